@@ -1,0 +1,58 @@
+# One helper per kind of target, so that each folder's CMakeLists.txt is a
+# short declaration of what it builds.
+
+function(quorvantis_apply_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(QV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# quorvantis_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of the core; its folder's parent is on the include path, so
+# callers include "common/records/time_tag.h" style paths from the tree root.
+function(quorvantis_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  quorvantis_apply_warnings(${name})
+endfunction()
+
+# quorvantis_executable(NAME SOURCES ... [DEPS ...])
+function(quorvantis_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  quorvantis_apply_warnings(${name})
+endfunction()
+
+# quorvantis_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# A GoogleTest executable registered with CTest, one CTest entry per test case.
+function(quorvantis_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  quorvantis_apply_warnings(${name})
+  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR};QV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# quorvantis_benchmark(NAME SOURCES ... [DEPS ...])
+function(quorvantis_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  quorvantis_apply_warnings(${name})
+endfunction()

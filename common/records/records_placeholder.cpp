@@ -1,0 +1,1 @@
+// Removed once the first record source lands.

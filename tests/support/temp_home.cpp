@@ -1,0 +1,40 @@
+#include "tests/support/temp_home.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace qv::test {
+namespace {
+
+std::filesystem::path MakeTempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+TempHome::TempHome() : path_(MakeTempFolder()) {
+  if (const char* old = std::getenv("QUORVANTIS_HOME")) previous_ = old;
+  setenv("QUORVANTIS_HOME", path_.c_str(), 1);
+}
+
+TempHome::~TempHome() {
+  if (previous_) {
+    setenv("QUORVANTIS_HOME", previous_->c_str(), 1);
+  } else {
+    unsetenv("QUORVANTIS_HOME");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+TempFolder::TempFolder() : path_(MakeTempFolder()) {}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace qv::test
