@@ -56,3 +56,24 @@ function(quorvantis_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   quorvantis_apply_warnings(${name})
 endfunction()
+
+# quorvantis_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of every .cpp file in the calling folder.
+function(quorvantis_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  quorvantis_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# quorvantis_folder_tests(PREFIX [DEPS ...] [LABELS ...])
+# One test executable per *_test.cpp file of the calling folder, named
+# PREFIX_<file name without _test.cpp>_test, so that each builds and runs by
+# itself (cmake --build build --target records_time_tag_test).
+function(quorvantis_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    quorvantis_test(${prefix}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+  endforeach()
+endfunction()
