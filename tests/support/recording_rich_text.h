@@ -1,0 +1,63 @@
+// In-memory RichTextSink and ControlContainer for tests: they record every
+// line with the formatting in force when it was added.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/records/rich_text.h"
+
+namespace qv::test {
+
+struct RecordedRichLine {
+  std::string text;
+  RichTextStyle style;
+  int firstIndent = 0;
+  bool bullet = false;
+  RichColour colour;
+  int pointSize = 0;
+  std::string fontName;
+};
+
+class RecordingRichTextSink : public RichTextSink {
+ public:
+  void SetStyle(RichTextStyle style) override { style_ = style; }
+  RichTextStyle Style() const override { return style_; }
+  void SetFirstIndent(int points) override { firstIndent_ = points; }
+  void SetBulletNumbering(bool on) override { bullet_ = on; }
+  void SetColour(RichColour colour) override { colour_ = colour; }
+  RichColour Colour() const override { return colour_; }
+  void SetPointSize(int points) override { pointSize_ = points; }
+  int PointSize() const override { return pointSize_; }
+  void SetFontName(std::string_view name) override { fontName_ = std::string(name); }
+  void AddLine(std::string_view line) override;
+
+  int FirstIndent() const { return firstIndent_; }
+  bool Bullet() const { return bullet_; }
+  const std::string& FontName() const { return fontName_; }
+  const std::vector<RecordedRichLine>& Lines() const { return lines_; }
+
+ private:
+  RichTextStyle style_;
+  int firstIndent_ = 0;
+  bool bullet_ = false;
+  RichColour colour_;
+  int pointSize_ = 10;
+  std::string fontName_;
+  std::vector<RecordedRichLine> lines_;
+};
+
+class RecordingControlContainer : public ControlContainer {
+ public:
+  explicit RecordingControlContainer(std::size_t children) : enabled_(children, true) {}
+
+  std::size_t ChildCount() const override { return enabled_.size(); }
+  void SetChildEnabled(std::size_t index, bool enabled) override { enabled_.at(index) = enabled; }
+
+  bool IsChildEnabled(std::size_t index) const { return enabled_.at(index); }
+
+ private:
+  std::vector<bool> enabled_;
+};
+
+}  // namespace qv::test

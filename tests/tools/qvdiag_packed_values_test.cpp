@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/run_command.h"
+
+namespace qv {
+namespace {
+
+test::CommandResult Qvdiag(const std::vector<std::string>& args) {
+  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
+}
+
+TEST(QvdiagPackedValues, TimeTagFromADateTime) {
+  const auto r = Qvdiag({"timetag", "--set", "2024-03-05 13:07:59"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "raw=0x0B12C313 text=2024-03-05, 13:07 date=2024-03-05\n");
+}
+
+TEST(QvdiagPackedValues, TimeTagFromAStoredWord) {
+  auto r = Qvdiag({"timetag", "--raw", "0x0B12C313"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "raw=0x0B12C313 text=2024-03-05, 13:07 date=2024-03-05\n");
+  r = Qvdiag({"timetag", "--raw", "0x7FFFFFFF"});
+  EXPECT_EQ(r.out, "raw=0x7FFFFFFF text= date=\n");
+  r = Qvdiag({"timetag", "--raw", "0x80001168"});  // day -1 at 06:00
+  EXPECT_EQ(r.out, "raw=0x80001168 text=1899-12-29, 06:00 date=\n");
+}
+
+TEST(QvdiagPackedValues, TimeTagErrors) {
+  EXPECT_EQ(Qvdiag({"timetag"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"timetag", "--set", "2024-03-05", "--raw", "1"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"timetag", "--raw", "zz"}).exitCode, 2);
+  const auto bad = Qvdiag({"timetag", "--set", "2024-02-30 10:00"});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("not a date-time"), std::string::npos) << bad.err;
+  EXPECT_EQ(Qvdiag({"timetag", "--raw", "0x100000000"}).exitCode, 1);
+}
+
+TEST(QvdiagPackedValues, PingText) {
+  EXPECT_EQ(Qvdiag({"ping-text", "0x300C", "--attempts"}).out, "text=12ms (3 attempts)\n");
+  EXPECT_EQ(Qvdiag({"ping-text", "0x8000"}).out, "text=Offline\n");
+  EXPECT_EQ(Qvdiag({"ping-text", "0"}).out, "text=Ping result not set\n");
+  EXPECT_EQ(Qvdiag({"ping-text"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"ping-text", "0x10000"}).exitCode, 1);
+}
+
+TEST(QvdiagPackedValues, ObjectId) {
+  EXPECT_EQ(Qvdiag({"objectid", "--set", "0x000C29123456"}).out,
+            "low=0x29123456 high=0x0000000C mac=00-0C-29-12-34-56 number=0\n");
+  EXPECT_EQ(Qvdiag({"objectid", "--set", "1234"}).out, "low=0x000004D2 high=0x00010000 mac= number=1234\n");
+  EXPECT_EQ(Qvdiag({"objectid", "--set", "0xFFFFFFFFFFFF"}).out, "low=0x00000000 high=0x00000000 mac= number=0\n");
+  EXPECT_EQ(Qvdiag({"objectid"}).exitCode, 2);
+}
+
+TEST(QvdiagPackedValues, DeviceType) {
+  EXPECT_EQ(Qvdiag({"devtype", "2", "--offline", "--events"}).out, "name=Laptop image=70 server=0\n");
+  EXPECT_EQ(Qvdiag({"devtype", "4", "--alert"}).out, "name=Virtual server image=120 server=1\n");
+  EXPECT_EQ(Qvdiag({"devtype", "21"}).out, "name= image=79 server=1\n");
+  EXPECT_EQ(Qvdiag({"devtype", "256"}).exitCode, 1);
+  EXPECT_EQ(Qvdiag({"devtype"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace qv

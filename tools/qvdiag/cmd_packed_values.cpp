@@ -1,0 +1,99 @@
+// qvdiag timetag, ping-text, objectid, devtype: the packed values of the
+// stored records, decoded and encoded the way records keep them.
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "common/records/device_type.h"
+#include "common/records/object_id.h"
+#include "common/records/ping_result.h"
+#include "common/records/time_tag.h"
+#include "platform/date_time.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+std::string Hex(uint64_t value, int digits) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return buf;
+}
+
+int TimeTagCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string setText;
+  std::string rawText;
+  const bool set = reader.TakeOption("--set", setText);
+  const bool raw = reader.TakeOption("--raw", rawText);
+  reader.Done();
+  if (set == raw) throw qvdiag::UsageError{"give exactly one of --set and --raw"};
+  qv::TimeTag tag;
+  if (set) {
+    const auto value = qv::DateTime::Parse(setText);
+    if (!value) {
+      std::cerr << "qvdiag timetag: not a date-time (YYYY-MM-DD [hh:mm[:ss]]): " << setText << "\n";
+      return 1;
+    }
+    tag.Set(*value);
+  } else {
+    const long long word = qvdiag::ParseInteger(rawText, "--raw");
+    if (word < 0 || word > 0xFFFFFFFFLL) {
+      std::cerr << "qvdiag timetag: a stored word has 32 bits: " << rawText << "\n";
+      return 1;
+    }
+    tag.SetRaw(static_cast<uint32_t>(word));
+  }
+  std::cout << "raw=" << Hex(tag.Raw(), 8) << " text=" << tag.DateTimeText("") << " date=" << tag.DateText("")
+            << "\n";
+  return 0;
+}
+
+int PingTextCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool attempts = reader.TakeFlag("--attempts");
+  const long long word = qvdiag::ParseInteger(reader.Positional("WORD"), "WORD");
+  reader.Done();
+  if (word < 0 || word > 0xFFFF) {
+    std::cerr << "qvdiag ping-text: a ping word has 16 bits: " << word << "\n";
+    return 1;
+  }
+  std::cout << "text=" << qv::PingResultText(static_cast<uint16_t>(word), attempts) << "\n";
+  return 0;
+}
+
+int ObjectIdCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string valueText;
+  if (!reader.TakeOption("--set", valueText)) throw qvdiag::UsageError{"--set VALUE is required"};
+  reader.Done();
+  const long long value = qvdiag::ParseInteger(valueText, "VALUE");
+  qv::ObjectId id{};
+  id.Set(static_cast<uint64_t>(value));
+  std::cout << "low=" << Hex(id.low, 8) << " high=" << Hex(id.high, 8) << " mac=" << id.MacAddressText()
+            << " number=" << id.Number() << "\n";
+  return 0;
+}
+
+int DevTypeCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool offline = reader.TakeFlag("--offline");
+  const bool events = reader.TakeFlag("--events");
+  const bool alert = reader.TakeFlag("--alert");
+  const long long code = qvdiag::ParseInteger(reader.Positional("CODE"), "CODE");
+  reader.Done();
+  if (code < 0 || code > 255) {
+    std::cerr << "qvdiag devtype: a device type is a byte (0-255): " << code << "\n";
+    return 1;
+  }
+  const int c = static_cast<int>(code);
+  std::cout << "name=" << qv::DeviceTypeName(c) << " image=" << qv::DeviceTypeImageIndex(c, offline, events, false, alert)
+            << " server=" << (qv::IsServerKind(c) ? 1 : 0) << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("timetag", "--set \"YYYY-MM-DD hh:mm:ss\" | --raw WORD", TimeTagCommand);
+QVDIAG_COMMAND("ping-text", "WORD [--attempts]", PingTextCommand);
+QVDIAG_COMMAND("objectid", "--set VALUE", ObjectIdCommand);
+QVDIAG_COMMAND("devtype", "CODE [--offline] [--events] [--alert]", DevTypeCommand);
+
+}  // namespace
