@@ -1,0 +1,277 @@
+#include "common/records/port_mappings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/records/fixed_text.h"
+
+namespace qv {
+
+namespace {
+
+std::uint32_t EntryWord(const PortMappingEntry& entry) {
+  std::uint32_t word = entry.key & kPortEntryKeyMask;
+  if (entry.locked) word |= kPortEntryLocked;
+  if (entry.definedOnline) word |= kPortEntryDefinedOnline;
+  return word;
+}
+
+// Destroys a chain block by block, so that a long chain never recurses.
+template <typename Block>
+void DestroyChain(std::unique_ptr<Block> rest) {
+  while (rest) rest = rest->SetNext(nullptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// PortMappings
+
+PortMappings::PortMappings(std::uint8_t kind) : image_{} { image_.kind = kind; }
+
+PortMappings::~PortMappings() { DestroyChain(std::move(next_)); }
+
+std::unique_ptr<PortMappings> PortMappings::FromBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != kPortMappingsBlockSize) return nullptr;
+  auto block = std::make_unique<PortMappings>();
+  std::memcpy(&block->image_, bytes.data(), kPortMappingsBlockSize);
+  block->image_.next = 0;
+  if (block->image_.kind != kPortMapMerge && block->image_.count > kPortMappingsSlots) return nullptr;
+  return block;
+}
+
+std::array<std::uint8_t, kPortMappingsBlockSize> PortMappings::ToBytes() const {
+  std::array<std::uint8_t, kPortMappingsBlockSize> bytes;
+  std::memcpy(bytes.data(), &image_, kPortMappingsBlockSize);
+  std::memset(bytes.data() + offsetof(PortMappingsImage, next), 0, sizeof(image_.next));
+  return bytes;
+}
+
+std::unique_ptr<PortMappings> PortMappings::SetNext(std::unique_ptr<PortMappings> next) {
+  std::swap(next_, next);
+  return next;
+}
+
+std::unique_ptr<PortMappings> PortMappings::CloneChain() const {
+  auto head = std::make_unique<PortMappings>();
+  head->image_ = image_;
+  head->image_.next = 0;
+  PortMappings* tail = head.get();
+  for (const PortMappings* b = next_.get(); b; b = b->next_.get()) {
+    auto copy = std::make_unique<PortMappings>();
+    copy->image_ = b->image_;
+    copy->image_.next = 0;
+    tail->next_ = std::move(copy);
+    tail = tail->next_.get();
+  }
+  return head;
+}
+
+int PortMappings::Count() const {
+  int total = 0;
+  for (const PortMappings* b = this; b; b = b->next_.get()) total += b->image_.count;
+  return total;
+}
+
+int PortMappings::BlockCount() const {
+  int blocks = 0;
+  for (const PortMappings* b = this; b; b = b->next_.get()) ++blocks;
+  return blocks;
+}
+
+int PortMappings::UsedSlots() const { return std::min<int>(image_.count, kPortMappingsSlots); }
+
+std::uint32_t PortMappings::KeyAt(int slot) const {
+  if (slot < 0 || slot >= kPortMappingsSlots) return 0;
+  return image_.entryWords[slot] & kPortEntryKeyMask;
+}
+
+std::string PortMappings::NameAt(int slot) const {
+  if (slot < 0 || slot >= UsedSlots()) return "";
+  return ReadFixedText(image_.names[slot]);
+}
+
+void PortMappings::GetSlot(int slot, PortMappingEntry& entry) const {
+  if (slot < 0 || slot >= UsedSlots()) return;
+  const std::uint32_t word = image_.entryWords[slot];
+  entry.key = word & kPortEntryKeyMask;
+  entry.name = ReadFixedText(image_.names[slot]);
+  entry.locked = (word & kPortEntryLocked) != 0;
+  entry.definedOnline = (word & kPortEntryDefinedOnline) != 0;
+}
+
+bool PortMappings::SlotHolds(int slot, const PortMappingEntry& entry) const {
+  const std::uint32_t word = image_.entryWords[slot];
+  return (word & kPortEntryKeyMask) == (entry.key & kPortEntryKeyMask) &&
+         ((word & kPortEntryLocked) != 0) == entry.locked &&
+         ((word & kPortEntryDefinedOnline) != 0) == entry.definedOnline &&
+         ReadFixedText(image_.names[slot]) == entry.name.substr(0, Utf8PrefixLength(entry.name, kPortMappingsNameSize));
+}
+
+int PortMappings::SetSlot(int slot, const PortMappingEntry& entry) {
+  if (slot < 0 || slot >= kPortMappingsSlots) return -1;
+  if (SlotHolds(slot, entry)) return 0;
+  image_.entryWords[slot] = EntryWord(entry);
+  StoreFixedText(image_.names[slot], entry.name);
+  Recount();
+  return 1;
+}
+
+void PortMappings::ClearSlot(int slot) {
+  if (slot < 0 || slot >= UsedSlots()) return;
+  std::memset(image_.names[slot], 0, kPortMappingsNameSize);
+  image_.entryWords[slot] = 0;
+}
+
+void PortMappings::Recount() {
+  for (PortMappings* b = this; b; b = b->next_.get()) {
+    int used = 0;
+    while (used < kPortMappingsSlots && b->KeyAt(used) != 0) ++used;
+    b->image_.count = static_cast<std::uint8_t>(used);
+  }
+}
+
+PortMappingEntry PortMappings::TakeLast(int fromSlot) {
+  for (PortMappings* b = this; b; b = b->next_.get(), fromSlot = 0) {
+    const int used = b->UsedSlots();
+    if (fromSlot < 0 || fromSlot >= used || b->KeyAt(fromSlot) == 0) continue;
+    int last = fromSlot;
+    while (last + 1 < used && b->KeyAt(last + 1) != 0) ++last;
+    PortMappingEntry taken;
+    b->GetSlot(last, taken);
+    b->ClearSlot(last);
+    return taken;
+  }
+  return PortMappingEntry{};
+}
+
+int PortMappings::Add(const PortMappingEntry& entry, bool respectLock) {
+  if (entry.key == 0) return -3;
+  if (entry.name.size() > kPortMappingsNameSize) return -1;
+  if (entry.key > kPortMappingsMaxKey) return -2;
+
+  // The key is looked for in the whole chain first, so that it never exists
+  // twice and a deletion cannot leave a second copy behind.
+  for (PortMappings* b = this; b; b = b->next_.get()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      if (b->KeyAt(slot) != entry.key) continue;
+      if (respectLock && (b->image_.entryWords[slot] & kPortEntryLocked) != 0) return 0;
+      if (entry.name.empty()) return b->SetSlot(slot, b->TakeLast(slot + 1));
+      return b->SetSlot(slot, entry);
+    }
+  }
+  if (entry.name.empty()) return 0;  // nothing to delete
+
+  for (PortMappings* b = this;; b = b->next_.get()) {
+    if (b->UsedSlots() < kPortMappingsSlots) {
+      b->SetSlot(b->UsedSlots(), entry);
+      return 2;
+    }
+    if (!b->next_) b->next_ = std::make_unique<PortMappings>(b->image_.kind);
+  }
+}
+
+PortMappingEntry PortMappings::FindKey(std::uint32_t key) const {
+  PortMappingEntry found;
+  if (key == 0 || key > 0xFFFF) return found;
+  for (const PortMappings* b = this; b; b = b->next_.get()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      if (b->KeyAt(slot) == key) {
+        b->GetSlot(slot, found);
+        return found;
+      }
+    }
+  }
+  return found;
+}
+
+bool PortMappings::HasName(std::string_view name) const {
+  for (const PortMappings* b = this; b; b = b->next_.get()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      if (ReadFixedText(b->image_.names[slot]) == name) return true;
+    }
+  }
+  return false;
+}
+
+std::string PortMappings::PortText(std::uint32_t port, bool withNumber) const {
+  const PortMappingEntry entry = FindKey(port);
+  if (entry.key == 0) return std::to_string(port);
+  if (!withNumber) return entry.name;
+  return entry.name + " (" + std::to_string(port) + ")";
+}
+
+void PortMappings::FillStrings(std::vector<std::pair<std::string, std::uint32_t>>& list) const {
+  for (const PortMappings* b = this; b; b = b->next_.get()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      list.emplace_back(ReadFixedText(b->image_.names[slot]), b->KeyAt(slot));
+    }
+  }
+}
+
+void PortMappings::CollectEntries(std::vector<PortMappingEntry>& entries) const {
+  for (const PortMappings* b = this; b; b = b->next_.get()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      if (b->KeyAt(slot) == 0) continue;
+      PortMappingEntry entry;
+      b->GetSlot(slot, entry);
+      entries.push_back(std::move(entry));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// MergeMappings
+
+MergeMappings::MergeMappings() : image_{} { image_.kind = kPortMapMerge; }
+
+MergeMappings::~MergeMappings() { DestroyChain(std::move(next_)); }
+
+std::unique_ptr<MergeMappings> MergeMappings::FromBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != kPortMappingsBlockSize) return nullptr;
+  auto block = std::make_unique<MergeMappings>();
+  std::memcpy(&block->image_, bytes.data(), kPortMappingsBlockSize);
+  block->image_.next = 0;
+  return block;
+}
+
+std::array<std::uint8_t, kPortMappingsBlockSize> MergeMappings::ToBytes() const {
+  std::array<std::uint8_t, kPortMappingsBlockSize> bytes;
+  std::memcpy(bytes.data(), &image_, kPortMappingsBlockSize);
+  std::memset(bytes.data() + offsetof(MergeMappingsImage, next), 0, sizeof(image_.next));
+  return bytes;
+}
+
+std::unique_ptr<MergeMappings> MergeMappings::SetNext(std::unique_ptr<MergeMappings> next) {
+  std::swap(next_, next);
+  return next;
+}
+
+int MergeMappings::BlockCount() const {
+  int blocks = 0;
+  for (const MergeMappings* b = this; b; b = b->next_.get()) ++blocks;
+  return blocks;
+}
+
+bool MergeMappings::SetEntry(int slot, std::uint64_t key, std::uint64_t value) {
+  if (slot < 0 || slot >= kMergeMappingsSlots) return false;
+  auto& e = image_.entries[slot];
+  e[0] = static_cast<std::uint32_t>(key);
+  e[1] = static_cast<std::uint32_t>(key >> 32);
+  e[2] = static_cast<std::uint32_t>(value);
+  e[3] = static_cast<std::uint32_t>(value >> 32);
+  return true;
+}
+
+std::uint64_t MergeMappings::Find(std::uint32_t keyLow, std::uint32_t keyHigh) const {
+  for (const MergeMappings* b = this; b; b = b->next_.get()) {
+    for (int slot = 0; slot < kMergeMappingsSearchedSlots; ++slot) {
+      const auto& e = b->image_.entries[slot];
+      if (e[0] == 0 && e[1] == 0) break;
+      if (e[0] == keyLow && e[1] == keyHigh) return (static_cast<std::uint64_t>(e[3]) << 32) | e[2];
+    }
+  }
+  return 0;
+}
+
+}  // namespace qv
