@@ -1,0 +1,490 @@
+// Device lists: entries, file names, header lines and the text form.
+#include "common/records/device_list.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/records/device_type.h"
+#include "common/records/fixed_text.h"
+#include "common/records/text_tools.h"
+#include "common/records/time_tag.h"
+#include "common/records/windows_1252.h"
+#include "platform/atomic_file.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kEntryNameLimit = 128;         // names are shorter
+constexpr std::size_t kEntryDescriptionLimit = 160;  // descriptions are shorter
+constexpr std::size_t kListTextLimit = 63;           // list name and description are shorter
+constexpr std::size_t kHeaderValueLimit = 255;
+
+constexpr const char* kTagDelay = "%DELAY:";
+constexpr const char* kTagDescription = "%DESCRIPTION:";
+constexpr const char* kTagSavedBy = "%SAVEDBY:";
+constexpr const char* kTagSaveDate = "%SAVEDATE:";
+
+bool IsEntryLine(const std::string& line) { return !line.empty() && line[0] != '%' && line[0] != '#'; }
+
+std::string RemoveLineBreaks(const std::string& text) {
+  return TextTools::ReplaceAll(TextTools::ReplaceAll(text, "\r", ""), "\n", "");
+}
+
+// The lines of a file's text: CR LF or LF ends a line; a final line end does
+// not start another line.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::size_t cut = end;
+    if (cut > start && text[cut - 1] == '\r') --cut;
+    lines.push_back(text.substr(start, cut - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  bytes = buffer.str();
+  return true;
+}
+
+// The value of a header line: the text after the tag, at most 255 bytes,
+// trimmed.
+std::string HeaderValue(const std::string& line, const std::string& tag) {
+  std::string value = line.substr(tag.size());
+  value.resize(Utf8PrefixLength(value, kHeaderValueLimit));
+  return std::string(TextTools::Trim(value));
+}
+
+// A whole non-negative decimal number, or 0.
+std::uint32_t DecimalOrZero(const std::string& text) {
+  if (text.empty() || text.size() > 10) return 0;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(value);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  namespace fs = std::filesystem;
+  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+// ---- Entries ----
+
+void DeviceListEntry::SetName(const std::string& text) {
+  if (text.size() < kEntryNameLimit && databaseId == 0) name_ = text;
+}
+
+void DeviceListEntry::SetDescription(const std::string& text) {
+  if (text.size() < kEntryDescriptionLimit) description_ = text;
+}
+
+bool DeviceListEntry::IsValid() const {
+  if (deleted != 0 || name_.size() < 3) return false;
+  return preferredType == kNoPreferredDeviceType || !DeviceTypeName(preferredType).empty();
+}
+
+std::string DeviceListEntry::EntryLine() const {
+  if (!IsValid()) return "";
+  std::string line = delayedCreation != 0 ? "?" + name_ : name_;
+  if (!description_.empty()) line += " = " + description_;
+  return line;
+}
+
+// ---- The list ----
+
+DeviceListControl::DeviceListControl() { Clear(false); }
+
+DeviceListControl::~DeviceListControl() { Clear(true); }
+
+void DeviceListControl::Clear(bool keepHeader) {
+  lines_.reset();
+  entries_.clear();
+  if (!keepHeader) {
+    domainTransfer_ = true;
+    defaultDeviceType_ = kNoPreferredDeviceType;
+    scanDelay_ = 0;
+    firstSaveDate_ = DateTime();
+    lastSaveDate_ = DateTime();
+  }
+}
+
+namespace {
+
+std::string JoinPath(const std::string& folder, const std::string& fileName) {
+  if (folder.empty()) return fileName;
+  if (folder.back() == '/') return folder + fileName;
+  return folder + "/" + fileName;
+}
+
+}  // namespace
+
+std::string DeviceListControl::FullPath() const { return JoinPath(folder_, fileName_); }
+
+bool DeviceListControl::IsComputerList() const { return fileName_.starts_with("qv2_pc_"); }
+bool DeviceListControl::IsNetworkList() const { return fileName_.starts_with("qv2_net_"); }
+bool DeviceListControl::IsTextFile() const { return IsComputerList() || IsNetworkList(); }
+
+int DeviceListControl::Load(const std::string& folder, const std::string& fileName) {
+  Clear(false);
+  const std::string path = JoinPath(folder, fileName);
+  std::error_code ec;
+  if (fileName.empty() || !std::filesystem::exists(path, ec)) return -2;
+  folder_ = folder;
+  fileName_ = fileName;
+  fullPath_ = path;
+  return IsTextFile() ? LoadText() : LoadXml();
+}
+
+int DeviceListControl::Save() {
+  SetSavedBy(kDeviceListSavedBy);
+  TimeTag now;
+  now.SetNow();
+  SetLastSaveDate(now.ToDateTime());
+  if (firstSaveDate_.Value() == 0) firstSaveDate_ = lastSaveDate_;
+  return IsTextFile() ? SaveText() : SaveXml();
+}
+
+void DeviceListControl::MakeFileName(const std::string& name) {
+  if (IsComputerList()) {
+    fileName_ = "qv2_pc_" + name + ".txt";
+  } else if (IsNetworkList()) {
+    fileName_ = "qv2_net_" + name + ".txt";
+  } else {
+    fileName_ = name + "_QV.xml";
+  }
+}
+
+void DeviceListControl::SetFileKind(int kind) {
+  if (!IsTextFile() && !fullPath_.empty()) return;
+  const std::string name = NameFromFileName();
+  fileName_.clear();
+  switch (kind) {
+    case 0:
+      MakeFileName(name);
+      if (listName_.empty()) listName_ = name;
+      break;
+    case 1:
+      fileName_ = "qv2_net_" + name + ".txt";
+      break;
+    case 2:
+      fileName_ = "qv2_pc_" + name + ".txt";
+      break;
+    default:
+      break;
+  }
+}
+
+std::string DeviceListControl::NameFromFileName() const {
+  if (fileName_.empty()) return "";
+  if (IsTextFile()) {
+    const auto parts = TextTools::Split(fileName_, "_");
+    if (parts.size() < 3) return "";
+    return TextTools::ReplaceAll(parts[2], ".txt", "");
+  }
+  const auto underscore = fileName_.rfind('_');
+  return underscore == std::string::npos ? std::string() : fileName_.substr(0, underscore);
+}
+
+std::string DeviceListControl::ListName() const {
+  if (!listName_.empty() || !IsTextFile()) return listName_;
+  return TextTools::ReplaceAll(TextTools::ReplaceAll(fileName_, ".txt", ""), "qv2_", "");
+}
+
+std::string DeviceListControl::BracedListName() const {
+  const std::string name = ListName();
+  return name.empty() ? std::string() : "{" + name + "}";
+}
+
+void DeviceListControl::SetListName(const std::string& name) {
+  if (name.size() >= kListTextLimit) return;
+  listName_ = name;
+  if (!IsTextFile()) return;
+  if (FirstLine().find('=') == std::string::npos) {
+    (*lines_)[0] = std::string(kDeviceListMarker) + " = " + name;
+  }
+}
+
+std::string DeviceListControl::FirstLine() {
+  if (!lines_) lines_ = std::make_unique<std::vector<std::string>>();
+  if (lines_->empty()) lines_->push_back(kDeviceListMarker);
+  return lines_->front();
+}
+
+int DeviceListControl::FindHeaderLine(const std::string& tag) {
+  FirstLine();
+  for (std::size_t i = 0; i < lines_->size(); ++i) {
+    if ((*lines_)[i].starts_with(tag)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void DeviceListControl::SetHeaderLine(const std::string& tag, const std::string& value) {
+  const std::string line = tag + " " + RemoveLineBreaks(value);
+  const int index = FindHeaderLine(tag);
+  if (index >= 0) {
+    (*lines_)[static_cast<std::size_t>(index)] = line;
+  } else {
+    lines_->insert(lines_->begin() + 1, line);
+  }
+}
+
+void DeviceListControl::SetDescription(const std::string& text) {
+  if (text.size() >= kListTextLimit) return;
+  description_ = text;
+  if (IsTextFile()) SetHeaderLine(kTagDescription, text);
+}
+
+void DeviceListControl::SetSavedBy(const std::string& text) {
+  savedBy_ = text;
+  if (IsTextFile()) SetHeaderLine(kTagSavedBy, text);
+}
+
+void DeviceListControl::SetLastSaveDate(DateTime value) {
+  lastSaveDate_ = value;
+  if (IsTextFile()) SetHeaderLine(kTagSaveDate, DeviceListHeaderDateText(value));
+}
+
+void DeviceListControl::SetScanDelay(std::uint32_t minutes) {
+  if (minutes > kMaxScanDelayMinutes) return;
+  scanDelay_ = minutes;
+  if (IsTextFile()) SetHeaderLine(kTagDelay, std::to_string(minutes));
+}
+
+void DeviceListControl::SetDirectoryIfEmpty(const std::string& folder) {
+  if (folder_.empty()) folder_ = folder;
+}
+
+DeviceListEntry* DeviceListControl::FindEntry(const std::string& name) const {
+  const std::string wanted = TextTools::ToLowerAscii(name);
+  for (const auto& entry : entries_) {
+    if (entry->deleted == 0 && TextTools::ToLowerAscii(entry->Name()) == wanted) return entry.get();
+  }
+  return nullptr;
+}
+
+DeviceListEntry* DeviceListControl::AddEntry(const std::string& name, const std::string& description, bool delayed,
+                                             std::uint8_t preferredType) {
+  auto entry = std::make_unique<DeviceListEntry>();
+  entry->SetName(name);
+  entry->SetDescription(description);
+  entry->delayedCreation = delayed ? 1 : 0;
+  entry->preferredType = preferredType;
+  entries_.push_back(std::move(entry));
+  return entries_.back().get();
+}
+
+std::vector<DeviceListEntry*> DeviceListControl::Entries() const {
+  std::vector<DeviceListEntry*> result;
+  result.reserve(entries_.size());
+  for (const auto& entry : entries_) result.push_back(entry.get());
+  return result;
+}
+
+int DeviceListControl::LoadText() {
+  lines_ = std::make_unique<std::vector<std::string>>();
+  std::string bytes;
+  if (!ReadWholeFile(fullPath_, bytes)) {
+    lines_.reset();
+    return 0;
+  }
+  std::string text = DecodeLegacyText(bytes);
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  *lines_ = SplitLines(text);
+  if (lines_->empty()) {  // "Empty file"
+    lines_.reset();
+    return 0;
+  }
+  const std::string marker = TextTools::ToLowerAscii(lines_->front());
+  if (!marker.starts_with(kDeviceListMarker2Lower) && !marker.starts_with(kDeviceListMarkerLower)) {
+    lines_.reset();  // "Invalid file format"
+    return 0;
+  }
+
+  for (std::size_t i = 1; i < lines_->size(); ++i) {
+    const std::string& line = (*lines_)[i];
+    if (!IsEntryLine(line)) continue;
+    const auto parts = TextTools::Split(line, "=");
+    auto entry = std::make_unique<DeviceListEntry>();
+    entry->SetName(TextTools::ToLowerAscii(TextTools::Trim(parts[0])));
+    if (!entry->Name().empty() && entry->Name()[0] == '?') {
+      entry->SetName(std::string(TextTools::Trim(std::string_view(entry->Name()).substr(1))));
+      entry->delayedCreation = 1;
+    } else {
+      entry->delayedCreation = 0;
+    }
+    if (parts.size() > 1) entry->SetDescription(parts[1]);
+    entries_.push_back(std::move(entry));
+  }
+
+  int index = FindHeaderLine(kTagDelay);
+  if (index >= 0) scanDelay_ = DecimalOrZero(HeaderValue((*lines_)[static_cast<std::size_t>(index)], kTagDelay));
+  index = FindHeaderLine(kTagDescription);
+  if (index >= 0) description_ = HeaderValue((*lines_)[static_cast<std::size_t>(index)], kTagDescription);
+  index = FindHeaderLine(kTagSavedBy);
+  if (index >= 0) savedBy_ = HeaderValue((*lines_)[static_cast<std::size_t>(index)], kTagSavedBy);
+  index = FindHeaderLine(kTagSaveDate);
+  if (index >= 0) lastSaveDate_ = ParseDeviceListDate(HeaderValue((*lines_)[static_cast<std::size_t>(index)], kTagSaveDate));
+
+  comments_.clear();
+  for (const auto& line : *lines_) {
+    if (line.starts_with("#")) TextTools::AppendWithSeparator(comments_, line, "\n");
+  }
+  return static_cast<int>(entries_.size());
+}
+
+int DeviceListControl::SaveText() {
+  if (!lines_ || fileName_.empty()) return -1;
+  std::string out;
+  auto writeEntries = [&] {
+    for (const auto& entry : entries_) {
+      const std::string line = entry->EntryLine();
+      if (!line.empty()) out += line + "\r\n";
+    }
+  };
+  out += lines_->front() + "\r\n";
+  bool entriesWritten = false;
+  for (std::size_t i = 1; i < lines_->size(); ++i) {
+    const std::string& line = (*lines_)[i];
+    if (IsEntryLine(line)) {
+      if (!entriesWritten) {
+        writeEntries();
+        entriesWritten = true;
+      }
+      continue;
+    }
+    out += line + "\r\n";
+  }
+  if (!entriesWritten) writeEntries();
+  return WriteListFile(out, false);
+}
+
+int DeviceListControl::WriteListFile(const std::string& bytes, bool replaceAtNewPath) {
+  const std::string newPath = FullPath();
+  const std::string oldPath = fullPath_;
+  const bool samePath = !oldPath.empty() && SamePath(oldPath, newPath);
+  const AtomicFileStatus status = samePath || replaceAtNewPath ? WriteFileAtomically(newPath, bytes)
+                                                               : PublishFileNoReplace(newPath, bytes);
+  if (status != AtomicFileStatus::kOk) return -2;
+  if (!oldPath.empty() && !samePath) {
+    std::error_code ec;
+    std::filesystem::remove(oldPath, ec);
+  }
+  fullPath_ = newPath;
+  return 1;
+}
+
+std::string DeviceListControl::SaveInfoText() const {
+  std::string text;
+  if (!savedBy_.empty()) text += "Saved by: " + savedBy_ + "\n";
+  if (firstSaveDate_.Value() != 0) text += "First saved: " + DeviceListHeaderDateText(firstSaveDate_) + "\n";
+  if (lastSaveDate_.Value() != 0) text += "Last saved: " + DeviceListHeaderDateText(lastSaveDate_) + "\n";
+  if (!comments_.empty()) text += "\n\nComments:\n" + comments_;
+  return text;
+}
+
+// ---- Dates ----
+
+namespace {
+
+std::string Pad2(int value) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "%02d", value);
+  return text;
+}
+
+std::string DatePart(const CivilDateTime& c) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%04d-%02d-%02d", c.year, c.month, c.day);
+  return text;
+}
+
+// Reads one run of 1 to `maxDigits` digits at `pos`.
+bool ReadNumber(const std::string& text, std::size_t& pos, int maxDigits, int& value) {
+  int digits = 0;
+  value = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && digits < maxDigits) {
+    value = value * 10 + (text[pos] - '0');
+    ++pos;
+    ++digits;
+  }
+  return digits > 0;
+}
+
+bool ReadTime(const std::string& text, std::size_t& pos, CivilDateTime& c) {
+  if (!ReadNumber(text, pos, 2, c.hour) || pos >= text.size() || text[pos] != ':') return false;
+  ++pos;
+  if (!ReadNumber(text, pos, 2, c.minute)) return false;
+  if (pos < text.size() && text[pos] == ':') {
+    ++pos;
+    if (!ReadNumber(text, pos, 2, c.second)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DeviceListHeaderDateText(DateTime value) {
+  const auto c = value.ToCivil();
+  if (!c) return "";
+  return DatePart(*c) + " " + Pad2(c->hour) + ":" + Pad2(c->minute);
+}
+
+std::string DeviceListXmlDateText(DateTime value) {
+  const auto c = value.ToCivil();
+  if (!c) return "";
+  const std::string time = Pad2(c->hour) + ":" + Pad2(c->minute) + ":" + Pad2(c->second);
+  if (value.Value() < 1.0) return time;
+  if (value.TimeFraction() == 0.0) return DatePart(*c);
+  return DatePart(*c) + " " + time;
+}
+
+DateTime ParseDeviceListDate(const std::string& raw) {
+  const std::string text(TextTools::Trim(raw));
+  CivilDateTime c;
+  std::size_t pos = 0;
+  // A time alone: the time of day of day 0.
+  {
+    CivilDateTime t;
+    std::size_t p = 0;
+    if (ReadTime(text, p, t) && p == text.size()) {
+      if (t.hour > 23 || t.minute > 59 || t.second > 59) return DateTime();
+      return DateTime((t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0);
+    }
+  }
+  if (!ReadNumber(text, pos, 4, c.year) || pos >= text.size() || text[pos] != '-') return DateTime();
+  ++pos;
+  if (!ReadNumber(text, pos, 2, c.month) || pos >= text.size() || text[pos] != '-') return DateTime();
+  ++pos;
+  if (!ReadNumber(text, pos, 2, c.day)) return DateTime();
+  if (pos < text.size()) {
+    if (text[pos] != ' ') return DateTime();
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (!ReadTime(text, pos, c) || pos != text.size()) return DateTime();
+  }
+  return DateTime::FromCivil(c).value_or(DateTime());
+}
+
+}  // namespace qv

@@ -1,0 +1,196 @@
+// Device lists: named sets of machines that the administrator keeps in files
+// beside the database, which the engine adds to the database as devices.
+//
+// DeviceListControl holds one list and its file; DeviceListEntry one machine.
+// A list lives in one file of three kinds, told apart by the file name: a
+// computer list "qv2_pc_<name>.txt" or a network list "qv2_net_<name>.txt" in
+// the line-based text form, or an XML list "<name>_QV.xml" (the XML reader
+// and writer are in device_list_xml.cpp). The text form keeps the lines of
+// the loaded file and writes them back in place: header lines, comments and
+// unknown lines survive a save, and only the entry lines are rewritten. Both
+// forms are described in docs/device_lists.md.
+//
+// Text files are read with CR LF or LF line ends, as UTF-8 when valid and
+// otherwise as Windows-1252, and written as UTF-8 with CR LF. A save never
+// loses the list: the new file is written beside the old one and renamed into
+// place (platform/atomic_file.h), and a file at the previous path is removed
+// only after the new one is in place. Dates are read and written with
+// explicit formats; nothing process-wide changes.
+//
+// A list object has no lock: one thread uses it at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/date_time.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace qv {
+
+inline constexpr std::uint8_t kNoPreferredDeviceType = 255;
+inline constexpr std::uint32_t kMaxScanDelayMinutes = 1440;
+
+// The marker lines of the text form.
+inline constexpr const char* kDeviceListMarker = "[Quorvantis device List]";
+inline constexpr const char* kDeviceListMarkerLower = "[quorvantis device list]";
+inline constexpr const char* kDeviceListMarker2Lower = "[quorvantis device list 2]";
+inline constexpr const char* kDeviceListSavedBy = "Quorvantis Pro";
+
+class DeviceListEntry {
+ public:
+  std::uint8_t deleted = 0;          // skipped by every lookup, never written
+  std::uint8_t delayedCreation = 1;  // add the device only once it is found
+  std::uint32_t databaseId = 0;      // the device record of the same name; locks the name
+  std::uint8_t preferredType = kNoPreferredDeviceType;
+
+  DeviceListEntry() = default;
+
+  const std::string& Name() const { return name_; }
+  const std::string& Description() const { return description_; }
+  // Taken only when shorter than 128 bytes and the entry has no database id.
+  void SetName(const std::string& text);
+  // Taken only when shorter than 160 bytes.
+  void SetDescription(const std::string& text);
+  // Not deleted, a name of 3 or more bytes, no preferred type or a named one.
+  bool IsValid() const;
+  // "?name = description" in the text form; "" for an invalid entry.
+  std::string EntryLine() const;
+  // Adds the "Device" element of a valid entry under `devicesElement` and
+  // answers 1; an invalid entry adds nothing and answers -1.
+  int WriteXml(pugi::xml_node& devicesElement) const;
+
+ private:
+  std::string description_;
+  std::string name_;
+};
+
+class DeviceListControl {
+ public:
+  DeviceListControl();
+  ~DeviceListControl();
+  DeviceListControl(const DeviceListControl&) = delete;
+  DeviceListControl& operator=(const DeviceListControl&) = delete;
+
+  // Frees the lines and the entries; unless keepHeader, also resets domain
+  // transfer, the default device type, the scan delay and both dates. The
+  // texts stay.
+  void Clear(bool keepHeader);
+
+  // Loads "folder/fileName": -2 when there is no such file (folder, file name
+  // and full path then stay as they were); otherwise the text load's or the
+  // XML load's answer.
+  int Load(const std::string& folder, const std::string& fileName);
+  // Stamps saved-by and the save dates, then writes the list's form. Text:
+  // 1, -1 without lines or file name, -2 when the file cannot be written or a
+  // file of a new name already exists (both files then stay). XML: 1, -1
+  // without a file name, -2 when the file cannot be written.
+  int Save();
+
+  // The folder with "/" added when it has none, then the file name; the file
+  // name alone when no folder is set.
+  std::string FullPath() const;
+  // The path of the last load or save; empty before either.
+  const std::string& StoredFullPath() const { return fullPath_; }
+
+  bool IsComputerList() const;
+  bool IsNetworkList() const;
+  bool IsTextFile() const;
+
+  // The file name for a list name, keeping the current kind.
+  void MakeFileName(const std::string& name);
+  // 0 XML, 1 network list, 2 computer list; only for a text list or a list
+  // never loaded or saved. The next save removes the file of the old name.
+  void SetFileKind(int kind);
+  std::string NameFromFileName() const;
+  std::string ListName() const;
+  std::string BracedListName() const;
+  void SetListName(const std::string& name);
+
+  // The marker line, creating the lines (and the marker) when needed.
+  std::string FirstLine();
+  // The index of the first line beginning with the tag (case-sensitive), or
+  // -1; creates the lines like FirstLine.
+  int FindHeaderLine(const std::string& tag);
+
+  const std::string& Description() const { return description_; }
+  void SetDescription(const std::string& text);  // ignored at 63 bytes or more
+  const std::string& SavedBy() const { return savedBy_; }
+  void SetSavedBy(const std::string& text);
+  DateTime LastSaveDate() const { return lastSaveDate_; }
+  void SetLastSaveDate(DateTime value);
+  DateTime FirstSaveDate() const { return firstSaveDate_; }
+  void SetFirstSaveDate(DateTime value) { firstSaveDate_ = value; }
+  std::uint32_t ScanDelay() const { return scanDelay_; }
+  void SetScanDelay(std::uint32_t minutes);  // ignored above 1440
+  const std::string& Comments() const { return comments_; }
+  void SetComments(const std::string& text) { comments_ = text; }
+  bool DomainTransfer() const { return domainTransfer_; }
+  void SetDomainTransfer(bool on) { domainTransfer_ = on; }
+  std::uint8_t DefaultDeviceType() const { return defaultDeviceType_; }
+  void SetDefaultDeviceType(std::uint8_t type) { defaultDeviceType_ = type; }
+  const std::string& FileName() const { return fileName_; }
+  const std::string& Folder() const { return folder_; }
+  void SetDirectoryIfEmpty(const std::string& folder);
+
+  // The first entry, not deleted, whose name equals `name` ignoring ASCII case.
+  DeviceListEntry* FindEntry(const std::string& name) const;
+  // Appends a new entry (owned by the list) and answers it.
+  DeviceListEntry* AddEntry(const std::string& name, const std::string& description, bool delayed,
+                            std::uint8_t preferredType);
+  std::size_t EntryCount() const { return entries_.size(); }
+  std::vector<DeviceListEntry*> Entries() const;
+
+  // The lines of a text list; null for an XML list or a new list.
+  const std::vector<std::string>* Lines() const { return lines_.get(); }
+
+  // The text form: the answer is the number of entries read (0 for an empty
+  // file, a wrong marker line or a read failure, and the lines are dropped).
+  int LoadText();
+  int SaveText();
+  std::string SaveInfoText() const;
+
+  // The XML form (device_list_xml.cpp).
+  int WriteDevicesXml(pugi::xml_node& devicesElement) const;
+  int WriteHeadXml(pugi::xml_node& headElement) const;
+  int SaveXml();
+  int LoadXml();
+  int LoadDevicesXml(const pugi::xml_node& devicesElement);
+
+ private:
+  void SetHeaderLine(const std::string& tag, const std::string& value);
+  // Publishes `bytes` at FullPath() and removes the file at the previous path
+  // afterwards; `replace` allows overwriting a file at a new path.
+  int WriteListFile(const std::string& bytes, bool replaceAtNewPath);
+
+  std::uint32_t scanDelay_ = 0;
+  DateTime firstSaveDate_;
+  DateTime lastSaveDate_;
+  std::string fullPath_;
+  std::string listName_;
+  std::string description_;
+  std::string comments_;
+  std::string savedBy_;
+  std::string fileName_;
+  std::string folder_;
+  std::vector<std::unique_ptr<DeviceListEntry>> entries_;
+  std::unique_ptr<std::vector<std::string>> lines_;
+  bool domainTransfer_ = true;
+  std::uint8_t defaultDeviceType_ = kNoPreferredDeviceType;
+};
+
+// Date-time texts of device lists: "yyyy-mm-dd hh:nn" (text headers),
+// "yyyy-mm-dd hh:nn:ss" with a time of day, "yyyy-mm-dd" for a whole day and
+// "hh:nn:ss" below 1 (XML). The reader takes a year-month-day date with "-"
+// separators, optionally followed by a blank and hours:minutes[:seconds], or
+// a time alone; anything else reads as 0.
+std::string DeviceListHeaderDateText(DateTime value);
+std::string DeviceListXmlDateText(DateTime value);
+DateTime ParseDeviceListDate(const std::string& text);
+
+}  // namespace qv

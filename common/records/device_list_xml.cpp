@@ -1,0 +1,159 @@
+// The XML form of device lists ("<name>_QV.xml"), read and written with
+// pugixml. The element names and the "Version" attribute are the file format.
+#include "common/records/device_list_xml.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <pugixml.hpp>
+
+#include "common/records/device_list.h"
+#include "common/records/fixed_text.h"
+#include "common/records/text_tools.h"
+#include "common/records/windows_1252.h"
+
+namespace qv {
+
+std::int64_t XmlIntegerValue(const pugi::xml_node& element) {
+  const std::string text(TextTools::Trim(element.text().get()));
+  std::int64_t value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (!text.empty() && *begin == '+') ++begin;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return -1;
+  return value;
+}
+
+std::string XmlTextValue(const pugi::xml_node& element) { return element.text().get(); }
+
+namespace {
+
+void AddText(pugi::xml_node& parent, const char* name, const std::string& value) {
+  parent.append_child(name).text().set(value.c_str());
+}
+
+void AddInteger(pugi::xml_node& parent, const char* name, long long value) {
+  parent.append_child(name).text().set(value);
+}
+
+// Loads the file into `doc`. A file without a byte-order mark that is not
+// valid UTF-8 was written in the Windows ANSI code page and is converted.
+bool LoadDocument(const std::string& path, pugi::xml_document& doc) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  std::string bytes = buffer.str();
+  const bool hasBom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                      bytes.starts_with("\xFE\xFF");
+  pugi::xml_parse_result result;
+  if (!hasBom && !IsValidUtf8(bytes)) {
+    const std::string text = Windows1252ToUtf8(bytes);
+    result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  } else {
+    result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+  }
+  return static_cast<bool>(result);
+}
+
+}  // namespace
+
+int DeviceListEntry::WriteXml(pugi::xml_node& devicesElement) const {
+  if (!IsValid()) return -1;
+  pugi::xml_node device = devicesElement.append_child("Device");
+  AddText(device, "Name", Name());
+  AddText(device, "Description", Description());
+  AddInteger(device, "DelayedCreation", delayedCreation != 0 ? 1 : 0);
+  AddInteger(device, "PreferredDeviceType", preferredType);
+  return 1;
+}
+
+int DeviceListControl::WriteDevicesXml(pugi::xml_node& devicesElement) const {
+  int written = 0;
+  for (const auto& entry : entries_) {
+    if (entry->WriteXml(devicesElement) == 1) ++written;
+  }
+  return written;
+}
+
+int DeviceListControl::WriteHeadXml(pugi::xml_node& headElement) const {
+  AddText(headElement, "Name", ListName());
+  AddInteger(headElement, "DomainTransfer", domainTransfer_ ? 1 : 0);
+  AddInteger(headElement, "DefaultDevice", defaultDeviceType_);
+  AddInteger(headElement, "ScanDelay", scanDelay_);
+  AddText(headElement, "Description", description_);
+  pugi::xml_node additional = headElement.append_child("Additional");
+  AddText(additional, "SavedBy", savedBy_);
+  AddText(additional, "Date", DeviceListXmlDateText(lastSaveDate_));
+  AddText(additional, "FirstDate", DeviceListXmlDateText(firstSaveDate_));
+  AddText(additional, "Comments", comments_);
+  return 1;
+}
+
+int DeviceListControl::SaveXml() {
+  if (fileName_.empty()) return -1;
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("QuorvantisDeviceList");
+  root.append_attribute("Version").set_value(1);
+  pugi::xml_node head = root.append_child("Head");
+  WriteHeadXml(head);
+  pugi::xml_node devices = root.append_child("Devices");
+  WriteDevicesXml(devices);
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return WriteListFile(out.str(), true);
+}
+
+int DeviceListControl::LoadXml() {
+  pugi::xml_document doc;
+  if (!LoadDocument(fullPath_, doc)) return -1;
+  const pugi::xml_node root = doc.document_element();
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string name = child.name();
+    if (name == "Head") {
+      if (const auto node = child.child("Name")) SetListName(XmlTextValue(node));
+      if (const auto node = child.child("DomainTransfer")) domainTransfer_ = XmlIntegerValue(node) == 1;
+      if (const auto node = child.child("DefaultDevice")) {
+        defaultDeviceType_ = static_cast<std::uint8_t>(XmlIntegerValue(node) & 0xFF);
+      }
+      if (const auto node = child.child("ScanDelay")) {
+        const std::int64_t delay = XmlIntegerValue(node);
+        if (delay >= 0 && delay <= kMaxScanDelayMinutes) SetScanDelay(static_cast<std::uint32_t>(delay));
+      }
+      if (const auto node = child.child("Description")) SetDescription(XmlTextValue(node));
+      if (const auto additional = child.child("Additional")) {
+        if (const auto node = additional.child("SavedBy")) SetSavedBy(XmlTextValue(node));
+        if (const auto node = additional.child("Date")) SetLastSaveDate(ParseDeviceListDate(XmlTextValue(node)));
+        if (const auto node = additional.child("FirstDate")) firstSaveDate_ = ParseDeviceListDate(XmlTextValue(node));
+        if (const auto node = additional.child("Comments")) comments_ = XmlTextValue(node);
+      }
+    } else if (name == "Devices") {
+      LoadDevicesXml(child);
+    }
+  }
+  return 1;
+}
+
+int DeviceListControl::LoadDevicesXml(const pugi::xml_node& devicesElement) {
+  int count = 0;
+  for (pugi::xml_node device = devicesElement.child("Device"); device; device = device.next_sibling("Device")) {
+    const std::string name = XmlTextValue(device.child("Name"));
+    const std::string description = XmlTextValue(device.child("Description"));
+    const auto typeNode = device.child("PreferredDeviceType");
+    const auto type = typeNode ? static_cast<std::uint8_t>(XmlIntegerValue(typeNode) & 0xFF) : kNoPreferredDeviceType;
+    const auto delayedNode = device.child("DelayedCreation");
+    const bool delayed = delayedNode ? XmlIntegerValue(delayedNode) != 0 : true;
+    if (name.empty()) continue;
+    AddEntry(name, description, delayed, type);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace qv

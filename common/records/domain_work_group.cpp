@@ -1,0 +1,304 @@
+#include "common/records/domain_work_group.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "common/records/fixed_text.h"
+#include "common/records/id_list.h"
+#include "common/records/text_tools.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kDomainTextLimit = kDomainTextSize - 1;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return TextTools::ToLowerAscii(a) == TextTools::ToLowerAscii(b);
+}
+
+void StoreDomainText(char (&field)[kDomainTextSize], std::string_view text) {
+  StoreFixedText(field, kDomainTextLimit, text);
+  field[kDomainTextLimit] = 0;
+}
+
+double When(TimeTag tag) { return tag.Decode().Value(); }
+
+// Unset dates never win a merge (see the device record's merge).
+TimeTag Earlier(TimeTag a, TimeTag b) {
+  if (!a.IsSet()) return b;
+  if (!b.IsSet()) return a;
+  return When(b) < When(a) ? b : a;
+}
+TimeTag Later(TimeTag a, TimeTag b) {
+  if (!a.IsSet()) return b;
+  if (!b.IsSet()) return a;
+  return When(b) > When(a) ? b : a;
+}
+
+void MergeStatistics(DomainStatistics& mine, const DomainStatistics& other) {
+  for (int hour = 0; hour < 24; ++hour) {
+    mine.hourlyMin[hour] = std::min(mine.hourlyMin[hour], other.hourlyMin[hour]);
+    mine.hourlyMax[hour] = std::max(mine.hourlyMax[hour], other.hourlyMax[hour]);
+  }
+  mine.todayMin = std::min(mine.todayMin, other.todayMin);
+  mine.todayMax = std::max(mine.todayMax, other.todayMax);
+}
+
+// The whole-day TimeTag of an older 8-byte date-time kept at `offset`.
+void UpgradeOldDate(DomainWorkGroupImage& image, std::size_t offset) {
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&image);
+  double old = 0;
+  std::memcpy(&old, bytes + offset, sizeof(old));
+  std::uint32_t packed = 0;
+  if (std::isfinite(old)) packed = TimeTag::Pack(DateTime(std::trunc(old)));
+  std::memcpy(bytes + offset, &packed, sizeof(packed));
+  std::memset(bytes + offset + 4, 0, 4);
+}
+
+std::size_t AppendItems(const std::int16_t* list, std::vector<MonitorResponseItem>& items) {
+  for (int i = 0; i < kDomainIdCapacity && list[i] != 0; ++i) {
+    // Ids are 16-bit; the item keeps the id's 16-bit pattern.
+    items.push_back(MonitorResponseItem{static_cast<std::uint16_t>(list[i]), true});
+  }
+  return items.size();
+}
+
+}  // namespace
+
+std::array<std::uint8_t, kDomainWorkGroupSize> DomainWorkGroupImage::ToBytes() const {
+  std::array<std::uint8_t, kDomainWorkGroupSize> bytes;
+  std::memcpy(bytes.data(), this, kDomainWorkGroupSize);
+  std::memset(bytes.data() + offsetof(DomainWorkGroupImage, nextSlot), 0, sizeof(nextSlot));
+  return bytes;
+}
+
+bool DomainWorkGroupImage::FromBytes(std::span<const std::uint8_t> bytes, DomainWorkGroupImage& out) {
+  if (bytes.size() != kDomainWorkGroupSize) return false;
+  std::memcpy(static_cast<void*>(&out), bytes.data(), kDomainWorkGroupSize);
+  out.nextSlot = 0;
+  return true;
+}
+
+DomainWorkGroup::DomainWorkGroup() {
+  SetDefaults();
+  id = kDefaultDeviceDomainId;
+}
+
+DomainWorkGroup::DomainWorkGroup(const std::string& domainName, std::int16_t domainId,
+                                 const DomainWorkGroup* source) {
+  if (source != nullptr) {
+    Image() = source->Image();
+    nextSlot = 0;
+  } else {
+    SetDefaults();
+  }
+  SetName(TextTools::ToLowerAscii(domainName));
+  locator = 0;
+  id = domainId;
+  directoryComputers = 0;
+  directoryUsers = 0;
+  firstSeen.SetNow();
+  firstSeenHigh = 0;
+  lastSeen.SetRaw(0);
+  lastSeenHigh = 0;
+  secondsOnline = 0;
+  secondsOffline = 0;
+  lastSync.SetRaw(0);
+  std::memset(&userStats, 0, sizeof(userStats));
+  std::memset(&computerStats, 0, sizeof(computerStats));
+  std::memset(&networkStats, 0, sizeof(networkStats));
+}
+
+DomainWorkGroup::DomainWorkGroup(const DomainWorkGroupImage& image) : DomainWorkGroupImage(image) { nextSlot = 0; }
+
+DomainWorkGroup::DomainWorkGroup(const DomainWorkGroup& other) : DomainWorkGroupImage(other.Image()) {
+  nextSlot = 0;
+}
+
+DomainWorkGroup& DomainWorkGroup::operator=(const DomainWorkGroup& other) {
+  if (this != &other) Image() = other.Image();
+  nextSlot = 0;
+  return *this;
+}
+
+DomainWorkGroup& DomainWorkGroup::operator=(const DomainWorkGroupImage& image) {
+  if (&image != &Image()) Image() = image;
+  nextSlot = 0;
+  return *this;
+}
+
+DomainWorkGroup::~DomainWorkGroup() {
+  std::unique_ptr<DomainWorkGroup> rest = std::move(next_);
+  while (rest) rest = std::move(rest->next_);
+}
+
+void DomainWorkGroup::SetNext(std::unique_ptr<DomainWorkGroup> next) {
+  std::unique_ptr<DomainWorkGroup> old = std::move(next_);
+  next_ = std::move(next);
+}
+
+std::unique_ptr<DomainWorkGroup> DomainWorkGroup::DetachNext() { return std::move(next_); }
+
+void DomainWorkGroup::SetDefaults() {
+  std::memset(static_cast<void*>(&Image()), 0, kDomainWorkGroupSize);
+  optionsA = 0xFFFFFFFFu;
+  optionsB = 0xFFFF7FFFu;
+  flags = kDwgDefaultFlags;
+  spreadMinutes = 30;
+  auditInterval = 24;
+  serverAuditInterval = 24;
+  syncInterval = 8;
+  logins = 2;
+  scanInterval = 0;
+  obsoleteDays = 120;
+  auditSelection = 1;
+  serverAuditSelection = 7;
+}
+
+std::string DomainWorkGroup::Name() const { return ReadFixedText(name); }
+
+std::string DomainWorkGroup::DnsSuffix() const { return IsUserDefined() ? std::string() : ReadFixedText(suffix); }
+
+std::string DomainWorkGroup::CustomSuffix() const { return IsUserDefined() ? ReadFixedText(suffix) : std::string(); }
+
+std::string DomainWorkGroup::FullName() const {
+  const std::string dns = DnsSuffix();
+  return dns.empty() ? Name() : Name() + "." + dns;
+}
+
+std::string DomainWorkGroup::AtFullName() const { return IsDefaultDomain() ? std::string() : "@" + FullName(); }
+
+void DomainWorkGroup::SetDnsSuffix(const std::string& text) {
+  if (!IsUserDefined()) StoreDomainText(suffix, text);
+}
+
+void DomainWorkGroup::SetCustomSuffix(const std::string& text) {
+  if (IsUserDefined()) StoreDomainText(suffix, text);
+}
+
+void DomainWorkGroup::SetName(const std::string& text) {
+  const std::vector<std::string> parts = TextTools::Split(text, ".");
+  std::string namePart;
+  std::string suffixPart;
+  if (parts.size() <= 1 || text.starts_with("[")) {
+    namePart = text;
+  } else {
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      if (i > 0) namePart += ".";
+      namePart += parts[i];
+    }
+    suffixPart = parts.back();
+  }
+  if (!namePart.empty() && namePart.size() <= kDomainTextLimit) StoreDomainText(name, namePart);
+  if (!IsUserDefined() && !suffixPart.empty()) SetDnsSuffix(suffixPart);
+}
+
+int DomainWorkGroup::MatchName(const std::string& text) const {
+  const std::string ownName = Name();
+  const std::string full = FullName();
+  if (EqualsNoCase(text, ownName)) return 1;
+  if (EqualsNoCase(text, full)) return 1;
+  const bool dotted = text.find('.') != std::string::npos;
+  if (!dotted && full.starts_with(text + ".")) return 1;
+  if (!DnsSuffix().empty() || !dotted) return 0;
+  return EqualsNoCase(text.substr(0, text.find('.')), ownName) ? 1 : 0;
+}
+
+int DomainWorkGroup::MatchAndLearnName(const std::string& text) {
+  const int result = MatchName(text);
+  if (result == 1) {
+    const std::string full = FullName();
+    if (full != text && full.size() < text.size()) SetName(text);
+  }
+  return result;
+}
+
+std::string DomainWorkGroup::KindText() const {
+  if (id == kDefaultDeviceDomainId) return "[Default device domain]";
+  if (id == kDefaultUserDomainId) return "[Default user domain]";
+  if ((flags & kDwgUserDefined) != 0) return "User defined domain";
+  if ((flags & kDwgDirectoryEnabled) != 0) return "Directory enabled domain";
+  return "Workgroup";
+}
+
+int DomainWorkGroup::ImageIndex() const {
+  if (IsDefaultDomain()) return 1;
+  if ((flags & kDwgUserDefined) != 0) return 30;
+  if ((flags & kDwgDirectoryEnabled) != 0) return 28;
+  return 29;
+}
+
+bool DomainWorkGroup::AddMonitorId(std::int16_t monitorId) {
+  return EditIdList(monitorIds, kDomainIdCapacity, monitorId, false) == kIdListAdded;
+}
+bool DomainWorkGroup::RemoveMonitorId(std::int16_t monitorId) {
+  return EditIdList(monitorIds, kDomainIdCapacity, monitorId, true) == kIdListRemoved;
+}
+bool DomainWorkGroup::AddResponseId(std::int16_t responseId) {
+  return EditIdList(responseIds, kDomainIdCapacity, responseId, false) == kIdListAdded;
+}
+bool DomainWorkGroup::RemoveResponseId(std::int16_t responseId) {
+  return EditIdList(responseIds, kDomainIdCapacity, responseId, true) == kIdListRemoved;
+}
+
+std::size_t DomainWorkGroup::MonitorItems(std::vector<MonitorResponseItem>& items) const {
+  return AppendItems(monitorIds, items);
+}
+
+std::size_t DomainWorkGroup::ResponseItems(std::vector<MonitorResponseItem>& items) const {
+  return AppendItems(responseIds, items);
+}
+
+bool DomainWorkGroup::IsObsolete() const { return IsObsoleteAt(DateTime::Now()); }
+
+bool DomainWorkGroup::IsObsoleteAt(DateTime now) const {
+  if (IsDefaultDomain() || obsoleteDays == 0) return false;
+  const TimeTag reference = lastSeen.IsSet() ? lastSeen : firstSeen;
+  // A domain without any date has no age.
+  if (!reference.IsSet()) return false;
+  return now.Value() - reference.Decode().Value() > obsoleteDays;
+}
+
+bool DomainWorkGroup::CanMerge(const DomainWorkGroup& other) const {
+  if (IsDefaultDomain() != other.IsDefaultDomain()) return false;
+  if (IsUserDefined() != other.IsUserDefined()) return false;
+  if (!lastSeen.IsSet() || !other.lastSeen.IsSet()) return true;
+  const double myFirst = When(firstSeen);
+  const double myLast = When(lastSeen);
+  const double otherFirst = When(other.firstSeen);
+  const double otherLast = When(other.lastSeen);
+  if (otherFirst < myFirst && otherLast < myFirst) return true;
+  if (otherFirst > myLast && otherLast > myLast) return true;
+  return false;
+}
+
+bool DomainWorkGroup::Merge(const DomainWorkGroup& other) {
+  if (!CanMerge(other)) return false;
+  obsoleteDays = std::max(obsoleteDays, other.obsoleteDays);
+  auditCount += other.auditCount;
+  scanCount += other.scanCount;
+  recordCount += other.recordCount;
+  for (int i = 0; i < kDomainIdCapacity && other.monitorIds[i] != 0; ++i) AddMonitorId(other.monitorIds[i]);
+  for (int i = 0; i < kDomainIdCapacity && other.responseIds[i] != 0; ++i) AddResponseId(other.responseIds[i]);
+  firstSeen = Earlier(firstSeen, other.firstSeen);
+  lastSeen = Later(lastSeen, other.lastSeen);
+  MergeStatistics(userStats, other.userStats);
+  MergeStatistics(computerStats, other.computerStats);
+  MergeStatistics(networkStats, other.networkStats);
+  return true;
+}
+
+void DomainWorkGroup::UpgradeRecord() {
+  UpgradeOldDate(Image(), offsetof(DomainWorkGroupImage, firstSeen));
+  UpgradeOldDate(Image(), offsetof(DomainWorkGroupImage, lastSeen));
+  auditSelection |= 1;
+  serverAuditSelection |= 1;
+  notSettled54 = 0;
+  notSettled56 = 0;
+  scanInterval = 0;
+  obsoleteDays = 90;
+  flags &= ~kDwgUpgradeClearedFlags;
+}
+
+}  // namespace qv

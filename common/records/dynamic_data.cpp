@@ -1,0 +1,190 @@
+// The record image, construction, chain, id lists, merge and upgrade of
+// DynamicData. Texts, tests and asset values are in dynamic_data_behaviour.cpp.
+#include "common/records/dynamic_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/records/device_type.h"
+#include "common/records/id_list.h"
+#include "common/records/ping_result.h"
+#include "common/records/record_flags.h"
+
+namespace qv {
+
+DynamicDataBasic::DynamicDataBasic() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+DynamicDataPlus::DynamicDataPlus() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+bool DynamicDataBasic::IsOnline() const { return PingIsOnline(pingResult); }
+
+void DynamicDataBasic::SetCpuLoad(int percent) {
+  if (percent < 0) {
+    cpuLoad = 0;
+  } else {
+    cpuLoad = static_cast<std::uint8_t>(0x80 + std::min(percent, 100));
+  }
+}
+
+int DynamicDataBasic::CpuLoad() const {
+  if (!IsOnline()) return 0;
+  if (cpuLoad <= 100 || (cpuLoad & 0x80) != 0) return cpuLoad & 0x7F;
+  return 0;
+}
+
+std::array<std::uint8_t, kDynamicDataSize> DynamicDataImage::ToBytes() const {
+  std::array<std::uint8_t, kDynamicDataSize> bytes;
+  std::memcpy(bytes.data(), this, kDynamicDataSize);
+  std::memset(bytes.data() + offsetof(DynamicDataImage, nextSlot), 0, sizeof(nextSlot));
+  return bytes;
+}
+
+bool DynamicDataImage::FromBytes(std::span<const std::uint8_t> bytes, DynamicDataImage& out) {
+  if (bytes.size() != kDynamicDataSize) return false;
+  std::memcpy(static_cast<void*>(&out), bytes.data(), kDynamicDataSize);
+  out.nextSlot = 0;
+  return true;
+}
+
+DynamicData::DynamicData() { SetDefaults(); }
+
+DynamicData::DynamicData(std::uint8_t type) {
+  SetDefaults();
+  firstSeen.SetNow();
+  basic.deviceType = type;
+  if (IsServerKind(type)) {
+    auditInterval = 8;
+    auditSelection |= kAuditBase | kAuditServer;
+  } else if (type != kDeviceUser) {
+    auditSelection |= kAuditBase;
+  }
+}
+
+DynamicData::DynamicData(const DynamicDataImage& image) : DynamicDataImage(image) { nextSlot = 0; }
+
+DynamicData::DynamicData(const DynamicData& other) : DynamicDataImage(other.Image()) { nextSlot = 0; }
+
+DynamicData& DynamicData::operator=(const DynamicData& other) {
+  if (this != &other) Image() = other.Image();
+  nextSlot = 0;
+  return *this;
+}
+
+DynamicData& DynamicData::operator=(const DynamicDataImage& image) {
+  if (&image != &Image()) Image() = image;
+  nextSlot = 0;
+  return *this;
+}
+
+DynamicData::~DynamicData() {
+  // Unlink one record at a time so that a long chain does not recurse.
+  std::unique_ptr<DynamicData> rest = std::move(next_);
+  while (rest) rest = std::move(rest->next_);
+}
+
+void DynamicData::SetNext(std::unique_ptr<DynamicData> next) {
+  std::unique_ptr<DynamicData> old = std::move(next_);
+  next_ = std::move(next);
+  // `old` and its chain go here, iteratively.
+}
+
+std::unique_ptr<DynamicData> DynamicData::DetachNext() { return std::move(next_); }
+
+void DynamicData::SetDefaults() {
+  std::memset(static_cast<void*>(&Image()), 0, kDynamicDataSize);
+  flags = kDdAutoDescription;
+  SetDefaultDeviceFlags(flags);
+  optionsA = kDdDefaultOptionsA;
+  optionsB = kDdDefaultOptionsB;
+  auditInterval = 24;
+  auditSpread = 30;
+}
+
+bool DynamicData::AddMonitorId(std::int16_t id) {
+  return EditIdList(monitorIds, kMonitorIdCapacity, id, false) == kIdListAdded;
+}
+bool DynamicData::RemoveMonitorId(std::int16_t id) {
+  return EditIdList(monitorIds, kMonitorIdCapacity, id, true) == kIdListRemoved;
+}
+bool DynamicData::HasMonitorId(std::int16_t id) const { return IdListContains(monitorIds, kMonitorIdCapacity, id); }
+bool DynamicData::AddResponseId(std::int16_t id) {
+  return EditIdList(responseIds, kResponseIdCapacity, id, false) == kIdListAdded;
+}
+bool DynamicData::RemoveResponseId(std::int16_t id) {
+  return EditIdList(responseIds, kResponseIdCapacity, id, true) == kIdListRemoved;
+}
+bool DynamicData::HasResponseId(std::int16_t id) const {
+  return IdListContains(responseIds, kResponseIdCapacity, id);
+}
+
+namespace {
+
+// Dates of the records compared as the date-times they stand for.
+double When(TimeTag tag) { return tag.Decode().Value(); }
+
+// A date that is not set never wins: merging with a record that lacks it keeps
+// the other record's date.
+TimeTag Earlier(TimeTag a, TimeTag b) {
+  if (!a.IsSet()) return b;
+  if (!b.IsSet()) return a;
+  return When(b) < When(a) ? b : a;
+}
+TimeTag Later(TimeTag a, TimeTag b) {
+  if (!a.IsSet()) return b;
+  if (!b.IsSet()) return a;
+  return When(b) > When(a) ? b : a;
+}
+
+}  // namespace
+
+bool DynamicData::CanMerge(const DynamicData& other) const {
+  if (IsUser() != other.IsUser()) return false;
+  if (basic.domainId != other.basic.domainId) return false;
+  if (IsOnline() && other.IsOnline()) return false;
+  if (!lastSeen.IsSet() || !other.lastSeen.IsSet()) return true;
+  const double myFirst = When(firstSeen);
+  const double myLast = When(lastSeen);
+  const double otherFirst = When(other.firstSeen);
+  const double otherLast = When(other.lastSeen);
+  if (otherFirst < myFirst && otherLast < myFirst) return true;
+  if (otherFirst > myLast && otherLast > myLast) return true;
+  return false;
+}
+
+bool DynamicData::Merge(const DynamicData& other, std::uint32_t& firstId, std::uint32_t& secondId) {
+  if (!CanMerge(other)) return false;
+  if (!(When(other.firstSeen) < When(firstSeen))) {
+    firstId = recordId;
+    secondId = other.recordId;
+  } else {
+    firstId = other.recordId;
+    secondId = recordId;
+  }
+  obsoleteDays = std::max(obsoleteDays, other.obsoleteDays);
+  maxDrive = static_cast<std::uint8_t>(
+      std::max(static_cast<std::int8_t>(maxDrive), static_cast<std::int8_t>(other.maxDrive)));
+  for (int i = 0; i < kMonitorIdCapacity && other.monitorIds[i] != 0; ++i) AddMonitorId(other.monitorIds[i]);
+  for (int i = 0; i < kResponseIdCapacity && other.responseIds[i] != 0; ++i) AddResponseId(other.responseIds[i]);
+  trackingCount += other.trackingCount;
+  auditCount += other.auditCount;
+  firstSeen = Earlier(firstSeen, other.firstSeen);
+  lastSeen = Later(lastSeen, other.lastSeen);
+  lastAudit = Later(lastAudit, other.lastAudit);
+  lastInDirectory = Later(lastInDirectory, other.lastInDirectory);
+  unsettledTime872 = Later(unsettledTime872, other.unsettledTime872);
+  return true;
+}
+
+void DynamicData::UpgradeRecord() {
+  // The old layout kept a plain 32-bit count where the deadline now is.
+  const std::uint32_t oldCount = taskDeadline.Raw();
+  devicesInUse = static_cast<std::uint16_t>(oldCount);
+  if (devicesInUse != 0) SetPingOnline(basic.pingResult, true);
+  taskDeadline.SetRaw(0);
+}
+
+void DynamicData::UpgradeUserFlagWord() {
+  auditSelection = static_cast<std::uint16_t>(UpgradeDeviceFlagWord(flags, true));
+}
+
+}  // namespace qv

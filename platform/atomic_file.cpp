@@ -1,0 +1,211 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace qv {
+namespace {
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  auto folder = target.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// A name that no other writer of this process or another one picks: the
+// target's name behind a dot (hidden from listings) with the process id, a
+// counter and a random part.
+std::filesystem::path TemporaryName(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() & 0xFFFFFF);
+  return target.parent_path() / name;
+}
+
+std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target, AtomicFileOptions options)
+    : target_(std::move(target)), options_(options) {}
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+bool AtomicFile::Fail(const std::string& what, int errorNumber) {
+  failed_ = true;
+  error_ = what + ": " + ErrorText(errorNumber);
+  return false;
+}
+
+bool AtomicFile::Open() {
+  if (fd_ >= 0) return true;
+  if (target_.filename().empty()) {
+    failed_ = true;
+    error_ = "no file name in " + target_.string();
+    return false;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = TemporaryName(target_);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options_.mode);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = std::move(candidate);
+      if (options_.exactMode && ::fchmod(fd_, options_.mode) != 0) {
+        const int e = errno;
+        Abort();
+        return Fail("cannot set the mode of " + temporary_.string(), e);
+      }
+      failed_ = false;
+      return true;
+    }
+    if (errno != EEXIST) return Fail("cannot create a file in " + FolderOf(target_).string(), errno);
+  }
+  return Fail("cannot find a free temporary name in " + FolderOf(target_).string(), EEXIST);
+}
+
+bool AtomicFile::Write(std::string_view bytes) {
+  if (fd_ < 0 || failed_) {
+    if (error_.empty()) error_ = "the file is not open";
+    failed_ = true;
+    return false;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail("cannot write " + temporary_.string(), errno);
+    }
+    if (n == 0) return Fail("cannot write " + temporary_.string(), EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
+  if (fd_ < 0 && !failed_) Open();
+  if (fd_ < 0 || failed_) {
+    if (error_.empty()) error_ = "the file is not open";
+    Abort();
+    return AtomicFileStatus::kFailed;
+  }
+  if (::fsync(fd_) != 0) {
+    Fail("cannot flush " + temporary_.string(), errno);
+    Abort();
+    return AtomicFileStatus::kFailed;
+  }
+  const int closeResult = ::close(fd_);
+  fd_ = -1;
+  if (closeResult != 0) {
+    Fail("cannot close " + temporary_.string(), errno);
+    Abort();
+    return AtomicFileStatus::kFailed;
+  }
+
+  if (mode == AtomicCommitMode::kReplace) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      Fail("cannot rename into " + target_.string(), errno);
+      Abort();
+      return AtomicFileStatus::kFailed;
+    }
+  } else {
+    bool useLink = options_.noReplaceMethod == AtomicFileOptions::NoReplaceMethod::kLinkOnly;
+    if (!useLink) {
+      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        const int e = errno;
+        if (e == EEXIST) {
+          failed_ = true;
+          error_ = target_.string() + " exists";
+          Abort();
+          return AtomicFileStatus::kExists;
+        }
+        if (e != EINVAL && e != ENOSYS && e != ENOTSUP) {
+          Fail("cannot rename into " + target_.string(), e);
+          Abort();
+          return AtomicFileStatus::kFailed;
+        }
+        useLink = true;
+      }
+    }
+    if (useLink) {
+      // A hard link fails when the name exists; the temporary name goes after.
+      if (::link(temporary_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        if (e == EEXIST) {
+          failed_ = true;
+          error_ = target_.string() + " exists";
+          Abort();
+          return AtomicFileStatus::kExists;
+        }
+        Fail("cannot link into " + target_.string(), e);
+        Abort();
+        return AtomicFileStatus::kFailed;
+      }
+      ::unlink(temporary_.c_str());
+    }
+  }
+  temporary_.clear();
+  published_ = true;
+  if (!SyncFolder(FolderOf(target_))) {
+    // The data is in place; only the folder's flush failed. Report it, since
+    // a crash now could still lose the new name.
+    error_ = "cannot flush the folder of " + target_.string();
+    return AtomicFileStatus::kFailed;
+  }
+  return AtomicFileStatus::kOk;
+}
+
+void AtomicFile::Abort() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+namespace {
+
+AtomicFileStatus WriteWhole(const std::filesystem::path& target, std::string_view bytes, std::string* error,
+                            AtomicFileOptions options, AtomicCommitMode mode) {
+  AtomicFile file(target, options);
+  AtomicFileStatus status = AtomicFileStatus::kFailed;
+  if (file.Open() && file.Write(bytes)) {
+    status = file.Commit(mode);
+  } else {
+    file.Abort();
+  }
+  if (error != nullptr) *error = status == AtomicFileStatus::kOk ? std::string() : file.Error();
+  return status;
+}
+
+}  // namespace
+
+AtomicFileStatus WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                     std::string* error, AtomicFileOptions options) {
+  return WriteWhole(target, bytes, error, options, AtomicCommitMode::kReplace);
+}
+
+AtomicFileStatus PublishFileNoReplace(const std::filesystem::path& target, std::string_view bytes,
+                                      std::string* error, AtomicFileOptions options) {
+  return WriteWhole(target, bytes, error, options, AtomicCommitMode::kNoReplace);
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+// Whole-file replacement that never leaves a half-written file behind.
+//
+// AtomicFile writes a new file's bytes to a temporary file in the same folder
+// as the target, then on Commit flushes it to disk (fsync), moves it to the
+// target name with one rename and flushes the folder, so a reader sees either
+// the old file or the complete new one, and a crash or a full disk loses
+// nothing. Commit either replaces an existing target (kReplace) or refuses to
+// touch one (kNoReplace: renameat2 with RENAME_NOREPLACE, falling back to
+// link + unlink on file systems without it), in which case both files stay.
+// An AtomicFile that is not committed removes its temporary file.
+//
+// WriteFileAtomically and PublishFileNoReplace do the whole round for a
+// buffer. One AtomicFile object belongs to one thread; the free functions are
+// safe from any thread (two writers of one target: the last rename wins).
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+enum class AtomicFileStatus {
+  kOk,
+  kExists,  // kNoReplace: a file of the target name exists; nothing changed
+  kFailed,  // see the error text; the target is unchanged
+};
+
+enum class AtomicCommitMode {
+  kReplace,    // replace an existing target
+  kNoReplace,  // refuse when the target exists
+};
+
+struct AtomicFileOptions {
+  // Permission bits of the new file; the process's umask applies unless
+  // exactMode is set.
+  mode_t mode = 0666;
+  bool exactMode = false;
+  // The way kNoReplace publishes: kAuto tries renameat2 first and falls back
+  // to link + unlink where the file system lacks it; kLinkOnly always uses
+  // link + unlink (file systems known to lack renameat2, and tests).
+  enum class NoReplaceMethod { kAuto, kLinkOnly } noReplaceMethod = NoReplaceMethod::kAuto;
+};
+
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::filesystem::path target, AtomicFileOptions options = {});
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file. False (with Error()) when the folder is
+  // missing or not writable.
+  bool Open();
+  // Appends bytes; false on any short or failed write (the file then cannot be
+  // committed).
+  bool Write(std::string_view bytes);
+  // Flushes the data, publishes it under the target name and flushes the
+  // folder. On kExists and on kFailed the temporary file is removed and the
+  // target is as it was, with one exception that Published() tells apart: the
+  // new file is in place but the folder could not be flushed (kFailed).
+  AtomicFileStatus Commit(AtomicCommitMode mode);
+  // Removes the temporary file without publishing (also done by the destructor).
+  void Abort();
+
+  const std::filesystem::path& Target() const { return target_; }
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
+  const std::string& Error() const { return error_; }
+  bool Published() const { return published_; }
+
+ private:
+  bool Fail(const std::string& what, int errorNumber);
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  AtomicFileOptions options_;
+  int fd_ = -1;
+  bool failed_ = false;
+  bool published_ = false;
+  std::string error_;
+};
+
+// Writes `bytes` as the whole content of `target`, replacing any file there.
+AtomicFileStatus WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                     std::string* error = nullptr, AtomicFileOptions options = {});
+
+// Writes `bytes` to `target` only when no file of that name exists; kExists
+// leaves the existing file untouched.
+AtomicFileStatus PublishFileNoReplace(const std::filesystem::path& target, std::string_view bytes,
+                                      std::string* error = nullptr, AtomicFileOptions options = {});
+
+// Flushes a folder's entries (after a rename or an unlink in it). False when
+// the folder cannot be opened or synced.
+bool SyncFolder(const std::filesystem::path& folder);
+
+}  // namespace qv

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::CommandResult Qvdiag(const std::vector<std::string>& args) {
+  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
+}
+
+TEST(QvdiagDeviceRecords, RecordDefaults) {
+  struct Case {
+    const char* type;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"0", "size=1024 flags=0x00070402 optA=0xFFFFFFFF optB=0xFFFF7FFF interval=24 auditsel=0x0000 spread=30\n"},
+      {"1", "size=1024 flags=0x00070402 optA=0xFFFFFFFF optB=0xFFFF7FFF interval=24 auditsel=0x0001 spread=30\n"},
+      {"3", "size=1024 flags=0x00070402 optA=0xFFFFFFFF optB=0xFFFF7FFF interval=8 auditsel=0x0003 spread=30\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Qvdiag({"record-defaults", c.type});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.line);
+  }
+  EXPECT_EQ(Qvdiag({"record-defaults"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"record-defaults", "server"}).exitCode, 2);
+  const auto outOfRange = Qvdiag({"record-defaults", "256"});
+  EXPECT_EQ(outOfRange.exitCode, 1);
+  EXPECT_NE(outOfRange.err.find("0 to 255"), std::string::npos);
+}
+
+TEST(QvdiagDeviceRecords, DomainDefaults) {
+  const auto r = Qvdiag({"domain-defaults"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "size=768 id=-1 flags=0x00100130 spread=30 intervals=24/24 sync=8 logins=2 obsolete=120 auditsel=1/7\n");
+}
+
+TEST(QvdiagDeviceRecords, DeviceListAndConversion) {
+  test::TempFolder folder;
+  {
+    std::ofstream out(folder.Path() / "qv2_pc_office.txt", std::ios::binary);
+    out << "[Quorvantis device List]\r\n# c\r\n?PC1 = one\r\npc2\r\n";
+  }
+  const std::string dir = folder.Path().string();
+  auto r = Qvdiag({"devlist", dir, "qv2_pc_office.txt"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "entries=2 names=pc1,pc2\n");
+
+  r = Qvdiag({"devlist", dir, "qv2_pc_office.txt", "--to-xml"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "entries=2 names=pc1,pc2\nxml=" + (folder.Path() / "office_QV.xml").string() + "\n");
+  EXPECT_FALSE(fs::exists(folder.Path() / "qv2_pc_office.txt"));
+
+  r = Qvdiag({"devlist", dir, "office_QV.xml"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "entries=2 names=pc1,pc2\n");
+  r = Qvdiag({"devlist", dir, "office_QV.xml", "--to-xml"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("already an XML list"), std::string::npos);
+
+  r = Qvdiag({"devlist", dir, "qv2_pc_none.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no such file"), std::string::npos);
+  {
+    std::ofstream out(folder.Path() / "qv2_net_bad.txt", std::ios::binary);
+    out << "pc1\r\n";
+  }
+  r = Qvdiag({"devlist", dir, "qv2_net_bad.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("not a device list"), std::string::npos);
+  EXPECT_EQ(Qvdiag({"devlist", dir}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,96 @@
+// qvdiag record-defaults, domain-defaults and devlist: the defaults of new
+// device, user and domain records, and a look into device-list files.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "common/records/device_list.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%0*X", digits, value);
+  return text;
+}
+
+int RecordDefaults(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const long long type = qvdiag::ParseInteger(reader.Positional("TYPE"), "TYPE");
+  reader.Done();
+  if (type < 0 || type > 255) {
+    std::cerr << "qvdiag record-defaults: TYPE must lie in 0 to 255\n";
+    return 1;
+  }
+  const qv::DynamicData record(static_cast<std::uint8_t>(type));
+  std::cout << "size=" << sizeof(qv::DynamicDataImage) << " flags=" << Hex(record.flags, 8)
+            << " optA=" << Hex(record.optionsA, 8) << " optB=" << Hex(record.optionsB, 8)
+            << " interval=" << record.auditInterval << " auditsel=" << Hex(record.auditSelection, 4)
+            << " spread=" << static_cast<int>(record.auditSpread) << "\n";
+  return 0;
+}
+
+int DomainDefaults(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  reader.Done();
+  const qv::DomainWorkGroup domain;
+  std::cout << "size=" << sizeof(qv::DomainWorkGroupImage) << " id=" << domain.id
+            << " flags=" << Hex(domain.flags, 8) << " spread=" << domain.spreadMinutes
+            << " intervals=" << domain.auditInterval << "/" << domain.serverAuditInterval
+            << " sync=" << domain.syncInterval << " logins=" << domain.logins << " obsolete=" << domain.obsoleteDays
+            << " auditsel=" << domain.auditSelection << "/" << domain.serverAuditSelection << "\n";
+  return 0;
+}
+
+int DeviceList(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool toXml = reader.TakeFlag("--to-xml");
+  const std::string folder = reader.Positional("FOLDER");
+  const std::string file = reader.Positional("FILE");
+  reader.Done();
+
+  qv::DeviceListControl list;
+  const int result = list.Load(folder, file);
+  if (result == -2) {
+    std::cerr << "qvdiag devlist: no such file: " << (std::filesystem::path(folder) / file).string() << "\n";
+    return 1;
+  }
+  if (list.IsTextFile() && list.Lines() == nullptr) {
+    std::cerr << "qvdiag devlist: " << file << " is not a device list (empty, or no device-list marker line)\n";
+    return 1;
+  }
+  if (!list.IsTextFile() && result != 1) {
+    std::cerr << "qvdiag devlist: cannot read the XML list " << file << "\n";
+    return 1;
+  }
+  std::string names;
+  for (const auto* entry : list.Entries()) {
+    if (!names.empty()) names += ",";
+    names += entry->Name();
+  }
+  std::cout << "entries=" << list.EntryCount() << " names=" << names << "\n";
+  if (!toXml) return 0;
+
+  if (!list.IsTextFile()) {
+    std::cerr << "qvdiag devlist: " << file << " is already an XML list\n";
+    return 1;
+  }
+  list.SetFileKind(0);
+  const int saved = list.Save();
+  if (saved != 1) {
+    std::cerr << "qvdiag devlist: cannot write " << list.FullPath() << " (" << saved << "); the text list is kept\n";
+    return 1;
+  }
+  std::cout << "xml=" << list.StoredFullPath() << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("record-defaults", "TYPE", RecordDefaults);
+QVDIAG_COMMAND("domain-defaults", "", DomainDefaults);
+QVDIAG_COMMAND("devlist", "FOLDER FILE [--to-xml]", DeviceList);
+
+}  // namespace
