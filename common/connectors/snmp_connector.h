@@ -1,0 +1,90 @@
+// SNMPConnector: the system's SNMP client (SNMPv1 over UDP, net-snmp).
+//
+// A connector opens one session to one agent with a community, reads one
+// variable (Get) or walks a subtree with GET-NEXT (Walk), and turns each
+// answer into an SNMP_Entry carrying the value, its type and its identifier
+// as texts. SNMPv1 keeps "no such name" an error status, which ends a walk.
+//
+// The agent text is HOST, IPv4:PORT or [IPv6]:PORT (port 161 when none is
+// given); a host name is resolved here, and the connector builds the
+// library's peer name itself, so an agent text cannot choose another
+// transport. Every OID text is read with SystemTools::NormalizeOid: a text
+// without a leading "." is relative to mib-2 ("1.1.0" is sysDescr.0).
+// Identifiers are printed numerically, ".1.3.6.1.2.1.1.1".
+//
+// A walk stops, answering 1 with what it collected and an error text saying
+// why, when the agent answers an identifier that does not follow the one
+// asked for (it would loop for ever) or after kWalkLimit values.
+//
+// Thread-safety: a connector and its entries belong to one thread at a time;
+// connectors on different threads are independent (one library session
+// each).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/connectors/snmp_entry.h"
+
+struct variable_list;  // net-snmp's variable binding (netsnmp_variable_list)
+
+namespace qv {
+
+class SNMPConnector {
+ public:
+  static constexpr size_t kWalkLimit = 100000;
+  static constexpr int kDefaultPort = 161;
+
+  SNMPConnector();
+  ~SNMPConnector();
+  SNMPConnector(const SNMPConnector&) = delete;
+  SNMPConnector& operator=(const SNMPConnector&) = delete;
+
+  // 1, or -1 when no session could be opened (the reason in ErrorText()).
+  // The time-out is in milliseconds per request, with `retries` repeats.
+  int Open(const std::string& agent, const std::string& community, int timeoutMs, int retries);
+  // Drops the current identifier; 1 when a session was closed, else -1.
+  int Close();
+  // Parses `text` into the current identifier: 1, or 0 when it does not parse.
+  int SetOid(const std::string& text);
+  // 1 ok; -1 no session; -2 the entry's identifier does not parse (nothing
+  // is sent); -3 the request failed (no answer; ErrorText says why); -4 the
+  // agent answered with an error status.
+  int Get(SNMP_Entry& entry);
+  // Walks below the entry's identifier and places every value under it.
+  // 1 ok (also when the agent or a guard ended the walk; see ErrorText);
+  // -1 no session; -2 the identifier does not parse; -3 a request failed.
+  int Walk(SNMP_Entry& entry);
+  // The text of an SNMP error status as ErrorText().
+  void SetErrorText(int status);
+  // 1 with the entry's value text set, or -1 when the type has no text.
+  static int ValueText(const variable_list* value, SNMP_Entry& entry);
+
+  const std::string& ErrorText() const { return errorText_; }
+  bool IsOpen() const { return session_ != nullptr; }
+  // The current identifier (after SetOid), or empty.
+  const std::vector<uint32_t>& CurrentOid() const { return currentOid_; }
+
+  // The library's peer name for an agent text ("udp:127.0.0.1:161",
+  // "udp6:[::1]:1161"), or empty with a reason when the text is not an
+  // address or resolvable name with an optional port.
+  static std::string PeerName(const std::string& agent, std::string* reason = nullptr);
+
+ private:
+  void SetTransportError(int status);
+
+  std::vector<uint32_t> currentOid_;
+  void* session_ = nullptr;
+  bool oidHeld_ = false;
+  std::string errorText_;
+};
+
+// The display text of an ASN type ("Octet", "32 bit counter", "Unknown").
+std::string SnmpTypeText(int type);
+
+// The MIB name of an identifier text ("SNMPv2-MIB::sysDescr.0") when a
+// loaded MIB module names it; otherwise the text itself.
+std::string SnmpOidName(const std::string& text);
+
+}  // namespace qv

@@ -1,0 +1,367 @@
+#include "common/connectors/net_functions.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/records/ping_result.h"
+#include "tests/support/fake_icmp_echo.h"
+#include "tests/support/fake_name_resolver.h"
+
+namespace qv {
+namespace {
+
+using test::FakeIcmpEcho;
+using test::FakeNameResolver;
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class NetFunctionsFake : public ::testing::Test {
+ protected:
+  NetFunctionsFake() {
+    net.SetBackends(&icmp, &resolver);
+    resolver.Add("v4host", {"127.0.0.5"});
+    resolver.Add("v6host", {"::1"});
+    resolver.Add("dualhost", {"::1", "127.0.0.1"});
+  }
+  FakeIcmpEcho icmp;
+  FakeNameResolver resolver;
+  NetFunctions net{7, 9};
+};
+
+TEST(NetFunctions, ConstructionAndWinsockFlags) {
+  NetFunctions net(11, 22);
+  EXPECT_EQ(net.CallerA(), 11);
+  EXPECT_EQ(net.CallerB(), 22);
+  EXPECT_EQ(net.TimeToLive(), 127);
+  EXPECT_EQ(net.DataSize(), 32);
+  EXPECT_FALSE(net.IcmpBound());
+  EXPECT_FALSE(net.WinsockStarted());
+  EXPECT_EQ(net.LastIPv4(), 0u);
+  EXPECT_EQ(net.StartWinsock(), 1);
+  EXPECT_EQ(net.StartWinsock(), 0);
+  EXPECT_EQ(net.StopWinsock(), 1);
+  EXPECT_EQ(net.StopWinsock(), 0);
+}
+
+TEST_F(NetFunctionsFake, BindAndUnbindAnswers) {
+  EXPECT_EQ(net.BindIcmp(), 3);  // this call started Winsock
+  EXPECT_TRUE(net.IcmpBound());
+  EXPECT_EQ(net.IcmpKind(), IcmpSocketKind::kDatagram);
+  EXPECT_EQ(net.BindIcmp(), 0);
+  EXPECT_EQ(net.UnbindIcmp(true), 3);  // 2 x StopWinsock() + 1
+  EXPECT_FALSE(net.WinsockStarted());
+  EXPECT_EQ(net.UnbindIcmp(true), 0);
+  net.StartWinsock();
+  EXPECT_EQ(net.BindIcmp(), 1);  // Winsock was already running
+  EXPECT_EQ(net.UnbindIcmp(false), 1);
+  EXPECT_TRUE(net.WinsockStarted());
+  EXPECT_TRUE(net.ErrorLog().empty());
+}
+
+TEST_F(NetFunctionsFake, NoIcmpPermission) {
+  icmp.kindV4 = IcmpSocketKind::kNone;
+  icmp.kindV6 = IcmpSocketKind::kNone;
+  icmp.refusal = EACCES;
+  EXPECT_FALSE(net.Ready());
+  EXPECT_EQ(net.BindIcmp(), -1);
+  EXPECT_FALSE(net.IcmpBound());
+  EXPECT_FALSE(net.WinsockStarted());  // stopped again: this call had started it
+  EXPECT_EQ(net.ErrorLog().rfind("Ping: Could not load ICMP\r\nPing: ", 0), 0u) << net.ErrorLog();
+  EXPECT_NE(net.ErrorLog().find("net.ipv4.ping_group_range"), std::string::npos);
+  EXPECT_NE(net.ErrorLog().find("cap_net_raw"), std::string::npos);
+
+  net.ErrorLog().clear();
+  uint16_t word = 0;
+  EXPECT_EQ(net.PingIPv4("v4host", 100, nullptr, 2), -1);
+  EXPECT_EQ(net.Ping("v4host", 100, &word, false, 2), 0x9000);  // offline, attempts 0 -> 1
+  EXPECT_EQ(word, 0x9000);
+  EXPECT_TRUE(icmp.requests.empty());
+
+  net.ErrorLog().clear();
+  EXPECT_EQ(net.PingIPv6("v6host", 100, nullptr, 2), -5);
+  EXPECT_EQ(net.ErrorLog().rfind("ERROR - IcmpCreateFile() failed. Ping: ", 0), 0u) << net.ErrorLog();
+  EXPECT_NE(net.ErrorLog().find("ping_group_range"), std::string::npos);
+  EXPECT_EQ(net.LastIPv6(), "");
+
+  // A refusal that is not about permission is the binding failure.
+  net.ErrorLog().clear();
+  icmp.refusal = EMFILE;
+  EXPECT_EQ(net.BindIcmp(), -2);
+  EXPECT_EQ(net.ErrorLog().rfind("Ping: Binding to ICMP failed\r\nError: socket failed, code: 24 [", 0), 0u)
+      << net.ErrorLog();
+}
+
+TEST_F(NetFunctionsFake, PingWordOfOutcomes) {
+  struct Case {
+    const char* name;
+    std::vector<int> script;  // >= 0 reply with that round trip; -1 time-out; -2 unreachable
+    int attempts;
+    uint16_t word;
+    size_t requests;
+  };
+  const std::vector<Case> cases = {
+      {"first reply", {12}, 3, 0x100C, 1},
+      {"reply on the second attempt", {-1, 5}, 3, 0x2005, 2},
+      {"unreachable, then reply", {-2, 0}, 2, 0x2000, 2},
+      {"round trip capped", {5000}, 1, 0x1FFF, 1},
+      {"round trip exactly at the cap", {4095}, 1, 0x1FFF, 1},
+      {"no answer", {-1, -1}, 2, 0xA000, 2},
+      {"every answer unreachable", {-2, -2}, 2, 0xA000, 2},
+      {"zero attempts", {}, 0, 0x9000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    icmp.script.clear();
+    icmp.requests.clear();
+    for (const int s : c.script) {
+      if (s >= 0) icmp.AddReply(static_cast<uint32_t>(s));
+      if (s == -1) icmp.AddTimeout();
+      if (s == -2) icmp.AddUnreachable();
+    }
+    uint16_t word = 0xFFFF;
+    EXPECT_EQ(net.Ping("127.0.0.5", 200, &word, false, c.attempts), c.word);
+    EXPECT_EQ(word, c.word);
+    EXPECT_EQ(icmp.requests.size(), c.requests);
+    EXPECT_EQ(net.LastIPv4(), inet_addr("127.0.0.5"));
+    EXPECT_EQ(net.LastIPv6(), "");
+  }
+}
+
+TEST_F(NetFunctionsFake, ErrorLogLines) {
+  icmp.AddTimeout();
+  icmp.AddUnreachable(EHOSTUNREACH);
+  icmp.AddReply(5000);
+  int32_t counter = 0;
+  EXPECT_EQ(net.PingIPv4("v4host", 100, &counter, 3), 4095);
+  EXPECT_EQ(counter, 3);
+  const std::string& log = net.ErrorLog();
+  EXPECT_EQ(log.rfind("Error: ping failed, code: 110 [Connection timed out]\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("]\r\nPing: Timeout (1,#113), v4host\r\nError: ping failed, code: 5000 ["), std::string::npos)
+      << log;
+  EXPECT_EQ(log.substr(log.size() - 3), "]\r\n");
+
+  EXPECT_EQ(net.LogError(2, "OpenEnum"), 2);
+  EXPECT_NE(net.ErrorLog().find("Error: OpenEnum failed, code: 2 ["), std::string::npos);
+  EXPECT_EQ(net.LogError(1208, "OpenEnum"), 1208);
+}
+
+TEST_F(NetFunctionsFake, RequestsCarryDataSizeAndTimeToLive) {
+  for (const int size : {0, 1, 3, 32, 65536 + 2}) {
+    SCOPED_TRACE(size);
+    icmp.requests.clear();
+    net.SetDataSize(size);
+    net.SetTimeToLive(256 + 64);
+    icmp.AddReply(1);
+    net.PingIPv4("v4host", 250, nullptr, 1);
+    ASSERT_EQ(icmp.requests.size(), 1u);
+    const auto& r = icmp.requests[0];
+    EXPECT_EQ(r.data, std::vector<uint8_t>(static_cast<size_t>(size & 0xFFFF), 0x55));
+    EXPECT_EQ(r.hopLimit, 64);
+    EXPECT_EQ(r.timeoutMs, 250u);
+    EXPECT_EQ(r.to, InetAddress::FromText("127.0.0.5"));
+  }
+  // IPv6 requests carry no data and hop limit 255 whatever the object says.
+  icmp.requests.clear();
+  icmp.AddReply(1);
+  EXPECT_EQ(net.PingIPv6("v6host", 250, nullptr, 1), 1);
+  ASSERT_EQ(icmp.requests.size(), 1u);
+  EXPECT_TRUE(icmp.requests[0].data.empty());
+  EXPECT_EQ(icmp.requests[0].hopLimit, 255);
+}
+
+TEST_F(NetFunctionsFake, PauseOnlyBetweenIPv4Attempts) {
+  const auto start = Clock::now();
+  EXPECT_EQ(net.PingIPv4("v4host", 50, nullptr, 3), -1);
+  const long long elapsed = MsSince(start);
+  ASSERT_EQ(icmp.requests.size(), 3u);
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_GE(icmp.requests[i].at - icmp.requests[i - 1].at, std::chrono::milliseconds(1000));
+  }
+  EXPECT_GE(elapsed, 2000);
+  EXPECT_LT(elapsed, 2000 + 1500);  // no pause after the last attempt
+
+  // A reply ends the loop before any pause.
+  icmp.requests.clear();
+  icmp.AddReply(3);
+  const auto start2 = Clock::now();
+  EXPECT_EQ(net.PingIPv4("v4host", 50, nullptr, 3), 3);
+  EXPECT_LT(MsSince(start2), 900);
+
+  // IPv6 attempts follow each other at once.
+  icmp.requests.clear();
+  const auto start3 = Clock::now();
+  EXPECT_EQ(net.PingIPv6("v6host", 50, nullptr, 3), -1);
+  EXPECT_LT(MsSince(start3), 900);
+  EXPECT_EQ(icmp.requests.size(), 3u);
+  EXPECT_NE(net.ErrorLog().find("ERROR - 110ERROR - 110ERROR - 110"), std::string::npos) << net.ErrorLog();
+}
+
+TEST_F(NetFunctionsFake, TimeOutsAddUpWithPauses) {
+  icmp.waitOnTimeout = true;
+  const auto start = Clock::now();
+  EXPECT_EQ(net.Ping("v4host", 300, nullptr, false, 2), 0xA000);
+  const long long elapsed = MsSince(start);
+  EXPECT_GE(elapsed, 2 * 300 + 1000);
+  EXPECT_LT(elapsed, 2 * 300 + 1000 + 1500);
+}
+
+TEST_F(NetFunctionsFake, FamilySwitch) {
+  // IPv4 first, name resolves to IPv6: only the IPv6 requests count.
+  icmp.AddTimeout();
+  icmp.AddReply(7);
+  uint16_t word = 0;
+  net.Ping("v6host", 100, &word, false, 3);
+  EXPECT_EQ(word, 0x2007);
+  EXPECT_EQ(net.LastIPv4(), 0u);
+  EXPECT_EQ(net.LastIPv6(), "0:0:0:0:0:0:0:1");
+  EXPECT_NE(net.ErrorLog().find("Resolved as a IPv6 address. "), std::string::npos);
+  ASSERT_EQ(icmp.requests.size(), 2u);
+  EXPECT_TRUE(icmp.requests[0].to.IsV6());
+  EXPECT_TRUE(net.IcmpBound());  // the binding made before the switch stays
+
+  // IPv6 first, name resolves to IPv4.
+  icmp.requests.clear();
+  net.ErrorLog().clear();
+  icmp.AddReply(4);
+  net.Ping("v4host", 100, &word, true, 3);
+  EXPECT_EQ(word, 0x1004);
+  EXPECT_EQ(net.LastIPv4(), inet_addr("127.0.0.5"));
+  EXPECT_EQ(net.LastIPv6(), "");
+  EXPECT_EQ(net.ErrorLog(), "Resolved as a IPv4 address. ");
+
+  // A name with both families: the first answer decides.
+  icmp.requests.clear();
+  icmp.AddReply(2);
+  net.Ping("dualhost", 100, &word, false, 1);
+  EXPECT_EQ(word, 0x1002);
+  ASSERT_EQ(icmp.requests.size(), 1u);
+  EXPECT_TRUE(icmp.requests[0].to.IsV6());
+}
+
+// A resolver whose answer changes between the two look-ups of one ping.
+class FlippingResolver : public NameResolver {
+ public:
+  int calls = 0;
+  int Resolve(const std::string&, std::vector<InetAddress>& addresses) override {
+    addresses = {InetAddress::FromText(calls++ % 2 == 0 ? "::1" : "127.0.0.1")};
+    return 0;
+  }
+};
+
+TEST_F(NetFunctionsFake, BothFamiliesSwitchingIsOffline) {
+  FlippingResolver flipping;
+  net.SetBackends(&icmp, &flipping);
+  uint16_t word = 0;
+  net.Ping("either", 100, &word, false, 2);
+  EXPECT_EQ(word, 0x9000);
+  EXPECT_TRUE(icmp.requests.empty());
+}
+
+TEST_F(NetFunctionsFake, UnresolvableNames) {
+  uint16_t word = 0;
+  net.Ping("no-such-name", 100, &word, false, 2);
+  EXPECT_EQ(word, 0x9000);
+  EXPECT_EQ(net.LastIPv4(), NetFunctions::kUnresolvedIPv4);
+  EXPECT_EQ(net.ErrorLog(), "ERROR - getaddrinfo. ");
+  EXPECT_TRUE(icmp.requests.empty());
+
+  // The broadcast address resolves, but is never an echo target.
+  net.ErrorLog().clear();
+  net.Ping("255.255.255.255", 100, &word, false, 2);
+  EXPECT_EQ(word, 0x9000);
+  EXPECT_EQ(net.LastIPv4(), NetFunctions::kUnresolvedIPv4);
+  EXPECT_TRUE(icmp.requests.empty());
+
+  net.ErrorLog().clear();
+  EXPECT_EQ(net.PingIPv6("no-such-name", 100, nullptr, 2), -4);
+  EXPECT_EQ(net.ErrorLog(), "ERROR - getaddrinfo. ");
+
+  // A later ping clears what an earlier one resolved.
+  icmp.AddReply(1);
+  net.Ping("v6host", 100, &word, true, 1);
+  EXPECT_EQ(net.LastIPv6(), "0:0:0:0:0:0:0:1");
+  net.Ping("no-such-name", 100, &word, true, 1);
+  EXPECT_EQ(net.LastIPv6(), "");
+  EXPECT_EQ(net.LastIPv4(), 0u);
+}
+
+TEST_F(NetFunctionsFake, IPv6ErrorAnswerIsNotOnline) {
+  icmp.AddUnreachable(EHOSTUNREACH);
+  icmp.AddUnreachable(EACCES);
+  uint16_t word = 0;
+  net.Ping("v6host", 100, &word, true, 2);
+  EXPECT_EQ(word, 0xA000);
+  EXPECT_NE(net.ErrorLog().find("ERROR - 113ERROR - 13"), std::string::npos) << net.ErrorLog();
+}
+
+TEST(NetFunctionsText, IPv6GroupsNeverShortened) {
+  EXPECT_EQ(NetFunctions::IPv6GroupsText(InetAddress::FromText("fe80::20c:29ff:fe12:3456")),
+            "fe80:0:0:0:20c:29ff:fe12:3456");
+  EXPECT_EQ(NetFunctions::IPv6GroupsText(InetAddress::FromText("2001:DB8:0:0:1::")), "2001:db8:0:0:1:0:0:0");
+}
+
+// Real ICMP on loopback, through each socket kind this process may use.
+class NetFunctionsLoopback : public ::testing::TestWithParam<IcmpSocketChoice> {};
+
+TEST_P(NetFunctionsLoopback, PingsLoopbackOfBothFamilies) {
+  LinuxIcmpEcho backend(GetParam());
+  if (backend.Probe(AF_INET).kind == IcmpSocketKind::kNone) {
+    GTEST_SKIP() << "this socket kind is not allowed here";
+  }
+  NetFunctions net;
+  net.SetBackends(&backend, nullptr);
+  EXPECT_TRUE(net.Ready());
+  uint16_t word = 0;
+  net.Ping("127.0.0.1", 1000, &word, false, 2);
+  EXPECT_TRUE(PingIsOnline(word)) << net.ErrorLog();
+  EXPECT_EQ(PingAttempts(word), 1);
+  EXPECT_EQ(net.LastIPv4(), inet_addr("127.0.0.1"));
+  EXPECT_FALSE(net.IcmpBound());  // bound and unbound by the ping itself
+
+  net.Ping("::1", 1000, &word, false, 2);
+  EXPECT_TRUE(PingIsOnline(word)) << net.ErrorLog();
+  EXPECT_EQ(net.LastIPv6(), "0:0:0:0:0:0:0:1");
+  EXPECT_EQ(net.LastIPv4(), 0u);
+
+  net.SetDataSize(1400);
+  net.SetTimeToLive(1);  // enough for loopback
+  net.Ping("127.0.0.9", 1000, &word, true, 1);
+  EXPECT_TRUE(PingIsOnline(word)) << net.ErrorLog();
+}
+
+TEST_P(NetFunctionsLoopback, ConcurrentPingsMatchTheirOwnReplies) {
+  LinuxIcmpEcho backend(GetParam());
+  if (backend.Probe(AF_INET).kind == IcmpSocketKind::kNone) GTEST_SKIP();
+  std::vector<std::thread> threads;
+  std::vector<uint16_t> words(8);
+  std::vector<uint32_t> addresses(8);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      NetFunctions net;
+      net.SetBackends(&backend, nullptr);
+      for (int i = 0; i < 20; ++i) {
+        net.Ping("127.0.1." + std::to_string(t + 1), 1000, &words[t], false, 1);
+        if (!PingIsOnline(words[t])) return;
+      }
+      addresses[t] = net.LastIPv4();
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_TRUE(PingIsOnline(words[t])) << t;
+    EXPECT_EQ(addresses[t], inet_addr(("127.0.1." + std::to_string(t + 1)).c_str()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, NetFunctionsLoopback,
+                         ::testing::Values(IcmpSocketChoice::kAny, IcmpSocketChoice::kDatagramOnly,
+                                           IcmpSocketChoice::kRawOnly));
+
+}  // namespace
+}  // namespace qv
