@@ -1,0 +1,81 @@
+#include "platform/registry_machines.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/data_folder.h"
+#include "platform/registry_values.h"
+
+namespace qv {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+  return text;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+}  // namespace
+
+std::filesystem::path LocalRegistryRoot() { return DataFolder() / "registry"; }
+
+std::filesystem::path RegistryMachinesFile() { return DataFolder() / "registry-machines.conf"; }
+
+bool IsLocalMachineName(std::string_view machine) {
+  if (machine.empty() || machine == "." || RegistryNamesEqual(machine, "localhost")) return true;
+  const std::string host = HostName();
+  if (host.empty()) return false;
+  if (RegistryNamesEqual(machine, host)) return true;
+  // "srv" names "srv.example.org" and the other way round.
+  const std::string_view hostShort = std::string_view(host).substr(0, host.find('.'));
+  const std::string_view machineShort = machine.substr(0, machine.find('.'));
+  return RegistryNamesEqual(machineShort, hostShort) &&
+         (machineShort.size() == machine.size() || hostShort.size() == host.size());
+}
+
+std::optional<std::filesystem::path> RegistryRootForMachine(std::string_view machine, std::string* error) {
+  if (IsLocalMachineName(machine)) return LocalRegistryRoot();
+  const auto file = RegistryMachinesFile();
+  std::ifstream in(file);
+  if (!in) {
+    if (error != nullptr) {
+      *error = "the registry of \"" + std::string(machine) + "\" is not reachable: no folder configured for it (" +
+               file.string() + " does not exist)";
+    }
+    return std::nullopt;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string_view rest = TrimBlanks(line);
+    if (rest.empty() || rest.front() == '#') continue;
+    const size_t blank = rest.find_first_of(" \t");
+    if (blank == std::string_view::npos) continue;  // a name without a folder configures nothing
+    const std::string_view name = rest.substr(0, blank);
+    const std::string_view folder = TrimBlanks(rest.substr(blank));
+    if (!RegistryNamesEqual(name, machine)) continue;
+    std::filesystem::path root{std::string(folder)};
+    std::error_code ec;
+    if (!root.is_absolute() || !std::filesystem::is_directory(root, ec)) {
+      if (error != nullptr) {
+        *error = "the registry of \"" + std::string(machine) + "\" is not reachable: its configured folder " +
+                 root.string() + " is not an absolute path of a folder";
+      }
+      return std::nullopt;
+    }
+    return root;
+  }
+  if (error != nullptr) {
+    *error = "the registry of \"" + std::string(machine) + "\" is not reachable: no folder configured for it in " +
+             file.string();
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

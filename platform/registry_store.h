@@ -1,0 +1,118 @@
+// The registry store: what stands in for a machine's registry.
+//
+// A machine's registry is a folder (its root); a key is a sub-folder, its path
+// parts separated by "\" ("\Software\KX Software\Quorvantis Pro\Service");
+// the values of a key live in one file of that folder, ".values". A change is
+// a read-modify-write: it takes an exclusive flock on the key's ".lock" file
+// (created once and never replaced, so every process locks the same file),
+// reads the current values, changes them, writes the whole set to a temporary
+// file, fsyncs it and renames it over ".values". A reader needs no lock: it
+// sees the old set or the new one, never half a write, and two writers never
+// lose each other's values. docs/registry_store.md describes the layout.
+//
+// Key paths lose one leading "\"; then every part must be non-empty, not "."
+// or "..", without "/" or a zero byte, at most 255 bytes and not beginning
+// with "." (those names are the store's own files). Parts compare
+// ASCII-case-insensitively, as in the Windows registry: an existing folder of
+// another case is used. Folders are created with mode 2770, files with 0660.
+//
+// RegistryStore and RegistryKey are small values (a root folder, a key
+// folder); every operation goes to the file system, so they are safe to use
+// from any thread and any number of processes at once.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry_values.h"
+
+namespace qv {
+
+enum class RegistryError {
+  kNone,
+  kNotFound,     // no such key or value
+  kWrongType,    // the value exists with another type
+  kDamaged,      // the values file cannot be read as one
+  kBadName,      // a key or value name that the store refuses
+  kIo,           // the file system refused (permissions, space, ...)
+  kUnreachable,  // no registry folder for that machine
+};
+
+struct RegistryStatus {
+  RegistryError error = RegistryError::kNone;
+  std::string message;
+
+  bool Ok() const { return error == RegistryError::kNone; }
+  static RegistryStatus Fail(RegistryError error, std::string message) { return {error, std::move(message)}; }
+};
+
+// Checks a key path and answers its parts; kBadName with the reason otherwise.
+// The empty path (or a lone "\") is the root and has no parts.
+RegistryStatus SplitRegistryKeyPath(std::string_view key, std::vector<std::string>& parts);
+// Checks a value name: not empty, no zero byte, at most 16383 bytes.
+RegistryStatus CheckRegistryValueName(std::string_view name);
+
+class RegistryKey;
+
+class RegistryStore {
+ public:
+  explicit RegistryStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+  // The local machine's store (under the data folder).
+  static RegistryStore Local();
+  // The store of `machine` ("" and "." are the local machine); kUnreachable
+  // when no folder is configured for it (see registry_machines.h).
+  static std::optional<RegistryStore> ForMachine(std::string_view machine, RegistryStatus* status = nullptr);
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  // Opens a key; with `create`, missing folders (the root included) are
+  // created. kNotFound when the key does not exist and may not be created.
+  RegistryStatus OpenKey(std::string_view key, bool create, std::optional<RegistryKey>& out) const;
+  bool KeyExists(std::string_view key) const;
+  // Removes a key with its values and every key below it. The key folder is
+  // first renamed aside in one step, so nobody sees a half-removed key.
+  // kNotFound when it does not exist; the root cannot be removed.
+  RegistryStatus DeleteKey(std::string_view key) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+class RegistryKey {
+ public:
+  RegistryKey(std::filesystem::path folder, std::string path) : folder_(std::move(folder)), path_(std::move(path)) {}
+
+  const std::filesystem::path& Folder() const { return folder_; }
+  // The key path as opened, with its leading "\".
+  const std::string& Path() const { return path_; }
+
+  // Every value of the key, as one consistent set. A key without a values
+  // file has no values. kDamaged names the file and the line.
+  RegistryStatus Load(RegistryValues& values) const;
+
+  // One read-modify-write under the key's lock: `change` receives the current
+  // values and edits them; when it answers true the new set replaces the old
+  // one, when false nothing is written. A damaged values file is never
+  // overwritten (kDamaged). On failure the old set stays whole.
+  RegistryStatus Update(const std::function<bool(RegistryValues&)>& change) const;
+
+  // Shorthands, each one Load or one Update.
+  RegistryStatus Read(std::string_view name, RegistryValue& value) const;
+  RegistryStatus Write(std::string_view name, RegistryValue value) const;
+  // kNotFound when the value did not exist.
+  RegistryStatus DeleteValue(std::string_view name) const;
+
+  // The names of the keys directly below this one, sorted.
+  std::vector<std::string> SubKeyNames() const;
+
+ private:
+  std::filesystem::path folder_;
+  std::string path_;
+};
+
+}  // namespace qv

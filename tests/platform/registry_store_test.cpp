@@ -1,0 +1,538 @@
+#include "platform/registry_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "platform/registry.h"
+#include "platform/registry_machines.h"
+#include "platform/registry_values.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// ---------------------------------------------------------------------------
+// The values file
+
+TEST(RegistryValuesFile, EveryTypeRoundTripsExactly) {
+  RegistryValues values;
+  values.Set("Empty", RegistryValue::String(""));
+  values.Set("Blanks", RegistryValue::String("  a b  "));
+  values.Set("Specials", RegistryValue::String("100% = \"x\"\r\n\ttab\x7f"));
+  values.Set("Template", RegistryValue::String("Devices\\[%D]\\"));
+  values.Set("Utf8", RegistryValue::String("M\xC3\xBCller \xE2\x82\xAC"));
+  values.Set("Name with = and %", RegistryValue::String("v"));
+  values.Set("IntMin", RegistryValue::Int32(std::numeric_limits<int32_t>::min()));
+  values.Set("IntMax", RegistryValue::Int32(std::numeric_limits<int32_t>::max()));
+  values.Set("QMin", RegistryValue::Int64(std::numeric_limits<int64_t>::min()));
+  values.Set("QMax", RegistryValue::Int64(std::numeric_limits<int64_t>::max()));
+  values.Set("NoBytes", RegistryValue::Binary({}));
+  values.Set("Bytes", RegistryValue::Binary({0x00, 0xFF, 0x10, 0x0A}));
+  values.Set("When", RegistryValue::DateTimeDays(45356.546527777777));
+  values.Set("Before", RegistryValue::DateTimeDays(-1.25));
+  values.Set("Tiny", RegistryValue::DateTimeDays(1e-300));
+
+  const std::string text = EncodeRegistryValues(values);
+  RegistryValues back;
+  std::string error;
+  ASSERT_TRUE(DecodeRegistryValues(text, back, error)) << error << "\n" << text;
+  ASSERT_EQ(back.Size(), values.Size());
+  for (size_t i = 0; i < values.Size(); ++i) {
+    EXPECT_EQ(back.Entries()[i].first, values.Entries()[i].first);
+    EXPECT_TRUE(back.Entries()[i].second == values.Entries()[i].second) << values.Entries()[i].first;
+  }
+  // One value a line: no raw line break or blank-ended line leaks out.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(values.Size()) + 2);
+}
+
+TEST(RegistryValuesFile, NamesAreCaseInsensitiveAndKeepTheirCase) {
+  RegistryValues values;
+  values.Set("DatabaseName", RegistryValue::String("a"));
+  values.Set("databasename", RegistryValue::String("b"));
+  ASSERT_EQ(values.Size(), 1u);
+  EXPECT_EQ(values.Entries()[0].first, "DatabaseName");
+  ASSERT_NE(values.Find("DATABASENAME"), nullptr);
+  EXPECT_EQ(values.Find("DATABASENAME")->text, "b");
+  EXPECT_TRUE(values.Erase("dataBASEname"));
+  EXPECT_TRUE(values.Empty());
+}
+
+TEST(RegistryValuesFile, DamageIsReportedWithItsLine) {
+  const std::string header = "quorvantis-registry 1\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"empty file", "", "empty file"},
+      {"foreign header", "something else\ns a=b\nend 1\n", "line 1"},
+      {"newer version", "quorvantis-registry 2\nend 0\n", "line 1"},
+      {"no end line", header + "s a=b\n", "line 2: no end line"},
+      {"cut inside a line", header + "s a=b\ns c=d", "line 3"},
+      {"end count wrong", header + "s a=b\nend 2\n", "line 3"},
+      {"text after end", header + "end 0\ns a=b\n", "line 3"},
+      {"unknown type", header + "x a=b\nend 1\n", "line 2: unknown value type"},
+      {"no name", header + "s =b\nend 1\n", "line 2"},
+      {"no equals", header + "s ab\nend 1\n", "line 2"},
+      {"bad integer", header + "i a=12x\nend 1\n", "line 2: bad integer"},
+      {"32-bit overflow", header + "i a=2147483648\nend 1\n", "line 2: bad integer"},
+      {"64-bit overflow", header + "q a=9223372036854775808\nend 1\n", "line 2: bad integer"},
+      {"odd hex", header + "b a=abc\nend 1\n", "line 2: odd number"},
+      {"bad hex", header + "b a=zz\nend 1\n", "line 2: bad hex"},
+      {"bad date-time", header + "d a=soon\nend 1\n", "line 2: bad date-time"},
+      {"bad escape", header + "s a=50%\nend 1\n", "line 2: bad escape"},
+      {"duplicate name", header + "s a=1\ns A=2\nend 2\n", "line 3: value \"A\" appears twice"},
+  };
+  for (const auto& c : cases) {
+    RegistryValues values;
+    values.Set("stale", RegistryValue::Int32(1));
+    std::string error;
+    EXPECT_FALSE(DecodeRegistryValues(c.text, values, error)) << c.what;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(values.Empty()) << c.what;
+  }
+}
+
+TEST(RegistryValuesFile, FlippedOrCutBytesNeverCrashTheReader) {
+  RegistryValues values;
+  values.Set("Text", RegistryValue::String("hello world"));
+  values.Set("Number", RegistryValue::Int32(-17));
+  values.Set("Bytes", RegistryValue::Binary({1, 2, 3}));
+  const std::string good = EncodeRegistryValues(values);
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    RegistryValues out;
+    std::string error;
+    EXPECT_FALSE(DecodeRegistryValues(good.substr(0, cut), out, error)) << cut;
+  }
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (const char flip : {'\0', '\n', '%', '=', 'z', '\xff'}) {
+      std::string bad = good;
+      bad[i] = flip;
+      RegistryValues out;
+      std::string error;
+      DecodeRegistryValues(bad, out, error);  // any answer, but an answer
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Keys, names and files
+
+class RegistryStoreTest : public ::testing::Test {
+ protected:
+  test::TempFolder folder_;
+  RegistryStore store_{folder_.Path() / "registry"};
+
+  RegistryKey Open(std::string_view key) {
+    std::optional<RegistryKey> out;
+    const auto status = store_.OpenKey(key, true, out);
+    EXPECT_TRUE(status.Ok()) << status.message;
+    return *out;
+  }
+};
+
+TEST_F(RegistryStoreTest, KeyNamesAreChecked) {
+  struct Case {
+    std::string key;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"\\Software\\KX Software\\Quorvantis Pro\\Service", true},
+      {"Software\\KX Software", true},
+      {"", true},
+      {"\\", true},
+      {"\\\\Software", false},
+      {"Software\\\\KX", false},
+      {"Software\\", false},
+      {"Software\\..\\..\\etc", false},
+      {"..", false},
+      {".", false},
+      {"Software\\.values", false},
+      {"Software\\a/b", false},
+      {"/etc/passwd", false},
+      {std::string(256, 'k'), false},
+      {std::string(255, 'k'), true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> parts;
+    EXPECT_EQ(SplitRegistryKeyPath(c.key, parts).Ok(), c.ok) << c.key;
+    std::optional<RegistryKey> key;
+    const auto status = store_.OpenKey(c.key, true, key);
+    EXPECT_EQ(status.Ok(), c.ok) << c.key << ": " << status.message;
+    if (!c.ok) {
+      EXPECT_EQ(status.error, RegistryError::kBadName) << c.key;
+    }
+  }
+  // Nothing was created outside the store's folder.
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "etc"));
+  std::vector<std::string> parts;
+  ASSERT_TRUE(SplitRegistryKeyPath("\\A\\B c\\D", parts).Ok());
+  EXPECT_EQ(parts, (std::vector<std::string>{"A", "B c", "D"}));
+}
+
+TEST_F(RegistryStoreTest, OpeningWithoutCreateFindsOnlyExistingKeys) {
+  std::optional<RegistryKey> key;
+  EXPECT_EQ(store_.OpenKey("\\Software\\KX Software", false, key).error, RegistryError::kNotFound);
+  EXPECT_FALSE(key.has_value());
+  EXPECT_FALSE(std::filesystem::exists(store_.Root()));
+  Open("\\Software\\KX Software");
+  EXPECT_TRUE(store_.KeyExists("Software\\KX Software"));
+  EXPECT_TRUE(store_.OpenKey("\\Software\\KX Software", false, key).Ok());
+}
+
+TEST_F(RegistryStoreTest, KeyPartsMatchWhateverCaseExists) {
+  Open("\\Software\\Wow6432Node\\KX Software");
+  const auto lower = Open("\\software\\wow6432node\\kx software");
+  EXPECT_EQ(lower.Folder(), store_.Root() / "Software" / "Wow6432Node" / "KX Software");
+  ASSERT_TRUE(lower.Write("Value", RegistryValue::Int32(5)).Ok());
+  RegistryValue value;
+  EXPECT_TRUE(Open("\\SOFTWARE\\WOW6432NODE\\KX SOFTWARE").Read("value", value).Ok());
+  EXPECT_EQ(value.number, 5);
+}
+
+TEST_F(RegistryStoreTest, FilesAndFoldersAreGroupOnly) {
+  const mode_t old = ::umask(022);
+  const auto key = Open("\\Software\\KX Software\\Quorvantis Pro");
+  ASSERT_TRUE(key.Write("A", RegistryValue::String("x")).Ok());
+  ::umask(old);
+  EXPECT_EQ(ModeOf(store_.Root()), 02770u);
+  EXPECT_EQ(ModeOf(store_.Root() / "Software"), 02770u);
+  EXPECT_EQ(ModeOf(key.Folder()), 02770u);
+  EXPECT_EQ(ModeOf(key.Folder() / ".values"), 0660u);
+  EXPECT_EQ(ModeOf(key.Folder() / ".lock"), 0660u);
+}
+
+TEST_F(RegistryStoreTest, SymbolicLinksOutOfTheRootAreRefused) {
+  test::TempFolder outside;
+  Open("\\Software");
+  std::filesystem::create_directory_symlink(outside.Path(), store_.Root() / "Software" / "Escape");
+  std::optional<RegistryKey> key;
+  EXPECT_EQ(store_.OpenKey("\\Software\\Escape", true, key).error, RegistryError::kBadName);
+  EXPECT_EQ(store_.OpenKey("\\Software\\Escape\\Below", true, key).error, RegistryError::kBadName);
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+}
+
+TEST_F(RegistryStoreTest, DamagedValuesFileIsAClearErrorAndIsNeverOverwritten) {
+  const auto key = Open("\\Software\\KX Software");
+  ASSERT_TRUE(key.Write("A", RegistryValue::String("keep me")).Ok());
+  const auto file = key.Folder() / ".values";
+  std::string damaged = ReadFile(file);
+  damaged.resize(damaged.size() - 4);  // the end line cut off
+  WriteFile(file, damaged);
+
+  RegistryValues values;
+  const auto load = key.Load(values);
+  EXPECT_EQ(load.error, RegistryError::kDamaged);
+  EXPECT_NE(load.message.find(file.string()), std::string::npos) << load.message;
+  EXPECT_NE(load.message.find("line 3"), std::string::npos) << load.message;
+
+  EXPECT_EQ(key.Write("B", RegistryValue::Int32(1)).error, RegistryError::kDamaged);
+  EXPECT_EQ(ReadFile(file), damaged);
+
+  // The open-key object opens the key and answers the damage on every read.
+  Registry registry(store_.Root());
+  ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software", false));
+  std::string text;
+  EXPECT_EQ(registry.ReadString("A", text).error, RegistryError::kDamaged);
+  EXPECT_FALSE(registry.ValueExists("A"));
+  EXPECT_EQ(registry.WriteInteger("B", 1).error, RegistryError::kDamaged);
+
+  // Binary garbage and a file that is not a file are damage as well.
+  WriteFile(file, std::string("\0\x01\x02garbage", 10));
+  EXPECT_EQ(key.Load(values).error, RegistryError::kDamaged);
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_NE(key.Load(values).error, RegistryError::kNone);
+}
+
+TEST_F(RegistryStoreTest, UpdateChangesOnlyWhatItTouchesAndClearsStaleTemporaries) {
+  const auto key = Open("\\K");
+  ASSERT_TRUE(key.Write("A", RegistryValue::Int32(1)).Ok());
+  WriteFile(key.Folder() / ".values.tmp.dead01", "left by a writer that died");
+  ASSERT_TRUE(key.Write("B", RegistryValue::Int64(2)).Ok());
+  EXPECT_FALSE(std::filesystem::exists(key.Folder() / ".values.tmp.dead01"));
+  RegistryValues values;
+  ASSERT_TRUE(key.Load(values).Ok());
+  ASSERT_EQ(values.Size(), 2u);
+  EXPECT_EQ(values.Find("a")->number, 1);
+  EXPECT_EQ(values.Find("b")->type, RegistryValueType::kInt64);
+
+  // A change that declines writes nothing.
+  const auto before = ReadFile(key.Folder() / ".values");
+  ASSERT_TRUE(key.Update([](RegistryValues& v) {
+                   v.Clear();
+                   return false;
+                 }).Ok());
+  EXPECT_EQ(ReadFile(key.Folder() / ".values"), before);
+
+  EXPECT_EQ(key.DeleteValue("missing").error, RegistryError::kNotFound);
+  EXPECT_TRUE(key.DeleteValue("A").Ok());
+  ASSERT_TRUE(key.Load(values).Ok());
+  EXPECT_EQ(values.Size(), 1u);
+}
+
+TEST_F(RegistryStoreTest, DeletingAKeyRemovesEverythingBelowIt) {
+  Open("\\Software\\KX Software\\Quorvantis Pro\\Service").Write("X", RegistryValue::Int32(1));
+  Open("\\Software\\KX Software\\Quorvantis Pro\\Commit").Write("Y", RegistryValue::Int32(1));
+  EXPECT_EQ(Open("\\Software\\KX Software\\Quorvantis Pro").SubKeyNames(),
+            (std::vector<std::string>{"Commit", "Service"}));
+  EXPECT_TRUE(store_.DeleteKey("\\software\\kx software\\quorvantis pro").Ok());
+  EXPECT_FALSE(store_.KeyExists("\\Software\\KX Software\\Quorvantis Pro"));
+  EXPECT_TRUE(store_.KeyExists("\\Software\\KX Software"));
+  EXPECT_TRUE(std::filesystem::is_empty(store_.Root() / "Software" / "KX Software"));
+  EXPECT_EQ(store_.DeleteKey("\\Software\\KX Software\\Quorvantis Pro").error, RegistryError::kNotFound);
+  EXPECT_EQ(store_.DeleteKey("\\").error, RegistryError::kBadName);
+}
+
+TEST_F(RegistryStoreTest, WritingToAKeyDeletedMeanwhileFails) {
+  const auto key = Open("\\Software\\Gone");
+  ASSERT_TRUE(store_.DeleteKey("\\Software\\Gone").Ok());
+  EXPECT_FALSE(key.Write("A", RegistryValue::Int32(1)).Ok());
+  RegistryValues values;
+  EXPECT_EQ(key.Load(values).error, RegistryError::kNotFound);
+  EXPECT_FALSE(std::filesystem::exists(key.Folder()));
+}
+
+// ---------------------------------------------------------------------------
+// The open-key object
+
+TEST_F(RegistryStoreTest, RegistryReadsAndWritesEveryType) {
+  Registry registry(store_.Root());
+  EXPECT_FALSE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro", false));
+  EXPECT_EQ(registry.LastStatus().error, RegistryError::kNotFound);
+  ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro", true));
+  EXPECT_EQ(registry.CurrentPath(), "\\Software\\KX Software\\Quorvantis Pro");
+
+  ASSERT_TRUE(registry.WriteString("S", "text").Ok());
+  ASSERT_TRUE(registry.WriteInteger("I", -5).Ok());
+  ASSERT_TRUE(registry.WriteInt64("Q", 1LL << 40).Ok());
+  ASSERT_TRUE(registry.WriteBinary("B", {1, 2}).Ok());
+  ASSERT_TRUE(registry.WriteDateTime("D", DateTime(45000.75)).Ok());
+  double days = 45001.5;
+  std::vector<uint8_t> raw(sizeof days);
+  std::memcpy(raw.data(), &days, sizeof days);
+  ASSERT_TRUE(registry.WriteBinary("OldStyleDate", raw).Ok());
+
+  Registry reader(store_.Root());
+  ASSERT_TRUE(reader.OpenKey("Software\\KX Software\\Quorvantis Pro", false));
+  std::string s;
+  int32_t i = 0;
+  int64_t q = 0;
+  std::vector<uint8_t> b;
+  DateTime d;
+  EXPECT_TRUE(reader.ReadString("s", s).Ok());
+  EXPECT_EQ(s, "text");
+  EXPECT_TRUE(reader.ReadInteger("I", i).Ok());
+  EXPECT_EQ(i, -5);
+  EXPECT_TRUE(reader.ReadInt64("Q", q).Ok());
+  EXPECT_EQ(q, 1LL << 40);
+  EXPECT_TRUE(reader.ReadBinary("B", b).Ok());
+  EXPECT_EQ(b, (std::vector<uint8_t>{1, 2}));
+  EXPECT_TRUE(reader.ReadDateTime("D", d).Ok());
+  EXPECT_EQ(d.Value(), 45000.75);
+  EXPECT_TRUE(reader.ReadDateTime("OldStyleDate", d).Ok());
+  EXPECT_EQ(d.Value(), 45001.5);
+
+  EXPECT_EQ(reader.ReadInteger("S", i).error, RegistryError::kWrongType);
+  EXPECT_EQ(reader.ReadString("I", s).error, RegistryError::kWrongType);
+  EXPECT_EQ(reader.ReadDateTime("B", d).error, RegistryError::kWrongType);
+  EXPECT_EQ(reader.ReadString("Missing", s).error, RegistryError::kNotFound);
+  EXPECT_TRUE(reader.ValueExists("q"));
+  EXPECT_FALSE(reader.ValueExists("Missing"));
+
+  EXPECT_TRUE(registry.DeleteValue("S").Ok());
+  EXPECT_FALSE(registry.ValueExists("S"));
+  EXPECT_EQ(registry.DeleteValue("S").error, RegistryError::kNotFound);
+  EXPECT_EQ(registry.WriteString("", "x").error, RegistryError::kBadName);
+
+  registry.CloseKey();
+  EXPECT_EQ(registry.WriteString("S", "x").error, RegistryError::kNotFound);
+}
+
+TEST_F(RegistryStoreTest, AnOpenKeyReadsOneConsistentSetUntilRefreshed) {
+  Registry reader(store_.Root());
+  Registry writer(store_.Root());
+  ASSERT_TRUE(writer.OpenKey("\\K", true));
+  RegistryValues first;
+  first.Set("A", RegistryValue::Int32(1));
+  first.Set("B", RegistryValue::Int32(1));
+  ASSERT_TRUE(writer.WriteValues(first).Ok());
+  ASSERT_TRUE(reader.OpenKey("\\K", false));
+
+  RegistryValues second;
+  second.Set("A", RegistryValue::Int32(2));
+  second.Set("B", RegistryValue::Int32(2));
+  ASSERT_TRUE(writer.WriteValues(second).Ok());
+  int32_t a = 0, b = 0;
+  reader.ReadInteger("A", a);
+  reader.ReadInteger("B", b);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1);
+  ASSERT_TRUE(reader.Refresh().Ok());
+  reader.ReadInteger("A", a);
+  reader.ReadInteger("B", b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 2);
+}
+
+TEST_F(RegistryStoreTest, RegistryDeletesTheOpenKey) {
+  Registry registry(store_.Root());
+  ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Commit", true));
+  ASSERT_TRUE(registry.WriteInteger("A", 1).Ok());
+  EXPECT_TRUE(registry.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Commit"));
+  EXPECT_FALSE(registry.HasOpenKey());
+  EXPECT_FALSE(registry.KeyExists("\\Software\\KX Software\\Quorvantis Pro\\Commit"));
+  EXPECT_FALSE(registry.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Commit"));
+}
+
+// ---------------------------------------------------------------------------
+// Machines
+
+TEST(RegistryMachines, OnlyConfiguredMachinesAreReachable) {
+  test::TempHome home;
+  test::TempFolder remote;
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  for (const std::string& local : std::vector<std::string>{"", ".", "localhost", "LOCALHOST", host}) {
+    auto store = RegistryStore::ForMachine(local);
+    ASSERT_TRUE(store.has_value()) << local;
+    EXPECT_EQ(store->Root(), home.Path() / "registry") << local;
+  }
+
+  RegistryStatus status;
+  EXPECT_FALSE(RegistryStore::ForMachine("srv01", &status).has_value());
+  EXPECT_EQ(status.error, RegistryError::kUnreachable);
+  EXPECT_NE(status.message.find("srv01"), std::string::npos);
+
+  WriteFile(home.Path() / "registry-machines.conf",
+            "# registries of other machines\n"
+            "\n"
+            "SRV01 " + remote.Path().string() + "\n"
+            "badline\n"
+            "srv02 relative/folder\n"
+            "srv03 /no/such/folder\n");
+  auto store = RegistryStore::ForMachine("srv01", &status);
+  ASSERT_TRUE(store.has_value()) << status.message;
+  EXPECT_EQ(store->Root(), remote.Path());
+  for (const char* unreachable : {"srv02", "srv03", "badline", "srv04"}) {
+    EXPECT_FALSE(RegistryStore::ForMachine(unreachable, &status).has_value()) << unreachable;
+    EXPECT_EQ(status.error, RegistryError::kUnreachable);
+  }
+
+  Registry registry;
+  EXPECT_FALSE(registry.Connect("srv04"));
+  EXPECT_EQ(registry.LastStatus().error, RegistryError::kUnreachable);
+  ASSERT_TRUE(registry.Connect("srv01"));
+  ASSERT_TRUE(registry.OpenKey("\\Software\\X", true));
+  EXPECT_TRUE(std::filesystem::is_directory(remote.Path() / "Software" / "X"));
+}
+
+// ---------------------------------------------------------------------------
+// Several processes at once
+
+// Each child process runs `rounds` read-modify-writes: it raises the shared
+// counter and adds a value of its own. A lost update shows as a low counter or
+// a missing value; a torn write as a damaged file.
+void RunWriter(const std::filesystem::path& root, int id, int rounds) {
+  RegistryStore store(root);
+  std::optional<RegistryKey> key;
+  if (!store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok()) _exit(10);
+  for (int n = 0; n < rounds; ++n) {
+    const auto status = key->Update([&](RegistryValues& values) {
+      const RegistryValue* counter = values.Find("Counter");
+      const int64_t next = (counter != nullptr ? counter->number : 0) + 1;
+      values.Set("Counter", RegistryValue::Int64(next));
+      values.Set("W" + std::to_string(id) + "_" + std::to_string(n),
+                 RegistryValue::String(std::string(static_cast<size_t>(50 + n % 50), static_cast<char>('a' + id))));
+      return true;
+    });
+    if (!status.Ok()) _exit(11);
+  }
+  _exit(0);
+}
+
+TEST_F(RegistryStoreTest, SeveralProcessesWritingAtOnceLoseNothingAndTearNothing) {
+  constexpr int kWriters = 5;
+  constexpr int kRounds = 80;
+  Open("\\Software\\KX Software\\Quorvantis Pro\\Service");
+  std::vector<pid_t> children;
+  for (int id = 0; id < kWriters; ++id) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) RunWriter(store_.Root(), id, kRounds);
+    children.push_back(pid);
+  }
+
+  // Meanwhile every read sees a whole set whose counter only grows.
+  const auto key = Open("\\Software\\KX Software\\Quorvantis Pro\\Service");
+  int64_t last = 0;
+  int reads = 0;
+  bool running = true;
+  while (running) {
+    RegistryValues values;
+    const auto status = key.Load(values);
+    ASSERT_TRUE(status.Ok()) << status.message;
+    const RegistryValue* counter = values.Find("Counter");
+    const int64_t now = counter != nullptr ? counter->number : 0;
+    ASSERT_GE(now, last);
+    ASSERT_EQ(values.Size(), static_cast<size_t>(now) + (counter != nullptr ? 1 : 0));
+    last = now;
+    ++reads;
+    running = false;
+    for (const pid_t pid : children) {
+      if (waitpid(pid, nullptr, WNOHANG) == 0) running = true;
+    }
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+  }
+
+  RegistryValues values;
+  ASSERT_TRUE(key.Load(values).Ok());
+  ASSERT_NE(values.Find("Counter"), nullptr);
+  EXPECT_EQ(values.Find("Counter")->number, kWriters * kRounds);
+  for (int id = 0; id < kWriters; ++id) {
+    for (int n = 0; n < kRounds; ++n) {
+      const RegistryValue* v = values.Find("W" + std::to_string(id) + "_" + std::to_string(n));
+      ASSERT_NE(v, nullptr) << id << " " << n;
+      EXPECT_EQ(v->text, std::string(static_cast<size_t>(50 + n % 50), static_cast<char>('a' + id)));
+    }
+  }
+  EXPECT_GT(reads, 0);
+  // No temporary file outlives its writer.
+  for (const auto& entry : std::filesystem::directory_iterator(key.Folder())) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".values.tmp.", 0), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,223 @@
+// qvdiag reg, engine-status, service-settings and location: the registry
+// store, the engine status and service settings it holds, and the parts of a
+// database location with its commit-file names.
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <optional>
+
+#include "common/database/file_connection_control.h"
+#include "common/database/registry_server.h"
+#include "platform/registry.h"
+#include "platform/registry_store.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+using qvdiag::UsageError;
+
+// Control characters of a text shown as %XX, so that one value stays on one line.
+std::string Printable(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string ValueText(const qv::RegistryValue& value) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(1, static_cast<char>(value.type));
+  out += ':';
+  switch (value.type) {
+    case qv::RegistryValueType::kString:
+      out += Printable(value.text);
+      break;
+    case qv::RegistryValueType::kInt32:
+    case qv::RegistryValueType::kInt64:
+      out += std::to_string(value.number);
+      break;
+    case qv::RegistryValueType::kBinary:
+      for (const uint8_t b : value.bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0F];
+      }
+      break;
+    case qv::RegistryValueType::kDateTime: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.17g", value.dateTime);
+      out += buf;
+      break;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "i:5", "q:-1", "s:text", "b:00ff", "d:45000.5" or "d:2024-03-05 13:07".
+qv::RegistryValue ParseValue(const std::string& name, const std::string& text) {
+  if (text.size() < 2 || text[1] != ':') throw UsageError{"value of " + name + " is not TYPE:VALUE: " + text};
+  const std::string body = text.substr(2);
+  const std::string what = "value of " + name;
+  switch (text[0]) {
+    case 's':
+      return qv::RegistryValue::String(body);
+    case 'i': {
+      const long long n = qvdiag::ParseInteger(body, what);
+      if (n < std::numeric_limits<int32_t>::min() || n > static_cast<long long>(std::numeric_limits<uint32_t>::max())) {
+        throw UsageError{what + " does not fit 32 bits: " + body};
+      }
+      return qv::RegistryValue::Int32(static_cast<int32_t>(static_cast<uint32_t>(n)));
+    }
+    case 'q':
+      return qv::RegistryValue::Int64(qvdiag::ParseInteger(body, what));
+    case 'b': {
+      if (body.size() % 2 != 0) throw UsageError{what + " needs an even number of hex digits"};
+      std::vector<uint8_t> bytes;
+      for (size_t i = 0; i < body.size(); i += 2) {
+        const int hi = HexDigit(body[i]);
+        const int lo = HexDigit(body[i + 1]);
+        if (hi < 0 || lo < 0) throw UsageError{what + " is not hexadecimal: " + body};
+        bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+      }
+      return qv::RegistryValue::Binary(std::move(bytes));
+    }
+    case 'd': {
+      if (const auto parsed = qv::DateTime::Parse(body)) return qv::RegistryValue::DateTimeDays(parsed->Value());
+      return qv::RegistryValue::DateTimeDays(qvdiag::ParseDouble(body, what));
+    }
+    default:
+      throw UsageError{"unknown type '" + std::string(1, text[0]) + "' for " + name + " (i, q, s, b or d)"};
+  }
+}
+
+qv::Registry OpenStore(const std::string& root) {
+  return root.empty() ? qv::Registry() : qv::Registry(std::filesystem::path(root));
+}
+
+int Fail(const std::string& command, const std::string& message) {
+  std::cerr << "qvdiag " << command << ": " << message << "\n";
+  return 1;
+}
+
+int Reg(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string root;
+  reader.TakeOption("--root", root);
+  const std::string action = reader.Positional("action (get, set or del)");
+  const std::string key = reader.Positional("KEY");
+  std::vector<std::string> rest;
+  while (reader.HasPositional()) rest.push_back(reader.Positional("argument"));
+  reader.Done();
+  qv::Registry registry = OpenStore(root);
+
+  if (action == "get") {
+    if (!registry.OpenKey(key, false)) return Fail("reg", registry.LastStatus().message);
+    if (!registry.ValuesStatus().Ok()) return Fail("reg", registry.ValuesStatus().message);
+    if (rest.empty()) {
+      for (const auto& [name, value] : registry.Values().Entries()) {
+        std::cout << Printable(name) << "=" << ValueText(value) << "\n";
+      }
+      for (const auto& sub : registry.SubKeyNames()) std::cout << "subkey=" << sub << "\n";
+      return 0;
+    }
+    for (const auto& name : rest) {
+      qv::RegistryValue value;
+      if (const auto status = registry.ReadValue(name, value); !status.Ok()) return Fail("reg", status.message);
+      std::cout << Printable(name) << "=" << ValueText(value) << "\n";
+    }
+    return 0;
+  }
+  if (action == "set") {
+    if (rest.empty() || rest.size() % 2 != 0) throw UsageError{"set needs NAME TYPE:VALUE pairs"};
+    qv::RegistryValues values;
+    for (size_t i = 0; i < rest.size(); i += 2) {
+      if (const auto status = qv::CheckRegistryValueName(rest[i]); !status.Ok()) throw UsageError{status.message};
+      values.Set(rest[i], ParseValue(rest[i], rest[i + 1]));
+    }
+    if (!registry.OpenKey(key, true)) return Fail("reg", registry.LastStatus().message);
+    if (const auto status = registry.WriteValues(values); !status.Ok()) return Fail("reg", status.message);
+    std::cout << "key=" << registry.CurrentPath() << " set=" << values.Size() << "\n";
+    return 0;
+  }
+  if (action == "del") {
+    if (rest.empty()) {
+      if (!registry.DeleteKey(key)) return Fail("reg", registry.LastStatus().message);
+      std::cout << "deleted=" << key << "\n";
+      return 0;
+    }
+    if (!registry.OpenKey(key, false)) return Fail("reg", registry.LastStatus().message);
+    for (const auto& name : rest) {
+      if (const auto status = registry.DeleteValue(name); !status.Ok()) return Fail("reg", status.message);
+      std::cout << "deleted=" << Printable(name) << "\n";
+    }
+    return 0;
+  }
+  throw UsageError{"unknown action '" + action + "' (get, set or del)"};
+}
+
+int EngineStatus(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string root;
+  reader.TakeOption("--root", root);
+  reader.Done();
+  qv::RegistryServer server;
+  if (!root.empty()) server.SetLocalRegistryRoot(root);
+  const std::string text = server.EngineStatusText();
+  std::cout << "step=" << server.EngineStep() << " progress=" << server.EngineProgress() << " text=" << Printable(text)
+            << "\n";
+  return 0;
+}
+
+int ServiceSettingsCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string root;
+  reader.TakeOption("--root", root);
+  reader.Done();
+  qv::RegistryServer server;
+  if (!root.empty()) server.SetLocalRegistryRoot(root);
+  const int result = server.Run(true);
+  std::cout << "result=" << result << "\n";
+  for (const auto& info : qv::ServiceSettingTable()) {
+    std::cout << info.name << "=" << Printable(qv::ServiceSettingText(server.Settings(), info)) << "\n";
+  }
+  std::cout << "TimeTag_StartScan=" << server.StartScan().DateTimeText() << "\n";
+  std::cout << "TimeTag_EndScan=" << server.EndScan().DateTimeText() << "\n";
+  if (result == 1 || result == 2) return 0;
+  std::cerr << "qvdiag service-settings: the settings were not read (result " << result << ")\n" << server.Log();
+  return 1;
+}
+
+int Location(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("PATH");
+  const std::string machine = reader.Positional("MACHINE");
+  reader.Done();
+  qv::FileConnectionControl location;
+  location.SetLocation(path, machine);
+  std::cout << "server=" << location.Server() << " folder=" << location.Share() << " base=" << location.Directory()
+            << " ext=" << location.Extension() << " host=" << location.HostName()
+            << " commit=" << location.CommitFileName() << " commit2=" << location.SecondCommitFileName() << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("reg", "[--root DIR] get|set|del KEY [NAME [TYPE:VALUE]...]", Reg);
+QVDIAG_COMMAND("engine-status", "[--root DIR]", EngineStatus);
+QVDIAG_COMMAND("service-settings", "[--root DIR]", ServiceSettingsCommand);
+QVDIAG_COMMAND("location", "PATH MACHINE", Location);
+
+}  // namespace
