@@ -1,0 +1,618 @@
+#include "common/database/ydb_database_engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/database/library_binder.h"
+#include "common/records/port_name_table.h"
+#include "platform/date_time.h"
+
+namespace qv {
+
+namespace {
+
+// A widened read that would have to fetch more than this gap to keep a
+// cache unit contiguous goes to the file directly instead.
+constexpr uint64_t kMaxWidenGap = 8ull << 20;
+
+bool SameIdentity(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// ---- DB_Info ----
+
+DB_Info DB_Info::FromHeader(const YDB_FileHeader& h, bool& writable, bool& headerValid) {
+  DB_Info info{};
+  info.unchanged = 1;
+  writable = false;
+  headerValid = false;
+  info.creatorCode = h.creatorCode;
+  info.writtenVersion = h.writtenVersion;
+  info.headerFlags = h.headerFlags;
+  info.readVersion = h.readVersion;
+  info.writeVersion = h.writeVersion;
+  info.segmentCount = h.segmentCount;
+  info.tableCount = h.tableCount;
+  info.endOffset = h.endOffset;
+  info.databaseIdentity = h.databaseIdentity;
+  info.packedBytes = h.packedBytes;
+  info.unpackedBytes = h.unpackedBytes;
+  info.recordWriteCount = h.recordWriteCount;
+  info.creationTime = h.creationTime;
+  info.lastWriteTime = h.lastWriteTime;
+  YdbCopyName(info.databaseName, sizeof info.databaseName,
+              YdbFieldText(h.databaseName, sizeof h.databaseName));
+
+  uint32_t leading = 0;
+  while (leading < kYdbMaxTables && h.firstDescriptor[leading] != 0) ++leading;
+
+  if (((h.writtenVersion | h.readVersion | h.writeVersion) & kYdbForeignVersionMask) != 0 ||
+      std::memcmp(h.signature, kYdbSignature, sizeof kYdbSignature) != 0 || leading != h.tableCount) {
+    info.status = 1;
+  } else if (h.readVersion > kYdbWrittenVersion) {
+    info.status = 6;
+  } else if (h.writtenVersion < kYdbOldestVersion) {
+    info.status = 2;
+  } else {
+    info.status = 0;
+    headerValid = true;
+    if (h.writtenVersion > kYdbWrittenVersion) info.mountFlags |= 8;
+    if (h.writeVersion > kYdbWrittenVersion) info.mountFlags |= 3;
+    if (h.headerFlags & kYdbHeaderFlagReadOnly) info.mountFlags |= 1;
+    if (h.tableCount == kYdbMaxTables) info.mountFlags |= 4;
+    writable = (info.mountFlags & 3) == 0;
+  }
+  return info;
+}
+
+void DB_Info::StampHeader(YDB_FileHeader& h, uint32_t version, bool keepLastWriteTime) {
+  if (unchanged) return;
+  h.writtenVersion = std::max(version, kYdbWrittenVersion);
+  h.readVersion = std::max(version, kYdbReadVersion);
+  h.writeVersion = std::max(version, kYdbWriteVersion);
+  h.segmentCount = segmentCount;
+  h.tableCount = tableCount;
+  h.headerFlags = headerFlags;
+  h.endOffset = endOffset;
+  if (!keepLastWriteTime) {
+    // Readers notice a save by a different last-write time: two saves within
+    // the clock's millisecond still get different stamps.
+    double now = DateTime::Now().Value();
+    if (now == h.lastWriteTime) now += 1.0 / 86400000.0;
+    h.lastWriteTime = now;
+  }
+  lastWriteTime = h.lastWriteTime;
+  h.recordWriteCount = recordWriteCount;
+  h.creatorCode = creatorCode;
+  std::memcpy(h.databaseName, databaseName, sizeof h.databaseName);
+  writtenVersion = h.writtenVersion;
+  readVersion = h.readVersion;
+  writeVersion = h.writeVersion;
+}
+
+// ---- lifecycle ----
+
+YDB_DataBaseEngine::YDB_DataBaseEngine() : YDB_DataBaseEngine(PosixDatabaseFileSystem()) {}
+
+YDB_DataBaseEngine::YDB_DataBaseEngine(std::shared_ptr<DatabaseFileSystem> fileSystem)
+    : fs_(std::move(fileSystem)) {}
+
+YDB_DataBaseEngine::~YDB_DataBaseEngine() {
+  CloseFile(true);
+  info_.reset();
+  UnloadZlib();
+}
+
+void YDB_DataBaseEngine::SetError(int error) {
+  lastSystemError_ = error;
+  errorText_ = std::strerror(error);
+  if (errorText_.size() > 1024) errorText_.resize(1024);
+}
+
+bool YDB_DataBaseEngine::OpenFile(const std::string& name) {
+  if (file_ && handleName_ == name) return true;
+  file_.reset();
+  handleName_.clear();
+  const DatabaseOpenMode mode = createNew_   ? DatabaseOpenMode::kCreateNew
+                                : writeMode_ ? DatabaseOpenMode::kWrite
+                                             : DatabaseOpenMode::kRead;
+  int error = 0;
+  file_ = fs_->Open(name, mode, error);
+  if (!file_) {
+    lastSystemError_ = error;
+    return false;
+  }
+  handleName_ = name;
+  return true;
+}
+
+void YDB_DataBaseEngine::CloseFile(bool forced) {
+  // The writer keeps its handle (and with it the writer lock) until close.
+  if (!forced && (writeMode_ || keepOpenMode_ != 0)) return;
+  file_.reset();
+  handleName_.clear();
+}
+
+int32_t YDB_DataBaseEngine::Open(const std::string& path, bool writeMode) {
+  // Linux paths are case-sensitive: only the very same path mounts again.
+  if (open_ && path != path_) {
+    errorText_.clear();
+    return -25;
+  }
+  info_.reset();
+  open_ = false;
+  headerValid_ = false;
+  writable_ = false;
+  if (writeMode != writeMode_) CloseFile(true);
+  writeMode_ = writeMode;
+  if (!OpenFile(path)) {
+    SetError(lastSystemError_);
+    return -30;
+  }
+  YDB_FileHeader header;
+  const ssize_t got = file_->ReadAt(&header, sizeof header, 0);
+  if (got < 0 && errno == EINVAL) {
+    CloseFile(true);
+    return -29;
+  }
+  if (got != static_cast<ssize_t>(sizeof header)) {
+    CloseFile(true);
+    return -26;
+  }
+  header_ = header;
+  bool writable = false, valid = false;
+  info_ = std::make_unique<DB_Info>(DB_Info::FromHeader(header_, writable, valid));
+  info_->CountRead(sizeof header);
+  headerValid_ = valid;
+  writable_ = writable && writeMode;
+  if (info_->status != 0) {
+    CloseFile(true);
+    errorText_.clear();
+    return -27;
+  }
+  if (writeMode && (info_->mountFlags & 3) != 0) {
+    CloseFile(true);
+    errorText_.clear();
+    writable_ = false;
+    return -28;
+  }
+  path_ = path;
+  slots_ = {};
+  changedList_.clear();
+  for (auto& offsets : segmentOffsets_) offsets.clear();
+  unpublished_ = false;
+  for (uint32_t t = 0; t < info_->tableCount; ++t) {
+    const int32_t rc = ReadAt(&slots_[t], t, true, true, kYdbDescriptorSize, header_.newestDescriptor[t]);
+    if (rc <= 0) {
+      CloseFile(true);
+      slots_ = {};
+      return rc;
+    }
+    slots_[t].writtenVersion &= ~kYdbChangedMark;
+    if (writeMode) slots_[t].tableFlags |= kYdbTableFlagOpenForWriting;
+  }
+  open_ = true;
+  if (writeMode) {
+    cache_.SetEnabled(false);
+  } else {
+    CloseFile(true);
+  }
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::Close(bool discard, uint32_t version) {
+  if (!info_) return 0;
+  int32_t rc = 1;
+  closing_ = true;
+  if (!discard && writable_ && !info_->unchanged) rc = WriteHeaderImpl(version, false);
+  closing_ = false;
+  CloseFile(true);
+  cache_.Clear();
+  // The cache is off only while a database is open for writing.
+  if (writeMode_) cache_.SetEnabled(true);
+  CopyPortMappings(nullptr);
+  info_.reset();
+  open_ = false;
+  writable_ = false;
+  changedList_.clear();
+  for (auto& offsets : segmentOffsets_) offsets.clear();
+  unpublished_ = false;
+  return discard ? 2 : rc;
+}
+
+void YDB_DataBaseEngine::SetKeepOpen(int32_t mode) {
+  keepOpenMode_ = mode;
+  CloseFile(false);
+}
+
+int32_t YDB_DataBaseEngine::SetReadOnly() {
+  if (!open_ || !info_) return -150;
+  info_->mountFlags |= 1;
+  writable_ = false;
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ConfigureCache(uint64_t memoryMb, uint64_t diskMb, const std::string& folder) {
+  if (!open_) return 1;
+  if (diskMb != 0 && folder.empty()) return 1;
+  cache_.SetLimits(memoryMb, diskMb, folder);
+  cache_.Trim();
+  return 1;
+}
+
+// ---- lookups ----
+
+int32_t YDB_DataBaseEngine::FindTable(std::string_view name) const {
+  if (!headerValid_ || !info_) return -5;
+  char wanted[64];
+  YdbCopyName(wanted, sizeof wanted, name.substr(0, std::min<size_t>(name.size(), 64)));
+  if (name.size() >= 64) std::memcpy(wanted, name.data(), 64);
+  for (uint32_t t = 0; t < info_->tableCount && t < kYdbMaxTables; ++t) {
+    if (std::strncmp(slots_[t].tableName, wanted, 64) == 0) return static_cast<int32_t>(t);
+  }
+  return -6;
+}
+
+int32_t YDB_DataBaseEngine::DescriptorAt(uint32_t table, uint64_t offset, YDB_TableDescriptor& out) {
+  const auto held = std::find_if(changedList_.begin(), changedList_.end(),
+                                 [&](const YDB_TableDescriptor& c) { return c.segmentOffset == offset; });
+  if (held != changedList_.end()) {
+    out = *held;
+    descriptorFromList_ = true;
+    return 1;
+  }
+  return ReadAt(&out, table, true, false, kYdbDescriptorSize, offset);
+}
+
+void YDB_DataBaseEngine::RememberSegment(uint32_t table, const YDB_TableDescriptor& d) {
+  auto& offsets = segmentOffsets_[table];
+  if (d.segmentNumber > YDB_RecordLocator::kSegmentMask) return;
+  if (offsets.size() <= d.segmentNumber) offsets.resize(d.segmentNumber + 1, 0);
+  offsets[d.segmentNumber] = d.segmentOffset;
+}
+
+int32_t YDB_DataBaseEngine::FindTableDescriptor(uint32_t table, uint32_t segment, YDB_TableDescriptor& out) {
+  if (!headerValid_ || !info_) return -10;
+  descriptorFromList_ = false;
+  if (table >= info_->tableCount || table >= kYdbMaxTables) return -11;
+  YDB_TableDescriptor d = slots_[table];
+
+  // A segment found before: its descriptor directly, when it still is what
+  // the walk found.
+  const auto& known = segmentOffsets_[table];
+  if (segment != d.segmentNumber && segment < known.size() && known[segment] != 0) {
+    YDB_TableDescriptor direct;
+    const int32_t rc = DescriptorAt(table, known[segment], direct);
+    if (rc > 0 && direct.tableIndex == table && direct.segmentNumber == segment &&
+        direct.segmentOffset == known[segment]) {
+      out = direct;
+      return 1;
+    }
+    descriptorFromList_ = false;
+  }
+
+  uint64_t expectedAt = header_.newestDescriptor[table];
+  // A chain holds at most as many links as the file has segments; a longer
+  // walk is a cycle.
+  for (uint64_t steps = 0;; ++steps) {
+    if (d.tableIndex != table) return -12;
+    if (d.segmentOffset != expectedAt || steps > info_->segmentCount) return kChainDamaged;
+    RememberSegment(table, d);
+    if (d.segmentNumber == segment) {
+      out = d;
+      return 1;
+    }
+    if (d.olderSegment == 0) {
+      out = d;
+      return 0;
+    }
+    const uint64_t older = d.olderSegment;
+    const int32_t rc = DescriptorAt(table, older, d);
+    if (rc <= 0) return rc;
+    expectedAt = older;
+  }
+}
+
+uint64_t YDB_DataBaseEngine::FileLimit() {
+  int64_t size = -1;
+  if (OpenFile(path_)) size = file_->Size();
+  CloseFile(false);
+  uint64_t limit = size < 0 ? 0 : static_cast<uint64_t>(size);
+  if (writeMode_ && info_) limit = std::max(limit, info_->endOffset);
+  return limit;
+}
+
+// ---- reads ----
+
+int32_t YDB_DataBaseEngine::ReadFromFile(void* destination, uint64_t size, uint64_t offset, uint64_t needed,
+                                         uint64_t& got) {
+  const ssize_t n = file_->ReadAt(destination, size, offset);
+  got = n < 0 ? 0 : static_cast<uint64_t>(n);
+  if (info_) info_->CountRead(got);
+  return got >= needed ? 1 : -36;
+}
+
+int32_t YDB_DataBaseEngine::ReadAt(void* destination, uint32_t table, bool useCache, bool refresh, uint64_t size,
+                                   uint64_t offset) {
+  (void)table;
+  if (!OpenFile(path_)) {
+    if (info_) info_->status |= DB_Info::kStatusUnreachable;
+    return -35;
+  }
+  if (info_) info_->status &= ~DB_Info::kStatusUnreachable;
+  if (offset > UINT64_MAX - size) {
+    CloseFile(false);
+    return -36;
+  }
+
+  const bool consult = cache_.Enabled() && (useCache || !refresh);
+  bool hit = false;
+  if (consult) {
+    hit = cache_.Lookup(destination, size, offset);
+    if (hit && !refresh) {
+      CloseFile(false);
+      return 1;
+    }
+  }
+  const bool caching = useCache && cache_.Enabled();
+  if (!caching) {
+    uint64_t got = 0;
+    const int32_t rc = ReadFromFile(destination, size, offset, size, got);
+    CloseFile(false);
+    return rc;
+  }
+
+  uint64_t start = offset;
+  uint64_t end = offset + size;
+  bool moved = false;
+  {
+    uint64_t widenedStart = start;
+    uint64_t widenedEnd = end;
+    if (cache_.Widen(widenedStart, widenedEnd) && (widenedStart > start || start - widenedStart <= kMaxWidenGap)) {
+      start = widenedStart;
+      moved = true;
+    }
+  }
+  const uint64_t needed = end - start;
+  const uint64_t readLength = std::max<uint64_t>(needed, YDB_Cache::kWidenedRead);
+  std::vector<uint8_t> block;
+  try {
+    block.resize(readLength);
+  } catch (const std::bad_alloc&) {
+    CloseFile(false);
+    return -36;
+  }
+  uint64_t got = 0;
+  const int32_t rc = ReadFromFile(block.data(), readLength, start, needed, got);
+  if (rc < 0) {
+    CloseFile(false);
+    return rc;
+  }
+  if (!hit || refresh) {
+    if (got >= kYdbDescriptorSize) {
+      YDB_TableDescriptor d;
+      std::memcpy(&d, block.data(), sizeof d);
+      if (d.segmentOffset == start && std::memcmp(d.signature, kYdbSignature, sizeof kYdbSignature) == 0) {
+        cache_.OpenSegmentUnit(block.data(), got);
+      }
+    }
+    cache_.Store(block.data(), got, start);
+  }
+  CloseFile(false);
+  if (moved) return ReadAt(destination, table, false, false, size, offset);
+  if (size > 0) std::memcpy(destination, block.data(), size);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ReadRecord(void* destination, uint64_t size, uint64_t locatorValue) {
+  errorText_.clear();
+  if (!headerValid_) return -40;
+  if (!open_ || !info_) return -41;
+  const YDB_RecordLocator locator{locatorValue};
+  if (locatorValue == 0 || locator.Flagged()) return -42;
+  const uint32_t table = locator.Table();
+  if (table >= info_->tableCount) return -43;
+  YDB_TableDescriptor d;
+  const int32_t found = FindTableDescriptor(table, locator.Segment(), d);
+  if (found < 0) return found;
+  if (found == 0) return kSegmentNotInChain;
+  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kRecordDescriptorDamaged;
+
+  const uint64_t at = locator.SegmentOffset();
+  if (!d.Compressed()) {
+    if (at > d.usedBytes || size > d.usedBytes - at) return -44;
+    return ReadAt(destination, table, true, false, size, d.segmentOffset + at);
+  }
+
+  if (at > d.usedBytes || kYdbCompressedHeadSize > d.usedBytes - at) return -44;
+  YDB_CompressedHead head;
+  int32_t rc = ReadAt(&head, table, true, false, sizeof head, d.segmentOffset + at);
+  if (rc <= 0) return rc;
+  if (head.packedLength > d.usedBytes - at - kYdbCompressedHeadSize) return -44;
+  if (head.unpackedLength == 0) return -49;
+  if (head.unpackedLength > YdbUnpackedLimit(head.packedLength)) return kUnpackedLengthDamaged;
+
+  std::vector<uint8_t> stored(kYdbCompressedHeadSize + head.packedLength);
+  rc = ReadAt(stored.data(), table, true, false, stored.size(), d.segmentOffset + at);
+  if (rc <= 0) return rc;
+  std::vector<uint8_t> unpacked(head.unpackedLength);
+  uint64_t produced = unpacked.size();
+  const int32_t z = ZlibCall(false, head.packedLength, stored.data() + kYdbCompressedHeadSize, unpacked.data(),
+                             produced);
+  if (z != 0) return z - 1;
+  const uint64_t copy = std::min<uint64_t>(size, produced);
+  if (copy > 0) std::memcpy(destination, unpacked.data(), copy);
+  if (d.IdTable() && size >= sizeof locatorValue) std::memcpy(destination, &locatorValue, sizeof locatorValue);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::RecordSize(uint64_t locatorValue, uint64_t& size) {
+  size = 0;
+  if (!headerValid_) return -40;
+  if (!open_ || !info_) return -41;
+  const YDB_RecordLocator locator{locatorValue};
+  if (locatorValue == 0 || locator.Flagged()) return -42;
+  if (locator.Table() >= info_->tableCount) return -43;
+  YDB_TableDescriptor d;
+  const int32_t found = FindTableDescriptor(locator.Table(), locator.Segment(), d);
+  if (found < 0) return found;
+  if (found == 0) return kSegmentNotInChain;
+  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kRecordDescriptorDamaged;
+  const uint64_t at = locator.SegmentOffset();
+  if (at > d.usedBytes) return -44;
+  if (!d.Compressed()) {
+    size = d.recordSize != 0 ? d.recordSize : d.usedBytes - at;
+    return size <= d.usedBytes - at ? 1 : -44;
+  }
+  if (kYdbCompressedHeadSize > d.usedBytes - at) return -44;
+  YDB_CompressedHead head;
+  const int32_t rc = ReadAt(&head, locator.Table(), true, false, sizeof head, d.segmentOffset + at);
+  if (rc <= 0) return rc;
+  if (head.packedLength > d.usedBytes - at - kYdbCompressedHeadSize) return -44;
+  if (head.unpackedLength == 0) return -49;
+  if (head.unpackedLength > YdbUnpackedLimit(head.packedLength)) return kUnpackedLengthDamaged;
+  size = head.unpackedLength;
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size) {
+  errorText_.clear();
+  if (buffer) *buffer = nullptr;
+  if (size) *size = 0;
+  if (!headerValid_) return -50;
+  if (!open_ || !info_) return -51;
+  if (table >= info_->tableCount) return -52;
+  const uint32_t newest = slots_[table].segmentNumber;
+  if (segment == -1) segment = static_cast<int32_t>(newest);
+  if (segment < 0 || static_cast<uint32_t>(segment) > newest) return -53;
+  YDB_TableDescriptor d;
+  const int32_t found = FindTableDescriptor(table, static_cast<uint32_t>(segment), d);
+  if (found <= 0) return found;
+  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kTableDescriptorDamaged;
+  if (d.usedBytes == kYdbDescriptorSize) return 0;
+
+  std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[d.usedBytes]);
+  if (!data) return kTableOutOfMemory;
+  const int32_t rc = ReadAt(data.get(), table, true, false, d.usedBytes, d.segmentOffset);
+  if (rc <= 0) return rc;
+  // The image opens with the descriptor that this read followed, so that its
+  // used bytes match the buffer's length.
+  d.writtenVersion &= ~kYdbChangedMark;
+  std::memcpy(data.get(), &d, sizeof d);
+  if (buffer) *buffer = data.get();
+  if (size) *size = d.usedBytes;
+  tableBuffers_.emplace_back(std::move(data), d.usedBytes);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::FreeTable(const uint8_t* buffer) {
+  if (!headerValid_) return -60;
+  if (!open_) return -61;
+  if (buffer == nullptr) {
+    if (tableBuffers_.empty()) return -62;
+    tableBuffers_.clear();
+    return 1;
+  }
+  const auto it = std::find_if(tableBuffers_.begin(), tableBuffers_.end(),
+                               [&](const auto& entry) { return entry.first.get() == buffer; });
+  if (it == tableBuffers_.end()) return -62;
+  tableBuffers_.erase(it);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ReadHeaderBlock(void* destination, uint64_t size) const {
+  if (!headerValid_) return -135;
+  if (!open_) return -136;
+  if (size > kYdbHeaderBlockSize) return -137;
+  if (size > 0) std::memcpy(destination, header_.headerBlock, size);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::CheckChanged() {
+  if (!info_) return -35;
+  if (!OpenFile(path_)) {
+    info_->status |= DB_Info::kStatusUnreachable;
+    return -35;
+  }
+  info_->status &= ~DB_Info::kStatusUnreachable;
+  YDB_FileHeader now;
+  uint64_t got = 0;
+  const int32_t rc = ReadFromFile(&now, sizeof now, 0, sizeof now, got);
+  // The writer keeps its handle: closing it would drop the writer lock.
+  if (keepOpenMode_ != 2 && !writeMode_) CloseFile(true);
+  if (rc < 0) return rc;
+  const bool changed = !SameIdentity(now.lastWriteTime, header_.lastWriteTime) ||
+                       !SameIdentity(now.databaseIdentity, header_.databaseIdentity);
+  return changed ? 1 : 0;
+}
+
+size_t YDB_DataBaseEngine::InvalidateCache(bool all) {
+  if (all || path_.empty() || !OpenFile(path_)) return cache_.Invalidate(true);
+  const size_t dropped = cache_.Invalidate(false, [&](uint64_t start, const uint8_t* cached) {
+    YDB_TableDescriptor now, before;
+    uint64_t got = 0;
+    if (ReadFromFile(&now, sizeof now, start, sizeof now, got) < 0) return false;
+    std::memcpy(&before, cached, sizeof before);
+    return now.writeCount == before.writeCount && SameIdentity(now.lastWriteTime, before.lastWriteTime) &&
+           now.usedBytes == before.usedBytes && now.newerSegment == before.newerSegment;
+  });
+  CloseFile(false);
+  return dropped;
+}
+
+// ---- write primitives ----
+
+int32_t YDB_DataBaseEngine::WriteAt(const void* data, uint64_t size, const void* descriptorBlock, uint64_t offset) {
+  if (!writable_) return -70;
+  if (!file_) return -71;
+  if (offset > static_cast<uint64_t>(INT64_MAX) - size) return -74;
+  const ssize_t n = file_->WriteAt(data, size, offset);
+  const uint64_t written = n < 0 ? 0 : static_cast<uint64_t>(n);
+  if (info_) info_->CountWrite(written);
+  if (written == size) {
+    if (descriptorBlock != nullptr && cache_.Enabled()) cache_.Store(data, size, offset);
+    return 1;
+  }
+  if (!closing_) Close(true);
+  return written > size ? -72 : -73;
+}
+
+int32_t YDB_DataBaseEngine::WriteHeader(uint32_t version) { return WriteHeaderImpl(version, false); }
+
+int32_t YDB_DataBaseEngine::WriteDescriptor(YDB_TableDescriptor& d, uint32_t version) {
+  info_->unchanged = 0;
+  d.writtenVersion = std::max(version, kYdbWrittenVersion);
+  d.readVersion = std::max(version, kYdbReadVersion);
+  d.writeVersion = std::max(version, kYdbWriteVersion);
+  d.lastWriteTime = DateTime::Now().Value();
+  return WriteAt(&d, sizeof d, &d, d.segmentOffset);
+}
+
+int32_t YDB_DataBaseEngine::WriteHeaderImpl(uint32_t version, bool checkpoint) {
+  if (!info_) return -70;
+  if (!writable_) return -70;
+  if (!file_) return -71;
+  // Records reach the disk before the descriptors that make them visible,
+  // and descriptors before the header that points at them.
+  if (!file_->Sync()) return kFlushFailed;
+  for (uint32_t t = 0; t < info_->tableCount && t < kYdbMaxTables; ++t) {
+    if (!slots_[t].Changed()) continue;
+    const int32_t rc = WriteDescriptor(slots_[t], version);
+    if (rc <= 0) return rc;
+  }
+  while (!changedList_.empty()) {
+    const int32_t rc = WriteDescriptor(changedList_.front(), version);
+    if (rc <= 0) return rc;
+    changedList_.erase(changedList_.begin());
+  }
+  if (!file_->Sync()) return kFlushFailed;
+  info_->StampHeader(header_, version, checkpoint);
+  const int32_t rc = WriteAt(&header_, sizeof header_, nullptr, 0);
+  if (rc <= 0) return rc;
+  if (!file_->Sync()) return kFlushFailed;
+  unpublished_ = false;
+  return 1;
+}
+
+}  // namespace qv

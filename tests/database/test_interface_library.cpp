@@ -1,0 +1,29 @@
+// A stand-in for the interface library, loaded by the binder's tests. Built
+// twice: with every entry point (QV_TEST_INTERFACE_FULL) and without
+// DialogType, SetPerson, QueryWMI and InterfaceCleanAudit.
+#include <cstdint>
+
+extern "C" {
+
+int32_t g_closeCalls = 0;
+
+int32_t OpenLDAPObject(int32_t, const char16_t*, int32_t, int32_t, const char16_t*, const char16_t*,
+                       const char16_t*) {
+  return 1;
+}
+void CloseLDAP() { ++g_closeCalls; }
+int32_t SearchLDAP(int32_t, const char16_t*, void*) { return 3; }
+int32_t GetPerson(void*) { return 1; }
+int32_t LaunchWMIControl(void*) { return 1; }
+int32_t CleanMemory(void*, int32_t, int32_t) { return 1; }
+int32_t ModifyACL(const char16_t*, const char*) { return 1; }
+int32_t InterfaceAudit(void*) { return 1; }
+int32_t CloseCallCount() { return g_closeCalls; }
+
+#ifdef QV_TEST_INTERFACE_FULL
+int32_t DialogType(int32_t, const char16_t*) { return 1; }
+int32_t SetPerson(void*, const char16_t*, const char16_t*) { return 1; }
+int32_t QueryWMI(void*) { return 7; }
+int32_t InterfaceCleanAudit(void*) { return 1; }
+#endif
+}

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "common/database/library_binder.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/database/ydb_writer.h"
+#include "tests/database/ydb_test_util.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+YDB_FileHeader ValidHeader() {
+  YDB_FileHeader h{};
+  h.writtenVersion = kYdbWrittenVersion;
+  h.readVersion = kYdbReadVersion;
+  h.writeVersion = kYdbWriteVersion;
+  std::memcpy(h.signature, kYdbSignature, 12);
+  h.tableCount = 3;
+  h.firstDescriptor[0] = 4096;
+  h.firstDescriptor[1] = 8192;
+  h.firstDescriptor[2] = 12288;
+  return h;
+}
+
+TEST(HeaderDecode, StatusesAndMountFlags) {
+  struct Case {
+    const char* what;
+    void (*change)(YDB_FileHeader&);
+    uint32_t status;
+    uint32_t mountFlags;
+    bool writable;
+  };
+  const Case cases[] = {
+      {"current", [](YDB_FileHeader&) {}, 0, 0, true},
+      {"signature one letter off", [](YDB_FileHeader& h) { h.signature[3] = 's'; }, 1, 0, false},
+      {"signature zero byte", [](YDB_FileHeader& h) { h.signature[11] = '!'; }, 1, 0, false},
+      {"four entries, count 3", [](YDB_FileHeader& h) { h.firstDescriptor[3] = 16384; }, 1, 0, false},
+      {"count 4, three entries", [](YDB_FileHeader& h) { h.tableCount = 4; }, 1, 0, false},
+      {"foreign version bits", [](YDB_FileHeader& h) { h.writeVersion = 0x3F007; }, 1, 0, false},
+      {"foreign high bits", [](YDB_FileHeader& h) { h.readVersion = 0x10030006; }, 1, 0, false},
+      {"needs newer program", [](YDB_FileHeader& h) { h.readVersion = 0x30009; }, 6, 0, false},
+      {"too old", [](YDB_FileHeader& h) { h.writtenVersion = 0x20005; }, 2, 0, false},
+      {"too old and needs newer", [](YDB_FileHeader& h) { h.writtenVersion = 0x20005; h.readVersion = 0x30009; }, 6, 0,
+       false},
+      {"newer writer", [](YDB_FileHeader& h) { h.writtenVersion = 0x30009; }, 0, 8, true},
+      {"write version too new", [](YDB_FileHeader& h) { h.writeVersion = 0x30009; }, 0, 3, false},
+      {"read-only flag", [](YDB_FileHeader& h) { h.headerFlags = kYdbHeaderFlagReadOnly; }, 0, 1, false},
+      {"all 64 tables",
+       [](YDB_FileHeader& h) {
+         h.tableCount = 64;
+         for (int i = 0; i < 64; ++i) h.firstDescriptor[i] = 4096 + 512ull * i;
+       },
+       0, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto h = ValidHeader();
+    c.change(h);
+    bool writable = true, valid = false;
+    const auto info = DB_Info::FromHeader(h, writable, valid);
+    EXPECT_EQ(info.status, c.status);
+    EXPECT_EQ(info.mountFlags, c.mountFlags);
+    EXPECT_EQ(writable, c.writable);
+    EXPECT_EQ(valid, c.status == 0);
+    EXPECT_EQ(info.unchanged, 1);
+  }
+}
+
+TEST(HeaderDecode, StampWritesTheSummaryOnlyWhenChanged) {
+  auto h = ValidHeader();
+  bool w, v;
+  auto info = DB_Info::FromHeader(h, w, v);
+  info.segmentCount = 9;
+  info.StampHeader(h, 0);
+  EXPECT_EQ(h.segmentCount, 0u);
+  info.unchanged = 0;
+  info.StampHeader(h, 0x30010);
+  EXPECT_EQ(h.segmentCount, 9u);
+  EXPECT_EQ(h.writtenVersion, 0x30010u);
+  EXPECT_NE(h.lastWriteTime, 0.0);
+  const double stamped = h.lastWriteTime;
+  info.StampHeader(h, 0, true);
+  EXPECT_EQ(h.lastWriteTime, stamped);
+  EXPECT_EQ(h.writtenVersion, kYdbWrittenVersion);
+}
+
+// A saved database with records in several tables and segments.
+class ReadSideTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (folder_.Path() / "net.ydb").string();
+    YDB_DataBaseEngine w;
+    ASSERT_EQ(CreateStandardDatabase(w, path_, {}), 1);
+    small_ = w.CreateTable(kYdbTableFlagIdTable, "small", 1024, 2304);  // two records per segment
+    for (uint32_t i = 0; i < 5; ++i) {
+      records_.push_back(test::MakeRecord(1024, i));
+      locators_.push_back(static_cast<uint64_t>(w.InsertRecord(small_, records_.back().data(), 1024)));
+    }
+    audit_ = test::MakeRecord(2000, 77);
+    auditLocator_ = static_cast<uint64_t>(w.InsertRecord(kYdbTableAudit, audit_.data(), audit_.size()));
+    std::vector<uint8_t> block(1024, 3);
+    ASSERT_EQ(w.WriteHeaderBlock(block.data(), block.size()), 1);
+    ASSERT_EQ(w.Close(false), 1);
+  }
+
+  test::TempFolder folder_;
+  std::string path_;
+  int32_t small_ = -1;
+  std::vector<std::vector<uint8_t>> records_;
+  std::vector<uint64_t> locators_;
+  std::vector<uint8_t> audit_;
+  uint64_t auditLocator_ = 0;
+};
+
+TEST_F(ReadSideTest, OpenResults) {
+  YDB_DataBaseEngine engine;
+  EXPECT_EQ(engine.Open((folder_.Path() / "missing.ydb").string(), false), -30);
+  EXPECT_EQ(engine.LastSystemError(), ENOENT);
+  EXPECT_FALSE(engine.ErrorText().empty());
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  EXPECT_EQ(engine.Info()->tableCount, 13u);
+  EXPECT_EQ(engine.Info()->readCount, 14u) << "the header and the 13 newest descriptors";
+  std::filesystem::copy_file(path_, folder_.Path() / "copy.ydb");
+  EXPECT_EQ(engine.Open((folder_.Path() / "copy.ydb").string(), false), -25);
+  EXPECT_TRUE(engine.IsOpen());
+  EXPECT_EQ(engine.Open(path_, false), 1) << "the same path mounts again";
+  EXPECT_EQ(engine.Close(false), 1);
+  EXPECT_EQ(engine.Close(false), 0);
+
+  std::filesystem::resize_file(folder_.Path() / "copy.ydb", 4000);
+  EXPECT_EQ(engine.Open((folder_.Path() / "copy.ydb").string(), false), -26);
+  EXPECT_FALSE(engine.IsOpen());
+}
+
+TEST_F(ReadSideTest, FindTableAndDescriptors) {
+  YDB_DataBaseEngine engine;
+  EXPECT_EQ(engine.FindTable("small"), -5);
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  EXPECT_EQ(engine.FindTable("small"), small_);
+  EXPECT_EQ(engine.FindTable("Small"), -6);
+  EXPECT_EQ(engine.FindTable("Quorvantis 2: Pair"), 11);
+  YDB_TableDescriptor d;
+  EXPECT_EQ(engine.FindTableDescriptor(small_, 1, d), 1);
+  EXPECT_EQ(d.segmentNumber, 1u);
+  EXPECT_EQ(engine.FindTableDescriptor(small_, 9, d), 0);
+  EXPECT_EQ(d.segmentNumber, 0u) << "the walk ends in the oldest segment";
+  EXPECT_EQ(engine.FindTableDescriptor(40, 0, d), -11);
+}
+
+TEST_F(ReadSideTest, ReadsRecordsOfEverySegment) {
+  YDB_DataBaseEngine engine;
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  EXPECT_EQ(engine.Slot(small_).segmentNumber, 2u);
+  for (size_t i = 0; i < locators_.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<uint8_t> back(1024);
+    ASSERT_EQ(engine.ReadRecord(back.data(), back.size(), locators_[i]), 1);
+    EXPECT_EQ(back, records_[i]);
+  }
+  std::vector<uint8_t> half(512);
+  EXPECT_EQ(engine.ReadRecord(half.data(), half.size(), locators_[0]), 1);
+}
+
+TEST_F(ReadSideTest, LocatorBounds) {
+  YDB_DataBaseEngine engine;
+  std::vector<uint8_t> buf(4096);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, locators_[0]), -40);
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  const YDB_RecordLocator first{locators_[0]};
+  EXPECT_EQ(first.Position(), 4u);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, 0), -42);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, locators_[0] | YDB_RecordLocator::kFlagBit), -42);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, ~0ull), -42);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, YDB_RecordLocator::Make(13, 0, 4).value), -43);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, YDB_RecordLocator::Make(small_, 0, 36).value), -44);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 1025, locators_[1]), -44);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 1024, YDB_RecordLocator::Make(small_, 7, 4).value),
+            YDB_DataBaseEngine::kSegmentNotInChain);
+  engine.Close(false);
+  EXPECT_EQ(engine.ReadRecord(buf.data(), 64, locators_[0]), -41);
+}
+
+TEST_F(ReadSideTest, CompressedRecordFillsOnlyItsUnpackedLength) {
+  YDB_DataBaseEngine engine;
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  std::vector<uint8_t> back(4096, 0xEE);
+  ASSERT_EQ(engine.ReadRecord(back.data(), back.size(), auditLocator_), 1);
+  EXPECT_TRUE(std::equal(audit_.begin(), audit_.end(), back.begin()));
+  EXPECT_TRUE(std::all_of(back.begin() + 2000, back.end(), [](uint8_t b) { return b == 0xEE; }));
+  std::vector<uint8_t> part(100);
+  ASSERT_EQ(engine.ReadRecord(part.data(), part.size(), auditLocator_), 1);
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), audit_.begin()));
+}
+
+TEST_F(ReadSideTest, WithoutZlibCompressedReadsFailAndPlainOnesWork) {
+  YDB_DataBaseEngine engine;
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  std::vector<uint8_t> back(2000);
+  for (const std::string& name : {std::string("libz-absent.so.1"), std::string(QV_TEST_ZLIB_PARTIAL_PATH)}) {
+    SCOPED_TRACE(name);
+    SetZlibLibraryName(name);
+    EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), auditLocator_), -2);
+    std::vector<uint8_t> plain(1024);
+    EXPECT_EQ(engine.ReadRecord(plain.data(), plain.size(), locators_[0]), 1);
+  }
+  SetZlibLibraryName("libz.so.1");
+  EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), auditLocator_), 1);
+  EXPECT_EQ(back, audit_);
+}
+
+TEST_F(ReadSideTest, CompressedHeadChecks) {
+  const auto h = test::ReadHeader(path_);
+  const uint64_t at = h.newestDescriptor[kYdbTableAudit] + 256;
+  const auto head = test::ReadValue<YDB_CompressedHead>(path_, at);
+  std::vector<uint8_t> back(2000);
+  {
+    test::PatchValue<uint32_t>(path_, at + 12, 0);
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(engine.Open(path_, false), 1);
+    EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), auditLocator_), -49);
+  }
+  {
+    test::PatchValue<uint32_t>(path_, at + 12, 0xFFFFFFF0u);
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(engine.Open(path_, false), 1);
+    EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), auditLocator_), YDB_DataBaseEngine::kUnpackedLengthDamaged);
+  }
+  {
+    test::PatchValue<uint32_t>(path_, at + 12, head.unpackedLength);
+    test::PatchValue<uint32_t>(path_, at + 8, head.packedLength + 64);
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(engine.Open(path_, false), 1);
+    EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), auditLocator_), -44);
+  }
+  {
+    test::PatchValue<uint32_t>(path_, at + 8, head.packedLength);
+    test::PatchValue<uint8_t>(path_, at + 16 + 20, 0xFF);  // a damaged stream
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(engine.Open(path_, false), 1);
+    const int32_t rc = engine.ReadRecord(back.data(), back.size(), auditLocator_);
+    EXPECT_LT(rc, -2);  // zlib's data error minus 1
+  }
+}
+
+TEST_F(ReadSideTest, ReadTableWalksSegments) {
+  YDB_DataBaseEngine engine;
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  int32_t segment = -1;
+  const uint8_t* buffer = nullptr;
+  uint64_t size = 0;
+  ASSERT_EQ(engine.ReadTable(small_, segment, &buffer, &size), 1);
+  EXPECT_EQ(segment, 2);
+  EXPECT_EQ(size, 256u + 1024);
+  const auto offsets = YdbFixedRecordOffsets({buffer, size}, 1024);
+  ASSERT_TRUE(offsets.has_value());
+  ASSERT_EQ(offsets->size(), 1u);
+  EXPECT_EQ(std::memcmp(buffer + 256, records_[4].data(), 1024), 0);
+  EXPECT_FALSE(YdbFixedRecordOffsets({buffer, size}, 768).has_value()) << "the table's record size is required";
+
+  segment = 0;
+  const uint8_t* oldest = nullptr;
+  ASSERT_EQ(engine.ReadTable(small_, segment, &oldest, &size), 1);
+  EXPECT_EQ(size, 256u + 2048);
+  EXPECT_EQ(std::memcmp(oldest + 256 + 1024, records_[1].data(), 1024), 0);
+
+  segment = 3;
+  EXPECT_EQ(engine.ReadTable(small_, segment, &buffer), -53);
+  segment = -1;
+  EXPECT_EQ(engine.ReadTable(kYdbTableMeta, segment, &buffer), 0) << "an empty newest segment";
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(engine.ReadTable(13, segment, &buffer), -52);
+
+  EXPECT_EQ(engine.FreeTable(oldest), 1);
+  EXPECT_EQ(engine.FreeTable(oldest), -62);
+  EXPECT_EQ(engine.FreeTable(), 1);
+  EXPECT_EQ(engine.FreeTable(), -62);
+  engine.Close(false);
+  EXPECT_EQ(engine.FreeTable(), -61);
+  EXPECT_EQ(engine.ReadTable(small_, segment, &buffer), -51);
+}
+
+TEST_F(ReadSideTest, HeaderBlockAndReadOnly) {
+  YDB_DataBaseEngine engine;
+  std::vector<uint8_t> block(2561);
+  EXPECT_EQ(engine.ReadHeaderBlock(block.data(), 16), -135);
+  EXPECT_EQ(engine.SetReadOnly(), -150);
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  EXPECT_EQ(engine.ReadHeaderBlock(block.data(), 2561), -137);
+  ASSERT_EQ(engine.ReadHeaderBlock(block.data(), 2560), 1);
+  EXPECT_EQ(block[1023], 3);
+  EXPECT_EQ(block[1024], 0);
+  EXPECT_EQ(engine.SetReadOnly(), 1);
+  EXPECT_EQ(engine.Info()->mountFlags & 1, 1u);
+}
+
+TEST_F(ReadSideTest, CheckChangedFollowsTheWriter) {
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(path_, false), 1);
+  EXPECT_EQ(reader.CheckChanged(), 0);
+  {
+    YDB_DataBaseEngine writer;
+    ASSERT_EQ(writer.Open(path_, true), 1);
+    ASSERT_EQ(writer.WriteHeaderBlock("x", 1), 1);
+    ASSERT_EQ(writer.Close(false), 1);
+  }
+  EXPECT_EQ(reader.CheckChanged(), 1);
+  std::filesystem::rename(path_, path_ + ".moved");
+  EXPECT_EQ(reader.CheckChanged(), -35);
+  EXPECT_EQ(reader.Info()->status & 8, 8u);
+  std::filesystem::rename(path_ + ".moved", path_);
+  EXPECT_EQ(reader.Open(path_, false), 1);
+  EXPECT_EQ(reader.Info()->status, 0u);
+}
+
+TEST_F(ReadSideTest, KeepOpenModes) {
+  YDB_DataBaseEngine engine;
+  ASSERT_EQ(engine.Open(path_, false), 1);
+  std::vector<uint8_t> back(1024);
+  // Mode 0 reopens the file by name on every read: a moved file is noticed.
+  engine.SetKeepOpen(0);
+  ASSERT_EQ(engine.ReadRecord(back.data(), back.size(), locators_[3]), 1);
+  std::filesystem::rename(path_, path_ + ".moved");
+  EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), locators_[2]), -35);
+  std::filesystem::rename(path_ + ".moved", path_);
+  // Mode 2 keeps the handle, even across a change test.
+  engine.SetKeepOpen(2);
+  ASSERT_EQ(engine.CheckChanged(), 0);
+  std::filesystem::rename(path_, path_ + ".moved");
+  EXPECT_EQ(engine.CheckChanged(), 0);
+  std::filesystem::rename(path_ + ".moved", path_);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "common/database/ydb_database_engine.h"
+#include "common/database/ydb_writer.h"
+#include "tests/database/ydb_test_util.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+class WriterTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name = "net.ydb") const { return (folder_.Path() / name).string(); }
+
+  // A standard database, created and saved, then mounted for writing.
+  void CreateSaved(YDB_DataBaseEngine& engine, uint32_t headerFlags = 0) {
+    ASSERT_EQ(CreateStandardDatabase(engine, Path(), {}, headerFlags), 1);
+    ASSERT_EQ(engine.Close(false), 1);
+    ASSERT_EQ(engine.Open(Path(), true), 1);
+  }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(WriterTest, NewDatabaseHoldsTheTwelveEmptyTables) {
+  for (const uint32_t flags : {0u, kYdbHeaderFlagLateStart}) {
+    SCOPED_TRACE(flags);
+    std::filesystem::remove(Path());
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(CreateStandardDatabase(engine, Path(), {}, flags), 1);
+    ASSERT_EQ(engine.Close(false), 1);
+
+    const auto h = test::ReadHeader(Path());
+    const uint64_t start = flags ? 8192 : 4096;
+    uint64_t capacities = 0;
+    for (const auto& spec : YdbStandardTables()) capacities += spec.capacity;
+    EXPECT_EQ(h.tableCount, 12u);
+    EXPECT_EQ(h.segmentCount, 12u);
+    EXPECT_EQ(h.endOffset, start + capacities);
+    EXPECT_EQ(h.writtenVersion, kYdbWrittenVersion);
+    EXPECT_EQ(h.readVersion, kYdbReadVersion);
+    EXPECT_EQ(h.writeVersion, kYdbWriteVersion);
+    EXPECT_EQ(h.headerFlags, flags);
+    EXPECT_EQ(h.creatorCode, kYdbCreatorCode);
+    EXPECT_EQ(std::memcmp(h.signature, kYdbSignature, 12), 0);
+    EXPECT_STREQ(h.databaseName, "Quorvantis 2 database");
+    EXPECT_NE(h.lastWriteTime, 0.0);
+    EXPECT_GE(h.databaseIdentity, h.creationTime);
+    EXPECT_LE(h.databaseIdentity, h.creationTime + 17 * 65536.0);
+    uint64_t expected = start;
+    for (uint32_t t = 0; t < 12; ++t) {
+      SCOPED_TRACE(t);
+      EXPECT_EQ(h.firstDescriptor[t], expected);
+      EXPECT_EQ(h.newestDescriptor[t], expected);
+      const auto d = test::ReadDescriptor(Path(), expected);
+      EXPECT_EQ(d.writtenVersion, kYdbWrittenVersion);  // the changed mark never reaches the file
+      EXPECT_EQ(d.tableIndex, t);
+      EXPECT_EQ(d.segmentNumber, 0u);
+      EXPECT_EQ(d.usedBytes, 256u);
+      EXPECT_EQ(d.segmentOffset, expected);
+      EXPECT_EQ(d.capacity, YdbStandardTables()[t].capacity);
+      EXPECT_EQ(d.recordSize, YdbStandardTables()[t].recordSize);
+      EXPECT_EQ(d.tableFlags & ~kYdbTableFlagOpenForWriting, YdbStandardTables()[t].flags);
+      EXPECT_EQ(d.Name(), YdbTableName(static_cast<YdbStandardTable>(t)));
+      EXPECT_EQ(d.databaseIdentity, h.databaseIdentity);
+      expected += d.capacity;
+    }
+    EXPECT_EQ(h.firstDescriptor[12], 0u);
+  }
+}
+
+TEST_F(WriterTest, CreateDatabaseRefusals) {
+  YDB_DataBaseEngine engine;
+  EXPECT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, ""), -17);
+  ASSERT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, "x"), 1);
+  EXPECT_EQ(engine.CreateDatabase(Path("other.ydb"), kYdbCreatorCode, 0, "x"), -15);
+  engine.Close(false);
+  YDB_DataBaseEngine second;
+  EXPECT_EQ(second.CreateDatabase(Path(), kYdbCreatorCode, 0, "x"), -16);  // exists
+  EXPECT_EQ(second.LastSystemError(), EEXIST);
+  EXPECT_FALSE(second.ErrorText().empty());
+}
+
+TEST_F(WriterTest, CreateTableRefusals) {
+  YDB_DataBaseEngine engine;
+  EXPECT_EQ(engine.CreateTable(0, "t", 64, 4096), YDB_DataBaseEngine::kNotOpenForWriting);
+  ASSERT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, "x"), 1);
+  EXPECT_EQ(engine.CreateTable(0, "t", 100, 4096), -125);
+  EXPECT_EQ(engine.CreateTable(0, "t", 64, 256), -126);
+  EXPECT_EQ(engine.CreateTable(0, std::string(64, 'n'), 64, 4096), -127);
+  EXPECT_EQ(engine.CreateTable(0x22, "t", 0, 4096), -129);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(engine.CreateTable(0, "t" + std::to_string(i), 64, 512), i);
+  EXPECT_EQ(engine.CreateTable(0, "t64", 64, 512), -128);
+  EXPECT_EQ(engine.Close(false), 1);
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  EXPECT_EQ(reader.Info()->mountFlags, 4u);
+  EXPECT_EQ(reader.FindTable("t63"), 63);
+}
+
+TEST_F(WriterTest, RecordsArePlacedOn64ByteBoundaries) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  const int32_t variable = engine.CreateTable(kYdbTableFlagIdTable, "variable", 0, 65536);
+  ASSERT_GE(variable, 0);
+
+  auto device = test::MakeRecord(1024, 1);
+  const int64_t first = engine.InsertRecord(kYdbTableDynamicData, device.data(), device.size());
+  ASSERT_GT(first, 0);
+  const YDB_RecordLocator l1{static_cast<uint64_t>(first)};
+  EXPECT_EQ(l1.Table(), uint32_t{kYdbTableDynamicData});
+  EXPECT_EQ(l1.Segment(), 0u);
+  EXPECT_EQ(l1.Position(), 4u);
+  uint64_t stored;
+  std::memcpy(&stored, device.data(), 8);
+  EXPECT_EQ(stored, l1.value) << "an id table's record carries its own locator";
+
+  auto wrongSize = test::MakeRecord(1000, 2);
+  EXPECT_EQ(engine.InsertRecord(kYdbTableDynamicData, wrongSize.data(), wrongSize.size()), -105);
+
+  // 1024 then 100 bytes: positions 4 and 20; then 100 more: 356 rounds to 384.
+  auto big = test::MakeRecord(1024, 3), small = test::MakeRecord(100, 4), small2 = test::MakeRecord(100, 5);
+  const auto p1 = YDB_RecordLocator{static_cast<uint64_t>(engine.InsertRecord(variable, big.data(), 1024))};
+  const auto p2 = YDB_RecordLocator{static_cast<uint64_t>(engine.InsertRecord(variable, small.data(), 100))};
+  const auto p3 = YDB_RecordLocator{static_cast<uint64_t>(engine.InsertRecord(variable, small2.data(), 100))};
+  EXPECT_EQ(p1.Position(), 4u);
+  EXPECT_EQ(p2.Position(), 20u);
+  EXPECT_EQ(p3.Position(), 22u);  // 1280 + 100 = 1380 -> 1408
+  EXPECT_EQ(engine.Slot(variable).usedBytes, 1508u);
+
+  EXPECT_EQ(engine.InsertRecord(kYdbTableDynamicData, nullptr, 1024), -100);
+  EXPECT_EQ(engine.InsertRecord(40, device.data(), 1024), -103);
+}
+
+TEST_F(WriterTest, AnAppendThatDoesNotFitOpensANewSegment) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  const int32_t table = engine.CreateTable(0, "small segments", 256, 1024);  // three records per segment
+  ASSERT_GE(table, 0);
+  const uint64_t firstOffset = engine.Slot(table).segmentOffset;
+  std::vector<uint64_t> locators;
+  for (uint32_t i = 0; i < 4; ++i) {
+    auto r = test::MakeRecord(256, i);
+    const int64_t l = engine.InsertRecord(table, r.data(), r.size());
+    ASSERT_GT(l, 0);
+    locators.push_back(static_cast<uint64_t>(l));
+  }
+  const YDB_RecordLocator fourth{locators[3]};
+  EXPECT_EQ(YDB_RecordLocator{locators[2]}.Position(), 12u);
+  EXPECT_EQ(fourth.Segment(), 1u);
+  EXPECT_EQ(fourth.Position(), 4u);
+  const auto& newest = engine.Slot(table);
+  EXPECT_EQ(newest.segmentNumber, 1u);
+  EXPECT_EQ(newest.capacity, 1024u);
+  EXPECT_EQ(newest.olderSegment, firstOffset);
+  EXPECT_EQ(newest.segmentOffset, firstOffset + 1024);
+  EXPECT_EQ(engine.Header().newestDescriptor[table], newest.segmentOffset);
+  EXPECT_EQ(engine.Header().firstDescriptor[table], firstOffset);
+  EXPECT_EQ(engine.Info()->endOffset, newest.segmentOffset + 1024);
+  EXPECT_EQ(std::filesystem::file_size(Path()), newest.segmentOffset + 1024) << "the new segment is reserved whole";
+
+  // A variable record larger than the segment: a segment of its own size.
+  const int32_t variable = engine.CreateTable(0, "variable", 0, 1024);
+  auto large = test::MakeRecord(3000, 9);
+  const YDB_RecordLocator l{static_cast<uint64_t>(engine.InsertRecord(variable, large.data(), large.size()))};
+  EXPECT_EQ(l.Segment(), 1u);
+  EXPECT_EQ(engine.Slot(variable).capacity, 3264u);  // 3000 + 256 rounded up to 64
+
+  // A fixed record larger than the table's first segment.
+  const int32_t roomy = engine.CreateTable(0, "roomy", 1024, 512);
+  auto device = test::MakeRecord(1024, 10);
+  const YDB_RecordLocator r{static_cast<uint64_t>(engine.InsertRecord(roomy, device.data(), device.size()))};
+  EXPECT_EQ(r.Segment(), 1u);
+  EXPECT_EQ(engine.Slot(roomy).capacity, 1280u);
+
+  ASSERT_EQ(engine.WriteHeaderBlock("", 0), 1);
+  ASSERT_EQ(engine.Close(false), 1);
+  {
+    YDB_DataBaseEngine reader;
+    ASSERT_EQ(reader.Open(Path(), false), 1);
+    std::vector<uint8_t> back(3000);
+    ASSERT_EQ(reader.ReadRecord(back.data(), 3000, l.value), 1);
+    EXPECT_EQ(back, large);
+    ASSERT_EQ(reader.ReadRecord(back.data(), 1024, r.value), 1);
+    EXPECT_TRUE(std::equal(device.begin(), device.end(), back.begin()));
+    int32_t segment = 0;
+    const uint8_t* image = nullptr;
+    EXPECT_EQ(reader.ReadTable(roomy, segment, &image), 0) << "the first, empty segment";
+  }
+  const auto older = test::ReadDescriptor(Path(), firstOffset);
+  EXPECT_EQ(older.newerSegment, firstOffset + 1024);
+  EXPECT_EQ(older.usedBytes, 1024u);
+  const auto h = test::ReadHeader(Path());
+  EXPECT_EQ(h.segmentCount, 12u + 2 + 2 + 2);
+}
+
+TEST_F(WriterTest, CompressedInsertStoresAHeadAndTheStream) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  auto audit = test::MakeRecord(1000, 7);
+  const auto before = engine.Header();
+  const int64_t l = engine.InsertRecord(kYdbTableAudit, audit.data(), audit.size());
+  ASSERT_GT(l, 0);
+  const YDB_RecordLocator loc{static_cast<uint64_t>(l)};
+  EXPECT_EQ(loc.Position(), 4u);
+  const uint64_t at = engine.Slot(kYdbTableAudit).segmentOffset + 256;
+  const auto head = test::ReadValue<YDB_CompressedHead>(Path(), at);
+  EXPECT_EQ(head.unpackedLength, 1000u);
+  EXPECT_LT(head.packedLength, 1000u);
+  EXPECT_EQ(head.locator, 0u);
+  EXPECT_EQ(engine.Header().packedBytes - before.packedBytes, head.packedLength + 16u);
+  EXPECT_EQ(engine.Header().unpackedBytes - before.unpackedBytes, 1000u);
+  EXPECT_EQ(engine.Slot(kYdbTableAudit).usedBytes, 256u + 16 + head.packedLength);
+  std::vector<uint8_t> back(1000);
+  EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), loc.value), 1);
+  EXPECT_EQ(back, audit);
+}
+
+TEST_F(WriterTest, UpdateRecordRefusalsAndTrackerText) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  auto r = test::MakeRecord(1024, 1);
+  const auto l = YDB_RecordLocator{static_cast<uint64_t>(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024))};
+
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 1024, YDB_RecordLocator::Make(40, 0, 4).value), -112);
+  EXPECT_NE(engine.WriteTracker().find(". SectionsDefined: 12"), std::string::npos) << engine.WriteTracker();
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 1024, YDB_RecordLocator::Make(2, 0, 20).value), -113);  // past the fill
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 1024, YDB_RecordLocator::Make(2, 0, 0).value), -113);  // the descriptor
+  auto two = test::MakeRecord(1024, 2);
+  const auto l2 = YDB_RecordLocator{static_cast<uint64_t>(engine.InsertRecord(kYdbTableDynamicData, two.data(), 1024))};
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 512, YDB_RecordLocator::Make(2, 0, 12).value), -115);  // 256 + 512
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 2048, l.value), -114);
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 1024, YDB_RecordLocator::Make(2, 0, 36).value), -113);
+  // A segment that the chain does not hold: nothing is written.
+  const auto fileBefore = test::ReadFileBytes(Path());
+  EXPECT_EQ(engine.UpdateRecord(r.data(), 1024, YDB_RecordLocator::Make(2, 5, 4).value),
+            YDB_DataBaseEngine::kUpdateSegmentNotInChain);
+  EXPECT_EQ(test::ReadFileBytes(Path()), fileBefore);
+
+  auto changed = test::MakeRecord(1024, 99);
+  ASSERT_EQ(engine.UpdateRecord(changed.data(), 1024, l2.value), 1);
+  EXPECT_NE(engine.WriteTracker().find("Data written"), std::string::npos);
+  std::vector<uint8_t> back(1024);
+  ASSERT_EQ(engine.ReadRecord(back.data(), 1024, l2.value), 1);
+  EXPECT_EQ(back, changed) << "the update writes the record as given";
+}
+
+TEST_F(WriterTest, CloseAfterOnlyInsertsWritesNothing) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  const auto before = test::ReadFileBytes(Path());
+  auto r = test::MakeRecord(1024, 1);
+  ASSERT_GT(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), 0);
+  ASSERT_EQ(engine.Close(false), 1);
+  const auto after = test::ReadFileBytes(Path());
+  ASSERT_GE(after.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4096, after.begin())) << "header untouched";
+}
+
+TEST_F(WriterTest, CloseWritesDescriptorsThenTheHeader) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  const auto before = test::ReadHeader(Path());
+  auto r = test::MakeRecord(1024, 1);
+  const int64_t l = engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024);
+  std::vector<uint8_t> block(1024, 0x5A);
+  ASSERT_EQ(engine.WriteHeaderBlock(block.data(), block.size()), 1);
+  EXPECT_EQ(engine.WriteHeaderBlock(block.data(), 2561), -132);
+  ASSERT_EQ(engine.Close(false, 0x30008), 1);
+  const auto h = test::ReadHeader(Path());
+  EXPECT_NE(h.lastWriteTime, before.lastWriteTime);
+  EXPECT_EQ(h.recordWriteCount, before.recordWriteCount + 1);
+  EXPECT_EQ(h.headerBlock[1023], 0x5A);
+  EXPECT_EQ(h.headerBlock[1024], 0);
+  const auto d = test::ReadDescriptor(Path(), h.newestDescriptor[kYdbTableDynamicData]);
+  EXPECT_EQ(d.usedBytes, 256u + 1024);
+  EXPECT_EQ(d.writeCount, 1u);
+  EXPECT_EQ(d.tableFlags & kYdbTableFlagOpenForWriting, kYdbTableFlagOpenForWriting);
+
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  std::vector<uint8_t> back(1024);
+  ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(l)), 1);
+  EXPECT_EQ(back, r);
+  std::vector<uint8_t> settings(1024);
+  ASSERT_EQ(reader.ReadHeaderBlock(settings.data(), settings.size()), 1);
+  EXPECT_EQ(settings, block);
+}
+
+TEST_F(WriterTest, InPlaceRewritePublishesAppendedRecordsFirst) {
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  YDB_DataBaseEngine engine(fs);
+  ASSERT_EQ(CreateStandardDatabase(engine, Path(), {}), 1);
+  auto existing = test::MakeRecord(1024, 1);
+  const int64_t old = engine.InsertRecord(kYdbTableDynamicData, existing.data(), 1024);
+  ASSERT_EQ(engine.WriteHeaderBlock(existing.data(), 16), 1);
+  ASSERT_EQ(engine.Close(false), 1);
+  const auto saved = test::ReadHeader(Path());
+
+  ASSERT_EQ(engine.Open(Path(), true), 1);
+  // A new audit record, then the device record that points at it rewritten.
+  auto audit = test::MakeRecord(3000, 2);
+  const int64_t auditLocator = engine.InsertRecord(kYdbTableAudit, audit.data(), audit.size());
+  ASSERT_GT(auditLocator, 0);
+  EXPECT_TRUE(engine.HasUnpublishedRecords());
+  std::memcpy(existing.data() + 16, &auditLocator, 8);
+  const int syncsBefore = fs->syncs;
+  ASSERT_EQ(engine.UpdateRecord(existing.data(), 1024, static_cast<uint64_t>(old)), 1);
+  EXPECT_FALSE(engine.HasUnpublishedRecords());
+  EXPECT_GE(fs->syncs - syncsBefore, 3) << "flush before descriptors, before and after the header";
+
+  // The checkpoint made the audit record visible but kept the last-write time.
+  const auto checkpoint = test::ReadHeader(Path());
+  EXPECT_EQ(checkpoint.lastWriteTime, saved.lastWriteTime);
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  std::vector<uint8_t> back(3000);
+  ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(auditLocator)), 1);
+  EXPECT_EQ(back, audit);
+  EXPECT_EQ(reader.CheckChanged(), 0) << "a checkpoint does not make consoles mount again";
+
+  // A second rewrite with nothing appended does not publish again.
+  const int syncsAfterFirst = fs->syncs;
+  ASSERT_EQ(engine.UpdateRecord(existing.data(), 1024, static_cast<uint64_t>(old)), 1);
+  EXPECT_EQ(fs->syncs, syncsAfterFirst);
+
+  ASSERT_EQ(engine.Close(false), 1);
+  EXPECT_NE(test::ReadHeader(Path()).lastWriteTime, saved.lastWriteTime) << "the final close stamps the time";
+  EXPECT_EQ(reader.CheckChanged(), 1);
+}
+
+TEST_F(WriterTest, AShortWriteClosesTheDatabaseDiscarding) {
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  YDB_DataBaseEngine engine(fs);
+  CreateSaved(engine);
+  const auto before = test::ReadFileBytes(Path());
+  fs->writesLeft = 0;
+  auto r = test::MakeRecord(1024, 1);
+  EXPECT_EQ(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), -73);
+  EXPECT_EQ(engine.Info(), nullptr);
+  EXPECT_FALSE(engine.IsOpen());
+  fs->writesLeft = -1;
+  const auto after = test::ReadFileBytes(Path());
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4096, after.begin()));
+}
+
+TEST_F(WriterTest, AFailedFlushIsReportedAndTheHeaderStaysUnwritten) {
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  YDB_DataBaseEngine engine(fs);
+  CreateSaved(engine);
+  const auto before = test::ReadHeader(Path());
+  auto r = test::MakeRecord(1024, 1);
+  ASSERT_GT(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), 0);
+  ASSERT_EQ(engine.WriteHeaderBlock(r.data(), 8), 1);
+  fs->failSync = true;
+  EXPECT_EQ(engine.Close(false), YDB_DataBaseEngine::kFlushFailed);
+  const auto after = test::ReadHeader(Path());
+  EXPECT_EQ(std::memcmp(&before, &after, 4096), 0);
+}
+
+TEST_F(WriterTest, FailedHeaderWriteAtCreationRemovesTheFile) {
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  fs->writesLeft = 0;
+  YDB_DataBaseEngine engine(fs);
+  EXPECT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, "x"), -73);
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+}
+
+TEST_F(WriterTest, OnlyOneWriterAtATime) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  YDB_DataBaseEngine second;
+  EXPECT_EQ(second.Open(Path(), true), -30);
+  EXPECT_EQ(second.LastSystemError(), EWOULDBLOCK);
+  // A reader in the same process opens and closes its own descriptors; the
+  // writer's lock stays.
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  reader.Close(false);
+  EXPECT_EQ(second.Open(Path(), true), -30);
+  engine.Close(false);
+  EXPECT_EQ(second.Open(Path(), true), 1);
+}
+
+TEST_F(WriterTest, OpenForWritingRefusesReadOnlyAndForeignFiles) {
+  {
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(CreateStandardDatabase(engine, Path(), {}), 1);
+    ASSERT_EQ(engine.Close(false), 1);
+  }
+  test::PatchValue<uint32_t>(Path(), 8, 0x30009);
+  YDB_DataBaseEngine engine;
+  EXPECT_EQ(engine.Open(Path(), true), -28);
+  ASSERT_EQ(engine.Open(Path(), false), 1);
+  EXPECT_EQ(engine.Info()->mountFlags, 3u);
+  EXPECT_FALSE(engine.IsWritable());
+  engine.Close(false);
+  test::PatchValue<uint32_t>(Path(), 8, kYdbWriteVersion);
+  test::PatchValue<char>(Path(), 56, 'k');
+  EXPECT_EQ(engine.Open(Path(), true), -27);
+}
+
+TEST_F(WriterTest, UpgradeStepsAddCompressedSegmentsAndThePairTable) {
+  {
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, "old"), 1);
+    for (uint32_t t = 0; t < 11; ++t) {
+      const auto& spec = YdbStandardTables()[t];
+      const uint32_t flags = spec.flags & ~kYdbTableFlagCompressed;
+      ASSERT_EQ(engine.CreateTable(flags, YdbTableName(static_cast<YdbStandardTable>(t)), spec.recordSize, spec.capacity),
+                static_cast<int32_t>(t));
+    }
+    ASSERT_EQ(engine.Close(false), 1);
+  }
+  test::PatchValue<uint32_t>(Path(), 0, 0x30002);
+  YDB_DataBaseEngine engine;
+  ASSERT_EQ(engine.Open(Path(), true), 1);
+  auto plain = test::MakeRecord(500, 1);
+  const int64_t plainLocator = engine.InsertRecord(kYdbTableAudit, plain.data(), plain.size());
+  EXPECT_EQ(engine.UpgradeTables(0x30003), 3);
+  EXPECT_TRUE(engine.Slot(kYdbTableAudit).Compressed());
+  EXPECT_EQ(engine.Slot(kYdbTableAudit).segmentNumber, 1u);
+  EXPECT_TRUE(engine.Slot(kYdbTableInformation).Compressed());
+  EXPECT_EQ(engine.UpgradeTables(0x30004), 4);
+  EXPECT_EQ(engine.FindTable(YdbTableName(kYdbTablePair)), 11);
+  EXPECT_EQ(engine.UpgradeTables(0x30005), 0x30005);
+  auto packed = test::MakeRecord(5000, 2);
+  const int64_t packedLocator = engine.InsertRecord(kYdbTableAudit, packed.data(), packed.size());
+  ASSERT_EQ(engine.Close(false), 1);
+
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  std::vector<uint8_t> back(500);
+  ASSERT_EQ(reader.ReadRecord(back.data(), 500, static_cast<uint64_t>(plainLocator)), 1);
+  EXPECT_EQ(back, plain) << "older segments keep their plain records";
+  back.assign(5000, 0);
+  ASSERT_EQ(reader.ReadRecord(back.data(), 5000, static_cast<uint64_t>(packedLocator)), 1);
+  EXPECT_EQ(back, packed);
+}
+
+TEST_F(WriterTest, StoreTableDescriptorAndWritePrimitiveCodes) {
+  YDB_DataBaseEngine engine;
+  YDB_TableDescriptor d{};
+  EXPECT_EQ(engine.StoreTableDescriptor(2, 0, d), -20);
+  CreateSaved(engine);
+  const int32_t table = engine.CreateTable(0, "small", 256, 1024);
+  std::vector<uint8_t> r(256, 1);
+  for (int i = 0; i < 4; ++i) ASSERT_GT(engine.InsertRecord(table, r.data(), r.size()), 0);  // two segments
+  EXPECT_EQ(engine.StoreTableDescriptor(70, 0, d), -22);
+  d.tableIndex = 5;
+  EXPECT_EQ(engine.StoreTableDescriptor(table, 0, d), -23);
+  ASSERT_EQ(engine.FindTableDescriptor(table, 0, d), 1);  // held in memory since the overflow
+  EXPECT_EQ(d.newerSegment, engine.Slot(table).segmentOffset);
+  d.writeCount = 77;
+  EXPECT_EQ(engine.StoreTableDescriptor(table, 0, d), 1);
+  YDB_TableDescriptor again;
+  ASSERT_EQ(engine.FindTableDescriptor(table, 0, again), 1);
+  EXPECT_EQ(again.writeCount, 77u);
+  EXPECT_EQ(engine.StoreTableDescriptor(table, 1, engine.Slot(table)), 1) << "the newest stays in its slot";
+  EXPECT_EQ(engine.StoreTableDescriptor(table, 3, d), -24) << "a descriptor of another segment";
+  ASSERT_EQ(engine.WriteHeaderBlock("", 0), 1);
+  ASSERT_EQ(engine.Close(false), 1);
+  EXPECT_EQ(test::ReadDescriptor(Path(), d.segmentOffset).writeCount, 77u);
+
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  EXPECT_EQ(reader.WriteAt(r.data(), 1, nullptr, 0), -70);
+  EXPECT_EQ(reader.WriteHeaderBlock(r.data(), 1), -130);
+  EXPECT_EQ(reader.InsertRecord(table, r.data(), r.size()), -101);
+  EXPECT_EQ(reader.UpdateRecord(r.data(), r.size(), 1), -110);
+  EXPECT_EQ(reader.StoreTableDescriptor(table, 0, d), -21);
+  EXPECT_EQ(reader.Close(false), 1) << "a reader never writes";
+}
+
+TEST_F(WriterTest, RenameTable) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  EXPECT_EQ(engine.RenameTable("Quorvantis 2: Meta", std::string(64, 'x')), -147);
+  EXPECT_EQ(engine.RenameTable("no such", "y"), -146);
+  EXPECT_EQ(engine.RenameTable("Quorvantis 2: Meta", "Quorvantis 2: Meta 2"), 1);
+  EXPECT_EQ(engine.FindTable("Quorvantis 2: Meta 2"), 1);
+  ASSERT_EQ(engine.WriteHeaderBlock("", 0), 1);
+  ASSERT_EQ(engine.Close(false), 1);
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  EXPECT_EQ(reader.FindTable("Quorvantis 2: Meta 2"), 1);
+  EXPECT_EQ(reader.FindTable("Quorvantis 2: Meta"), -6);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,288 @@
+// qvdiag ydb-create, ydb-info and ydb-read: create a database file through
+// the engine's writer with synthetic records, and show what the read side
+// finds in one.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "common/database/ydb_database_engine.h"
+#include "common/database/ydb_writer.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/engine_data_store.h"
+#include "common/records/monitor_object.h"
+#include "common/records/response_object.h"
+#include "common/records/time_tag.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+using qv::YDB_DataBaseEngine;
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%05X", value);
+  return text;
+}
+
+long long Count(qvdiag::ArgReader& reader, const std::string& name, long long fallback) {
+  std::string text;
+  if (!reader.TakeOption(name, text)) return fallback;
+  const long long value = qvdiag::ParseInteger(text, name);
+  if (value < 0 || value > 10'000'000) throw qvdiag::UsageError{name + " must be between 0 and 10000000"};
+  return value;
+}
+
+int Fail(const std::string& what, int32_t code) {
+  std::cerr << "qvdiag: " << what << " failed with code " << code << "\n";
+  return 1;
+}
+
+// The events record of one cycle: a 16-byte head (kept locator, capacity,
+// used length) and entries of 36 bytes plus their values and text.
+std::vector<uint8_t> EventsRecord(long long count, uint32_t now) {
+  std::vector<uint8_t> record(16, 0);
+  for (long long i = 0; i < count; ++i) {
+    const std::string text = "synthetic event " + std::to_string(i + 1);
+    std::vector<uint8_t> entry(36 + text.size(), 0);
+    const uint32_t words[] = {static_cast<uint32_t>(entry.size()), static_cast<uint32_t>(i % 5 + 1),
+                              static_cast<uint32_t>(i + 1)};
+    std::memcpy(entry.data(), words, sizeof words);
+    entry[12] = static_cast<uint8_t>(i % 20 + 1);
+    entry[14] = 1;
+    std::memcpy(entry.data() + 20, &now, 4);
+    const uint32_t textLength = static_cast<uint32_t>(text.size());
+    std::memcpy(entry.data() + 32, &textLength, 4);
+    std::memcpy(entry.data() + 36, text.data(), text.size());
+    record.insert(record.end(), entry.begin(), entry.end());
+  }
+  const uint32_t used = static_cast<uint32_t>(record.size());
+  std::memcpy(record.data() + 12, &used, 4);
+  return record;
+}
+
+int Create(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const long long devices = Count(reader, "--devices", 100);
+  const long long users = Count(reader, "--users", 20);
+  const long long domains = std::min(Count(reader, "--domains", 3), 30000LL);
+  const long long monitors = std::min(Count(reader, "--monitors", 5), 30000LL);
+  const long long responses = std::min(Count(reader, "--responses", 3), 30000LL);
+  const long long events = Count(reader, "--events", 10);
+  const long long history = Count(reader, "--history", 3);
+  const std::string path = reader.Positional("PATH");
+  reader.Done();
+
+  qv::EngineDataStore settings;
+  settings.SetDefaults();
+  YDB_DataBaseEngine engine;
+  int32_t rc = qv::CreateStandardDatabase(engine, path, {});
+  if (rc <= 0) {
+    std::cerr << "qvdiag ydb-create: cannot create " << path << ": " << engine.ErrorText() << "\n";
+    return Fail("creating the database", rc);
+  }
+  const uint32_t now = qv::TimeTag::FromRaw(0).SetNow();
+  int32_t nextId = 1;
+  auto insert = [&](uint32_t table, void* data, uint64_t size) -> int64_t {
+    const int64_t l = engine.InsertRecord(table, data, size);
+    if (l <= 0) Fail("inserting a record", static_cast<int32_t>(l));
+    return l;
+  };
+
+  for (long long i = 0; i < devices + users; ++i) {
+    const bool user = i >= devices;
+    qv::DynamicData record(user ? 0 : 1);
+    record.recordId = static_cast<uint32_t>(nextId++);
+    const std::string name = (user ? "user" : "device") + std::to_string(user ? i - devices + 1 : i + 1);
+    qv::YdbCopyName(record.name, sizeof record.name, name);
+    auto bytes = record.ToBytes();
+    if (insert(qv::kYdbTableDynamicData, bytes.data(), bytes.size()) <= 0) return 1;
+  }
+  for (long long i = 0; i < domains; ++i) {
+    qv::DomainWorkGroup domain("domain" + std::to_string(i + 1), static_cast<int16_t>(i + 1), nullptr);
+    std::vector<uint8_t> bytes(sizeof(qv::DomainWorkGroupImage));
+    std::memcpy(bytes.data(), static_cast<const qv::DomainWorkGroupImage*>(&domain), bytes.size());
+    if (insert(qv::kYdbTableDomainData, bytes.data(), bytes.size()) <= 0) return 1;
+  }
+  for (long long i = 0; i < monitors; ++i) {
+    std::vector<uint8_t> bytes(qv::kMonitorRecordSize, 0);
+    const int16_t id = static_cast<int16_t>(i + 1);
+    std::memcpy(bytes.data() + offsetof(qv::MonitorImage, id), &id, sizeof id);
+    if (insert(qv::kYdbTableMonitors, bytes.data(), bytes.size()) <= 0) return 1;
+  }
+  for (long long i = 0; i < responses; ++i) {
+    std::vector<uint8_t> bytes(qv::kResponseRecordSize, 0);
+    const int16_t id = static_cast<int16_t>(i + 1);
+    std::memcpy(bytes.data() + offsetof(qv::ResponseImage, id), &id, sizeof id);
+    if (insert(qv::kYdbTableResponse, bytes.data(), bytes.size()) <= 0) return 1;
+  }
+  auto eventsRecord = EventsRecord(events, now);
+  const int64_t eventsLocator = insert(qv::kYdbTableEvents, eventsRecord.data(), eventsRecord.size());
+  if (eventsLocator <= 0) return 1;
+  settings.eventsLocator = static_cast<uint64_t>(eventsLocator);
+  settings.eventsRecordSize = static_cast<uint32_t>(eventsRecord.size());
+
+  uint64_t previousLocator = 0;
+  uint32_t previousWords = 0;
+  for (long long i = 0; i < history; ++i) {
+    qv::ScanHistoryRecord scan;
+    scan.scanTime = now;
+    scan.previousLocator = previousLocator;
+    scan.previousSize = previousWords;
+    scan.users = static_cast<uint32_t>(users);
+    scan.devices = static_cast<uint32_t>(devices);
+    scan.scanSeconds = static_cast<uint32_t>(60 + i);
+    scan.news = {{1, "Scan cycle " + std::to_string(i + 1) + " finished"}};
+    auto bytes = scan.Encode();
+    const int64_t l = insert(qv::kYdbTableInformation, bytes.data(), bytes.size());
+    if (l <= 0) return 1;
+    previousLocator = static_cast<uint64_t>(l);
+    previousWords = scan.SizeInWords();
+  }
+  settings.scanHistoryLocator = previousLocator;
+  settings.scanHistoryWords = previousWords;
+  settings.highestRecordId = nextId - 1;
+
+  const auto block = settings.Bytes();
+  rc = engine.WriteHeaderBlock(block.data(), block.size());
+  if (rc <= 0) return Fail("writing the settings block", rc);
+  rc = engine.Close(false);
+  if (rc <= 0) return Fail("saving the database", rc);
+  std::cout << "path=" << path << " devices=" << devices << " users=" << users << " domains=" << domains
+            << " monitors=" << monitors << " responses=" << responses << " events=" << events
+            << " history=" << history << " events_locator=" << eventsLocator
+            << " history_locator=" << previousLocator << "\n";
+  return 0;
+}
+
+int Info(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("PATH");
+  reader.Done();
+  qv::YDB_FileHeader header{};
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::cerr << "qvdiag ydb-info: cannot open " << path << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    in.read(reinterpret_cast<char*>(&header), sizeof header);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof header)) {
+      std::cerr << "qvdiag ydb-info: " << path << " is shorter than a database header\n";
+      return 1;
+    }
+  }
+  bool writable = false, valid = false;
+  const auto info = qv::DB_Info::FromHeader(header, writable, valid);
+  std::cout << "status=" << info.status << " written=" << Hex(info.writtenVersion) << " read=" << Hex(info.readVersion)
+            << " write=" << Hex(info.writeVersion) << " tables=" << info.tableCount
+            << " segments=" << info.segmentCount << " end=" << info.endOffset << " mountflags=" << info.mountFlags
+            << "\n";
+  if (!valid) {
+    std::cerr << "qvdiag ydb-info: the header is not readable (status " << info.status << ")\n";
+    return 1;
+  }
+  YDB_DataBaseEngine engine;
+  const int32_t rc = engine.Open(path, false);
+  if (rc != 1) return Fail("opening the database", rc);
+  for (uint32_t t = 0; t < engine.Info()->tableCount; ++t) {
+    const auto& newest = engine.Slot(t);
+    uint64_t records = 0, bytes = 0;
+    uint32_t segments = 0;
+    int32_t problem = 0;
+    for (uint32_t s = 0; s <= newest.segmentNumber; ++s) {
+      qv::YDB_TableDescriptor d;
+      const int32_t found = engine.FindTableDescriptor(t, s, d);
+      if (found != 1) {
+        problem = found == 0 ? YDB_DataBaseEngine::kSegmentNotInChain : found;
+        break;
+      }
+      ++segments;
+      bytes += d.usedBytes;
+      if (d.usedBytes <= qv::kYdbDescriptorSize) continue;
+      if (d.recordSize != 0) {
+        records += (d.usedBytes - qv::kYdbDescriptorSize) / d.recordSize;
+      } else if (d.Compressed()) {
+        int32_t segment = static_cast<int32_t>(s);
+        const uint8_t* image = nullptr;
+        uint64_t size = 0;
+        const int32_t read = engine.ReadTable(t, segment, &image, &size);
+        const auto offsets = read == 1 ? qv::YdbCompressedRecordOffsets({image, size}) : std::nullopt;
+        if (!offsets) {
+          problem = read == 1 ? YDB_DataBaseEngine::kTableDescriptorDamaged : read;
+          break;
+        }
+        records += offsets->size();
+        engine.FreeTable(image);
+      } else {
+        records += d.writeCount;  // no framing: the records written into the segment
+      }
+    }
+    std::cout << "table=" << t << " name=\"" << newest.Name() << "\" segments=" << segments
+              << " records=" << records << " bytes=" << bytes;
+    if (problem != 0) std::cout << " error=" << problem;
+    std::cout << "\n";
+  }
+  return 0;
+}
+
+std::string KindOf(YDB_DataBaseEngine& engine, uint32_t table, const std::vector<uint8_t>& record) {
+  const std::string name = engine.Slot(table).Name();
+  const auto suffix = [&](std::string_view s) { return name.size() >= s.size() && name.ends_with(s); };
+  if (suffix("Dynamic Data")) return record.size() > 32 && record[32] == 0 ? "user" : "device";
+  if (suffix("Domain Data")) return "domain";
+  if (suffix("Monitors")) return "monitor";
+  if (suffix("Response")) return "response";
+  if (suffix("Events")) return "events";
+  if (suffix("Information")) return "scan-history";
+  if (suffix("Audit information")) return "audit";
+  if (suffix("Port information")) return "ports";
+  if (suffix("Security")) return "security";
+  if (suffix("Pair")) return "pairings";
+  return {};
+}
+
+int Read(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("PATH");
+  const long long locatorValue = qvdiag::ParseInteger(reader.Positional("LOCATOR"), "LOCATOR");
+  reader.Done();
+  const uint64_t locator = static_cast<uint64_t>(locatorValue);
+  YDB_DataBaseEngine engine;
+  int32_t rc = engine.Open(path, false);
+  if (rc != 1) {
+    std::cout << "result=" << rc << " size=0\n";
+    std::cerr << "qvdiag ydb-read: cannot open " << path << (engine.ErrorText().empty() ? "" : ": ")
+              << engine.ErrorText() << "\n";
+    return 1;
+  }
+  uint64_t size = 0;
+  rc = engine.RecordSize(locator, size);
+  std::vector<uint8_t> record;
+  if (rc == 1) {
+    record.resize(size);
+    rc = engine.ReadRecord(record.data(), record.size(), locator);
+  }
+  const uint32_t table = qv::YDB_RecordLocator{locator}.Table();
+  if (rc == 1 && engine.Slot(table).Name().ends_with("Events") && record.size() >= 16) {
+    uint32_t used;
+    std::memcpy(&used, record.data() + 12, 4);
+    if (used >= 16 && used <= record.size()) record.resize(used);
+  }
+  std::cout << "result=" << rc << " size=" << (rc == 1 ? record.size() : 0);
+  if (rc == 1) {
+    const std::string kind = KindOf(engine, table, record);
+    if (!kind.empty()) std::cout << " kind=" << kind;
+  }
+  std::cout << "\n";
+  return rc == 1 ? 0 : 1;
+}
+
+QVDIAG_COMMAND("ydb-create",
+               "PATH [--devices N --users N --domains N --monitors N --responses N --events N --history N]", Create);
+QVDIAG_COMMAND("ydb-info", "PATH", Info);
+QVDIAG_COMMAND("ydb-read", "PATH LOCATOR", Read);
+
+}  // namespace
