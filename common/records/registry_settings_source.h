@@ -1,0 +1,66 @@
+// RegistrySettingsSource: what the model needs of the installation's
+// service settings (the registry key's "\Service" and "\Commit" values):
+// the mail settings' login and the two folder templates. The model owns one
+// such object; the database layer supplies the real one that reads the
+// registry key (installed with SetRegistrySettingsFactory at program start),
+// and without it the model uses DefaultRegistrySettings, which holds the
+// defaults and reads nothing.
+//
+// An object is used by one thread at a time, like the model that owns it.
+// The factory functions are safe to call from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+inline constexpr const char* kDefaultDeviceFolderTemplate = "Devices\\[%D]\\";
+inline constexpr const char* kDefaultUserFolderTemplate = "Users\\[%W]_[%D]\\";
+
+class RegistrySettingsSource {
+ public:
+  virtual ~RegistrySettingsSource() = default;
+  // The machine whose registry holds the settings ("." or "" this one).
+  virtual void SetServer(const std::string& server) = 0;
+  // Reads the settings (the "\Service" values, then the "\Commit" values
+  // over them when alsoCommit); answers the read's result.
+  virtual int Run(bool alsoCommit) = 0;
+  // The security login of the mail settings; 0 none.
+  virtual std::int32_t SmtpLogin() const = 0;
+  virtual std::string DeviceFolderTemplate() const = 0;
+  virtual std::string UserFolderTemplate() const = 0;
+};
+
+// The defaults, changed only by its setters; Run reads nothing and answers 0.
+class DefaultRegistrySettings : public RegistrySettingsSource {
+ public:
+  void SetServer(const std::string& server) override { server_ = server; }
+  int Run(bool) override { return 0; }
+  std::int32_t SmtpLogin() const override { return smtpLogin_; }
+  std::string DeviceFolderTemplate() const override { return deviceTemplate_; }
+  std::string UserFolderTemplate() const override { return userTemplate_; }
+
+  const std::string& Server() const { return server_; }
+  void SetSmtpLogin(std::int32_t id) { smtpLogin_ = id; }
+  void SetDeviceFolderTemplate(std::string text) { deviceTemplate_ = std::move(text); }
+  void SetUserFolderTemplate(std::string text) { userTemplate_ = std::move(text); }
+
+ private:
+  std::string server_ = ".";
+  std::int32_t smtpLogin_ = 0;
+  std::string deviceTemplate_ = kDefaultDeviceFolderTemplate;
+  std::string userTemplate_ = kDefaultUserFolderTemplate;
+};
+
+using RegistrySettingsFactory = std::function<std::unique_ptr<RegistrySettingsSource>(const std::string& server)>;
+
+// Installs the factory with which every new model creates its settings
+// object (an empty function restores DefaultRegistrySettings).
+void SetRegistrySettingsFactory(RegistrySettingsFactory factory);
+// A new settings object for the server, from the installed factory.
+std::unique_ptr<RegistrySettingsSource> CreateRegistrySettings(const std::string& server);
+
+}  // namespace qv

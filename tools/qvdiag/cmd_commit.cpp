@@ -1,0 +1,170 @@
+// qvdiag commit: appends one commit record the way a console does, through
+// the model's write-access check and the commit writer, and prints the
+// writer's answer. qvdiag commit-list: lists the records of a commit file and
+// reports a damaged tail.
+//
+// The write-access list is given with --allow (each a name of the list);
+// whether the list names the consoles that may commit or those that may not
+// is the policy: "deny" (the default of new settings) lets only the listed
+// names commit, "allow" lets everyone but them.
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/database/file_connection_control.h"
+#include "common/records/commit_record.h"
+#include "common/records/commit_writer.h"
+#include "common/records/engine_data.h"
+#include "common/records/error_reporter.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+class StderrReporter : public qv::ErrorReporter {
+ public:
+  void ReportError(std::string_view text) override { std::cerr << "qvdiag commit: " << text << "\n"; }
+};
+
+std::vector<std::uint8_t> ParseHex(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ' || c == ':' || c == '-') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) throw qvdiag::UsageError{"--hex takes hexadecimal digits"};
+    digits += c;
+  }
+  if (digits.size() % 2 != 0) throw qvdiag::UsageError{"--hex takes whole bytes (an even number of digits)"};
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::uint32_t Word(qvdiag::ArgReader& reader, const std::string& option) {
+  std::string text;
+  if (!reader.TakeOption(option, text)) return 0;
+  return static_cast<std::uint32_t>(qvdiag::ParseInteger(text, option));
+}
+
+int Commit(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string db;
+  std::string sender;
+  std::string kind;
+  if (!reader.TakeOption("--db", db)) throw qvdiag::UsageError{"--db PATH is required"};
+  if (!reader.TakeOption("--sender", sender)) throw qvdiag::UsageError{"--sender NAME is required"};
+  if (!reader.TakeOption("--kind", kind)) throw qvdiag::UsageError{"--kind KIND is required"};
+  std::string policy = "deny";
+  reader.TakeOption("--policy", policy);
+  if (policy != "allow" && policy != "deny") throw qvdiag::UsageError{"--policy takes allow or deny"};
+  const std::vector<std::string> listed = reader.TakeAll("--allow");
+
+  const qv::CommitKindInfo* info = qv::FindCommitKind(kind);
+  if (info == nullptr) throw qvdiag::UsageError{"unknown commit kind: " + kind};
+  kind = std::string(info->kind);
+
+  // The payload: given whole, or built from record options, else zero-filled.
+  std::vector<std::uint8_t> payload;
+  std::string hex;
+  std::string file;
+  const bool hasHex = reader.TakeOption("--hex", hex);
+  const bool hasFile = reader.TakeOption("--payload-file", file);
+  if (hasHex && hasFile) throw qvdiag::UsageError{"give --hex or --payload-file, not both"};
+  if (hasHex) {
+    payload = ParseHex(hex);
+  } else if (hasFile) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::cerr << "qvdiag commit: cannot read " << file << "\n";
+      return 1;
+    }
+    payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else if (kind.starts_with("PortMap_")) {
+    qv::PortMappingEntry entry;
+    entry.key = Word(reader, "--key");
+    reader.TakeOption("--name", entry.name);
+    entry.locked = reader.TakeFlag("--locked");
+    entry.definedOnline = reader.TakeFlag("--online");
+    const auto bytes = qv::PortMappingPayload(entry);
+    payload.assign(bytes.begin(), bytes.end());
+  } else if (kind == qv::kCommitMerge) {
+    const std::uint32_t mergeKind = Word(reader, "--merge-kind");
+    const std::uint32_t kept = Word(reader, "--kept");
+    const std::uint32_t merged = Word(reader, "--merged");
+    const auto bytes = qv::MergePayload(mergeKind, kept, merged);
+    payload.assign(bytes.begin(), bytes.end());
+  } else {
+    payload.assign(info->payloadSize, 0);
+  }
+  reader.Done();
+  if (payload.size() != info->payloadSize) {
+    std::cerr << "qvdiag commit: warning: a " << kind << " record carries " << info->payloadSize
+              << " bytes; this one has " << payload.size() << "\n";
+  }
+
+  qv::FileConnectionControl location;
+  location.SetLocation(db, sender);
+  qv::EngineData model;
+  StderrReporter reporter;
+  model.SetErrorReporter(&reporter);
+  model.senderName = sender;
+  model.location.databasePath = db;
+  model.location.commitFile = location.CommitFileName();
+  model.location.secondCommitFile = location.SecondCommitFileName();
+  if (policy == "deny") {
+    model.store.engineOptions |= qv::kEngineOptionWriteAccessDeny;
+  } else {
+    model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
+  }
+  std::uint32_t key = 1;
+  for (const std::string& name : listed) {
+    qv::PortMappingEntry entry;
+    entry.key = key++;
+    entry.name = name;
+    if (model.EnsurePortTable(qv::kPortMapWriteAccess).Add(entry, false) < 0) {
+      throw qvdiag::UsageError{"--allow takes names of at most 32 bytes"};
+    }
+  }
+  const int result = model.AppendCommitRecord(kind, payload);
+  std::cout << "result=" << result << "\n";
+  if (result == qv::kCommitNotAllowed) {
+    std::cerr << "qvdiag commit: the write-access list does not let " << sender << " commit\n";
+  }
+  return result > 0 ? 0 : 1;
+}
+
+int CommitList(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("PATH");
+  reader.Done();
+  std::vector<std::uint8_t> image;
+  std::string error;
+  if (!qv::ReadCommitFile(path, image, &error)) {
+    std::cerr << "qvdiag commit-list: " << error << "\n";
+    return 1;
+  }
+  const qv::CommitFileScan scan = qv::ScanCommitImage(image);
+  for (const qv::CommitRecordView& record : scan.records) {
+    std::cout << "kind=" << record.head.Kind() << " sender=" << record.head.Sender()
+              << " n=" << record.head.payloadLength << "\n";
+  }
+  std::cout << "records=" << scan.records.size() << " size=" << image.size() << "\n";
+  if (!scan.Complete(image.size())) {
+    std::cout << "damaged_at=" << scan.damagedAt << " damaged_bytes=" << image.size() - scan.damagedAt << "\n";
+    std::cerr << "qvdiag commit-list: the file is damaged from offset " << scan.damagedAt << " on\n";
+    return 1;
+  }
+  return 0;
+}
+
+QVDIAG_COMMAND("commit",
+               "--db PATH --sender NAME --kind KIND [--policy allow|deny] [--allow NAME]... "
+               "[--hex BYTES | --payload-file FILE | --key N --name TEXT [--locked] [--online] | "
+               "--merge-kind K --kept ID --merged ID]",
+               Commit);
+QVDIAG_COMMAND("commit-list", "PATH", CommitList);
+
+}  // namespace
