@@ -1,0 +1,40 @@
+#include "console/framework/tova_order.h"
+
+#include <utility>
+
+namespace qv {
+
+void TovaOrder::Post(int32_t group, int32_t command, OrderValue data, OrderValue extra) {
+  if (pendingCount_ == 0) {
+    inline_ = {group, command, data, extra};
+    pendingCount_ = 1;
+    return;
+  }
+  AppendOverflow(group, command, data, extra);
+}
+
+void TovaOrder::AppendOverflow(int32_t group, int32_t command, OrderValue data, OrderValue extra) {
+  if (pendingCount_ <= 0) return;
+  overflow_.push_back({group, command, data, extra});
+  ++pendingCount_;
+}
+
+void TovaOrder::Replace(int32_t group, int32_t command, OrderValue data, OrderValue extra) {
+  inline_ = {group, command, data, extra};
+  overflow_.clear();
+  pendingCount_ = 1;
+}
+
+std::vector<TovaOrderItem> TovaOrder::TakeOrders() {
+  std::vector<TovaOrderItem> orders;
+  if (pendingCount_ > 0) {
+    orders.reserve(overflow_.size() + 1);
+    orders.push_back(inline_);
+    orders.insert(orders.end(), overflow_.begin(), overflow_.end());
+  }
+  pendingCount_ = 0;
+  std::vector<TovaOrderItem>().swap(overflow_);
+  return orders;
+}
+
+}  // namespace qv
