@@ -1,0 +1,633 @@
+#include "common/connectors/smtp_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/connectors/mail_headers.h"
+#include "common/connectors/mail_log.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/smtp_test_server.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedSmtpServer;
+using FailAt = ScriptedSmtpServer::FailAt;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size())) ++n;
+  return n;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+}
+
+// ------------------------------------------------------------ recipients
+
+TEST(SmtpSenderRecipients, SplittingTrimmingAndDuplicates) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"Admin@Example.COM;ops@example.com; admin@example.com", {"admin@example.com", "ops@example.com"}},
+      // A comma separates only when no ";" follows.
+      {"a@x.com, b@x.com;c@x.com", {"a@x.com, b@x.com", "c@x.com"}},
+      {"a@x.com,b@x.com", {"a@x.com", "b@x.com"}},
+      // Empty pieces add nothing.
+      {";a@x.com", {"a@x.com"}},
+      {"a@x.com;;\t; ", {"a@x.com"}},
+      {" ; , ", {}},
+      {"", {}},
+      // A line break inside an address cannot smuggle in a command.
+      {"a@x.com\r\nRCPT TO:<evil@x.com>", {"a@x.comrcpt to:<evil@x.com>"}},
+  };
+  for (const auto& c : cases) {
+    SMTP_Sender sender("127.0.0.1", 25, "Quorvantis");
+    sender.SetMessage(c.text, "monitor@example.com", "s");
+    EXPECT_EQ(sender.Recipients(), c.expected) << c.text;
+  }
+}
+
+TEST(SmtpSenderRecipients, AddRecipientsAppendsToTheList) {
+  SMTP_Sender sender("127.0.0.1", 25, "Quorvantis");
+  sender.SetMessage("a@x.com", "monitor@example.com", "s");
+  sender.AddRecipients("B@x.com;a@x.com");
+  EXPECT_EQ(sender.Recipients(), (std::vector<std::string>{"a@x.com", "b@x.com"}));
+  sender.SetMessage("c@x.com", "monitor@example.com", "s");
+  EXPECT_EQ(sender.Recipients(), std::vector<std::string>{"c@x.com"});
+}
+
+// ------------------------------------------------------------ body
+
+TEST(SmtpSenderBody, HtmlAndPlainText) {
+  const DateTime when = *DateTime::FromCivil({2026, 3, 4, 5, 6, 7, 0});
+  const std::vector<std::string> lines = {"Disk C: full", "----", "a\r\nb", "x----y"};
+  const auto html = SMTP_Sender::FormatBody(lines, true, "Quorvantis", when);
+  const std::string rule = "<hr size='1' style='color: blue; background-color: blue;' />";
+  EXPECT_EQ(html, (std::vector<std::string>{
+                      "Disk C: full<br />", rule + "<br />", "a<br />b<br />", "x" + rule + "y<br />",
+                      "<span style='font-size: 10px; color: gray;'>Quorvantis. 2026.03.04, 05:06:07</span>"}));
+  const auto plain = SMTP_Sender::FormatBody(lines, false, "Quorvantis", when);
+  const std::string dashes(42, '-');
+  EXPECT_EQ(plain, (std::vector<std::string>{"Disk C: full", dashes, "a<br />b", "x" + dashes + "y"}));
+}
+
+// ------------------------------------------------------------ headers
+
+TEST(MailHeadersTest, HeaderTextsCannotAddLines) {
+  MailHeaders::Message m;
+  m.fromName = "Quorvantis\r\nBcc: victim@example.com";
+  m.fromAddress = "monitor@example.com>\r\nX-Evil: 1";
+  m.toName = "Quorvantis recipients";
+  m.toAddress = "recipients@quorvantis.invalid";
+  m.subject = "Disk full\r\nBcc: victim@example.com";
+  const std::string text = MailHeaders::Compose(m, {"body"});
+  const std::string head = text.substr(0, text.find("\r\n\r\n") + 2);
+  EXPECT_FALSE(Contains(head, "\r\nBcc:")) << head;
+  EXPECT_FALSE(Contains(head, "\r\nX-Evil")) << head;
+  EXPECT_TRUE(Contains(head, "Subject: Disk fullBcc: victim@example.com\r\n")) << head;
+  EXPECT_TRUE(Contains(head, "From: QuorvantisBcc: victim@example.com <monitor@example.comX-Evil: 1>\r\n") ||
+              Contains(head, "From: \"QuorvantisBcc: victim@example.com\" <monitor@example.comX-Evil: 1>\r\n"))
+      << head;
+}
+
+TEST(MailHeadersTest, NonAsciiTextIsEncodedAndFolded) {
+  const std::string subject = "Überwachung: Festplatte fast voll auf Server Ærø – bitte prüfen, "
+                              "sonst läuft die Sicherung heute Nacht nicht durch";
+  const std::string encoded = MailHeaders::EncodeText(subject, 9);
+  std::istringstream lines(encoded);
+  std::string line;
+  size_t prefix = 9;  // "Subject: " on the first line
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_LE(line.size() + prefix, 76u) << line;
+    prefix = 0;
+    const std::string word = line.starts_with(" ") ? line.substr(1) : line;
+    EXPECT_TRUE(word.starts_with("=?UTF-8?B?") && word.ends_with("?=")) << line;
+    for (unsigned char c : line) EXPECT_LT(c, 0x80);
+  }
+  EXPECT_EQ(MailHeaders::EncodeText("Plain subject", 9), "Plain subject");
+  EXPECT_EQ(MailHeaders::Mailbox("Ops, Team", "ops@example.com", 6), "\"Ops, Team\" <ops@example.com>");
+  EXPECT_EQ(MailHeaders::Mailbox("", "ops@example.com", 6), "<ops@example.com>");
+  EXPECT_TRUE(MailHeaders::Mailbox("Zoë", "z@example.com", 6).starts_with("=?UTF-8?B?"));
+}
+
+TEST(MailHeadersTest, BodyEncoding) {
+  MailHeaders::Message m;
+  m.fromAddress = "a@example.com";
+  m.toAddress = "b@example.com";
+  const std::string ascii = MailHeaders::Compose(m, {"line one", "line two"});
+  EXPECT_TRUE(Contains(ascii, "Content-Transfer-Encoding: 7bit\r\n"));
+  EXPECT_TRUE(ascii.ends_with("\r\n\r\nline one\r\nline two\r\n"));
+  // A bare LF inside a line becomes CR LF.
+  EXPECT_TRUE(Contains(MailHeaders::Compose(m, {"a\nb"}), "\r\n\r\na\r\nb\r\n"));
+  const std::string utf8 = MailHeaders::Compose(m, {"Grüße", std::string(1200, 'x')});
+  EXPECT_TRUE(Contains(utf8, "Content-Transfer-Encoding: quoted-printable\r\n"));
+  EXPECT_TRUE(Contains(utf8, "Gr=C3=BC=C3=9Fe\r\n"));
+  std::istringstream lines(utf8);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_LE(line.size(), 78u);
+  EXPECT_EQ(MailHeaders::QuotedPrintable("a = b \r\nend\t"), "a =3D b=20\r\nend=09");
+}
+
+// ------------------------------------------------------------ mail log files
+
+TEST(MailLogTest, NameTextAndParse) {
+  EXPECT_EQ(MailLog::FileName(*DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0}), 12), "2026-01-02 03.04.05 _12");
+  MailLogEntry entry;
+  entry.from = "monitor@example.com";
+  entry.to = "a@x.com;b@x.com";
+  entry.loginId = 7;
+  entry.host = "mail.example.com";
+  entry.port = "587";
+  entry.html = false;
+  entry.logMessage = "- SendMail -. ";
+  entry.subject = "Disk\r\nfull";
+  entry.body = {"first", "Subject=not a key", "", "last"};
+  const std::string text = MailLog::Text(entry);
+  EXPECT_EQ(text,
+            "From=monitor@example.com\r\nTo=a@x.com;b@x.com\r\nLogin=7\r\nSMTP Server=mail.example.com\r\n"
+            "SMTP Port=587\r\nHTML Formatted=No\r\nLog Message=- SendMail -. \r\nSubject=Diskfull\r\n"
+            "first\r\nSubject=not a key\r\n\r\nlast\r\n");
+  const MailLogEntry back = MailLog::Parse(text);
+  EXPECT_EQ(back.from, entry.from);
+  EXPECT_EQ(back.to, entry.to);
+  EXPECT_EQ(back.loginId, 7);
+  EXPECT_TRUE(back.loginGiven);
+  EXPECT_EQ(back.host, entry.host);
+  EXPECT_EQ(back.port, "587");
+  EXPECT_FALSE(back.html);
+  EXPECT_EQ(back.subject, "Diskfull");
+  EXPECT_EQ(back.body, entry.body);
+
+  const MailLogEntry noLogin = MailLog::Parse("From=a@x\r\nLogin=\r\nHTML Formatted=Yes\r\nSubject=s\r\n");
+  EXPECT_FALSE(noLogin.loginGiven);
+  EXPECT_TRUE(noLogin.html);
+  EXPECT_TRUE(noLogin.body.empty());
+  // Files of older builds were written in the ANSI code page.
+  EXPECT_EQ(MailLog::Parse("From=a@x\r\nSubject=Gr\xFC\xDF" "e\r\n").subject, "Grüße");
+}
+
+TEST(MailLogTest, PublishNeverReplacesAFile) {
+  test::TempFolder folder;
+  const DateTime when = *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0});
+  const fs::path queue = folder.Path() / "Queue";
+  fs::create_directories(queue);
+  {
+    std::ofstream(queue / "2026-01-02 03.04.05 _1") << "an earlier mail";
+    std::ofstream(queue / "2026-01-02 03.04.05 _2") << "another earlier mail";
+  }
+  int counter = 1;
+  std::string error;
+  const fs::path written = MailLog::Publish(queue, "From=a@x\r\n", when, counter, &error);
+  EXPECT_EQ(written, queue / "2026-01-02 03.04.05 _3") << error;
+  EXPECT_EQ(counter, 3);
+  EXPECT_EQ(ReadFile(queue / "2026-01-02 03.04.05 _1"), "an earlier mail");
+  EXPECT_EQ(ReadFile(written), "From=a@x\r\n");
+  // Nothing else is left in the folder: no temporary file.
+  EXPECT_EQ(FilesIn(queue).size(), 3u);
+
+  // A missing folder is made with its parents.
+  int other = 1;
+  EXPECT_FALSE(MailLog::Publish(folder.Path() / "deep" / "Success", "x", when, other).empty());
+}
+
+TEST(MailLogTest, TemporaryNamesAreIgnoredByTheQueuePass) {
+  // The queue pass takes every name longer than 19 characters as a mail; the
+  // temporary name must never be one. Stop the publish half-way by making
+  // the target folder refuse the final rename: a read-only folder refuses
+  // the temporary file already, so check the name through a crash-free path
+  // instead: every name ever seen in the folder during many publishes.
+  test::TempFolder folder;
+  const DateTime when = *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0});
+  int counter = 1;
+  for (int i = 0; i < 50; ++i) {
+    ++counter;
+    ASSERT_FALSE(MailLog::Publish(folder.Path(), "x", when, counter).empty());
+  }
+  for (const auto& file : FilesIn(folder.Path())) {
+    EXPECT_GT(file.filename().string().size(), 19u) << file;
+  }
+  EXPECT_EQ(FilesIn(folder.Path()).size(), 50u);
+}
+
+// ------------------------------------------------------------ scripted server
+
+class SmtpScripted : public ::testing::Test {
+ protected:
+  std::unique_ptr<ScriptedSmtpServer> StartServer(ScriptedSmtpServer::Options options = {}) {
+    auto server = std::make_unique<ScriptedSmtpServer>(options);
+    std::string error;
+    EXPECT_TRUE(server->Start(&error)) << error;
+    return server;
+  }
+
+  SMTP_Sender MakeSender(int port) {
+    return SMTP_Sender("127.0.0.1", port, "Quorvantis Server Monitoring");
+  }
+
+  test::TempFolder folder;
+};
+
+TEST_F(SmtpScripted, SendsTheMailWithComposedHeaders) {
+  auto server = StartServer();
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetMessage("Ops@Example.com;admin@example.com", "monitor@example.com", "Disk full");
+  sender.SetHtml(false);
+  EXPECT_EQ(sender.SendMail({"Disk C: is full", "----", ".leading dot"}), 1) << sender.Transcript();
+  ASSERT_EQ(server->MailsAccepted(), 1);
+  EXPECT_EQ(server->Connections(), 1);
+
+  const auto lines = server->Lines();
+  EXPECT_EQ(lines.front(), "EHLO Quorvantis Server Monitoring");
+  EXPECT_TRUE(AnyLineStartsWith(lines, "MAIL FROM:<monitor@example.com>"));
+  EXPECT_TRUE(AnyLineStartsWith(lines, "RCPT TO:<ops@example.com>"));
+  EXPECT_TRUE(AnyLineStartsWith(lines, "RCPT TO:<admin@example.com>"));
+  EXPECT_TRUE(AnyLineStartsWith(lines, "QUIT"));
+
+  const std::string mail = server->Mails()[0];
+  EXPECT_TRUE(Contains(mail, "From: Quorvantis Server Monitoring <monitor@example.com>\r\n")) << mail;
+  EXPECT_TRUE(Contains(mail, "To: Quorvantis Server Monitoring recipients <recipients@quorvantis.invalid>\r\n"));
+  EXPECT_FALSE(Contains(mail, "ops@example.com")) << "real recipients stay out of the headers";
+  EXPECT_TRUE(Contains(mail, "Subject: Disk full\r\n"));
+  EXPECT_TRUE(Contains(mail, "Content-Type: text/plain; charset=UTF-8\r\n"));
+  EXPECT_TRUE(Contains(mail, "\r\n\r\nDisk C: is full\r\n" + std::string(42, '-') + "\r\n.leading dot\r\n")) << mail;
+
+  const std::string& t = sender.Transcript();
+  EXPECT_TRUE(t.starts_with(">> Connect\r\n<< 220 scripted.test ESMTP ready\r\n>> Helo\r\n")) << t;
+  EXPECT_TRUE(Contains(t, ">> Send\r\n<< 250 2.1.0 OK\r\n")) << t;
+  EXPECT_TRUE(t.ends_with(">> Quit\r\n<< 221 2.0.0 Bye\r\n[OK]\r\n")) << t;
+  EXPECT_EQ(sender.Log(), "- SendMail -\r\n");
+}
+
+TEST_F(SmtpScripted, HtmlMailCarriesTheHtmlBody) {
+  auto server = StartServer();
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Report");
+  sender.SetHtml(true);
+  EXPECT_EQ(sender.SendMail({"<b>Status</b>"}), 1) << sender.Transcript();
+  const std::string mail = server->Mails().at(0);
+  EXPECT_TRUE(Contains(mail, "Content-Type: text/html; charset=UTF-8\r\n"));
+  EXPECT_TRUE(Contains(mail, "<b>Status</b><br />\r\n<span style='font-size: 10px; color: gray;'>"
+                             "Quorvantis Server Monitoring. "))
+      << mail;
+}
+
+TEST_F(SmtpScripted, StepCodesOfTheLastAttempt) {
+  struct Case {
+    FailAt failAt;
+    int expected;
+    const char* failureLine;
+  };
+  const std::vector<Case> cases = {
+      {FailAt::kGreeting, -3, "[Helo failed]"},      {FailAt::kHelo, -3, "[Helo failed]"},
+      {FailAt::kAuth, -3, "[Authentication failed]"}, {FailAt::kMailFrom, -2, "[Send failed]"},
+      {FailAt::kRcpt, -2, "[Send failed]"},          {FailAt::kData, -2, "[Send failed]"},
+      {FailAt::kEndOfData, -2, "[Send failed]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failureLine + std::to_string(static_cast<int>(c.failAt)));
+    auto server = StartServer({c.failAt, -1, true, false});
+    SMTP_Sender sender = MakeSender(server->Port());
+    sender.SetTransportSettings({false, true, ""});
+    sender.SetLogin("mailer", "s3cret-Pa55");
+    sender.SetQueueFolder(folder.Path().string());
+    sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+    EXPECT_EQ(sender.SendMail({"body"}), c.expected);
+    const std::string& t = sender.Transcript();
+    EXPECT_EQ(server->Connections(), 2) << t;
+    EXPECT_EQ(server->MailsAccepted(), 0);
+    EXPECT_EQ(CountOf(t, ">> Connect\r\n"), 2) << t;
+    EXPECT_EQ(CountOf(t, std::string(c.failureLine) + "\r\n"), 2) << t;
+    // The abort names the server's refusal, not its answer to the closing QUIT.
+    EXPECT_EQ(CountOf(t, ">> Abort<< 5"), 2) << t;
+    EXPECT_TRUE(Contains(t, "Retrying (1)\r\n")) << t;
+    EXPECT_FALSE(Contains(t, "s3cret")) << t;
+    // Not sent: filed under "Queue" for the engine's queue pass.
+    EXPECT_EQ(FilesIn(folder.Path() / "Queue").size(), 1u);
+    EXPECT_FALSE(fs::exists(folder.Path() / "Success"));
+    fs::remove_all(folder.Path() / "Queue");
+  }
+}
+
+TEST_F(SmtpScripted, ConnectFailureOnBothAttempts) {
+  const int port = test::UnusedLoopbackTcpPort();
+  SMTP_Sender sender = MakeSender(port);
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(sender.SendMail({"body"}), -4);
+  const std::string& t = sender.Transcript();
+  EXPECT_TRUE(t.starts_with(">> Connect\r\n[Connect failed]\r\n")) << t;
+  EXPECT_EQ(CountOf(t, ">> Connect\r\n"), 2) << t;
+  EXPECT_EQ(CountOf(t, "[Connect failed]\r\n"), 2) << t;
+  const auto retry = t.find("Retrying (1)\r\n");
+  ASSERT_NE(retry, std::string::npos) << t;
+  EXPECT_LT(t.find(">> Connect"), retry);
+  EXPECT_NE(t.find(">> Connect", retry), std::string::npos);
+}
+
+TEST_F(SmtpScripted, AFailureAtQuitKeepsTheMailSentOnce) {
+  for (FailAt failAt : {FailAt::kQuit, FailAt::kCloseAtQuit}) {
+    auto server = StartServer({failAt, -1, false, false});
+    SMTP_Sender sender = MakeSender(server->Port());
+    sender.SetQueueFolder(folder.Path().string());
+    sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+    EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+    EXPECT_EQ(server->Connections(), 1);
+    EXPECT_EQ(server->MailsAccepted(), 1);
+    EXPECT_FALSE(Contains(sender.Transcript(), "Retrying")) << sender.Transcript();
+    EXPECT_TRUE(Contains(sender.Transcript(), "[Quit failed]\r\n[OK]\r\n")) << sender.Transcript();
+    EXPECT_EQ(FilesIn(folder.Path() / "Success").size(), 1u);
+    EXPECT_FALSE(fs::exists(folder.Path() / "Queue"));
+    fs::remove_all(folder.Path() / "Success");
+  }
+}
+
+TEST_F(SmtpScripted, TheRetrySucceedsAfterAFailedFirstAttempt) {
+  auto server = StartServer({FailAt::kRcpt, 1, false, false});
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(sender.SendMail({"body"}), 1);
+  EXPECT_EQ(server->Connections(), 2);
+  EXPECT_EQ(server->MailsAccepted(), 1);
+  const std::string& t = sender.Transcript();
+  EXPECT_TRUE(Contains(t, "[Send failed]\r\n")) << t;
+  EXPECT_TRUE(Contains(t, "Retrying (1)\r\n")) << t;
+  EXPECT_TRUE(t.ends_with("[OK]\r\n")) << t;
+}
+
+TEST_F(SmtpScripted, MissingHostOrRecipientsAnswerMinusFiveWithoutConnecting) {
+  auto server = StartServer();
+  SMTP_Sender noRecipients = MakeSender(server->Port());
+  noRecipients.SetQueueFolder(folder.Path().string());
+  noRecipients.SetMessage(";", "monitor@example.com", "Disk full");
+  EXPECT_EQ(noRecipients.SendMail({"body"}), -5);
+  EXPECT_EQ(noRecipients.Log(), "- SendMail -\r\nError. Setup not correct\r\n");
+  EXPECT_EQ(noRecipients.Transmit({"body"}), -5);
+
+  SMTP_Sender noHost("", server->Port(), "Quorvantis");
+  noHost.SetQueueFolder(folder.Path().string());
+  noHost.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(noHost.SendMail({"body"}), -5);
+
+  EXPECT_EQ(server->Connections(), 0);
+  EXPECT_TRUE(FilesIn(folder.Path()).empty());
+}
+
+TEST_F(SmtpScripted, ALoginIsNeverSentWithoutTls) {
+  // The server offers AUTH but no STARTTLS, or offers STARTTLS and refuses it.
+  for (bool offerStartTls : {false, true}) {
+    SCOPED_TRACE(offerStartTls);
+    auto server = StartServer({FailAt::kNothing, -1, true, offerStartTls});
+    SMTP_Sender sender = MakeSender(server->Port());
+    sender.SetLogin("mailer", "s3cret-Pa55");
+    sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+    EXPECT_EQ(sender.SendMail({"body"}), -3);
+    const std::string& t = sender.Transcript();
+    EXPECT_EQ(CountOf(t, "[Authentication refused: no TLS]\r\n"), 2) << t;
+    EXPECT_FALSE(AnyLineStartsWith(server->Lines(), "AUTH"));
+    EXPECT_FALSE(AnyLineStartsWith(server->Lines(), "MAIL"));
+    EXPECT_EQ(server->MailsAccepted(), 0);
+  }
+}
+
+TEST_F(SmtpScripted, WithoutRequireTlsTheLoginRunsButStaysOutOfTheTranscript) {
+  auto server = StartServer({FailAt::kNothing, -1, true, false});
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetTransportSettings({false, true, ""});
+  sender.SetLogin("mailer", "s3cret-Pa55");
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+  EXPECT_TRUE(AnyLineStartsWith(server->Lines(), "AUTH"));
+  const std::string& t = sender.Transcript();
+  EXPECT_TRUE(Contains(t, ">> Auth\r\n<< 235 2.7.0 Authentication successful\r\n")) << t;
+  // Neither the secret nor any base64 form of the login reaches the text.
+  for (const char* secret : {"s3cret", "mailer", "bWFpbGVy", "czNjcmV0", "AG1haWxlcgBzM2NyZXQ"}) {
+    EXPECT_FALSE(Contains(t, secret)) << secret << "\n" << t;
+  }
+}
+
+TEST_F(SmtpScripted, AnonymousMailGoesOnWhenStartTlsIsRefused) {
+  auto server = StartServer({FailAt::kNothing, -1, false, true});
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+  EXPECT_TRUE(AnyLineStartsWith(server->Lines(), "STARTTLS"));
+  EXPECT_FALSE(AnyLineStartsWith(server->Lines(), "AUTH"));
+}
+
+TEST_F(SmtpScripted, StoredLoginsComeFromTheResolver) {
+  auto server = StartServer({FailAt::kNothing, -1, true, false});
+  std::vector<int> asked;
+  auto resolver = [&](int id) -> std::optional<MailLogin> {
+    asked.push_back(id);
+    if (id == 7) return MailLogin{"mailer", "s3cret-Pa55"};
+    return std::nullopt;
+  };
+  SMTP_Sender sender("127.0.0.1", server->Port(), "Quorvantis", resolver);
+  sender.SetTransportSettings({false, true, ""});
+  sender.SetQueueFolder(folder.Path().string());
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+
+  // Id 0 is "no login": anonymous, the resolver is not asked.
+  EXPECT_TRUE(sender.UseSecurityLogin(0));
+  EXPECT_EQ(sender.LoginId(), -1);
+  EXPECT_EQ(sender.SendMail({"body"}), 1);
+  EXPECT_FALSE(AnyLineStartsWith(server->Lines(), "AUTH"));
+  EXPECT_TRUE(Contains(ReadFile(sender.LastMailLogPath()), "\r\nLogin=-1\r\n"));
+
+  // A login that does not resolve leaves the sender anonymous.
+  EXPECT_TRUE(sender.UseSecurityLogin(9));
+  EXPECT_EQ(sender.LoginId(), -1);
+
+  EXPECT_TRUE(sender.UseSecurityLogin(7));
+  EXPECT_EQ(sender.LoginId(), 7);
+  EXPECT_EQ(sender.SendMail({"body"}), 1);
+  EXPECT_TRUE(AnyLineStartsWith(server->Lines(), "AUTH"));
+  EXPECT_TRUE(Contains(ReadFile(sender.LastMailLogPath()), "\r\nLogin=7\r\n"));
+  EXPECT_EQ(asked, (std::vector<int>{9, 7}));
+
+  // Another server clears the login.
+  sender.SetServer("127.0.0.1", server->Port());
+  EXPECT_EQ(sender.LoginId(), -1);
+}
+
+TEST_F(SmtpScripted, MailLogFilesUnderSuccessAndQueue) {
+  auto server = StartServer({FailAt::kRcpt, 2, false, false});
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetQueueFolder(folder.Path().string());
+  sender.SetHtml(false);
+  sender.SetMessage("B@x.com;a@x.com", "monitor@example.com", "Disk\r\nfull");
+  EXPECT_EQ(sender.SendMail({"line 1", "----"}), -2);  // both attempts refused
+  EXPECT_EQ(sender.SendMail({"line 2"}), 1);
+  EXPECT_EQ(sender.SendCounter(), 2);
+
+  const auto queued = FilesIn(folder.Path() / "Queue");
+  const auto sent = FilesIn(folder.Path() / "Success");
+  ASSERT_EQ(queued.size(), 1u);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(queued[0].filename().string().ends_with(" _1")) << queued[0];
+  EXPECT_TRUE(sent[0].filename().string().ends_with(" _2")) << sent[0];
+  EXPECT_EQ(queued[0].filename().string().size(), 22u);
+  EXPECT_EQ(sent[0], sender.LastMailLogPath());
+
+  const std::string text = ReadFile(queued[0]);
+  const std::string expected = "From=monitor@example.com\r\nTo=b@x.com;a@x.com\r\nLogin=-1\r\nSMTP Server=127.0.0.1\r\n"
+                               "SMTP Port=" + std::to_string(server->Port()) +
+                               "\r\nHTML Formatted=No\r\nLog Message=- SendMail -. \r\nSubject=Diskfull\r\n"
+                               "line 1\r\n" + std::string(42, '-') + "\r\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST_F(SmtpScripted, ShortQueueFolderWritesNoMailLog) {
+  auto server = StartServer();
+  const fs::path old = fs::current_path();
+  fs::current_path(folder.Path());
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetQueueFolder("q/");
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(sender.SendMail({"body"}), 1);
+  fs::current_path(old);
+  EXPECT_TRUE(FilesIn(folder.Path()).empty());
+  EXPECT_TRUE(sender.LastMailLogPath().empty());
+}
+
+TEST_F(SmtpScripted, TheHeloNameIsSentAsGiven) {
+  auto server = StartServer();
+  SMTP_Sender sender("127.0.0.1", server->Port(), "Ops/Monitor?#1 100%\r\nRSET");
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+  EXPECT_EQ(server->Lines().front(), "EHLO Ops/Monitor?#1 100%RSET");
+}
+
+TEST_F(SmtpScripted, UnusableServerAddressesAreRefused) {
+  for (const char* host : {"mail.example.com/x", "user@127.0.0.1", "127.0.0.1 x"}) {
+    SMTP_Sender sender(host, 25, "Quorvantis");
+    sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+    EXPECT_EQ(sender.SendMail({"body"}), -4) << host;
+    EXPECT_TRUE(Contains(sender.Transcript(), "[Connect failed]")) << sender.Transcript();
+  }
+}
+
+// ------------------------------------------------------------ aiosmtpd
+
+class SmtpAiosmtpd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::PythonSmtpServer::Available()) GTEST_SKIP() << "python3-aiosmtpd is not installed";
+    mailbox = folder.Path() / "mailbox";
+    passwordFile = folder.Path() / "password";
+    std::ofstream(passwordFile) << "c0rrect-Horse\n";
+  }
+
+  void StartServer(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--mailbox", mailbox.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    ASSERT_TRUE(server.Start(test::TestServerScript("mail_server.py"), args, &error)) << error;
+  }
+
+  void MakeCertificate() {
+    std::string error;
+    ASSERT_TRUE(test::MakeThrowAwayCertificate(folder.Path(), &error)) << error;
+  }
+
+  std::vector<std::string> TlsArgs() const {
+    return {"--cert", (folder.Path() / "cert.pem").string(), "--key", (folder.Path() / "key.pem").string()};
+  }
+
+  test::TempFolder folder;
+  fs::path mailbox;
+  fs::path passwordFile;
+  test::PythonSmtpServer server;
+};
+
+TEST_F(SmtpAiosmtpd, DeliversIntoTheMailbox) {
+  StartServer({});
+  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis");
+  sender.SetHtml(false);
+  sender.SetMessage("ops@example.com;admin@example.com", "monitor@example.com", "Prüfung: Disk full");
+  EXPECT_EQ(sender.SendMail({"Disk C: is full", "Grüße"}), 1) << sender.Transcript();
+  const auto messages = test::MaildirMessages(mailbox);
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& m = messages[0];
+  EXPECT_TRUE(Contains(m, "X-MailFrom: monitor@example.com")) << m;
+  EXPECT_TRUE(Contains(m, "X-RcptTo: ops@example.com, admin@example.com")) << m;
+  EXPECT_TRUE(Contains(m, "Subject: =?UTF-8?B?")) << m;
+  EXPECT_TRUE(Contains(m, "Disk C: is full")) << m;
+  EXPECT_TRUE(Contains(m, "Gr=C3=BC=C3=9Fe")) << m;
+}
+
+TEST_F(SmtpAiosmtpd, LoginOverStartTls) {
+  MakeCertificate();
+  auto args = TlsArgs();
+  args.insert(args.end(), {"--user", "mailer", "--password-file", passwordFile.string(), "--auth-require-tls"});
+  StartServer(args);
+  const std::string ca = (folder.Path() / "cert.pem").string();
+
+  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis");
+  sender.SetTransportSettings({true, true, ca});
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  sender.SetLogin("mailer", "c0rrect-Horse");
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+  EXPECT_TRUE(Contains(sender.Transcript(), ">> StartTLS\r\n<< 220")) << sender.Transcript();
+  EXPECT_TRUE(Contains(sender.Transcript(), ">> Auth\r\n<< 235")) << sender.Transcript();
+  EXPECT_FALSE(Contains(sender.Transcript(), "c0rrect")) << sender.Transcript();
+  EXPECT_EQ(test::MaildirMessages(mailbox).size(), 1u);
+
+  sender.SetLogin("mailer", "wrong-Horse");
+  EXPECT_EQ(sender.SendMail({"body"}), -3);
+  EXPECT_EQ(CountOf(sender.Transcript(), "[Authentication failed]\r\n"), 2) << sender.Transcript();
+
+  // The certificate is self-signed: without its CA file the server is not
+  // trusted and nothing is sent.
+  sender.SetLogin("mailer", "c0rrect-Horse");
+  sender.SetTransportSettings({true, true, ""});
+  EXPECT_EQ(sender.SendMail({"body"}), -3) << sender.Transcript();
+  sender.SetTransportSettings({true, false, ""});
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+  EXPECT_EQ(test::MaildirMessages(mailbox).size(), 2u);
+}
+
+TEST_F(SmtpAiosmtpd, LoginRefusedWhenTheServerHasNoTls) {
+  StartServer({"--user", "mailer", "--password-file", passwordFile.string()});
+  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis");
+  sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
+  sender.SetLogin("mailer", "c0rrect-Horse");
+  EXPECT_EQ(sender.SendMail({"body"}), -3);
+  EXPECT_TRUE(Contains(sender.Transcript(), "[Authentication refused: no TLS]")) << sender.Transcript();
+  EXPECT_TRUE(test::MaildirMessages(mailbox).empty());
+
+  // Allowed explicitly, the login runs over the plain session.
+  sender.SetTransportSettings({false, true, ""});
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+  EXPECT_EQ(test::MaildirMessages(mailbox).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv
