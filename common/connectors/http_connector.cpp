@@ -32,11 +32,24 @@ std::string UrlPart(CURLU* url, CURLUPart part) {
   return text;
 }
 
+// Where the body goes, and how much of it is still allowed.
+struct BodySink {
+  AtomicFile* file;
+  std::uint64_t maxBytes;  // 0: no limit
+  std::uint64_t received = 0;
+  bool tooLarge = false;
+};
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  auto* file = static_cast<AtomicFile*>(user);
+  auto* sink = static_cast<BodySink*>(user);
   const size_t bytes = size * count;
+  sink->received += bytes;
+  if (sink->maxBytes != 0 && sink->received > sink->maxBytes) {
+    sink->tooLarge = true;
+    return 0;
+  }
   // A short count makes libcurl stop the transfer with a write error.
-  return file->Write(std::string_view(data, bytes)) ? bytes : 0;
+  return sink->file->Write(std::string_view(data, bytes)) ? bytes : 0;
 }
 
 }  // namespace
@@ -100,12 +113,20 @@ int HttpConnector::Get(const std::string& address) {
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Quorvantis");
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &file);
+  BodySink sink{&file, maxBytes_};
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  if (maxBytes_ != 0) {
+    // A declared length over the limit ends the transfer before any body.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes_));
+  }
 
   const CURLcode code = curl_easy_perform(h);
   if (code != CURLE_OK) {
     std::string why = errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
     if (code == CURLE_WRITE_ERROR && !file.Error().empty()) why = file.Error();
+    if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      why = "the document is larger than " + std::to_string(maxBytes_) + " bytes";
+    }
     file.Abort();
     return Fail(why);
   }

@@ -16,6 +16,7 @@
 // objects may run on different threads at once.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -36,6 +37,11 @@ class HttpConnector {
   // failure never leaves the call). Blocks until the request ends.
   int Get(const std::string& address);
 
+  // The largest document accepted, in bytes (0: no limit, the default). A
+  // transfer that grows past it is stopped and fails like any other, so a
+  // server cannot fill the disk within the time-out.
+  void SetMaxBytes(std::uint64_t maxBytes) { maxBytes_ = maxBytes; }
+
   // The result of the last Get (1, or -1; 0 before the first).
   int Result() const { return result_; }
   // The file the last successful Get wrote.
@@ -52,6 +58,7 @@ class HttpConnector {
   int Fail(std::string why);
 
   std::filesystem::path targetFolder_;
+  std::uint64_t maxBytes_ = 0;
   int result_ = 0;
   std::filesystem::path documentPath_;
   std::string lastError_;

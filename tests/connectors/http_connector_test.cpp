@@ -42,6 +42,7 @@ class HttpConnectorTest : public ::testing::Test {
     server.Route("/data/sync.asp", {200, "thanks", {}, false});
     server.Route("/data/broken.xml", {200, std::string(4000, 'b'), {}, true});
     server.Route("/data/empty.txt", {200, "", {}, false});
+    server.Route("/data/big.xml", {200, std::string(5000, 'x'), {}, false});
     server.Redirect("/moved/news.xml", "/data/news.xml");
     server.Redirect("/away/news.xml", "ftp://127.0.0.1/news.xml");
     server.Redirect("/local/news.xml", "file:///etc/hostname");
@@ -113,6 +114,20 @@ TEST_F(HttpConnectorTest, FailuresKeepTheEarlierCopyAndLeaveNothingBehind) {
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{name});
     fs::remove(folder.Path() / name);
   }
+}
+
+TEST_F(HttpConnectorTest, ADocumentOverTheSizeLimitFailsAndKeepsTheEarlierCopy) {
+  WriteFile(folder.Path() / "big.xml", "earlier copy");
+  HttpConnector http(folder.Path());
+  http.SetMaxBytes(1000);
+  EXPECT_EQ(http.Get(server.Url("/data/big.xml")), -1);
+  EXPECT_NE(http.LastError().find("larger than 1000 bytes"), std::string::npos) << http.LastError();
+  EXPECT_EQ(ReadFile(folder.Path() / "big.xml"), "earlier copy");
+  EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"big.xml"});
+
+  http.SetMaxBytes(5000);  // exactly at the limit is accepted
+  EXPECT_EQ(http.Get(server.Url("/data/big.xml")), 1) << http.LastError();
+  EXPECT_EQ(fs::file_size(folder.Path() / "big.xml"), 5000u);
 }
 
 TEST_F(HttpConnectorTest, FollowsARedirectAndKeepsTheRequestedName) {

@@ -1,0 +1,111 @@
+// qvdiag news: what the console would read from a news file, and from a
+// port-name list, without fetching anything and without a database.
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "common/connectors/news_settings.h"
+#include "common/connectors/xml_reader.h"
+#include "common/records/text_tools.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+// Loads FILE into the reader; prints the reason and answers false on failure.
+bool LoadFile(qv::XMLReader& reader, const std::string& file, const char* command) {
+  if (reader.LoadPath(file) == 1) return true;
+  std::cerr << "qvdiag " << command << ": " << reader.LastError() << "\n";
+  return false;
+}
+
+void PrintItem(pugi::xml_node item, const qv::NewsSettings& settings) {
+  using qv::XMLReader;
+  const int date = XMLReader::LeadingInteger(XMLReader::ElementText(XMLReader::FindPath(item, "Date")));
+  std::cout << "item_date=" << settings.ShortDateText(qv::DateTime(date))
+            << " link=" << XMLReader::ElementText(XMLReader::FindPath(item, "Link")) << "\n";
+  std::cout << "item=" << XMLReader::ElementText(XMLReader::FindPath(item, "Headline")) << "\n";
+}
+
+int News(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string key = "Quorvantis";
+  reader.TakeOption("--key", key);
+  const std::string file = reader.Positional("FILE");
+  reader.Done();
+
+  qv::PlainNewsSettings settings;
+  settings.onlineEnabled = false;
+  qv::XMLReader xml(settings);
+  if (!LoadFile(xml, file, "news")) return 1;
+
+  using qv::XMLReader;
+  const pugi::xml_node root = xml.Root();
+  const std::string k = XMLReader::KeyWithoutBlanks(key);
+  std::cout << "root=" << root.name() << "\n";
+
+  bool available = false;
+  std::string title, message;
+  const int answer = xml.CheckForUpdate(key, available, title, message, false);
+  if (answer >= 0) {
+    const int major = XMLReader::LeadingInteger(XMLReader::ElementText(XMLReader::FindPath(root, k + "|VersionMajor")));
+    const int minor = XMLReader::LeadingInteger(XMLReader::ElementText(XMLReader::FindPath(root, k + "|VersionMinor")));
+    std::cout << "key=" << k << " release=" << major << "." << minor << " update=" << (available ? 1 : 0) << "\n";
+  } else {
+    std::cout << "key=" << k << " release=none update=0\n";
+  }
+
+  int items = 0;
+  if (const pugi::xml_node item = XMLReader::FindPath(root, k + "|News")) {
+    PrintItem(item, settings);
+    ++items;
+  }
+  // A further news file holds its items directly below the root.
+  for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
+    if (item.type() != pugi::node_element || std::string_view(item.name()) != "News") continue;
+    PrintItem(item, settings);
+    ++items;
+  }
+  std::cout << "items=" << items << "\n";
+
+  const std::string newsFile = XMLReader::ElementText(XMLReader::FindPath(root, k + "|NewsFile"));
+  if (!newsFile.empty()) std::cout << "newsfile=" << newsFile << "\n";
+  std::string notes;
+  xml.GetReleaseNotes(key, notes);
+  std::cout << "notes_bytes=" << notes.size() << "\n";
+  if (const pugi::xml_node portFile = XMLReader::FindPath(root, k + "|PortFile")) {
+    const pugi::xml_node release = XMLReader::FindPath(portFile, "PortRelease");
+    std::cout << "portrelease="
+              << (release ? std::to_string(XMLReader::LeadingInteger(XMLReader::ElementText(release))) : "none")
+              << " portfile=" << qv::TextTools::Trim(XMLReader::OwnText(portFile)) << "\n";
+  }
+  return 0;
+}
+
+int NewsPorts(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string file = reader.Positional("FILE");
+  reader.Done();
+
+  qv::PlainNewsSettings settings;
+  settings.onlineEnabled = false;
+  qv::XMLReader xml(settings);
+  if (!LoadFile(xml, file, "news-ports")) return 1;
+
+  using qv::XMLReader;
+  int count = 0;
+  for (pugi::xml_node port = xml.Root().first_child(); port; port = port.next_sibling()) {
+    if (port.type() != pugi::node_element || std::string_view(port.name()) != "Port") continue;
+    const pugi::xml_node name = XMLReader::FindPath(port, "Name");
+    if (!name) continue;
+    std::cout << "port=" << XMLReader::LeadingInteger(qv::TextTools::Trim(XMLReader::OwnText(port)))
+              << " name=" << XMLReader::OwnText(name) << "\n";
+    ++count;
+  }
+  std::cout << "ports=" << count << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("news", "[--key KEY] FILE", News);
+QVDIAG_COMMAND("news-ports", "FILE", NewsPorts);
+
+}  // namespace
