@@ -1,0 +1,116 @@
+// The commit applier: reads the pending commit files of a database and
+// applies every commit record (commit_record.h, docs/commit_files.md) to a
+// model, so that changes the engine has not yet saved into the database show
+// in every console. The console applies the files to every freshly mounted
+// model; the engine's own variant (which also renames and deletes the files)
+// applies the image it took over with ApplyImage.
+//
+// The applier only reads: it never renames, truncates or deletes a file. It
+// applies a snapshot: the bytes present when the file's size was taken.
+//
+// Every record's payload is applied from the fixed size of its kind: a
+// record that declares fewer bytes is skipped with a log note, and of a
+// longer one only the first bytes of that size are used. Records from a
+// sender that the receiving model's write-access policy refuses are skipped
+// with a note.
+//
+// Creation collisions: a record that creates a monitor or response
+// (revision 1) or a login (database locator 0) for an id that a different
+// sender already created in the same pending files means that two consoles
+// took the same new id at once and one creation overwrote the other. The
+// applier still applies the records in file order, and reports each such
+// pair through the collision handler.
+//
+// One CommitApplier serves one model on one thread (the mount thread, or
+// the engine's service thread); it is not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qv {
+
+class EngineData;
+
+// Result codes of applying one file.
+inline constexpr int kCommitApplyMissing = 0;     // missing, or could not be opened
+inline constexpr int kCommitApplyComplete = 1;    // the file ended exactly after a record
+inline constexpr int kCommitApplyTruncated = 250; // a record head or payload ran past the end
+inline constexpr int kCommitApplyReadFailed = 252;
+inline constexpr int kCommitApplyTooShort = 253;  // fewer than 49 bytes: no record
+inline constexpr int kCommitApplySeekFailed = 254;
+
+inline constexpr std::size_t kCommitFileMinimumSize = 49;
+
+struct CommitCollision {
+  std::string kind;  // "Monitor", "Response" or "_Login"
+  std::int32_t id = 0;
+  std::string firstSender;   // created the id first
+  std::string secondSender;  // created it again
+};
+using CommitCollisionHandler = std::function<void(const CommitCollision&)>;
+
+class CommitApplier {
+ public:
+  // log: the text the notes are appended to, or null for none.
+  explicit CommitApplier(EngineData& model, std::string* log = nullptr);
+
+  void SetCollisionHandler(CommitCollisionHandler handler) { onCollision_ = std::move(handler); }
+
+  // Applies one commit file; answers one of the kCommitApply codes.
+  int ApplyFile(const std::string& path);
+  // Applies the records of a file image; kCommitApplyComplete,
+  // kCommitApplyTruncated, or kCommitApplyTooShort for fewer than 49 bytes.
+  int ApplyImage(std::span<const std::uint8_t> image);
+
+  // Records applied by this applier (the model's commit counter also counts
+  // them, from wherever it stood).
+  std::uint32_t AppliedCount() const { return applied_; }
+  std::uint32_t CollisionCount() const { return collisions_; }
+
+ private:
+  void Note(std::string_view text);
+  void ApplyRecord(std::string_view kind, const std::string& sender, std::span<const std::uint8_t> payload);
+  void CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender);
+  void Counted();
+
+  void ApplyMonitor(std::span<const std::uint8_t> payload);
+  void ApplyResponse(std::span<const std::uint8_t> payload);
+  void ApplyNodeMonitors(std::span<const std::uint8_t> payload);
+  void ApplyDomainMonitors(std::span<const std::uint8_t> payload);
+  void ApplyNodeValues(std::span<const std::uint8_t> payload);
+  void ApplyNodeRange(std::span<const std::uint8_t> payload, std::size_t nodeOffset, std::size_t size,
+                      std::string_view note);
+  void ApplyDomainValues(std::span<const std::uint8_t> payload);
+  void ApplyDomainSuffix(std::span<const std::uint8_t> payload);
+  void ApplyMerge(std::span<const std::uint8_t> payload);
+  void ApplyPortMap(int table, std::span<const std::uint8_t> payload);
+  void ApplyPairings(std::span<const std::uint8_t> payload);
+  void ApplyEmail(std::span<const std::uint8_t> payload);
+  void ApplyLogin(std::span<const std::uint8_t> payload);
+
+  EngineData& model_;
+  std::string* log_;
+  CommitCollisionHandler onCollision_;
+  // (kind, id) -> the sender that created it first in these files.
+  std::map<std::pair<std::string, std::int32_t>, std::string> created_;
+  std::uint32_t applied_ = 0;
+  std::uint32_t collisions_ = 0;
+};
+
+// Resets the model's commit counter, applies the secondary commit file when
+// it exists (noting the recovery and setting the model's secondary-applied
+// flag) and then the primary file; answers the primary pass's code. With
+// secondaryFirst false only the primary file is applied, without the note
+// and without resetting the counter. File names come from the model's
+// location.
+int ApplyCommitFile(EngineData& model, bool secondaryFirst, std::string* log,
+                    const CommitCollisionHandler& onCollision = {});
+
+}  // namespace qv

@@ -1,0 +1,155 @@
+// qvdiag commit-apply: applies the pending commit files beside a database to
+// an empty default model and reports what the model holds afterwards.
+// qvdiag event-text: renders the message of a synthetic event of a given
+// monitor kind, as text and as HTML, so the event wording can be checked
+// from outside.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/presentation/event_texts.h"
+#include "common/records/commit_applier.h"
+#include "common/records/engine_data.h"
+#include "common/records/event_object.h"
+#include "common/records/monitor_object.h"
+#include "common/records/response_object.h"
+#include "common/records/text_tools.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+// "<database>_commit.bdat" and "<database>_2commit.bdat": the database path
+// without a trailing ".ydb".
+std::string CommitBase(const std::string& database) {
+  std::string base = database;
+  if (base.size() >= 4 && qv::TextTools::ToLowerAscii(base.substr(base.size() - 4)) == ".ydb") {
+    base.resize(base.size() - 4);
+  }
+  return base;
+}
+
+int CommitApply(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string database;
+  if (!reader.TakeOption("--db", database) || database.empty()) throw qvdiag::UsageError{"--db PATH is required"};
+  std::string policy = "allow";
+  reader.TakeOption("--policy", policy);
+  if (policy != "allow" && policy != "deny") throw qvdiag::UsageError{"--policy must be allow or deny"};
+  const std::vector<std::string> allowed = reader.TakeAll("--allow");
+  const bool verbose = reader.TakeFlag("--log");
+  reader.Done();
+  if (policy == "allow" && !allowed.empty()) throw qvdiag::UsageError{"--allow NAME needs --policy deny"};
+
+  qv::EngineData model;
+  if (policy == "deny") {
+    model.store.engineOptions |= qv::kEngineOptionWriteAccessDeny;
+    std::uint32_t key = 1;
+    for (const std::string& name : allowed) model.EnsurePortTable(2).Add(qv::PortMappingEntry{key++, name}, false);
+  } else {
+    model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
+  }
+  const std::string base = CommitBase(database);
+  model.location.databasePath = database;
+  model.location.commitFile = base + "_commit.bdat";
+  model.location.secondCommitFile = base + "_2commit.bdat";
+
+  std::string log;
+  std::vector<qv::CommitCollision> collisions;
+  const int result = qv::ApplyCommitFile(model, true, &log,
+                                         [&](const qv::CommitCollision& c) { collisions.push_back(c); });
+  int monitors = 0;
+  for (const qv::MonitorObject* m = model.FirstMonitor(); m != nullptr; m = m->Next()) ++monitors;
+  int responses = 0;
+  for (const qv::ResponseObject* r = model.FirstResponse(); r != nullptr; r = r->Next()) ++responses;
+  std::cout << "result=" << result << " counter=" << model.commitCounter << " monitors=" << monitors
+            << " responses=" << responses << " highestMonitor=" << model.store.highestMonitorId << "\n";
+  for (const qv::CommitCollision& c : collisions) {
+    std::cout << "collision kind=" << c.kind << " id=" << c.id << " first=" << c.firstSender
+              << " second=" << c.secondSender << "\n";
+  }
+  if (verbose) std::cout << "log=" << log << "\n";
+  if (result == qv::kCommitApplyMissing) {
+    std::cerr << "qvdiag commit-apply: no commit file at " << model.location.commitFile << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// The text on one output line: each line break becomes a literal "\n".
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::vector<std::int32_t> ParseValues(const std::string& text) {
+  std::vector<std::int32_t> values;
+  if (text.empty()) return values;
+  for (const std::string& part : qv::TextTools::Split(text, ",")) {
+    values.push_back(static_cast<std::int32_t>(qvdiag::ParseInteger(part, "--data value")));
+  }
+  return values;
+}
+
+int EventText(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string text;
+  const auto option = [&](const char* name, const std::string& fallback) {
+    return reader.TakeOption(name, text) ? text : fallback;
+  };
+  const long long kind = qvdiag::ParseInteger(option("--kind", ""), "--kind");
+  const long long flags = qvdiag::ParseInteger(option("--flags", "0"), "--flags");
+  const std::vector<std::int32_t> data = ParseValues(option("--data", ""));
+  const std::string eventText = option("--text", "");
+  const long long value = qvdiag::ParseInteger(option("--value", "0"), "--value");
+  const long long occurrences = qvdiag::ParseInteger(option("--occurrences", "0"), "--occurrences");
+  const long long severity = qvdiag::ParseInteger(option("--severity", "50"), "--severity");
+  const std::string target = option("--target", "");
+  const std::string monitorName = option("--monitor-name", "Monitor");
+  const bool withMonitor = !reader.TakeFlag("--no-monitor");
+  reader.Done();
+  if (kind < 0 || kind > 255) throw qvdiag::UsageError{"--kind must be 0-255"};
+
+  qv::MonitorObject monitor;
+  monitor.Image().id = 1;
+  monitor.Image().kind = static_cast<std::uint8_t>(kind);
+  monitor.Image().severity = static_cast<std::uint8_t>(severity);
+  monitor.SetName(monitorName);
+  qv::EventObject event(withMonitor ? 1u : 0u, 0, false, static_cast<std::uint8_t>(kind));
+  event.SetFlags(event.Flags() | static_cast<std::uint32_t>(flags));
+  event.SetData(data);
+  event.SetText(eventText);
+  event.SetWord20(static_cast<std::uint32_t>(value));
+  event.SetOccurrences(static_cast<std::uint8_t>(occurrences));
+  qv::TimeTag now;
+  now.SetNow();
+  event.SetTime(now);
+  const auto message = qv::BuildEventMessage(target, withMonitor ? &monitor : nullptr, event, nullptr, {}, nullptr,
+                                             nullptr, now);
+  std::cout << "source=" << message->Source << " image=" << message->ImageIndex
+            << " notification=" << (message->Notification ? 1 : 0) << " lines=" << message->Lines.size() << "\n";
+  std::cout << "subject=" << OneLine(message->SubjectText()) << "\n";
+  std::cout << "plain=" << OneLine(message->PlainText()) << "\n";
+  std::cout << "headline=" << OneLine(message->Headline()) << "\n";
+  for (const std::string& line : message->Lines) std::cout << "line=" << line << "\n";
+  std::vector<std::string> html;
+  message->AppendHtml(html);
+  for (const std::string& item : html) std::cout << "html=" << item << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("commit-apply", "--db PATH [--policy allow|deny] [--allow NAME]... [--log]", CommitApply);
+QVDIAG_COMMAND("event-text",
+               "--kind N [--flags N] [--data V,V,...] [--text T] [--value N] [--occurrences N] [--severity N] "
+               "[--target NAME] [--monitor-name NAME] [--no-monitor]",
+               EventText);
+
+}  // namespace
