@@ -25,8 +25,16 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 std::filesystem::path TemporaryName(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() & 0xFFFFFF);
+  // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+  // for a literal prepended to a temporary string.
+  std::string name(1, '.');
+  name += target.filename().string();
+  name += ".tmp-";
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter.fetch_add(1));
+  name += '-';
+  name += std::to_string(random() & 0xFFFFFF);
   return target.parent_path() / name;
 }
 

@@ -270,7 +270,12 @@ RegistryStatus SplitRegistryKeyPath(std::string_view key, std::vector<std::strin
       return RegistryStatus::Fail(RegistryError::kBadName, "key name \"" + std::string(key) + "\": " + why);
     };
     if (part.empty()) return bad("empty part");
-    if (part == "." || part == "..") return bad("\"" + std::string(part) + "\" is not a key name");
+    if (part == "." || part == "..") {
+      std::string reason(1, '"');
+      reason += part;
+      reason += "\" is not a key name";
+      return bad(reason);
+    }
     if (part.front() == '.') return bad("a key name may not begin with \".\"");
     if (part.find('/') != std::string_view::npos) return bad("\"/\" is not allowed in a key name");
     if (part.find('\0') != std::string_view::npos) return bad("a zero byte is not allowed in a key name");

@@ -301,7 +301,11 @@ int SMTP_Sender::TransmitOnce(const std::string& message) {
   dialogue.transcript = &transcript_;
   auto abort = [&](int result, const std::string& failure, const std::string& detail) {
     transcript_ += failure + "\r\n";
-    if (!detail.empty()) transcript_ += "[" + MailHeaders::StripControls(detail) + "]\r\n";
+    if (!detail.empty()) {
+      transcript_ += '[';
+      transcript_ += MailHeaders::StripControls(detail);
+      transcript_ += "]\r\n";
+    }
     // The answer that made the step fail, not the one to the closing QUIT.
     const std::string& last =
         dialogue.step == Step::kQuit ? dialogue.responseBeforeQuit : dialogue.lastResponse;
@@ -326,7 +330,10 @@ int SMTP_Sender::TransmitOnce(const std::string& message) {
 
   std::unique_ptr<curl_slist, CurlDeleter> recipients;
   for (const auto& r : recipients_) {
-    curl_slist* grown = curl_slist_append(recipients.get(), ("<" + CleanAddress(r) + ">").c_str());
+    std::string address(1, '<');
+    address += CleanAddress(r);
+    address += '>';
+    curl_slist* grown = curl_slist_append(recipients.get(), address.c_str());
     if (grown == nullptr) return abort(-4, "[Connect failed]", "out of memory");
     recipients.release();
     recipients.reset(grown);

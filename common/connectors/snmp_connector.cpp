@@ -399,7 +399,10 @@ std::string SnmpOidName(const std::string& text) {
     name = std::string(module) + "::";
   }
   name += deepest->label;
-  for (size_t i = depth; i < parts.size(); ++i) name += "." + std::to_string(parts[i]);
+  for (size_t i = depth; i < parts.size(); ++i) {
+    name += '.';
+    name += std::to_string(parts[i]);
+  }
   return name;
 }
 

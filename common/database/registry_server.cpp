@@ -239,7 +239,7 @@ int RegistryServer::Write(int mode, int sleep) {
 std::string RegistryServer::ReadEngineStatus() {
   engineStep_ = 0;
   engineProgress_ = 0;
-  engineMessage_ = "0";
+  engineMessage_ = '0';
   engineTime_ = DateTime();
   std::string identity;
   if (OpenKey(server_, 0, std::nullopt, true) > 0) {

@@ -41,6 +41,9 @@ const ServiceSettingInfo kTable[] = {
     {"SMTP_HeartbeatTarget", T::kText, &S::smtpHeartbeatTarget, kRW},
     {"SMTP_HeartbeatHrs", T::kInteger, &S::smtpHeartbeatHrs, kRW},
     {"SMTP_HeartbeatDay", T::kInteger, &S::smtpHeartbeatDay, kRW | kValueWriteMode0},
+    {"SMTP_RequireTLS", T::kFlag, &S::smtpRequireTls, kRW},
+    {"SMTP_VerifyPeer", T::kFlag, &S::smtpVerifyPeer, kRW},
+    {"SMTP_CAFile", T::kText, &S::smtpCaFile, kRW},
     // Backup.
     {"Backup_Enable", T::kFlag, &S::backupEnable, kRW},
     {"Backup_EnableCriticalRecovery", T::kFlag, &S::backupEnableCriticalRecovery, kRW},
@@ -94,6 +97,9 @@ void ServiceSettings::SetDefaults() {
   smtpHeartbeatTarget.clear();
   smtpHeartbeatHrs = 0;
   smtpHeartbeatDay = 0;
+  smtpRequireTls = true;
+  smtpVerifyPeer = true;
+  smtpCaFile.clear();
   backupEnable = true;
   backupEnableCriticalRecovery = true;
   backupCompress = true;

@@ -48,6 +48,12 @@ struct ServiceSettings {
   std::string smtpHeartbeatTarget;
   int32_t smtpHeartbeatHrs = 0;
   int32_t smtpHeartbeatDay = 0;
+  // Mail transport security: with a login, the login travels only inside
+  // STARTTLS; the server's certificate is checked against the system's store
+  // or the CA file when one is set.
+  bool smtpRequireTls = true;
+  bool smtpVerifyPeer = true;
+  std::string smtpCaFile;
   // Backup.
   bool backupEnable = true;
   bool backupEnableCriticalRecovery = true;

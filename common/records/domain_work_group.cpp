@@ -167,7 +167,12 @@ std::string DomainWorkGroup::FullName() const {
   return dns.empty() ? Name() : Name() + "." + dns;
 }
 
-std::string DomainWorkGroup::AtFullName() const { return IsDefaultDomain() ? std::string() : "@" + FullName(); }
+std::string DomainWorkGroup::AtFullName() const {
+  if (IsDefaultDomain()) return {};
+  std::string text(1, '@');
+  text += FullName();
+  return text;
+}
 
 void DomainWorkGroup::SetDnsSuffix(const std::string& text) {
   if (!IsUserDefined()) StoreDomainText(suffix, text);

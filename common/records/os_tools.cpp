@@ -218,7 +218,14 @@ std::string OsName(uint16_t version, uint16_t flags, uint8_t flagsForm, bool wit
   if (form == 1 && IsServerProduct(f)) {
     name = ServerName(major, minor, f, e, s);
   } else if (form != 1) {
-    name = major != 0 ? "v" + N(major) + "." + N(minor) : "[Unknown]";
+    if (major != 0) {
+      name = 'v';
+      name += N(major);
+      name += '.';
+      name += N(minor);
+    } else {
+      name = "[Unknown]";
+    }
   } else {
     name = WorkstationName(major, minor, sp, f, e, s);
   }
@@ -231,15 +238,15 @@ std::string ServerTypeText(uint32_t types, uint16_t options) {
   std::string close;
   if (options & kServerTypePlain) {
   } else if (options & kServerTypeBrackets) {
-    open = "[", close = "]";
+    open = '[', close = ']';
   } else if (options & kServerTypeParentheses) {
-    open = "(", close = ")";
+    open = '(', close = ')';
   } else if (options & kServerTypeBraces) {
-    open = "{", close = "}";
+    open = '{', close = '}';
   } else if (options & kServerTypeQuotes) {
-    open = "\"", close = "\"";
+    open = '"', close = '"';
   }
-  if (options & kServerTypeTab) open = "\t" + open;
+  if (options & kServerTypeTab) open.insert(open.begin(), '\t');
   if (options & kServerTypeComma) close += ",";
   if (options & kServerTypeLineBreak) close += "\r\n";
   if (options & kServerTypeSemicolon) close += ";";

@@ -74,7 +74,12 @@ std::unique_ptr<ResponseObject> ResponseObject::SetNext(std::unique_ptr<Response
 std::string ResponseObject::GetName() const { return ReadFixedText(image_.name); }
 void ResponseObject::SetName(std::string_view name) { StoreCapped(image_.name, kResponseNameMaxLength, name); }
 
-std::string ResponseObject::ListCaption() const { return HasOption(kResponseTemplate) ? " " + GetName() : GetName(); }
+std::string ResponseObject::ListCaption() const {
+  if (!HasOption(kResponseTemplate)) return GetName();
+  std::string caption(1, ' ');
+  caption += GetName();
+  return caption;
+}
 
 std::string ResponseObject::MailServerName() const { return ReadFixedText(image_.mailServer); }
 std::string ResponseObject::MailSender() const { return ReadFixedText(image_.mailSender); }

@@ -54,7 +54,7 @@ void SplitDatabasePath(std::string_view path, std::string& server, std::string& 
     server = std::string(rest.substr(0, slash));
     folderPart = slash == std::string_view::npos ? std::string() : std::string(rest.substr(slash + 1));
   } else {
-    server = ".";
+    server = '.';
     folderPart = std::string(path);
   }
   if (separator == '\\' && folderPart.find("$\\", 1) != std::string::npos) {

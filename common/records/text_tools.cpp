@@ -100,8 +100,12 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 }
 
 std::string ReplaceTag(std::string_view text, std::string_view tag, std::string_view replacement) {
-  std::string result = ReplaceAll(text, "</" + std::string(tag) + ">", replacement);
-  const std::string opening = "<" + std::string(tag);
+  std::string closing = "</";
+  closing += tag;
+  closing += '>';
+  std::string result = ReplaceAll(text, closing, replacement);
+  std::string opening(1, '<');
+  opening += tag;
   // Everything before `from` holds no opening tag except inside inserted
   // replacements, which are never searched again.
   std::size_t from = 0;

@@ -1,5 +1,6 @@
 #include "common/connectors/snmp_entry.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -185,7 +186,7 @@ void* BuildAndFree(void* arg) {
   {
     auto* start = new SNMP_Entry(".1.3.6.1.4.1.99999");
     for (int i = 0; i < 100000; ++i) {
-      if (!SNMP_Entry::Insert(start, Walked(".1.3.6.1.4.1.99999.2", "." + std::to_string(i)))) return nullptr;
+      if (!SNMP_Entry::Insert(start, Walked(".1.3.6.1.4.1.99999.2", fmt::format(".{}", i)))) return nullptr;
       ++result->values;
     }
     delete start;

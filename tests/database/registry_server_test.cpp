@@ -266,6 +266,11 @@ TEST_F(RegistryServerTest, DefaultsAreThoseOfTheSettingsTables) {
   EXPECT_TRUE(s.enableEmail && s.smtpSendSingle && s.backupEnable && s.backupEnableCriticalRecovery &&
               s.backupCompress && s.backupKeepFirst && s.kxoEnable && s.kxoAllowSync);
   EXPECT_FALSE(s.backupToDate || s.backupSkipLog || s.backupTruncateLog || s.backupAutodelete || s.engineLog);
+  // Mail logins travel only inside STARTTLS; certificates are checked
+  // against the system's store.
+  EXPECT_TRUE(s.smtpRequireTls);
+  EXPECT_TRUE(s.smtpVerifyPeer);
+  EXPECT_EQ(s.smtpCaFile, "");
   EXPECT_EQ(s.kxoErrorUrl, "");  // nothing is sent anywhere until configured
   EXPECT_EQ(s.kxoSyncUrl, "");
 }
@@ -344,6 +349,9 @@ TEST_F(RegistryServerTest, WhatIsWrittenReadsBackTheSame) {
   s.smtpNoticeRetr = "a@example, b@example";
   s.smtpResendMinutes = 30;
   s.smtpSendSingle = false;
+  s.smtpRequireTls = false;
+  s.smtpVerifyPeer = false;
+  s.smtpCaFile = "/etc/quorvantis/mail-ca.pem";
   s.currencySymbol = "\xE2\x82\xAC";
   s.backupDeleteMonth = 6;
   s.workerTimeSec = 120;

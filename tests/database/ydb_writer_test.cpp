@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -91,7 +92,7 @@ TEST_F(WriterTest, CreateTableRefusals) {
   EXPECT_EQ(engine.CreateTable(0, "t", 64, 256), -126);
   EXPECT_EQ(engine.CreateTable(0, std::string(64, 'n'), 64, 4096), -127);
   EXPECT_EQ(engine.CreateTable(0x22, "t", 0, 4096), -129);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(engine.CreateTable(0, "t" + std::to_string(i), 64, 512), i);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(engine.CreateTable(0, fmt::format("t{}", i), 64, 512), i);
   EXPECT_EQ(engine.CreateTable(0, "t64", 64, 512), -128);
   EXPECT_EQ(engine.Close(false), 1);
   YDB_DataBaseEngine reader;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
 
 #include "platform/registry.h"
 #include "platform/registry_machines.h"
@@ -456,6 +457,15 @@ TEST(RegistryMachines, OnlyConfiguredMachinesAreReachable) {
 // ---------------------------------------------------------------------------
 // Several processes at once
 
+// The name of the value that writer `id` adds in round `n`: "W<id>_<n>".
+std::string WriterValueName(int id, int n) {
+  std::string name(1, 'W');
+  name += std::to_string(id);
+  name += '_';
+  name += std::to_string(n);
+  return name;
+}
+
 // Each child process runs `rounds` read-modify-writes: it raises the shared
 // counter and adds a value of its own. A lost update shows as a low counter or
 // a missing value; a torn write as a damaged file.
@@ -468,7 +478,7 @@ void RunWriter(const std::filesystem::path& root, int id, int rounds) {
       const RegistryValue* counter = values.Find("Counter");
       const int64_t next = (counter != nullptr ? counter->number : 0) + 1;
       values.Set("Counter", RegistryValue::Int64(next));
-      values.Set("W" + std::to_string(id) + "_" + std::to_string(n),
+      values.Set(WriterValueName(id, n),
                  RegistryValue::String(std::string(static_cast<size_t>(50 + n % 50), static_cast<char>('a' + id))));
       return true;
     });
@@ -522,7 +532,7 @@ TEST_F(RegistryStoreTest, SeveralProcessesWritingAtOnceLoseNothingAndTearNothing
   EXPECT_EQ(values.Find("Counter")->number, kWriters * kRounds);
   for (int id = 0; id < kWriters; ++id) {
     for (int n = 0; n < kRounds; ++n) {
-      const RegistryValue* v = values.Find("W" + std::to_string(id) + "_" + std::to_string(n));
+      const RegistryValue* v = values.Find(WriterValueName(id, n));
       ASSERT_NE(v, nullptr) << id << " " << n;
       EXPECT_EQ(v->text, std::string(static_cast<size_t>(50 + n % 50), static_cast<char>('a' + id)));
     }

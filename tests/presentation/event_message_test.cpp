@@ -51,10 +51,10 @@ TEST(EventMessage, AppendHtmlRepeatLines) {
   for (const RepeatCase& c : cases) {
     EventMessage m;
     m.RepeatCount = c.repeat;
-    m.EventTime = "E";
-    m.FirstEventTime = "F";
+    m.EventTime = 'E';
+    m.FirstEventTime = 'F';
     m.Source = "pc1";
-    m.MonitorId = "7";
+    m.MonitorId = '7';
     m.MonitorName = "Web";
     m.MonitorKind = "Port monitor";
     m.Severity = "50";
@@ -75,7 +75,7 @@ TEST(EventMessage, AppendHtmlRepeatLines) {
 
 TEST(EventMessage, AppendHtmlWithoutMonitorOrForNotification) {
   EventMessage m;
-  m.EventTime = "E";
+  m.EventTime = 'E';
   std::vector<std::string> html;
   m.AppendHtml(html);
   EXPECT_EQ(html.front(), "<br />Event time: E");
@@ -84,8 +84,8 @@ TEST(EventMessage, AppendHtmlWithoutMonitorOrForNotification) {
 
   EventMessage n;
   n.Notification = true;
-  n.MonitorId = "0";
-  n.Source = "s";
+  n.MonitorId = '0';
+  n.Source = 's';
   html.clear();
   n.AppendHtml(html);
   EXPECT_EQ(html.front(), "<br />Event time: ");  // no severity for a notification
@@ -111,7 +111,7 @@ TEST(EventMessage, CsvLineHasFifteenFieldsInOrder) {
   m.EventTime = "2026-01-02, 03:04";
   m.FirstEventTime = "2026-01-01, 00:00";
   m.Source = "pc1";
-  m.MonitorId = "3";
+  m.MonitorId = '3';
   m.MonitorName = "Web";
   m.MonitorKind = "Port monitor";
   m.MonitorDescription = "<b>Ports</b>";
@@ -121,7 +121,7 @@ TEST(EventMessage, CsvLineHasFifteenFieldsInOrder) {
   m.ResponseName = "Mail";
   m.ResponseKind = "Email";
   m.ResponseAction = "Send to: <i>x</i>";
-  m.ResponseId = "4";
+  m.ResponseId = '4';
   m.CsvText = "stale";
   EXPECT_EQ(m.CsvLine(),
             "\"2026-01-02, 03:04\";\"2026-01-01, 00:00\";\"pc1\";\"3\";\"Web\";\"Port monitor\";\"\"\"Ports\"\"\";\"50\";"

@@ -551,7 +551,7 @@ TEST(GraphEngineTest, SummaryAndPointsWithAValue) {
   EXPECT_EQ(out.size(), 2u);
 
   // A summary older than the points stays inside them.
-  g.MutablePoints().resize(2);
+  g.MutablePoints().erase(g.MutablePoints().begin() + 2, g.MutablePoints().end());
   out.clear();
   EXPECT_EQ(CollectGraphPointsWithValue(all, g, out, 0, 5), 1);
   EXPECT_EQ(out.size(), 1u);

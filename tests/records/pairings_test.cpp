@@ -1,5 +1,6 @@
 #include "common/records/pairings.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -121,7 +122,7 @@ TEST(PairingTextEntry, SetCapsTheTextAndMarksTheId) {
 TEST(Pairings, AddressEntriesChainAfterTwentyFive) {
   Pairings chain(kPairingsKindTexts);
   for (std::uint32_t id = 1; id <= 25; ++id)
-    ASSERT_NE(Pairings::AddText(&chain, id, false, "u" + std::to_string(id)), nullptr);
+    ASSERT_NE(Pairings::AddText(&chain, id, false, fmt::format("u{}", id)), nullptr);
   EXPECT_EQ(chain.BlockCount(), 1);
   PairingTextEntry* entry = Pairings::AddText(&chain, 26, false, "u26@example.org");
   ASSERT_NE(entry, nullptr);

@@ -1,5 +1,6 @@
 #include "common/records/port_mappings.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ std::vector<std::uint32_t> Keys(const PortMappings& table) {
 // A table of one full block (keys 1..28) and a second block with keys 29..31.
 std::unique_ptr<PortMappings> TwoBlocks() {
   auto table = std::make_unique<PortMappings>(kPortMapIgnoredDevices);
-  for (std::uint32_t key = 1; key <= 31; ++key) EXPECT_EQ(table->Add(Entry(key, "n" + std::to_string(key)), false), 2);
+  for (std::uint32_t key = 1; key <= 31; ++key) EXPECT_EQ(table->Add(Entry(key, fmt::format("n{}", key)), false), 2);
   return table;
 }
 

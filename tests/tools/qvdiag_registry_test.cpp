@@ -82,7 +82,8 @@ TEST(QvdiagRegistry, EngineStatusAndServiceSettings) {
                 .exitCode,
             0);
   ASSERT_EQ(Qvdiag({"reg", "set", "\\Software\\KX Software\\Quorvantis Pro\\Commit", "DatabaseName", "s:net",
-                    "DatabaseDir", "s:/srv/q", "SMTP_Port", "i:2525"})
+                    "DatabaseDir", "s:/srv/q", "SMTP_Port", "i:2525", "SMTP_VerifyPeer", "i:0", "SMTP_CAFile",
+                    "s:/etc/quorvantis/mail-ca.pem"})
                 .exitCode,
             0);
   r = Qvdiag({"engine-status"});
@@ -92,7 +93,8 @@ TEST(QvdiagRegistry, EngineStatusAndServiceSettings) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("result=1\nDatabaseName=net\nDatabaseDir=/srv/q/\n", 0), 0u) << r.out;
   for (const char* line : {"\nSMTP_Port=2525\n", "\nNonSyncConn=4\n", "\nDatabaseLog=/srv/q/\n",
-                           "\nSMTP_FromName=Quorvantis\n", "\nTimeTag_EndScan=\n"}) {
+                           "\nSMTP_FromName=Quorvantis\n", "\nSMTP_RequireTLS=1\n", "\nSMTP_VerifyPeer=0\n",
+                           "\nSMTP_CAFile=/etc/quorvantis/mail-ca.pem\n", "\nTimeTag_EndScan=\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   }
   EXPECT_NE(r.out.find("\nBackupDir=" + (home.Path() / "backup").string() + "/\n"), std::string::npos) << r.out;

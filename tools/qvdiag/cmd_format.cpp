@@ -68,7 +68,7 @@ int FormatCommand(const qvdiag::Args& args) {
     if (hasSeparator) {
       if (separator.empty()) throw qvdiag::UsageError{"--separator needs a character"};
       separators.thousands = separator;
-      if (separators.decimal == separator) separators.decimal = separator == "." ? "," : ".";
+      if (separators.decimal == separator) separators.decimal = separator == "." ? ',' : '.';
       FT::SetLocaleSeparators(separators);
     }
     text = FT::GroupedNumberText(qvdiag::ParseDouble(valueText, "VALUE"));
