@@ -26,9 +26,9 @@ int32_t CreateStandardDatabase(YDB_DataBaseEngine& engine, const std::string& pa
   int32_t rc = engine.CreateDatabase(path, kYdbCreatorCode, headerFlags, name);
   if (rc <= 0) return rc;
   for (uint32_t t = 0; t < kYdbStandardTableCount; ++t) {
-    const auto& spec = YdbStandardTables()[t];
-    rc = engine.CreateTable(spec.flags, YdbTableName(static_cast<YdbStandardTable>(t)), spec.recordSize,
-                            spec.capacity);
+    const auto& table = YdbStandardTables()[t];
+    rc = engine.CreateTable(table.flags, YdbTableName(static_cast<YdbStandardTable>(t)), table.recordSize,
+                            table.capacity);
     if (rc < 0) return rc;
   }
   if (!settingsBlock.empty()) {
@@ -346,8 +346,8 @@ int32_t YDB_DataBaseEngine::UpgradeTables(uint32_t targetVersion) {
   }
   if (targetVersion == 0x30004 && info_->writtenVersion <= 0x30003) {
     if (FindTable(YdbTableName(kYdbTablePair)) < 0) {
-      const auto& spec = YdbStandardTables()[kYdbTablePair];
-      if (CreateTable(spec.flags, YdbTableName(kYdbTablePair), spec.recordSize, 0x40000) < 0) return -76;
+      const auto& table = YdbStandardTables()[kYdbTablePair];
+      if (CreateTable(table.flags, YdbTableName(kYdbTablePair), table.recordSize, 0x40000) < 0) return -76;
     }
     return 4;
   }

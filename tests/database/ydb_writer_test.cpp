@@ -36,7 +36,7 @@ TEST_F(WriterTest, NewDatabaseHoldsTheTwelveEmptyTables) {
     const auto h = test::ReadHeader(Path());
     const uint64_t start = flags ? 8192 : 4096;
     uint64_t capacities = 0;
-    for (const auto& spec : YdbStandardTables()) capacities += spec.capacity;
+    for (const auto& table : YdbStandardTables()) capacities += table.capacity;
     EXPECT_EQ(h.tableCount, 12u);
     EXPECT_EQ(h.segmentCount, 12u);
     EXPECT_EQ(h.endOffset, start + capacities);
@@ -408,9 +408,9 @@ TEST_F(WriterTest, UpgradeStepsAddCompressedSegmentsAndThePairTable) {
     YDB_DataBaseEngine engine;
     ASSERT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, "old"), 1);
     for (uint32_t t = 0; t < 11; ++t) {
-      const auto& spec = YdbStandardTables()[t];
-      const uint32_t flags = spec.flags & ~kYdbTableFlagCompressed;
-      ASSERT_EQ(engine.CreateTable(flags, YdbTableName(static_cast<YdbStandardTable>(t)), spec.recordSize, spec.capacity),
+      const auto& table = YdbStandardTables()[t];
+      const uint32_t flags = table.flags & ~kYdbTableFlagCompressed;
+      ASSERT_EQ(engine.CreateTable(flags, YdbTableName(static_cast<YdbStandardTable>(t)), table.recordSize, table.capacity),
                 static_cast<int32_t>(t));
     }
     ASSERT_EQ(engine.Close(false), 1);
