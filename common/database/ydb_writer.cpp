@@ -187,6 +187,8 @@ int32_t YDB_DataBaseEngine::InsertImage(uint32_t table, void* record, uint64_t s
   d.usedBytes += size;
   d.writtenVersion |= kYdbChangedMark;
   ++info_->recordWriteCount;
+  // An append alone must be saved at close: descriptors and header.
+  info_->unchanged = 0;
   unpublished_ = true;
   locator = static_cast<int64_t>(l.value);
   return 1;
@@ -289,6 +291,8 @@ int32_t YDB_DataBaseEngine::UpdateRecord(const void* record, uint64_t size, uint
     StoreTableDescriptor(table, segment, d);
   }
   ++info_->recordWriteCount;
+  // The changed descriptor and the header's new time are written at close.
+  info_->unchanged = 0;
   writeTracker_ += ". Data written";
   return rc;
 }

@@ -248,16 +248,42 @@ TEST_F(WriterTest, UpdateRecordRefusalsAndTrackerText) {
   EXPECT_EQ(back, changed) << "the update writes the record as given";
 }
 
-TEST_F(WriterTest, CloseAfterOnlyInsertsWritesNothing) {
+TEST_F(WriterTest, CloseAfterOnlyInsertsPublishesThem) {
+  // Appends alone are a change: close writes the descriptors and a header
+  // with a new time, so the records are visible and readers notice the save.
   YDB_DataBaseEngine engine;
   CreateSaved(engine);
-  const auto before = test::ReadFileBytes(Path());
+  const auto before = test::ReadHeader(Path());
   auto r = test::MakeRecord(1024, 1);
-  ASSERT_GT(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), 0);
+  const int64_t l = engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024);
+  ASSERT_GT(l, 0);
   ASSERT_EQ(engine.Close(false), 1);
-  const auto after = test::ReadFileBytes(Path());
-  ASSERT_GE(after.size(), before.size());
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4096, after.begin())) << "header untouched";
+  const auto h = test::ReadHeader(Path());
+  EXPECT_NE(h.lastWriteTime, before.lastWriteTime);
+  const auto d = test::ReadDescriptor(Path(), h.newestDescriptor[kYdbTableDynamicData]);
+  EXPECT_EQ(d.usedBytes, 256u + 1024);
+
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  std::vector<uint8_t> back(1024);
+  ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(l)), 1);
+  EXPECT_EQ(back, r);
+}
+
+TEST_F(WriterTest, CloseAfterOnlyAnInPlaceRewriteStampsTheHeader) {
+  YDB_DataBaseEngine engine;
+  CreateSaved(engine);
+  auto r = test::MakeRecord(1024, 1);
+  const int64_t l = engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024);
+  ASSERT_GT(l, 0);
+  ASSERT_EQ(engine.Close(false), 1);
+  const auto saved = test::ReadHeader(Path());
+
+  ASSERT_EQ(engine.Open(Path(), true), 1);
+  auto changed = test::MakeRecord(1024, 2);
+  ASSERT_EQ(engine.UpdateRecord(changed.data(), 1024, static_cast<uint64_t>(l)), 1);
+  ASSERT_EQ(engine.Close(false), 1);
+  EXPECT_NE(test::ReadHeader(Path()).lastWriteTime, saved.lastWriteTime) << "consoles must notice the rewrite";
 }
 
 TEST_F(WriterTest, CloseWritesDescriptorsThenTheHeader) {
