@@ -97,6 +97,8 @@ int Create(const qvdiag::Args& args) {
     record.recordId = static_cast<uint32_t>(nextId++);
     const std::string name = (user ? "user" : "device") + std::to_string(user ? i - devices + 1 : i + 1);
     qv::YdbCopyName(record.name, sizeof record.name, name);
+    // Members of the default device or user domain, as discovery files them.
+    record.basic.domainId = user ? 0xFFFE : 0xFFFF;
     auto bytes = record.ToBytes();
     if (insert(qv::kYdbTableDynamicData, bytes.data(), bytes.size()) <= 0) return 1;
   }
