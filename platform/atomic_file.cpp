@@ -98,47 +98,41 @@ bool AtomicFile::Write(std::string_view bytes) {
 }
 
 AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
+  // Every failure removes the temporary file.
+  const auto failed = [this](const std::string& what, int errorNumber) {
+    Fail(what, errorNumber);
+    Abort();
+    return AtomicFileStatus::kFailed;
+  };
+  const auto exists = [this] {
+    failed_ = true;
+    error_ = target_.string() + " exists";
+    Abort();
+    return AtomicFileStatus::kExists;
+  };
+
   if (fd_ < 0 && !failed_) Open();
   if (fd_ < 0 || failed_) {
     if (error_.empty()) error_ = "the file is not open";
     Abort();
     return AtomicFileStatus::kFailed;
   }
-  if (::fsync(fd_) != 0) {
-    Fail("cannot flush " + temporary_.string(), errno);
-    Abort();
-    return AtomicFileStatus::kFailed;
-  }
+  if (::fsync(fd_) != 0) return failed("cannot flush " + temporary_.string(), errno);
   const int closeResult = ::close(fd_);
   fd_ = -1;
-  if (closeResult != 0) {
-    Fail("cannot close " + temporary_.string(), errno);
-    Abort();
-    return AtomicFileStatus::kFailed;
-  }
+  if (closeResult != 0) return failed("cannot close " + temporary_.string(), errno);
 
   if (mode == AtomicCommitMode::kReplace) {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      Fail("cannot rename into " + target_.string(), errno);
-      Abort();
-      return AtomicFileStatus::kFailed;
+      return failed("cannot rename into " + target_.string(), errno);
     }
   } else {
     bool useLink = options_.noReplaceMethod == AtomicFileOptions::NoReplaceMethod::kLinkOnly;
     if (!useLink) {
       if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
         const int e = errno;
-        if (e == EEXIST) {
-          failed_ = true;
-          error_ = target_.string() + " exists";
-          Abort();
-          return AtomicFileStatus::kExists;
-        }
-        if (e != EINVAL && e != ENOSYS && e != ENOTSUP) {
-          Fail("cannot rename into " + target_.string(), e);
-          Abort();
-          return AtomicFileStatus::kFailed;
-        }
+        if (e == EEXIST) return exists();
+        if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return failed("cannot rename into " + target_.string(), e);
         useLink = true;
       }
     }
@@ -146,15 +140,8 @@ AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
       // A hard link fails when the name exists; the temporary name goes after.
       if (::link(temporary_.c_str(), target_.c_str()) != 0) {
         const int e = errno;
-        if (e == EEXIST) {
-          failed_ = true;
-          error_ = target_.string() + " exists";
-          Abort();
-          return AtomicFileStatus::kExists;
-        }
-        Fail("cannot link into " + target_.string(), e);
-        Abort();
-        return AtomicFileStatus::kFailed;
+        if (e == EEXIST) return exists();
+        return failed("cannot link into " + target_.string(), e);
       }
       ::unlink(temporary_.c_str());
     }

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii_chars.h"
+
 namespace qv {
 namespace {
 
 constexpr std::string_view kHeader = "quorvantis-registry 1";
 constexpr char kHex[] = "0123456789ABCDEF";
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void AppendEscaped(std::string& out, unsigned char c) {
   out += '%';
@@ -52,13 +52,6 @@ std::string EscapeText(std::string_view text) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool Unescape(std::string_view text, std::string& out) {
   out.clear();
   for (size_t i = 0; i < text.size(); ++i) {
@@ -67,8 +60,8 @@ bool Unescape(std::string_view text, std::string& out) {
       continue;
     }
     if (i + 2 >= text.size()) return false;
-    const int hi = HexDigit(text[i + 1]);
-    const int lo = HexDigit(text[i + 2]);
+    const int hi = AsciiHexValue(text[i + 1]);
+    const int lo = AsciiHexValue(text[i + 2]);
     if (hi < 0 || lo < 0) return false;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
@@ -174,7 +167,7 @@ std::string_view RegistryValueTypeName(RegistryValueType type) {
 bool RegistryNamesEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }
@@ -335,8 +328,8 @@ bool DecodeRegistryValues(std::string_view text, RegistryValues& values, std::st
         std::vector<uint8_t> bytes;
         bytes.reserve(field.size() / 2);
         for (size_t i = 0; i < field.size(); i += 2) {
-          const int hi = HexDigit(field[i]);
-          const int lo = HexDigit(field[i + 1]);
+          const int hi = AsciiHexValue(field[i]);
+          const int lo = AsciiHexValue(field[i + 1]);
           if (hi < 0 || lo < 0) {
             error = LineError(lineNumber, "bad hex digit for \"" + name + "\"");
             return false;

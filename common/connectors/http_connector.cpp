@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/connectors/curl_global.h"
+#include "common/records/text_tools.h"
 #include "platform/atomic_file.h"
 
 namespace qv {
@@ -15,13 +16,6 @@ struct CurlDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // A part of a parsed address, or an empty text when it has none.
 std::string UrlPart(CURLU* url, CURLUPart part) {
@@ -63,7 +57,7 @@ std::string HttpConnector::DocumentName(const std::string& address) {
   if (!url) return {};
   // Without a guessed scheme, an address that names none is refused here.
   if (curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return {};
-  const std::string scheme = AsciiLower(UrlPart(url.get(), CURLUPART_SCHEME));
+  const std::string scheme = TextTools::ToLowerAscii(UrlPart(url.get(), CURLUPART_SCHEME));
   if (scheme != "http" && scheme != "https") return {};
   const std::string path = UrlPart(url.get(), CURLUPART_PATH);
   const auto slash = path.rfind('/');
@@ -87,7 +81,8 @@ int HttpConnector::Get(const std::string& address) {
   // The scheme is checked before libcurl sees the address: libcurl would
   // otherwise take an address without one as http.
   const auto colon = address.find("://");
-  const std::string scheme = colon == std::string::npos ? std::string() : AsciiLower(address.substr(0, colon));
+  const std::string scheme =
+      colon == std::string::npos ? std::string() : TextTools::ToLowerAscii(address.substr(0, colon));
   if (scheme != "http" && scheme != "https") return Fail("not an http or https address: " + address);
   const std::string name = DocumentName(address);
   if (name.empty()) return Fail("the address names no document: " + address);

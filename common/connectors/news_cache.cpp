@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/connectors/http_connector.h"
+#include "common/records/text_tools.h"
 #include "platform/atomic_file.h"
 #include "platform/data_folder.h"
 
@@ -15,15 +16,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool EndsWithXml(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  for (char& c : tail) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return tail == ".xml";
-}
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -63,7 +55,8 @@ class StagingFolder {
 fs::path NewsCacheFolder() { return DataFolder() / "cache" / "news"; }
 
 bool IsPlainNewsName(std::string_view name) {
-  if (name.empty() || name.size() > kMaxNewsNameLength || !EndsWithXml(name)) return false;
+  if (name.empty() || name.size() > kMaxNewsNameLength) return false;
+  if (!TextTools::EndsWithIgnoringCaseAscii(name, ".xml")) return false;
   for (char c : name) {
     if (!IsNameCharacter(c)) return false;
   }

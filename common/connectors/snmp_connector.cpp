@@ -251,19 +251,25 @@ int SNMPConnector::ValueText(const variable_list* value, SNMP_Entry& entry) {
   }
 }
 
+netsnmp_pdu* SNMPConnector::Exchange(netsnmp_pdu* request) {
+  netsnmp_pdu* response = nullptr;
+  const int status = snmp_sess_synch_response(session_, request, &response);
+  if (status != STAT_SUCCESS || response == nullptr) {
+    SetTransportError(status);
+    if (response != nullptr) snmp_free_pdu(response);
+    return nullptr;
+  }
+  return response;
+}
+
 int SNMPConnector::Get(SNMP_Entry& entry) {
   if (session_ == nullptr) return -1;
   if (SetOid(entry.identifier) == 0) return -2;
   const std::vector<oid> name = ToLibraryOid(currentOid_);
   netsnmp_pdu* request = snmp_pdu_create(SNMP_MSG_GET);
   snmp_add_null_var(request, name.data(), name.size());
-  netsnmp_pdu* response = nullptr;
-  const int status = snmp_sess_synch_response(session_, request, &response);
-  if (status != STAT_SUCCESS || response == nullptr) {
-    SetTransportError(status);
-    if (response != nullptr) snmp_free_pdu(response);
-    return -3;
-  }
+  netsnmp_pdu* response = Exchange(request);
+  if (response == nullptr) return -3;
   if (response->errstat > 0) {
     SetErrorText(static_cast<int>(response->errstat));
     snmp_free_pdu(response);
@@ -298,13 +304,8 @@ int SNMPConnector::Walk(SNMP_Entry& entry) {
     }
     netsnmp_pdu* request = snmp_pdu_create(SNMP_MSG_GETNEXT);
     snmp_add_null_var(request, current.data(), current.size());
-    netsnmp_pdu* response = nullptr;
-    const int status = snmp_sess_synch_response(session_, request, &response);
-    if (status != STAT_SUCCESS || response == nullptr) {
-      SetTransportError(status);
-      if (response != nullptr) snmp_free_pdu(response);
-      return -3;
-    }
+    netsnmp_pdu* response = Exchange(request);
+    if (response == nullptr) return -3;
     const variable_list* answer = response->variables;
     if (response->errstat == SNMP_ERR_NOSUCHNAME) {  // the end of the agent's view
       snmp_free_pdu(response);

@@ -28,6 +28,7 @@
 #include "common/connectors/snmp_entry.h"
 
 struct variable_list;  // net-snmp's variable binding (netsnmp_variable_list)
+struct snmp_pdu;       // net-snmp's request or response (netsnmp_pdu)
 
 namespace qv {
 
@@ -73,6 +74,9 @@ class SNMPConnector {
 
  private:
   void SetTransportError(int status);
+  // Sends the request (which the call consumes) and answers the agent's
+  // response, for the caller to free; null with ErrorText set when none came.
+  snmp_pdu* Exchange(snmp_pdu* request);
 
   std::vector<uint32_t> currentOid_;
   void* session_ = nullptr;

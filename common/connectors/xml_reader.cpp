@@ -18,21 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 pugi::xml_node FirstChildNamed(pugi::xml_node element, std::string_view name) {
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && SameNameIgnoringCase(child.name(), name)) return child;
+    if (child.type() == pugi::node_element && TextTools::EqualsIgnoringCaseAscii(child.name(), name)) return child;
   }
   return {};
 }

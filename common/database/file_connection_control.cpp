@@ -45,9 +45,7 @@ std::string FileConnectionControl::AccessPath() const {
 
 std::string FileConnectionControl::CommitBase() const {
   std::string base = givenPath_;
-  if (base.size() >= kDatabaseExtension.size() &&
-      TextTools::ToLowerAscii(std::string_view(base).substr(base.size() - kDatabaseExtension.size())) ==
-          kDatabaseExtension) {
+  if (TextTools::EndsWithIgnoringCaseAscii(base, kDatabaseExtension)) {
     base.resize(base.size() - kDatabaseExtension.size());
   }
   return base;

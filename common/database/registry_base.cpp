@@ -9,7 +9,7 @@ bool IsLocalServer(std::string_view server) { return server.empty() || server ==
 
 bool SameServer(std::string_view a, std::string_view b) {
   if (IsLocalServer(a) || IsLocalServer(b)) return IsLocalServer(a) && IsLocalServer(b);
-  return TextTools::ToLowerAscii(a) == TextTools::ToLowerAscii(b);
+  return TextTools::EqualsIgnoringCaseAscii(a, b);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ std::span<const ServiceSettingInfo> ServiceSettingTable() { return kTable; }
 
 const ServiceSettingInfo* FindServiceSetting(std::string_view name) {
   for (const auto& info : kTable) {
-    if (TextTools::ToLowerAscii(info.name) == TextTools::ToLowerAscii(name)) return &info;
+    if (TextTools::EqualsIgnoringCaseAscii(info.name, name)) return &info;
   }
   return nullptr;
 }

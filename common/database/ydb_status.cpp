@@ -18,9 +18,7 @@ constexpr std::string_view kDatabaseExtension = ".ydb";
 // The file name without a trailing ".ydb" (in any case), as the commit-file
 // names drop it.
 std::string WithoutExtension(std::string name) {
-  if (name.size() >= kDatabaseExtension.size() &&
-      TextTools::ToLowerAscii(std::string_view(name).substr(name.size() - kDatabaseExtension.size())) ==
-          kDatabaseExtension) {
+  if (TextTools::EndsWithIgnoringCaseAscii(name, kDatabaseExtension)) {
     name.resize(name.size() - kDatabaseExtension.size());
   }
   return name;

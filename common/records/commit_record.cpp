@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/records/fixed_text.h"
+#include "common/records/text_tools.h"
 
 namespace qv {
 
@@ -31,18 +32,6 @@ constexpr CommitKindInfo kKinds[] = {
     {kCommitLogin, 1024},
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 template <std::size_t N>
 void Put(std::array<std::uint8_t, N>& out, std::size_t at, const void* from, std::size_t size) {
   std::memcpy(out.data() + at, from, size);
@@ -65,7 +54,7 @@ std::span<const CommitKindInfo> CommitKinds() { return kKinds; }
 
 const CommitKindInfo* FindCommitKind(std::string_view kind) {
   for (const CommitKindInfo& info : kKinds) {
-    if (EqualsIgnoringCase(info.kind, kind)) return &info;
+    if (TextTools::EqualsIgnoringCaseAscii(info.kind, kind)) return &info;
   }
   return nullptr;
 }

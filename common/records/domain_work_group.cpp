@@ -6,6 +6,7 @@
 
 #include "common/records/fixed_text.h"
 #include "common/records/id_list.h"
+#include "common/records/record_merge.h"
 #include "common/records/text_tools.h"
 
 namespace qv {
@@ -13,27 +14,9 @@ namespace {
 
 constexpr std::size_t kDomainTextLimit = kDomainTextSize - 1;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return TextTools::ToLowerAscii(a) == TextTools::ToLowerAscii(b);
-}
-
 void StoreDomainText(char (&field)[kDomainTextSize], std::string_view text) {
   StoreFixedText(field, kDomainTextLimit, text);
   field[kDomainTextLimit] = 0;
-}
-
-double When(TimeTag tag) { return tag.Decode().Value(); }
-
-// Unset dates never win a merge (see the device record's merge).
-TimeTag Earlier(TimeTag a, TimeTag b) {
-  if (!a.IsSet()) return b;
-  if (!b.IsSet()) return a;
-  return When(b) < When(a) ? b : a;
-}
-TimeTag Later(TimeTag a, TimeTag b) {
-  if (!a.IsSet()) return b;
-  if (!b.IsSet()) return a;
-  return When(b) > When(a) ? b : a;
 }
 
 void MergeStatistics(DomainStatistics& mine, const DomainStatistics& other) {
@@ -112,33 +95,15 @@ DomainWorkGroup::DomainWorkGroup(const std::string& domainName, std::int16_t dom
 
 DomainWorkGroup::DomainWorkGroup(const DomainWorkGroupImage& image) : DomainWorkGroupImage(image) { nextSlot = 0; }
 
-DomainWorkGroup::DomainWorkGroup(const DomainWorkGroup& other) : DomainWorkGroupImage(other.Image()) {
-  nextSlot = 0;
-}
+DomainWorkGroup::DomainWorkGroup(const DomainWorkGroup& other) : DomainWorkGroup(other.Image()) {}
 
-DomainWorkGroup& DomainWorkGroup::operator=(const DomainWorkGroup& other) {
-  if (this != &other) Image() = other.Image();
-  nextSlot = 0;
-  return *this;
-}
+DomainWorkGroup& DomainWorkGroup::operator=(const DomainWorkGroup& other) { return *this = other.Image(); }
 
 DomainWorkGroup& DomainWorkGroup::operator=(const DomainWorkGroupImage& image) {
   if (&image != &Image()) Image() = image;
   nextSlot = 0;
   return *this;
 }
-
-DomainWorkGroup::~DomainWorkGroup() {
-  std::unique_ptr<DomainWorkGroup> rest = std::move(next_);
-  while (rest) rest = std::move(rest->next_);
-}
-
-void DomainWorkGroup::SetNext(std::unique_ptr<DomainWorkGroup> next) {
-  std::unique_ptr<DomainWorkGroup> old = std::move(next_);
-  next_ = std::move(next);
-}
-
-std::unique_ptr<DomainWorkGroup> DomainWorkGroup::DetachNext() { return std::move(next_); }
 
 void DomainWorkGroup::SetDefaults() {
   std::memset(static_cast<void*>(&Image()), 0, kDomainWorkGroupSize);
@@ -202,12 +167,12 @@ void DomainWorkGroup::SetName(const std::string& text) {
 int DomainWorkGroup::MatchName(const std::string& text) const {
   const std::string ownName = Name();
   const std::string full = FullName();
-  if (EqualsNoCase(text, ownName)) return 1;
-  if (EqualsNoCase(text, full)) return 1;
+  if (TextTools::EqualsIgnoringCaseAscii(text, ownName)) return 1;
+  if (TextTools::EqualsIgnoringCaseAscii(text, full)) return 1;
   const bool dotted = text.find('.') != std::string::npos;
   if (!dotted && full.starts_with(text + ".")) return 1;
   if (!DnsSuffix().empty() || !dotted) return 0;
-  return EqualsNoCase(text.substr(0, text.find('.')), ownName) ? 1 : 0;
+  return TextTools::EqualsIgnoringCaseAscii(text.substr(0, text.find('.')), ownName) ? 1 : 0;
 }
 
 int DomainWorkGroup::MatchAndLearnName(const std::string& text) {
@@ -268,14 +233,7 @@ bool DomainWorkGroup::IsObsoleteAt(DateTime now) const {
 bool DomainWorkGroup::CanMerge(const DomainWorkGroup& other) const {
   if (IsDefaultDomain() != other.IsDefaultDomain()) return false;
   if (IsUserDefined() != other.IsUserDefined()) return false;
-  if (!lastSeen.IsSet() || !other.lastSeen.IsSet()) return true;
-  const double myFirst = When(firstSeen);
-  const double myLast = When(lastSeen);
-  const double otherFirst = When(other.firstSeen);
-  const double otherLast = When(other.lastSeen);
-  if (otherFirst < myFirst && otherLast < myFirst) return true;
-  if (otherFirst > myLast && otherLast > myLast) return true;
-  return false;
+  return SeenSpansAllowMerge(firstSeen, lastSeen, other.firstSeen, other.lastSeen);
 }
 
 bool DomainWorkGroup::Merge(const DomainWorkGroup& other) {
@@ -286,8 +244,8 @@ bool DomainWorkGroup::Merge(const DomainWorkGroup& other) {
   recordCount += other.recordCount;
   for (int i = 0; i < kDomainIdCapacity && other.monitorIds[i] != 0; ++i) AddMonitorId(other.monitorIds[i]);
   for (int i = 0; i < kDomainIdCapacity && other.responseIds[i] != 0; ++i) AddResponseId(other.responseIds[i]);
-  firstSeen = Earlier(firstSeen, other.firstSeen);
-  lastSeen = Later(lastSeen, other.lastSeen);
+  firstSeen = EarlierSetDate(firstSeen, other.firstSeen);
+  lastSeen = LaterSetDate(lastSeen, other.lastSeen);
   MergeStatistics(userStats, other.userStats);
   MergeStatistics(computerStats, other.computerStats);
   MergeStatistics(networkStats, other.networkStats);

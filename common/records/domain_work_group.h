@@ -9,7 +9,7 @@
 // (id -1) and the default user domain (id -2).
 //
 // The chain slot of the image (bytes 760-763) is always 0; the link lives
-// beside the image as an owning pointer, and destroying a record destroys the
+// beside the image (RecordChain), and destroying a record destroys the
 // records after it. Copying copies the image only; assignment keeps the
 // target's link. A record has no lock: one thread uses it at a time.
 #pragma once
@@ -22,9 +22,11 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/records/monitor_response_item.h"
+#include "common/records/record_chain.h"
 #include "common/records/time_tag.h"
 #include "platform/date_time.h"
 
@@ -154,7 +156,7 @@ static_assert(offsetof(DomainWorkGroupImage, computerStats) == 416);
 static_assert(offsetof(DomainWorkGroupImage, networkStats) == 516);
 static_assert(offsetof(DomainWorkGroupImage, nextSlot) == 760);
 
-class DomainWorkGroup : public DomainWorkGroupImage {
+class DomainWorkGroup : public DomainWorkGroupImage, public RecordChain<DomainWorkGroup> {
  public:
   // SetDefaults, then id -1.
   DomainWorkGroup();
@@ -167,14 +169,14 @@ class DomainWorkGroup : public DomainWorkGroupImage {
   DomainWorkGroup(const DomainWorkGroup& other);
   DomainWorkGroup& operator=(const DomainWorkGroup& other);
   DomainWorkGroup& operator=(const DomainWorkGroupImage& image);
-  ~DomainWorkGroup();
 
   DomainWorkGroupImage& Image() { return *this; }
   const DomainWorkGroupImage& Image() const { return *this; }
 
-  DomainWorkGroup* Next() const { return next_.get(); }
-  void SetNext(std::unique_ptr<DomainWorkGroup> next);
-  std::unique_ptr<DomainWorkGroup> DetachNext();
+  DomainWorkGroup* Next() const { return NextRecord(); }
+  // Destroys the records that were after this one.
+  void SetNext(std::unique_ptr<DomainWorkGroup> next) { ExchangeNext(std::move(next)); }
+  std::unique_ptr<DomainWorkGroup> DetachNext() { return DetachNextRecord(); }
 
   void SetDefaults();
 
@@ -216,9 +218,6 @@ class DomainWorkGroup : public DomainWorkGroupImage {
   bool Merge(const DomainWorkGroup& other);
   // Records of databases older than format 3.6.
   void UpgradeRecord();
-
- private:
-  std::unique_ptr<DomainWorkGroup> next_;
 };
 
 }  // namespace qv

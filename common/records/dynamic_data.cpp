@@ -9,6 +9,7 @@
 #include "common/records/id_list.h"
 #include "common/records/ping_result.h"
 #include "common/records/record_flags.h"
+#include "common/records/record_merge.h"
 
 namespace qv {
 
@@ -62,33 +63,15 @@ DynamicData::DynamicData(std::uint8_t type) {
 
 DynamicData::DynamicData(const DynamicDataImage& image) : DynamicDataImage(image) { nextSlot = 0; }
 
-DynamicData::DynamicData(const DynamicData& other) : DynamicDataImage(other.Image()) { nextSlot = 0; }
+DynamicData::DynamicData(const DynamicData& other) : DynamicData(other.Image()) {}
 
-DynamicData& DynamicData::operator=(const DynamicData& other) {
-  if (this != &other) Image() = other.Image();
-  nextSlot = 0;
-  return *this;
-}
+DynamicData& DynamicData::operator=(const DynamicData& other) { return *this = other.Image(); }
 
 DynamicData& DynamicData::operator=(const DynamicDataImage& image) {
   if (&image != &Image()) Image() = image;
   nextSlot = 0;
   return *this;
 }
-
-DynamicData::~DynamicData() {
-  // Unlink one record at a time so that a long chain does not recurse.
-  std::unique_ptr<DynamicData> rest = std::move(next_);
-  while (rest) rest = std::move(rest->next_);
-}
-
-void DynamicData::SetNext(std::unique_ptr<DynamicData> next) {
-  std::unique_ptr<DynamicData> old = std::move(next_);
-  next_ = std::move(next);
-  // `old` and its chain go here, iteratively.
-}
-
-std::unique_ptr<DynamicData> DynamicData::DetachNext() { return std::move(next_); }
 
 void DynamicData::SetDefaults() {
   std::memset(static_cast<void*>(&Image()), 0, kDynamicDataSize);
@@ -117,43 +100,16 @@ bool DynamicData::HasResponseId(std::int16_t id) const {
   return IdListContains(responseIds, kResponseIdCapacity, id);
 }
 
-namespace {
-
-// Dates of the records compared as the date-times they stand for.
-double When(TimeTag tag) { return tag.Decode().Value(); }
-
-// A date that is not set never wins: merging with a record that lacks it keeps
-// the other record's date.
-TimeTag Earlier(TimeTag a, TimeTag b) {
-  if (!a.IsSet()) return b;
-  if (!b.IsSet()) return a;
-  return When(b) < When(a) ? b : a;
-}
-TimeTag Later(TimeTag a, TimeTag b) {
-  if (!a.IsSet()) return b;
-  if (!b.IsSet()) return a;
-  return When(b) > When(a) ? b : a;
-}
-
-}  // namespace
-
 bool DynamicData::CanMerge(const DynamicData& other) const {
   if (IsUser() != other.IsUser()) return false;
   if (basic.domainId != other.basic.domainId) return false;
   if (IsOnline() && other.IsOnline()) return false;
-  if (!lastSeen.IsSet() || !other.lastSeen.IsSet()) return true;
-  const double myFirst = When(firstSeen);
-  const double myLast = When(lastSeen);
-  const double otherFirst = When(other.firstSeen);
-  const double otherLast = When(other.lastSeen);
-  if (otherFirst < myFirst && otherLast < myFirst) return true;
-  if (otherFirst > myLast && otherLast > myLast) return true;
-  return false;
+  return SeenSpansAllowMerge(firstSeen, lastSeen, other.firstSeen, other.lastSeen);
 }
 
 bool DynamicData::Merge(const DynamicData& other, std::uint32_t& firstId, std::uint32_t& secondId) {
   if (!CanMerge(other)) return false;
-  if (!(When(other.firstSeen) < When(firstSeen))) {
+  if (!(other.firstSeen.Decode().Value() < firstSeen.Decode().Value())) {
     firstId = recordId;
     secondId = other.recordId;
   } else {
@@ -167,11 +123,11 @@ bool DynamicData::Merge(const DynamicData& other, std::uint32_t& firstId, std::u
   for (int i = 0; i < kResponseIdCapacity && other.responseIds[i] != 0; ++i) AddResponseId(other.responseIds[i]);
   trackingCount += other.trackingCount;
   auditCount += other.auditCount;
-  firstSeen = Earlier(firstSeen, other.firstSeen);
-  lastSeen = Later(lastSeen, other.lastSeen);
-  lastAudit = Later(lastAudit, other.lastAudit);
-  lastInDirectory = Later(lastInDirectory, other.lastInDirectory);
-  unsettledTime872 = Later(unsettledTime872, other.unsettledTime872);
+  firstSeen = EarlierSetDate(firstSeen, other.firstSeen);
+  lastSeen = LaterSetDate(lastSeen, other.lastSeen);
+  lastAudit = LaterSetDate(lastAudit, other.lastAudit);
+  lastInDirectory = LaterSetDate(lastInDirectory, other.lastInDirectory);
+  unsettledTime872 = LaterSetDate(unsettledTime872, other.unsettledTime872);
   return true;
 }
 

@@ -10,8 +10,8 @@
 //
 // DynamicData adds the record's behaviour and its chain link. The link slot
 // of the image (bytes 1016-1019) is 4 bytes wide and cannot hold a pointer:
-// it is always 0 in the image, and the link lives beside the image as an
-// owning pointer. Destroying a record destroys the records after it. Copying
+// it is always 0 in the image, and the link lives beside the image
+// (RecordChain). Destroying a record destroys the records after it. Copying
 // a DynamicData copies the image only; assignment keeps the target's link.
 //
 // A record has no lock: one thread uses it at a time.
@@ -25,8 +25,10 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "common/records/object_id.h"
+#include "common/records/record_chain.h"
 #include "common/records/time_tag.h"
 #include "platform/date_time.h"
 
@@ -318,7 +320,7 @@ static_assert(offsetof(DynamicDataImage, nextSlot) == 1016);
 class DomainWorkGroup;
 class MonitorObject;
 
-class DynamicData : public DynamicDataImage {
+class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
  public:
   // Both parts zeroed, then SetDefaults.
   DynamicData();
@@ -333,16 +335,15 @@ class DynamicData : public DynamicDataImage {
   // Copies the image only; this record keeps its chain link.
   DynamicData& operator=(const DynamicData& other);
   DynamicData& operator=(const DynamicDataImage& image);
-  // Destroys the records chained after this one (iteratively: chains are long).
-  ~DynamicData();
 
   DynamicDataImage& Image() { return *this; }
   const DynamicDataImage& Image() const { return *this; }
 
   // The chain: the record after this one, owned by this one.
-  DynamicData* Next() const { return next_.get(); }
-  void SetNext(std::unique_ptr<DynamicData> next);
-  std::unique_ptr<DynamicData> DetachNext();
+  DynamicData* Next() const { return NextRecord(); }
+  // Destroys the records that were after this one.
+  void SetNext(std::unique_ptr<DynamicData> next) { ExchangeNext(std::move(next)); }
+  std::unique_ptr<DynamicData> DetachNext() { return DetachNextRecord(); }
 
   // All 1024 bytes 0, then the default flags, options, audit interval 24 and
   // an audit spread of 30 minutes.
@@ -432,9 +433,6 @@ class DynamicData : public DynamicDataImage {
   // through UpgradeDeviceFlagWord and the bits it answers become the audit
   // selection.
   void UpgradeUserFlagWord();
-
- private:
-  std::unique_ptr<DynamicData> next_;
 };
 
 }  // namespace qv

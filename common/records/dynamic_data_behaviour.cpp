@@ -24,10 +24,6 @@ namespace {
 
 constexpr std::size_t kDescriptionPartLimit = 255;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return TextTools::ToLowerAscii(a) == TextTools::ToLowerAscii(b);
-}
-
 std::u16string Wide(std::string_view text) { return Utf8ToUtf16(text); }
 
 // The date-time plus a number of calendar months; the day of month is kept or
@@ -112,7 +108,8 @@ std::u16string DynamicData::DisplayName(int options) const {
   }
   if ((options & 2) != 0) {
     const std::string head = DescriptionHead();
-    if (!head.empty() && !EqualsNoCase(head, ownName) && !EqualsNoCase(head, Description())) {
+    if (!head.empty() && !TextTools::EqualsIgnoringCaseAscii(head, ownName) &&
+        !TextTools::EqualsIgnoringCaseAscii(head, Description())) {
       return Wide(ownName + " (" + head + ")");
     }
   }

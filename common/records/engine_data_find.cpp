@@ -11,18 +11,6 @@ namespace qv {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool IsUserKind(int kind) { return kind >= 64 && kind <= 190; }
 
 }  // namespace
@@ -109,7 +97,7 @@ DynamicData* EngineData::FindNodeByName(const DynamicData* start, std::string_vi
     for (const DynamicData* n = from; n != nullptr; n = n->Next()) {
       if (n->IsDeleted()) continue;
       if (domainId != kAnyDomainId && n->basic.domainId != domainId) continue;
-      if (EqualsNoCase(n->Name(), name)) return const_cast<DynamicData*>(n);
+      if (TextTools::EqualsIgnoringCaseAscii(n->Name(), name)) return const_cast<DynamicData*>(n);
     }
     return nullptr;
   };
@@ -215,7 +203,7 @@ MonitorObject* EngineData::FindMonitorByName(std::string_view name, bool onlyUse
                                              bool alsoTemplates) const {
   for (MonitorObject* m = monitors_.get(); m != nullptr; m = m->Next()) {
     if (m->HasOption(kMonitorDeleted)) continue;
-    if (!EqualsNoCase(m->GetName(), name)) continue;
+    if (!TextTools::EqualsIgnoringCaseAscii(m->GetName(), name)) continue;
     const bool fits = (onlyUserKinds && refuseUserKinds && alsoTemplates) ||
                       ((!onlyUserKinds || m->Kind() >= 64) && (!refuseUserKinds || !IsUserKind(m->Kind())));
     if (!fits) continue;
@@ -236,7 +224,7 @@ ResponseObject* EngineData::FindResponse(std::int16_t id, bool alsoTemplates) co
 
 ResponseObject* EngineData::FindResponseByName(std::string_view name, bool alsoTemplates) const {
   for (ResponseObject* r = responses_.get(); r != nullptr; r = r->Next()) {
-    if (r->HasOption(kResponseDeleted) || !EqualsNoCase(r->GetName(), name)) continue;
+    if (r->HasOption(kResponseDeleted) || !TextTools::EqualsIgnoringCaseAscii(r->GetName(), name)) continue;
     if (r->HasOption(kResponseTemplate) && !alsoTemplates) continue;
     return r;
   }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/records/text_tools.h"
+#include "platform/ascii_chars.h"
 
 namespace qv {
 
@@ -18,17 +19,9 @@ bool ReadHexGroup(std::string_view group, std::uint16_t& value) {
   if (group.empty() || group.size() > 4) return false;
   unsigned result = 0;
   for (char c : group) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    result = result * 16 + digit;
+    const int digit = AsciiHexValue(c);
+    if (digit < 0) return false;
+    result = result * 16 + static_cast<unsigned>(digit);
   }
   value = static_cast<std::uint16_t>(result);
   return true;

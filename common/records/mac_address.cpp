@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ascii_chars.h"
+
 namespace qv::SystemTools {
 namespace {
 
@@ -17,13 +19,6 @@ constexpr VendorPrefix kVendors[] = {
     {0x0003FF, "Microsoft"}, {0x00155D, "Hyper-V"},    {0x001C42, "Parallells"},
     {0x000F4B, "Virtual Iron"}, {0x00163E, "Xen"},      {0x080027, "Sun"},
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ int64_t ParseMac(std::string_view text, MacMask* maskOut) {
     if (c == '*' || c == '?') {
       nibble = 0;
     } else {
-      digit = HexDigit(c);
+      digit = AsciiHexValue(c);
       if (digit < 0) return kMacWrongCharacter;
     }
     value = value * 16 + digit;

@@ -32,11 +32,6 @@ std::string MonitorKindName(int kind) {
 
 MonitorObject::MonitorObject() : image_{} {}
 
-MonitorObject::~MonitorObject() {
-  std::unique_ptr<MonitorObject> rest = std::move(next_);
-  while (rest) rest = rest->SetNext(nullptr);
-}
-
 std::unique_ptr<MonitorObject> MonitorObject::FromBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kMonitorRecordSize) return nullptr;
   auto monitor = std::make_unique<MonitorObject>();
@@ -53,12 +48,11 @@ std::array<std::uint8_t, kMonitorRecordSize> MonitorObject::ToBytes() const {
 }
 
 std::unique_ptr<MonitorObject> MonitorObject::SetNext(std::unique_ptr<MonitorObject> next) {
-  std::swap(next_, next);
-  return next;
+  return ExchangeNext(std::move(next));
 }
 
 const MonitorObject* MonitorObject::FindById(std::int16_t id) const {
-  for (const MonitorObject* m = this; m; m = m->next_.get()) {
+  for (const MonitorObject* m = this; m; m = m->Next()) {
     if (m->image_.id == id) return m;
   }
   return nullptr;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/records/record_chain.h"
 #include "common/records/time_tag.h"
 
 namespace qv {
@@ -201,10 +202,9 @@ static_assert(offsetof(MonitorImage, ports.portOptions) == 1032);
 // 191 "Notification", 192 "IP Range", any other "Unknown".
 std::string MonitorKindName(int kind);
 
-class MonitorObject {
+class MonitorObject : public RecordChain<MonitorObject> {
  public:
   MonitorObject();   // all 1536 bytes 0
-  ~MonitorObject();  // destroys the rest of the chain
   MonitorObject(const MonitorObject&) = delete;
   MonitorObject& operator=(const MonitorObject&) = delete;
 
@@ -220,8 +220,8 @@ class MonitorObject {
   std::uint32_t Options() const { return image_.options; }
   bool HasOption(std::uint32_t bit) const { return (image_.options & bit) != 0; }
 
-  MonitorObject* Next() { return next_.get(); }
-  const MonitorObject* Next() const { return next_.get(); }
+  MonitorObject* Next() { return NextRecord(); }
+  const MonitorObject* Next() const { return NextRecord(); }
   std::unique_ptr<MonitorObject> SetNext(std::unique_ptr<MonitorObject> next);
   // The monitor of the chain, from this one on, with this id; null when none.
   MonitorObject* FindById(std::int16_t id);
@@ -265,7 +265,6 @@ class MonitorObject {
 
  private:
   MonitorImage image_;
-  std::unique_ptr<MonitorObject> next_;
 };
 
 // Number of addresses of an IP-range monitor: last - first + 1, less the

@@ -43,11 +43,6 @@ bool PairingTextEntry::FromBytes(std::span<const std::uint8_t> bytes) {
 
 Pairings::Pairings(std::uint8_t kind) : image_{} { image_.kind = kind; }
 
-Pairings::~Pairings() {
-  std::unique_ptr<Pairings> rest = std::move(next_);
-  while (rest) rest = rest->SetNext(nullptr);
-}
-
 std::unique_ptr<Pairings> Pairings::FromBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kPairingsBlockSize) return nullptr;
   auto block = std::make_unique<Pairings>(kPairingsKindPairs);
@@ -64,15 +59,10 @@ std::array<std::uint8_t, kPairingsBlockSize> Pairings::ToBytes() const {
 }
 
 std::unique_ptr<Pairings> Pairings::SetNext(std::unique_ptr<Pairings> next) {
-  std::swap(next_, next);
-  return next;
+  return ExchangeNext(std::move(next));
 }
 
-int Pairings::BlockCount() const {
-  int blocks = 0;
-  for (const Pairings* b = this; b; b = b->next_.get()) ++blocks;
-  return blocks;
-}
+int Pairings::BlockCount() const { return ChainLength(); }
 
 bool Pairings::IsEmpty() const {
   return std::all_of(std::begin(image_.area), std::end(image_.area), [](std::uint8_t b) { return b == 0; });
@@ -87,14 +77,14 @@ int Pairings::Add(Pairings* chain, std::int32_t target, bool domainFlag, std::in
   if (!chain) return -1;
   const Pairing pairing{TargetWord(target, domainFlag), static_cast<std::uint16_t>(responseId),
                         static_cast<std::uint16_t>(monitorId)};
-  for (Pairings* b = chain;; b = b->next_.get()) {
+  for (Pairings* b = chain;; b = b->Next()) {
     for (Pairing& slot : b->image_.pairs) {
       if (slot.IsFree()) {
         slot = pairing;
         return 1;
       }
     }
-    if (!b->next_) b->next_ = std::make_unique<Pairings>(b->image_.kind);
+    if (!b->Next()) b->ExchangeNext(std::make_unique<Pairings>(b->image_.kind));
   }
 }
 
@@ -103,7 +93,7 @@ bool Pairings::Contains(const Pairings* chain, std::int32_t target, bool domainF
   const std::uint32_t word = TargetWord(target, domainFlag);
   const auto response = static_cast<std::uint16_t>(responseId);
   const auto monitor = static_cast<std::uint16_t>(monitorId);
-  for (const Pairings* b = chain; b; b = b->next_.get()) {
+  for (const Pairings* b = chain; b; b = b->Next()) {
     for (const Pairing& slot : b->image_.pairs) {
       if (!slot.IsFree() && slot.target == word && slot.responseId == response && slot.monitorId == monitor) {
         return true;
@@ -117,7 +107,7 @@ int Pairings::RemoveId(Pairings* chain, std::int32_t target, bool domainFlag) {
   if (!chain) return -1;
   const std::uint32_t word = TargetWord(target, domainFlag);
   int cleared = 0;
-  for (Pairings* b = chain; b; b = b->next_.get()) {
+  for (Pairings* b = chain; b; b = b->Next()) {
     for (Pairing& slot : b->image_.pairs) {
       if (!slot.IsFree() && slot.target == word) {
         slot = Pairing{};
@@ -132,7 +122,7 @@ bool Pairings::CollectPairs(const Pairings* chain, std::int32_t target, bool dom
                             std::vector<std::uint16_t>& values) {
   const std::uint32_t word = TargetWord(target, domainFlag);
   bool found = false;
-  for (const Pairings* b = chain; b; b = b->next_.get()) {
+  for (const Pairings* b = chain; b; b = b->Next()) {
     for (const Pairing& slot : b->image_.pairs) {
       if (!slot.IsFree() && slot.target == word) {
         values.push_back(slot.monitorId);
@@ -146,7 +136,7 @@ bool Pairings::CollectPairs(const Pairings* chain, std::int32_t target, bool dom
 
 const PairingTextEntry* Pairings::FindText(const Pairings* chain, std::uint32_t id, bool flag) {
   const std::uint32_t word = (id & kPairingIdMask) | (flag ? kPairingDomainFlag : 0u);
-  for (const Pairings* b = chain; b; b = b->next_.get()) {
+  for (const Pairings* b = chain; b; b = b->Next()) {
     for (const PairingTextEntry& entry : b->image_.texts) {
       if (!entry.IsFree() && entry.id == word) return &entry;
     }
@@ -163,14 +153,14 @@ PairingTextEntry* Pairings::AddText(Pairings* chain, std::uint32_t id, bool flag
   // An id that reads as a free entry could never be found again.
   const std::uint32_t word = (id & kPairingIdMask) | (flag ? kPairingDomainFlag : 0u);
   if (word == 0 || word == kPairingTextFreeId) return nullptr;
-  for (Pairings* b = chain;; b = b->next_.get()) {
+  for (Pairings* b = chain;; b = b->Next()) {
     for (PairingTextEntry& entry : b->image_.texts) {
       if (entry.IsFree()) {
         entry.Set(text, id, flag);
         return &entry;
       }
     }
-    if (!b->next_) b->next_ = std::make_unique<Pairings>(b->image_.kind);
+    if (!b->Next()) b->ExchangeNext(std::make_unique<Pairings>(b->image_.kind));
   }
 }
 

@@ -26,6 +26,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/records/record_chain.h"
+
 namespace qv {
 
 static_assert(std::endian::native == std::endian::little, "stored records are little-endian images");
@@ -99,11 +101,10 @@ static_assert(offsetof(PairingsImage, texts) == 16);
 static_assert(offsetof(PairingsImage, reserved8144) == 8144);
 static_assert(offsetof(PairingsImage, next) == 8188);
 
-class Pairings {
+class Pairings : public RecordChain<Pairings> {
  public:
   // All 8192 bytes 0, then the kind byte.
   explicit Pairings(std::uint8_t kind);
-  ~Pairings();
   Pairings(const Pairings&) = delete;
   Pairings& operator=(const Pairings&) = delete;
 
@@ -116,8 +117,8 @@ class Pairings {
   const PairingsImage& Image() const { return image_; }
   std::uint8_t Kind() const { return image_.kind; }
 
-  Pairings* Next() { return next_.get(); }
-  const Pairings* Next() const { return next_.get(); }
+  Pairings* Next() { return NextRecord(); }
+  const Pairings* Next() const { return NextRecord(); }
   std::unique_ptr<Pairings> SetNext(std::unique_ptr<Pairings> next);
   int BlockCount() const;
 
@@ -154,7 +155,6 @@ class Pairings {
 
  private:
   PairingsImage image_;
-  std::unique_ptr<Pairings> next_;
 };
 
 }  // namespace qv

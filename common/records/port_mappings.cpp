@@ -16,20 +16,12 @@ std::uint32_t EntryWord(const PortMappingEntry& entry) {
   return word;
 }
 
-// Destroys a chain block by block, so that a long chain never recurses.
-template <typename Block>
-void DestroyChain(std::unique_ptr<Block> rest) {
-  while (rest) rest = rest->SetNext(nullptr);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // PortMappings
 
 PortMappings::PortMappings(std::uint8_t kind) : image_{} { image_.kind = kind; }
-
-PortMappings::~PortMappings() { DestroyChain(std::move(next_)); }
 
 std::unique_ptr<PortMappings> PortMappings::FromBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kPortMappingsBlockSize) return nullptr;
@@ -48,8 +40,7 @@ std::array<std::uint8_t, kPortMappingsBlockSize> PortMappings::ToBytes() const {
 }
 
 std::unique_ptr<PortMappings> PortMappings::SetNext(std::unique_ptr<PortMappings> next) {
-  std::swap(next_, next);
-  return next;
+  return ExchangeNext(std::move(next));
 }
 
 std::unique_ptr<PortMappings> PortMappings::CloneChain() const {
@@ -57,27 +48,23 @@ std::unique_ptr<PortMappings> PortMappings::CloneChain() const {
   head->image_ = image_;
   head->image_.next = 0;
   PortMappings* tail = head.get();
-  for (const PortMappings* b = next_.get(); b; b = b->next_.get()) {
+  for (const PortMappings* b = Next(); b; b = b->Next()) {
     auto copy = std::make_unique<PortMappings>();
     copy->image_ = b->image_;
     copy->image_.next = 0;
-    tail->next_ = std::move(copy);
-    tail = tail->next_.get();
+    tail->ExchangeNext(std::move(copy));
+    tail = tail->Next();
   }
   return head;
 }
 
 int PortMappings::Count() const {
   int total = 0;
-  for (const PortMappings* b = this; b; b = b->next_.get()) total += b->image_.count;
+  for (const PortMappings* b = this; b; b = b->Next()) total += b->image_.count;
   return total;
 }
 
-int PortMappings::BlockCount() const {
-  int blocks = 0;
-  for (const PortMappings* b = this; b; b = b->next_.get()) ++blocks;
-  return blocks;
-}
+int PortMappings::BlockCount() const { return ChainLength(); }
 
 int PortMappings::UsedSlots() const { return std::min<int>(image_.count, kPortMappingsSlots); }
 
@@ -124,7 +111,7 @@ void PortMappings::ClearSlot(int slot) {
 }
 
 void PortMappings::Recount() {
-  for (PortMappings* b = this; b; b = b->next_.get()) {
+  for (PortMappings* b = this; b; b = b->Next()) {
     int used = 0;
     while (used < kPortMappingsSlots && b->KeyAt(used) != 0) ++used;
     b->image_.count = static_cast<std::uint8_t>(used);
@@ -132,7 +119,7 @@ void PortMappings::Recount() {
 }
 
 PortMappingEntry PortMappings::TakeLast(int fromSlot) {
-  for (PortMappings* b = this; b; b = b->next_.get(), fromSlot = 0) {
+  for (PortMappings* b = this; b; b = b->Next(), fromSlot = 0) {
     const int used = b->UsedSlots();
     if (fromSlot < 0 || fromSlot >= used || b->KeyAt(fromSlot) == 0) continue;
     int last = fromSlot;
@@ -152,7 +139,7 @@ int PortMappings::Add(const PortMappingEntry& entry, bool respectLock) {
 
   // The key is looked for in the whole chain first, so that it never exists
   // twice and a deletion cannot leave a second copy behind.
-  for (PortMappings* b = this; b; b = b->next_.get()) {
+  for (PortMappings* b = this; b; b = b->Next()) {
     for (int slot = 0; slot < b->UsedSlots(); ++slot) {
       if (b->KeyAt(slot) != entry.key) continue;
       if (respectLock && (b->image_.entryWords[slot] & kPortEntryLocked) != 0) return 0;
@@ -162,19 +149,19 @@ int PortMappings::Add(const PortMappingEntry& entry, bool respectLock) {
   }
   if (entry.name.empty()) return 0;  // nothing to delete
 
-  for (PortMappings* b = this;; b = b->next_.get()) {
+  for (PortMappings* b = this;; b = b->Next()) {
     if (b->UsedSlots() < kPortMappingsSlots) {
       b->SetSlot(b->UsedSlots(), entry);
       return 2;
     }
-    if (!b->next_) b->next_ = std::make_unique<PortMappings>(b->image_.kind);
+    if (!b->Next()) b->ExchangeNext(std::make_unique<PortMappings>(b->image_.kind));
   }
 }
 
 PortMappingEntry PortMappings::FindKey(std::uint32_t key) const {
   PortMappingEntry found;
   if (key == 0 || key > 0xFFFF) return found;
-  for (const PortMappings* b = this; b; b = b->next_.get()) {
+  for (const PortMappings* b = this; b; b = b->Next()) {
     for (int slot = 0; slot < b->UsedSlots(); ++slot) {
       if (b->KeyAt(slot) == key) {
         b->GetSlot(slot, found);
@@ -186,7 +173,7 @@ PortMappingEntry PortMappings::FindKey(std::uint32_t key) const {
 }
 
 bool PortMappings::HasName(std::string_view name) const {
-  for (const PortMappings* b = this; b; b = b->next_.get()) {
+  for (const PortMappings* b = this; b; b = b->Next()) {
     for (int slot = 0; slot < b->UsedSlots(); ++slot) {
       if (ReadFixedText(b->image_.names[slot]) == name) return true;
     }
@@ -202,7 +189,7 @@ std::string PortMappings::PortText(std::uint32_t port, bool withNumber) const {
 }
 
 void PortMappings::FillStrings(std::vector<std::pair<std::string, std::uint32_t>>& list) const {
-  for (const PortMappings* b = this; b; b = b->next_.get()) {
+  for (const PortMappings* b = this; b; b = b->Next()) {
     for (int slot = 0; slot < b->UsedSlots(); ++slot) {
       list.emplace_back(ReadFixedText(b->image_.names[slot]), b->KeyAt(slot));
     }
@@ -210,7 +197,7 @@ void PortMappings::FillStrings(std::vector<std::pair<std::string, std::uint32_t>
 }
 
 void PortMappings::CollectEntries(std::vector<PortMappingEntry>& entries) const {
-  for (const PortMappings* b = this; b; b = b->next_.get()) {
+  for (const PortMappings* b = this; b; b = b->Next()) {
     for (int slot = 0; slot < b->UsedSlots(); ++slot) {
       if (b->KeyAt(slot) == 0) continue;
       PortMappingEntry entry;
@@ -224,8 +211,6 @@ void PortMappings::CollectEntries(std::vector<PortMappingEntry>& entries) const 
 // MergeMappings
 
 MergeMappings::MergeMappings() : image_{} { image_.kind = kPortMapMerge; }
-
-MergeMappings::~MergeMappings() { DestroyChain(std::move(next_)); }
 
 std::unique_ptr<MergeMappings> MergeMappings::FromBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kPortMappingsBlockSize) return nullptr;
@@ -243,15 +228,10 @@ std::array<std::uint8_t, kPortMappingsBlockSize> MergeMappings::ToBytes() const 
 }
 
 std::unique_ptr<MergeMappings> MergeMappings::SetNext(std::unique_ptr<MergeMappings> next) {
-  std::swap(next_, next);
-  return next;
+  return ExchangeNext(std::move(next));
 }
 
-int MergeMappings::BlockCount() const {
-  int blocks = 0;
-  for (const MergeMappings* b = this; b; b = b->next_.get()) ++blocks;
-  return blocks;
-}
+int MergeMappings::BlockCount() const { return ChainLength(); }
 
 bool MergeMappings::SetEntry(int slot, std::uint64_t key, std::uint64_t value) {
   if (slot < 0 || slot >= kMergeMappingsSlots) return false;
@@ -264,7 +244,7 @@ bool MergeMappings::SetEntry(int slot, std::uint64_t key, std::uint64_t value) {
 }
 
 std::uint64_t MergeMappings::Find(std::uint32_t keyLow, std::uint32_t keyHigh) const {
-  for (const MergeMappings* b = this; b; b = b->next_.get()) {
+  for (const MergeMappings* b = this; b; b = b->Next()) {
     for (int slot = 0; slot < kMergeMappingsSearchedSlots; ++slot) {
       const auto& e = b->image_.entries[slot];
       if (e[0] == 0 && e[1] == 0) break;

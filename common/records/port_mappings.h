@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/records/record_chain.h"
+
 namespace qv {
 
 static_assert(std::endian::native == std::endian::little, "stored records are little-endian images");
@@ -79,12 +81,11 @@ struct PortMappingEntry {
   bool operator==(const PortMappingEntry&) const = default;
 };
 
-class PortMappings {
+class PortMappings : public RecordChain<PortMappings> {
  public:
   // An empty block (all 1024 bytes 0) of the given kind.
   PortMappings() : PortMappings(kPortMapTcpPorts) {}
   explicit PortMappings(std::uint8_t kind);
-  ~PortMappings();
   PortMappings(const PortMappings&) = delete;
   PortMappings& operator=(const PortMappings&) = delete;
 
@@ -100,8 +101,8 @@ class PortMappings {
   std::uint8_t Kind() const { return image_.kind; }
 
   // The chain.
-  PortMappings* Next() { return next_.get(); }
-  const PortMappings* Next() const { return next_.get(); }
+  PortMappings* Next() { return NextRecord(); }
+  const PortMappings* Next() const { return NextRecord(); }
   // Replaces the rest of the chain and answers the old rest.
   std::unique_ptr<PortMappings> SetNext(std::unique_ptr<PortMappings> next);
   // A deep, independent copy of this block and every block after it.
@@ -150,7 +151,6 @@ class PortMappings {
   bool SlotHolds(int slot, const PortMappingEntry& entry) const;
 
   PortMappingsImage image_;
-  std::unique_ptr<PortMappings> next_;
 };
 
 // MergeMappings block: 63 entries of {key, value}, each a 64-bit database
@@ -174,10 +174,9 @@ static_assert(offsetof(MergeMappingsImage, kind) == 9);
 static_assert(offsetof(MergeMappingsImage, entries) == 12);
 static_assert(offsetof(MergeMappingsImage, next) == 1020);
 
-class MergeMappings {
+class MergeMappings : public RecordChain<MergeMappings> {
  public:
   MergeMappings();  // all bytes 0, kind 4
-  ~MergeMappings();
   MergeMappings(const MergeMappings&) = delete;
   MergeMappings& operator=(const MergeMappings&) = delete;
 
@@ -188,8 +187,8 @@ class MergeMappings {
   MergeMappingsImage& Image() { return image_; }
   const MergeMappingsImage& Image() const { return image_; }
 
-  MergeMappings* Next() { return next_.get(); }
-  const MergeMappings* Next() const { return next_.get(); }
+  MergeMappings* Next() { return NextRecord(); }
+  const MergeMappings* Next() const { return NextRecord(); }
   std::unique_ptr<MergeMappings> SetNext(std::unique_ptr<MergeMappings> next);
   int BlockCount() const;
 
@@ -200,7 +199,6 @@ class MergeMappings {
 
  private:
   MergeMappingsImage image_;
-  std::unique_ptr<MergeMappings> next_;
 };
 
 }  // namespace qv

@@ -43,12 +43,6 @@ std::string ResponseKindDescription(int kind) {
 
 ResponseObject::ResponseObject() : image_{} {}
 
-ResponseObject::~ResponseObject() {
-  matches_.clear();
-  std::unique_ptr<ResponseObject> rest = std::move(next_);
-  while (rest) rest = rest->SetNext(nullptr);
-}
-
 std::unique_ptr<ResponseObject> ResponseObject::FromBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kResponseRecordSize) return nullptr;
   auto response = std::make_unique<ResponseObject>();
@@ -67,8 +61,7 @@ std::array<std::uint8_t, kResponseRecordSize> ResponseObject::ToBytes() const {
 }
 
 std::unique_ptr<ResponseObject> ResponseObject::SetNext(std::unique_ptr<ResponseObject> next) {
-  std::swap(next_, next);
-  return next;
+  return ExchangeNext(std::move(next));
 }
 
 std::string ResponseObject::GetName() const { return ReadFixedText(image_.name); }

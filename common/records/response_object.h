@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/records/record_chain.h"
 #include "common/records/time_tag.h"
 
 namespace qv {
@@ -122,10 +123,9 @@ std::string ResponseKindName(int kind);
 // The long text of the kind; "The response is unknown" for kinds without one.
 std::string ResponseKindDescription(int kind);
 
-class ResponseObject {
+class ResponseObject : public RecordChain<ResponseObject> {
  public:
   ResponseObject();   // all 1536 bytes 0, an empty list
-  ~ResponseObject();  // empties the list, then destroys the rest of the chain
   ResponseObject(const ResponseObject&) = delete;
   ResponseObject& operator=(const ResponseObject&) = delete;
 
@@ -140,8 +140,8 @@ class ResponseObject {
   std::uint8_t Kind() const { return image_.kind; }
   bool HasOption(std::uint32_t bit) const { return (image_.options & bit) != 0; }
 
-  ResponseObject* Next() { return next_.get(); }
-  const ResponseObject* Next() const { return next_.get(); }
+  ResponseObject* Next() { return NextRecord(); }
+  const ResponseObject* Next() const { return NextRecord(); }
   std::unique_ptr<ResponseObject> SetNext(std::unique_ptr<ResponseObject> next);
 
   std::vector<ResponseMatch>& Matches() { return matches_; }
@@ -172,7 +172,6 @@ class ResponseObject {
  private:
   ResponseImage image_;
   std::vector<ResponseMatch> matches_;
-  std::unique_ptr<ResponseObject> next_;
 };
 
 }  // namespace qv

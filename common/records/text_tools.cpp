@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/ascii_chars.h"
+
 namespace qv {
 
 std::string TextOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
@@ -9,8 +11,6 @@ std::string TextOrEmpty(const char* text) { return text ? std::string(text) : st
 namespace TextTools {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -70,8 +70,20 @@ class WildcardMatcher {
 
 std::string ToLowerAscii(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = LowerAscii(c);
+  for (char& c : result) c = AsciiLower(c);
   return result;
+}
+
+bool EqualsIgnoringCaseAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool EndsWithIgnoringCaseAscii(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && EqualsIgnoringCaseAscii(text.substr(text.size() - suffix.size()), suffix);
 }
 
 std::string_view Trim(std::string_view text) {

@@ -77,6 +77,13 @@ std::string CollapseBackslashes(std::string_view text);
 // ASCII lower-casing (other bytes, including UTF-8 sequences, unchanged).
 std::string ToLowerAscii(std::string_view text);
 
+// Whether the texts are equal when ASCII letters are folded (other bytes
+// compare exactly).
+bool EqualsIgnoringCaseAscii(std::string_view a, std::string_view b);
+
+// Whether `text` ends with `suffix`, ASCII letters folded.
+bool EndsWithIgnoringCaseAscii(std::string_view text, std::string_view suffix);
+
 // The text without leading and trailing blanks and control characters
 // (bytes up to and including 0x20).
 std::string_view Trim(std::string_view text);

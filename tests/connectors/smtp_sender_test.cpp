@@ -9,6 +9,7 @@
 
 #include "common/connectors/mail_headers.h"
 #include "common/connectors/mail_log.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/smtp_test_server.h"
 #include "tests/support/temp_home.h"
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScriptedSmtpServer;
 using FailAt = ScriptedSmtpServer::FailAt;
+using test::ReadFile;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -34,13 +36,6 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {

@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +16,7 @@
 #include "common/records/commit_writer.h"
 #include "common/records/engine_data.h"
 #include "common/records/engine_data_store.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/recording_rich_text.h"
 #include "tests/support/temp_home.h"
@@ -28,18 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::HttpTestServer;
 using test::RecordingRichTextSink;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {

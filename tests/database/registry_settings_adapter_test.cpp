@@ -7,10 +7,13 @@
 
 #include "common/records/engine_data.h"
 #include "platform/registry.h"
+#include "tests/support/model_nodes.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
+
+using test::MakeNode;
 
 const std::string kService = "\\Software\\KX Software\\Quorvantis Pro\\Service";
 const std::string kCommit = "\\Software\\KX Software\\Quorvantis Pro\\Commit";
@@ -31,14 +34,6 @@ void Put(Registry& registry, const std::string& key, const RegistryValues& value
 void Put(const std::string& key, const RegistryValues& values) {
   Registry registry;
   Put(registry, key, values);
-}
-
-std::unique_ptr<DynamicData> Node(std::uint8_t type, std::uint32_t id, const char* name, std::int16_t domain) {
-  auto node = std::make_unique<DynamicData>(type);
-  node->recordId = id;
-  node->SetName(name);
-  node->basic.domainId = static_cast<std::uint16_t>(domain);
-  return node;
 }
 
 class RegistrySettingsAdapterTest : public ::testing::Test {
@@ -71,8 +66,8 @@ TEST_F(RegistrySettingsAdapterTest, ModelsReadTheServiceSettingsOnceInstalled) {
 
   // The model's own texts use them.
   model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 3, nullptr));
-  const DynamicData* pc = model.AppendNode(Node(1, 1, "pc1", 3));
-  const DynamicData* bob = model.AppendNode(Node(0, 2, "bob", 3));
+  const DynamicData* pc = model.AppendNode(MakeNode(1, 1, "pc1", 3));
+  const DynamicData* bob = model.AppendNode(MakeNode(0, 2, "bob", 3));
   EXPECT_EQ(model.FormatNodeCaption(pc), "Nodes/corp/pc1/");
   EXPECT_EQ(model.FormatNodeCaption(bob), "People/bob@corp/");
 

@@ -6,30 +6,20 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "platform/registry.h"
 #include "platform/registry_machines.h"
 #include "platform/registry_values.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat st{};

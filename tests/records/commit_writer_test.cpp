@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -23,6 +21,7 @@
 #include "common/records/commit_record.h"
 #include "common/records/engine_data.h"
 #include "common/records/error_reporter.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -214,10 +213,7 @@ TEST(CommitWriterTest, ShortWriteIsCutBackToTheOldSize) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = first.size() + 20;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const test::FileSizeLimit limit(first.size() + 20);
     const CommitAppendResult result = AppendToCommitFile(path.string(), Record("MonResPair", "host", 8192, 2));
     const bool messageOk = result.message.find("could not be written") != std::string::npos;
     ::_exit(result.code == kCommitWriteFailed && messageOk ? 0 : 1);

@@ -11,18 +11,13 @@
 #include "common/records/commit_writer.h"
 #include "common/records/path_name_sanitizer.h"
 #include "common/records/port_name_table.h"
+#include "tests/support/model_nodes.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
 
-std::unique_ptr<DynamicData> Node(std::uint8_t type, std::uint32_t id, const char* name, std::int16_t domain) {
-  auto node = std::make_unique<DynamicData>(type);
-  node->recordId = id;
-  node->SetName(name);
-  node->basic.domainId = static_cast<std::uint16_t>(domain);
-  return node;
-}
+using test::MakeNode;
 
 std::vector<std::uint32_t> Walk(const EngineData& model) {
   std::vector<std::uint32_t> ids;
@@ -63,11 +58,11 @@ TEST(EngineDataTest, WalkGoesFromDevicesToUsers) {
   EngineData model;
   EXPECT_TRUE(Walk(model).empty());
   // With no devices the walk still visits the users.
-  model.AppendNode(Node(0, 20, "alice", -2));
-  model.AppendNode(Node(0, 21, "bob", -2));
+  model.AppendNode(MakeNode(0, 20, "alice", -2));
+  model.AppendNode(MakeNode(0, 21, "bob", -2));
   EXPECT_EQ(Walk(model), (std::vector<std::uint32_t>{20, 21}));
-  model.AppendNode(Node(1, 10, "pc1", -1));
-  model.AppendNode(Node(3, 11, "srv", -1));
+  model.AppendNode(MakeNode(1, 10, "pc1", -1));
+  model.AppendNode(MakeNode(3, 11, "srv", -1));
   EXPECT_EQ(Walk(model), (std::vector<std::uint32_t>{10, 11, 20, 21}));
   // Chain membership decides: a record whose type changed stays where it is
   // and the walk neither stops early nor starts over.
@@ -75,7 +70,7 @@ TEST(EngineDataTest, WalkGoesFromDevicesToUsers) {
   model.FindNode(nullptr, 21, true)->basic.deviceType = 1;
   EXPECT_EQ(Walk(model), (std::vector<std::uint32_t>{10, 11, 20, 21}));
 
-  model.AppendNode(Node(1, 12, "pc2", 5));
+  model.AppendNode(MakeNode(1, 12, "pc2", 5));
   EXPECT_EQ(model.NextNodeInDomain(nullptr, 5)->recordId, 12u);
   EXPECT_EQ(model.NextNodeInDomain(nullptr, -2)->recordId, 20u);
   EXPECT_EQ(model.NextNodeInDomain(model.FindNode(nullptr, 12, false), 5), nullptr);
@@ -83,8 +78,8 @@ TEST(EngineDataTest, WalkGoesFromDevicesToUsers) {
 
 TEST(EngineDataTest, FindNodeHitsMissesAndCounters) {
   EngineData model;
-  for (std::uint32_t id = 1; id <= 5; ++id) model.AppendNode(Node(1, id, "pc", -1));
-  model.AppendNode(Node(0, 50, "user", -2));
+  for (std::uint32_t id = 1; id <= 5; ++id) model.AppendNode(MakeNode(1, id, "pc", -1));
+  model.AppendNode(MakeNode(0, 50, "user", -2));
 
   EXPECT_EQ(model.FindNode(nullptr, 3, false)->recordId, 3u);
   EXPECT_EQ(model.FindNode(nullptr, 99, true), nullptr);
@@ -124,8 +119,8 @@ TEST(EngineDataTest, FindNodeHitsMissesAndCounters) {
 
 TEST(EngineDataTest, SharedIdAnswersTheFirstLiveNodeInChainOrder) {
   EngineData model;
-  DynamicData* older = model.AppendNode(Node(1, 7, "old", -1));
-  DynamicData* newer = model.AppendNode(Node(1, 7, "new", -1));
+  DynamicData* older = model.AppendNode(MakeNode(1, 7, "old", -1));
+  DynamicData* newer = model.AppendNode(MakeNode(1, 7, "new", -1));
   EXPECT_EQ(model.FindNode(nullptr, 7, false), older);
   older->flags |= kDdDeleted;
   EXPECT_EQ(model.FindNode(nullptr, 7, false), newer);
@@ -135,7 +130,7 @@ TEST(EngineDataTest, StatisticsText) {
   EngineData model;
   EXPECT_EQ(model.FindStatisticsText(),
             "Find, Total: 0\nFind, Hit: 0\nFind, Miss: 0\nFind, Hit%: <n/a>\nSearches: 0");
-  for (std::uint32_t id = 1; id <= 4; ++id) model.AppendNode(Node(1, id, "pc", -1));
+  for (std::uint32_t id = 1; id <= 4; ++id) model.AppendNode(MakeNode(1, id, "pc", -1));
   model.FindNode(nullptr, 4, false);              // index: one hit, one node
   model.FindNode(model.FirstDevice(), 4, false);  // walk: four nodes
   model.FindNode(model.FirstDevice(), 4, false);  // cache hit
@@ -146,8 +141,8 @@ TEST(EngineDataTest, StatisticsText) {
 
 TEST(EngineDataTest, FindNodeByName) {
   EngineData model;
-  model.AppendNode(Node(1, 1, "PC-One", 5));
-  model.AppendNode(Node(0, 2, "Bob", 6));
+  model.AppendNode(MakeNode(1, 1, "PC-One", 5));
+  model.AppendNode(MakeNode(0, 2, "Bob", 6));
   EXPECT_EQ(model.FindNodeByName(nullptr, "pc-one", kAnyDomainId, false)->recordId, 1u);
   EXPECT_EQ(model.FindNodeByName(nullptr, "pc-one", 6, false), nullptr);
   EXPECT_EQ(model.FindNodeByName(nullptr, "BOB", kAnyDomainId, false), nullptr);
@@ -159,9 +154,9 @@ TEST(EngineDataTest, FindNodeByName) {
 TEST(EngineDataTest, DeleteDomainMovesMembers) {
   EngineData model;
   model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 4, nullptr));
-  model.AppendNode(Node(1, 1, "pc", 4));
-  model.AppendNode(Node(0, 2, "bob", 4));
-  model.AppendNode(Node(1, 3, "other", 9));
+  model.AppendNode(MakeNode(1, 1, "pc", 4));
+  model.AppendNode(MakeNode(0, 2, "bob", 4));
+  model.AppendNode(MakeNode(1, 3, "other", 9));
 
   EXPECT_EQ(model.DeleteDomain(-1, false), -1);
   EXPECT_EQ(model.DeleteDomain(-2, false), -1);
@@ -205,7 +200,7 @@ TEST(EngineDataTest, SelectNodes) {
   };
   for (const Added& a : {Added{1, 1, 5}, Added{2, 2, 5}, Added{3, 3, 5}, Added{12, 4, 5}, Added{99, 5, 5},
                          Added{100, 6, 5}, Added{127, 7, 5}, Added{1, 8, 6}, Added{0, 9, 5}}) {
-    model.AppendNode(Node(a.type, a.id, "n", a.domain));
+    model.AppendNode(MakeNode(a.type, a.id, "n", a.domain));
   }
   auto ids = [&](std::uint16_t domain, std::uint32_t filter) {
     CountedArray<DynamicData*> list;
@@ -233,9 +228,9 @@ TEST(EngineDataTest, SelectNodes) {
 TEST(EngineDataTest, Captions) {
   EngineData model;
   model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 3, nullptr));
-  DynamicData* bob = model.AppendNode(Node(0, 1, "bob", 3));
-  DynamicData* pc = model.AppendNode(Node(1, 2, "pc1", 3));
-  DynamicData* stray = model.AppendNode(Node(1, 3, "stray", 44));
+  DynamicData* bob = model.AppendNode(MakeNode(0, 1, "bob", 3));
+  DynamicData* pc = model.AppendNode(MakeNode(1, 2, "pc1", 3));
+  DynamicData* stray = model.AppendNode(MakeNode(1, 3, "stray", 44));
   EXPECT_EQ(model.FormatNodeCaption(bob), "Users\\corp_bob\\");
   EXPECT_EQ(model.FormatNodeCaption(pc), "Devices\\pc1\\");
   EXPECT_EQ(model.FormatNodeCaption(nullptr), "");
@@ -254,7 +249,7 @@ TEST(EngineDataTest, Captions) {
   EXPECT_EQ(model.NodeNameWithDomain(pc, false), "corp\\../../etc/passwd");
   EXPECT_EQ(model.NodeNameWithDomain(stray, false), "stray");
   EXPECT_EQ(model.NodeNameWithDomain(bob, true), "bob (corp)");
-  DynamicData* local = model.AppendNode(Node(0, 4, "admin", -2));
+  DynamicData* local = model.AppendNode(MakeNode(0, 4, "admin", -2));
   EXPECT_EQ(model.NodeNameWithDomain(local, true), "admin [local users]");
   EXPECT_EQ(model.NodeNameWithDomain(nullptr, true), "");
 
@@ -322,7 +317,7 @@ TEST(EngineDataTest, AdoptFromTakesEverythingAndLeavesTheSourceEmpty) {
   EngineData console;
   console.senderName = "console";
   console.location.commitFile = "/data/db_commit.bdat";
-  console.AppendNode(Node(1, 1, "old", -1));
+  console.AppendNode(MakeNode(1, 1, "old", -1));
   console.FindNode(console.FirstDevice(), 1, false);
 
   EngineData mounted;
@@ -334,8 +329,8 @@ TEST(EngineDataTest, AdoptFromTakesEverythingAndLeavesTheSourceEmpty) {
   mounted.engineReportText = "report";
   mounted.SetRegistrySettings(std::make_unique<RecordingSettings>(&calls));
   mounted.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 3, nullptr));
-  mounted.AppendNode(Node(1, 10, "pc", 3));
-  mounted.AppendNode(Node(0, 11, "bob", 3));
+  mounted.AppendNode(MakeNode(1, 10, "pc", 3));
+  mounted.AppendNode(MakeNode(0, 11, "bob", 3));
   mounted.InsertMonitorAtHead(std::make_unique<MonitorObject>());
   mounted.InsertResponseAtHead(std::make_unique<ResponseObject>());
   mounted.AddLogin(std::make_unique<SecurityObject>(12));

@@ -188,5 +188,17 @@ TEST(TextHelpers, LowerCaseAndTrimAreAscii) {
   EXPECT_EQ(Trim(" \t"), "");
 }
 
+TEST(TextHelpers, CaseFoldedComparisonsAreAscii) {
+  EXPECT_TRUE(EqualsIgnoringCaseAscii("Node-7", "nODE-7"));
+  EXPECT_TRUE(EqualsIgnoringCaseAscii("", ""));
+  EXPECT_FALSE(EqualsIgnoringCaseAscii("node", "nodes"));
+  EXPECT_FALSE(EqualsIgnoringCaseAscii("a[", "A{"));  // '[' and '{' differ by 32 but are no letters
+  EXPECT_FALSE(EqualsIgnoringCaseAscii("\xC3\x84", "\xC3\xA4"));  // no folding beyond ASCII
+  EXPECT_TRUE(EndsWithIgnoringCaseAscii("Main.YDB", ".ydb"));
+  EXPECT_TRUE(EndsWithIgnoringCaseAscii(".xml", ".XML"));
+  EXPECT_FALSE(EndsWithIgnoringCaseAscii("xml", ".xml"));
+  EXPECT_FALSE(EndsWithIgnoringCaseAscii("main.ydb.bak", ".ydb"));
+}
+
 }  // namespace
 }  // namespace qv

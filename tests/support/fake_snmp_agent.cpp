@@ -1,10 +1,11 @@
 #include "tests/support/fake_snmp_agent.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tests/support/ber_encoding.h"
+#include "tests/support/loopback_listener.h"
 
 namespace qv::test {
 namespace {
@@ -59,25 +60,6 @@ std::vector<uint32_t> ReadOid(const Reader& r) {
   return oid;
 }
 
-void PutLength(std::string& out, size_t length) {
-  if (length < 0x80) {
-    out += static_cast<char>(length);
-  } else if (length < 0x100) {
-    out += '\x81';
-    out += static_cast<char>(length);
-  } else {
-    out += '\x82';
-    out += static_cast<char>(length >> 8);
-    out += static_cast<char>(length & 0xFF);
-  }
-}
-
-std::string Tlv(uint8_t tag, const std::string& value) {
-  std::string out(1, static_cast<char>(tag));
-  PutLength(out, value.size());
-  return out + value;
-}
-
 std::string OidBytes(const std::vector<uint32_t>& oid) {
   std::string out;
   if (oid.size() < 2) return out;
@@ -123,19 +105,8 @@ FakeSnmpAgent::FakeSnmpAgent(Handler handler) : handler_(std::move(handler)) {}
 FakeSnmpAgent::~FakeSnmpAgent() { Stop(); }
 
 bool FakeSnmpAgent::Start() {
-  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  fd_ = BindLoopback(SOCK_DGRAM, port_);
   if (fd_ < 0) return false;
-  sockaddr_in sin{};
-  sin.sin_family = AF_INET;
-  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof sin;
-  if (bind(fd_, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0 ||
-      getsockname(fd_, reinterpret_cast<sockaddr*>(&sin), &size) != 0) {
-    close(fd_);
-    fd_ = -1;
-    return false;
-  }
-  port_ = ntohs(sin.sin_port);
   stop_ = false;
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -172,12 +143,13 @@ void FakeSnmpAgent::Run() {
     ++requests_;
     const Answer answer = handler_(request);
     if (!answer.send) continue;
-    const std::string varbind = Tlv(0x30, Tlv(0x06, OidBytes(answer.oid)) + Tlv(answer.valueTag, answer.valueBytes));
+    const std::string varbind =
+        BerTlv(0x30, BerTlv(0x06, OidBytes(answer.oid)) + BerTlv(answer.valueTag, answer.valueBytes));
     const std::string response =
-        Tlv(0xA2, Tlv(0x02, IntegerBytes(request.requestId)) + Tlv(0x02, IntegerBytes(answer.errorStatus)) +
-                      Tlv(0x02, IntegerBytes(answer.errorIndex)) + Tlv(0x30, varbind));
+        BerTlv(0xA2, BerTlv(0x02, IntegerBytes(request.requestId)) + BerTlv(0x02, IntegerBytes(answer.errorStatus)) +
+                         BerTlv(0x02, IntegerBytes(answer.errorIndex)) + BerTlv(0x30, varbind));
     const std::string packet =
-        Tlv(0x30, Tlv(0x02, IntegerBytes(0)) + Tlv(0x04, request.community) + response);
+        BerTlv(0x30, BerTlv(0x02, IntegerBytes(0)) + BerTlv(0x04, request.community) + response);
     sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize);
   }
 }

@@ -1,14 +1,7 @@
 #include "tests/support/http_test_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace qv::test {
 namespace {
@@ -24,44 +17,7 @@ const char* ReasonText(int status) {
   }
 }
 
-void SendAll(int fd, const std::string& data) {
-  size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-}
-
-int BindLoopback(int port, int* boundPort) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  const int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  *boundPort = ntohs(addr.sin_port);
-  return fd;
-}
-
 }  // namespace
-
-int UnusedLoopbackTcpPort() {
-  int port = 0;
-  const int fd = BindLoopback(0, &port);
-  if (fd < 0) return 0;
-  ::close(fd);
-  return port;
-}
 
 HttpTestServer::~HttpTestServer() { Stop(); }
 
@@ -76,51 +32,18 @@ void HttpTestServer::Redirect(const std::string& path, const std::string& locati
 }
 
 bool HttpTestServer::Start(std::string* error) {
-  listenFd_ = BindLoopback(0, &port_);
-  if (listenFd_ < 0 || ::listen(listenFd_, 16) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
-    Stop();
-    return false;
-  }
-  thread_ = std::thread([this] { Serve(); });
-  return true;
+  return listener_.Start([this](int fd) { Answer(fd); }, error);
 }
 
-void HttpTestServer::Stop() {
-  if (thread_.joinable()) {
-    const char byte = 'x';
-    [[maybe_unused]] const ssize_t n = ::write(wakePipe_[1], &byte, 1);
-    thread_.join();
-  }
-  for (int* fd : {&listenFd_, &wakePipe_[0], &wakePipe_[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
-}
+void HttpTestServer::Stop() { listener_.Stop(); }
 
 std::string HttpTestServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://127.0.0.1:" + std::to_string(Port()) + path;
 }
 
 std::vector<std::string> HttpTestServer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
-}
-
-void HttpTestServer::Serve() {
-  for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    Answer(fd);
-    ::close(fd);
-  }
 }
 
 void HttpTestServer::Answer(int fd) {

@@ -9,13 +9,13 @@
 // be read from the test's thread at any time.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/loopback_listener.h"
 
 namespace qv::test {
 
@@ -40,27 +40,19 @@ class HttpTestServer {
   bool Start(std::string* error = nullptr);
   void Stop();
 
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
   // "http://127.0.0.1:<port>" + path.
   std::string Url(const std::string& path) const;
   // The request targets received so far (path and query), in order.
   std::vector<std::string> Requests() const;
 
  private:
-  void Serve();
   void Answer(int fd);
 
   std::map<std::string, Response> routes_;
-  int listenFd_ = -1;
-  int wakePipe_[2] = {-1, -1};
-  int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+  LoopbackListener listener_;
 };
-
-// A TCP port on 127.0.0.1 that nothing listens on (bound and released; 0 on
-// failure), for "connection refused" cases.
-int UnusedLoopbackTcpPort();
 
 }  // namespace qv::test

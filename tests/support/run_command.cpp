@@ -1,11 +1,16 @@
 #include "tests/support/run_command.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <stdexcept>
+#include <thread>
 
 namespace qv::test {
 namespace {
@@ -62,6 +67,29 @@ std::filesystem::path BuiltProgram(const std::string& relativePath) {
   const char* dir = std::getenv("QV_BINARY_DIR");
   if (dir == nullptr) throw std::runtime_error("QV_BINARY_DIR is not set (run the tests through ctest)");
   return std::filesystem::path(dir) / relativePath;
+}
+
+CommandResult Qvdiag(const std::vector<std::string>& args) {
+  return RunCommand(BuiltProgram("tools/qvdiag/qvdiag"), args);
+}
+
+std::string Field(const std::string& text, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex("(^|[ \\n])" + key + "=([^ \\n]*)"))) return {};
+  return m[2];
+}
+
+void EndChildProcess(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
 }
 
 }  // namespace qv::test

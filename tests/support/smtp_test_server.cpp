@@ -4,21 +4,18 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include "tests/support/http_test_server.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/run_command.h"
 
 extern char** environ;
 
@@ -27,16 +24,6 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kOpenssl = "/usr/bin/openssl";
-
-void SendAll(int fd, const std::string& data) {
-  size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<size_t>(n);
-  }
-}
 
 // Reads one line (without CR LF) from the connection; false on close,
 // error or ten seconds of silence.
@@ -107,34 +94,10 @@ bool PortAnswers(int port) {
 ScriptedSmtpServer::~ScriptedSmtpServer() { Stop(); }
 
 bool ScriptedSmtpServer::Start(std::string* error) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::listen(listenFd_, 8) != 0 ||
-      ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
-    Stop();
-    return false;
-  }
-  port_ = ntohs(addr.sin_port);
-  thread_ = std::thread([this] { Serve(); });
-  return true;
+  return listener_.Start([this](int fd) { Accept(fd); }, error);
 }
 
-void ScriptedSmtpServer::Stop() {
-  if (thread_.joinable()) {
-    const char byte = 'x';
-    [[maybe_unused]] const ssize_t n = ::write(wakePipe_[1], &byte, 1);
-    thread_.join();
-  }
-  for (int* fd : {&listenFd_, &wakePipe_[0], &wakePipe_[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
-}
+void ScriptedSmtpServer::Stop() { listener_.Stop(); }
 
 std::vector<std::string> ScriptedSmtpServer::Lines() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -146,22 +109,10 @@ std::vector<std::string> ScriptedSmtpServer::Mails() const {
   return mails_;
 }
 
-void ScriptedSmtpServer::Serve() {
-  for (;;) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    const int number = ++connections_;
-    const bool failing = options_.failingConnections < 0 || number <= options_.failingConnections;
-    Converse(fd, failing);
-    ::close(fd);
-  }
+void ScriptedSmtpServer::Accept(int fd) {
+  const int number = ++connections_;
+  const bool failing = options_.failingConnections < 0 || number <= options_.failingConnections;
+  Converse(fd, failing);
 }
 
 void ScriptedSmtpServer::Converse(int fd, bool failing) {
@@ -299,26 +250,15 @@ bool PythonSmtpServer::Start(const std::filesystem::path& script, const std::vec
       if (PortAnswers(port_)) return true;
       ::usleep(50 * 1000);
     }
-    std::ifstream log(errorLog_);
-    std::stringstream text;
-    text << log.rdbuf();
-    if (error) *error = "the mail server did not come up: " + text.str();
+    if (error) *error = "the mail server did not come up: " + ReadFile(errorLog_);
     Stop();
   }
   return false;
 }
 
 void PythonSmtpServer::Stop() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(50 * 1000);
-    if (::waitpid(pid_, &status, WNOHANG) == 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
+  EndChildProcess(pid_);
+  pid_ = -1;
   if (!errorLog_.empty()) {
     std::error_code ec;
     std::filesystem::remove(errorLog_, ec);
@@ -350,12 +290,7 @@ std::vector<std::string> MaildirMessages(const std::filesystem::path& maildir) {
   }
   std::sort(files.begin(), files.end());
   std::vector<std::string> messages;
-  for (const auto& [time, path] : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    messages.push_back(text.str());
-  }
+  for (const auto& [time, path] : files) messages.push_back(ReadFile(path));
   return messages;
 }
 

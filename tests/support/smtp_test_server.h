@@ -23,8 +23,9 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/loopback_listener.h"
 
 namespace qv::test {
 
@@ -46,7 +47,7 @@ class ScriptedSmtpServer {
 
   bool Start(std::string* error = nullptr);
   void Stop();
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
 
   int Connections() const { return connections_; }
   // Mails whose end of data was answered with 250.
@@ -57,19 +58,16 @@ class ScriptedSmtpServer {
   std::vector<std::string> Mails() const;
 
  private:
-  void Serve();
+  void Accept(int fd);
   void Converse(int fd, bool failing);
 
   Options options_;
-  int listenFd_ = -1;
-  int wakePipe_[2] = {-1, -1};
-  int port_ = 0;
-  std::thread thread_;
   std::atomic<int> connections_{0};
   std::atomic<int> mailsAccepted_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
   std::vector<std::string> mails_;
+  LoopbackListener listener_;
 };
 
 class PythonSmtpServer {

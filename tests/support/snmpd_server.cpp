@@ -4,21 +4,21 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
-#include <thread>
 #include <vector>
+
+#include "tests/support/ber_encoding.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/run_command.h"
 
 extern char** environ;
 
@@ -83,51 +83,16 @@ while True:
     out.flush()
 )PY";
 
-void PutLength(std::string& out, size_t length) {
-  if (length < 0x80) {
-    out += static_cast<char>(length);
-  } else if (length < 0x100) {
-    out += '\x81';
-    out += static_cast<char>(length);
-  } else {
-    out += '\x82';
-    out += static_cast<char>(length >> 8);
-    out += static_cast<char>(length & 0xFF);
-  }
-}
-
-std::string Tlv(char tag, const std::string& value) {
-  std::string out(1, tag);
-  PutLength(out, value.size());
-  return out + value;
-}
-
 // An SNMPv1 GET of sysDescr.0, enough to tell that the agent answers.
 std::string ProbePacket(const std::string& community) {
   const std::string oid("\x2b\x06\x01\x02\x01\x01\x01\x00", 8);
-  const std::string varbind = Tlv('\x30', Tlv('\x06', oid) + std::string("\x05\x00", 2));
-  const std::string pdu = Tlv('\xa0', std::string("\x02\x01\x01\x02\x01\x00\x02\x01\x00", 9) +
-                                          Tlv('\x30', varbind));
-  return Tlv('\x30', std::string("\x02\x01\x00", 3) + Tlv('\x04', community) + pdu);
+  const std::string varbind = BerTlv(0x30, BerTlv(0x06, oid) + std::string("\x05\x00", 2));
+  const std::string pdu =
+      BerTlv(0xA0, std::string("\x02\x01\x01\x02\x01\x00\x02\x01\x00", 9) + BerTlv(0x30, varbind));
+  return BerTlv(0x30, std::string("\x02\x01\x00", 3) + BerTlv(0x04, community) + pdu);
 }
 
 }  // namespace
-
-int FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  sockaddr_in sin{};
-  sin.sin_family = AF_INET;
-  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int port = 0;
-  socklen_t size = sizeof sin;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &size) == 0) {
-    port = ntohs(sin.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 SnmpdServer::SnmpdServer() : SnmpdServer(Options{}) {}
 SnmpdServer::SnmpdServer(Options options) : options_(std::move(options)) {}
@@ -241,21 +206,8 @@ bool SnmpdServer::WaitUntilAnswering(int timeoutMs) {
 }
 
 void SnmpdServer::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      gone = r == pid_ || (r < 0 && errno == ECHILD);
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!gone) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
+  EndChildProcess(pid_);
+  pid_ = -1;
   if (!folder_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -266,10 +218,7 @@ void SnmpdServer::Stop() {
 std::string SnmpdServer::LogTail() const {
   std::string text;
   for (const char* name : {"snmpd.log", "stdout.log"}) {
-    std::ifstream in(folder_ / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string part = s.str();
+    std::string part = ReadFile(folder_ / name);
     if (part.size() > 2000) part = part.substr(part.size() - 2000);
     text += part;
   }

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/loopback_listener.h"
+
 namespace qv::test {
 
 class SnmpdServer {
@@ -63,8 +65,5 @@ class SnmpdServer {
   pid_t pid_ = -1;
   int port_ = 0;
 };
-
-// A free UDP port on 127.0.0.1 (bound and released; 0 on failure).
-int FreeUdpPort();
 
 }  // namespace qv::test

@@ -8,9 +8,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagAddresses, ReadsIPv4Patterns) {
   struct Case {

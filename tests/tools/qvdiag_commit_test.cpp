@@ -11,9 +11,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 class QvdiagCommit : public ::testing::Test {
  protected:

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
@@ -9,15 +8,8 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
-
-std::string Field(const std::string& text, const std::string& key) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex("(^|[ \\n])" + key + "=([^ \\n]*)"))) return {};
-  return m[2];
-}
+using test::Field;
+using test::Qvdiag;
 
 TEST(QvdiagDatabase, CreateInfoAndRead) {
   test::TempFolder folder;

@@ -12,9 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagDeviceRecords, RecordDefaults) {
   struct Case {

@@ -5,9 +5,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagFormat, OsName) {
   EXPECT_EQ(Qvdiag({"osname", "0x6010", "0xC007", "1", "--arch"}).out,

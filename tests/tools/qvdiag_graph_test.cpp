@@ -5,9 +5,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagGraph, LayoutAndRegression) {
   const auto r = Qvdiag({"graph", "--width", "600", "--view", "0,13,0,10", "0,0", "13,5"});

@@ -6,9 +6,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagPing, Loopback) {
   auto r = Qvdiag({"ping", "127.0.0.1", "--attempts", "2", "--timeout", "1000"});

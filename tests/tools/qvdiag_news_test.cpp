@@ -11,9 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 fs::path Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

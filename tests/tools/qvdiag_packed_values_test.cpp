@@ -5,9 +5,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagPackedValues, TimeTagFromADateTime) {
   const auto r = Qvdiag({"timetag", "--set", "2024-03-05 13:07:59"});

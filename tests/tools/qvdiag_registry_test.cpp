@@ -10,9 +10,7 @@ namespace {
 
 const std::string kService = "\\Software\\KX Software\\Quorvantis Pro\\Service";
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagRegistry, SetGetAndDeleteEveryType) {
   test::TempFolder root;

@@ -8,9 +8,7 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
+using test::Qvdiag;
 
 TEST(QvdiagScramble, RoundTripsWithoutShowingThePassword) {
   const std::string password = "S3cret-\xC3\xA9\xF0\x9F\x98\x80";

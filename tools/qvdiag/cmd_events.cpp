@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/database/file_connection_control.h"
 #include "common/presentation/event_texts.h"
 #include "common/records/commit_applier.h"
 #include "common/records/engine_data.h"
@@ -18,16 +19,6 @@
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
-
-// "<database>_commit.bdat" and "<database>_2commit.bdat": the database path
-// without a trailing ".ydb".
-std::string CommitBase(const std::string& database) {
-  std::string base = database;
-  if (base.size() >= 4 && qv::TextTools::ToLowerAscii(base.substr(base.size() - 4)) == ".ydb") {
-    base.resize(base.size() - 4);
-  }
-  return base;
-}
 
 int CommitApply(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
@@ -49,10 +40,11 @@ int CommitApply(const qvdiag::Args& args) {
   } else {
     model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
   }
-  const std::string base = CommitBase(database);
+  qv::FileConnectionControl location;
+  location.SetLocation(database, "");
   model.location.databasePath = database;
-  model.location.commitFile = base + "_commit.bdat";
-  model.location.secondCommitFile = base + "_2commit.bdat";
+  model.location.commitFile = location.CommitFileName();
+  model.location.secondCommitFile = location.SecondCommitFileName();
 
   std::string log;
   std::vector<qv::CommitCollision> collisions;

@@ -8,6 +8,7 @@
 
 #include "common/database/file_connection_control.h"
 #include "common/database/registry_server.h"
+#include "platform/ascii_chars.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
 #include "tools/qvdiag/command_registry.h"
@@ -61,13 +62,6 @@ std::string ValueText(const qv::RegistryValue& value) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "i:5", "q:-1", "s:text", "b:00ff", "d:45000.5" or "d:2024-03-05 13:07".
 qv::RegistryValue ParseValue(const std::string& name, const std::string& text) {
   if (text.size() < 2 || text[1] != ':') throw UsageError{"value of " + name + " is not TYPE:VALUE: " + text};
@@ -89,8 +83,8 @@ qv::RegistryValue ParseValue(const std::string& name, const std::string& text) {
       if (body.size() % 2 != 0) throw UsageError{what + " needs an even number of hex digits"};
       std::vector<uint8_t> bytes;
       for (size_t i = 0; i < body.size(); i += 2) {
-        const int hi = HexDigit(body[i]);
-        const int lo = HexDigit(body[i + 1]);
+        const int hi = qv::AsciiHexValue(body[i]);
+        const int lo = qv::AsciiHexValue(body[i + 1]);
         if (hi < 0 || lo < 0) throw UsageError{what + " is not hexadecimal: " + body};
         bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
       }
@@ -170,13 +164,19 @@ int Reg(const qvdiag::Args& args) {
   throw UsageError{"unknown action '" + action + "' (get, set or del)"};
 }
 
-int EngineStatus(const qvdiag::Args& args) {
+// Points the server at "--root DIR" when given, for commands that take no
+// other argument.
+void ReadRootOnly(const qvdiag::Args& args, qv::RegistryServer& server) {
   qvdiag::ArgReader reader(args);
   std::string root;
   reader.TakeOption("--root", root);
   reader.Done();
-  qv::RegistryServer server;
   if (!root.empty()) server.SetLocalRegistryRoot(root);
+}
+
+int EngineStatus(const qvdiag::Args& args) {
+  qv::RegistryServer server;
+  ReadRootOnly(args, server);
   const std::string text = server.EngineStatusText();
   std::cout << "step=" << server.EngineStep() << " progress=" << server.EngineProgress() << " text=" << Printable(text)
             << "\n";
@@ -184,12 +184,8 @@ int EngineStatus(const qvdiag::Args& args) {
 }
 
 int ServiceSettingsCommand(const qvdiag::Args& args) {
-  qvdiag::ArgReader reader(args);
-  std::string root;
-  reader.TakeOption("--root", root);
-  reader.Done();
   qv::RegistryServer server;
-  if (!root.empty()) server.SetLocalRegistryRoot(root);
+  ReadRootOnly(args, server);
   const int result = server.Run(true);
   std::cout << "result=" << result << "\n";
   for (const auto& info : qv::ServiceSettingTable()) {
