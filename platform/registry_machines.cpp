@@ -1,5 +1,7 @@
 #include "platform/registry_machines.h"
 
+#include "platform/machine_name.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -16,12 +18,6 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-std::string HostName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return {};
-  return name;
-}
-
 }  // namespace
 
 std::filesystem::path LocalRegistryRoot() { return DataFolder() / "registry"; }
@@ -30,7 +26,7 @@ std::filesystem::path RegistryMachinesFile() { return DataFolder() / "registry-m
 
 bool IsLocalMachineName(std::string_view machine) {
   if (machine.empty() || machine == "." || RegistryNamesEqual(machine, "localhost")) return true;
-  const std::string host = HostName();
+  const std::string host = SystemHostName();
   if (host.empty()) return false;
   if (RegistryNamesEqual(machine, host)) return true;
   // "srv" names "srv.example.org" and the other way round.

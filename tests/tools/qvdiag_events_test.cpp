@@ -70,6 +70,29 @@ TEST(QvdiagEvents, CommitApplyErrors) {
   EXPECT_NE(r.err.find("no commit file"), std::string::npos);
 }
 
+TEST(QvdiagEvents, CommitApplyToAMountedDatabaseKeepsItsWriteAccessSettings) {
+  test::TempHome home;
+  const auto db = home.Path() / "net.ydb";
+  auto r = test::RunCommand(kQvdiag(), {"ydb-create", db.string(), "--devices", "2", "--users", "1", "--monitors",
+                                        "0", "--responses", "0"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--mounted"});
+  EXPECT_EQ(r.exitCode, 1) << "no commit file yet";
+  EXPECT_NE(r.err.find("no commit file"), std::string::npos) << r.err;
+
+  // A new database refuses every sender until its write-access list names it.
+  Append(home.Path() / "net_commit.bdat", Record("Monitor", "pc1", Monitor(5, 2, 1)));
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--mounted", "--log"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" monitors=0 "), std::string::npos) << r.out;
+
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--mounted", "--policy", "allow"});
+  EXPECT_EQ(r.exitCode, 2);
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", (home.Path() / "missing.ydb").string(), "--mounted"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("could not be mounted"), std::string::npos) << r.err;
+}
+
 TEST(QvdiagEvents, EventTextPerKind) {
   struct Case {
     std::vector<std::string> args;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/database/console_mount.h"
 #include "common/database/file_connection_control.h"
 #include "common/presentation/event_texts.h"
 #include "common/records/commit_applier.h"
@@ -16,20 +17,61 @@
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "common/records/text_tools.h"
+#include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
+
+// Counts and prints what an applied model holds.
+void PrintApplied(const qv::EngineData& model, int result) {
+  int monitors = 0;
+  for (const qv::MonitorObject* m = model.FirstMonitor(); m != nullptr; m = m->Next()) ++monitors;
+  int responses = 0;
+  for (const qv::ResponseObject* r = model.FirstResponse(); r != nullptr; r = r->Next()) ++responses;
+  std::cout << "result=" << result << " counter=" << model.commitCounter << " monitors=" << monitors
+            << " responses=" << responses << " highestMonitor=" << model.store.highestMonitorId << "\n";
+}
+
+// commit-apply --mounted: the database is mounted as a console mounts it,
+// with its own write-access settings, and the pending commit files are
+// applied to that model.
+int CommitApplyMounted(const std::string& database, bool verbose) {
+  qv::EngineData model;
+  std::string log;
+  qv::MountOutcome outcome;
+  const int32_t mounted =
+      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
+  if (mounted <= 0) {
+    std::cerr << "qvdiag commit-apply: " << database << " could not be mounted (code " << mounted << ")\n";
+    if (verbose) std::cout << "log=" << log << "\n";
+    return 1;
+  }
+  PrintApplied(model, outcome.commitResult);
+  if (verbose) std::cout << "log=" << log << "\n";
+  if (outcome.commitResult == qv::kCommitApplyMissing) {
+    std::cerr << "qvdiag commit-apply: no commit file beside " << database << "\n";
+    return 1;
+  }
+  return 0;
+}
 
 int CommitApply(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   std::string database;
   if (!reader.TakeOption("--db", database) || database.empty()) throw qvdiag::UsageError{"--db PATH is required"};
+  const bool mounted = reader.TakeFlag("--mounted");
   std::string policy = "allow";
-  reader.TakeOption("--policy", policy);
+  const bool policyGiven = reader.TakeOption("--policy", policy);
   if (policy != "allow" && policy != "deny") throw qvdiag::UsageError{"--policy must be allow or deny"};
   const std::vector<std::string> allowed = reader.TakeAll("--allow");
   const bool verbose = reader.TakeFlag("--log");
   reader.Done();
+  if (mounted) {
+    if (policyGiven || !allowed.empty()) {
+      throw qvdiag::UsageError{"--mounted takes the write-access settings of the database; drop --policy and --allow"};
+    }
+    return CommitApplyMounted(database, verbose);
+  }
   if (policy == "allow" && !allowed.empty()) throw qvdiag::UsageError{"--allow NAME needs --policy deny"};
 
   qv::EngineData model;
@@ -50,12 +92,7 @@ int CommitApply(const qvdiag::Args& args) {
   std::vector<qv::CommitCollision> collisions;
   const int result = qv::ApplyCommitFile(model, true, &log,
                                          [&](const qv::CommitCollision& c) { collisions.push_back(c); });
-  int monitors = 0;
-  for (const qv::MonitorObject* m = model.FirstMonitor(); m != nullptr; m = m->Next()) ++monitors;
-  int responses = 0;
-  for (const qv::ResponseObject* r = model.FirstResponse(); r != nullptr; r = r->Next()) ++responses;
-  std::cout << "result=" << result << " counter=" << model.commitCounter << " monitors=" << monitors
-            << " responses=" << responses << " highestMonitor=" << model.store.highestMonitorId << "\n";
+  PrintApplied(model, result);
   for (const qv::CommitCollision& c : collisions) {
     std::cout << "collision kind=" << c.kind << " id=" << c.id << " first=" << c.firstSender
               << " second=" << c.secondSender << "\n";
@@ -138,7 +175,7 @@ int EventText(const qvdiag::Args& args) {
   return 0;
 }
 
-QVDIAG_COMMAND("commit-apply", "--db PATH [--policy allow|deny] [--allow NAME]... [--log]", CommitApply);
+QVDIAG_COMMAND("commit-apply", "--db PATH [--mounted | --policy allow|deny [--allow NAME]...] [--log]", CommitApply);
 QVDIAG_COMMAND("event-text",
                "--kind N [--flags N] [--data V,V,...] [--text T] [--value N] [--occurrences N] [--severity N] "
                "[--target NAME] [--monitor-name NAME] [--no-monitor]",

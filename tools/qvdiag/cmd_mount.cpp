@@ -18,21 +18,12 @@
 #include "common/database/ydb_sync.h"
 #include "common/records/engine_data.h"
 #include "common/records/time_tag.h"
+#include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
 
 constexpr auto kMountLimit = std::chrono::seconds(120);
-
-std::string MachineName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-  std::string text = name;
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 int CountDomains(const qv::EngineData& model) {
   int count = 0;
@@ -61,7 +52,7 @@ int Mount(const qvdiag::Args& args) {
   reader.Done();
 
   qv::EngineData model;
-  model.senderName = MachineName();
+  model.senderName = qv::LocalMachineName();
   qv::YDB_Sync sync(!noCommits, 32, nullptr);
   const int32_t requested = sync.RequestMount(path, model.senderName, 0, 0);
   if (requested != 1) {
@@ -115,7 +106,7 @@ int History(const qvdiag::Args& args) {
 
   qv::EngineData model;
   qv::FileConnectionControl location;
-  location.SetLocation(path, MachineName());
+  location.SetLocation(path, qv::LocalMachineName());
   qv::SetModelLocation(model, location);
   qv::YDB_DataBaseEngine engine;
   std::string log;
