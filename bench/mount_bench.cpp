@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_sync.h"
 #include "common/database/ydb_writer.h"
@@ -32,26 +33,7 @@ namespace {
 constexpr int kDevices = 50000;
 constexpr int kUsers = 100000;
 
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-const std::filesystem::path kFolder = [] {
-  auto f = std::filesystem::temp_directory_path() / ("mount_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(f);
-  return f;
-}();
-
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(kFolder, ec);
-  }
-} cleanup;
-
-std::string DatabasePath() { return (kFolder / "bench.ydb").string(); }
+std::string DatabasePath() { return (qv::bench::BenchFolder("mount_bench") / "bench.ydb").string(); }
 
 // Writes the database once; answers the locator of the first device.
 uint64_t CreateDatabase() {
@@ -126,7 +108,7 @@ void BM_PlainRead(benchmark::State& state) {
     state.SetIterationTime(PlainReadSeconds());
   }
   state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(DatabasePath())) / (1 << 20);
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = qv::bench::PeakRssMb();
 }
 BENCHMARK(BM_PlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -147,7 +129,7 @@ void BM_ColdMount(benchmark::State& state) {
     sync.Stop();
   }
   state.counters["ratio_to_plain_read"] = total / static_cast<double>(state.iterations()) / PlainReadSeconds();
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = qv::bench::PeakRssMb();
 }
 BENCHMARK(BM_ColdMount)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -174,7 +156,7 @@ void BM_WarmReMount(benchmark::State& state) {
     total += seconds;
   }
   state.counters["ratio_to_plain_read"] = total / static_cast<double>(state.iterations()) / PlainReadSeconds();
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = qv::bench::PeakRssMb();
   sync.Stop();
 }
 BENCHMARK(BM_WarmReMount)->UseManualTime()->Unit(benchmark::kMillisecond);

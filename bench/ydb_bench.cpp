@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
 
@@ -23,27 +24,7 @@ namespace {
 constexpr int kDevices = 50000;
 constexpr int kUsers = 100000;
 
-double PeakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-const std::filesystem::path kFolder = [] {
-  auto f = std::filesystem::temp_directory_path() / ("ydb_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(f);
-  return f;
-}();
-
-// Destroyed before kFolder (reverse order of definition).
-struct Cleanup {
-  ~Cleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(kFolder, ec);
-  }
-} cleanup;
-
-const std::filesystem::path& BenchFolder() { return kFolder; }
+const std::filesystem::path& BenchFolder() { return qv::bench::BenchFolder("ydb_bench"); }
 
 // Writes the database; answers the locators of its records.
 std::vector<uint64_t> CreateDatabase(const std::string& path) {
@@ -88,7 +69,7 @@ void BM_CreateDatabase(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (kDevices + kUsers));
   state.SetBytesProcessed(state.iterations() * int64_t{kDevices + kUsers} * 1024);
   state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = qv::bench::PeakRssMb();
 }
 BENCHMARK(BM_CreateDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -113,7 +94,7 @@ void BM_ReadRecords(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(locators->size()));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(locators->size()) * 1024);
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = qv::bench::PeakRssMb();
 }
 BENCHMARK(BM_ReadRecords)->Arg(1)->Arg(0)->ArgName("cache")->Unit(benchmark::kMillisecond);
 
@@ -140,7 +121,7 @@ void BM_ReadTables(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(bytes);
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = qv::bench::PeakRssMb();
 }
 BENCHMARK(BM_ReadTables)->Arg(1)->Arg(0)->ArgName("cache")->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "tests/support/run_command.h"
@@ -11,15 +10,8 @@
 namespace qv {
 namespace {
 
-test::CommandResult Qvdiag(const std::vector<std::string>& args) {
-  return test::RunCommand(test::BuiltProgram("tools/qvdiag/qvdiag"), args);
-}
-
-std::string Field(const std::string& text, const std::string& key) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex("(^|[ \\n])" + key + "=([^ \\n]*)"))) return {};
-  return m[2];
-}
+using test::Field;
+using test::Qvdiag;
 
 TEST(QvdiagMount, MountsADatabaseThatYdbCreateMade) {
   test::TempHome home;
