@@ -94,7 +94,7 @@ std::optional<CivilDateTime> DateTime::ToCivil() const {
   auto ms = static_cast<int64_t>(std::llround(TimeFraction() * kMillisecondsPerDay));
   if (ms >= static_cast<int64_t>(kMillisecondsPerDay)) {
     ms -= static_cast<int64_t>(kMillisecondsPerDay);
-    day += value_ < 0 ? -1 : 1;
+    ++day;  // the fraction is a time of day on both sides of the epoch
   }
   int64_t y;
   unsigned m, d;

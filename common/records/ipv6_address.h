@@ -48,8 +48,9 @@ class IPv6 {
 };
 
 // Whether `addressText` matches `patternText` (wildcards allowed in the
-// pattern only). False when either text is empty. A text that does not parse
-// counts as the all-zero address with an all-zero mask.
+// pattern only). False when either text is empty or does not parse as an
+// IPv6 address (or pattern): such a text matches nothing, not even another
+// text that does not parse.
 bool MatchIPv6Pattern(std::string_view addressText, std::string_view patternText);
 
 }  // namespace qv

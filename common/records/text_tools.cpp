@@ -131,7 +131,11 @@ std::string ReplaceTag(std::string_view text, std::string_view tag, std::string_
       from = at + replacement.size();
     } else {
       result.erase(at, opening.size());
-      from = at;
+      // The join can form a new "<" + tag that begins just before `at`
+      // ("<<divdiv" becomes "<div"): look again from where such a one could
+      // begin. Any match found there reaches past `at` into text that was
+      // never inserted, so the search still ends.
+      from = at >= opening.size() - 1 ? at - (opening.size() - 1) : 0;
     }
   }
   return result;

@@ -19,11 +19,14 @@ uint32_t TimeTag::Pack(DateTime value) {
   if (!std::isfinite(v) || std::fabs(v) > 1.0e12) return kTimeTagNotSet;
   int64_t day = value.DayNumber();
   // Round the time of day to the millisecond first, as the calendar texts do,
-  // so that 13:07:59.9999999 packs as 13:08 and not as 13:07.
+  // so that 13:07:59.9999999 packs as 13:08 and not as 13:07. A time of day
+  // that rounds up to 24:00 is midnight of the next calendar day, which is
+  // day + 1 on both sides of the epoch (before it the fraction is a positive
+  // time of day too: -2.9999999999 is 1899-12-28 23:59:59.99, so 1899-12-29).
   int64_t ms = std::llround(value.TimeFraction() * static_cast<double>(kMillisecondsPerDay));
   if (ms >= kMillisecondsPerDay) {
     ms -= kMillisecondsPerDay;
-    day += v < 0 ? -1 : 1;
+    ++day;
   }
   const auto minutes = static_cast<uint32_t>(ms / 60000);
   const uint64_t magnitude = static_cast<uint64_t>(day < 0 ? -day : day);

@@ -23,6 +23,13 @@ TEST(DateTime, BeforeTheEpochTheFractionIsATimeOfDay) {
   EXPECT_EQ(*DateTime(-1.0).DateTimeText(), "1899-12-29, 00:00");
 }
 
+TEST(DateTime, AlmostMidnightRoundsToTheNextCalendarDayOnBothSidesOfTheEpoch) {
+  EXPECT_EQ(*DateTime(45355.9999999999).DateTimeText(), "2024-03-05, 00:00");
+  // Day -2 is 1899-12-28; its last instant rounds to 1899-12-29, day -1.
+  EXPECT_EQ(*DateTime(-2.9999999999).DateTimeText(), "1899-12-29, 00:00");
+  EXPECT_EQ(*DateTime(-0.9999999999).DateTimeText(), "1899-12-31, 00:00");
+}
+
 TEST(DateTime, TextsAndRoundTrip) {
   const auto t = DateTime::FromCivil({2024, 3, 5, 13, 7, 59, 0});
   ASSERT_TRUE(t);

@@ -42,6 +42,9 @@ TEST(ReplaceTag, StripsOpeningAndClosingTags) {
   EXPECT_EQ(ReplaceTag("a<div class=x", "div", "\""), "a class=x");
   EXPECT_EQ(ReplaceTag("no tags here", "div", "\""), "no tags here");
   EXPECT_EQ(ReplaceTag("<span>a</span><span>b</span>", "span", "'"), "'a''b'");
+  // Dropping an unclosed "<div" can join a new one; it goes as well.
+  EXPECT_EQ(ReplaceTag("x<<divdiv", "div", "\""), "x");
+  EXPECT_EQ(ReplaceTag("x<d<divivy", "div", "\""), "xy");
 }
 
 TEST(ReplaceTag, KeepsALongRestAfterTheTag) {

@@ -100,6 +100,20 @@ TEST(TimeTag, AlmostNextMinuteRoundsToIt) {
   EXPECT_EQ(TimeTag::Pack(DateTime(endOfDay)), 45357u << 12);
 }
 
+TEST(TimeTag, AlmostMidnightBeforeTheEpochRoundsToTheNextCalendarDay) {
+  // Before the epoch the integer part is the day and the fraction a positive
+  // time of day, so the next day is day + 1 there too.
+  struct Case {
+    double value;
+    uint32_t word;
+  } cases[] = {
+      {-2.0 - (1.0 - 1e-10), 0x80001000u},  // 1899-12-28 23:59:59.99 -> 1899-12-29 00:00
+      {-(1.0 - 1e-10), 1u << 12},           // 1899-12-30 23:59:59.99 -> 1899-12-31 00:00
+      {-1.0 - (1.0 - 1e-10), 0u},           // 1899-12-29 23:59:59.99 -> 1899-12-30 00:00 (day 0)
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeTag::Pack(DateTime(c.value)), c.word) << c.value;
+}
+
 TEST(TimeTag, NowAndTodayAreSetAndTodayIsMidnight) {
   TimeTag now;
   TimeTag today;
