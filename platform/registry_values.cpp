@@ -1,6 +1,7 @@
 #include "platform/registry_values.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -80,13 +81,15 @@ bool ParseInteger(std::string_view text, int64_t& value) {
   return true;
 }
 
+// Date-times are written and read with the "C" notation whatever the
+// process's locale: a console whose locale writes "45000,5" would otherwise
+// make the file unreadable to an engine that runs in another locale.
 bool ParseDouble(std::string_view text, double& value) {
   if (text.empty() || text.size() > 64) return false;
-  const std::string copy(text);
-  errno = 0;
-  char* end = nullptr;
-  const double parsed = std::strtod(copy.c_str(), &end);
-  if (end == nullptr || *end != '\0' || copy[0] == ' ') return false;
+  double parsed = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, parsed, std::chars_format::general);
+  if (error != std::errc() || stop != end) return false;
   value = parsed;
   return true;
 }
@@ -222,10 +225,11 @@ std::string EncodeRegistryValues(const RegistryValues& values) {
         }
         break;
       case RegistryValueType::kDateTime: {
-        // 17 significant digits give back the same double.
+        // The shortest text that reads back as the same double, in the "C"
+        // notation whatever the locale.
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.17g", value.dateTime);
-        out += buf;
+        const auto written = std::to_chars(buf, buf + sizeof buf, value.dateTime);
+        out.append(buf, written.ptr);
         break;
       }
     }

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -13,6 +16,7 @@
 #include "platform/registry_machines.h"
 #include "platform/registry_values.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -59,6 +63,55 @@ TEST(RegistryValuesFile, EveryTypeRoundTripsExactly) {
   }
   // One value a line: no raw line break or blank-ended line leaks out.
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(values.Size()) + 2);
+}
+
+// A locale whose numbers use a decimal comma, built for the test with
+// localedef (only its LC_NUMERIC matters); empty when it cannot be built.
+std::string CommaLocale(const std::filesystem::path& folder) {
+  const std::filesystem::path localedef = "/usr/bin/localedef";
+  if (!std::filesystem::exists(localedef)) return {};
+  WriteFile(folder / "comma.src",
+            "comment_char %\nescape_char /\nLC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+            "grouping 3\nEND LC_NUMERIC\n");
+  test::RunCommand(localedef, {"-c", "-i", (folder / "comma.src").string(), "-f", "ANSI_X3.4-1968",
+                               (folder / "qv_comma").string()});
+  if (!std::filesystem::exists(folder / "qv_comma" / "LC_NUMERIC")) return {};
+  return "qv_comma";
+}
+
+// Several processes share a values file: a console whose locale writes
+// "45000,5" must not leave a file that an engine in the "C" locale (or the
+// other way round) reads as damaged.
+TEST(RegistryValuesFile, DateTimesDoNotDependOnTheLocale) {
+  test::TempFolder folder;
+  const std::string name = CommaLocale(folder.Path());
+  if (name.empty()) GTEST_SKIP() << "no locale with a decimal comma can be built here";
+  ::setenv("LOCPATH", folder.Path().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, name.c_str()), nullptr);
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+
+  RegistryValues values;
+  values.Set("When", RegistryValue::DateTimeDays(45000.5));
+  values.Set("Before", RegistryValue::DateTimeDays(-1.25));
+  const std::string text = EncodeRegistryValues(values);
+  RegistryValues back;
+  std::string error;
+  const bool decoded = DecodeRegistryValues(text, back, error);
+  RegistryValues fromC;
+  const bool decodedC =
+      DecodeRegistryValues("quorvantis-registry 1\nd When=45000.5\nd Before=-1.25\nend 2\n", fromC, error);
+
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
+  ASSERT_STREQ(probe, "0,5") << "the test locale did not take effect";
+  EXPECT_NE(text.find("d When=45000.5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("d Before=-1.25\n"), std::string::npos) << text;
+  ASSERT_TRUE(decoded) << error;
+  EXPECT_EQ(back.Find("When")->dateTime, 45000.5);
+  ASSERT_TRUE(decodedC) << error;
+  EXPECT_EQ(fromC.Find("When")->dateTime, 45000.5);
+  EXPECT_EQ(fromC.Find("Before")->dateTime, -1.25);
 }
 
 TEST(RegistryValuesFile, NamesAreCaseInsensitiveAndKeepTheirCase) {
