@@ -130,7 +130,7 @@ void QueryTexts(EventMessage& message, const EventObject& event, const MonitorOb
     message.AddLine(detail, false);
     return;
   }
-  if (info && data.Count() >= 3 && data[1] == 1 && data[2] == 0) {
+  if (info && data.Count() >= 3 && data[1] == 1 && data[2] == 0 && data[3] >= 0) {
     if (data[3] > 0) {
       message.AddLine(
           "<font color='green'>Monitor ok - The query returned " + Decimal(data[3]) + " values that all passed</font>",
@@ -265,7 +265,7 @@ void NotificationTexts(EventMessage& message, const EventObject& event, std::str
       std::string detail = "Deadline: <i>" + node->taskDeadline.StampText() + "</i><br />";
       if (node->taskUserId != 0) {
         for (const DynamicData* user = firstUser; user; user = user->Next()) {
-          if (user->recordId != node->taskUserId || user->IsDeleted()) continue;
+          if (user->recordId != node->taskUserId) continue;
           detail += "<br />The task is assigned to <b>" + user->Name() + "</b>";
           break;
         }

@@ -72,9 +72,8 @@ int MonitorEventSummary(const EngineData& model, std::vector<std::string>& lines
 
 int MonitorEventSummaryHtml(const EngineData& model, std::vector<std::string>& lines, const MonitorObject* monitor,
                             const EventObject* event, int& result, std::string_view sourceName) {
-  const std::size_t first = lines.size();
   MonitorEventSummary(model, lines, monitor, event, result, sourceName);
-  for (std::size_t i = first; i < lines.size(); ++i) lines[i] = TextTools::HtmlToText(lines[i]);
+  for (std::string& line : lines) line = TextTools::HtmlToText(line);
   return 1;
 }
 

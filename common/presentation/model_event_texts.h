@@ -34,7 +34,8 @@ std::unique_ptr<EventMessage> ComposeEventMessage(EngineData& model, const Event
 // not a notification to -1 with a monitor and 0 without. Answers 1.
 int MonitorEventSummary(const EngineData& model, std::vector<std::string>& lines, const MonitorObject* monitor,
                         const EventObject* event, int& result, std::string_view sourceName);
-// The same, then every line turned into plain text.
+// The same, then every line of `lines` (also those it held before) turned
+// into plain text.
 int MonitorEventSummaryHtml(const EngineData& model, std::vector<std::string>& lines, const MonitorObject* monitor,
                             const EventObject* event, int& result, std::string_view sourceName);
 

@@ -1,6 +1,7 @@
 #include "common/records/engine_data_events.h"
 
 #include <cstring>
+#include <limits>
 
 #include "common/records/commit_record.h"
 #include "common/records/engine_data.h"
@@ -54,7 +55,12 @@ int LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& lis
   model.notificationCount = 0;
   if (record.size() < kRecordHeadSize) return kEventsRecordDamaged;
   const std::uint32_t total = ReadWord(record, 12);
-  if (total != model.store.eventsRecordSize && !sizeDiffers) return -static_cast<int>(total + 1000u);
+  if (total != model.store.eventsRecordSize && !sizeDiffers) {
+    // A total too large for the answer cannot be a real record: report damage
+    // rather than an answer that would wrap.
+    const std::int64_t answer = -(static_cast<std::int64_t>(total) + 1000);
+    return answer < std::numeric_limits<int>::min() ? kEventsRecordDamaged : static_cast<int>(answer);
+  }
   if (total < kRecordHeadSize) return kEventsRecordDamaged;
   // Entries are read only where both the total and the bytes given reach.
   const std::size_t end = std::min<std::size_t>(total, record.size());

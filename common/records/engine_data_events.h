@@ -39,9 +39,9 @@ inline constexpr std::size_t kEventStateEntrySize = 36;
 // events and notifications of the model afresh. Answers the number of events
 // in the list; -(total + 1000) when the record's total differs from the size
 // the settings block stores (byte 96) and sizeDiffers is false (nothing
-// parsed); kEventsRecordDamaged when the record is shorter than its head or
+// parsed); kEventsRecordDamaged when the record is shorter than its head,
 // its entries do not add up to the total (the events parsed before the
-// fault stay in the list). On success the event-state queue is applied and
+// fault stay in the list) or its total is too large for that answer. On success the event-state queue is applied and
 // released. Events whose kind is not a monitor kind are dropped.
 int LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
                std::span<const std::uint8_t> record, bool sizeDiffers);

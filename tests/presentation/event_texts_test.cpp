@@ -169,8 +169,12 @@ TEST(EventTexts, QueryMonitorWithoutMonitorAndOtherForms) {
   EXPECT_EQ(ok->ImageIndex, kEventImageCleared);
   passed.SetData({1, 0, 0});
   EXPECT_TRUE(Build(passed, nullptr)->Lines.empty());
-  passed.SetData({5});
-  EXPECT_EQ(Build(passed, nullptr)->Lines, std::vector<std::string>{"S_The query did not return data as expected"});
+  for (const std::vector<std::int32_t>& data :
+       {std::vector<std::int32_t>{5}, std::vector<std::int32_t>{1, 0}, std::vector<std::int32_t>{1, 0, -2}}) {
+    passed.SetData(data);
+    EXPECT_EQ(Build(passed, nullptr)->Lines, std::vector<std::string>{"S_The query did not return data as expected"})
+        << data.size();
+  }
 }
 
 TEST(EventTexts, DiskAndMemory) {
@@ -287,6 +291,8 @@ TEST(EventTexts, Notifications) {
                                                 "D_Deadline: <i>2025-12-10, 12:00</i><br /><br />The task is "
                                                 "assigned to <b>bob</b>"}));
   EXPECT_EQ(t->ImageIndex, kEventImageEvent);
+  user.flags |= kDdDeleted;  // still in the user chain: still named
+  EXPECT_EQ(Build(deadline, nullptr, "", nullptr, {&device, nullptr}, nullptr, &user)->Lines, t->Lines);
 
   EventObject logins(0, 9, false, kEventKindNotification);
   logins.SetData({0, 3});

@@ -72,6 +72,12 @@ TEST_F(ModelFixture, MonitorEventSummary) {
   lines.clear();
   MonitorEventSummaryHtml(model, lines, nullptr, nullptr, result, "anna");
   EXPECT_EQ(lines.front(), "\"anna\"");
+
+  // Every line of the list is turned into plain text, those held before too.
+  lines = {"<b>before</b>"};
+  MonitorEventSummaryHtml(model, lines, nullptr, nullptr, result, "anna");
+  EXPECT_EQ(lines.front(), "\"before\"");
+  EXPECT_EQ(lines[1], "\"anna\"");
 }
 
 TEST_F(ModelFixture, EventLogLine) {

@@ -539,6 +539,19 @@ TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
          EXPECT_EQ(r.store.highestRecordId, 201);
        },
        3},
+      {"_Login (same id, another locator: ignored)",
+       [](EngineData& s) {
+         SecurityObject other(200);
+         other.locator = 0x5000;
+         other.SetDescription("other");
+         s.AppendCommitRecord(kCommitLogin, other.ToBytes());
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         ASSERT_NE(r.FindSecurityObject(200), nullptr);
+         EXPECT_EQ(r.FindSecurityObject(200)->locator, 0x4000u);
+         EXPECT_NE(r.FindSecurityObject(200)->Description(), "other");
+         EXPECT_NE(log.find("Security setup. "), std::string::npos);
+       }},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);

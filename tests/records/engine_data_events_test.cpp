@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "common/records/commit_record.h"
 #include "common/records/commit_writer.h"
@@ -103,6 +104,14 @@ TEST_F(EventsFixture, EmptyRecordAndSizeMismatch) {
   EXPECT_EQ(Load(record, false), -(52 + 1000));
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(Load(record, true), 1);
+
+  // A total whose answer would not fit an int is damage, not a size to read.
+  for (const std::uint32_t total : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    PutWord(record, 12, total);
+    EXPECT_EQ(Load(record, false), kEventsRecordDamaged) << total;
+  }
+  PutWord(record, 12, 0x80000000u - 1000u);
+  EXPECT_EQ(Load(record, false), std::numeric_limits<int>::min());
 }
 
 TEST_F(EventsFixture, StoredLength38ReadsAs36) {

@@ -118,6 +118,17 @@ TEST(QvdiagEvents, EventTextPerKind) {
     EXPECT_NE(r.out.find("html=<br />Event time: "), std::string::npos);
   }
   EXPECT_EQ(test::RunCommand(kQvdiag(), {"event-text", "--kind", "300"}).exitCode, 2);
+  // Numbers that do not fit their field are refused, not cut.
+  const std::vector<std::vector<std::string>> outOfRange = {
+      {"--occurrences", "256"}, {"--severity", "-1"}, {"--severity", "300"},
+      {"--flags", "4294967296"}, {"--value", "-5"},   {"--data", "1,4294967296"},
+  };
+  for (const auto& option : outOfRange) {
+    const auto r = test::RunCommand(kQvdiag(), {"event-text", "--kind", "2", option[0], option[1]});
+    EXPECT_EQ(r.exitCode, 2) << option[0] << " " << option[1];
+    EXPECT_NE(r.err.find(" must be between "), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::RunCommand(kQvdiag(), {"event-text", "--kind", "5", "--data", "2147483648,-1"}).exitCode, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // qvdiag event-text: renders the message of a synthetic event of a given
 // monitor kind, as text and as HTML, so the event wording can be checked
 // from outside.
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -119,11 +120,22 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// The number, refused with a usage error outside [low, high].
+long long InRange(const std::string& text, const std::string& what, long long low, long long high) {
+  const long long value = qvdiag::ParseInteger(text, what);
+  if (value < low || value > high) {
+    throw qvdiag::UsageError{what + " must be between " + std::to_string(low) + " and " + std::to_string(high)};
+  }
+  return value;
+}
+
+// A data value is a 32-bit word: signed, or unsigned as flags and addresses are written.
 std::vector<std::int32_t> ParseValues(const std::string& text) {
   std::vector<std::int32_t> values;
   if (text.empty()) return values;
   for (const std::string& part : qv::TextTools::Split(text, ",")) {
-    values.push_back(static_cast<std::int32_t>(qvdiag::ParseInteger(part, "--data value")));
+    values.push_back(static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(InRange(part, "--data value", INT32_MIN, UINT32_MAX))));
   }
   return values;
 }
@@ -135,12 +147,12 @@ int EventText(const qvdiag::Args& args) {
     return reader.TakeOption(name, text) ? text : fallback;
   };
   const long long kind = qvdiag::ParseInteger(option("--kind", ""), "--kind");
-  const long long flags = qvdiag::ParseInteger(option("--flags", "0"), "--flags");
+  const long long flags = InRange(option("--flags", "0"), "--flags", 0, UINT32_MAX);
   const std::vector<std::int32_t> data = ParseValues(option("--data", ""));
   const std::string eventText = option("--text", "");
-  const long long value = qvdiag::ParseInteger(option("--value", "0"), "--value");
-  const long long occurrences = qvdiag::ParseInteger(option("--occurrences", "0"), "--occurrences");
-  const long long severity = qvdiag::ParseInteger(option("--severity", "50"), "--severity");
+  const long long value = InRange(option("--value", "0"), "--value", 0, UINT32_MAX);
+  const long long occurrences = InRange(option("--occurrences", "0"), "--occurrences", 0, 255);
+  const long long severity = InRange(option("--severity", "50"), "--severity", 0, 255);
   const std::string target = option("--target", "");
   const std::string monitorName = option("--monitor-name", "Monitor");
   const bool withMonitor = !reader.TakeFlag("--no-monitor");
