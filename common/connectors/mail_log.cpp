@@ -98,6 +98,8 @@ MailLogEntry Parse(std::string_view raw) {
 
   MailLogEntry entry;
   entry.loginGiven = false;
+  // Only "HTML Formatted=No" means plain text; a file without the line is HTML.
+  entry.html = true;
   bool inBody = false;
   bool seen[7] = {};
   for (const auto& line : lines) {

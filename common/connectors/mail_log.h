@@ -55,7 +55,8 @@ std::string Text(const MailLogEntry& entry);
 // Reads a file's text back (UTF-8, or Windows-1252 as older files were
 // written): keys by name, the body as every line after the first line that
 // begins with "Subject=". A missing or empty "Login" clears loginGiven; a
-// value that is not a number reads as -1.
+// value that is not a number reads as -1. The mail is plain text only when
+// the "HTML Formatted" value is exactly "No" (a missing line means HTML).
 MailLogEntry Parse(std::string_view text);
 
 // Writes `text` into `folder` (created with its missing parents) under

@@ -212,7 +212,10 @@ bool SMTP_Sender::UseSecurityLogin(int id) {
   if (id > 0 && logins_) login = logins_(id);
   if (!login) return SetLogin({}, {});
   const bool result = SetLogin(login->user, login->password);
-  if (!user_.empty()) loginId_ = id;
+  // The login in use is the stored one, also when it holds no password and
+  // the mail therefore goes out without authentication: the mail log names it
+  // so that the queue pass resolves the same login again.
+  loginId_ = id;
   return result;
 }
 

@@ -185,6 +185,19 @@ TEST(MailLogTest, NameTextAndParse) {
   EXPECT_FALSE(noLogin.loginGiven);
   EXPECT_TRUE(noLogin.html);
   EXPECT_TRUE(noLogin.body.empty());
+  // Only the value "No" makes a mail plain text.
+  const struct {
+    const char* line;
+    bool html;
+  } htmlCases[] = {{"HTML Formatted=No\r\n", false},
+                   {"HTML Formatted=Yes\r\n", true},
+                   {"HTML Formatted=\r\n", true},
+                   {"HTML Formatted=no\r\n", true},
+                   {"", true}};
+  for (const auto& c : htmlCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(MailLog::Parse(std::string("From=a@x\r\n") + c.line + "Subject=s\r\nbody\r\n").html, c.html);
+  }
   // Files of older builds were written in the ANSI code page.
   EXPECT_EQ(MailLog::Parse("From=a@x\r\nSubject=Gr\xFC\xDF" "e\r\n").subject, "Grüße");
 }
@@ -230,6 +243,26 @@ TEST(MailLogTest, TemporaryNamesAreIgnoredByTheQueuePass) {
     EXPECT_GT(file.filename().string().size(), 19u) << file;
   }
   EXPECT_EQ(FilesIn(folder.Path()).size(), 50u);
+}
+
+TEST(SmtpSenderLogin, AResolvedLoginIsTheLoginInUse) {
+  auto resolver = [](int id) -> std::optional<MailLogin> {
+    if (id == 4) return MailLogin{"mailer", ""};  // stored without a password
+    if (id == 5) return MailLogin{"mailer", "pw"};
+    return std::nullopt;
+  };
+  SMTP_Sender sender("127.0.0.1", 25, "Quorvantis", resolver);
+  struct Case {
+    int id;
+    int loginId;
+  } cases[] = {{5, 5}, {4, 4}, {0, -1}, {-1, -1}, {9, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_TRUE(sender.UseSecurityLogin(c.id));
+    EXPECT_EQ(sender.LoginId(), c.loginId);
+  }
+  EXPECT_TRUE(sender.SetLogin("user", "pw"));
+  EXPECT_EQ(sender.LoginId(), -1);
 }
 
 // ------------------------------------------------------------ scripted server
