@@ -155,6 +155,23 @@ static_assert(offsetof(DomainWorkGroupImage, userStats) == 316);
 static_assert(offsetof(DomainWorkGroupImage, computerStats) == 416);
 static_assert(offsetof(DomainWorkGroupImage, networkStats) == 516);
 static_assert(offsetof(DomainWorkGroupImage, nextSlot) == 760);
+static_assert(offsetof(DomainWorkGroupImage, locator) == 0);
+static_assert(offsetof(DomainWorkGroupImage, scanCount) == 40);
+static_assert(offsetof(DomainWorkGroupImage, recordCount) == 44);
+static_assert(offsetof(DomainWorkGroupImage, notSettled54) == 54);
+static_assert(offsetof(DomainWorkGroupImage, notSettled56) == 56);
+static_assert(offsetof(DomainWorkGroupImage, notSettled60) == 60);
+static_assert(offsetof(DomainWorkGroupImage, notSettled152) == 152);
+static_assert(offsetof(DomainWorkGroupImage, directoryUsers) == 286);
+static_assert(offsetof(DomainWorkGroupImage, firstSeenHigh) == 292);
+static_assert(offsetof(DomainWorkGroupImage, lastSeenHigh) == 300);
+static_assert(offsetof(DomainWorkGroupImage, secondsOffline) == 308);
+static_assert(offsetof(DomainWorkGroupImage, notSettled616) == 616);
+static_assert(offsetof(DomainWorkGroupImage, notSettled764) == 764);
+static_assert(offsetof(DomainStatistics, hourlyMin) == 0);
+static_assert(offsetof(DomainStatistics, hourlyMax) == 48);
+static_assert(offsetof(DomainStatistics, todayMin) == 96);
+static_assert(offsetof(DomainStatistics, todayMax) == 98);
 
 class DomainWorkGroup : public DomainWorkGroupImage, public RecordChain<DomainWorkGroup> {
  public:

@@ -316,6 +316,53 @@ static_assert(offsetof(DynamicDataImage, slaNumber) == 940);
 static_assert(offsetof(DynamicDataImage, customerNumber) == 956);
 static_assert(offsetof(DynamicDataImage, slaEnd) == 972);
 static_assert(offsetof(DynamicDataImage, nextSlot) == 1016);
+static_assert(offsetof(DynamicDataImage, locator) == 0);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, trackingLocator) == 8);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, userTrackingLocator) == 16);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, created) == 24);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, recorded) == 28);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, openEvents) == 33);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, recordId) == 40);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, auditError) == 50);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, devicesUsed) == 54);
+static_assert(offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, notSettled61) == 61);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, trackingLocator) == 72);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, diskCount) == 130);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, notSettled132) == 132);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, objectId) == 80);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, recorded) == 88);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, ipv6) == 96);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, memoryMb) == 108);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, osLanguage) == 114);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, suiteFlags) == 116);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, osBuild) == 118);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, logicalProcessors) == 121);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, processors) == 122);
+static_assert(offsetof(DynamicDataImage, plus) + offsetof(DynamicDataPlus, identity) +
+                  offsetof(DeviceIdentity, ieVersion) == 123);
+static_assert(offsetof(DynamicDataImage, hardwareBitsAdd) == 152);
+static_assert(offsetof(DynamicDataImage, notificationCount) == 177);
+static_assert(offsetof(DynamicDataImage, notSettled178) == 178);
+static_assert(offsetof(DynamicDataImage, notSettled828) == 828);
+static_assert(offsetof(DynamicDataImage, secondsOnline) == 848);
+static_assert(offsetof(DynamicDataImage, secondsOffline) == 852);
+static_assert(offsetof(DynamicDataImage, reserved868) == 868);
+static_assert(offsetof(DynamicDataImage, notSettled884) == 884);
+static_assert(offsetof(DynamicDataImage, diskInUseGb) == 912);
+static_assert(offsetof(DynamicDataImage, processorMhz) == 914);
+static_assert(offsetof(DynamicDataImage, notSettled932) == 932);
+static_assert(offsetof(DynamicDataImage, notSettled937) == 937);
+static_assert(offsetof(DynamicDataImage, notSettled976) == 976);
+static_assert(offsetof(DynamicDataImage, notSettled1020) == 1020);
 
 class DomainWorkGroup;
 class MonitorObject;

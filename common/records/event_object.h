@@ -68,7 +68,9 @@ static_assert(std::is_trivially_copyable_v<EventImage>);
 static_assert(offsetof(EventImage, monitorId) == 0);
 static_assert(offsetof(EventImage, source) == 4);
 static_assert(offsetof(EventImage, kind) == 8);
+static_assert(offsetof(EventImage, unsettled9) == 9);
 static_assert(offsetof(EventImage, occurrences) == 10);
+static_assert(offsetof(EventImage, unsettled11) == 11);
 static_assert(offsetof(EventImage, flags) == 12);
 static_assert(offsetof(EventImage, time) == 16);
 static_assert(offsetof(EventImage, word20) == 20);
@@ -92,8 +94,14 @@ struct EventKey {
 };
 static_assert(sizeof(EventKey) == kEventKeySize);
 static_assert(std::is_trivially_copyable_v<EventKey>);
+static_assert(offsetof(EventKey, monitorId) == 0);
+static_assert(offsetof(EventKey, source) == 4);
 static_assert(offsetof(EventKey, textLength) == 8);
+static_assert(offsetof(EventKey, kind) == 12);
+static_assert(offsetof(EventKey, time) == 16);
+static_assert(offsetof(EventKey, word20) == 20);
 static_assert(offsetof(EventKey, dataCount) == 24);
+static_assert(offsetof(EventKey, flags) == 28);
 
 class EventObject {
  public:

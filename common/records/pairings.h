@@ -78,6 +78,7 @@ struct PairingTextEntry {
 };
 static_assert(sizeof(PairingTextEntry) == kPairingTextEntrySize);
 static_assert(std::is_trivially_copyable_v<PairingTextEntry>);
+static_assert(offsetof(PairingTextEntry, id) == 0);
 static_assert(offsetof(PairingTextEntry, text) == 4);
 
 struct PairingsImage {
@@ -96,6 +97,8 @@ static_assert(sizeof(PairingsImage) == kPairingsBlockSize);
 static_assert(std::is_trivially_copyable_v<PairingsImage>);
 static_assert(offsetof(PairingsImage, locator) == 0);
 static_assert(offsetof(PairingsImage, kind) == 8);
+static_assert(offsetof(PairingsImage, reserved9) == 9);
+static_assert(offsetof(PairingsImage, area) == 16);
 static_assert(offsetof(PairingsImage, pairs) == 16);
 static_assert(offsetof(PairingsImage, texts) == 16);
 static_assert(offsetof(PairingsImage, reserved8144) == 8144);

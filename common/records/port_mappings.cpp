@@ -150,8 +150,14 @@ int PortMappings::Add(const PortMappingEntry& entry, bool respectLock) {
   if (entry.name.empty()) return 0;  // nothing to delete
 
   for (PortMappings* b = this;; b = b->Next()) {
-    if (b->UsedSlots() < kPortMappingsSlots) {
-      b->SetSlot(b->UsedSlots(), entry);
+    // A slot emptied inside the counted run (ClearSlot keeps the count) is
+    // taken first: an entry written past such a gap would fall outside the
+    // recounted run, and with it every entry after the gap.
+    const int used = b->UsedSlots();
+    int slot = 0;
+    while (slot < used && b->KeyAt(slot) != 0) ++slot;
+    if (slot < kPortMappingsSlots) {
+      b->SetSlot(slot, entry);
       return 2;
     }
     if (!b->Next()) b->ExchangeNext(std::make_unique<PortMappings>(b->image_.kind));

@@ -169,7 +169,9 @@ struct MergeMappingsImage {
 };
 static_assert(sizeof(MergeMappingsImage) == kPortMappingsBlockSize);
 static_assert(std::is_trivially_copyable_v<MergeMappingsImage>);
+static_assert(offsetof(MergeMappingsImage, locator) == 0);
 static_assert(offsetof(MergeMappingsImage, count) == 8);
+static_assert(offsetof(MergeMappingsImage, reserved) == 10);
 static_assert(offsetof(MergeMappingsImage, kind) == 9);
 static_assert(offsetof(MergeMappingsImage, entries) == 12);
 static_assert(offsetof(MergeMappingsImage, next) == 1020);

@@ -95,6 +95,7 @@ static_assert(offsetof(ResponseImage, revision) == 20);
 static_assert(offsetof(ResponseImage, occurrence) == 22);
 static_assert(offsetof(ResponseImage, duration) == 24);
 static_assert(offsetof(ResponseImage, kind) == 26);
+static_assert(offsetof(ResponseImage, unsettled27) == 27);
 static_assert(offsetof(ResponseImage, options) == 28);
 static_assert(offsetof(ResponseImage, loginId) == 32);
 static_assert(offsetof(ResponseImage, created) == 36);
@@ -108,6 +109,7 @@ static_assert(offsetof(ResponseImage, listSlot) == 464);
 static_assert(offsetof(ResponseImage, maxParameterLength) == 468);
 static_assert(offsetof(ResponseImage, unsettled470) == 470);
 static_assert(offsetof(ResponseImage, next) == 504);
+static_assert(offsetof(ResponseImage, unsettled508) == 508);
 static_assert(offsetof(ResponseImage, targets) == 512);
 
 // One event that the response is to answer, collected by the engine in the

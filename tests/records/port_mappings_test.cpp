@@ -169,6 +169,33 @@ TEST(PortMappings, SlotOperations) {
   EXPECT_EQ(table.TakeLast(1).key, 0u);  // slot 1 is free and there is no next block
 }
 
+TEST(PortMappings, AnAddFillsASlotClearedInsideTheCountedRun) {
+  // ClearSlot keeps the count, so the block has a gap inside its run; an entry
+  // written after the run would drop out of the recount together with the
+  // entries behind the gap.
+  struct Case {
+    int entries;  // in the first block
+    int cleared;  // the slot emptied by ClearSlot
+  };
+  for (const Case c : {Case{3, 1}, Case{3, 0}, Case{28, 5}, Case{28, 27}}) {
+    PortMappings table;
+    for (int key = 1; key <= c.entries; ++key) {
+      ASSERT_EQ(table.Add(Entry(static_cast<std::uint32_t>(key), fmt::format("n{}", key)), false), 2);
+    }
+    table.ClearSlot(c.cleared);
+    ASSERT_EQ(table.Image().count, c.entries);
+    EXPECT_EQ(table.Add(Entry(500, "new"), false), 2) << c.entries << "/" << c.cleared;
+    EXPECT_EQ(table.KeyAt(c.cleared), 500u);
+    EXPECT_EQ(table.BlockCount(), 1);
+    EXPECT_EQ(table.Image().count, c.entries);
+    EXPECT_EQ(table.FindKey(500).name, "new");
+    for (int key = 1; key <= c.entries; ++key) {
+      if (key == c.cleared + 1) continue;
+      EXPECT_EQ(table.FindKey(static_cast<std::uint32_t>(key)).key, static_cast<std::uint32_t>(key)) << key;
+    }
+  }
+}
+
 TEST(PortMappings, ListsAndTexts) {
   auto table = TwoBlocks();
   EXPECT_TRUE(table->HasName("n31"));
