@@ -118,7 +118,13 @@ int32_t YDB_ASync::Unmount(std::shared_ptr<NewsList> feed, std::optional<std::ch
     c.lock();
   }
   feed_ = std::move(feed);
-  if (!mounted_.load()) return -1;
+  if (!mounted_.load()) {
+    // A failed mount may have left the engine open (the loader keeps it open
+    // after a failed segment read): close it, or the next mount of another
+    // database would be refused as "another database is open".
+    if (engine_ && engine_->IsOpen()) engine_->Close(true);
+    return -1;
+  }
   const int32_t rc = engine_ ? engine_->Close(true) : -1;
   mounted_.store(false);
   lastMountFailed_ = false;

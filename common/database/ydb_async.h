@@ -105,7 +105,8 @@ class YDB_ASync {
   std::optional<std::vector<uint64_t>> GetMountInfo(DB_Info& destination);
   // Installs the new feed list (none: no list) and closes a mounted
   // database without writing; the close's answer, or -1 when nothing was
-  // mounted. `timeout`: give up (answering kMountBusy, nothing changed)
+  // mounted (an engine that a failed mount left open is closed as well).
+  // `timeout`: give up (answering kMountBusy, nothing changed)
   // when the thread's lock cannot be had in time; none waits as long as it
   // takes.
   int32_t Unmount(std::shared_ptr<NewsList> feed,

@@ -67,7 +67,9 @@ class PosixFile final : public DatabaseFile {
 class PosixFileSystem final : public DatabaseFileSystem {
  public:
   std::unique_ptr<DatabaseFile> Open(const std::string& path, DatabaseOpenMode mode, int& error) override {
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer (forever); the file type is checked below and the flag cleared.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case DatabaseOpenMode::kRead:
         flags |= O_RDONLY;
@@ -100,6 +102,14 @@ class PosixFileSystem final : public DatabaseFileSystem {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
+      if (mode == DatabaseOpenMode::kCreateNew) ::unlink(path.c_str());
+      return nullptr;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      error = errno;
+      ::close(fd);
+      if (mode == DatabaseOpenMode::kCreateNew) ::unlink(path.c_str());
       return nullptr;
     }
     error = 0;

@@ -7,7 +7,9 @@
 // for as long as it stays open: flock locks belong to the open file
 // description, so another descriptor of the same file closed elsewhere in the
 // process does not drop it, and a second writer is refused. Readers take no
-// lock and never block the writer. A DatabaseFile is used by one thread at a
+// lock and never block the writer. Only regular files open: a directory, a
+// device or a named pipe is refused at once (EISDIR or EINVAL), without
+// waiting for a pipe's writer. A DatabaseFile is used by one thread at a
 // time; the file system object is stateless and safe to share.
 #pragma once
 

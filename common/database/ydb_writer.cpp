@@ -234,6 +234,8 @@ int32_t YDB_DataBaseEngine::AddSegment(uint32_t slot, uint64_t capacity) {
   ++info_->segmentCount;
   changedList_.push_back(old);
   unpublished_ = true;
+  // A segment added alone (a table upgrade) must reach the header at close.
+  info_->unchanged = 0;
   return 1;
 }
 
@@ -368,6 +370,8 @@ int32_t YDB_DataBaseEngine::RenameTable(std::string_view oldName, std::string_vi
   d.writtenVersion |= kYdbChangedMark;
   ++d.writeCount;
   ++info_->recordWriteCount;
+  // A rename alone must reach the file at close.
+  info_->unchanged = 0;
   return table;
 }
 

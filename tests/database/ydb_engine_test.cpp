@@ -1,4 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "common/database/library_binder.h"
 #include "common/database/ydb_database_engine.h"
@@ -130,6 +137,33 @@ TEST_F(ReadSideTest, OpenResults) {
   std::filesystem::resize_file(folder_.Path() / "copy.ydb", 4000);
   EXPECT_EQ(engine.Open((folder_.Path() / "copy.ydb").string(), false), -26);
   EXPECT_FALSE(engine.IsOpen());
+}
+
+TEST_F(ReadSideTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  // Opening a FIFO for reading waits until some process opens it for
+  // writing: a database path naming one must be refused at once instead.
+  const std::string fifo = (folder_.Path() / "pipe.ydb").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> opened{false};
+  std::atomic<bool> rescued{false};
+  // Should the open hang, this opens the writer side after a while so that
+  // the test ends and reports it.
+  std::thread rescue([&] {
+    for (int i = 0; i < 200 && !opened.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (opened.load()) return;
+    rescued.store(true);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) ::close(fd);
+  });
+  for (const bool write : {false, true}) {
+    SCOPED_TRACE(write);
+    YDB_DataBaseEngine engine;
+    EXPECT_EQ(engine.Open(fifo, write), -30);
+    EXPECT_EQ(engine.LastSystemError(), EINVAL);
+  }
+  opened.store(true);
+  rescue.join();
+  EXPECT_FALSE(rescued.load()) << "the open waited for a writer of the pipe";
 }
 
 TEST_F(ReadSideTest, FindTableAndDescriptors) {

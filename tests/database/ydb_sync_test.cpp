@@ -227,6 +227,27 @@ TEST_F(SyncTest, FailedReMountKeepsTheMountedModel) {
   EXPECT_EQ(sync.Status().mountResult, 1);
 }
 
+TEST_F(SyncTest, AnotherDatabaseMountsAfterAFailedMount) {
+  // The loader leaves the engine open after a failed segment read; a mount
+  // of another database must not then be refused as "another database is
+  // open" (-25).
+  ASSERT_EQ(Devices(3, "damaged").Write(DbPath()), 1);
+  const uint64_t at = test::NewestDescriptorOffset(DbPath(), kYdbTableDynamicData);
+  test::PatchValue<double>(DbPath(), at + offsetof(YDB_TableDescriptor, databaseIdentity), 99.5);
+  YDB_Sync sync(true, 32, nullptr);
+  ASSERT_TRUE(MountAndCollect(sync));
+  EXPECT_FALSE(sync.IsMounted());
+  EXPECT_NE(sync.Status().mountLog.find("Mount failed with code -1230"), std::string::npos);
+
+  const auto other = home_.Path() / "other.ydb";
+  ASSERT_EQ(Devices(4, "good").Write(other), 1);
+  ASSERT_EQ(sync.RequestMount(other.string(), kMachine, 0, 0), 1);
+  ASSERT_TRUE(PollUntil(sync, [&] { return !sync.IsMountPending(); }));
+  EXPECT_TRUE(sync.IsMounted()) << sync.Status().mountLog;
+  EXPECT_EQ(sync.Status().mountResult, 1);
+  EXPECT_EQ(model_.DeviceCount(), 4u);
+}
+
 TEST_F(SyncTest, MissingFileDuringAChangeCheckKeepsTheModelAndShowsTheNote) {
   ASSERT_EQ(Devices(2, "pc").Write(DbPath()), 1);
   YDB_Sync sync(true, 32, nullptr);

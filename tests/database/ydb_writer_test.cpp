@@ -516,5 +516,36 @@ TEST_F(WriterTest, RenameTable) {
   EXPECT_EQ(reader.FindTable("Quorvantis 2: Meta"), -6);
 }
 
+TEST_F(WriterTest, ARenameOrANewSegmentAloneIsSavedAtClose) {
+  // Neither may be lost when nothing else changed before the close: the
+  // renamed table would keep its old name, and the new (compressed) segment
+  // would lie in the file without a header that points at it.
+  struct Case {
+    const char* what;
+    bool rename;
+  };
+  for (const Case c : {Case{"rename", true}, Case{"new segment", false}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path());
+    YDB_DataBaseEngine engine;
+    CreateSaved(engine);
+    if (c.rename) {
+      ASSERT_EQ(engine.RenameTable("Quorvantis 2: Meta", "Quorvantis 2: Meta 2"), 1);
+    } else {
+      ASSERT_EQ(engine.AddSegment(kYdbTableInformation, 0), 1);
+    }
+    ASSERT_EQ(engine.Close(false), 1);
+
+    YDB_DataBaseEngine reader;
+    ASSERT_EQ(reader.Open(Path(), false), 1);
+    if (c.rename) {
+      EXPECT_EQ(reader.FindTable("Quorvantis 2: Meta 2"), 1);
+    } else {
+      EXPECT_EQ(reader.Slot(kYdbTableInformation).segmentNumber, 1u);
+      EXPECT_EQ(reader.Info()->segmentCount, 13u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv
