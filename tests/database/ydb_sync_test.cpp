@@ -345,19 +345,24 @@ TEST_F(SyncTest, QueuedReadsArePostedAsOrdersFromPoll) {
 }
 
 TEST_F(SyncTest, EventsRecordLargerThanStatedIsReadAgainWithItsOwnSize) {
-  DatabaseBuilder b = Devices(1, "pc");
-  // One event whose record is 4200 bytes: 16 head + 36 entry head + text.
-  b.eventsRecord = test::EventsRecord({std::string(4148, 'e')}, TimeTag::Pack(DateTime::Now()));
-  ASSERT_EQ(b.eventsRecord.size(), 4200u);
-  b.statedEventsSize = 1000;
-  ASSERT_EQ(b.Write(DbPath()), 1);
-  EngineData model;
-  std::string log;
-  MountOutcome outcome;
-  ASSERT_EQ(MountDatabaseFile(Db(), kMachine, model, MountOptions{}, log, outcome), 1);
-  EXPECT_EQ(outcome.eventsResult, 1);
-  ASSERT_EQ(model.Events().size(), 1u);
-  EXPECT_EQ(model.openEventCount, 1u);
+  // One event whose record is 16 head + 36 entry head + text bytes; the
+  // second size is beyond what a 16-bit-sized answer could carry.
+  for (const std::size_t recordSize : {std::size_t{4200}, std::size_t{40000}}) {
+    SCOPED_TRACE(recordSize);
+    DatabaseBuilder b = Devices(1, "pc");
+    b.eventsRecord = test::EventsRecord({std::string(recordSize - 52, 'e')}, TimeTag::Pack(DateTime::Now()));
+    ASSERT_EQ(b.eventsRecord.size(), recordSize);
+    b.statedEventsSize = 1000;
+    ASSERT_EQ(b.Write(DbPath()), 1);
+    EngineData model;
+    std::string log;
+    MountOutcome outcome;
+    ASSERT_EQ(MountDatabaseFile(Db(), kMachine, model, MountOptions{}, log, outcome), 1);
+    EXPECT_EQ(outcome.eventsResult, 1);
+    ASSERT_EQ(model.Events().size(), 1u);
+    EXPECT_EQ(model.openEventCount, 1u);
+    std::filesystem::remove(DbPath());
+  }
 }
 
 TEST_F(SyncTest, EventsOfAnotherScanAreNotLoaded) {
