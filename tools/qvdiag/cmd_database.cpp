@@ -21,12 +21,6 @@ namespace {
 
 using qv::YDB_DataBaseEngine;
 
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%05X", value);
-  return text;
-}
-
 long long Count(qvdiag::ArgReader& reader, const std::string& name, long long fallback) {
   std::string text;
   if (!reader.TakeOption(name, text)) return fallback;
@@ -178,8 +172,9 @@ int Info(const qvdiag::Args& args) {
   }
   bool writable = false, valid = false;
   const auto info = qv::DB_Info::FromHeader(header, writable, valid);
-  std::cout << "status=" << info.status << " written=" << Hex(info.writtenVersion) << " read=" << Hex(info.readVersion)
-            << " write=" << Hex(info.writeVersion) << " tables=" << info.tableCount
+  std::cout << "status=" << info.status << " written=" << qvdiag::HexText(info.writtenVersion, 5)
+            << " read=" << qvdiag::HexText(info.readVersion, 5) << " write=" << qvdiag::HexText(info.writeVersion, 5)
+            << " tables=" << info.tableCount
             << " segments=" << info.segmentCount << " end=" << info.endOffset << " mountflags=" << info.mountFlags
             << "\n";
   if (!valid) {

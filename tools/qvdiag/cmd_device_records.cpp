@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%0*X", digits, value);
-  return text;
-}
-
 int RecordDefaults(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const long long type = qvdiag::ParseInteger(reader.Positional("TYPE"), "TYPE");
@@ -27,9 +21,9 @@ int RecordDefaults(const qvdiag::Args& args) {
     return 1;
   }
   const qv::DynamicData record(static_cast<std::uint8_t>(type));
-  std::cout << "size=" << sizeof(qv::DynamicDataImage) << " flags=" << Hex(record.flags, 8)
-            << " optA=" << Hex(record.optionsA, 8) << " optB=" << Hex(record.optionsB, 8)
-            << " interval=" << record.auditInterval << " auditsel=" << Hex(record.auditSelection, 4)
+  std::cout << "size=" << sizeof(qv::DynamicDataImage) << " flags=" << qvdiag::HexText(record.flags, 8)
+            << " optA=" << qvdiag::HexText(record.optionsA, 8) << " optB=" << qvdiag::HexText(record.optionsB, 8)
+            << " interval=" << record.auditInterval << " auditsel=" << qvdiag::HexText(record.auditSelection, 4)
             << " spread=" << static_cast<int>(record.auditSpread) << "\n";
   return 0;
 }
@@ -39,7 +33,7 @@ int DomainDefaults(const qvdiag::Args& args) {
   reader.Done();
   const qv::DomainWorkGroup domain;
   std::cout << "size=" << sizeof(qv::DomainWorkGroupImage) << " id=" << domain.id
-            << " flags=" << Hex(domain.flags, 8) << " spread=" << domain.spreadMinutes
+            << " flags=" << qvdiag::HexText(domain.flags, 8) << " spread=" << domain.spreadMinutes
             << " intervals=" << domain.auditInterval << "/" << domain.serverAuditInterval
             << " sync=" << domain.syncInterval << " logins=" << domain.logins << " obsolete=" << domain.obsoleteDays
             << " auditsel=" << domain.auditSelection << "/" << domain.serverAuditSelection << "\n";

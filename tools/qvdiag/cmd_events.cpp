@@ -19,18 +19,17 @@
 #include "common/records/response_object.h"
 #include "common/records/text_tools.h"
 #include "platform/machine_name.h"
+#include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
 
 // Counts and prints what an applied model holds.
 void PrintApplied(const qv::EngineData& model, int result) {
-  int monitors = 0;
-  for (const qv::MonitorObject* m = model.FirstMonitor(); m != nullptr; m = m->Next()) ++monitors;
-  int responses = 0;
-  for (const qv::ResponseObject* r = model.FirstResponse(); r != nullptr; r = r->Next()) ++responses;
-  std::cout << "result=" << result << " counter=" << model.commitCounter << " monitors=" << monitors
-            << " responses=" << responses << " highestMonitor=" << model.store.highestMonitorId << "\n";
+  std::cout << "result=" << result << " counter=" << model.commitCounter
+            << " monitors=" << qvdiag::CountChain(model.FirstMonitor())
+            << " responses=" << qvdiag::CountChain(model.FirstResponse())
+            << " highestMonitor=" << model.store.highestMonitorId << "\n";
 }
 
 // commit-apply --mounted: the database is mounted as a console mounts it,

@@ -19,6 +19,7 @@
 #include "common/records/engine_data.h"
 #include "common/records/time_tag.h"
 #include "platform/machine_name.h"
+#include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
@@ -29,19 +30,6 @@ int CountDomains(const qv::EngineData& model) {
   int count = 0;
   for (const qv::DomainWorkGroup* d = model.FirstDomain(); d != nullptr; d = d->Next()) count += d->id > 0;
   return count;
-}
-
-template <typename T>
-int CountChain(const T* first) {
-  int count = 0;
-  for (const T* item = first; item != nullptr; item = item->Next()) ++count;
-  return count;
-}
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", value);
-  return text;
 }
 
 int Mount(const qvdiag::Args& args) {
@@ -80,9 +68,9 @@ int Mount(const qvdiag::Args& args) {
   }
   std::string text = sync.StateText("; ");
   std::cout << "result=" << code << " devices=" << model.DeviceCount() << " users=" << model.UserCount()
-            << " domains=" << CountDomains(model) << " monitors=" << CountChain(model.FirstMonitor())
-            << " responses=" << CountChain(model.FirstResponse()) << " events=" << model.Events().size()
-            << " state=" << Hex(sync.StateCode()) << " warning=" << (sync.HasWarning() ? 1 : 0) << " text=" << text
+            << " domains=" << CountDomains(model) << " monitors=" << qvdiag::CountChain(model.FirstMonitor())
+            << " responses=" << qvdiag::CountChain(model.FirstResponse()) << " events=" << model.Events().size()
+            << " state=" << qvdiag::HexText(sync.StateCode(), 4) << " warning=" << (sync.HasWarning() ? 1 : 0) << " text=" << text
             << "\n";
   if (showLog) std::cout << status.mountLog;
   sync.Stop();

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Hex(uint64_t value, int digits) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-  return buf;
-}
-
 int TimeTagCommand(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   std::string setText;
@@ -43,7 +37,7 @@ int TimeTagCommand(const qvdiag::Args& args) {
     }
     tag.SetRaw(static_cast<uint32_t>(word));
   }
-  std::cout << "raw=" << Hex(tag.Raw(), 8) << " text=" << tag.DateTimeText("") << " date=" << tag.DateText("")
+  std::cout << "raw=" << qvdiag::HexText(tag.Raw(), 8) << " text=" << tag.DateTimeText("") << " date=" << tag.DateText("")
             << "\n";
   return 0;
 }
@@ -69,7 +63,8 @@ int ObjectIdCommand(const qvdiag::Args& args) {
   const long long value = qvdiag::ParseInteger(valueText, "VALUE");
   qv::ObjectId id{};
   id.Set(static_cast<uint64_t>(value));
-  std::cout << "low=" << Hex(id.low, 8) << " high=" << Hex(id.high, 8) << " mac=" << id.MacAddressText()
+  std::cout << "low=" << qvdiag::HexText(id.low, 8) << " high=" << qvdiag::HexText(id.high, 8)
+            << " mac=" << id.MacAddressText()
             << " number=" << id.Number() << "\n";
   return 0;
 }

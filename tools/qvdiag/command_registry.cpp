@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace qvdiag {
@@ -65,6 +66,12 @@ bool ArgReader::HasPositional() const {
 
 void ArgReader::Done() const {
   if (!args_.empty()) throw UsageError{"unexpected argument: " + args_.front()};
+}
+
+std::string HexText(unsigned long long value, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, value);
+  return text;
 }
 
 long long ParseInteger(const std::string& text, const std::string& what) {

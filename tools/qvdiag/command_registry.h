@@ -56,6 +56,9 @@ class ArgReader {
   std::vector<std::string> args_;
 };
 
+// "0x" and `digits` upper-case hexadecimal digits (more when the value needs them).
+std::string HexText(unsigned long long value, int digits);
+
 // Number parsing that accepts decimal and 0x-prefixed hexadecimal; throws
 // UsageError naming `what` on anything else.
 long long ParseInteger(const std::string& text, const std::string& what);
