@@ -167,13 +167,7 @@ std::string_view RegistryValueTypeName(RegistryValueType type) {
   return "unknown";
 }
 
-bool RegistryNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool RegistryNamesEqual(std::string_view a, std::string_view b) { return AsciiEqualsIgnoringCase(a, b); }
 
 const RegistryValue* RegistryValues::Find(std::string_view name) const {
   for (const auto& entry : entries_) {

@@ -74,13 +74,7 @@ std::string ToLowerAscii(std::string_view text) {
   return result;
 }
 
-bool EqualsIgnoringCaseAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
+bool EqualsIgnoringCaseAscii(std::string_view a, std::string_view b) { return AsciiEqualsIgnoringCase(a, b); }
 
 bool EndsWithIgnoringCaseAscii(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && EqualsIgnoringCaseAscii(text.substr(text.size() - suffix.size()), suffix);
