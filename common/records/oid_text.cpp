@@ -1,41 +1,68 @@
 #include "common/records/oid_text.h"
 
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
-
+#include <charconv>
 #include <cstdint>
-
-#include "common/records/snmp_library.h"
 
 namespace qv::SystemTools {
 namespace {
 
 constexpr uint64_t kLargestSubIdentifier = 0xFFFFFFFFu;  // 32 bits on the wire
 
+// Parses the text into its normal form; answers "" with the reason in
+// `problem` on failure.
+std::string Parse(std::string_view text, std::string& problem) {
+  if (text.empty()) {
+    problem = "the text is empty";
+    return {};
+  }
+  const std::string full = text.front() == '.' ? std::string(text.substr(1)) : std::string(kMib2Prefix) + std::string(text);
+  std::string normal;
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = full.find('.', start);
+    const std::string_view part = std::string_view(full).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (part.empty()) {
+      problem = "an empty sub-identifier (two dots together, or a dot at an end)";
+      return {};
+    }
+    for (const char c : part) {
+      if (c < '0' || c > '9') {
+        problem = "sub-identifier \"" + std::string(part) + "\" is not a decimal number";
+        return {};
+      }
+    }
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (error != std::errc() || end != part.data() + part.size() || value > kLargestSubIdentifier) {
+      problem = "sub-identifier " + std::string(part) + " is larger than 4294967295";
+      return {};
+    }
+    if (++count > kMaxOidSubIdentifiers) {
+      problem = "more than " + std::to_string(kMaxOidSubIdentifiers) + " sub-identifiers";
+      return {};
+    }
+    normal += '.';
+    normal += std::to_string(value);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return normal;
+}
+
 }  // namespace
 
 std::string NormalizeOid(std::string_view text, bool emptyOnFailure) {
-  const auto failure = [&] { return emptyOnFailure ? std::string() : std::string(text); };
-  // An embedded NUL would let the parser accept a prefix of the text.
-  if (text.find('\0') != std::string_view::npos) return failure();
-  const std::string full = !text.empty() && text.front() == '.' ? std::string(text)
-                                                                 : std::string(kMib2Prefix) + std::string(text);
-  EnsureSnmpLibrary();
-  oid parsed[MAX_OID_LEN];
-  size_t length = MAX_OID_LEN;
-  {
-    std::lock_guard lock(SnmpLibraryLock());
-    if (!read_objid(full.c_str(), parsed, &length)) return failure();
-  }
-  if (length == 0) return failure();
-  std::string normal;
-  for (size_t i = 0; i < length; ++i) {
-    const auto part = static_cast<uint64_t>(parsed[i]);
-    if (part > kLargestSubIdentifier) return failure();
-    normal += '.';
-    normal += std::to_string(part);
-  }
-  return normal;
+  std::string problem;
+  std::string normal = Parse(text, problem);
+  if (!normal.empty()) return normal;
+  return emptyOnFailure ? std::string() : std::string(text);
+}
+
+std::string OidTextProblem(std::string_view text) {
+  std::string problem;
+  Parse(text, problem);
+  return problem;
 }
 
 }  // namespace qv::SystemTools

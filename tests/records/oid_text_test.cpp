@@ -10,6 +10,7 @@ namespace qv {
 namespace {
 
 using SystemTools::NormalizeOid;
+using SystemTools::OidTextProblem;
 
 TEST(OidText, AbsoluteTextsKeepTheirNumbers) {
   EXPECT_EQ(NormalizeOid(".1.3.6.1.2.1.1.1.0", false), ".1.3.6.1.2.1.1.1.0");
@@ -43,6 +44,18 @@ TEST(OidText, FailuresAnswerTheInputOrNothing) {
   }
 }
 
+TEST(OidText, SubIdentifiersAreDecimalOnly) {
+  // Leading zeros do not make a number octal, and no hexadecimal form exists.
+  EXPECT_EQ(NormalizeOid("1.3.6.1.2.1.1.010", true), ".1.3.6.1.2.1.1.3.6.1.2.1.1.10");
+  EXPECT_EQ(NormalizeOid(".1.3.6.1.2.1.1.010", true), ".1.3.6.1.2.1.1.10");
+  EXPECT_EQ(NormalizeOid(".1.3.0x10", true), "");
+  EXPECT_EQ(NormalizeOid(".1.3.+5", true), "");
+  EXPECT_NE(OidTextProblem(".1.3.0x10").find("not a decimal number"), std::string::npos);
+  EXPECT_NE(OidTextProblem(".1.3.4294967296").find("larger than"), std::string::npos);
+  EXPECT_NE(OidTextProblem(".1..3").find("empty sub-identifier"), std::string::npos);
+  EXPECT_EQ(OidTextProblem(".1.3.6"), "");
+}
+
 TEST(OidText, TooManySubIdentifiersFail) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += ".1";
@@ -50,6 +63,15 @@ TEST(OidText, TooManySubIdentifiersFail) {
   std::string fits;
   for (int i = 0; i < 100; ++i) fits += ".1";
   EXPECT_EQ(NormalizeOid(fits, true), fits);
+  // The limit counts the mib-2 prefix of a relative text.
+  std::string limit, relative;
+  for (int i = 0; i < 128; ++i) limit += ".7";
+  EXPECT_EQ(NormalizeOid(limit, true), limit);
+  EXPECT_EQ(NormalizeOid(limit + ".7", true), "");
+  EXPECT_NE(OidTextProblem(limit + ".7").find("more than 128 sub-identifiers"), std::string::npos);
+  for (int i = 0; i < 122; ++i) relative += i == 0 ? "7" : ".7";
+  EXPECT_FALSE(NormalizeOid(relative, true).empty());
+  EXPECT_EQ(NormalizeOid(relative + ".7", true), "");
 }
 
 TEST(OidText, SafeFromSeveralThreads) {

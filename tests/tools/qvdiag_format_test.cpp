@@ -61,6 +61,12 @@ TEST(QvdiagFormat, Oid) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.find("Cannot find module"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"x\" is not a decimal number"), std::string::npos) << r.err;
+  std::string longText;
+  for (int i = 0; i < 130; ++i) longText += ".1";
+  const auto tooLong = Qvdiag({"oid", longText});
+  EXPECT_EQ(tooLong.exitCode, 1);
+  EXPECT_NE(tooLong.err.find("more than 128 sub-identifiers"), std::string::npos) << tooLong.err;
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ int OidCommand(const qvdiag::Args& args) {
   reader.Done();
   const std::string normal = qv::SystemTools::NormalizeOid(text, true);
   if (normal.empty()) {
-    std::cerr << "qvdiag oid: not a numeric object identifier: " << text << "\n";
+    std::cerr << "qvdiag oid: not an object identifier: " << text << ": "
+              << qv::SystemTools::OidTextProblem(text) << "\n";
     return 1;
   }
   std::cout << "oid=" << normal << "\n";

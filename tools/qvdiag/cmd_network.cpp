@@ -113,7 +113,8 @@ int SnmpGet(const qvdiag::Args& args) {
   qv::SNMP_Entry entry(c.oid);
   const int rc = snmp.Get(entry);
   if (rc == -2) {
-    std::cerr << "qvdiag snmp-get: not an object identifier: " << c.oid << "\n";
+    std::cerr << "qvdiag snmp-get: not an object identifier: " << c.oid << ": "
+              << qv::SystemTools::OidTextProblem(c.oid) << "\n";
     return 1;
   }
   if (rc != 1) {
@@ -145,7 +146,8 @@ int SnmpWalk(const qvdiag::Args& args) {
   qv::SNMP_Entry start(c.oid);
   const int rc = snmp.Walk(start);
   if (rc == -2) {
-    std::cerr << "qvdiag snmp-walk: not an object identifier: " << c.oid << "\n";
+    std::cerr << "qvdiag snmp-walk: not an object identifier: " << c.oid << ": "
+              << qv::SystemTools::OidTextProblem(c.oid) << "\n";
     return 1;
   }
   // The tree holds the values newest first; print them in identifier order.
