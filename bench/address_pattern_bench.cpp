@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "common/records/ipv4_pattern.h"
-#include "common/records/ipv6_address.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/ipv6_address.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/records/commit_applier.h"
-#include "common/records/commit_record.h"
-#include "common/records/engine_data.h"
+#include "common/model/commit_applier.h"
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "common/records/commit_record.h"
-#include "common/records/commit_writer.h"
-#include "common/records/engine_data.h"
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
 
 namespace {
 

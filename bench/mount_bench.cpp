@@ -23,10 +23,10 @@
 
 #include "bench/bench_files.h"
 #include "common/database/ydb_database_engine.h"
-#include "common/database/ydb_sync.h"
 #include "common/database/ydb_writer.h"
+#include "common/model/engine_data.h"
+#include "common/mount/ydb_sync.h"
 #include "common/records/dynamic_data.h"
-#include "common/records/engine_data.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/records/password_scrambler.h"
+#include "common/base/password_scrambler.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ endif()
 
 # quorvantis_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A static library of the core; its folder's parent is on the include path, so
-# callers include "common/records/time_tag.h" style paths from the tree root.
+# callers include "common/base/time_tag.h" style paths from the tree root.
 function(quorvantis_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/curl_global.h"
-#include "common/records/text_tools.h"
 #include "platform/atomic_file.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "common/records/windows_1252.h"
+#include "common/base/windows_1252.h"
 #include "platform/atomic_file.h"
 
 namespace qv::MailLog {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/base/system_texts.h"
 #include "common/records/ping_result.h"
-#include "common/records/system_texts.h"
 
 namespace qv {
 namespace {

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/http_connector.h"
-#include "common/records/text_tools.h"
 #include "platform/atomic_file.h"
 #include "platform/data_folder.h"
 

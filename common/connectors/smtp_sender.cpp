@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/curl_global.h"
 #include "common/connectors/mail_headers.h"
 #include "common/connectors/mail_log.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/records/oid_text.h"
-#include "common/records/snmp_library.h"
+#include "common/base/oid_text.h"
+#include "common/connectors/snmp_library.h"
 #include "platform/inet_address.h"
 #include "platform/name_resolver.h"
 

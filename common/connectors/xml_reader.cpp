@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/news_cache.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "common/base/rich_text.h"
 #include "common/connectors/news_cache.h"
 #include "common/connectors/xml_reader.h"
-#include "common/records/rich_text.h"
 
 namespace qv {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/news_cache.h"
 #include "common/connectors/xml_reader.h"
-#include "common/records/engine_data.h"
+#include "common/model/engine_data.h"
 #include "common/records/port_mappings.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 

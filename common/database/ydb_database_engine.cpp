@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "common/database/library_binder.h"
-#include "common/records/port_name_table.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -211,7 +210,6 @@ int32_t YDB_DataBaseEngine::Close(bool discard, uint32_t version) {
   cache_.Clear();
   // The cache is off only while a database is open for writing.
   if (writeMode_) cache_.SetEnabled(true);
-  CopyPortMappings(nullptr);
   info_.reset();
   open_ = false;
   writable_ = false;

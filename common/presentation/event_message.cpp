@@ -1,7 +1,7 @@
 #include "common/presentation/event_message.h"
 
-#include "common/records/fixed_text.h"
-#include "common/records/text_tools.h"
+#include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
 
 namespace qv {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/base/fixed_text.h"
+#include "common/base/format_tools.h"
+#include "common/base/ipv4_pattern.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
-#include "common/records/fixed_text.h"
-#include "common/records/format_tools.h"
-#include "common/records/ipv4_pattern.h"
 #include "common/records/monitor_object.h"
 #include "common/records/port_name_table.h"
 #include "common/records/response_object.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string_view>
 
+#include "common/base/time_tag.h"
 #include "common/presentation/event_message.h"
-#include "common/records/time_tag.h"
 
 namespace qv {
 

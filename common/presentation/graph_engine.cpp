@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "common/records/format_tools.h"
-#include "common/records/ipv4_pattern.h"
-#include "common/records/time_tag.h"
+#include "common/base/format_tools.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/time_tag.h"
 #include "platform/date_time.h"
 
 namespace qv {

@@ -1,10 +1,10 @@
 #include "common/presentation/model_event_texts.h"
 
+#include "common/base/fixed_text.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/text_tools.h"
+#include "common/model/engine_data.h"
 #include "common/presentation/event_texts.h"
-#include "common/records/engine_data.h"
-#include "common/records/fixed_text.h"
-#include "common/records/ipv4_pattern.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 namespace {

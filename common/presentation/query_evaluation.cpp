@@ -5,14 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
+#include "common/model/engine_data_events.h"
 #include "common/presentation/event_texts.h"
-#include "common/records/engine_data_events.h"
 #include "common/records/event_object.h"
-#include "common/records/fixed_text.h"
 #include "common/records/monitor_object.h"
 #include "common/records/pairings.h"
 #include "common/records/response_object.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 namespace {

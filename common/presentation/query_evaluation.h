@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records/monitor_assignment.h"
+#include "common/model/monitor_assignment.h"
 #include "common/records/monitor_response_item.h"
 #include "platform/date_time.h"
 

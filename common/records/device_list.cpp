@@ -7,11 +7,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
+#include "common/base/time_tag.h"
+#include "common/base/windows_1252.h"
 #include "common/records/device_type.h"
-#include "common/records/fixed_text.h"
-#include "common/records/text_tools.h"
-#include "common/records/time_tag.h"
-#include "common/records/windows_1252.h"
 #include "platform/atomic_file.h"
 
 namespace qv {

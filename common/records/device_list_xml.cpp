@@ -10,10 +10,10 @@
 
 #include <pugixml.hpp>
 
+#include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
+#include "common/base/windows_1252.h"
 #include "common/records/device_list.h"
-#include "common/records/fixed_text.h"
-#include "common/records/text_tools.h"
-#include "common/records/windows_1252.h"
 
 namespace qv {
 

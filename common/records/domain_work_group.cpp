@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/records/fixed_text.h"
-#include "common/records/id_list.h"
+#include "common/base/fixed_text.h"
+#include "common/base/id_list.h"
+#include "common/base/text_tools.h"
 #include "common/records/record_merge.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 namespace {

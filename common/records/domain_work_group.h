@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/time_tag.h"
 #include "common/records/monitor_response_item.h"
 #include "common/records/record_chain.h"
-#include "common/records/time_tag.h"
 #include "platform/date_time.h"
 
 namespace qv {

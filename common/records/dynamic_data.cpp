@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/base/id_list.h"
 #include "common/records/device_type.h"
-#include "common/records/id_list.h"
 #include "common/records/ping_result.h"
 #include "common/records/record_flags.h"
 #include "common/records/record_merge.h"

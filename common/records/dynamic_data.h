@@ -27,9 +27,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/records/object_id.h"
+#include "common/base/object_id.h"
+#include "common/base/time_tag.h"
 #include "common/records/record_chain.h"
-#include "common/records/time_tag.h"
 #include "platform/date_time.h"
 
 namespace qv {

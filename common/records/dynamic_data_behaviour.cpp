@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/base/fixed_text.h"
+#include "common/base/id_list.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/ipv6_address.h"
+#include "common/base/mac_address.h"
+#include "common/base/os_tools.h"
+#include "common/base/system_texts.h"
+#include "common/base/text_tools.h"
 #include "common/records/device_type.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "common/records/fixed_text.h"
-#include "common/records/id_list.h"
-#include "common/records/ipv4_pattern.h"
-#include "common/records/ipv6_address.h"
-#include "common/records/mac_address.h"
 #include "common/records/monitor_object.h"
-#include "common/records/os_tools.h"
-#include "common/records/system_texts.h"
-#include "common/records/text_tools.h"
 
 namespace qv {
 namespace {

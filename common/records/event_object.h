@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/records/time_tag.h"
+#include "common/base/time_tag.h"
 
 namespace qv {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common/records/ipv4_pattern.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/oid_text.h"
+#include "common/base/text_tools.h"
 #include "common/records/monitor_object.h"
-#include "common/records/oid_text.h"
-#include "common/records/text_tools.h"
 #include "platform/date_time.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/base/fixed_text.h"
 #include "common/records/device_type.h"
-#include "common/records/fixed_text.h"
 
 namespace qv {
 

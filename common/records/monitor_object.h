@@ -24,8 +24,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/base/time_tag.h"
 #include "common/records/record_chain.h"
-#include "common/records/time_tag.h"
 
 namespace qv {
 

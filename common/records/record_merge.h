@@ -3,7 +3,7 @@
 // allow a merge at all. Stateless; safe from any thread.
 #pragma once
 
-#include "common/records/time_tag.h"
+#include "common/base/time_tag.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/records/comma_text.h"
-#include "common/records/fixed_text.h"
+#include "common/base/comma_text.h"
+#include "common/base/fixed_text.h"
 
 namespace qv {
 

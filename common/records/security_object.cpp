@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/records/fixed_text.h"
+#include "common/base/fixed_text.h"
 
 namespace qv {
 

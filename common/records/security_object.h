@@ -20,7 +20,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "common/records/password_scrambler.h"
+#include "common/base/password_scrambler.h"
 
 namespace qv {
 

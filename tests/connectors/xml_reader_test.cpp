@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "common/connectors/news_cache.h"
-#include "common/records/commit_record.h"
-#include "common/records/commit_writer.h"
-#include "common/records/engine_data.h"
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
 #include "common/records/engine_data_store.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/http_test_server.h"

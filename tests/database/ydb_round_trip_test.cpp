@@ -7,8 +7,8 @@
 
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
-#include "tests/database/ydb_test_util.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/ydb_test_util.h"
 
 namespace qv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/records/engine_data.h"
-#include "common/records/fixed_text.h"
+#include "common/base/fixed_text.h"
+#include "common/model/engine_data.h"
 
 namespace qv {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <span>
 
+#include "common/base/time_tag.h"
 #include "common/records/domain_work_group.h"
-#include "common/records/time_tag.h"
 
 namespace qv {
 namespace {

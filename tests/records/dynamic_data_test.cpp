@@ -7,11 +7,11 @@
 #include <random>
 #include <span>
 
+#include "common/base/time_tag.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/monitor_object.h"
 #include "common/records/ping_result.h"
-#include "common/records/time_tag.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/records/comma_text.h"
+#include "common/base/comma_text.h"
 
 namespace qv {
 namespace {

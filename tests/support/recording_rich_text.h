@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/records/rich_text.h"
+#include "common/base/rich_text.h"
 
 namespace qv::test {
 

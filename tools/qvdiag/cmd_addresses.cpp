@@ -5,8 +5,8 @@
 
 #include <iostream>
 
-#include "common/records/ipv4_pattern.h"
-#include "common/records/ipv6_address.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/ipv6_address.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "common/database/file_connection_control.h"
-#include "common/records/commit_record.h"
-#include "common/records/commit_writer.h"
-#include "common/records/engine_data.h"
-#include "common/records/error_reporter.h"
+#include "common/base/error_reporter.h"
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "common/settings/file_connection_control.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {

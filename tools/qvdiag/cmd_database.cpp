@@ -7,6 +7,7 @@
 #include <iostream>
 #include <vector>
 
+#include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
 #include "common/records/domain_work_group.h"
@@ -14,7 +15,6 @@
 #include "common/records/engine_data_store.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
-#include "common/records/time_tag.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {

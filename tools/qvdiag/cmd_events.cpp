@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "common/database/console_mount.h"
-#include "common/database/file_connection_control.h"
+#include "common/base/text_tools.h"
+#include "common/model/commit_applier.h"
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
 #include "common/presentation/event_texts.h"
-#include "common/records/commit_applier.h"
-#include "common/records/engine_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
-#include "common/records/text_tools.h"
+#include "common/settings/file_connection_control.h"
 #include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"

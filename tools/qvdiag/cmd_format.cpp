@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "common/records/format_tools.h"
-#include "common/records/mac_address.h"
-#include "common/records/oid_text.h"
-#include "common/records/os_tools.h"
+#include "common/base/format_tools.h"
+#include "common/base/mac_address.h"
+#include "common/base/oid_text.h"
+#include "common/base/os_tools.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {

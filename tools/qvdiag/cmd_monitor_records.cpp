@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "common/records/ipv4_pattern.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/text_tools.h"
 #include "common/records/monitor_object.h"
-#include "common/records/text_tools.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <thread>
 
-#include "common/database/console_mount.h"
-#include "common/database/news_list.h"
+#include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
-#include "common/database/ydb_sync.h"
-#include "common/records/engine_data.h"
-#include "common/records/time_tag.h"
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/mount/news_list.h"
+#include "common/mount/ydb_sync.h"
 #include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/base/ipv4_pattern.h"
+#include "common/base/oid_text.h"
 #include "common/connectors/net_functions.h"
 #include "common/connectors/snmp_connector.h"
-#include "common/records/ipv4_pattern.h"
-#include "common/records/oid_text.h"
 #include "common/records/ping_result.h"
 #include "tools/qvdiag/command_registry.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/news_settings.h"
 #include "common/connectors/xml_reader.h"
-#include "common/records/text_tools.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "common/base/object_id.h"
+#include "common/base/time_tag.h"
 #include "common/records/device_type.h"
-#include "common/records/object_id.h"
 #include "common/records/ping_result.h"
-#include "common/records/time_tag.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "common/database/file_connection_control.h"
-#include "common/database/registry_server.h"
+#include "common/settings/file_connection_control.h"
+#include "common/settings/registry_server.h"
 #include "platform/ascii_chars.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "common/records/fixed_text.h"
-#include "common/records/password_scrambler.h"
+#include "common/base/fixed_text.h"
+#include "common/base/password_scrambler.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {

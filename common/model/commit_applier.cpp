@@ -1,0 +1,443 @@
+#include "common/model/commit_applier.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/base/fixed_text.h"
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/model/monitor_assignment.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
+#include "common/records/pairings.h"
+#include "common/records/port_mappings.h"
+#include "common/records/response_object.h"
+#include "common/records/security_object.h"
+
+namespace qv {
+namespace {
+
+// Byte ranges of the records that the node and domain kinds copy.
+constexpr std::size_t kNodeListsOffset = 628;     // 64 monitor and 32 response ids
+constexpr std::size_t kNodeListsSize = 192;
+constexpr std::size_t kNodeValuesOffset = 136;    // record id .. highest drive
+constexpr std::size_t kNodeValuesSize = 44;
+constexpr std::size_t kNodeDescriptionOffset = 308;
+constexpr std::size_t kNodeDescriptionSize = 320;
+constexpr std::size_t kNodeValues2Offset = 876;
+constexpr std::size_t kNodeValues2Size = 32;
+constexpr std::size_t kNodeSlaOffset = 916;
+constexpr std::size_t kNodeSlaSize = 60;
+constexpr std::size_t kDomainListsOffset = 88;
+constexpr std::size_t kDomainListsSize = 64;
+constexpr std::size_t kDomainValuesOffset = 8;
+constexpr std::size_t kDomainValuesSize = 80;
+constexpr std::size_t kDomainSuffixSize = 64;
+// What a monitor or response keeps of its own when a commit replaces it.
+constexpr std::size_t kKeptHeadSize = 16;
+constexpr std::uint16_t kCreatingRevision = 1;
+
+constexpr std::uint32_t kUpgradeNoticeConversion = 2;
+
+template <typename T>
+T ReadAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+std::uint8_t* BytesOf(DynamicDataImage& image) { return reinterpret_cast<std::uint8_t*>(&image); }
+std::uint8_t* BytesOf(DomainWorkGroupImage& image) { return reinterpret_cast<std::uint8_t*>(&image); }
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+CommitApplier::CommitApplier(EngineData& model, std::string* log) : model_(model), log_(log) {}
+
+void CommitApplier::Note(std::string_view text) {
+  if (log_ != nullptr) log_->append(text);
+}
+
+void CommitApplier::Counted() {
+  ++model_.commitCounter;
+  ++applied_;
+}
+
+int CommitApplier::ApplyFile(const std::string& path) {
+  if (!FileExists(path)) {
+    Note("Commit file (" + path + ") not found.");
+    return kCommitApplyMissing;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Note("Could not open " + path + ". ");
+    return kCommitApplyMissing;
+  }
+  Note(path + " opened. ");
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) {
+    ::close(fd);
+    return kCommitApplySeekFailed;
+  }
+  const auto size = static_cast<std::size_t>(end);
+  if (size < kCommitFileMinimumSize) {
+    ::close(fd);
+    return kCommitApplyTooShort;
+  }
+  Note(std::to_string(size) + " bytes to commit. ");
+  std::vector<std::uint8_t> image(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, image.data() + done, size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(fd);
+      return kCommitApplyReadFailed;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return ApplyImage(image);
+}
+
+int CommitApplier::ApplyImage(std::span<const std::uint8_t> image) {
+  if (image.size() < kCommitFileMinimumSize) return kCommitApplyTooShort;
+  std::size_t offset = 0;
+  while (image.size() - offset >= kCommitHeadSize) {
+    CommitRecordHead head;
+    std::memcpy(&head, image.data() + offset, sizeof(head));
+    const std::size_t remaining = image.size() - offset - kCommitHeadSize;
+    if (head.payloadLength < 0 || static_cast<std::size_t>(head.payloadLength) > remaining) break;
+    const auto length = static_cast<std::size_t>(head.payloadLength);
+    const std::string sender = head.Sender();
+    const std::string kindText = head.Kind();
+    const std::span<const std::uint8_t> payload = image.subspan(offset + kCommitHeadSize, length);
+    offset += kCommitHeadSize + length;
+
+    if (!model_.IsCommitAllowed(sender)) {
+      Note(" Commit from [" + sender + "] ignored. ");
+      continue;
+    }
+    const CommitKindInfo* kind = FindCommitKind(kindText);
+    if (kind == nullptr) continue;
+    if (length < kind->payloadSize) {
+      Note("Commit record " + std::string(kind->kind) + " from [" + sender + "] too short (" + std::to_string(length) +
+           " of " + std::to_string(kind->payloadSize) + " bytes), skipped. ");
+      continue;
+    }
+    ApplyRecord(kind->kind, sender, payload.first(kind->payloadSize));
+  }
+  return offset == image.size() ? kCommitApplyComplete : kCommitApplyTruncated;
+}
+
+void CommitApplier::CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender) {
+  const auto [it, inserted] = created_.try_emplace({std::string(kind), id}, sender);
+  if (inserted || it->second == sender) return;
+  ++collisions_;
+  if (onCollision_) onCollision_(CommitCollision{std::string(kind), id, it->second, sender});
+}
+
+void CommitApplier::ApplyRecord(std::string_view kind, const std::string& sender,
+                                std::span<const std::uint8_t> payload) {
+  if (kind == kCommitMonitor) {
+    const auto id = ReadAt<std::int16_t>(payload, offsetof(MonitorImage, id));
+    if (id != -1 && ReadAt<std::uint16_t>(payload, offsetof(MonitorImage, revision)) == kCreatingRevision) {
+      CheckCreation(kind, id, sender);
+    }
+    ApplyMonitor(payload);
+  } else if (kind == kCommitResponse) {
+    const auto id = ReadAt<std::int16_t>(payload, offsetof(ResponseImage, id));
+    if (id != -1 && ReadAt<std::uint16_t>(payload, offsetof(ResponseImage, revision)) == kCreatingRevision) {
+      CheckCreation(kind, id, sender);
+    }
+    ApplyResponse(payload);
+  } else if (kind == kCommitNodeMonitors) {
+    ApplyNodeMonitors(payload);
+  } else if (kind == kCommitDomainMonitors) {
+    ApplyDomainMonitors(payload);
+  } else if (kind == kCommitNodeValues) {
+    ApplyNodeValues(payload);
+  } else if (kind == kCommitNodeValues2) {
+    ApplyNodeRange(payload, kNodeValues2Offset, kNodeValues2Size, ": Setup change. ");
+  } else if (kind == kCommitNodeSla) {
+    ApplyNodeRange(payload, kNodeSlaOffset, kNodeSlaSize, ": SLA setup change. ");
+  } else if (kind == kCommitEngine) {
+    model_.store.ApplySection(kEngineSection, payload);
+    if (model_.store.upgradeNotice == kUpgradeNoticeConversion) model_.conversionPending = 1;
+    Note("Engine setup change. ");
+    Counted();
+  } else if (kind == kCommitEngineB) {
+    model_.store.ApplySection(kEngineSection2, payload);
+    Note("Engine, section 2, setup change. ");
+    Counted();
+  } else if (kind == kCommitEngineC) {
+    model_.store.ApplySection(kEngineSection3, payload);
+    Note("Engine, section 3, setup change. ");
+    Counted();
+  } else if (kind == kCommitDomainValues) {
+    ApplyDomainValues(payload);
+  } else if (kind == kCommitDomainSuffix) {
+    ApplyDomainSuffix(payload);
+  } else if (kind == kCommitMerge) {
+    ApplyMerge(payload);
+  } else if (kind == kCommitEventState) {
+    std::array<std::uint8_t, kEventStatePayloadSize> entry;
+    std::memcpy(entry.data(), payload.data(), entry.size());
+    model_.EventStateQueue().push_back(entry);
+    Counted();
+  } else if (kind == kCommitPortMap0) {
+    ApplyPortMap(0, payload);
+  } else if (kind == kCommitPortMap1) {
+    ApplyPortMap(1, payload);
+  } else if (kind == kCommitPortMap2) {
+    ApplyPortMap(2, payload);
+  } else if (kind == kCommitPairings) {
+    ApplyPairings(payload);
+  } else if (kind == kCommitEmail) {
+    ApplyEmail(payload);
+  } else if (kind == kCommitLogin) {
+    const auto id = ReadAt<std::int32_t>(payload, offsetof(SecurityObject, id));
+    if (ReadAt<std::uint64_t>(payload, 0) == 0) CheckCreation(kind, id, sender);
+    ApplyLogin(payload);
+  }
+}
+
+void CommitApplier::ApplyMonitor(std::span<const std::uint8_t> payload) {
+  const auto id = ReadAt<std::int16_t>(payload, offsetof(MonitorImage, id));
+  if (id == -1) return;
+  Note("Monitor. ");
+  const std::uint8_t kind = payload[offsetof(MonitorImage, kind)];
+  if (MonitorKindName(kind) == "Unknown") {
+    Note("Monitor object dropped. ");
+    return;
+  }
+  MonitorObject* monitor = model_.FindMonitor(id, false, false, true);
+  if (monitor == nullptr) monitor = model_.InsertMonitorAtHead(std::make_unique<MonitorObject>());
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&monitor->Image());
+  std::memcpy(bytes + kKeptHeadSize, payload.data() + kKeptHeadSize, kMonitorRecordSize - kKeptHeadSize);
+  monitor->Image().next = 0;
+  if (id > static_cast<int>(model_.store.highestMonitorId)) model_.store.highestMonitorId = static_cast<std::uint16_t>(id);
+  Counted();
+}
+
+void CommitApplier::ApplyResponse(std::span<const std::uint8_t> payload) {
+  const auto id = ReadAt<std::int16_t>(payload, offsetof(ResponseImage, id));
+  if (id == -1) return;
+  Note("Response. ");
+  if (ResponseKindName(payload[offsetof(ResponseImage, kind)]) == "Unknown") {
+    Note("Response object dropped. ");
+    return;
+  }
+  ResponseObject* response = model_.FindResponse(id, true);
+  if (response == nullptr) response = model_.InsertResponseAtHead(std::make_unique<ResponseObject>());
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&response->Image());
+  std::memcpy(bytes + kKeptHeadSize, payload.data() + kKeptHeadSize, kResponseRecordSize - kKeptHeadSize);
+  response->Image().listSlot = 0;
+  response->Image().next = 0;
+  if (id > static_cast<int>(model_.store.highestResponseId)) {
+    model_.store.highestResponseId = static_cast<std::uint16_t>(id);
+  }
+  Counted();
+}
+
+void CommitApplier::ApplyNodeMonitors(std::span<const std::uint8_t> payload) {
+  DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
+  if (node == nullptr) return;
+  std::memcpy(BytesOf(*node) + kNodeListsOffset, payload.data() + 4, kNodeListsSize);
+  Note(node->Name() + ": Monitor/response setup. ");
+  Counted();
+}
+
+void CommitApplier::ApplyDomainMonitors(std::span<const std::uint8_t> payload) {
+  DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
+  if (domain == nullptr) return;
+  std::memcpy(BytesOf(*domain) + kDomainListsOffset, payload.data() + 4, kDomainListsSize);
+  Note(domain->Name() + ": [Domain] Monitor/response setup. ");
+  Counted();
+}
+
+void CommitApplier::ApplyNodeValues(std::span<const std::uint8_t> payload) {
+  DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
+  if (node == nullptr) return;
+  const std::uint16_t auditSelection = node->auditSelection;
+  std::memcpy(BytesOf(*node) + kNodeValuesOffset, payload.data(), kNodeValuesSize);
+  if (node->auditSelection != auditSelection) node->flags |= kDdAuditNextCycle;
+  const std::uint32_t request = node->changeRequest;
+  switch (request >> 16) {
+    case kChangeRequestDeviceType: node->basic.deviceType = static_cast<std::uint8_t>(request & 0xFF); break;
+    case kChangeRequestWatchCode: node->basic.watchCode = static_cast<std::uint16_t>(request & 0xFFFF); break;
+    case kChangeRequestDomain: node->basic.domainId = static_cast<std::uint16_t>(request & 0xFFFF); break;
+    default: break;
+  }
+  if ((node->flags & kDdAutoDescription) == 0) {
+    std::memcpy(BytesOf(*node) + kNodeDescriptionOffset, payload.data() + kNodeValuesSize, kNodeDescriptionSize);
+  }
+  Note(node->Name() + ": Setup change. ");
+  Counted();
+}
+
+void CommitApplier::ApplyNodeRange(std::span<const std::uint8_t> payload, std::size_t nodeOffset, std::size_t size,
+                                   std::string_view note) {
+  DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
+  if (node == nullptr) return;
+  std::memcpy(BytesOf(*node) + nodeOffset, payload.data() + 4, size);
+  Note(node->Name() + std::string(note));
+  Counted();
+}
+
+void CommitApplier::ApplyDomainValues(std::span<const std::uint8_t> payload) {
+  DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
+  if (domain == nullptr) return;
+  std::memcpy(BytesOf(*domain) + kDomainValuesOffset, payload.data(), kDomainValuesSize);
+  Note(domain->Name() + ": [Domain] Setup change. ");
+  if (domain->IsDeleted()) {
+    domain->flags &= ~kDwgDeleted;
+    model_.DeleteDomain(domain->id, false);
+  }
+  Counted();
+}
+
+void CommitApplier::ApplyDomainSuffix(std::span<const std::uint8_t> payload) {
+  DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
+  if (domain == nullptr) return;
+  domain->SetCustomSuffix(ReadFixedText(reinterpret_cast<const char*>(payload.data() + 4), kDomainSuffixSize));
+  Note(domain->Name() + ": [Domain] Suffix change. ");
+  Counted();
+}
+
+void CommitApplier::ApplyMerge(std::span<const std::uint8_t> payload) {
+  const auto kind = ReadAt<std::uint32_t>(payload, 0);
+  const auto keptId = ReadAt<std::uint32_t>(payload, 4);
+  const auto mergedId = ReadAt<std::uint32_t>(payload, 8);
+  if (kind == 0) {
+    DynamicData* kept = model_.FindNode(nullptr, keptId, true);
+    DynamicData* merged = model_.FindNode(nullptr, mergedId, true);
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    if (kept != nullptr && merged != nullptr && kept != merged && kept->Merge(*merged, first, second)) {
+      model_.MergeList().Append(first);
+      model_.MergeList().Append(second);
+      merged->flags |= kDdDeleted;
+      PurgeStalePairings(model_, false);
+      Note(Utf16ToUtf8(kept->DisplayName(0)) + ": merged (step 1) with " + Utf16ToUtf8(merged->DisplayName(0)));
+    }
+    Counted();
+  } else if (kind == 1) {
+    DomainWorkGroup* kept = model_.FindDomain(static_cast<std::int16_t>(keptId));
+    DomainWorkGroup* merged = model_.FindDomain(static_cast<std::int16_t>(mergedId));
+    if (kept != nullptr && merged != nullptr && kept != merged && kept->Merge(*merged)) {
+      Note(kept->FullName() + ": merged with " + merged->FullName());
+      model_.DeleteDomain(merged->id, false);
+    }
+    Counted();
+  }
+}
+
+void CommitApplier::ApplyPortMap(int table, std::span<const std::uint8_t> payload) {
+  const auto word = ReadAt<std::uint32_t>(payload, 0);
+  PortMappingEntry entry;
+  entry.key = word & 0xFFFF;
+  entry.locked = (word & (1u << 16)) != 0;
+  entry.definedOnline = (word & (1u << 31)) != 0;
+  entry.name = ReadFixedText(reinterpret_cast<const char*>(payload.data() + 4), payload.size() - 4);
+  model_.EnsurePortTable(static_cast<std::uint8_t>(table)).Add(entry, false);
+  static constexpr const char* kNotes[] = {"TCP ports. ", "Ignored devices. ", "Write access. "};
+  Note(kNotes[table]);
+  Counted();
+}
+
+void CommitApplier::ApplyPairings(std::span<const std::uint8_t> payload) {
+  std::unique_ptr<Pairings> incoming = Pairings::FromBytes(payload);
+  if (!incoming) return;
+  incoming->Image().next = 0;
+  const std::uint64_t locator = incoming->Image().locator;
+  Pairings* target = nullptr;
+  if (locator == 0) {
+    target = model_.PairingChain();
+  } else {
+    for (Pairings* block = model_.PairingChain(); block != nullptr; block = block->Next()) {
+      if (block->Image().locator == locator) {
+        target = block;
+        break;
+      }
+    }
+  }
+  if (target != nullptr) {
+    target->Image() = incoming->Image();
+  } else if (Pairings* head = model_.PairingChain()) {
+    // The model owns the chain through its first block, so the new block
+    // goes first by moving the old first block's bytes into a block of its
+    // own behind it.
+    auto moved = std::make_unique<Pairings>(head->Kind());
+    moved->Image() = head->Image();
+    moved->SetNext(head->SetNext(nullptr));
+    head->Image() = incoming->Image();
+    head->Image().locator = 0;
+    head->SetNext(std::move(moved));
+  } else {
+    incoming->Image().locator = 0;
+    model_.SetPairingChain(std::move(incoming));
+  }
+  Note("Pairing change. ");
+  Counted();
+}
+
+void CommitApplier::ApplyEmail(std::span<const std::uint8_t> payload) {
+  const auto key = ReadAt<std::uint32_t>(payload, 0);
+  const std::uint32_t id = key & kPairingIdMask;
+  const bool flag = (key & kPairingDomainFlag) != 0;
+  const std::string text = ReadFixedText(reinterpret_cast<const char*>(payload.data() + 4), kPairingTextSize);
+  if (PairingTextEntry* entry = Pairings::FindText(model_.AddressTable(), id, flag)) {
+    if (text.empty()) {
+      entry->Clear();
+    } else {
+      entry->FromBytes(payload);
+    }
+  } else if (!text.empty()) {
+    if (model_.AddressTable() == nullptr) model_.SetAddressTable(std::make_unique<Pairings>(kPairingsKindTexts));
+    Pairings::AddText(model_.AddressTable(), id, flag, text);
+  }
+  Note("Email change. ");
+  Counted();
+}
+
+void CommitApplier::ApplyLogin(std::span<const std::uint8_t> payload) {
+  auto login = std::make_unique<SecurityObject>();
+  if (SecurityObject::FromBytes(payload, *login)) {
+    if (SecurityObject* existing = model_.FindSecurityObject(login->id)) {
+      if (existing->locator == login->locator) *existing = *login;
+    } else if (login->id == model_.store.highestRecordId + 1) {
+      model_.store.highestRecordId = login->id;
+      model_.AddLogin(std::move(login));
+    }
+  }
+  Note("Security setup. ");
+  Counted();
+}
+
+int ApplyCommitFile(EngineData& model, bool secondaryFirst, std::string* log, const CommitCollisionHandler& onCollision) {
+  CommitApplier applier(model, log);
+  applier.SetCollisionHandler(onCollision);
+  if (secondaryFirst) {
+    model.commitCounter = 0;
+    const std::string& secondary = model.location.secondCommitFile;
+    if (FileExists(secondary)) {
+      if (log != nullptr) log->append("Recovery. Using secondary Commit file (" + secondary + "). ");
+      model.secondaryApplied = 1;
+      applier.ApplyFile(secondary);
+    }
+  }
+  return applier.ApplyFile(model.location.commitFile);
+}
+
+}  // namespace qv

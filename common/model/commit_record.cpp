@@ -1,0 +1,176 @@
+#include "common/model/commit_record.h"
+
+#include <cstring>
+
+#include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
+
+namespace qv {
+
+namespace {
+
+constexpr CommitKindInfo kKinds[] = {
+    {kCommitMonitor, 1536},
+    {kCommitResponse, 1536},
+    {kCommitNodeMonitors, kNodeMonitorsPayloadSize},
+    {kCommitDomainMonitors, kDomainMonitorsPayloadSize},
+    {kCommitNodeValues, kNodeValuesPayloadSize},
+    {kCommitNodeValues2, kNodeValues2PayloadSize},
+    {kCommitNodeSla, kNodeSlaPayloadSize},
+    {kCommitEngine, 64},
+    {kCommitEngineB, 2},
+    {kCommitEngineC, 16},
+    {kCommitDomainValues, kDomainValuesPayloadSize},
+    {kCommitDomainSuffix, kDomainSuffixPayloadSize},
+    {kCommitMerge, kMergePayloadSize},
+    {kCommitEventState, kEventStatePayloadSize},
+    {kCommitPortMap0, kPortMappingPayloadSize},
+    {kCommitPortMap1, kPortMappingPayloadSize},
+    {kCommitPortMap2, kPortMappingPayloadSize},
+    {kCommitPairings, kPairingsBlockSize},
+    {kCommitEmail, kEmailPayloadSize},
+    {kCommitLogin, 1024},
+};
+
+template <std::size_t N>
+void Put(std::array<std::uint8_t, N>& out, std::size_t at, const void* from, std::size_t size) {
+  std::memcpy(out.data() + at, from, size);
+}
+
+template <std::size_t N>
+void PutWord(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t word) {
+  std::memcpy(out.data() + at, &word, sizeof(word));
+}
+
+const std::uint8_t* Bytes(const void* record) { return static_cast<const std::uint8_t*>(record); }
+
+}  // namespace
+
+std::string CommitRecordHead::Kind() const { return ReadFixedText(kind); }
+
+std::string CommitRecordHead::Sender() const { return ReadFixedText(sender); }
+
+std::span<const CommitKindInfo> CommitKinds() { return kKinds; }
+
+const CommitKindInfo* FindCommitKind(std::string_view kind) {
+  for (const CommitKindInfo& info : kKinds) {
+    if (TextTools::EqualsIgnoringCaseAscii(info.kind, kind)) return &info;
+  }
+  return nullptr;
+}
+
+std::vector<std::uint8_t> BuildCommitRecord(std::string_view kind, std::string_view sender,
+                                            std::span<const std::uint8_t> payload) {
+  CommitRecordHead head{};
+  head.payloadLength = static_cast<std::int32_t>(payload.size());
+  StoreFixedText(head.kind, kind);
+  StoreFixedText(head.sender, sender);
+  std::vector<std::uint8_t> record(kCommitHeadSize + payload.size());
+  std::memcpy(record.data(), &head, kCommitHeadSize);
+  if (!payload.empty()) std::memcpy(record.data() + kCommitHeadSize, payload.data(), payload.size());
+  return record;
+}
+
+CommitFileScan ScanCommitImage(std::span<const std::uint8_t> image) {
+  CommitFileScan scan;
+  std::size_t at = 0;
+  while (at < image.size()) {
+    const std::size_t remaining = image.size() - at;
+    if (remaining < kCommitHeadSize) break;
+    CommitRecordView view;
+    view.offset = at;
+    std::memcpy(&view.head, image.data() + at, kCommitHeadSize);
+    if (view.head.payloadLength < 0) break;
+    const auto length = static_cast<std::size_t>(view.head.payloadLength);
+    if (length > remaining - kCommitHeadSize) break;
+    view.payload = image.subspan(at + kCommitHeadSize, length);
+    scan.records.push_back(view);
+    at += kCommitHeadSize + length;
+  }
+  scan.damagedAt = at;
+  return scan;
+}
+
+std::array<std::uint8_t, kNodeMonitorsPayloadSize> NodeMonitorsPayload(const DynamicDataImage& node) {
+  std::array<std::uint8_t, kNodeMonitorsPayloadSize> out{};
+  PutWord(out, 0, node.recordId);
+  Put(out, 4, Bytes(&node) + 628, 192);
+  return out;
+}
+
+std::array<std::uint8_t, kDomainMonitorsPayloadSize> DomainMonitorsPayload(const DomainWorkGroupImage& domain) {
+  std::array<std::uint8_t, kDomainMonitorsPayloadSize> out{};
+  Put(out, 0, Bytes(&domain) + 8, 4);
+  Put(out, 4, Bytes(&domain) + 88, 64);
+  return out;
+}
+
+std::array<std::uint8_t, kNodeValuesPayloadSize> NodeValuesPayload(const DynamicDataImage& node) {
+  std::array<std::uint8_t, kNodeValuesPayloadSize> out{};
+  Put(out, 0, Bytes(&node) + 136, 44);
+  Put(out, 44, Bytes(&node) + 308, 320);
+  return out;
+}
+
+std::array<std::uint8_t, kNodeValues2PayloadSize> NodeValues2Payload(const DynamicDataImage& node) {
+  std::array<std::uint8_t, kNodeValues2PayloadSize> out{};
+  PutWord(out, 0, node.recordId);
+  Put(out, 4, Bytes(&node) + 876, 32);
+  return out;
+}
+
+std::array<std::uint8_t, kNodeSlaPayloadSize> NodeSlaPayload(const DynamicDataImage& node) {
+  std::array<std::uint8_t, kNodeSlaPayloadSize> out{};
+  PutWord(out, 0, node.recordId);
+  Put(out, 4, Bytes(&node) + 916, 60);
+  return out;
+}
+
+std::array<std::uint8_t, kDomainValuesPayloadSize> DomainValuesPayload(const DomainWorkGroupImage& domain) {
+  std::array<std::uint8_t, kDomainValuesPayloadSize> out{};
+  Put(out, 0, Bytes(&domain) + 8, 80);
+  return out;
+}
+
+std::array<std::uint8_t, kDomainSuffixPayloadSize> DomainSuffixPayload(const DomainWorkGroup& domain) {
+  std::array<std::uint8_t, kDomainSuffixPayloadSize> out{};
+  Put(out, 0, Bytes(&domain.Image()) + 8, 4);
+  char text[kDomainTextSize] = {};
+  const std::string suffix = domain.CustomSuffix();
+  StoreFixedText(text, kDomainTextSize - 1, suffix);  // at most 63 bytes, always terminated
+  Put(out, 4, text, kDomainTextSize);
+  return out;
+}
+
+std::array<std::uint8_t, kMergePayloadSize> MergePayload(std::uint32_t kind, std::uint32_t keptId,
+                                                         std::uint32_t mergedId) {
+  std::array<std::uint8_t, kMergePayloadSize> out{};
+  PutWord(out, 0, kind);
+  PutWord(out, 4, keptId);
+  PutWord(out, 8, mergedId);
+  return out;
+}
+
+std::array<std::uint8_t, kEventStatePayloadSize> EventStatePayload(const EventKey& key, bool handled) {
+  std::array<std::uint8_t, kEventStatePayloadSize> out{};
+  const auto keyBytes = key.ToBytes();
+  Put(out, 0, keyBytes.data(), keyBytes.size());
+  PutWord(out, 32, handled ? 1u : 0u);
+  return out;
+}
+
+std::array<std::uint8_t, kPortMappingPayloadSize> PortMappingPayload(const PortMappingEntry& entry) {
+  std::array<std::uint8_t, kPortMappingPayloadSize> out{};
+  std::uint32_t word = entry.key & kPortEntryKeyMask;
+  if (entry.locked) word |= kPortEntryLocked;
+  if (entry.definedOnline) word |= kPortEntryDefinedOnline;
+  PutWord(out, 0, word);
+  StoreFixedText(reinterpret_cast<char*>(out.data() + 4), kPortMappingsNameSize, entry.name);
+  return out;
+}
+
+std::string PortMappingKind(int table) { return "PortMap_" + std::to_string(table); }
+
+std::array<std::uint8_t, kEmailPayloadSize> EmailPayload(const PairingTextEntry& entry) { return entry.ToBytes(); }
+
+}  // namespace qv

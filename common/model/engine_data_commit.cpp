@@ -1,0 +1,80 @@
+// EngineData: the write-access decision, the commit writer and the helpers
+// that build a payload and commit it, and deleting a domain.
+#include "common/base/error_reporter.h"
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+
+namespace qv {
+
+bool EngineData::IsCommitAllowed(std::string_view machineName) const {
+  const bool denyPolicy = (store.engineOptions & kEngineOptionWriteAccessDeny) != 0;
+  const PortMappings* list = PortTable(kPortMapWriteAccess);
+  if (list == nullptr) return !denyPolicy;
+  const bool named = list->HasName(machineName);
+  return denyPolicy ? named : !named;
+}
+
+bool EngineData::IsRestrictedClient() const { return !IsCommitAllowed(senderName) && store.restrictionWord != 0; }
+
+int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length) {
+  if (!IsCommitAllowed(senderName)) {
+    lastCommitResult_ = kCommitNotAllowed;
+    return lastCommitResult_;
+  }
+  const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(payload), payload ? length : 0);
+  const std::vector<std::uint8_t> record = BuildCommitRecord(kind, senderName, bytes);
+  const CommitAppendResult result = AppendToCommitFile(location.commitFile, record);
+  if (result.code != kCommitAppended) {
+    if (errorReporter_ != nullptr) errorReporter_->ReportError(result.message);
+    lastCommitResult_ = result.code;
+    return lastCommitResult_;
+  }
+  ++commitCounter;
+  lastCommitResult_ = static_cast<int>(commitCounter);
+  return lastCommitResult_;
+}
+
+int EngineData::CommitNodeMonitors(const DynamicData& node) {
+  const auto payload = NodeMonitorsPayload(node);
+  return AppendCommitRecord(kCommitNodeMonitors, payload);
+}
+
+int EngineData::CommitDomainMonitors(const DomainWorkGroup& domain) {
+  const auto payload = DomainMonitorsPayload(domain);
+  return AppendCommitRecord(kCommitDomainMonitors, payload);
+}
+
+int EngineData::CommitPairings() {
+  int result = 0;
+  for (const Pairings* block = pairings_.get(); block != nullptr; block = block->Next()) {
+    const auto bytes = block->ToBytes();
+    result = AppendCommitRecord(kCommitPairings, bytes);
+    if (result < 0) return result;
+  }
+  return result;
+}
+
+int EngineData::CommitPortMapping(const PortMappingEntry& entry, int table) {
+  const auto payload = PortMappingPayload(entry);
+  return AppendCommitRecord(PortMappingKind(table), payload);
+}
+
+int EngineData::DeleteDomain(std::int16_t id, bool commit) {
+  if (id <= 0) return -1;
+  DomainWorkGroup* domain = FindDomain(id);
+  if (domain == nullptr) return -2;
+  const auto memberId = static_cast<std::uint16_t>(id);
+  for (DynamicData* n = NextNode(nullptr); n != nullptr; n = NextNode(n)) {
+    if (n->basic.domainId != memberId) continue;
+    n->basic.domainId = static_cast<std::uint16_t>(n->IsUser() ? kDefaultUserDomainId : kDefaultDeviceDomainId);
+  }
+  domain->flags |= kDwgDeleted;
+  if (commit) {
+    const auto payload = DomainValuesPayload(*domain);
+    AppendCommitRecord(kCommitDomainValues, payload);
+  }
+  return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,293 @@
+#include "common/model/monitor_assignment.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/pairings.h"
+
+namespace qv {
+namespace {
+
+// Whether the id stands in the list, read up to and including its first 0.
+bool ListHolds(const std::int16_t* list, int capacity, std::int16_t id) {
+  if (list == nullptr) return false;
+  for (int i = 0; i < capacity; ++i) {
+    if (list[i] == id) return true;
+    if (list[i] == 0) return false;
+  }
+  return false;
+}
+
+bool IsLiveNode(const DynamicData& node) {
+  return (node.flags & (kDdDeleted | kDdIgnore)) == 0 && !node.IsObsolete();
+}
+
+// What differs between the monitor side and the response side.
+struct Side {
+  bool monitors;
+
+  std::int16_t* NodeList(DynamicData& n) const { return monitors ? n.monitorIds : n.responseIds; }
+  const std::int16_t* NodeList(const DynamicData& n) const { return monitors ? n.monitorIds : n.responseIds; }
+  int NodeCapacity() const { return monitors ? kNodeMonitorListSize : kNodeResponseListSize; }
+  std::int16_t* DomainList(DomainWorkGroup& d) const { return monitors ? d.monitorIds : d.responseIds; }
+  const std::int16_t* DomainList(const DomainWorkGroup& d) const { return monitors ? d.monitorIds : d.responseIds; }
+  bool NodeEnabled(const DynamicData& n) const {
+    return monitors ? (n.optionsA & kDdOptionMonitors) != 0 : (n.optionsB & kDdOptionBResponses) != 0;
+  }
+  bool NodeInherits(const DynamicData& n) const {
+    return (n.flags & (monitors ? kDdInheritMonitors : kDdInheritResponses)) != 0;
+  }
+  bool DomainSwitchOn(const DomainWorkGroup& d) const {
+    return monitors ? (d.optionsA & kDwgOptionInheritMonitors) != 0 : (d.optionsB & kDwgOptionBInheritResponses) != 0;
+  }
+  bool AddToNode(DynamicData& n, std::int16_t id) const { return monitors ? n.AddMonitorId(id) : n.AddResponseId(id); }
+  bool RemoveFromNode(DynamicData& n, std::int16_t id) const {
+    return monitors ? n.RemoveMonitorId(id) : n.RemoveResponseId(id);
+  }
+  bool AddToDomain(DomainWorkGroup& d, std::int16_t id) const {
+    return monitors ? d.AddMonitorId(id) : d.AddResponseId(id);
+  }
+  bool RemoveFromDomain(DomainWorkGroup& d, std::int16_t id) const {
+    return monitors ? d.RemoveMonitorId(id) : d.RemoveResponseId(id);
+  }
+};
+
+constexpr Side kMonitorSide{true};
+constexpr Side kResponseSide{false};
+
+int AddToNode(EngineData& model, Side side, std::uint32_t nodeId, std::int16_t id, bool commit) {
+  DynamicData* node = model.FindNode(nullptr, nodeId, true);
+  if (node == nullptr) return -2;
+  if (node->IsObsolete() || !side.NodeEnabled(*node) || ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) {
+    return 0;
+  }
+  if (!side.AddToNode(*node, id)) return -1;
+  if (commit) model.CommitNodeMonitors(*node);
+  PurgeStalePairings(model, commit);
+  return 1;
+}
+
+int AddToDomain(EngineData& model, Side side, std::int16_t domainId, std::int16_t id, bool force, bool commit) {
+  DomainWorkGroup* domain = model.FindDomain(domainId);
+  if (domain == nullptr) return -1;
+  if (domain->IsDeleted() || !side.DomainSwitchOn(*domain)) return 0;
+  const bool added = side.AddToDomain(*domain, id);
+  if (!added && !force) return 0;
+  for (DynamicData* node = model.NextNodeInDomain(nullptr, domainId); node != nullptr;
+       node = model.NextNodeInDomain(node, domainId)) {
+    if (!side.NodeInherits(*node)) continue;
+    if (side.RemoveFromNode(*node, id) && commit) model.CommitNodeMonitors(*node);
+  }
+  if (added && commit) model.CommitDomainMonitors(*domain);
+  PurgeStalePairings(model, commit);
+  return 1;
+}
+
+int RemoveEverywhere(EngineData& model, Side side, std::int16_t id, bool commit) {
+  int count = 0;
+  for (DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    if (node->IsDeleted() || !side.RemoveFromNode(*node, id)) continue;
+    ++count;
+    if (commit) model.CommitNodeMonitors(*node);
+  }
+  for (DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
+    if (domain->IsDeleted() || !side.RemoveFromDomain(*domain, id)) continue;
+    ++count;
+    if (commit) model.CommitDomainMonitors(*domain);
+  }
+  return count + PurgeStalePairings(model, commit);
+}
+
+void ListTargets(const EngineData& model, Side side, std::int16_t id, bool nodes, CountedArray<std::uint32_t>* targets,
+                 bool domains) {
+  if (targets == nullptr) return;
+  if (nodes) {
+    for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+      if (IsLiveNode(*node) && side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) {
+        targets->Append(node->recordId);
+      }
+    }
+  }
+  if (domains) {
+    for (const DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
+      if (side.DomainSwitchOn(*domain) && ListHolds(side.DomainList(*domain), kDomainListSize, id)) {
+        targets->Append(static_cast<std::uint16_t>(domain->id) | kPairingDomainFlag);
+      }
+    }
+  }
+}
+
+void CountTargets(const EngineData& model, Side side, std::int16_t id, int& direct, int& domains) {
+  direct = 0;
+  domains = 0;
+  for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    if (IsLiveNode(*node) && side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) {
+      ++direct;
+    }
+  }
+  for (const DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
+    if (!side.DomainSwitchOn(*domain) || !ListHolds(side.DomainList(*domain), kDomainListSize, id)) continue;
+    ++domains;
+    direct += CountInheritingMembers(model, domain->id, side.monitors, true, true);
+  }
+}
+
+}  // namespace
+
+bool IsMonitorResponseAssigned(std::int16_t monitorId, std::int16_t responseId, const std::int16_t* domainResponses,
+                               const std::int16_t* ownResponses, const std::int16_t* domainMonitors,
+                               const std::int16_t* ownMonitors) {
+  const bool monitor = ListHolds(ownMonitors, kNodeMonitorListSize, monitorId) ||
+                       ListHolds(domainMonitors, kDomainListSize, monitorId);
+  const bool response = ListHolds(ownResponses, kNodeResponseListSize, responseId) ||
+                        ListHolds(domainResponses, kDomainListSize, responseId);
+  return monitor && response;
+}
+
+int CollectNodeMonitors(const EngineData& model, const DynamicData& node, bool own,
+                        std::vector<MonitorResponseItem>& items, bool inherited) {
+  items.clear();
+  if (own) {
+    for (int i = 0; i < kNodeMonitorListSize && node.monitorIds[i] != 0; ++i) {
+      items.push_back({static_cast<std::uint32_t>(node.monitorIds[i]), false});
+    }
+  }
+  if (inherited) {
+    if (const DomainWorkGroup* domain = model.FindDomain(static_cast<std::int16_t>(node.basic.domainId))) {
+      for (int i = 0; i < kDomainListSize && domain->monitorIds[i] != 0; ++i) {
+        const std::int16_t id = domain->monitorIds[i];
+        if (model.FindMonitor(id, node.IsUser(), !node.IsUser(), false) == nullptr) continue;
+        items.push_back({static_cast<std::uint32_t>(id), true});
+      }
+    }
+  }
+  return static_cast<int>(items.size());
+}
+
+int CollectNodeResponses(const EngineData& model, const DynamicData& node, bool own,
+                         std::vector<MonitorResponseItem>& items, bool inherited) {
+  items.clear();
+  if (own) {
+    for (int i = 0; i < kNodeResponseListSize && node.responseIds[i] != 0; ++i) {
+      items.push_back({static_cast<std::uint32_t>(node.responseIds[i]), false});
+    }
+  }
+  if (inherited) {
+    if (const DomainWorkGroup* domain = model.FindDomain(static_cast<std::int16_t>(node.basic.domainId))) {
+      for (int i = 0; i < kDomainListSize && domain->responseIds[i] != 0; ++i) {
+        items.push_back({static_cast<std::uint32_t>(domain->responseIds[i]), true});
+      }
+    }
+  }
+  return static_cast<int>(items.size());
+}
+
+int AddMonitorToNode(EngineData& model, std::uint32_t nodeId, std::int16_t monitorId, bool commit) {
+  return AddToNode(model, kMonitorSide, nodeId, monitorId, commit);
+}
+
+int AddResponseToNode(EngineData& model, std::uint32_t nodeId, std::int16_t responseId, bool commit) {
+  return AddToNode(model, kResponseSide, nodeId, responseId, commit);
+}
+
+int AddMonitorToDomain(EngineData& model, std::int16_t domainId, std::int16_t monitorId, bool force, bool commit) {
+  return AddToDomain(model, kMonitorSide, domainId, monitorId, force, commit);
+}
+
+int AddResponseToDomain(EngineData& model, std::int16_t domainId, std::int16_t responseId, bool force, bool commit) {
+  return AddToDomain(model, kResponseSide, domainId, responseId, force, commit);
+}
+
+int ReapplyDomainMonitorsAndResponses(EngineData& model, std::int16_t domainId, bool commit) {
+  const DomainWorkGroup* domain = model.FindDomain(domainId);
+  if (domain == nullptr) return 0;
+  // Copies: the calls below may change the domain's lists.
+  std::int16_t monitors[kDomainListSize];
+  std::int16_t responses[kDomainListSize];
+  std::copy(std::begin(domain->monitorIds), std::end(domain->monitorIds), monitors);
+  std::copy(std::begin(domain->responseIds), std::end(domain->responseIds), responses);
+  int count = 0;
+  for (int i = 0; i < kDomainListSize && monitors[i] != 0; ++i) {
+    if (AddMonitorToDomain(model, domainId, monitors[i], true, commit) == 1) ++count;
+  }
+  for (int i = 0; i < kDomainListSize && responses[i] != 0; ++i) {
+    if (AddResponseToDomain(model, domainId, responses[i], true, commit) == 1) ++count;
+  }
+  return count;
+}
+
+int RemoveMonitorEverywhere(EngineData& model, std::int16_t monitorId, bool commit) {
+  return RemoveEverywhere(model, kMonitorSide, monitorId, commit);
+}
+
+int RemoveResponseEverywhere(EngineData& model, std::int16_t responseId, bool commit) {
+  return RemoveEverywhere(model, kResponseSide, responseId, commit);
+}
+
+int PurgeStalePairings(EngineData& model, bool commit) {
+  int cleared = 0;
+  for (Pairings* block = model.PairingChain(); block != nullptr; block = block->Next()) {
+    for (Pairing& pair : block->Image().pairs) {
+      if (pair.IsFree() || pair.target == 0) continue;
+      const auto monitorId = static_cast<std::int16_t>(pair.monitorId);
+      const auto responseId = static_cast<std::int16_t>(pair.responseId);
+      bool keep = false;
+      if ((pair.target & kPairingDomainFlag) != 0) {
+        const DomainWorkGroup* domain = model.FindDomain(static_cast<std::int16_t>(pair.target & 0xFFFF));
+        keep = domain != nullptr && ListHolds(domain->monitorIds, kDomainListSize, monitorId) &&
+               ListHolds(domain->responseIds, kDomainListSize, responseId);
+      } else {
+        const DynamicData* node = model.FindNode(nullptr, pair.target & kPairingIdMask, true);
+        const DomainWorkGroup* domain =
+            node != nullptr ? model.FindDomain(static_cast<std::int16_t>(node->basic.domainId)) : nullptr;
+        keep = domain != nullptr && IsMonitorResponseAssigned(monitorId, responseId, domain->responseIds,
+                                                              node->responseIds, domain->monitorIds, node->monitorIds);
+      }
+      if (keep) continue;
+      pair = Pairing{};
+      ++cleared;
+    }
+  }
+  if (cleared > 0 && commit) model.CommitPairings();
+  return cleared;
+}
+
+void ListMonitorTargets(const EngineData& model, std::int16_t monitorId, bool nodes, CountedArray<std::uint32_t>* targets,
+                        bool domains) {
+  ListTargets(model, kMonitorSide, monitorId, nodes, targets, domains);
+}
+
+void ListResponseTargets(const EngineData& model, std::int16_t responseId, bool nodes,
+                         CountedArray<std::uint32_t>* targets, bool domains) {
+  ListTargets(model, kResponseSide, responseId, nodes, targets, domains);
+}
+
+void CountMonitorTargets(const EngineData& model, std::int16_t monitorId, int& direct, int& domains) {
+  CountTargets(model, kMonitorSide, monitorId, direct, domains);
+}
+
+void CountResponseTargets(const EngineData& model, std::int16_t responseId, int& direct, int& domains) {
+  CountTargets(model, kResponseSide, responseId, direct, domains);
+}
+
+int CountInheritingMembers(const EngineData& model, std::int16_t domainId, bool forMonitors, bool users,
+                           bool devices) {
+  const Side side{forMonitors};
+  const auto wanted = static_cast<std::uint16_t>(domainId);
+  int count = 0;
+  const auto countChain = [&](const DynamicData* first) {
+    for (const DynamicData* node = first; node != nullptr; node = node->Next()) {
+      if (node->basic.domainId == wanted && IsLiveNode(*node) && side.NodeEnabled(*node) && side.NodeInherits(*node)) {
+        ++count;
+      }
+    }
+  };
+  if (devices) countChain(model.FirstDevice());
+  if (users) countChain(model.FirstUser());
+  return count;
+}
+
+}  // namespace qv

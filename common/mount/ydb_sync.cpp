@@ -1,0 +1,184 @@
+#include "common/mount/ydb_sync.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "common/database/ydb_database_engine.h"
+#include "common/model/engine_data.h"
+#include "common/mount/news_list.h"
+#include "platform/date_time.h"
+
+namespace qv {
+
+YDB_Sync::YDB_Sync(bool commitApply, uint32_t cacheMb, FinishedReadPoster poster)
+    : feed_(std::make_shared<NewsList>()), poster_(std::move(poster)) {
+  shared_.status.Clear();
+  thread_ = std::make_unique<YDB_ASync>(commitApply, shared_, feed_, cacheMb);
+}
+
+YDB_Sync::~YDB_Sync() {
+  thread_->RequestStop();
+  for (int i = 0; i < kStopWaitRounds && !thread_->Ended(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopWaitMilliseconds));
+  }
+  thread_.reset();  // joins the loop
+  feed_.reset();
+}
+
+int32_t YDB_Sync::RequestMount(const EngineData& model, uint32_t identityLow, uint32_t identityHigh,
+                               int32_t keepOpenMode) {
+  return RequestMount(model.location.databasePath, model.senderName, identityLow, identityHigh, keepOpenMode);
+}
+
+int32_t YDB_Sync::RequestMount(const std::string& path, const std::string& machine, uint32_t identityLow,
+                               uint32_t identityHigh, int32_t keepOpenMode) {
+  if (mountPending_) return 0;
+  machine_ = machine;
+  {
+    std::lock_guard<OrderedMutex> s(shared_.statusLock);
+    pathChanged_ = path != shared_.status.path;
+  }
+  if (pathChanged_ && mounted_) {
+    feed_ = std::make_shared<NewsList>();
+    thread_->Unmount(feed_);
+    mounted_ = false;
+  } else if (pathChanged_) {
+    feed_ = std::make_shared<NewsList>();
+    thread_->Unmount(feed_);
+  }
+  mountPending_ = true;
+  const int32_t rc = thread_->RequestMount(machine, path, identityLow, identityHigh, keepOpenMode);
+  if (rc <= 0) mountPending_ = false;
+  return rc;
+}
+
+int32_t YDB_Sync::CollectMount(EngineData* model) {
+  if (!mountPending_ || thread_->IsBusy()) return 0;
+  if (std::unique_ptr<EngineData> taken = thread_->TakeEngineData(); taken && model) {
+    model->AdoptFrom(*taken);
+    modelTime_ = model->store.lastScan;
+  }
+  lastCollectedMountTime_ = thread_->MountTime();
+  lastCheckRequest_ = lastCollectedMountTime_;
+  mounted_ = thread_->Mounted();
+  statusChanged_ = true;
+  mountPending_ = false;
+  return 1;
+}
+
+int32_t YDB_Sync::Unmount() {
+  mountPending_ = true;
+  feed_ = std::make_shared<NewsList>();
+  const int32_t rc = thread_->Unmount(feed_);
+  CollectMount(nullptr);
+  std::lock_guard<OrderedMutex> s(shared_.statusLock);
+  shared_.status.Clear();
+  return rc;
+}
+
+int32_t YDB_Sync::Poll(EngineData* model, bool forced) {
+  CollectMount(model);
+  if (!mounted_) return 0;
+  PostFinishedReads();
+  if (thread_->MountTime() != lastCollectedMountTime_) {
+    // The thread mounted again by itself, or lost the file.
+    mountPending_ = true;
+    CollectMount(model);
+  }
+  const double now = DateTime::Now().Value();
+  const auto seconds = static_cast<int64_t>((now - lastCheckRequest_) * 86400.0);
+  if (!forced && seconds <= pollInterval_) return 1;
+  const std::string& machine = model ? model->senderName : machine_;
+  thread_->RequestChangeCheck(machine.empty() ? machine_ : machine);
+  lastCheckRequest_ = now;
+  return 1;
+}
+
+void YDB_Sync::PostFinishedReads() {
+  if (!poster_) return;
+  std::lock_guard<OrderedMutex> b(shared_.finishedLock);
+  if (shared_.finished.empty() || !poster_(shared_.finished)) return;
+  shared_.finished.clear();
+}
+
+int32_t YDB_Sync::ReadRecord(void* destination, uint64_t size, uint64_t locator) {
+  if (!mounted_) return kNothingMounted;
+  return thread_->ReadRecord(destination, size, locator);
+}
+
+bool YDB_Sync::Stop() {
+  thread_->RequestStop();
+  const auto budget = std::chrono::milliseconds(kStopWaitRounds * kStopWaitMilliseconds);
+  {
+    std::unique_lock<OrderedMutex> a(shared_.requestLock, std::defer_lock);
+    if (a.try_lock_for(budget)) shared_.requests.clear();
+  }
+  for (int i = 0; i < kStopWaitRounds && !thread_->Ended(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStopWaitMilliseconds));
+  }
+  thread_->Unmount(nullptr, budget);
+  mounted_ = false;
+  feed_.reset();
+  return thread_->Ended();
+}
+
+void YDB_Sync::QueueRead(uint64_t locator, uint32_t size, int32_t requestId) {
+  auto request = std::make_unique<ReadRequest>();
+  request->locator = locator;
+  request->size = size;
+  request->requestId = requestId;
+  std::lock_guard<OrderedMutex> a(shared_.requestLock);
+  shared_.requests.push_back(std::move(request));
+}
+
+std::optional<ReadRequest> YDB_Sync::TakeRead(int32_t requestId) {
+  std::lock_guard<OrderedMutex> a(shared_.requestLock);
+  for (auto it = shared_.requests.begin(); it != shared_.requests.end(); ++it) {
+    if ((*it)->requestId == requestId && (*it)->done) {
+      ReadRequest taken = std::move(**it);
+      shared_.requests.erase(it);
+      return taken;
+    }
+  }
+  return std::nullopt;
+}
+
+void YDB_Sync::CancelRead(int32_t requestId) {
+  std::lock_guard<OrderedMutex> a(shared_.requestLock);
+  for (auto it = shared_.requests.begin(); it != shared_.requests.end();) {
+    if ((*it)->requestId == requestId) {
+      it = shared_.requests.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::optional<std::vector<uint64_t>> YDB_Sync::GetMountInfo(DB_Info& destination) {
+  return thread_->GetMountInfo(destination);
+}
+
+YDB_Status YDB_Sync::Status() const {
+  std::lock_guard<OrderedMutex> s(shared_.statusLock);
+  return shared_.status;
+}
+
+int32_t YDB_Sync::StateImageIndex() const { return Status().StateImageIndex(MountState()); }
+
+bool YDB_Sync::TakeStatusChanged() {
+  if (thread_->TakeStatusRefreshTime() != 0.0) return true;
+  return statusChanged_;
+}
+
+uint32_t YDB_Sync::StateCode() const { return Status().StateCode(MountState()); }
+
+bool YDB_Sync::HasWarning() const { return Status().HasWarning(MountState()); }
+
+std::string YDB_Sync::StateText(std::string_view separator) const {
+  return Status().StateText(separator, MountState());
+}
+
+bool YDB_Sync::CommitFilePending() const { return Status().CommitFilePending(MountState()); }
+
+}  // namespace qv

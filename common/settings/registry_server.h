@@ -1,0 +1,114 @@
+// RegistryServer: the service settings of one installation and the engine's
+// status, as the shared registry key holds them.
+//
+// The settings live in the "\Service" subkey; a console saves its changes to
+// the "\Commit" subkey, which the engine merges over "\Service" at the start
+// of its cycle (Run with the commit pass) and writes back to "\Service" at
+// its end. Neither side takes the settings when the database identity stored
+// beside them (YDB_ID) differs from the database's. The engine's status
+// (Engine_Step, Engine_Progress, Engine_Time, Engine_Message) is read from
+// "\Service" of the object's server, at most once every 10 seconds for the
+// status text.
+//
+// Read result codes: 1 read (no YDB_ID value), 2 read (YDB_ID present), 252
+// identity mismatch, 253 DatabaseName or DatabaseDir missing, -1 key not
+// opened, -2 server not reachable, -101 error while reading. Write: 1
+// written, 0 never read (no finished Run), -998 no database name, -3 error
+// while writing, or the open error.
+//
+// An object is used by one thread at a time (the console's user-interface
+// thread or the engine's service thread).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/settings/registry_base.h"
+#include "common/settings/service_settings.h"
+#include "platform/date_time.h"
+
+namespace qv {
+
+class RegistryServer : public RegistryBase {
+ public:
+  using StatusClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  RegistryServer();
+  ~RegistryServer() override;
+
+  int Read(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) override;
+  // Every service setting back to its default (the flag is not used).
+  void SetDefaults(int flag) override;
+  // Writes the settings to the subkey of `mode` on the object's server,
+  // creating it; `sleep` is stored as Engine_Sleep in mode 0. All values are
+  // stored in one step: a reader sees the old set or the new one. After a
+  // failed write in mode 1 the "\Commit" subkey is removed, so the engine
+  // never merges a set that is not the console's whole set.
+  int Write(int mode, int sleep);
+
+  // Reads the engine status from "\Service" (creating the key when missing)
+  // and answers the registry's YDB_ID text (empty when it cannot be read).
+  std::string ReadEngineStatus();
+  // "Scanning", "Preprocessing", "Processing data" or "Error: <step>E<code>",
+  // followed by ". <message>" when there is one; empty while idle. Reads the
+  // status first when it was never read or more than 10 whole seconds ago.
+  std::string EngineStatusText();
+
+  void SetDatabaseDir(std::string folder) { settings_.databaseDir = std::move(folder); }
+  void SetDatabaseName(std::string name) { settings_.databaseName = std::move(name); }
+
+  // The local machine's "\Service" key, left open for the caller (the setup
+  // wizard writes values through OpenRegistry()); Close closes it.
+  int OpenServiceKey(bool create);
+  int Close() { return CloseKey(0); }
+
+  ServiceSettings& Settings() { return settings_; }
+  const ServiceSettings& Settings() const { return settings_; }
+  // Whether the last read found a YDB_ID value.
+  bool HasIdentityValue() const { return hasIdentityValue_; }
+
+  // The folders as last read, so that a changed folder that the engine has
+  // not moved yet can be shown.
+  const std::string& ReadDatabaseDir() const { return readDatabaseDir_; }
+  const std::string& ReadBackupDir() const { return readBackupDir_; }
+  const std::string& ReadDatabaseLog() const { return readDatabaseLog_; }
+  const std::string& ReadDatabaseScript() const { return readDatabaseScript_; }
+
+  int EngineStep() const { return engineStep_; }
+  int EngineProgress() const { return engineProgress_; }
+  DateTime EngineTime() const { return engineTime_; }
+  const std::string& EngineMessage() const { return engineMessage_; }
+  DateTime StatusReadTime() const { return statusReadTime_; }
+
+  // The clock of the 10-second status cache (tests substitute their own).
+  void SetStatusClock(StatusClock clock) { clock_ = std::move(clock); }
+
+ protected:
+  // Reads every value of the settings table that the key holds and whose use
+  // bits include `readBit` (kValueConsoleRead or kValueEngineRead), except
+  // DatabaseName and DatabaseDir; applies the fix-ups. False, with the reason
+  // logged, on a value of the wrong type.
+  bool ReadSettingValues(const Registry& registry, int mode, unsigned readBit);
+  // The values Write stores in `mode`.
+  RegistryValues ValuesToWrite(int mode, int sleep);
+
+  ServiceSettings settings_;
+  bool hasIdentityValue_ = false;
+  std::string readDatabaseDir_;
+  std::string readBackupDir_;
+  std::string readDatabaseLog_;
+  std::string readDatabaseScript_;
+
+  int engineStep_ = 0;
+  int engineProgress_ = 0;
+  DateTime engineTime_;
+  std::string engineMessage_;
+  DateTime statusReadTime_;
+  bool statusRead_ = false;
+  std::chrono::steady_clock::time_point statusReadAt_{};
+  StatusClock clock_;
+};
+
+}  // namespace qv

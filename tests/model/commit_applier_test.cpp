@@ -1,0 +1,576 @@
+#include "common/model/commit_applier.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+constexpr std::int16_t kCorp = 3;
+
+void Scramble(void* record, std::size_t from, std::size_t to, std::uint32_t seed) {
+  auto* bytes = static_cast<std::uint8_t*>(record);
+  for (std::size_t i = from; i < to; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes[i] = static_cast<std::uint8_t>(seed >> 16);
+  }
+}
+
+bool SameBytes(const void* a, const void* b, std::size_t from, std::size_t to) {
+  return std::memcmp(static_cast<const std::uint8_t*>(a) + from, static_cast<const std::uint8_t*>(b) + from, to - from) ==
+         0;
+}
+
+// The same starting model on both sides; `locatorBase` tells the two apart
+// where the receiver must keep its own bytes.
+void Populate(EngineData& m, std::uint64_t locatorBase) {
+  m.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  m.store.highestRecordId = 200;
+  auto corp = std::make_unique<DomainWorkGroup>("corp", kCorp, nullptr);
+  corp->locator = locatorBase + 1;
+  corp->optionsA |= kDwgOptionInheritMonitors;
+  corp->optionsB |= kDwgOptionBInheritResponses;
+  m.AppendDomain(std::move(corp));
+  m.AppendDomain(std::make_unique<DomainWorkGroup>("branch", 4, nullptr));
+  for (std::uint32_t id : {100u, 101u, 200u}) {
+    auto node = std::make_unique<DynamicData>(id == 200 ? 0 : 1);
+    node->locator = locatorBase + id;
+    node->recordId = id;
+    node->basic.recordId = id;
+    node->basic.domainId = kCorp;
+    node->SetName("n" + std::to_string(id));
+    m.AppendNode(std::move(node));
+  }
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().locator = locatorBase + 10;
+  std::memset(monitor->Image().unsettled8, static_cast<int>(locatorBase & 0xFF), 8);
+  monitor->Image().id = 10;
+  monitor->Image().kind = kMonitorKindPort;
+  monitor->Image().revision = 3;
+  monitor->SetName("Web");
+  m.InsertMonitorAtHead(std::move(monitor));
+  auto response = std::make_unique<ResponseObject>();
+  response->Image().locator = locatorBase + 4;
+  response->Image().id = 4;
+  response->Image().kind = kResponseKindMail;
+  response->Image().revision = 2;
+  m.InsertResponseAtHead(std::move(response));
+  auto login = std::make_unique<SecurityObject>(200);
+  login->locator = 0x4000;
+  m.AddLogin(std::move(login));
+  m.PairingChain()->Image().locator = locatorBase + 77;
+}
+
+struct ApplierFixture : ::testing::Test {
+  test::TempFolder folder;
+  EngineData sender;
+  EngineData receiver;
+  std::string log;
+
+  ApplierFixture() {
+    sender.senderName = "console1";
+    sender.location.commitFile = (folder.Path() / "db_commit.bdat").string();
+    sender.location.secondCommitFile = (folder.Path() / "db_2commit.bdat").string();
+    receiver.location = sender.location;
+    Populate(sender, 0x1000);
+    Populate(receiver, 0x2000);
+  }
+  int Apply() { return ApplyCommitFile(receiver, true, &log); }
+  DynamicData* Node(EngineData& m, std::uint32_t id) { return m.FindNode(nullptr, id, true); }
+  void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::uint8_t> Record(std::string_view kind, std::string_view who, std::vector<std::uint8_t> payload) {
+    return BuildCommitRecord(kind, who, payload);
+  }
+};
+
+TEST_F(ApplierFixture, ResultCodes) {
+  const std::string& path = receiver.location.commitFile;
+  EXPECT_EQ(Apply(), kCommitApplyMissing);
+  EXPECT_NE(log.find("Commit file (" + path + ") not found."), std::string::npos) << log;
+
+  WriteFile(path, std::vector<std::uint8_t>(48, 0));
+  EXPECT_EQ(Apply(), kCommitApplyTooShort);
+  std::filesystem::remove(path);
+
+  WriteFile(path, Record("Nothing", "c", {7}));  // 49 bytes, unknown kind
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_EQ(receiver.commitCounter, 0u);
+  std::filesystem::remove(path);
+
+  std::vector<std::uint8_t> engineB = {0x11, 0x12};
+  WriteFile(path, Record("_EngineB", "c", engineB));
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  auto truncated = Record("_EngineC", "c", std::vector<std::uint8_t>(16, 1));
+  truncated.resize(truncated.size() - 1);
+  WriteFile(path, truncated);
+  log.clear();
+  EXPECT_EQ(Apply(), kCommitApplyTruncated);
+  EXPECT_EQ(receiver.store.section2Carried222, 0x11);  // the record before stays applied
+  EXPECT_EQ(receiver.store.rediscoverMinutes, sender.store.rediscoverMinutes);
+  EXPECT_NE(log.find(" bytes to commit. "), std::string::npos);
+
+  std::filesystem::remove(path);
+  WriteFile(path, Record("_EngineB", "c", engineB));
+  WriteFile(path, std::vector<std::uint8_t>(30, 0));  // a head cut short
+  EXPECT_EQ(Apply(), kCommitApplyTruncated);
+  auto negative = Record("_EngineB", "c", engineB);
+  const std::int32_t minus = -5;
+  std::memcpy(negative.data(), &minus, 4);
+  std::filesystem::remove(path);
+  WriteFile(path, negative);
+  EXPECT_EQ(Apply(), kCommitApplyTruncated);
+}
+
+TEST_F(ApplierFixture, ShortAndLongRecordsUseTheKindsSize) {
+  const std::string& path = receiver.location.commitFile;
+  // Declares 10 of the 16 bytes: skipped with a note; the next record still applies.
+  WriteFile(path, Record("_engineC", "c", std::vector<std::uint8_t>(10, 9)));
+  std::vector<std::uint8_t> longer(20, 0x33);
+  longer[0] = 0x44;
+  longer[1] = 0x45;
+  WriteFile(path, Record("_EngineB", "c", longer));
+  WriteFile(path, Record("_EngineC", "c", std::vector<std::uint8_t>(16, 5)));
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_NE(log.find("Commit record _EngineC from [c] too short (10 of 16 bytes), skipped. "), std::string::npos)
+      << log;
+  EXPECT_EQ(receiver.store.section2Carried222, 0x44);
+  EXPECT_EQ(receiver.store.reminderHourByte, 0x45);
+  EXPECT_EQ(receiver.store.highestRecordId, 200);  // the 4 extra bytes went nowhere
+  EXPECT_EQ(receiver.store.rediscoverMinutes, 5);
+  EXPECT_EQ(receiver.commitCounter, 2u);
+}
+
+TEST_F(ApplierFixture, RefusedSendersAreSkipped) {
+  PortMappingEntry entry{1, "console2"};
+  receiver.EnsurePortTable(2).Add(entry, false);  // "Allow" policy: console2 is refused
+  WriteFile(receiver.location.commitFile, Record("_EngineB", "console2", {1, 2}));
+  WriteFile(receiver.location.commitFile, Record("_EngineB", "console1", {3, 4}));
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_NE(log.find(" Commit from [console2] ignored. "), std::string::npos);
+  EXPECT_EQ(receiver.store.section2Carried222, 3);
+  EXPECT_EQ(receiver.commitCounter, 1u);
+}
+
+TEST_F(ApplierFixture, SecondaryFileFirst) {
+  WriteFile(receiver.location.secondCommitFile, Record("_EngineB", "c", {1, 1}));
+  WriteFile(receiver.location.secondCommitFile, Record("_EngineC", "c", std::vector<std::uint8_t>(16, 7)));
+  WriteFile(receiver.location.commitFile, Record("_EngineB", "c", {2, 2}));
+  receiver.commitCounter = 40;
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_EQ(receiver.store.section2Carried222, 2);  // the primary's record came last
+  EXPECT_EQ(receiver.store.rediscoverMinutes, 7);
+  EXPECT_EQ(receiver.commitCounter, 3u);
+  EXPECT_EQ(receiver.secondaryApplied, 1);
+  EXPECT_EQ(log.rfind("Recovery. Using secondary Commit file (" + receiver.location.secondCommitFile + "). ", 0), 0u);
+
+  EngineData plain;
+  plain.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  plain.location = receiver.location;
+  plain.commitCounter = 40;
+  EXPECT_EQ(ApplyCommitFile(plain, false, nullptr), kCommitApplyComplete);
+  EXPECT_EQ(plain.store.rediscoverMinutes, 60);  // the secondary was not read
+  EXPECT_EQ(plain.commitCounter, 41u);
+  EXPECT_EQ(plain.secondaryApplied, 0);
+}
+
+TEST_F(ApplierFixture, CreationCollisionsAreReported) {
+  MonitorObject created;
+  created.Image().id = 21;
+  created.Image().kind = kMonitorKindWmi;
+  created.Image().revision = 1;
+  const auto bytes = created.ToBytes();
+  WriteFile(receiver.location.commitFile, Record("Monitor", "console1", {bytes.begin(), bytes.end()}));
+  WriteFile(receiver.location.commitFile, Record("Monitor", "console1", {bytes.begin(), bytes.end()}));
+  WriteFile(receiver.location.commitFile, Record("Monitor", "console2", {bytes.begin(), bytes.end()}));
+  SecurityObject login(201);
+  const auto loginBytes = login.ToBytes();
+  WriteFile(receiver.location.commitFile, Record("_Login", "console1", {loginBytes.begin(), loginBytes.end()}));
+  WriteFile(receiver.location.commitFile, Record("_Login", "console2", {loginBytes.begin(), loginBytes.end()}));
+  ResponseObject saved;  // revision 2: an edit, not a creation
+  saved.Image().id = 4;
+  saved.Image().kind = kResponseKindMail;
+  saved.Image().revision = 2;
+  const auto responseBytes = saved.ToBytes();
+  WriteFile(receiver.location.commitFile, Record("Response", "console1", {responseBytes.begin(), responseBytes.end()}));
+  WriteFile(receiver.location.commitFile, Record("Response", "console2", {responseBytes.begin(), responseBytes.end()}));
+
+  std::vector<CommitCollision> seen;
+  EXPECT_EQ(ApplyCommitFile(receiver, true, nullptr, [&](const CommitCollision& c) { seen.push_back(c); }),
+            kCommitApplyComplete);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].kind, "Monitor");
+  EXPECT_EQ(seen[0].id, 21);
+  EXPECT_EQ(seen[0].firstSender, "console1");
+  EXPECT_EQ(seen[0].secondSender, "console2");
+  EXPECT_EQ(seen[1].kind, "_Login");
+  EXPECT_EQ(seen[1].id, 201);
+}
+
+// One row per kind: the sender changes its model and commits through the
+// writer; the receiver applies the file; check compares the two models.
+struct KindCase {
+  const char* name;
+  std::function<void(EngineData& s)> commit;
+  std::function<void(EngineData& s, EngineData& r, const std::string& log)> check;
+  std::uint32_t counted = 1;
+};
+
+TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
+  const std::vector<KindCase> cases = {
+      {"Monitor (existing)",
+       [](EngineData& s) {
+         MonitorObject* m = s.FindMonitor(10, false, false, true);
+         Scramble(&m->Image(), 34, 504, 1);
+         Scramble(&m->Image(), 512, kMonitorRecordSize, 2);
+         m->Image().options = kMonitorWriteEventLog;
+         m->Image().revision = 4;
+         s.AppendCommitRecord(kCommitMonitor, m->ToBytes());
+       },
+       [](EngineData& s, EngineData& r, const std::string& log) {
+         const MonitorObject* a = s.FindMonitor(10, false, false, true);
+         const MonitorObject* b = r.FindMonitor(10, false, false, true);
+         ASSERT_NE(b, nullptr);
+         EXPECT_TRUE(SameBytes(&a->Image(), &b->Image(), 16, kMonitorRecordSize));
+         EXPECT_EQ(b->Image().locator, 0x2000u + 10);  // the receiver keeps its first 16 bytes
+         EXPECT_EQ(b->Image().unsettled8[0], 0x00);
+         EXPECT_EQ(r.FirstMonitor(), b);
+         EXPECT_EQ(b->Next(), nullptr);
+         EXPECT_NE(log.find("Monitor. "), std::string::npos);
+       }},
+      {"Monitor (new, at the chain head)",
+       [](EngineData& s) {
+         MonitorObject m;
+         m.Image().id = 30;
+         m.Image().kind = kMonitorKindDiskMemory;
+         m.Image().revision = 1;
+         m.Image().locator = 0x99;
+         m.SetName("Disks");
+         s.AppendCommitRecord(kCommitMonitor, m.ToBytes());
+       },
+       [](EngineData&, EngineData& r, const std::string&) {
+         ASSERT_EQ(r.FirstMonitor()->Id(), 30);
+         EXPECT_EQ(r.FirstMonitor()->GetName(), "Disks");
+         EXPECT_EQ(r.FirstMonitor()->Image().locator, 0u);
+         EXPECT_EQ(r.FirstMonitor()->Next()->Id(), 10);
+         EXPECT_EQ(r.store.highestMonitorId, 30);
+       }},
+      {"Monitor (unknown kind dropped)",
+       [](EngineData& s) {
+         MonitorObject m;
+         m.Image().id = 31;
+         m.Image().kind = 99;
+         s.AppendCommitRecord(kCommitMonitor, m.ToBytes());
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         EXPECT_EQ(r.FindMonitor(31, false, false, true), nullptr);
+         EXPECT_NE(log.find("Monitor. Monitor object dropped. "), std::string::npos);
+       },
+       0},
+      {"Monitor (id -1 ignored)",
+       [](EngineData& s) {
+         MonitorObject m;
+         m.Image().id = -1;
+         m.Image().kind = kMonitorKindPort;
+         s.AppendCommitRecord(kCommitMonitor, m.ToBytes());
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         EXPECT_EQ(r.FirstMonitor()->Id(), 10);
+         EXPECT_EQ(log.find("Monitor. "), std::string::npos);
+       },
+       0},
+      {"Response",
+       [](EngineData& s) {
+         ResponseObject* x = s.FindResponse(4, true);
+         Scramble(&x->Image(), 28, 464, 3);
+         Scramble(&x->Image(), 468, 504, 4);
+         Scramble(&x->Image(), 512, kResponseRecordSize, 5);
+         x->Image().options = kResponseTriggerSeverity;
+         s.AppendCommitRecord(kCommitResponse, x->ToBytes());
+         ResponseObject fresh;
+         fresh.Image().id = 9;
+         fresh.Image().kind = kResponseKindProcess;
+         s.AppendCommitRecord(kCommitResponse, fresh.ToBytes());
+       },
+       [](EngineData& s, EngineData& r, const std::string&) {
+         const ResponseObject* a = s.FindResponse(4, true);
+         const ResponseObject* b = r.FindResponse(4, true);
+         EXPECT_TRUE(SameBytes(&a->Image(), &b->Image(), 16, kResponseRecordSize));
+         EXPECT_EQ(b->Image().locator, 0x2000u + 4);
+         EXPECT_EQ(r.FirstResponse()->Id(), 9);
+         EXPECT_EQ(r.store.highestResponseId, 9);
+       },
+       2},
+      {"DD_Monitor",
+       [](EngineData& s) {
+         DynamicData* n = s.FindNode(nullptr, 100, true);
+         n->AddMonitorId(10);
+         n->AddMonitorId(12);
+         n->AddResponseId(4);
+         s.CommitNodeMonitors(*n);
+       },
+       [](EngineData& s, EngineData& r, const std::string& log) {
+         EXPECT_TRUE(SameBytes(s.FindNode(nullptr, 100, true), r.FindNode(nullptr, 100, true), 628, 820));
+         EXPECT_NE(log.find("n100: Monitor/response setup. "), std::string::npos);
+       }},
+      {"DD_Values",
+       [](EngineData& s) {
+         DynamicData* n = s.FindNode(nullptr, 101, true);
+         n->auditSelection ^= kAuditSoftware;
+         n->auditInterval = 12;
+         n->changeRequest = (std::uint32_t{kChangeRequestWatchCode} << 16) | kWatchOnline;
+         n->flags &= ~kDdAutoDescription;
+         n->SetDescription("head|text");
+         s.AppendCommitRecord(kCommitNodeValues, NodeValuesPayload(*n));
+       },
+       [](EngineData& s, EngineData& r, const std::string& log) {
+         DynamicData* a = s.FindNode(nullptr, 101, true);
+         DynamicData* b = r.FindNode(nullptr, 101, true);
+         EXPECT_EQ(b->flags, a->flags | kDdAuditNextCycle);  // the audit selection changed
+         b->flags = a->flags;
+         EXPECT_TRUE(SameBytes(a, b, 136, 180));
+         EXPECT_TRUE(SameBytes(a, b, 308, 628));
+         EXPECT_EQ(b->basic.watchCode, kWatchOnline);  // the change request was carried out
+         EXPECT_NE(log.find("n101: Setup change. "), std::string::npos);
+       }},
+      {"DD_Values (automatic description kept, type change)",
+       [](EngineData& s) {
+         DynamicData* n = s.FindNode(nullptr, 101, true);
+         n->flags |= kDdAutoDescription;
+         n->SetDescription("other");
+         n->changeRequest = (std::uint32_t{kChangeRequestDeviceType} << 16) | 3;
+         s.AppendCommitRecord(kCommitNodeValues, NodeValuesPayload(*n));
+       },
+       [](EngineData&, EngineData& r, const std::string&) {
+         DynamicData* b = r.FindNode(nullptr, 101, true);
+         EXPECT_EQ(b->Description(), "");
+         EXPECT_EQ(b->basic.deviceType, 3);
+         EXPECT_EQ(b->flags & kDdAuditNextCycle, 0u);
+       }},
+      {"DD_Values2",
+       [](EngineData& s) {
+         DynamicData* n = s.FindNode(nullptr, 200, true);
+         Scramble(n, 876, 908, 6);
+         s.AppendCommitRecord(kCommitNodeValues2, NodeValues2Payload(*n));
+       },
+       [](EngineData& s, EngineData& r, const std::string&) {
+         EXPECT_TRUE(SameBytes(s.FindNode(nullptr, 200, true), r.FindNode(nullptr, 200, true), 876, 908));
+       }},
+      {"DD_SLA",
+       [](EngineData& s) {
+         DynamicData* n = s.FindNode(nullptr, 100, true);
+         Scramble(n, 916, 976, 7);
+         s.AppendCommitRecord(kCommitNodeSla, NodeSlaPayload(*n));
+       },
+       [](EngineData& s, EngineData& r, const std::string& log) {
+         EXPECT_TRUE(SameBytes(s.FindNode(nullptr, 100, true), r.FindNode(nullptr, 100, true), 916, 976));
+         EXPECT_NE(log.find("n100: SLA setup change. "), std::string::npos);
+       }},
+      {"_Engine, _EngineB, _EngineC",
+       [](EngineData& s) {
+         Scramble(&s.store, 8, 72, 8);
+         s.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+         s.store.upgradeNotice = 2;
+         Scramble(&s.store, 222, 224, 9);
+         Scramble(&s.store, 76, 92, 10);
+         s.AppendCommitRecord(kEngineSection.kind, s.store.SectionBytes(kEngineSection));
+         s.AppendCommitRecord(kEngineSection2.kind, s.store.SectionBytes(kEngineSection2));
+         s.AppendCommitRecord(kEngineSection3.kind, s.store.SectionBytes(kEngineSection3));
+       },
+       [](EngineData& s, EngineData& r, const std::string&) {
+         EXPECT_TRUE(SameBytes(&s.store, &r.store, 8, 72));
+         EXPECT_TRUE(SameBytes(&s.store, &r.store, 222, 224));
+         EXPECT_TRUE(SameBytes(&s.store, &r.store, 76, 92));
+         EXPECT_EQ(r.conversionPending, 1);
+       },
+       3},
+      {"DWG_Monitor and DWG_Values",
+       [](EngineData& s) {
+         DomainWorkGroup* d = s.FindDomain(kCorp);
+         d->AddMonitorId(10);
+         d->AddResponseId(4);
+         d->auditInterval = 5;
+         d->obsoleteDays = 30;
+         Scramble(d, 60, 88, 11);
+         s.CommitDomainMonitors(*d);
+         s.AppendCommitRecord(kCommitDomainValues, DomainValuesPayload(*d));
+       },
+       [](EngineData& s, EngineData& r, const std::string& log) {
+         EXPECT_TRUE(SameBytes(s.FindDomain(kCorp), r.FindDomain(kCorp), 8, 152));
+         EXPECT_NE(log.find("corp: [Domain] Monitor/response setup. corp: [Domain] Setup change. "), std::string::npos);
+       },
+       2},
+      {"DWG_Values (deleting a domain)",
+       [](EngineData& s) { s.DeleteDomain(kCorp, true); },
+       [](EngineData&, EngineData& r, const std::string&) {
+         EXPECT_EQ(r.FindDomain(kCorp), nullptr);
+         EXPECT_EQ(r.FindNode(nullptr, 100, true)->basic.domainId, static_cast<std::uint16_t>(kDefaultDeviceDomainId));
+         EXPECT_EQ(r.FindNode(nullptr, 200, true)->basic.domainId, static_cast<std::uint16_t>(kDefaultUserDomainId));
+       }},
+      {"DWG_Suffix",
+       [](EngineData& s) {
+         DomainWorkGroup* d = s.FindDomain(kCorp);
+         d->flags |= kDwgUserDefined;
+         d->SetCustomSuffix("example.org");
+         s.AppendCommitRecord(kCommitDomainValues, DomainValuesPayload(*d));
+         s.AppendCommitRecord(kCommitDomainSuffix, DomainSuffixPayload(*d));
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         EXPECT_EQ(r.FindDomain(kCorp)->CustomSuffix(), "example.org");
+         EXPECT_NE(log.find("corp: [Domain] Suffix change. "), std::string::npos);
+       },
+       2},
+      {"Merge (nodes and domains)",
+       [](EngineData& s) {
+         s.AppendCommitRecord(kCommitMerge, MergePayload(0, 100, 101));
+         s.AppendCommitRecord(kCommitMerge, MergePayload(1, kCorp, 4));
+         s.AppendCommitRecord(kCommitMerge, MergePayload(0, 100, 555));  // not merged, still counted
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         EXPECT_EQ(r.FindNode(nullptr, 101, true), nullptr);
+         EXPECT_EQ(r.MergeList().Count(), 2u);
+         EXPECT_EQ(r.FindDomain(4), nullptr);
+         EXPECT_NE(log.find("n100: merged (step 1) with n101"), std::string::npos);
+         EXPECT_NE(log.find(": merged with "), std::string::npos);
+       },
+       3},
+      {"EventState",
+       [](EngineData& s) {
+         EventObject e(10, 100, false, kMonitorKindPort);
+         s.AppendCommitRecord(kCommitEventState, EventStatePayload(e.Key(), true));
+       },
+       [](EngineData&, EngineData& r, const std::string&) {
+         EventObject e(10, 100, false, kMonitorKindPort);
+         ASSERT_EQ(r.EventStateQueue().size(), 1u);
+         const auto want = EventStatePayload(e.Key(), true);
+         EXPECT_EQ(r.EventStateQueue()[0], want);
+       }},
+      {"PortMap_0, PortMap_1, PortMap_2",
+       [](EngineData& s) {
+         s.CommitPortMapping(PortMappingEntry{8080, "proxy", true, true}, 0);
+         s.CommitPortMapping(PortMappingEntry{3, "printer*"}, 1);
+         s.CommitPortMapping(PortMappingEntry{5, "console9"}, 2);
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         EXPECT_EQ(r.PortTable(0)->FindKey(8080), (PortMappingEntry{8080, "proxy", true, true}));
+         EXPECT_EQ(r.PortTable(1)->FindKey(3).name, "printer*");
+         EXPECT_EQ(r.PortTable(2)->FindKey(5).name, "console9");
+         EXPECT_NE(log.find("TCP ports. Ignored devices. Write access. "), std::string::npos);
+       },
+       3},
+      {"MonResPair (unknown locator: new block at the chain head)",
+       [](EngineData& s) {
+         Pairings::Add(s.PairingChain(), 100, false, 4, 10);
+         s.CommitPairings();
+       },
+       [](EngineData& s, EngineData& r, const std::string&) {
+         const auto a = s.PairingChain()->ToBytes();
+         const auto b = r.PairingChain()->ToBytes();
+         EXPECT_TRUE(SameBytes(a.data(), b.data(), 8, kPairingsBlockSize));
+         EXPECT_EQ(r.PairingChain()->Image().locator, 0u);
+         ASSERT_NE(r.PairingChain()->Next(), nullptr);
+         EXPECT_EQ(r.PairingChain()->Next()->Image().locator, 0x2000u + 77);
+       }},
+      {"MonResPair (same locator, and locator 0: replaced in place)",
+       [](EngineData& s) {
+         s.PairingChain()->Image().locator = 0x2000 + 77;
+         Pairings::Add(s.PairingChain(), 100, false, 4, 10);
+         s.CommitPairings();
+         s.PairingChain()->Image().locator = 0;
+         Pairings::Add(s.PairingChain(), 200, false, 4, 10);
+         s.CommitPairings();
+       },
+       [](EngineData& s, EngineData& r, const std::string&) {
+         EXPECT_EQ(r.PairingChain()->BlockCount(), 1);
+         EXPECT_EQ(r.PairingChain()->ToBytes(), s.PairingChain()->ToBytes());
+       },
+       2},
+      {"Email",
+       [](EngineData& s) {
+         PairingTextEntry entry{};
+         entry.Set("anna@example.org", 200, false);
+         s.AppendCommitRecord(kCommitEmail, EmailPayload(entry));
+       },
+       [](EngineData&, EngineData& r, const std::string&) {
+         const PairingTextEntry* e = Pairings::FindText(r.AddressTable(), 200, false);
+         ASSERT_NE(e, nullptr);
+         EXPECT_EQ(e->Text(), "anna@example.org");
+       }},
+      {"Email (an empty text clears the entry)",
+       [](EngineData& s) {
+         PairingTextEntry entry{};
+         entry.Set("old@example.org", 200, false);
+         s.AppendCommitRecord(kCommitEmail, EmailPayload(entry));
+         entry.Set("", 200, false);
+         s.AppendCommitRecord(kCommitEmail, EmailPayload(entry));
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         EXPECT_EQ(Pairings::FindText(r.AddressTable(), 200, false), nullptr);
+         EXPECT_NE(log.find("Email change. Email change. "), std::string::npos);
+       },
+       2},
+      {"_Login",
+       [](EngineData& s) {
+         SecurityObject* existing = s.FindSecurityObject(200);
+         existing->SetDescription("changed");
+         s.AppendCommitRecord(kCommitLogin, existing->ToBytes());
+         SecurityObject fresh(201);
+         fresh.SetDescription("new");
+         s.AppendCommitRecord(kCommitLogin, fresh.ToBytes());
+         SecurityObject skipped(205);
+         s.AppendCommitRecord(kCommitLogin, skipped.ToBytes());
+       },
+       [](EngineData& s, EngineData& r, const std::string&) {
+         EXPECT_EQ(r.FindSecurityObject(200)->ToBytes(), s.FindSecurityObject(200)->ToBytes());
+         ASSERT_NE(r.FindSecurityObject(201), nullptr);
+         EXPECT_EQ(r.FindSecurityObject(201)->Description(), "new");
+         EXPECT_EQ(r.FindSecurityObject(205), nullptr);
+         EXPECT_EQ(r.store.highestRecordId, 201);
+       },
+       3},
+      {"_Login (same id, another locator: ignored)",
+       [](EngineData& s) {
+         SecurityObject other(200);
+         other.locator = 0x5000;
+         other.SetDescription("other");
+         s.AppendCommitRecord(kCommitLogin, other.ToBytes());
+       },
+       [](EngineData&, EngineData& r, const std::string& log) {
+         ASSERT_NE(r.FindSecurityObject(200), nullptr);
+         EXPECT_EQ(r.FindSecurityObject(200)->locator, 0x4000u);
+         EXPECT_NE(r.FindSecurityObject(200)->Description(), "other");
+         EXPECT_NE(log.find("Security setup. "), std::string::npos);
+       }},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder caseFolder;
+    EngineData s;
+    EngineData r;
+    s.senderName = "console1";
+    s.location.commitFile = (caseFolder.Path() / "db_commit.bdat").string();
+    s.location.secondCommitFile = (caseFolder.Path() / "db_2commit.bdat").string();
+    r.location = s.location;
+    Populate(s, 0x1000);
+    Populate(r, 0x2000);
+    c.commit(s);
+    std::string caseLog;
+    EXPECT_EQ(ApplyCommitFile(r, true, &caseLog), kCommitApplyComplete);
+    EXPECT_EQ(r.commitCounter, c.counted);
+    c.check(s, r, caseLog);
+  }
+}
+
+}  // namespace
+}  // namespace qv

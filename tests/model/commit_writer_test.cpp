@@ -1,0 +1,468 @@
+#include "common/model/commit_writer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base/error_reporter.h"
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes FileBytes(const std::filesystem::path& path) {
+  Bytes image;
+  std::string error;
+  EXPECT_TRUE(ReadCommitFile(path.string(), image, &error)) << error;
+  return image;
+}
+
+Bytes Record(std::string_view kind, std::string_view sender, std::size_t payloadSize, std::uint8_t fill) {
+  Bytes payload(payloadSize, fill);
+  return BuildCommitRecord(kind, sender, payload);
+}
+
+// An open-file-description lock held by the test, as another console or the
+// engine would hold it.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ok_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~HeldLock() { Release(); }
+  bool Ok() const { return ok_; }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+TEST(CommitRecordTest, HeadBytesMatchTheStoredLayout) {
+  const std::uint8_t payload[] = {0xAA, 0xBB, 0xCC};
+  const Bytes record = BuildCommitRecord("Monitor", "console7", payload);
+  // Hand-made: length 3, "Monitor" padded to 12, "console7" padded to 32, payload.
+  Bytes expected = {0x03, 0x00, 0x00, 0x00, 'M', 'o', 'n', 'i', 't', 'o', 'r', 0, 0, 0, 0, 0,
+                    'c',  'o',  'n',  's',  'o', 'l', 'e', '7'};
+  expected.resize(48, 0);
+  expected.insert(expected.end(), {0xAA, 0xBB, 0xCC});
+  EXPECT_EQ(record, expected);
+}
+
+TEST(CommitRecordTest, LongSenderFillsTheFieldWithoutTerminator) {
+  const std::string sender(40, 'x');
+  const Bytes record = BuildCommitRecord("_Login", sender + "", {});
+  ASSERT_EQ(record.size(), 48u);
+  for (std::size_t i = 16; i < 48; ++i) EXPECT_EQ(record[i], 'x') << i;
+  const CommitFileScan scan = ScanCommitImage(record);
+  ASSERT_EQ(scan.records.size(), 1u);
+  EXPECT_EQ(scan.records[0].head.Sender(), std::string(32, 'x'));
+  EXPECT_EQ(scan.records[0].head.Kind(), "_Login");
+}
+
+TEST(CommitRecordTest, ScanStopsAtTheFirstDamagedRecord) {
+  Bytes image = Record("DD_SLA", "a", 64, 1);
+  const Bytes second = Record("Merge", "b", 12, 2);
+  image.insert(image.end(), second.begin(), second.end());
+  const std::size_t whole = image.size();
+
+  CommitFileScan scan = ScanCommitImage(image);
+  EXPECT_EQ(scan.records.size(), 2u);
+  EXPECT_TRUE(scan.Complete(image.size()));
+
+  struct Case {
+    const char* name;
+    Bytes tail;
+  };
+  Bytes negative = Record("Merge", "c", 0, 0);
+  const std::int32_t minusOne = -1;
+  std::memcpy(negative.data(), &minusOne, 4);
+  Bytes tooLong = Record("Merge", "c", 12, 3);
+  tooLong.resize(tooLong.size() - 1);
+  const std::vector<Case> cases = {
+      {"half a head", Bytes(20, 0)}, {"negative length", negative}, {"payload past the end", tooLong}};
+  for (const Case& c : cases) {
+    Bytes damaged = image;
+    damaged.insert(damaged.end(), c.tail.begin(), c.tail.end());
+    scan = ScanCommitImage(damaged);
+    EXPECT_EQ(scan.records.size(), 2u) << c.name;
+    EXPECT_EQ(scan.damagedAt, whole) << c.name;
+    EXPECT_FALSE(scan.Complete(damaged.size())) << c.name;
+  }
+}
+
+TEST(CommitRecordTest, KindsAndPayloadBuilders) {
+  ASSERT_NE(FindCommitKind("monresPAIR"), nullptr);
+  EXPECT_EQ(FindCommitKind("monresPAIR")->payloadSize, 8192u);
+  EXPECT_EQ(FindCommitKind("_login")->payloadSize, 1024u);
+  EXPECT_EQ(FindCommitKind("Nothing"), nullptr);
+  for (const CommitKindInfo& info : CommitKinds()) EXPECT_LT(info.kind.size(), kCommitKindSize) << info.kind;
+
+  PortMappingEntry entry;
+  entry.key = 8080;
+  entry.name = "http-alt";
+  entry.locked = true;
+  entry.definedOnline = true;
+  const auto port = PortMappingPayload(entry);
+  std::uint32_t word = 0;
+  std::memcpy(&word, port.data(), 4);
+  EXPECT_EQ(word, 8080u | (1u << 16) | (1u << 31));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(port.data() + 4)), "http-alt");
+  EXPECT_EQ(PortMappingKind(2), "PortMap_2");
+
+  DynamicData node(1);
+  node.recordId = 0x01020304;
+  node.AddMonitorId(7);
+  node.AddResponseId(9);
+  const auto monitors = NodeMonitorsPayload(node);
+  EXPECT_EQ(std::memcmp(monitors.data(), &node.recordId, 4), 0);
+  EXPECT_EQ(std::memcmp(monitors.data() + 4, reinterpret_cast<const std::uint8_t*>(&node.Image()) + 628, 192), 0);
+  const auto values = NodeValuesPayload(node);
+  EXPECT_EQ(std::memcmp(values.data(), reinterpret_cast<const std::uint8_t*>(&node.Image()) + 136, 44), 0);
+  EXPECT_EQ(std::memcmp(values.data() + 44, reinterpret_cast<const std::uint8_t*>(&node.Image()) + 308, 320), 0);
+
+  DomainWorkGroup domain("corp", 12, nullptr);
+  domain.SetCustomSuffix(std::string(80, 's'));
+  const auto suffix = DomainSuffixPayload(domain);
+  std::int16_t id = 0;
+  std::memcpy(&id, suffix.data(), 2);
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(suffix[4 + 63], 0) << "the suffix keeps a terminator";
+
+  const auto merge = MergePayload(1, 5, 6);
+  std::uint32_t words[3];
+  std::memcpy(words, merge.data(), 12);
+  EXPECT_EQ(words[0], 1u);
+  EXPECT_EQ(words[1], 5u);
+  EXPECT_EQ(words[2], 6u);
+}
+
+TEST(CommitWriterTest, FirstAppendCreatesAGroupOnlyFile) {
+  test::TempFolder folder;
+  const auto path = folder.Path() / "db_commit.bdat";
+  const Bytes first = Record("DD_SLA", "host", 64, 1);
+  const Bytes second = Record("Merge", "host", 12, 2);
+  EXPECT_EQ(AppendToCommitFile(path.string(), first).code, kCommitAppended);
+  EXPECT_EQ(AppendToCommitFile(path.string(), second).code, kCommitAppended);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u);
+  Bytes expected = first;
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(FileBytes(path), expected);
+}
+
+TEST(CommitWriterTest, LockedFileAnswersNotOpenedAfterTheRetries) {
+  test::TempFolder folder;
+  const auto path = folder.Path() / "db_commit.bdat";
+  ASSERT_EQ(AppendToCommitFile(path.string(), Record("Merge", "a", 12, 1)).code, kCommitAppended);
+  const Bytes before = FileBytes(path);
+  HeldLock lock(path);
+  ASSERT_TRUE(lock.Ok());
+  const auto start = std::chrono::steady_clock::now();
+  const CommitAppendResult result = AppendToCommitFile(path.string(), Record("Merge", "b", 12, 2));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.code, kCommitNotOpened);
+  EXPECT_EQ(result.message, "Could not commit data ('" + path.string() + "' could not be opened");
+  EXPECT_GE(waited, std::chrono::milliseconds(1200));
+  EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST(CommitWriterTest, UnopenableFileAnswersNotOpened) {
+  test::TempFolder folder;
+  const auto path = folder.Path() / "missing-folder" / "db_commit.bdat";
+  const CommitRetryPolicy quick{2, std::chrono::milliseconds(10)};
+  const CommitAppendResult result = AppendToCommitFile(path.string(), Record("Merge", "a", 12, 1), quick);
+  EXPECT_EQ(result.code, kCommitNotOpened);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(CommitWriterTest, ShortWriteIsCutBackToTheOldSize) {
+  test::TempFolder folder;
+  const auto path = folder.Path() / "db_commit.bdat";
+  const Bytes first = Record("DD_SLA", "host", 64, 1);
+  ASSERT_EQ(AppendToCommitFile(path.string(), first).code, kCommitAppended);
+  // A file-size limit a few bytes past the end makes the next write short.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const test::FileSizeLimit limit(first.size() + 20);
+    const CommitAppendResult result = AppendToCommitFile(path.string(), Record("MonResPair", "host", 8192, 2));
+    const bool messageOk = result.message.find("could not be written") != std::string::npos;
+    ::_exit(result.code == kCommitWriteFailed && messageOk ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer did not answer -3";
+  EXPECT_EQ(FileBytes(path), first);
+  // The file stays usable.
+  const Bytes second = Record("Merge", "host", 12, 3);
+  ASSERT_EQ(AppendToCommitFile(path.string(), second).code, kCommitAppended);
+  EXPECT_TRUE(ScanCommitImage(FileBytes(path)).Complete(first.size() + second.size()));
+}
+
+TEST(CommitWriterTest, AppenderFollowsTheFileWhenTheEngineTookItAway) {
+  test::TempFolder folder;
+  const auto primary = folder.Path() / "db_commit.bdat";
+  const auto secondary = folder.Path() / "db_2commit.bdat";
+  const Bytes old = Record("Merge", "a", 12, 1);
+  ASSERT_EQ(AppendToCommitFile(primary.string(), old).code, kCommitAppended);
+
+  auto lock = std::make_unique<HeldLock>(primary);
+  ASSERT_TRUE(lock->Ok());
+  std::atomic<int> code{0};
+  const Bytes fresh = Record("Merge", "b", 12, 2);
+  std::thread appender([&] { code = AppendToCommitFile(primary.string(), fresh).code; });
+  // The appender has opened the old file and waits for its lock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::filesystem::rename(primary, secondary);
+  lock.reset();
+  appender.join();
+  EXPECT_EQ(code.load(), kCommitAppended);
+  EXPECT_EQ(FileBytes(secondary), old);
+  EXPECT_EQ(FileBytes(primary), fresh);
+}
+
+TEST(CommitWriterTest, TakeOverRenamesAndReads) {
+  test::TempFolder folder;
+  const std::string primary = (folder.Path() / "db_commit.bdat").string();
+  const std::string secondary = (folder.Path() / "db_2commit.bdat").string();
+  EXPECT_EQ(TakeCommitFile(primary, secondary).code, kCommitNothingToTake);
+
+  const Bytes record = Record("EventState", "a", 36, 4);
+  ASSERT_EQ(AppendToCommitFile(primary, record).code, kCommitAppended);
+  CommitTakeResult taken = TakeCommitFile(primary, secondary);
+  EXPECT_EQ(taken.code, kCommitTaken);
+  EXPECT_EQ(taken.image, record);
+  EXPECT_FALSE(std::filesystem::exists(primary));
+
+  ASSERT_EQ(AppendToCommitFile(primary, record).code, kCommitAppended);
+  EXPECT_EQ(TakeCommitFile(primary, secondary).code, kCommitSecondaryExists);
+  EXPECT_TRUE(std::filesystem::exists(primary));
+}
+
+TEST(CommitAccessTest, WriteAccessMatrix) {
+  struct Case {
+    const char* name;
+    bool deny;
+    std::vector<std::string> list;  // empty: no list at all
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"deny, no list", true, {}, false},
+      {"allow, no list", false, {}, true},
+      {"deny, named", true, {"other", "console"}, true},
+      {"deny, not named", true, {"other"}, false},
+      {"allow, named", false, {"console"}, false},
+      {"allow, not named", false, {"other"}, true},
+      {"deny, named in another case", true, {"CONSOLE"}, false},
+  };
+  for (const Case& c : cases) {
+    EngineData model;
+    model.senderName = "console";
+    if (c.deny) {
+      model.store.engineOptions |= kEngineOptionWriteAccessDeny;
+    } else {
+      model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    }
+    std::uint32_t key = 1;
+    for (const std::string& name : c.list) {
+      PortMappingEntry entry;
+      entry.key = key++;
+      entry.name = name;
+      model.EnsurePortTable(kPortMapWriteAccess).Add(entry, false);
+    }
+    EXPECT_EQ(model.IsCommitAllowed("console"), c.allowed) << c.name;
+    model.store.restrictionWord = 1;
+    EXPECT_EQ(model.IsRestrictedClient(), !c.allowed) << c.name;
+    model.store.restrictionWord = 0;
+    EXPECT_FALSE(model.IsRestrictedClient()) << c.name;
+  }
+  EXPECT_FALSE(EngineData().IsCommitAllowed("anyone")) << "new settings deny until the list names a sender";
+}
+
+class ModelCommitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model.location.commitFile = (folder.Path() / "db_commit.bdat").string();
+    model.senderName = "console";
+    model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    model.SetErrorReporter(&errors);
+  }
+  CommitFileScan Scan() {
+    image = FileBytes(model.location.commitFile);
+    return ScanCommitImage(image);
+  }
+
+  test::TempFolder folder;
+  EngineData model;
+  CollectingErrorReporter errors;
+  Bytes image;
+};
+
+TEST_F(ModelCommitTest, RefusedCommitWritesNothing) {
+  model.store.engineOptions |= kEngineOptionWriteAccessDeny;
+  const std::uint8_t payload[12] = {};
+  EXPECT_EQ(model.AppendCommitRecord("Merge", payload, sizeof(payload)), kCommitNotAllowed);
+  EXPECT_EQ(model.LastCommitResult(), kCommitNotAllowed);
+  EXPECT_FALSE(std::filesystem::exists(model.location.commitFile));
+  EXPECT_EQ(model.commitCounter, 0u);
+  EXPECT_TRUE(errors.Texts().empty());
+}
+
+TEST_F(ModelCommitTest, CounterCountsWrittenAndAppliedRecords) {
+  model.commitCounter = 3;  // three records applied at mount
+  const std::uint8_t payload[12] = {1};
+  EXPECT_EQ(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 4);
+  EXPECT_EQ(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 5);
+  EXPECT_EQ(Scan().records.size(), 2u);
+}
+
+TEST_F(ModelCommitTest, LongSenderIsCutTo32Bytes) {
+  model.senderName = std::string(40, 'm');
+  PortMappingEntry entry;
+  entry.key = 1;
+  entry.name = "mname";
+  EXPECT_EQ(model.CommitPortMapping(entry, 2), 1);
+  const CommitFileScan scan = Scan();
+  ASSERT_EQ(scan.records.size(), 1u);
+  EXPECT_EQ(scan.records[0].head.Kind(), "PortMap_2");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 16), 32), std::string(32, 'm'));
+  EXPECT_EQ(image[48 + 4], 'm') << "the payload starts right after the sender field";
+}
+
+TEST_F(ModelCommitTest, PayloadHelpers) {
+  DynamicData node(1);
+  node.recordId = 77;
+  node.AddMonitorId(5);
+  DomainWorkGroup domain("corp", 3, nullptr);
+  domain.AddResponseId(9);
+  Pairings::Add(model.PairingChain(), 77, false, 9, 5);
+  model.PairingChain()->SetNext(std::make_unique<Pairings>(kPairingsKindPairs));
+  EXPECT_EQ(model.CommitNodeMonitors(node), 1);
+  EXPECT_EQ(model.CommitDomainMonitors(domain), 2);
+  EXPECT_EQ(model.CommitPairings(), 4);
+  const CommitFileScan scan = Scan();
+  ASSERT_EQ(scan.records.size(), 4u);
+  const std::vector<std::pair<std::string, std::size_t>> expected = {
+      {"DD_Monitor", 196}, {"DWG_Monitor", 68}, {"MonResPair", 8192}, {"MonResPair", 8192}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(scan.records[i].head.Kind(), expected[i].first);
+    EXPECT_EQ(scan.records[i].payload.size(), expected[i].second);
+    EXPECT_EQ(scan.records[i].head.Sender(), "console");
+  }
+  EXPECT_TRUE(std::equal(scan.records[2].payload.begin(), scan.records[2].payload.end(),
+                         model.PairingChain()->ToBytes().begin()));
+}
+
+TEST_F(ModelCommitTest, FailureIsReportedAndAnswered) {
+  model.location.commitFile = (folder.Path() / "no-such-folder" / "db_commit.bdat").string();
+  const std::uint8_t payload[2] = {};
+  EXPECT_EQ(model.AppendCommitRecord("_EngineB", payload, sizeof(payload)), kCommitNotOpened);
+  ASSERT_EQ(errors.Texts().size(), 1u);
+  EXPECT_EQ(errors.Texts()[0], "Could not commit data ('" + model.location.commitFile + "' could not be opened");
+  EXPECT_EQ(model.commitCounter, 0u);
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::vector<std::string> copies(args);
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// Four consoles append 10,000 records each while the engine takes the file
+// away once: every record is whole, counted once and in exactly one file.
+TEST(CommitWriterTest, FourAppendersAndATakeOverLoseNothing) {
+  constexpr int kWriters = 4;
+  constexpr int kRecords = 10000;
+  test::TempFolder folder;
+  const std::string primary = (folder.Path() / "db_commit.bdat").string();
+  const std::string secondary = (folder.Path() / "db_2commit.bdat").string();
+  const std::string helper = test::BuiltProgram("tests/model/commit_append_helper").string();
+
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = Spawn({helper, primary, "console-" + std::to_string(w), std::to_string(kRecords)});
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  // The engine's turn once about a quarter of the records are in.
+  const std::size_t recordSize = kCommitHeadSize + kNodeValues2PayloadSize;
+  CommitTakeResult taken;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(primary, error);
+    if (!error && size >= recordSize * kWriters * kRecords / 4) {
+      taken = TakeCommitFile(primary, secondary);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ASSERT_EQ(taken.code, kCommitTaken) << taken.message;
+  EXPECT_EQ(FileBytes(secondary), taken.image) << "nothing was appended after the takeover";
+
+  std::map<std::string, std::set<std::uint32_t>> seen;
+  std::size_t total = 0;
+  for (const Bytes& image : {taken.image, FileBytes(primary)}) {
+    const CommitFileScan scan = ScanCommitImage(image);
+    EXPECT_TRUE(scan.Complete(image.size()));
+    for (const CommitRecordView& record : scan.records) {
+      ASSERT_EQ(record.head.Kind(), "DD_Values2");
+      ASSERT_EQ(record.payload.size(), kNodeValues2PayloadSize);
+      std::uint32_t number = 0;
+      std::uint32_t complement = 0;
+      std::memcpy(&number, record.payload.data(), 4);
+      std::memcpy(&complement, record.payload.data() + 4, 4);
+      ASSERT_EQ(complement, ~number) << "torn record";
+      for (std::size_t b = 8; b < record.payload.size(); ++b) {
+        ASSERT_EQ(record.payload[b], static_cast<std::uint8_t>(number + b));
+      }
+      EXPECT_TRUE(seen[record.head.Sender()].insert(number).second) << "record counted twice";
+      ++total;
+    }
+  }
+  EXPECT_EQ(total, static_cast<std::size_t>(kWriters * kRecords));
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kWriters));
+  for (const auto& [sender, numbers] : seen) EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kRecords)) << sender;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,166 @@
+// The tree is cut into layers, each using only the layers before it: every
+// quoted include of a source file and every library a folder's CMakeLists.txt
+// links must name its own layer or an earlier one. Connectors and
+// presentation share a rank and use neither the other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+  const char* folder;   // from the tree root
+  const char* library;  // its CMake target
+  int rank;
+};
+
+// In the order of their dependencies.
+constexpr Layer kLayers[] = {
+    {"platform", "qv_platform", 0},
+    {"common/base", "qv_base", 1},
+    {"common/records", "qv_records", 2},
+    {"common/model", "qv_model", 3},
+    {"common/database", "qv_database", 4},
+    {"common/connectors", "qv_connectors", 5},
+    {"common/presentation", "qv_presentation", 5},
+    {"common/settings", "qv_settings", 6},
+    {"common/mount", "qv_mount", 7},
+    {"interface_library", "qv_interface_library", 8},
+    {"engine", "qv_engine", 9},
+    {"console/framework", "qv_console_framework", 10},
+    {"console", "qv_console", 11},
+    {"tools/qvdiag", "qvdiag", 12},
+};
+
+// The layer of a path from the tree root (the longest folder that holds it).
+std::optional<Layer> LayerOf(const std::string& path) {
+  std::optional<Layer> best;
+  for (const Layer& layer : kLayers) {
+    const std::string folder = std::string(layer.folder) + "/";
+    if (path.rfind(folder, 0) == 0 && (!best || folder.size() > std::string(best->folder).size() + 1)) best = layer;
+  }
+  return best;
+}
+
+std::optional<Layer> LayerOfLibrary(const std::string& library) {
+  for (const Layer& layer : kLayers) {
+    if (library == layer.library) return layer;
+  }
+  return std::nullopt;
+}
+
+bool MayUse(const Layer& user, const Layer& used) {
+  if (std::string(user.folder) == used.folder) return true;
+  return used.rank < user.rank;
+}
+
+std::string Relative(const fs::path& root, const fs::path& file) { return fs::relative(file, root).generic_string(); }
+
+// Every use of a later layer under `root`: "file:line: includes X" for a
+// source file, "file: links X" for a CMakeLists.txt.
+std::vector<std::string> LayerViolations(const fs::path& root) {
+  std::vector<std::string> found;
+  static const std::regex include(R"(^\s*#\s*include\s+"([^"]+)\")");
+  static const std::regex library(R"(\bqv_[a-z_]+\b)");
+  for (const Layer& layer : kLayers) {
+    const fs::path folder = root / layer.folder;
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string path = Relative(root, entry.path());
+      const std::optional<Layer> own = LayerOf(path);
+      if (!own || std::string(own->folder) != layer.folder) continue;  // counted under its own layer
+      const std::string name = entry.path().filename().string();
+      const std::string extension = entry.path().extension().string();
+      std::ifstream in(entry.path());
+      std::string line;
+      int number = 0;
+      if (extension == ".h" || extension == ".cpp") {
+        while (std::getline(in, line)) {
+          ++number;
+          std::smatch m;
+          if (!std::regex_search(line, m, include)) continue;
+          const std::optional<Layer> used = LayerOf(m[1].str());
+          if (used && !MayUse(*own, *used)) {
+            found.push_back(path + ":" + std::to_string(number) + ": includes " + m[1].str());
+          }
+        }
+      } else if (name == "CMakeLists.txt") {
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        for (auto it = std::sregex_iterator(all.begin(), all.end(), library); it != std::sregex_iterator(); ++it) {
+          const std::optional<Layer> used = LayerOfLibrary(it->str());
+          if (used && !MayUse(*own, *used)) found.push_back(path + ": links " + it->str());
+        }
+      }
+    }
+  }
+  return found;
+}
+
+TEST(Layering, EveryIncludeAndLinkGoesToAnEarlierLayer) {
+  const fs::path root = QV_SOURCE_DIR;
+  ASSERT_TRUE(fs::is_directory(root / "common"));
+  const std::vector<std::string> found = LayerViolations(root);
+  std::string list;
+  for (const std::string& line : found) list += line + "\n";
+  EXPECT_TRUE(found.empty()) << list;
+}
+
+class PlantedTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("qv_layering_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    Write("common/base/text_tools.h", "#include \"platform/date_time.h\"\n");
+    Write("common/records/dynamic_data.cpp", "#include \"common/base/text_tools.h\"\n");
+    Write("common/mount/ydb_sync.cpp", "#include \"common/database/ydb_file.h\"\n#include <vector>\n");
+    Write("common/mount/CMakeLists.txt", "quorvantis_folder_library(qv_mount DEPS qv_database qv_base)\n");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void Write(const std::string& path, const std::string& text) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << text;
+  }
+  fs::path root_;
+};
+
+TEST_F(PlantedTree, AWellLayeredTreePasses) { EXPECT_TRUE(LayerViolations(root_).empty()); }
+
+TEST_F(PlantedTree, UpwardIncludesAndLinksAreNamed) {
+  Write("common/mount/ydb_sync.cpp", "#include \"common/database/ydb_file.h\"\n#include \"console/framework/tova_order.h\"\n");
+  Write("common/presentation/graph_engine.cpp", "#include \"common/connectors/http_connector.h\"\n");
+  Write("common/base/text_tools.h", "  #  include \"common/records/record_chain.h\"\n");
+  Write("common/database/CMakeLists.txt", "quorvantis_folder_library(qv_database DEPS qv_records qv_mount)\n");
+  const std::vector<std::string> found = LayerViolations(root_);
+  const std::vector<std::string> expected = {
+      "common/base/text_tools.h:1: includes common/records/record_chain.h",
+      "common/database/CMakeLists.txt: links qv_mount",
+      "common/mount/ydb_sync.cpp:2: includes console/framework/tova_order.h",
+      "common/presentation/graph_engine.cpp:1: includes common/connectors/http_connector.h",
+  };
+  std::vector<std::string> sorted = found;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, expected);
+}
+
+TEST_F(PlantedTree, TheConsoleFrameworkIsItsOwnLayerInsideTheConsole) {
+  Write("console/framework/tova_order.cpp", "#include \"console/main_window.h\"\n");
+  Write("console/main_window.cpp", "#include \"console/framework/tova_order.h\"\n");
+  EXPECT_EQ(LayerViolations(root_), std::vector<std::string>{"console/framework/tova_order.cpp:1: includes console/main_window.h"});
+}
+
+}  // namespace
+}  // namespace qv
