@@ -1,0 +1,309 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/unique_fd.h"
+
+namespace qv {
+namespace {
+
+const char* KindText(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(UniqueFd fd, std::string path, bool appendMode)
+      : fd_(std::move(fd)), path_(std::move(path)), appendMode_(appendMode) {}
+
+  Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+    std::size_t done = 0;
+    auto* out = static_cast<char*>(destination);
+    while (done < size) {
+      const ssize_t n = ::pread(fd_.Get(), out + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Status::FromErrno(errno, path_, "cannot read");
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+  Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
+    std::size_t done = 0;
+    const auto* in = static_cast<const char*>(data);
+    while (done < size) {
+      const ssize_t n = ::pwrite(fd_.Get(), in + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Status::FromErrno(errno, path_, "cannot write");
+      }
+      if (n == 0) return Status::FromErrno(ENOSPC, path_, "cannot write");
+      done += static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  Status Append(const void* data, std::size_t size) override {
+    // A file opened for appending writes at its end atomically (O_APPEND);
+    // another one writes at its present size.
+    off_t end = 0;
+    if (!appendMode_) {
+      auto current = Size();
+      if (!current) return current.GetStatus();
+      end = static_cast<off_t>(*current);
+    }
+    ssize_t n;
+    do {
+      n = appendMode_ ? ::write(fd_.Get(), data, size) : ::pwrite(fd_.Get(), data, size, end);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Status::FromErrno(errno, path_, "cannot append to");
+    if (static_cast<std::size_t>(n) != size) {
+      return Status(StatusCode::kNoSpace, path_, "cannot append to")
+          .WithReason("only " + std::to_string(n) + " of " + std::to_string(size) + " bytes were written");
+    }
+    return {};
+  }
+
+  Status Sync() override {
+    if (::fsync(fd_.Get()) != 0) return Status::FromErrno(errno, path_, "cannot flush");
+    return {};
+  }
+
+  Result<std::uint64_t> Size() override {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) return Status::FromErrno(errno, path_, "cannot read the size of");
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  Status Truncate(std::uint64_t size) override {
+    int rc;
+    do {
+      rc = ::ftruncate(fd_.Get(), static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return Status::FromErrno(errno, path_, "cannot cut back");
+    return {};
+  }
+
+  Result<FileLockResult> LockWrite(bool wait) override {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+      if (::fcntl(fd_.Get(), wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return FileLockResult::kLocked;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EACCES) return FileLockResult::kBusy;
+      return Status::FromErrno(errno, path_, "cannot lock");
+    }
+  }
+
+  Result<bool> StillAt(const std::string& path) override {
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd_.Get(), &open) != 0) return Status::FromErrno(errno, path_, "cannot examine");
+    if (::lstat(path.c_str(), &named) != 0) {
+      if (errno == ENOENT) return false;
+      return Status::FromErrno(errno, path, "cannot examine");
+    }
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  }
+
+  const std::string& Path() const override { return path_; }
+
+ private:
+  UniqueFd fd_;
+  std::string path_;
+  bool appendMode_;
+};
+
+class Posix final : public FileSystem {
+ public:
+  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
+    if (path.empty()) return Status(StatusCode::kInvalid, path, "no file name to open");
+    // O_NONBLOCK: opening a named pipe would otherwise wait for its other end
+    // (forever); the type is checked below and the flag cleared.
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (!options.followLinks) flags |= O_NOFOLLOW;
+    bool mayCreate = false;
+    switch (options.mode) {
+      case FileOpenMode::kRead: flags |= O_RDONLY; break;
+      case FileOpenMode::kReadWrite: flags |= O_RDWR; break;
+      case FileOpenMode::kCreateNew: flags |= O_RDWR; mayCreate = true; break;
+      case FileOpenMode::kCreateOrOpen: flags |= O_RDWR; mayCreate = true; break;
+      case FileOpenMode::kAppend: flags |= O_WRONLY | O_APPEND; mayCreate = true; break;
+    }
+    UniqueFd fd;
+    bool created = false;
+    if (mayCreate) {
+      fd.Reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, options.createMode));
+      if (fd.IsOpen()) {
+        created = true;
+      } else if (errno != EEXIST || options.mode == FileOpenMode::kCreateNew) {
+        return OpenFailure(errno, path, options);
+      }
+    }
+    if (!fd.IsOpen()) {
+      fd.Reset(::open(path.c_str(), flags));
+      if (!fd.IsOpen()) return OpenFailure(errno, path, options);
+    }
+    const auto undo = [&](Status status) -> Result<std::unique_ptr<File>> {
+      fd.Close();
+      if (created) ::unlink(path.c_str());
+      return status;
+    };
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) return undo(Status::FromErrno(errno, path, "cannot examine"));
+    if (!S_ISREG(st.st_mode)) return undo(Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(KindText(st.st_mode)));
+    if (created && ::fchmod(fd.Get(), options.createMode) != 0) {
+      return undo(Status::FromErrno(errno, path, "cannot set the mode of"));
+    }
+    if (options.writerLock) {
+      int rc;
+      do {
+        rc = ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+      } while (rc != 0 && errno == EINTR);
+      if (rc != 0) {
+        const int e = errno;
+        return undo(e == EWOULDBLOCK
+                        ? Status(StatusCode::kBusy, path, "cannot lock", e).WithReason("another writer has it open")
+                        : Status::FromErrno(e, path, "cannot lock"));
+      }
+    }
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+      return undo(Status::FromErrno(errno, path, "cannot set up"));
+    }
+    return std::unique_ptr<File>(std::make_unique<PosixFile>(std::move(fd), path, options.mode == FileOpenMode::kAppend));
+  }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Status::FromErrno(errno, to, "cannot rename " + from + " to");
+    return {};
+  }
+
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    const int e = errno;
+    if (e == EEXIST) return Status(StatusCode::kExists, to, "cannot rename " + from + " to", e);
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return Status::FromErrno(e, to, "cannot rename " + from + " to");
+    // File systems without renameat2: a hard link refuses an existing name
+    // too; the old name goes after.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      const int l = errno;
+      if (l == EEXIST) return Status(StatusCode::kExists, to, "cannot rename " + from + " to", l);
+      return Status::FromErrno(l, to, "cannot link " + from + " to");
+    }
+    ::unlink(from.c_str());
+    return {};
+  }
+
+  Status Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return Status::FromErrno(errno, path, "cannot remove");
+    return {};
+  }
+
+  Status SyncFolder(const std::string& folder) override {
+    const std::string name = folder.empty() ? std::string(".") : folder;
+    UniqueFd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) return Status::FromErrno(errno, name, "cannot open the folder");
+    // Some file systems cannot flush a folder; that is not a failure.
+    if (::fsync(fd.Get()) != 0 && errno != EINVAL) return Status::FromErrno(errno, name, "cannot flush the folder");
+    return {};
+  }
+
+  Result<FileInfo> Stat(const std::string& path) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return Status::FromErrno(errno, path, "cannot examine");
+    FileInfo info;
+    info.kind = S_ISREG(st.st_mode)   ? FileInfo::Kind::kRegular
+                : S_ISDIR(st.st_mode) ? FileInfo::Kind::kFolder
+                : S_ISLNK(st.st_mode) ? FileInfo::Kind::kLink
+                                      : FileInfo::Kind::kOther;
+    info.size = static_cast<std::uint64_t>(st.st_size);
+    info.mode = st.st_mode & 07777;
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    return info;
+  }
+
+  Status CreateFolders(const std::string& path) override {
+    if (path.empty()) return Status(StatusCode::kInvalid, path, "no folder name");
+    std::string done;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      const std::size_t slash = path.find('/', start);
+      const std::size_t end = slash == std::string::npos ? path.size() : slash;
+      done = path.substr(0, end);
+      start = end + 1;
+      if (done.empty() || done == "." || done == "..") {
+        if (slash == std::string::npos) break;
+        continue;
+      }
+      if (::mkdir(done.c_str(), kSharedFolderMode) == 0) {
+        // The umask may have taken bits away, and mkdir drops set-group-id.
+        if (::chmod(done.c_str(), kSharedFolderMode) != 0) {
+          return Status::FromErrno(errno, done, "cannot set the mode of the folder");
+        }
+      } else if (errno != EEXIST) {
+        return Status::FromErrno(errno, done, "cannot create the folder");
+      }
+      if (slash == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, path, "cannot examine the folder");
+    if (!S_ISDIR(st.st_mode)) {
+      return Status(StatusCode::kNotRegularFile, path, "cannot use the folder").WithReason("it is not a folder");
+    }
+    return {};
+  }
+
+ private:
+  static Status OpenFailure(int errorNumber, const std::string& path, const FileOpenOptions& options) {
+    // O_NOFOLLOW answers ELOOP for a link at the path.
+    if (errorNumber == ELOOP && !options.followLinks) {
+      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber)
+          .WithReason("it is a symbolic link, which is not followed here");
+    }
+    return Status::FromErrno(errorNumber, path, "cannot open");
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<FileSystem> PosixFileSystem() {
+  static const auto instance = std::make_shared<Posix>();
+  return instance;
+}
+
+Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
+                                                std::uint64_t limit) {
+  auto file = fileSystem.Open(path, FileOpenOptions{});
+  if (!file) return file.GetStatus();
+  auto size = (*file)->Size();
+  if (!size) return size.GetStatus();
+  if (*size > limit) {
+    return Status(StatusCode::kTooLarge, path, "cannot read")
+        .WithReason("it holds " + std::to_string(*size) + " bytes, more than the " + std::to_string(limit) +
+                    " allowed");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+  auto read = (*file)->ReadAt(bytes.data(), bytes.size(), 0);
+  if (!read) return read.GetStatus();
+  bytes.resize(*read);  // the file may have shrunk meanwhile
+  return bytes;
+}
+
+}  // namespace qv

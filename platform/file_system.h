@@ -1,0 +1,116 @@
+// File and FileSystem: every file the system reads, writes or appends to goes
+// through this seam. PosixFileSystem() is the real one; tests wrap it in a
+// fault-injecting double (tests/support/faulty_file_system.h) that fails the
+// k-th write or flush, so each writer can show that a failure is answered as
+// one and leaves the old file whole.
+//
+// What the seam does once for all callers:
+//  - Opens never block: a named pipe at a path does not wait for a writer.
+//    Whatever is not a regular file (a folder, device, pipe or socket) is
+//    refused at once with kNotRegularFile.
+//  - With `followLinks` off, a symbolic link at the path is refused
+//    (kNotRegularFile) instead of followed, so a link planted in a shared
+//    folder cannot redirect a write.
+//  - A file it creates gets exactly `createMode` (0660 by default), whatever
+//    the process's umask, and folders it creates 2770: the group shares what
+//    the system keeps under the data folder and beside a database.
+//  - `writerLock` takes an exclusive flock(2) lock that lasts as long as the
+//    file stays open; a second writer is refused (kBusy) instead of waiting.
+//
+// A File is used by one thread at a time. The file system objects are
+// stateless (the doubles guard their counters) and safe to share.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace qv {
+
+enum class FileOpenMode {
+  kRead,          // an existing file, read only
+  kReadWrite,     // an existing file, read and write
+  kCreateNew,     // a new file, read and write; kExists when the name is taken
+  kCreateOrOpen,  // read and write; created when missing
+  kAppend,        // write only, every write at the end; created when missing
+};
+
+struct FileOpenOptions {
+  FileOpenMode mode = FileOpenMode::kRead;
+  bool followLinks = true;
+  bool writerLock = false;
+  mode_t createMode = 0660;
+};
+
+enum class FileLockResult { kLocked, kBusy };
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Bytes read: fewer than `size` only at the end of the file.
+  virtual Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) = 0;
+  // Writes all `size` bytes or fails (a failure may have written part).
+  virtual Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) = 0;
+  // One write(2) at the end of the file; a short write is a failure (kIo or
+  // kNoSpace) and the caller cuts the file back.
+  virtual Status Append(const void* data, std::size_t size) = 0;
+  virtual Status Sync() = 0;
+  virtual Result<std::uint64_t> Size() = 0;
+  virtual Status Truncate(std::uint64_t size) = 0;
+  // An open-file-description write lock over the whole file (F_OFD_SETLK);
+  // it belongs to this open file, not to the process, and goes when the
+  // File is destroyed. `wait` blocks until the lock is free.
+  virtual Result<FileLockResult> LockWrite(bool wait) = 0;
+  // Whether this open file is still the one at `path` (same device and
+  // inode): false after another process renamed or removed it.
+  virtual Result<bool> StillAt(const std::string& path) = 0;
+  virtual const std::string& Path() const = 0;
+};
+
+struct FileInfo {
+  enum class Kind { kRegular, kFolder, kLink, kOther };
+  Kind kind = Kind::kOther;
+  std::uint64_t size = 0;
+  mode_t mode = 0;  // permission bits
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) = 0;
+  // Replaces `to` when it exists.
+  virtual Status Rename(const std::string& from, const std::string& to) = 0;
+  // kExists, with both files unchanged, when `to` exists.
+  virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual Status Remove(const std::string& path) = 0;
+  // Flushes a folder's entries after a rename, a creation or a removal in it.
+  virtual Status SyncFolder(const std::string& folder) = 0;
+  // What is at the path; a link is reported as a link (not followed).
+  virtual Result<FileInfo> Stat(const std::string& path) = 0;
+  // Creates the folder and any missing parents with mode 2770; ok when the
+  // folder exists already.
+  virtual Status CreateFolders(const std::string& path) = 0;
+};
+
+// The real file system; one shared instance.
+std::shared_ptr<FileSystem> PosixFileSystem();
+
+// Reads a whole regular file of at most `limit` bytes (kTooLarge above it,
+// without reading it).
+Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
+                                                std::uint64_t limit);
+
+// The permission bits of what the system creates under the data folder and
+// beside a database.
+inline constexpr mode_t kSharedFileMode = 0660;
+inline constexpr mode_t kSharedFolderMode = 02770;
+
+}  // namespace qv

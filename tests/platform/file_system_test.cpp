@@ -1,0 +1,211 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  std::string PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
+  void WriteText(const std::string& name, const std::string& text) { std::ofstream(PathOf(name)) << text; }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+
+  test::TempFolder folder_;
+  FileSystem& files_ = *PosixFileSystem();
+};
+
+TEST_F(FileSystemTest, ReadsWritesAppendsAndCutsBack) {
+  auto file = files_.Open(PathOf("a"), {FileOpenMode::kCreateNew});
+  ASSERT_TRUE(file) << file.GetStatus().Text();
+  File& f = **file;
+  ASSERT_TRUE(f.WriteAt("hello world", 11, 0));
+  ASSERT_TRUE(f.Append("!", 1));
+  EXPECT_EQ(*f.Size(), 12u);
+  char buffer[32] = {};
+  auto read = f.ReadAt(buffer, sizeof buffer, 6);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, 6u) << "a read past the end answers what there is";
+  EXPECT_EQ(std::string(buffer, 6), "world!");
+  ASSERT_TRUE(f.Truncate(5));
+  ASSERT_TRUE(f.Sync());
+  EXPECT_EQ(*f.Size(), 5u);
+  EXPECT_EQ(f.Path(), PathOf("a"));
+
+  auto again = files_.Open(PathOf("a"), {FileOpenMode::kCreateNew});
+  EXPECT_EQ(again.GetStatus().Code(), StatusCode::kExists);
+  EXPECT_EQ(files_.Open(PathOf("missing"), {}).GetStatus().Code(), StatusCode::kNotFound);
+  EXPECT_EQ(files_.Open("", {}).GetStatus().Code(), StatusCode::kInvalid);
+}
+
+TEST_F(FileSystemTest, OnlyRegularFilesOpenAndNothingBlocks) {
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+  fs::create_directory(PathOf("folder"));
+  const struct {
+    std::string path;
+    FileOpenMode mode;
+    const char* reason;
+  } cases[] = {
+      {PathOf("pipe"), FileOpenMode::kRead, "named pipe"},
+      {PathOf("pipe"), FileOpenMode::kAppend, "named pipe"},  // no reader: would block or fail with ENXIO
+      {PathOf("pipe"), FileOpenMode::kCreateOrOpen, "named pipe"},
+      {PathOf("folder"), FileOpenMode::kRead, "folder"},
+      {"/dev/zero", FileOpenMode::kRead, "device"},
+      {"/dev/null", FileOpenMode::kAppend, "device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto begin = std::chrono::steady_clock::now();
+    auto file = files_.Open(c.path, {c.mode});
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    ASSERT_FALSE(file);
+    const Status& s = file.GetStatus();
+    if (s.Code() == StatusCode::kNotRegularFile) {
+      EXPECT_NE(s.Text().find(c.reason), std::string::npos) << s.Text();
+    } else {
+      // Opening a pipe for writing without a reader fails at once (ENXIO);
+      // a folder opened for writing answers EISDIR.
+      EXPECT_TRUE(s.Code() == StatusCode::kNotFound || s.Code() == StatusCode::kNotRegularFile) << s.Text();
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(files_, "/dev/zero", 1 << 20).GetStatus().Code(), StatusCode::kNotRegularFile);
+}
+
+TEST_F(FileSystemTest, LinksAreFollowedOnlyWhenAllowed) {
+  WriteText("target", "secret");
+  fs::create_symlink(PathOf("target"), PathOf("link"));
+  auto followed = files_.Open(PathOf("link"), {FileOpenMode::kRead, true});
+  EXPECT_TRUE(followed);
+  for (const FileOpenMode mode : {FileOpenMode::kRead, FileOpenMode::kAppend, FileOpenMode::kCreateOrOpen}) {
+    auto refused = files_.Open(PathOf("link"), {mode, false});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.GetStatus().Code(), StatusCode::kNotRegularFile);
+    EXPECT_NE(refused.GetStatus().Text().find("symbolic link"), std::string::npos);
+  }
+  std::ifstream in(PathOf("target"));
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "secret");
+  EXPECT_EQ(files_.Stat(PathOf("link"))->kind, FileInfo::Kind::kLink);
+}
+
+TEST_F(FileSystemTest, CreatedFilesAndFoldersAreGroupSharedWhateverTheUmask) {
+  const mode_t old = ::umask(077);
+  auto file = files_.Open(PathOf("shared"), {FileOpenMode::kAppend});
+  auto own = files_.Open(PathOf("own"), {FileOpenMode::kCreateNew, true, false, 0600});
+  const Status folders = files_.CreateFolders(PathOf("x/y/z"));
+  ::umask(old);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(folders) << folders.Text();
+  EXPECT_EQ(ModeOf(PathOf("shared")), 0660);
+  EXPECT_EQ(ModeOf(PathOf("own")), 0600);
+  for (const char* f : {"x", "x/y", "x/y/z"}) EXPECT_EQ(ModeOf(PathOf(f)), 02770) << f;
+  EXPECT_TRUE(files_.CreateFolders(PathOf("x/y/z"))) << "an existing folder is fine";
+  WriteText("plain", "");
+  EXPECT_EQ(files_.CreateFolders(PathOf("plain")).Code(), StatusCode::kNotRegularFile);
+  // An existing file keeps its mode.
+  ::chmod(PathOf("shared").c_str(), 0644);
+  ASSERT_TRUE(files_.Open(PathOf("shared"), {FileOpenMode::kAppend}));
+  EXPECT_EQ(ModeOf(PathOf("shared")), 0644);
+}
+
+TEST_F(FileSystemTest, WriterLockAndOpenFileLocks) {
+  WriteText("db", "x");
+  auto writer = files_.Open(PathOf("db"), {FileOpenMode::kReadWrite, true, true});
+  ASSERT_TRUE(writer);
+  auto second = files_.Open(PathOf("db"), {FileOpenMode::kReadWrite, true, true});
+  EXPECT_EQ(second.GetStatus().Code(), StatusCode::kBusy);
+  EXPECT_TRUE(files_.Open(PathOf("db"), {FileOpenMode::kRead})) << "readers take no lock";
+
+  auto a = files_.Open(PathOf("db"), {FileOpenMode::kAppend});
+  auto b = files_.Open(PathOf("db"), {FileOpenMode::kAppend});
+  EXPECT_EQ(*(*a)->LockWrite(false), FileLockResult::kLocked);
+  EXPECT_EQ(*(*b)->LockWrite(false), FileLockResult::kBusy) << "a second open file of one process is refused too";
+  a->reset();
+  EXPECT_EQ(*(*b)->LockWrite(false), FileLockResult::kLocked) << "closing releases the lock";
+}
+
+TEST_F(FileSystemTest, RenamesAndStillAt) {
+  WriteText("one", "1");
+  WriteText("two", "2");
+  auto file = files_.Open(PathOf("one"), {});
+  EXPECT_TRUE(*(*file)->StillAt(PathOf("one")));
+  const Status refused = files_.RenameNoReplace(PathOf("one"), PathOf("two"));
+  EXPECT_EQ(refused.Code(), StatusCode::kExists);
+  EXPECT_TRUE(fs::exists(PathOf("one")));
+  ASSERT_TRUE(files_.RenameNoReplace(PathOf("one"), PathOf("three")));
+  EXPECT_FALSE(*(*file)->StillAt(PathOf("one")));
+  EXPECT_TRUE(*(*file)->StillAt(PathOf("three")));
+  ASSERT_TRUE(files_.Rename(PathOf("three"), PathOf("two")));
+  EXPECT_TRUE(*(*file)->StillAt(PathOf("two")));
+  EXPECT_TRUE(files_.SyncFolder(folder_.Path().string()));
+  ASSERT_TRUE(files_.Remove(PathOf("two")));
+  EXPECT_EQ(files_.Remove(PathOf("two")).Code(), StatusCode::kNotFound);
+}
+
+TEST_F(FileSystemTest, ReadWholeFileKeepsToItsLimit) {
+  WriteText("small", "0123456789");
+  auto bytes = ReadWholeFile(files_, PathOf("small"), 10);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
+  auto over = ReadWholeFile(files_, PathOf("small"), 9);
+  EXPECT_EQ(over.GetStatus().Code(), StatusCode::kTooLarge);
+  EXPECT_NE(over.GetStatus().Text().find("10 bytes"), std::string::npos);
+  // A sparse file far larger than memory is refused without reading it.
+  {
+    auto huge = files_.Open(PathOf("huge"), {FileOpenMode::kCreateNew});
+    ASSERT_TRUE((*huge)->Truncate(100ull << 30));
+  }
+  EXPECT_EQ(ReadWholeFile(files_, PathOf("huge"), 1 << 20).GetStatus().Code(), StatusCode::kTooLarge);
+}
+
+TEST_F(FileSystemTest, TheFaultyDoubleFailsExactlyTheChosenOperation) {
+  test::FaultyFileSystem faulty;
+  const auto run = [&] {
+    auto file = faulty.Open(PathOf("f"), {FileOpenMode::kCreateOrOpen});
+    if (!file) return file.GetStatus();
+    if (Status s = (*file)->WriteAt("abcdefgh", 8, 0); !s) return s;
+    if (Status s = (*file)->Sync(); !s) return s;
+    if (Status s = faulty.Rename(PathOf("f"), PathOf("g")); !s) return s;
+    return faulty.SyncFolder(folder_.Path().string());
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(faulty.Operations(), 4);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    fs::remove(PathOf("f"));
+    fs::remove(PathOf("g"));
+    faulty.Reset();
+    faulty.FailAt(k);
+    const Status s = run();
+    EXPECT_FALSE(s);
+    EXPECT_EQ(faulty.Log().at(static_cast<std::size_t>(k)).find("(failed)") != std::string::npos, true);
+  }
+  faulty.Reset();
+  faulty.FailAt(0);
+  fs::remove(PathOf("f"));
+  fs::remove(PathOf("g"));
+  EXPECT_EQ(run().Code(), StatusCode::kNoSpace);
+  EXPECT_EQ(fs::file_size(PathOf("f")), 4u) << "a failing write stores half of its bytes";
+}
+
+}  // namespace
+}  // namespace qv
