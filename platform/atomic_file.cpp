@@ -1,13 +1,8 @@
 #include "platform/atomic_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <random>
 #include <utility>
 
@@ -38,132 +33,102 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target) {
   return target.parent_path() / name;
 }
 
-std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
-
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, AtomicFileOptions options)
-    : target_(std::move(target)), options_(options) {}
+    : target_(std::move(target)), options_(std::move(options)) {
+  if (!options_.fileSystem) options_.fileSystem = PosixFileSystem();
+}
 
 AtomicFile::~AtomicFile() { Abort(); }
 
-bool AtomicFile::Fail(const std::string& what, int errorNumber) {
+bool AtomicFile::Fail(Status status) {
   failed_ = true;
-  error_ = what + ": " + ErrorText(errorNumber);
+  failure_ = std::move(status);
+  error_ = failure_.Text();
   return false;
 }
 
 bool AtomicFile::Open() {
-  if (fd_ >= 0) return true;
+  if (file_) return true;
   if (target_.filename().empty()) {
-    failed_ = true;
-    error_ = "no file name in " + target_.string();
-    return false;
+    return Fail(Status(StatusCode::kInvalid, target_.string(), "cannot write").WithReason("there is no file name"));
   }
+  FileOpenOptions open{FileOpenMode::kCreateNew, false, false, options_.mode};
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto candidate = TemporaryName(target_);
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options_.mode);
-    if (fd >= 0) {
-      fd_ = fd;
+    auto file = options_.fileSystem->Open(candidate.string(), open);
+    if (file) {
+      file_ = std::move(*file);
       temporary_ = std::move(candidate);
-      if (options_.exactMode && ::fchmod(fd_, options_.mode) != 0) {
-        const int e = errno;
-        Abort();
-        return Fail("cannot set the mode of " + temporary_.string(), e);
-      }
+      written_ = 0;
       failed_ = false;
+      failure_ = Status();
+      error_.clear();
       return true;
     }
-    if (errno != EEXIST) return Fail("cannot create a file in " + FolderOf(target_).string(), errno);
+    if (file.GetStatus().Code() != StatusCode::kExists) {
+      return Fail(file.GetStatus().Context("cannot create a file in " + FolderOf(target_).string()));
+    }
   }
-  return Fail("cannot find a free temporary name in " + FolderOf(target_).string(), EEXIST);
+  return Fail(Status(StatusCode::kExists, FolderOf(target_).string(), "cannot find a free temporary name in"));
 }
 
 bool AtomicFile::Write(std::string_view bytes) {
-  if (fd_ < 0 || failed_) {
-    if (error_.empty()) error_ = "the file is not open";
+  if (!file_ || failed_) {
+    if (error_.empty()) Fail(Status(StatusCode::kInvalid, target_.string(), "cannot write").WithReason("not open"));
     failed_ = true;
     return false;
   }
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail("cannot write " + temporary_.string(), errno);
-    }
-    if (n == 0) return Fail("cannot write " + temporary_.string(), EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (Status s = file_->WriteAt(bytes.data(), bytes.size(), written_); !s) return Fail(s);
+  written_ += bytes.size();
   return true;
 }
 
 AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
   // Every failure removes the temporary file.
-  const auto failed = [this](const std::string& what, int errorNumber) {
-    Fail(what, errorNumber);
+  const auto failed = [this](Status status) {
+    Fail(std::move(status));
     Abort();
     return AtomicFileStatus::kFailed;
   };
-  const auto exists = [this] {
-    failed_ = true;
-    error_ = target_.string() + " exists";
-    Abort();
-    return AtomicFileStatus::kExists;
-  };
 
-  if (fd_ < 0 && !failed_) Open();
-  if (fd_ < 0 || failed_) {
-    if (error_.empty()) error_ = "the file is not open";
+  if (!file_ && !failed_) Open();
+  if (!file_ || failed_) {
+    if (error_.empty()) Fail(Status(StatusCode::kInvalid, target_.string(), "cannot write").WithReason("not open"));
     Abort();
     return AtomicFileStatus::kFailed;
   }
-  if (::fsync(fd_) != 0) return failed("cannot flush " + temporary_.string(), errno);
-  const int closeResult = ::close(fd_);
-  fd_ = -1;
-  if (closeResult != 0) return failed("cannot close " + temporary_.string(), errno);
+  if (Status s = file_->Sync(); !s) return failed(s);
+  file_.reset();
 
+  FileSystem& files = *options_.fileSystem;
   if (mode == AtomicCommitMode::kReplace) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      return failed("cannot rename into " + target_.string(), errno);
-    }
+    if (Status s = files.Rename(temporary_.string(), target_.string()); !s) return failed(s);
   } else {
-    bool useLink = options_.noReplaceMethod == AtomicFileOptions::NoReplaceMethod::kLinkOnly;
-    if (!useLink) {
-      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
-        const int e = errno;
-        if (e == EEXIST) return exists();
-        if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return failed("cannot rename into " + target_.string(), e);
-        useLink = true;
-      }
+    Status s = files.RenameNoReplace(temporary_.string(), target_.string());
+    if (s.Code() == StatusCode::kExists) {
+      Fail(Status(StatusCode::kExists, target_.string(), "cannot publish").WithReason("the file exists"));
+      Abort();
+      return AtomicFileStatus::kExists;
     }
-    if (useLink) {
-      // A hard link fails when the name exists; the temporary name goes after.
-      if (::link(temporary_.c_str(), target_.c_str()) != 0) {
-        const int e = errno;
-        if (e == EEXIST) return exists();
-        return failed("cannot link into " + target_.string(), e);
-      }
-      ::unlink(temporary_.c_str());
-    }
+    if (!s) return failed(s);
   }
   temporary_.clear();
   published_ = true;
-  if (!SyncFolder(FolderOf(target_))) {
+  if (Status s = files.SyncFolder(FolderOf(target_).string()); !s) {
     // The data is in place; only the folder's flush failed. Report it, since
     // a crash now could still lose the new name.
-    error_ = "cannot flush the folder of " + target_.string();
+    Fail(s.Context("the new " + target_.string() + " is in place, but"));
     return AtomicFileStatus::kFailed;
   }
   return AtomicFileStatus::kOk;
 }
 
 void AtomicFile::Abort() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  file_.reset();
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
+    (void)options_.fileSystem->Remove(temporary_.string());
     temporary_.clear();
   }
 }
@@ -172,7 +137,7 @@ namespace {
 
 AtomicFileStatus WriteWhole(const std::filesystem::path& target, std::string_view bytes, std::string* error,
                             AtomicFileOptions options, AtomicCommitMode mode) {
-  AtomicFile file(target, options);
+  AtomicFile file(target, std::move(options));
   AtomicFileStatus status = AtomicFileStatus::kFailed;
   if (file.Open() && file.Write(bytes)) {
     status = file.Commit(mode);
@@ -187,20 +152,14 @@ AtomicFileStatus WriteWhole(const std::filesystem::path& target, std::string_vie
 
 AtomicFileStatus WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                      std::string* error, AtomicFileOptions options) {
-  return WriteWhole(target, bytes, error, options, AtomicCommitMode::kReplace);
+  return WriteWhole(target, bytes, error, std::move(options), AtomicCommitMode::kReplace);
 }
 
 AtomicFileStatus PublishFileNoReplace(const std::filesystem::path& target, std::string_view bytes,
                                       std::string* error, AtomicFileOptions options) {
-  return WriteWhole(target, bytes, error, options, AtomicCommitMode::kNoReplace);
+  return WriteWhole(target, bytes, error, std::move(options), AtomicCommitMode::kNoReplace);
 }
 
-bool SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-  ::close(fd);
-  return ok;
-}
+bool SyncFolder(const std::filesystem::path& folder) { return PosixFileSystem()->SyncFolder(folder.string()).IsOk(); }
 
 }  // namespace qv

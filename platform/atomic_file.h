@@ -1,13 +1,20 @@
-// Whole-file replacement that never leaves a half-written file behind.
+// Whole-file replacement that never leaves a half-written file behind: the
+// one way the system replaces or publishes a whole file (registry values,
+// device lists, mail logs, downloads).
 //
 // AtomicFile writes a new file's bytes to a temporary file in the same folder
-// as the target, then on Commit flushes it to disk (fsync), moves it to the
-// target name with one rename and flushes the folder, so a reader sees either
-// the old file or the complete new one, and a crash or a full disk loses
-// nothing. Commit either replaces an existing target (kReplace) or refuses to
-// touch one (kNoReplace: renameat2 with RENAME_NOREPLACE, falling back to
-// link + unlink on file systems without it), in which case both files stay.
-// An AtomicFile that is not committed removes its temporary file.
+// as the target, then on Commit flushes it to disk, moves it to the target
+// name with one rename and flushes the folder, so a reader sees either the
+// old file or the complete new one, and a crash or a full disk loses nothing.
+// Commit either replaces an existing target (kReplace) or refuses to touch
+// one (kNoReplace: renameat2 with RENAME_NOREPLACE, falling back to link +
+// unlink on file systems without it), in which case both files stay. An
+// AtomicFile that is not committed removes its temporary file.
+//
+// Every step goes through the options' file system (the real one unless a
+// test hands in a double), so a failure at any write, flush or rename is
+// answered as a failure with the target as it was. New files get exactly
+// `mode` (group-shared 0660 by default) whatever the umask.
 //
 // WriteFileAtomically and PublishFileNoReplace do the whole round for a
 // buffer. One AtomicFile object belongs to one thread; the free functions are
@@ -17,8 +24,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -34,14 +45,10 @@ enum class AtomicCommitMode {
 };
 
 struct AtomicFileOptions {
-  // Permission bits of the new file; the process's umask applies unless
-  // exactMode is set.
-  mode_t mode = 0666;
-  bool exactMode = false;
-  // The way kNoReplace publishes: kAuto tries renameat2 first and falls back
-  // to link + unlink where the file system lacks it; kLinkOnly always uses
-  // link + unlink (file systems known to lack renameat2, and tests).
-  enum class NoReplaceMethod { kAuto, kLinkOnly } noReplaceMethod = NoReplaceMethod::kAuto;
+  // Permission bits of the new file, exactly (the umask does not apply).
+  mode_t mode = kSharedFileMode;
+  // Where the files live; the real file system when empty.
+  std::shared_ptr<FileSystem> fileSystem;
 };
 
 class AtomicFile {
@@ -67,18 +74,22 @@ class AtomicFile {
 
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
+  // The failure as one line, and as a status (ok while nothing failed).
   const std::string& Error() const { return error_; }
+  const Status& Failure() const { return failure_; }
   bool Published() const { return published_; }
 
  private:
-  bool Fail(const std::string& what, int errorNumber);
+  bool Fail(Status status);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   AtomicFileOptions options_;
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
+  std::uint64_t written_ = 0;
   bool failed_ = false;
   bool published_ = false;
+  Status failure_;
   std::string error_;
 };
 

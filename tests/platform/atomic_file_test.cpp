@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
@@ -38,11 +39,10 @@ TEST(AtomicFile, ReplacesWholeFiles) {
 }
 
 TEST(AtomicFile, NoReplaceRefusesAnExistingName) {
-  for (const auto method : {AtomicFileOptions::NoReplaceMethod::kAuto, AtomicFileOptions::NoReplaceMethod::kLinkOnly}) {
+  {
     test::TempFolder folder;
     const auto target = folder.Path() / "list.txt";
     AtomicFileOptions options;
-    options.noReplaceMethod = method;
     EXPECT_EQ(PublishFileNoReplace(target, "new", nullptr, options), AtomicFileStatus::kOk);
     EXPECT_EQ(ReadFile(target), "new");
     std::string error;
@@ -99,16 +99,64 @@ TEST(AtomicFile, StreamedWritesAndAbort) {
   EXPECT_EQ(FilesIn(folder.Path()), 1);
 }
 
-TEST(AtomicFile, ModeOfTheNewFile) {
+TEST(AtomicFile, ModeOfTheNewFileIgnoresTheUmask) {
   test::TempFolder folder;
-  const auto target = folder.Path() / "private";
+  const mode_t old = ::umask(077);
   AtomicFileOptions options;
   options.mode = 0640;
-  options.exactMode = true;
-  ASSERT_EQ(WriteFileAtomically(target, "x", nullptr, options), AtomicFileStatus::kOk);
+  const auto sharedStatus = WriteFileAtomically(folder.Path() / "shared", "x");
+  const auto privateStatus = WriteFileAtomically(folder.Path() / "private", "x", nullptr, options);
+  ::umask(old);
+  ASSERT_EQ(sharedStatus, AtomicFileStatus::kOk);
+  ASSERT_EQ(privateStatus, AtomicFileStatus::kOk);
   struct stat info {};
-  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  ASSERT_EQ(stat((folder.Path() / "shared").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0660u) << "group-shared by default";
+  ASSERT_EQ(stat((folder.Path() / "private").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// Each write, flush and rename of a replacement or a publication fails in
+// turn: the answer is a failure, the old file is whole and no temporary file
+// is left (but when only the last folder flush failed, the new file is in
+// place and Published() says so).
+TEST(AtomicFile, AFailureAtAnyStepKeepsTheOldFile) {
+  for (const AtomicCommitMode mode : {AtomicCommitMode::kReplace, AtomicCommitMode::kNoReplace}) {
+    test::TempFolder folder;
+    auto faulty = std::make_shared<test::FaultyFileSystem>();
+    AtomicFileOptions options;
+    options.fileSystem = faulty;
+    const auto target = folder.Path() / "values";
+    const auto write = [&](const std::string& bytes) {
+      AtomicFile file(target, options);
+      const bool written = file.Open() && file.Write(bytes.substr(0, 3)) && file.Write(bytes.substr(3));
+      const AtomicFileStatus status = written ? file.Commit(mode) : AtomicFileStatus::kFailed;
+      return std::make_pair(status, file.Published());
+    };
+    if (mode == AtomicCommitMode::kReplace) WriteFile(target, "old contents");
+    const std::string old = mode == AtomicCommitMode::kReplace ? "old contents" : "";
+    ASSERT_EQ(write("new contents").first, AtomicFileStatus::kOk);
+    const int n = faulty->Operations();
+    EXPECT_EQ(n, 5) << "two writes, a flush, a rename and the folder's flush";
+    for (int k = 0; k < n; ++k) {
+      SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << " operation " << k);
+      std::filesystem::remove(target);
+      if (!old.empty()) WriteFile(target, old);
+      faulty->Reset();
+      faulty->FailAt(k);
+      const auto [status, published] = write("new contents");
+      EXPECT_EQ(status, AtomicFileStatus::kFailed);
+      if (k == n - 1) {
+        EXPECT_TRUE(published);
+        EXPECT_EQ(ReadFile(target), "new contents");
+      } else {
+        EXPECT_FALSE(published);
+        EXPECT_EQ(std::filesystem::exists(target) ? ReadFile(target) : std::string(), old);
+      }
+      EXPECT_EQ(FilesIn(folder.Path()), std::filesystem::exists(target) ? 1 : 0) << "no temporary file is left";
+    }
+    faulty->FailAt(-1);
+  }
 }
 
 }  // namespace
