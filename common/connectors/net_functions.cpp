@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "common/base/system_texts.h"
@@ -14,9 +13,32 @@ namespace {
 
 constexpr uint32_t kExtendedNetworkError = 1208;
 
+bool IsMulticast(const InetAddress& a) {
+  return a.IsV6() ? a.bytes[0] == 0xFF : a.IsV4() && (a.bytes[0] & 0xF0) == 0xE0;
+}
+
+// What to change when the system refuses to send a request to `target` as
+// not valid (EINVAL); empty when the address gives no clue.
+std::string InvalidTargetHint(const InetAddress& target) {
+  if (IsMulticast(target)) return "this system does not send echo requests to a multicast address";
+  if (!target.IsV6()) return {};
+  const auto& b = target.bytes;
+  if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80 && target.scopeId == 0) {
+    return "a link-local address needs the interface it is reached through, as in " + target.Text() + "%eth0";
+  }
+  bool mapped = b[10] == 0xFF && b[11] == 0xFF;
+  for (int i = 0; i < 10; ++i) mapped = mapped && b[i] == 0;
+  if (mapped) {
+    return "an IPv4-mapped address is not pinged over IPv6; ping " + std::to_string(b[12]) + "." +
+           std::to_string(b[13]) + "." + std::to_string(b[14]) + "." + std::to_string(b[15]) + " instead";
+  }
+  return {};
+}
+
 }  // namespace
 
-NetFunctions::NetFunctions(int32_t callerA, int32_t callerB) : callerB_(callerB), callerA_(callerA) {}
+NetFunctions::NetFunctions(int32_t callerA, int32_t callerB, Clock& clock)
+    : callerB_(callerB), callerA_(callerA), clock_(&clock) {}
 
 NetFunctions::~NetFunctions() {
   UnbindIcmp(false);
@@ -85,6 +107,7 @@ uint16_t NetFunctions::Ping(const std::string& host, int timeoutMs, uint16_t* wo
                             int attempts) {
   lastIPv4_ = 0;
   lastIPv6_.clear();
+  lastEchoFailure_ = Status();
   int32_t counter = 0;
   int outcome = 0;
   if (preferIPv6) {
@@ -140,6 +163,7 @@ int NetFunctions::PingIPv4(const std::string& host, int timeoutMs, int32_t* atte
       for (int i = 0; i < attempts; ++i) {
         const IcmpEchoReply reply = channel->Echo(target, data, timeToLive_ & 0xFF, timeout);
         if (attemptCounter != nullptr) ++*attemptCounter;
+        NoteEchoFailure(host, target, reply);
         if (reply.status == IcmpEchoStatus::kTimedOut || reply.status == IcmpEchoStatus::kFailed) {
           LogError(static_cast<uint32_t>(reply.error), "ping");
         } else {
@@ -153,7 +177,7 @@ int NetFunctions::PingIPv4(const std::string& host, int timeoutMs, int32_t* atte
           errorLog_ += "Ping: Timeout (" + std::to_string(i) + ",#" + std::to_string(reply.error) + "), " +
                        host + "\r\n";
         }
-        if (i + 1 < attempts) std::this_thread::sleep_for(std::chrono::milliseconds(kIPv4AttemptPauseMs));
+        if (i + 1 < attempts) clock_->SleepFor(std::chrono::milliseconds(kIPv4AttemptPauseMs));
       }
     }
   }
@@ -189,6 +213,7 @@ int NetFunctions::PingIPv6(const std::string& host, int timeoutMs, int32_t* atte
   for (int i = 0; i < attempts; ++i) {
     const IcmpEchoReply reply = channel->Echo(target, {}, 255, timeout);
     if (attemptCounter != nullptr) ++*attemptCounter;
+    NoteEchoFailure(host, target, reply);
     // Only an echo reply counts: an error answer (unreachable, time
     // exceeded) comes from a router, not from the host.
     if (reply.status == IcmpEchoStatus::kReply) {
@@ -198,6 +223,34 @@ int NetFunctions::PingIPv6(const std::string& host, int timeoutMs, int32_t* atte
     errorLog_ += "ERROR - " + std::to_string(reply.error);
   }
   return -1;
+}
+
+void NetFunctions::NoteEchoFailure(const std::string& host, const InetAddress& target, const IcmpEchoReply& reply) {
+  switch (reply.status) {
+    case IcmpEchoStatus::kReply:
+      lastEchoFailure_ = Status();
+      return;
+    case IcmpEchoStatus::kTimedOut:
+      lastEchoFailure_ = Status(StatusCode::kTimedOut, host, "no echo answer from", reply.error)
+                             .WithReason("nothing came back in time");
+      return;
+    case IcmpEchoStatus::kUnreachable: {
+      const Status s = Status::FromErrno(reply.error, host, "no echo answer from");
+      std::string reason = s.Reason();
+      if (reply.from.family != AF_UNSPEC) reason += " (an error answer from " + reply.from.Text() + ")";
+      lastEchoFailure_ = s.WithReason(reason);
+      return;
+    }
+    case IcmpEchoStatus::kFailed: {
+      const Status s = Status::FromErrno(reply.error, host, "this system refused to send an echo request to");
+      std::string reason = s.Reason();
+      if (reply.error == EINVAL) {
+        if (const std::string hint = InvalidTargetHint(target); !hint.empty()) reason += ": " + hint;
+      }
+      lastEchoFailure_ = s.WithReason(reason);
+      return;
+    }
+  }
 }
 
 int NetFunctions::LogError(uint32_t code, const std::string& operation) {

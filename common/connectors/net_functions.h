@@ -17,14 +17,19 @@
 // the kernel's number for an error answer (EHOSTUNREACH 113, ENETUNREACH
 // 101, ...); see docs/network_functions.md.
 //
+// The pause between IPv4 attempts goes through the object's Clock, so tests
+// hand in a manual clock and never wait through it.
+//
 // Thread-safety: an object belongs to one thread at a time and holds no locks.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/icmp_echo.h"
 #include "platform/name_resolver.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -35,8 +40,9 @@ class NetFunctions {
   static constexpr uint32_t kUnresolvedIPv4 = 0xFFFFFFFF;
 
   // Both flags off, nothing bound, time to live 127, data size 32; the two
-  // caller values are kept for the caller and read by nothing here.
-  NetFunctions(int32_t callerA = 0, int32_t callerB = 0);
+  // caller values are kept for the caller and read by nothing here. The
+  // clock must outlive the object.
+  NetFunctions(int32_t callerA = 0, int32_t callerB = 0, Clock& clock = SystemClock());
   // Unbinds ICMP without stopping Winsock, then stops Winsock.
   ~NetFunctions();
   NetFunctions(const NetFunctions&) = delete;
@@ -82,6 +88,12 @@ class NetFunctions {
   // and answers 2; the extended network error 1208 answers 1208.
   int LogError(uint32_t code, const std::string& operation);
 
+  // Why the last echo request of the last ping got no answer, as one line: the
+  // system refused to send it (with what to change, where that is known), an
+  // error answer came back, or no answer came in time. Ok after an answer and
+  // when no request was sent.
+  const Status& LastEchoFailure() const { return lastEchoFailure_; }
+
   bool IcmpBound() const { return icmpBound_; }
   bool WinsockStarted() const { return winsockStarted_; }
   IcmpSocketKind IcmpKind() const { return icmpKind_; }
@@ -110,6 +122,7 @@ class NetFunctions {
   IcmpEchoBackend& Icmp();
   NameResolver& Resolver();
   void AppendPermissionHint();
+  void NoteEchoFailure(const std::string& host, const InetAddress& target, const IcmpEchoReply& reply);
 
   bool icmpBound_ = false;
   bool winsockStarted_ = false;
@@ -123,6 +136,8 @@ class NetFunctions {
   std::string lastIPv6_;
   IcmpEchoBackend* icmp_ = nullptr;
   NameResolver* resolver_ = nullptr;
+  Clock* clock_;
+  Status lastEchoFailure_;
 };
 
 }  // namespace qv

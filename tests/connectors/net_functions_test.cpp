@@ -9,17 +9,47 @@
 #include "common/records/ping_result.h"
 #include "tests/support/fake_icmp_echo.h"
 #include "tests/support/fake_name_resolver.h"
+#include "tests/support/manual_clock.h"
 
 namespace qv {
 namespace {
 
+using namespace std::chrono_literals;
 using test::FakeIcmpEcho;
 using test::FakeNameResolver;
-using Clock = std::chrono::steady_clock;
+using test::ManualClock;
 
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+// A scripted backend whose time-outs last their whole time-out on a manual
+// clock, as a real echo without an answer does.
+class ClockedIcmp : public IcmpEchoBackend {
+ public:
+  ClockedIcmp(IcmpEchoBackend& inner, ManualClock& clock) : inner_(inner), clock_(clock) {}
+  IcmpProbe Probe(int family) override { return inner_.Probe(family); }
+  std::unique_ptr<IcmpEchoChannel> Open(int family, int& error) override {
+    auto channel = inner_.Open(family, error);
+    if (!channel) return nullptr;
+    return std::make_unique<Channel>(std::move(channel), clock_);
+  }
+
+ private:
+  class Channel : public IcmpEchoChannel {
+   public:
+    Channel(std::unique_ptr<IcmpEchoChannel> inner, ManualClock& clock) : inner_(std::move(inner)), clock_(clock) {}
+    IcmpSocketKind Kind() const override { return inner_->Kind(); }
+    IcmpEchoReply Echo(const InetAddress& to, std::span<const uint8_t> data, int hopLimit,
+                       uint32_t timeoutMs) override {
+      const IcmpEchoReply reply = inner_->Echo(to, data, hopLimit, timeoutMs);
+      if (reply.status == IcmpEchoStatus::kTimedOut) clock_.Advance(std::chrono::milliseconds(timeoutMs));
+      return reply;
+    }
+
+   private:
+    std::unique_ptr<IcmpEchoChannel> inner_;
+    ManualClock& clock_;
+  };
+  IcmpEchoBackend& inner_;
+  ManualClock& clock_;
+};
 
 class NetFunctionsFake : public ::testing::Test {
  protected:
@@ -31,7 +61,8 @@ class NetFunctionsFake : public ::testing::Test {
   }
   FakeIcmpEcho icmp;
   FakeNameResolver resolver;
-  NetFunctions net{7, 9};
+  ManualClock clock;
+  NetFunctions net{7, 9, clock};
 };
 
 TEST(NetFunctions, ConstructionAndWinsockFlags) {
@@ -176,39 +207,46 @@ TEST_F(NetFunctionsFake, RequestsCarryDataSizeAndTimeToLive) {
 }
 
 TEST_F(NetFunctionsFake, PauseOnlyBetweenIPv4Attempts) {
-  const auto start = Clock::now();
-  EXPECT_EQ(net.PingIPv4("v4host", 50, nullptr, 3), -1);
-  const long long elapsed = MsSince(start);
-  ASSERT_EQ(icmp.requests.size(), 3u);
-  for (size_t i = 1; i < 3; ++i) {
-    EXPECT_GE(icmp.requests[i].at - icmp.requests[i - 1].at, std::chrono::milliseconds(1000));
+  struct Case {
+    const char* name;
+    std::vector<int> script;  // >= 0 reply with that round trip; -1 time-out
+    int attempts;
+    std::vector<Clock::Duration> sleeps;
+  };
+  const std::vector<Case> cases = {
+      {"no answer to three", {}, 3, {1000ms, 1000ms}},  // none after the last attempt
+      {"a reply ends the loop before any pause", {3}, 3, {}},
+      {"a reply on the second attempt", {-1, 3}, 3, {1000ms}},
+      {"one attempt", {}, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock own;
+    NetFunctions timed(0, 0, own);
+    timed.SetBackends(&icmp, &resolver);
+    icmp.script.clear();
+    for (const int s : c.script) {
+      if (s >= 0) icmp.AddReply(static_cast<uint32_t>(s));
+      if (s == -1) icmp.AddTimeout();
+    }
+    timed.PingIPv4("v4host", 50, nullptr, c.attempts);
+    EXPECT_EQ(own.Sleeps(), c.sleeps);
   }
-  EXPECT_GE(elapsed, 2000);
-  EXPECT_LT(elapsed, 2000 + 1500);  // no pause after the last attempt
-
-  // A reply ends the loop before any pause.
-  icmp.requests.clear();
-  icmp.AddReply(3);
-  const auto start2 = Clock::now();
-  EXPECT_EQ(net.PingIPv4("v4host", 50, nullptr, 3), 3);
-  EXPECT_LT(MsSince(start2), 900);
 
   // IPv6 attempts follow each other at once.
   icmp.requests.clear();
-  const auto start3 = Clock::now();
   EXPECT_EQ(net.PingIPv6("v6host", 50, nullptr, 3), -1);
-  EXPECT_LT(MsSince(start3), 900);
+  EXPECT_TRUE(clock.Sleeps().empty());
   EXPECT_EQ(icmp.requests.size(), 3u);
   EXPECT_NE(net.ErrorLog().find("ERROR - 110ERROR - 110ERROR - 110"), std::string::npos) << net.ErrorLog();
 }
 
-TEST_F(NetFunctionsFake, TimeOutsAddUpWithPauses) {
-  icmp.waitOnTimeout = true;
-  const auto start = Clock::now();
-  EXPECT_EQ(net.Ping("v4host", 300, nullptr, false, 2), 0xA000);
-  const long long elapsed = MsSince(start);
-  EXPECT_GE(elapsed, 2 * 300 + 1000);
-  EXPECT_LT(elapsed, 2 * 300 + 1000 + 1500);
+TEST_F(NetFunctionsFake, APingTakesItsTimeOutsAndThePausesBetween) {
+  ClockedIcmp clocked(icmp, clock);
+  net.SetBackends(&clocked, &resolver);
+  const auto start = clock.Steady();
+  EXPECT_EQ(net.Ping("v4host", 300, nullptr, false, 3), 0xB000);
+  EXPECT_EQ(clock.Steady() - start, 3 * 300ms + 2 * 1000ms);
 }
 
 TEST_F(NetFunctionsFake, FamilySwitch) {
@@ -298,6 +336,59 @@ TEST_F(NetFunctionsFake, IPv6ErrorAnswerIsNotOnline) {
   net.Ping("v6host", 100, &word, true, 2);
   EXPECT_EQ(word, 0xA000);
   EXPECT_NE(net.ErrorLog().find("ERROR - 113ERROR - 13"), std::string::npos) << net.ErrorLog();
+}
+
+TEST_F(NetFunctionsFake, LastEchoFailureSaysWhyInWords) {
+  struct Case {
+    const char* host;
+    IcmpEchoStatus status;
+    int error;
+    const char* text;  // empty: ok
+  };
+  const std::vector<Case> cases = {
+      {"fe80::1", IcmpEchoStatus::kFailed, EINVAL,
+       "this system refused to send an echo request to fe80::1: Invalid argument: a link-local address needs the "
+       "interface it is reached through, as in fe80::1%eth0"},
+      // With its interface the same refusal has no clue to give.
+      {"fe80::1%1", IcmpEchoStatus::kFailed, EINVAL,
+       "this system refused to send an echo request to fe80::1%1: Invalid argument"},
+      {"ff02::1", IcmpEchoStatus::kFailed, EINVAL,
+       "this system refused to send an echo request to ff02::1: Invalid argument: this system does not send echo "
+       "requests to a multicast address"},
+      {"::ffff:10.1.2.3", IcmpEchoStatus::kFailed, EINVAL,
+       "this system refused to send an echo request to ::ffff:10.1.2.3: Invalid argument: an IPv4-mapped address is "
+       "not pinged over IPv6; ping 10.1.2.3 instead"},
+      {"224.0.0.1", IcmpEchoStatus::kFailed, EINVAL,
+       "this system refused to send an echo request to 224.0.0.1: Invalid argument: this system does not send echo "
+       "requests to a multicast address"},
+      {"127.0.0.5", IcmpEchoStatus::kFailed, ENOBUFS,
+       "this system refused to send an echo request to 127.0.0.5: No buffer space available"},
+      {"127.0.0.5", IcmpEchoStatus::kUnreachable, EHOSTUNREACH,
+       "no echo answer from 127.0.0.5: No route to host (an error answer from 127.0.0.5)"},
+      {"::1", IcmpEchoStatus::kTimedOut, ETIMEDOUT, "no echo answer from ::1: nothing came back in time"},
+      {"::1", IcmpEchoStatus::kReply, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    IcmpEchoReply reply;
+    reply.status = c.status;
+    reply.error = c.error;
+    icmp.script = {reply};
+    net.Ping(c.host, 100, nullptr, false, 1);
+    EXPECT_EQ(net.LastEchoFailure().Text(), c.text);
+  }
+  // An answer after a failure leaves nothing to explain, and so does a ping
+  // that sent nothing.
+  icmp.script.clear();
+  icmp.AddTimeout();
+  icmp.AddReply(1);
+  net.Ping("v4host", 100, nullptr, false, 2);
+  EXPECT_TRUE(net.LastEchoFailure().IsOk()) << net.LastEchoFailure().Text();
+  icmp.AddTimeout();
+  net.Ping("v4host", 100, nullptr, false, 1);
+  EXPECT_FALSE(net.LastEchoFailure().IsOk());
+  net.Ping("no-such-name", 100, nullptr, false, 1);
+  EXPECT_TRUE(net.LastEchoFailure().IsOk());
 }
 
 TEST(NetFunctionsText, IPv6GroupsNeverShortened) {

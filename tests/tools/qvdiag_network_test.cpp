@@ -30,6 +30,18 @@ TEST(QvdiagPing, UnresolvableAndUsage) {
   EXPECT_EQ(Qvdiag({"ping", "127.0.0.1", "extra"}).exitCode, 2);
 }
 
+TEST(QvdiagPing, ARefusedRequestIsExplained) {
+  // The kernel refuses to send to a link-local address without its interface.
+  const auto r = Qvdiag({"ping", "fe80::1", "--timeout", "200"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "online=0 ms=0 attempts=1 word=0x9000 ipv4=none ipv6=fe80:0:0:0:0:0:0:1\n");
+  EXPECT_NE(r.err.find("ERROR - 22\n"), std::string::npos) << r.err;  // the log keeps its number
+  EXPECT_NE(r.err.find("qvdiag ping: this system refused to send an echo request to fe80::1: Invalid argument: "
+                       "a link-local address needs the interface it is reached through"),
+            std::string::npos)
+      << r.err;
+}
+
 class QvdiagSnmp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -77,6 +77,9 @@ int Ping(const qvdiag::Args& args) {
             << " attempts=" << qv::PingAttempts(word) << " word=" << wordText << " ipv4=" << ipv4
             << " ipv6=" << (net.LastIPv6().empty() ? "none" : net.LastIPv6()) << "\n";
   if (!online && !net.ErrorLog().empty()) std::cerr << "qvdiag ping: " << LogText(net.ErrorLog()) << "\n";
+  // The log keeps the numbers it always held ("ERROR - 22"); this line says
+  // in words why the last request got no answer.
+  if (!online && !net.LastEchoFailure().IsOk()) std::cerr << "qvdiag ping: " << net.LastEchoFailure().Text() << "\n";
   return online ? 0 : 1;
 }
 
