@@ -17,9 +17,16 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 // A name that no other writer of this process or another one picks: the
 // target's name behind a dot (hidden from listings) with the process id, a
 // counter and a random part.
-std::filesystem::path TemporaryName(const std::filesystem::path& target) {
+std::filesystem::path TemporaryName(const std::filesystem::path& target, const std::string& prefix) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 random{std::random_device{}()};
+  if (!prefix.empty()) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = prefix;
+    const auto bits = random();
+    for (int i = 0; i < 8; ++i) name += kHex[(bits >> (4 * i)) & 15];
+    return target.parent_path() / name;
+  }
   // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
   // for a literal prepended to a temporary string.
   std::string name(1, '.');
@@ -56,7 +63,7 @@ bool AtomicFile::Open() {
   }
   FileOpenOptions open{FileOpenMode::kCreateNew, false, false, options_.mode};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = TemporaryName(target_);
+    auto candidate = TemporaryName(target_, options_.temporaryPrefix);
     auto file = options_.fileSystem->Open(candidate.string(), open);
     if (file) {
       file_ = std::move(*file);

@@ -49,6 +49,11 @@ struct AtomicFileOptions {
   mode_t mode = kSharedFileMode;
   // Where the files live; the real file system when empty.
   std::shared_ptr<FileSystem> fileSystem;
+  // The temporary file's name: when empty, "." + the target's name + ".tmp-"
+  // and a unique part; otherwise this prefix followed by eight random hex
+  // digits, for folders whose readers must never take a file still being
+  // written for one of theirs (a short hidden name they skip).
+  std::string temporaryPrefix;
 };
 
 class AtomicFile {

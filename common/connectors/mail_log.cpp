@@ -1,14 +1,6 @@
 #include "common/connectors/mail_log.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -27,37 +19,6 @@ std::string OneLine(std::string_view text) {
     if (c != '\r' && c != '\n') out += c;
   }
   return out;
-}
-
-std::string TemporaryName() {
-  thread_local std::mt19937 random{std::random_device{}()};
-  return fmt::format(".mail-{:08x}", static_cast<unsigned>(random()));
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Moves `from` to `to` only when `to` does not exist: 0, or the error number
-// (EEXIST when the name is taken).
-int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int e = errno;
-  if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
-  // File systems without renameat2: a hard link refuses an existing name too.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
-void SetError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
 }
 
 }  // namespace
@@ -146,59 +107,40 @@ MailLogEntry Parse(std::string_view raw) {
   return entry;
 }
 
-std::filesystem::path Publish(const std::filesystem::path& folder, std::string_view text, DateTime when,
-                              int& counter, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    SetError(error, "cannot create " + folder.string() + ": " + ec.message());
-    return {};
-  }
+Result<std::filesystem::path> Publish(const std::filesystem::path& folder, std::string_view text, DateTime when,
+                                      int& counter, std::shared_ptr<FileSystem> fileSystem) {
+  if (!fileSystem) fileSystem = PosixFileSystem();
   if (FileName(when, counter).empty()) {
-    SetError(error, "the date has no calendar form");
-    return {};
+    return Status(StatusCode::kInvalid, folder.string(), "cannot name a mail log file in")
+        .WithReason("the date has no calendar form");
   }
+  if (Status made = fileSystem->CreateFolders(folder.string()); !made) return made;
 
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = folder / TemporaryName();
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    SetError(error, "cannot create a file in " + folder.string() + ": " + std::strerror(errno));
-    return {};
-  }
-  const bool written = WriteAll(fd, text);
-  const int writeErrno = errno;
-  const bool flushed = written && ::fsync(fd) == 0;
-  const int flushErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !flushed || !closed) {
-    ::unlink(temporary.c_str());
-    SetError(error, "cannot write " + temporary.string() + ": " +
-                        std::strerror(!written ? writeErrno : !flushed ? flushErrno : errno));
-    return {};
-  }
-
+  AtomicFileOptions options;
+  options.fileSystem = fileSystem;
+  options.temporaryPrefix = kTemporaryPrefix;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const auto target = folder / FileName(when, counter);
-    const int result = RenameNoReplace(temporary, target);
-    if (result == 0) {
-      SyncFolder(folder);
-      return target;
+    // A name seen taken costs no write; one taken meanwhile is refused by
+    // the publish itself.
+    if (fileSystem->Stat(target.string())) {
+      ++counter;
+      continue;
     }
-    if (result != EEXIST) {
-      ::unlink(temporary.c_str());
-      SetError(error, "cannot publish " + target.string() + ": " + std::strerror(result));
-      return {};
+    AtomicFile file(target, options);
+    if (!file.Open() || !file.Write(text)) return file.Failure();
+    switch (file.Commit(AtomicCommitMode::kNoReplace)) {
+      case AtomicFileStatus::kOk:
+        return target;
+      case AtomicFileStatus::kExists:
+        ++counter;
+        continue;
+      case AtomicFileStatus::kFailed:
+        return file.Failure();
     }
-    ++counter;
   }
-  ::unlink(temporary.c_str());
-  SetError(error, "no free mail log name in " + folder.string());
-  return {};
+  return Status(StatusCode::kExists, folder.string(), "cannot name a mail log file in")
+      .WithReason("every name of that second up to counter " + std::to_string(counter) + " is taken");
 }
 
 }  // namespace qv::MailLog

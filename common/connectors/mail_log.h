@@ -1,26 +1,31 @@
 // Mail log files: the copy of every mail the sender tried to send, filed
 // under "Success" (sent) or "Queue" (not sent) below the queue folder, which
-// the engine's queue pass reads back to send the queued ones again. The
-// layout is described in docs/mail_log.md.
+// the engine's queue pass reads back to send the queued ones again and files
+// under "Success" or "Failure". The layout is described in docs/mail_log.md.
 //
-// A file is written whole under a short hidden temporary name (".mail-" and
-// eight hex digits, short enough that the queue pass, which takes only names
-// longer than 19 characters, never reads it), flushed to disk, and then
-// published under its final name "yyyy-mm-dd hh.nn.ss _N" without replacing
-// anything: when that name is taken, the counter is raised and the next name
-// tried. A crash therefore leaves either no file or a complete one under the
-// final name (and at worst a stray temporary file).
+// Publish writes a file whole through AtomicFile under a short hidden
+// temporary name (".mail-" and eight hex digits, short enough that the queue
+// pass, which takes only names longer than 19 characters, never reads it),
+// flushes it and publishes it under its final name "yyyy-mm-dd hh.nn.ss _N"
+// without replacing anything: when that name is taken, the counter is raised
+// and the next name tried. A failure at any step is answered as one and
+// leaves no file under a final name that is not whole (nor a temporary file).
+// Files are 0660 and the folders 2770 whatever the umask, so the engine and
+// the consoles of the group share the queue.
 //
 // Stateless functions, safe from any thread; two writers of one folder never
 // overwrite each other's files.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/date_time.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -42,6 +47,9 @@ namespace MailLog {
 // The folders below the queue folder.
 inline constexpr const char* kSuccessFolder = "Success";
 inline constexpr const char* kQueueFolder = "Queue";
+inline constexpr const char* kFailureFolder = "Failure";
+// The start of a temporary file's name while it is written.
+inline constexpr const char* kTemporaryPrefix = ".mail-";
 
 // "yyyy-mm-dd hh.nn.ss _" followed by the counter in decimal; empty when the
 // date-time has no calendar form.
@@ -61,9 +69,11 @@ MailLogEntry Parse(std::string_view text);
 
 // Writes `text` into `folder` (created with its missing parents) under
 // FileName(when, counter), raising `counter` while the name is taken. The
-// path written, or an empty path with `error` set when nothing was written.
-std::filesystem::path Publish(const std::filesystem::path& folder, std::string_view text, DateTime when,
-                              int& counter, std::string* error = nullptr);
+// path written, or the failure; a failure of the last step (the folder's
+// flush) leaves the whole file in place. `fileSystem` is the real one when
+// null.
+Result<std::filesystem::path> Publish(const std::filesystem::path& folder, std::string_view text, DateTime when,
+                                      int& counter, std::shared_ptr<FileSystem> fileSystem = nullptr);
 
 }  // namespace MailLog
 }  // namespace qv

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "common/base/text_tools.h"
 #include "common/connectors/curl_global.h"
+#include "common/connectors/mail_address.h"
 #include "common/connectors/mail_headers.h"
 #include "common/connectors/mail_log.h"
 
@@ -141,18 +141,14 @@ std::string HostForUrl(const std::string& host) {
   return colon ? "[" + inner + "]" : inner;
 }
 
-std::string CleanAddress(const std::string& address) {
-  std::string out;
-  for (char c : MailHeaders::StripControls(address)) {
-    if (c != '<' && c != '>') out += c;
-  }
-  return std::string(TextTools::Trim(out));
-}
-
 }  // namespace
 
-SMTP_Sender::SMTP_Sender(std::string host, int port, std::string senderName, MailLoginResolver logins)
-    : host_(std::move(host)), port_(port), senderName_(std::move(senderName)), logins_(std::move(logins)) {}
+SMTP_Sender::SMTP_Sender(std::string host, int port, std::string senderName, MailLoginResolver logins, Clock& clock)
+    : host_(std::move(host)),
+      port_(port),
+      senderName_(std::move(senderName)),
+      logins_(std::move(logins)),
+      clock_(&clock) {}
 
 SMTP_Sender::~SMTP_Sender() = default;
 
@@ -172,24 +168,12 @@ void SMTP_Sender::SetMessage(const std::string& recipients, const std::string& s
 }
 
 void SMTP_Sender::AddRecipients(const std::string& text) {
-  std::string rest = text;
-  while (!rest.empty()) {
-    std::string piece;
-    auto separator = rest.find(';');
-    if (separator == std::string::npos) separator = rest.find(',');
-    if (separator == std::string::npos) {
-      piece = rest;
-      rest.clear();
-    } else {
-      piece = rest.substr(0, separator);
-      rest.erase(0, separator + 1);
-    }
-    // Control characters inside an address could end the command line that
-    // carries it; they are dropped with the blanks around it.
-    const std::string address = TextTools::ToLowerAscii(TextTools::Trim(MailHeaders::StripControls(piece)));
-    if (address.empty()) continue;
-    if (std::find(recipients_.begin(), recipients_.end(), address) == recipients_.end()) {
-      recipients_.push_back(address);
+  // Control characters inside an entry could end the command line that
+  // carries its address; SplitList drops them with the blanks around it.
+  for (const auto& entry : MailAddress::SplitList(text)) {
+    std::string lower = TextTools::ToLowerAscii(entry);
+    if (std::find(recipients_.begin(), recipients_.end(), lower) == recipients_.end()) {
+      recipients_.push_back(std::move(lower));
     }
   }
 }
@@ -240,7 +224,7 @@ std::vector<std::string> SMTP_Sender::FormatBody(const std::vector<std::string>&
 }
 
 int SMTP_Sender::SendMail(const std::vector<std::string>& lines) {
-  const auto body = FormatBody(lines, html_, senderName_, DateTime::Now());
+  const auto body = FormatBody(lines, html_, senderName_, clock_->Now());
   log_ = "- SendMail -\r\n";
   lastMailLogPath_.clear();
   lastMailLogError_.clear();
@@ -265,8 +249,12 @@ int SMTP_Sender::SendMail(const std::vector<std::string>& lines) {
     entry.body = body;
     const auto folder = std::filesystem::path(queueFolder_) / (result >= 1 ? MailLog::kSuccessFolder
                                                                            : MailLog::kQueueFolder);
-    lastMailLogPath_ =
-        MailLog::Publish(folder, MailLog::Text(entry), DateTime::Now(), sendCounter_, &lastMailLogError_);
+    auto published = MailLog::Publish(folder, MailLog::Text(entry), clock_->Now(), sendCounter_);
+    if (published) {
+      lastMailLogPath_ = std::move(*published);
+    } else {
+      lastMailLogError_ = published.GetStatus().Text();
+    }
   }
   return result;
 }
@@ -279,7 +267,7 @@ int SMTP_Sender::Transmit(const std::vector<std::string>& lines) {
   }
   MailHeaders::Message message;
   message.fromName = senderName_;
-  message.fromAddress = CleanAddress(senderAddress_);
+  message.fromAddress = MailAddress::AddressOf(senderAddress_);
   message.toName = senderName_.empty() ? std::string("Recipients") : senderName_ + " recipients";
   message.toAddress = kRecipientsPlaceholder;
   message.subject = subject_;
@@ -289,7 +277,7 @@ int SMTP_Sender::Transmit(const std::vector<std::string>& lines) {
   int result = -4;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     if (attempt > 1) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+      clock_->SleepFor(std::chrono::milliseconds(kRetryPauseMs));
       transcript_ += "Retrying (" + std::to_string(attempt - 1) + ")\r\n";
     }
     result = TransmitOnce(text);
@@ -331,17 +319,20 @@ int SMTP_Sender::TransmitOnce(const std::string& message) {
   const std::string url = "smtp://" + host + ":" + std::to_string(port_) + "/" + (escaped ? escaped : "");
   curl_free(escaped);
 
+  // The envelope carries each address once, without the names.
   std::unique_ptr<curl_slist, CurlDeleter> recipients;
+  std::vector<std::string> addresses;
   for (const auto& r : recipients_) {
-    std::string address(1, '<');
-    address += CleanAddress(r);
-    address += '>';
-    curl_slist* grown = curl_slist_append(recipients.get(), address.c_str());
+    std::string address = MailAddress::AddressOf(r);
+    if (std::find(addresses.begin(), addresses.end(), address) != addresses.end()) continue;
+    addresses.push_back(address);
+    const std::string command = "<" + address + ">";
+    curl_slist* grown = curl_slist_append(recipients.get(), command.c_str());
     if (grown == nullptr) return abort(-4, "[Connect failed]", "out of memory");
     recipients.release();
     recipients.reset(grown);
   }
-  const std::string from = "<" + CleanAddress(senderAddress_) + ">";
+  const std::string from = "<" + MailAddress::AddressOf(senderAddress_) + ">";
   const bool withLogin = !user_.empty();
 
   char errorBuffer[CURL_ERROR_SIZE] = {};

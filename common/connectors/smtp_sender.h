@@ -22,6 +22,9 @@
 // Stored logins are not read here: the caller hands in a resolver that turns
 // a login id into a user name and password (see MailLoginResolver).
 //
+// Time goes through the sender's Clock: the pause before the second attempt,
+// the footer's stamp and the mail log's name; tests hand in a manual clock.
+//
 // A sender belongs to the thread that made it; SendMail and Transmit block
 // that thread for the whole dialogue.
 #pragma once
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -61,7 +65,9 @@ class SMTP_Sender {
   static constexpr long kTotalTimeoutSeconds = 600;
   static constexpr int kRetryPauseMs = 500;
 
-  SMTP_Sender(std::string host, int port, std::string senderName, MailLoginResolver logins = {});
+  // The clock must outlive the sender.
+  SMTP_Sender(std::string host, int port, std::string senderName, MailLoginResolver logins = {},
+              Clock& clock = SystemClock());
   ~SMTP_Sender();
   SMTP_Sender(const SMTP_Sender&) = delete;
   SMTP_Sender& operator=(const SMTP_Sender&) = delete;
@@ -77,9 +83,11 @@ class SMTP_Sender {
   // Empties the recipient list, keeps the sender address and subject and adds
   // the recipients.
   void SetMessage(const std::string& recipients, const std::string& senderAddress, const std::string& subject);
-  // Adds the addresses of a text separated by ";" (or by "," when the rest
-  // holds no ";"), trimmed and lower-cased, each once; empty pieces are
-  // skipped.
+  // Adds the entries of a recipient text (an address list, see
+  // mail_address.h: split at ";" and "," outside quoted names and angle
+  // addresses), trimmed and lower-cased, each once; empty entries are
+  // skipped. An entry keeps its name ("jane doe <jdoe@corp.local>"); RCPT
+  // carries only its address.
   void AddRecipients(const std::string& text);
   void ClearRecipients() { recipients_.clear(); }
 
@@ -122,6 +130,7 @@ class SMTP_Sender {
   int port_ = 25;
   std::string senderName_;
   MailLoginResolver logins_;
+  Clock* clock_;
   SmtpTransportSettings transport_;
   int loginId_ = -1;
   int sendCounter_ = 0;

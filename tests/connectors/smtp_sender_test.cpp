@@ -1,16 +1,20 @@
 #include "common/connectors/smtp_sender.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/mail_headers.h"
 #include "common/connectors/mail_log.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/smtp_test_server.h"
 #include "tests/support/temp_home.h"
 
@@ -18,6 +22,7 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using test::ScriptedSmtpServer;
 using FailAt = ScriptedSmtpServer::FailAt;
 using test::ReadFile;
@@ -51,9 +56,11 @@ TEST(SmtpSenderRecipients, SplittingTrimmingAndDuplicates) {
   };
   const std::vector<Case> cases = {
       {"Admin@Example.COM;ops@example.com; admin@example.com", {"admin@example.com", "ops@example.com"}},
-      // A comma separates only when no ";" follows.
-      {"a@x.com, b@x.com;c@x.com", {"a@x.com, b@x.com", "c@x.com"}},
+      // Commas separate as ";" does, but not inside a name.
+      {"a@x.com, b@x.com;c@x.com", {"a@x.com", "b@x.com", "c@x.com"}},
       {"a@x.com,b@x.com", {"a@x.com", "b@x.com"}},
+      {"Doe, Jane <JDoe@corp.local>", {"doe, jane <jdoe@corp.local>"}},
+      {"Jane Doe <jdoe@corp.local>;jane doe <JDOE@corp.local>", {"jane doe <jdoe@corp.local>"}},
       // Empty pieces add nothing.
       {";a@x.com", {"a@x.com"}},
       {"a@x.com;;\t; ", {"a@x.com"}},
@@ -212,37 +219,96 @@ TEST(MailLogTest, PublishNeverReplacesAFile) {
     std::ofstream(queue / "2026-01-02 03.04.05 _2") << "another earlier mail";
   }
   int counter = 1;
-  std::string error;
-  const fs::path written = MailLog::Publish(queue, "From=a@x\r\n", when, counter, &error);
-  EXPECT_EQ(written, queue / "2026-01-02 03.04.05 _3") << error;
+  const auto written = MailLog::Publish(queue, "From=a@x\r\n", when, counter);
+  ASSERT_TRUE(written) << written.GetStatus().Text();
+  EXPECT_EQ(*written, queue / "2026-01-02 03.04.05 _3");
   EXPECT_EQ(counter, 3);
   EXPECT_EQ(ReadFile(queue / "2026-01-02 03.04.05 _1"), "an earlier mail");
-  EXPECT_EQ(ReadFile(written), "From=a@x\r\n");
+  EXPECT_EQ(ReadFile(*written), "From=a@x\r\n");
   // Nothing else is left in the folder: no temporary file.
   EXPECT_EQ(FilesIn(queue).size(), 3u);
 
   // A missing folder is made with its parents.
   int other = 1;
-  EXPECT_FALSE(MailLog::Publish(folder.Path() / "deep" / "Success", "x", when, other).empty());
+  EXPECT_TRUE(MailLog::Publish(folder.Path() / "deep" / "Success", "x", when, other));
+
+  // A folder that cannot be made is a failure with its reason.
+  std::ofstream(folder.Path() / "file") << "x";
+  const auto refused = MailLog::Publish(folder.Path() / "file" / "Queue", "x", when, other);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.GetStatus().Text().find(folder.Path().string() + "/file"), std::string::npos)
+      << refused.GetStatus().Text();
 }
 
-TEST(MailLogTest, TemporaryNamesAreIgnoredByTheQueuePass) {
-  // The queue pass takes every name longer than 19 characters as a mail; the
-  // temporary name must never be one. Stop the publish half-way by making
-  // the target folder refuse the final rename: a read-only folder refuses
-  // the temporary file already, so check the name through a crash-free path
-  // instead: every name ever seen in the folder during many publishes.
+TEST(MailLogTest, TheQueuePassNeverSeesAFileBeingWritten) {
+  // The queue pass takes every name longer than 19 characters as a mail:
+  // the file being written must have a shorter one.
   test::TempFolder folder;
-  const DateTime when = *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0});
+  auto files = std::make_shared<test::FaultyFileSystem>();
   int counter = 1;
-  for (int i = 0; i < 50; ++i) {
-    ++counter;
-    ASSERT_FALSE(MailLog::Publish(folder.Path(), "x", when, counter).empty());
+  ASSERT_TRUE(MailLog::Publish(folder.Path(), "x", *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0}), counter, files));
+  const auto log = files->Log();
+  ASSERT_FALSE(log.empty());
+  ASSERT_TRUE(log[0].starts_with("write ")) << log[0];
+  const std::string written = fs::path(log[0].substr(6)).filename().string();
+  EXPECT_TRUE(written.starts_with(".mail-")) << written;
+  EXPECT_LE(written.size(), 19u) << written;
+}
+
+// Each write, flush and rename of a publish fails in turn: the answer is a
+// failure, and the folder holds no temporary file and no file under a final
+// name that is not the whole mail (a failed flush of the folder itself comes
+// after the whole file is in place).
+TEST(MailLogTest, AFailureAtAnyStepPublishesNothingHalfWritten) {
+  test::TempFolder folder;
+  const fs::path queue = folder.Path() / "Queue";
+  const DateTime when = *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0});
+  MailLogEntry entry;
+  entry.from = "monitor@example.com";
+  entry.to = "ops@example.com";
+  entry.subject = "Disk full";
+  entry.body.assign(200, "Disk C: is full on every one of the servers of the second floor");
+  const std::string text = MailLog::Text(entry);
+
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  int counter = 1;
+  ASSERT_TRUE(MailLog::Publish(queue, text, when, counter, faulty));
+  const int n = faulty->Operations();
+  ASSERT_GE(n, 4);
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(k);
+    fs::remove_all(queue);
+    faulty->Reset();
+    faulty->FailAt(k);
+    int c = 1;
+    const auto published = MailLog::Publish(queue, text, when, c, faulty);
+    EXPECT_FALSE(published);
+    EXPECT_FALSE(published.GetStatus().Text().empty());
+    const auto files = FilesIn(queue);
+    EXPECT_LE(files.size(), k == n - 1 ? 1u : 0u);
+    for (const auto& file : files) {
+      EXPECT_EQ(file.filename(), "2026-01-02 03.04.05 _1");
+      EXPECT_EQ(ReadFile(file), text);
+    }
   }
-  for (const auto& file : FilesIn(folder.Path())) {
-    EXPECT_GT(file.filename().string().size(), 19u) << file;
+  faulty->FailAt(-1);
+}
+
+TEST(MailLogTest, FilesAndFoldersAreSharedByTheGroupWhateverTheUmask) {
+  test::TempFolder folder;
+  const mode_t old = ::umask(077);
+  int counter = 1;
+  const auto written = MailLog::Publish(folder.Path() / "mail" / "Queue", "x",
+                                        *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0}), counter);
+  ::umask(old);
+  ASSERT_TRUE(written) << written.GetStatus().Text();
+  struct stat info {};
+  ASSERT_EQ(::stat(written->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  for (const auto& made : {folder.Path() / "mail", folder.Path() / "mail" / "Queue"}) {
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 02770u) << made;
   }
-  EXPECT_EQ(FilesIn(folder.Path()).size(), 50u);
 }
 
 TEST(SmtpSenderLogin, AResolvedLoginIsTheLoginInUse) {
@@ -277,10 +343,11 @@ class SmtpScripted : public ::testing::Test {
   }
 
   SMTP_Sender MakeSender(int port) {
-    return SMTP_Sender("127.0.0.1", port, "Quorvantis Server Monitoring");
+    return SMTP_Sender("127.0.0.1", port, "Quorvantis Server Monitoring", {}, clock);
   }
 
   test::TempFolder folder;
+  test::ManualClock clock{*DateTime::FromCivil({2026, 3, 4, 5, 6, 7, 0})};
 };
 
 TEST_F(SmtpScripted, SendsTheMailWithComposedHeaders) {
@@ -323,7 +390,7 @@ TEST_F(SmtpScripted, HtmlMailCarriesTheHtmlBody) {
   const std::string mail = server->Mails().at(0);
   EXPECT_TRUE(Contains(mail, "Content-Type: text/html; charset=UTF-8\r\n"));
   EXPECT_TRUE(Contains(mail, "<b>Status</b><br />\r\n<span style='font-size: 10px; color: gray;'>"
-                             "Quorvantis Server Monitoring. "))
+                             "Quorvantis Server Monitoring. 2026.03.04, 05:06:07</span>"))
       << mail;
 }
 
@@ -377,6 +444,8 @@ TEST_F(SmtpScripted, ConnectFailureOnBothAttempts) {
   ASSERT_NE(retry, std::string::npos) << t;
   EXPECT_LT(t.find(">> Connect"), retry);
   EXPECT_NE(t.find(">> Connect", retry), std::string::npos);
+  // One pause, before the second attempt.
+  EXPECT_EQ(clock.Sleeps(), std::vector<Clock::Duration>{500ms});
 }
 
 TEST_F(SmtpScripted, AFailureAtQuitKeepsTheMailSentOnce) {
@@ -389,6 +458,7 @@ TEST_F(SmtpScripted, AFailureAtQuitKeepsTheMailSentOnce) {
     EXPECT_EQ(server->Connections(), 1);
     EXPECT_EQ(server->MailsAccepted(), 1);
     EXPECT_FALSE(Contains(sender.Transcript(), "Retrying")) << sender.Transcript();
+    EXPECT_TRUE(clock.Sleeps().empty());
     EXPECT_TRUE(Contains(sender.Transcript(), "[Quit failed]\r\n[OK]\r\n")) << sender.Transcript();
     EXPECT_EQ(FilesIn(folder.Path() / "Success").size(), 1u);
     EXPECT_FALSE(fs::exists(folder.Path() / "Queue"));
@@ -407,6 +477,7 @@ TEST_F(SmtpScripted, TheRetrySucceedsAfterAFailedFirstAttempt) {
   EXPECT_TRUE(Contains(t, "[Send failed]\r\n")) << t;
   EXPECT_TRUE(Contains(t, "Retrying (1)\r\n")) << t;
   EXPECT_TRUE(t.ends_with("[OK]\r\n")) << t;
+  EXPECT_EQ(clock.Sleeps(), std::vector<Clock::Duration>{500ms});
 }
 
 TEST_F(SmtpScripted, MissingHostOrRecipientsAnswerMinusFiveWithoutConnecting) {
@@ -519,8 +590,10 @@ TEST_F(SmtpScripted, MailLogFilesUnderSuccessAndQueue) {
   const auto sent = FilesIn(folder.Path() / "Success");
   ASSERT_EQ(queued.size(), 1u);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_TRUE(queued[0].filename().string().ends_with(" _1")) << queued[0];
-  EXPECT_TRUE(sent[0].filename().string().ends_with(" _2")) << sent[0];
+  // Named by the sender's clock, which the retry pause moved on.
+  EXPECT_EQ(clock.TotalSlept(), 500ms);
+  EXPECT_EQ(queued[0].filename(), MailLog::FileName(clock.Now(), 1));
+  EXPECT_EQ(sent[0].filename(), MailLog::FileName(clock.Now(), 2));
   EXPECT_EQ(queued[0].filename().string().size(), 22u);
   EXPECT_EQ(sent[0], sender.LastMailLogPath());
 
@@ -530,6 +603,47 @@ TEST_F(SmtpScripted, MailLogFilesUnderSuccessAndQueue) {
                                "\r\nHTML Formatted=No\r\nLog Message=- SendMail -. \r\nSubject=Diskfull\r\n"
                                "line 1\r\n" + std::string(42, '-') + "\r\n";
   EXPECT_EQ(text, expected);
+}
+
+TEST_F(SmtpScripted, RcptCarriesTheAddressesAndTheHeadersNoRecipient) {
+  auto server = StartServer();
+  SMTP_Sender sender = MakeSender(server->Port());
+  sender.SetQueueFolder(folder.Path().string());
+  sender.SetHtml(false);
+  sender.SetMessage("Jane Doe <JDoe@corp.local>; \"Ops; Night\" <ops@corp.local>, Doe, John <john@corp.local>, "
+                    "jdoe@corp.local",
+                    "Monitor <monitor@example.com>", "Too many logins");
+  EXPECT_EQ(sender.Recipients(), (std::vector<std::string>{"jane doe <jdoe@corp.local>",
+                                                           "\"ops; night\" <ops@corp.local>",
+                                                           "doe, john <john@corp.local>", "jdoe@corp.local"}));
+  EXPECT_EQ(sender.SendMail({"body"}), 1) << sender.Transcript();
+
+  std::vector<std::string> rcpt;
+  for (const auto& line : server->Lines()) {
+    if (line.starts_with("RCPT")) rcpt.push_back(line);
+  }
+  // Each address once, without its name.
+  EXPECT_EQ(rcpt, (std::vector<std::string>{"RCPT TO:<jdoe@corp.local>", "RCPT TO:<ops@corp.local>",
+                                            "RCPT TO:<john@corp.local>"}));
+  EXPECT_TRUE(AnyLineStartsWith(server->Lines(), "MAIL FROM:<monitor@example.com>"));
+
+  // The headers name no recipient: To is the placeholder, and no Cc.
+  const std::string mail = server->Mails().at(0);
+  std::string head = TextTools::ToLowerAscii(mail.substr(0, mail.find("\r\n\r\n") + 2));
+  EXPECT_TRUE(Contains(head, "\r\nto: quorvantis server monitoring recipients <recipients@quorvantis.invalid>\r\n"))
+      << head;
+  EXPECT_FALSE(Contains(head, "\r\ncc:")) << head;
+  for (const char* part : {"jane", "jdoe", "john", "ops@corp", "night"}) EXPECT_FALSE(Contains(head, part)) << part;
+  EXPECT_TRUE(Contains(head, "from: quorvantis server monitoring <monitor@example.com>\r\n")) << head;
+
+  // The mail log keeps the names, and reads back to the same list.
+  const std::string text = ReadFile(sender.LastMailLogPath());
+  EXPECT_TRUE(Contains(text, "\r\nTo=jane doe <jdoe@corp.local>;\"ops; night\" <ops@corp.local>;"
+                             "doe, john <john@corp.local>;jdoe@corp.local\r\n"))
+      << text;
+  SMTP_Sender again = MakeSender(server->Port());
+  again.SetMessage(MailLog::Parse(text).to, "monitor@example.com", "s");
+  EXPECT_EQ(again.Recipients(), sender.Recipients());
 }
 
 TEST_F(SmtpScripted, ShortQueueFolderWritesNoMailLog) {
@@ -555,7 +669,7 @@ TEST_F(SmtpScripted, TheHeloNameIsSentAsGiven) {
 
 TEST_F(SmtpScripted, UnusableServerAddressesAreRefused) {
   for (const char* host : {"mail.example.com/x", "user@127.0.0.1", "127.0.0.1 x"}) {
-    SMTP_Sender sender(host, 25, "Quorvantis");
+    SMTP_Sender sender(host, 25, "Quorvantis", {}, clock);
     sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
     EXPECT_EQ(sender.SendMail({"body"}), -4) << host;
     EXPECT_TRUE(Contains(sender.Transcript(), "[Connect failed]")) << sender.Transcript();
@@ -593,11 +707,12 @@ class SmtpAiosmtpd : public ::testing::Test {
   fs::path mailbox;
   fs::path passwordFile;
   test::PythonSmtpServer server;
+  test::ManualClock clock;
 };
 
 TEST_F(SmtpAiosmtpd, DeliversIntoTheMailbox) {
   StartServer({});
-  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis");
+  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis", {}, clock);
   sender.SetHtml(false);
   sender.SetMessage("ops@example.com;admin@example.com", "monitor@example.com", "Prüfung: Disk full");
   EXPECT_EQ(sender.SendMail({"Disk C: is full", "Grüße"}), 1) << sender.Transcript();
@@ -618,7 +733,7 @@ TEST_F(SmtpAiosmtpd, LoginOverStartTls) {
   StartServer(args);
   const std::string ca = (folder.Path() / "cert.pem").string();
 
-  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis");
+  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis", {}, clock);
   sender.SetTransportSettings({true, true, ca});
   sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
   sender.SetLogin("mailer", "c0rrect-Horse");
@@ -644,7 +759,7 @@ TEST_F(SmtpAiosmtpd, LoginOverStartTls) {
 
 TEST_F(SmtpAiosmtpd, LoginRefusedWhenTheServerHasNoTls) {
   StartServer({"--user", "mailer", "--password-file", passwordFile.string()});
-  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis");
+  SMTP_Sender sender("127.0.0.1", server.Port(), "Quorvantis", {}, clock);
   sender.SetMessage("ops@example.com", "monitor@example.com", "Disk full");
   sender.SetLogin("mailer", "c0rrect-Horse");
   EXPECT_EQ(sender.SendMail({"body"}), -3);

@@ -99,6 +99,24 @@ TEST(AtomicFile, StreamedWritesAndAbort) {
   EXPECT_EQ(FilesIn(folder.Path()), 1);
 }
 
+TEST(AtomicFile, TemporaryNameOfAGivenPrefix) {
+  test::TempFolder folder;
+  AtomicFileOptions options;
+  options.temporaryPrefix = ".part-";
+  const fs::path target = folder.Path() / "a long final name of the file";
+  AtomicFile file(target, options);
+  ASSERT_TRUE(file.Open()) << file.Error();
+  const std::string name = file.TemporaryPath().filename().string();
+  EXPECT_EQ(file.TemporaryPath().parent_path(), folder.Path());
+  ASSERT_EQ(name.size(), 14u) << name;
+  EXPECT_TRUE(name.starts_with(".part-")) << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 6), std::string::npos) << name;
+  ASSERT_TRUE(file.Write("x"));
+  EXPECT_EQ(file.Commit(AtomicCommitMode::kNoReplace), AtomicFileStatus::kOk);
+  EXPECT_EQ(ReadFile(target), "x");
+  EXPECT_EQ(FilesIn(folder.Path()), 1);
+}
+
 TEST(AtomicFile, ModeOfTheNewFileIgnoresTheUmask) {
   test::TempFolder folder;
   const mode_t old = ::umask(077);
