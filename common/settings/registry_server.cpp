@@ -227,10 +227,11 @@ int RegistryServer::Write(int mode, int sleep) {
   if (settings_.databaseName.empty()) return CloseKey(-998);
   const auto status = registry_->WriteValues(ValuesToWrite(mode, sleep));
   if (!status.Ok()) {
+    // The store replaces the values file whole or not at all, so the key
+    // still holds its previous set: in "\Commit" the changes that this and
+    // other consoles saved before and the engine has not merged yet. They
+    // stay for the engine.
     AppendLog("Registry write error: " + status.message);
-    if (mode == 1 && !registry_->DeleteKey(keyPath_)) {
-      AppendLog("Registry key not removed: " + registry_->LastStatus().message);
-    }
     return CloseKey(-3);
   }
   return CloseKey(1);

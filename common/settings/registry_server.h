@@ -43,9 +43,9 @@ class RegistryServer : public RegistryBase {
   void SetDefaults(int flag) override;
   // Writes the settings to the subkey of `mode` on the object's server,
   // creating it; `sleep` is stored as Engine_Sleep in mode 0. All values are
-  // stored in one step: a reader sees the old set or the new one. After a
-  // failed write in mode 1 the "\Commit" subkey is removed, so the engine
-  // never merges a set that is not the console's whole set.
+  // stored in one step: a reader sees the old set or the new one, and a
+  // failed write leaves the subkey's previous set as it was (in "\Commit",
+  // the changes still pending for the engine, other consoles' included).
   int Write(int mode, int sleep);
 
   // Reads the engine status from "\Service" (creating the key when missing)

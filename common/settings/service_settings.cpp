@@ -90,7 +90,7 @@ void ServiceSettings::SetDefaults() {
   smtpLogin = 0;
   smtpSender.clear();
   smtpFromName = "Quorvantis";
-  smtpQueueFolder.clear();
+  smtpQueueFolder = DefaultMailQueueFolder();
   smtpResendMinutes = 90;
   smtpSendSingle = true;
   smtpNoticeRetr.clear();
@@ -128,6 +128,8 @@ void ServiceSettings::SetDefaults() {
 }
 
 std::string DefaultBackupFolder() { return WithTrailingSeparator((DataFolder() / "backup").string()); }
+
+std::string DefaultMailQueueFolder() { return WithTrailingSeparator((DataFolder() / "mail").string()); }
 
 std::string SystemCurrencySymbol() {
   static const std::string symbol = [] {

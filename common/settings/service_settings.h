@@ -7,7 +7,8 @@
 // Folder settings keep a trailing separator: "\" for Windows-form folders,
 // "/" for Linux folders (a folder that begins with "/"). The backup folder's
 // default is "backup/" under the data folder (the program's folder is
-// read-only on Linux).
+// read-only on Linux), and the mail queue's "mail/" there; a stored empty
+// queue folder still means no queue.
 //
 // ServiceSettings is a plain value used by one thread at a time; the table
 // and the functions are safe to use from any thread.
@@ -89,6 +90,8 @@ struct ServiceSettings {
 
 // "<data folder>/backup/".
 std::string DefaultBackupFolder();
+// "<data folder>/mail/".
+std::string DefaultMailQueueFolder();
 // The currency symbol of the system's locale (empty in the C locale).
 std::string SystemCurrencySymbol();
 

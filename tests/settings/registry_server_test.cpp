@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "common/base/time_tag.h"
 #include "common/settings/registry_client.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -238,6 +241,36 @@ TEST_F(RegistryServerTest, FixUpsOnRead) {
   }
 }
 
+TEST_F(RegistryServerTest, TheMailQueueFolderDefaultsUnderTheDataFolder) {
+  const std::string byDefault = (home_.Path() / "mail").string() + "/";
+  struct Case {
+    const char* name;
+    std::optional<std::string> service;  // SMTP_QueueFolder in "\Service"; nullopt: absent
+    std::optional<std::string> commit;   // the same in "\Commit"
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"absent", std::nullopt, std::nullopt, byDefault},
+      {"explicitly empty: no queue", "", std::nullopt, ""},
+      {"a folder of its own", "/var/spool/q", std::nullopt, "/var/spool/q/"},
+      {"a commit set without it keeps the service's", "/var/spool/q", std::nullopt, "/var/spool/q/"},
+      {"a commit set may turn the queue off", "/var/spool/q", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegistryStore(home_.Path() / "registry").DeleteKey(kProduct);
+    RegistryValues service = Names();
+    if (c.service) service.Set("SMTP_QueueFolder", RegistryValue::String(*c.service));
+    Put(Service(), service);
+    RegistryValues commit = Names();
+    if (c.commit) commit.Set("SMTP_QueueFolder", RegistryValue::String(*c.commit));
+    Put(Commit(), commit);
+    RegistryServer server;
+    ASSERT_GT(server.Run(true), 0) << server.Log();
+    EXPECT_EQ(server.Settings().smtpQueueFolder, c.expected);
+  }
+}
+
 TEST_F(RegistryServerTest, AValueOfTheWrongTypeIsAReadError) {
   RegistryValues values = Names();
   values.Set("SMTP_Port", RegistryValue::String("25"));
@@ -252,6 +285,7 @@ TEST_F(RegistryServerTest, DefaultsAreThoseOfTheSettingsTables) {
   RegistryServer server;
   const auto& s = server.Settings();
   EXPECT_EQ(s.backupDir, (home_.Path() / "backup").string() + "/");
+  EXPECT_EQ(s.smtpQueueFolder, (home_.Path() / "mail").string() + "/");
   EXPECT_EQ(s.prefixDeviceFolders, "Devices\\[%D]\\");
   EXPECT_EQ(s.prefixUserFolders, "Users\\[%W]_[%D]\\");
   EXPECT_EQ(s.smtpFromName, "Quorvantis");
@@ -403,7 +437,38 @@ TEST_F(RegistryServerTest, WriteGoesToTheObjectsServer) {
   EXPECT_EQ(unreachable.Settings().backupDir, (home_.Path() / "backup").string() + "/");
 }
 
-TEST_F(RegistryServerTest, AFailedCommitWriteRemovesTheCommitKey) {
+TEST_F(RegistryServerTest, AFailedCommitWriteKeepsThePendingChanges) {
+  Put(Service(), Names());
+  // Changes another console saved that the engine has not merged yet.
+  RegistryValues pending = Names();
+  pending.Set("SMTP_Port", RegistryValue::Int32(2525));
+  pending.Set("SMTP_Server", RegistryValue::String("mail.corp.local"));
+  Put(Commit(), pending);
+  const RegistryValues before = Get(Commit());
+
+  RegistryServer server;
+  ASSERT_EQ(server.Run(true), 1) << server.Log();
+  server.Settings().smtpPort = 587;
+  {
+    // The disk fills up: the new values file cannot be written whole.
+    test::FileSizeLimit full(64);
+    EXPECT_EQ(server.Write(1, 5), -3);
+  }
+  EXPECT_NE(server.Log().find("Registry write error: "), std::string::npos) << server.Log();
+  ASSERT_TRUE(Registry().KeyExists(Commit()));
+  EXPECT_EQ(Get(Commit()).Entries(), before.Entries());
+  EXPECT_EQ(Get(Service()).Entries(), Names().Entries());
+
+  // The next write goes over the same set.
+  EXPECT_EQ(server.Write(1, 5), 1);
+  const RegistryValues after = Get(Commit());
+  EXPECT_EQ(after.Find("SMTP_Port")->number, 587);
+  EXPECT_EQ(after.Find("SMTP_Server")->text, "mail.corp.local");
+}
+
+TEST_F(RegistryServerTest, AFailedCommitWriteLeavesADamagedSetForRepair) {
+  // A values file that cannot be read is never overwritten, and no longer
+  // removed either: its damage is reported and kept for whoever repairs it.
   Put(Service(), Names());
   Put(Commit(), Names());
   RegistryServer server;
@@ -413,10 +478,8 @@ TEST_F(RegistryServerTest, AFailedCommitWriteRemovesTheCommitKey) {
   ASSERT_TRUE(store.OpenKey(Commit(), false, key).Ok());
   std::ofstream(key->Folder() / ".values", std::ios::trunc) << "damaged";
   EXPECT_EQ(server.Write(1, 5), -3);
-  EXPECT_FALSE(store.KeyExists(Commit()));
-  EXPECT_TRUE(store.KeyExists(Service()));
-  // The next write starts a whole new set.
-  EXPECT_EQ(server.Write(1, 5), 1);
+  EXPECT_TRUE(store.KeyExists(Commit()));
+  EXPECT_EQ(test::ReadFile(key->Folder() / ".values"), "damaged");
 }
 
 TEST_F(RegistryServerTest, FindsAKeyOnlyUnderTheWow64PathAndStaysThere) {
