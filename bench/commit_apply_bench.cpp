@@ -4,10 +4,17 @@
 // console produces them. Measured from a file image in memory (ApplyImage)
 // and through a real commit file (ApplyCommitFile, page cache warm).
 //
+// The file benchmark's counters: seconds (one application of the 100,000
+// records through the file), ratio_to_goal (seconds / 0.3 s: at most 1 meets
+// the goal) and ratio_to_memory (seconds / the same records applied from an
+// image in memory, best of three).
+//
 // Run: build/bench/commit_apply_bench [--benchmark_filter=...].
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +29,7 @@ namespace {
 constexpr std::uint32_t kNodes = 50000;
 constexpr int kRecords = 100000;
 constexpr std::int16_t kMonitors = 200;
+constexpr double kGoalSeconds = 0.3;
 
 std::unique_ptr<qv::EngineData> BuildModel() {
   auto model = std::make_unique<qv::EngineData>();
@@ -106,6 +114,24 @@ std::vector<std::uint8_t> BuildImage() {
   return image;
 }
 
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The records applied to `model` from memory, best of three: the floor a
+// file application is held to.
+double MemorySeconds(qv::EngineData& model, const std::vector<std::uint8_t>& image) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    qv::CommitApplier applier(model);
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(applier.ApplyImage(image));
+    best = std::min(best, Seconds(start));
+    model.EventStateQueue().clear();
+  }
+  return best;
+}
+
 void BM_ApplyImage(benchmark::State& state) {
   const auto model = BuildModel();
   const auto image = BuildImage();
@@ -127,18 +153,27 @@ void BM_ApplyCommitFile(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   model->location.commitFile = (folder / "db_commit.bdat").string();
   model->location.secondCommitFile = (folder / "db_2commit.bdat").string();
+  double memory = 0;
   {
     const auto image = BuildImage();
     std::ofstream out(model->location.commitFile, std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    memory = MemorySeconds(*model, image);
   }
+  double total = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(qv::ApplyCommitFile(*model, true, nullptr));
+    total += Seconds(start);
     state.PauseTiming();
     model->EventStateQueue().clear();
     state.ResumeTiming();
   }
+  const double seconds = total / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["seconds"] = seconds;
+  state.counters["ratio_to_goal"] = seconds / kGoalSeconds;
+  state.counters["ratio_to_memory"] = seconds / memory;
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ApplyCommitFile)->Unit(benchmark::kMillisecond);

@@ -277,6 +277,12 @@ class Posix final : public FileSystem {
       return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber)
           .WithReason("it is a symbolic link, which is not followed here");
     }
+    // A named pipe without a reader answers ENXIO to a write-only open that
+    // does not block (and so may a device): refused like any other non-file.
+    struct stat st {};
+    if (errorNumber == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(KindText(st.st_mode));
+    }
     return Status::FromErrno(errorNumber, path, "cannot open");
   }
 };

@@ -1,14 +1,11 @@
 #include "common/model/commit_applier.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "common/base/fixed_text.h"
+#include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
@@ -55,14 +52,14 @@ T ReadAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
 std::uint8_t* BytesOf(DynamicDataImage& image) { return reinterpret_cast<std::uint8_t*>(&image); }
 std::uint8_t* BytesOf(DomainWorkGroupImage& image) { return reinterpret_cast<std::uint8_t*>(&image); }
 
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+bool FileExists(FileSystem& fileSystem, const std::string& path) {
+  return !path.empty() && fileSystem.Stat(path).IsOk();
 }
 
 }  // namespace
 
-CommitApplier::CommitApplier(EngineData& model, std::string* log) : model_(model), log_(log) {}
+CommitApplier::CommitApplier(EngineData& model, std::string* log)
+    : model_(model), log_(log), fileSystem_(PosixFileSystem()) {}
 
 void CommitApplier::Note(std::string_view text) {
   if (log_ != nullptr) log_->append(text);
@@ -74,70 +71,66 @@ void CommitApplier::Counted() {
 }
 
 int CommitApplier::ApplyFile(const std::string& path) {
-  if (!FileExists(path)) {
+  failure_ = {};
+  auto found = fileSystem_->Stat(path);
+  if (path.empty() || (!found && found.GetStatus().Code() == StatusCode::kNotFound)) {
     Note("Commit file (" + path + ") not found.");
     return kCommitApplyMissing;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Any other failure to examine the path (a name too long, no access) shows
+  // in the open, which says why.
+  auto reader = CommitFileReader::Open(*fileSystem_, path);
+  if (!reader && reader.GetStatus().Code() == StatusCode::kTooLarge) {
+    failure_ = reader.GetStatus();
+    Note(path + " opened. Not applied: " + failure_.Reason() + ". ");
+    return kCommitApplyTooLarge;
+  }
+  if (!reader) {
+    failure_ = reader.GetStatus();
     Note("Could not open " + path + ". ");
     return kCommitApplyMissing;
   }
   Note(path + " opened. ");
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  if (end < 0) {
-    ::close(fd);
-    return kCommitApplySeekFailed;
-  }
-  const auto size = static_cast<std::size_t>(end);
-  if (size < kCommitFileMinimumSize) {
-    ::close(fd);
-    return kCommitApplyTooShort;
-  }
-  Note(std::to_string(size) + " bytes to commit. ");
-  std::vector<std::uint8_t> image(size);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(fd, image.data() + done, size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ::close(fd);
-      return kCommitApplyReadFailed;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  return ApplyImage(image);
+  if (reader->Size() < kCommitFileMinimumSize) return kCommitApplyTooShort;
+  Note(std::to_string(reader->Size()) + " bytes to commit. ");
+  return ApplyRecords(*reader);
 }
 
 int CommitApplier::ApplyImage(std::span<const std::uint8_t> image) {
   if (image.size() < kCommitFileMinimumSize) return kCommitApplyTooShort;
-  std::size_t offset = 0;
-  while (image.size() - offset >= kCommitHeadSize) {
-    CommitRecordHead head;
-    std::memcpy(&head, image.data() + offset, sizeof(head));
-    const std::size_t remaining = image.size() - offset - kCommitHeadSize;
-    if (head.payloadLength < 0 || static_cast<std::size_t>(head.payloadLength) > remaining) break;
-    const auto length = static_cast<std::size_t>(head.payloadLength);
-    const std::string sender = head.Sender();
-    const std::string kindText = head.Kind();
-    const std::span<const std::uint8_t> payload = image.subspan(offset + kCommitHeadSize, length);
-    offset += kCommitHeadSize + length;
+  CommitFileReader reader(image);
+  return ApplyRecords(reader);
+}
 
-    if (!model_.IsCommitAllowed(sender)) {
-      Note(" Commit from [" + sender + "] ignored. ");
-      continue;
+int CommitApplier::ApplyRecords(CommitFileReader& reader) {
+  CommitRecordView record;
+  for (;;) {
+    auto next = reader.Next(record);
+    if (!next) {
+      failure_ = next.GetStatus();
+      return kCommitApplyReadFailed;
     }
-    const CommitKindInfo* kind = FindCommitKind(kindText);
-    if (kind == nullptr) continue;
-    if (length < kind->payloadSize) {
-      Note("Commit record " + std::string(kind->kind) + " from [" + sender + "] too short (" + std::to_string(length) +
-           " of " + std::to_string(kind->payloadSize) + " bytes), skipped. ");
-      continue;
-    }
-    ApplyRecord(kind->kind, sender, payload.first(kind->payloadSize));
+    if (!*next) break;
+    ApplyView(record);
   }
-  return offset == image.size() ? kCommitApplyComplete : kCommitApplyTruncated;
+  return reader.Complete() ? kCommitApplyComplete : kCommitApplyTruncated;
+}
+
+void CommitApplier::ApplyView(const CommitRecordView& record) {
+  const std::string sender = record.head.Sender();
+  if (!model_.IsCommitAllowed(sender)) {
+    Note(" Commit from [" + sender + "] ignored. ");
+    return;
+  }
+  const CommitKindInfo* kind = FindCommitKind(record.head.Kind());
+  if (kind == nullptr) return;
+  const auto length = static_cast<std::size_t>(record.head.payloadLength);
+  if (length < kind->payloadSize) {
+    Note("Commit record " + std::string(kind->kind) + " from [" + sender + "] too short (" + std::to_string(length) +
+         " of " + std::to_string(kind->payloadSize) + " bytes), skipped. ");
+    return;
+  }
+  ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
 }
 
 void CommitApplier::CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender) {
@@ -425,19 +418,23 @@ void CommitApplier::ApplyLogin(std::span<const std::uint8_t> payload) {
   Counted();
 }
 
+int CommitApplier::ApplyPending(bool secondaryFirst) {
+  if (secondaryFirst) {
+    model_.commitCounter = 0;
+    const std::string& secondary = model_.location.secondCommitFile;
+    if (FileExists(*fileSystem_, secondary)) {
+      Note("Recovery. Using secondary Commit file (" + secondary + "). ");
+      model_.secondaryApplied = 1;
+      ApplyFile(secondary);
+    }
+  }
+  return ApplyFile(model_.location.commitFile);
+}
+
 int ApplyCommitFile(EngineData& model, bool secondaryFirst, std::string* log, const CommitCollisionHandler& onCollision) {
   CommitApplier applier(model, log);
   applier.SetCollisionHandler(onCollision);
-  if (secondaryFirst) {
-    model.commitCounter = 0;
-    const std::string& secondary = model.location.secondCommitFile;
-    if (FileExists(secondary)) {
-      if (log != nullptr) log->append("Recovery. Using secondary Commit file (" + secondary + "). ");
-      model.secondaryApplied = 1;
-      applier.ApplyFile(secondary);
-    }
-  }
-  return applier.ApplyFile(model.location.commitFile);
+  return applier.ApplyPending(secondaryFirst);
 }
 
 }  // namespace qv

@@ -6,7 +6,13 @@
 // applies the image it took over with ApplyImage.
 //
 // The applier only reads: it never renames, truncates or deletes a file. It
-// applies a snapshot: the bytes present when the file's size was taken.
+// applies a snapshot: the bytes present when the file's size was taken. Files
+// are read through the commit-file reader (commit_file_reader.h): in bounded
+// chunks, never blocking on a named pipe or device at the path, and a file
+// larger than kCommitFileSizeLimit is refused (kCommitApplyTooLarge) without
+// being read, so a mount goes on without it. A read that fails part-way
+// answers kCommitApplyReadFailed; the whole records before it stay applied.
+// Why a file could not be opened or read is kept in Failure().
 //
 // Every record's payload is applied from the fixed size of its kind: a
 // record that declares fewer bytes is skipped with a log note, and of a
@@ -29,19 +35,26 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/file_system.h"
+#include "platform/status.h"
+
 namespace qv {
 
+class CommitFileReader;
+struct CommitRecordView;
 class EngineData;
 
 // Result codes of applying one file.
 inline constexpr int kCommitApplyMissing = 0;     // missing, or could not be opened
 inline constexpr int kCommitApplyComplete = 1;    // the file ended exactly after a record
 inline constexpr int kCommitApplyTruncated = 250; // a record head or payload ran past the end
+inline constexpr int kCommitApplyTooLarge = 251;  // larger than kCommitFileSizeLimit: not read
 inline constexpr int kCommitApplyReadFailed = 252;
 inline constexpr int kCommitApplyTooShort = 253;  // fewer than 49 bytes: no record
 inline constexpr int kCommitApplySeekFailed = 254;
@@ -63,11 +76,19 @@ class CommitApplier {
 
   void SetCollisionHandler(CommitCollisionHandler handler) { onCollision_ = std::move(handler); }
 
+  // Where the files are read; the real file system unless set.
+  void SetFileSystem(std::shared_ptr<FileSystem> fileSystem) { fileSystem_ = std::move(fileSystem); }
+
   // Applies one commit file; answers one of the kCommitApply codes.
   int ApplyFile(const std::string& path);
   // Applies the records of a file image; kCommitApplyComplete,
   // kCommitApplyTruncated, or kCommitApplyTooShort for fewer than 49 bytes.
   int ApplyImage(std::span<const std::uint8_t> image);
+  // The pending files of the model's location, as ApplyCommitFile below.
+  int ApplyPending(bool secondaryFirst);
+
+  // Why the last file could not be opened or read; ok when it could.
+  const Status& Failure() const { return failure_; }
 
   // Records applied by this applier (the model's commit counter also counts
   // them, from wherever it stood).
@@ -76,6 +97,8 @@ class CommitApplier {
 
  private:
   void Note(std::string_view text);
+  int ApplyRecords(CommitFileReader& reader);
+  void ApplyView(const CommitRecordView& record);
   void ApplyRecord(std::string_view kind, const std::string& sender, std::span<const std::uint8_t> payload);
   void CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender);
   void Counted();
@@ -97,6 +120,8 @@ class CommitApplier {
 
   EngineData& model_;
   std::string* log_;
+  std::shared_ptr<FileSystem> fileSystem_;
+  Status failure_;
   CommitCollisionHandler onCollision_;
   // (kind, id) -> the sender that created it first in these files.
   std::map<std::pair<std::string, std::int32_t>, std::string> created_;

@@ -4,6 +4,7 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/text_tools.h"
+#include "common/model/commit_file_reader.h"
 
 namespace qv {
 
@@ -73,21 +74,11 @@ std::vector<std::uint8_t> BuildCommitRecord(std::string_view kind, std::string_v
 
 CommitFileScan ScanCommitImage(std::span<const std::uint8_t> image) {
   CommitFileScan scan;
-  std::size_t at = 0;
-  while (at < image.size()) {
-    const std::size_t remaining = image.size() - at;
-    if (remaining < kCommitHeadSize) break;
-    CommitRecordView view;
-    view.offset = at;
-    std::memcpy(&view.head, image.data() + at, kCommitHeadSize);
-    if (view.head.payloadLength < 0) break;
-    const auto length = static_cast<std::size_t>(view.head.payloadLength);
-    if (length > remaining - kCommitHeadSize) break;
-    view.payload = image.subspan(at + kCommitHeadSize, length);
-    scan.records.push_back(view);
-    at += kCommitHeadSize + length;
-  }
-  scan.damagedAt = at;
+  CommitFileReader reader(image);
+  CommitRecordView view;
+  // An image in memory has no read that could fail.
+  for (auto next = reader.Next(view); next.IsOk() && *next; next = reader.Next(view)) scan.records.push_back(view);
+  scan.damagedAt = static_cast<std::size_t>(reader.Offset());
   return scan;
 }
 

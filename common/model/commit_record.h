@@ -100,18 +100,21 @@ const CommitKindInfo* FindCommitKind(std::string_view kind);
 std::vector<std::uint8_t> BuildCommitRecord(std::string_view kind, std::string_view sender,
                                             std::span<const std::uint8_t> payload);
 
-// One record found by a walk over a file image.
+// One record found by a walk (CommitFileReader, ScanCommitImage).
 struct CommitRecordView {
-  std::size_t offset = 0;  // of the head in the image
+  std::size_t offset = 0;  // of the head in the file
   CommitRecordHead head{};
+  // The payload, or its first 64 KiB when it is longer (head.payloadLength
+  // keeps the declared length; every kind is far shorter).
   std::span<const std::uint8_t> payload;
 };
 
-// A walk over a file image. Stops at the first record whose head does not fit
+// A walk over a file image, through the commit-file reader
+// (commit_file_reader.h). Stops at the first record whose head does not fit
 // in the remaining bytes, whose length is negative or whose payload runs past
 // the end: `damagedAt` is then the offset of that record (the bytes from
 // there on are not records); it equals the image size when the image ends
-// exactly after a record.
+// exactly after a record. The views point into the image.
 struct CommitFileScan {
   std::vector<CommitRecordView> records;
   std::size_t damagedAt = 0;

@@ -1,241 +1,218 @@
 #include "common/model/commit_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
-#include <cstring>
-#include <thread>
+#include "common/model/commit_file_reader.h"
 
 namespace qv {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr mode_t kCommitFileMode = 0660;
 // Reopening after a rename does not wait; this bounds it when the path keeps
 // changing under the writer.
 constexpr int kMaxReopens = 1000;
+// Polling a busy lock: the first pause, doubled up to the longest.
+constexpr auto kFirstPause = std::chrono::microseconds(200);
+constexpr auto kLongestPause = std::chrono::microseconds(8000);
 
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  // Closing the descriptor releases its lock.
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// Opens the file for appending, creating it with group-only access.
-int OpenForAppend(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kCommitFileMode);
-  if (fd >= 0) {
-    // The process's umask may have taken bits away.
-    (void)::fchmod(fd, kCommitFileMode);
-    return fd;
-  }
-  if (errno != EEXIST) return -1;
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+FileSystem& FileSystemOf(const CommitFileAccess& access) {
+  return access.fileSystem ? *access.fileSystem : *PosixFileSystem();
 }
 
-// 1 locked, 0 busy, -1 error.
-int TryLock(int fd, bool wait) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 1;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return 0;
-    return -1;
-  }
+Clock& ClockOf(const CommitFileAccess& access) { return access.clock != nullptr ? *access.clock : SystemClock(); }
+
+// The commit file opened for appending: created 0660 exactly when missing,
+// and never through a symbolic link (a link planted in the database folder
+// would otherwise send the record into whatever file it names).
+Result<std::unique_ptr<File>> OpenForAppend(FileSystem& fileSystem, const std::string& path) {
+  FileOpenOptions options;
+  options.mode = FileOpenMode::kAppend;
+  options.followLinks = false;
+  options.createMode = kSharedFileMode;
+  return fileSystem.Open(path, options);
 }
 
-// Whether the open file is still the file at the path.
-bool StillAtPath(int fd, const std::string& path) {
-  struct stat open {};
-  struct stat named {};
-  if (::fstat(fd, &open) != 0) return false;
-  if (::stat(path.c_str(), &named) != 0) return false;
-  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+// An open failure that no retry can mend: the path names a link, a named pipe,
+// a device or a folder. Other failures are retried as the protocol says.
+bool Lasting(const Status& status) { return status.Code() == StatusCode::kNotRegularFile; }
+
+std::string NotOpenedText(const std::string& path, const Status& why) {
+  return "Could not commit data ('" + path + "' could not be opened: " + why.Reason() + ")";
 }
 
-std::string NotOpenedText(const std::string& path) {
-  return "Could not commit data ('" + path + "' could not be opened";
+Status StayedLocked(const std::string& path) {
+  return Status(StatusCode::kBusy, path, "cannot lock").WithReason("another process kept it locked");
 }
 
-// The descriptor of the file at the path, locked, within the policy's
-// windows; false when it could not be had.
-bool OpenLocked(const std::string& path, const CommitRetryPolicy& policy, Descriptor& file) {
+// The file at the path, locked, within the policy's windows; a failure says
+// why the last try failed.
+Result<std::unique_ptr<File>> OpenLocked(FileSystem& fileSystem, Clock& clock, const std::string& path,
+                                         const CommitRetryPolicy& policy) {
+  Status failure(StatusCode::kIo, path, "cannot open", 0);
+  std::unique_ptr<File> file;
   int reopens = 0;
   for (int attempt = 0; attempt < policy.attempts; ++attempt) {
-    const Clock::time_point windowEnd = Clock::now() + policy.window;
-    auto pause = std::chrono::microseconds(200);
-    while (Clock::now() < windowEnd) {
-      if (!file.IsOpen()) {
-        file.Reset(OpenForAppend(path));
-        if (!file.IsOpen()) break;  // an open failure waits for the next window
+    const Clock::TimePoint windowEnd = clock.Steady() + policy.window;
+    Clock::Duration pause = kFirstPause;
+    while (clock.Steady() < windowEnd) {
+      if (!file) {
+        auto opened = OpenForAppend(fileSystem, path);
+        if (!opened) {
+          failure = opened.GetStatus();
+          if (Lasting(failure)) return failure;
+          break;  // an open failure waits for the next window
+        }
+        file = std::move(*opened);
       }
-      const int locked = TryLock(file.Get(), false);
-      if (locked < 0) {
-        file.Close();
+      auto locked = file->LockWrite(false);
+      if (!locked) {
+        failure = locked.GetStatus();
+        file.reset();
         break;
       }
-      if (locked == 0) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, windowEnd - Clock::now()));
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::microseconds(8000));
+      if (*locked == FileLockResult::kBusy) {
+        failure = StayedLocked(path);
+        clock.SleepFor(std::min(pause, windowEnd - clock.Steady()));
+        pause = std::min<Clock::Duration>(pause * 2, kLongestPause);
         continue;
       }
-      if (StillAtPath(file.Get(), path)) return true;
+      auto still = file->StillAt(path);
+      if (still && *still) return file;
+      if (!still) failure = still.GetStatus();
       // The engine took the file away while we waited: start over on the new one.
-      file.Close();
+      file.reset();
       if (++reopens > kMaxReopens) break;
     }
-    file.Close();
-    const Clock::time_point now = Clock::now();
-    if (now < windowEnd) std::this_thread::sleep_for(windowEnd - now);
+    file.reset();
+    const Clock::TimePoint now = clock.Steady();
+    if (now < windowEnd) clock.SleepFor(windowEnd - now);
   }
-  return false;
+  return failure;
 }
 
 }  // namespace
 
 CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const std::uint8_t> record,
-                                      const CommitRetryPolicy& policy) {
+                                      const CommitRetryPolicy& policy, const CommitFileAccess& access) {
   CommitAppendResult result;
-  Descriptor file;
-  if (path.empty() || !OpenLocked(path, policy, file)) {
+  if (path.empty()) {
     result.code = kCommitNotOpened;
-    result.message = NotOpenedText(path);
+    result.status = Status(StatusCode::kInvalid, path, "cannot open").WithReason("the database has no commit file name");
+    result.message = NotOpenedText(path, result.status);
     return result;
   }
-  struct stat before {};
-  if (::fstat(file.Get(), &before) != 0) {
+  auto opened = OpenLocked(FileSystemOf(access), ClockOf(access), path, policy);
+  if (!opened) {
+    result.code = kCommitNotOpened;
+    result.status = opened.GetStatus();
+    result.message = NotOpenedText(path, result.status);
+    return result;
+  }
+  File& file = **opened;
+  const auto before = file.Size();
+  if (!before) {
     result.code = kCommitWriteFailed;
-    result.message = "Could not commit data ('" + path + "' could not be read: " + std::strerror(errno) + ")";
+    result.status = before.GetStatus();
+    result.message = "Could not commit data ('" + path + "' could not be read: " + result.status.Reason() + ")";
     return result;
   }
-  ssize_t written;
-  do {
-    written = ::write(file.Get(), record.data(), record.size());
-  } while (written < 0 && errno == EINTR);
-  if (written == static_cast<ssize_t>(record.size())) {
+  const Status written = file.Append(record.data(), record.size());
+  if (written) {
     result.code = kCommitAppended;
     return result;
   }
-  const int writeError = written < 0 ? errno : 0;
   // Cut a partial record away so that the records after it stay readable.
-  int cutError = 0;
-  if (::ftruncate(file.Get(), before.st_size) != 0) cutError = errno;
+  const Status cut = file.Truncate(*before);
   result.code = kCommitWriteFailed;
-  result.message = "Could not commit data ('" + path + "' could not be written: " +
-                   (writeError != 0 ? std::string(std::strerror(writeError))
-                                    : "only " + std::to_string(written) + " of " + std::to_string(record.size()) +
-                                          " bytes written") +
-                   (cutError != 0 ? std::string("; the file could not be cut back: ") + std::strerror(cutError) : "") +
-                   ")";
+  result.status = written;
+  result.message = "Could not commit data ('" + path + "' could not be written: " + written.Reason() +
+                   (cut ? "" : "; the file could not be cut back: " + cut.Reason()) + ")";
   return result;
 }
 
-CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& secondary) {
+CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& secondary,
+                                const CommitFileAccess& access, Clock::Duration lockWait) {
+  FileSystem& fileSystem = FileSystemOf(access);
+  Clock& clock = ClockOf(access);
   CommitTakeResult result;
-  struct stat existing {};
-  if (::stat(secondary.c_str(), &existing) == 0) {
+  const auto fail = [&](int code, Status status) {
+    result.code = code;
+    result.message = status.Text();
+    result.status = std::move(status);
+    return std::move(result);
+  };
+  auto existing = fileSystem.Stat(secondary);
+  if (existing) {
     result.code = kCommitSecondaryExists;
     result.message = "The secondary commit file " + secondary + " exists";
     return result;
   }
-  Descriptor file;
+  if (existing.GetStatus().Code() != StatusCode::kNotFound) return fail(kCommitTakeFailed, existing.GetStatus());
+
+  const Clock::TimePoint deadline = clock.Steady() + lockWait;
+  FileOpenOptions options;
+  options.mode = FileOpenMode::kReadWrite;  // a write lock needs a file open for writing
+  options.followLinks = false;
+  std::unique_ptr<File> file;
   for (int reopens = 0;; ++reopens) {
-    file.Reset(::open(primary.c_str(), O_RDWR | O_CLOEXEC));
-    if (!file.IsOpen()) {
-      if (errno == ENOENT) {
+    auto opened = fileSystem.Open(primary, options);
+    if (!opened) {
+      if (opened.GetStatus().Code() == StatusCode::kNotFound) {
         result.code = kCommitNothingToTake;
         return result;
       }
-      result.code = kCommitTakeFailed;
-      result.message = "Could not open " + primary + ": " + std::strerror(errno);
-      return result;
+      return fail(kCommitTakeFailed, opened.GetStatus());
     }
-    if (TryLock(file.Get(), true) != 1) {
-      result.code = kCommitTakeFailed;
-      result.message = "Could not lock " + primary + ": " + std::strerror(errno);
-      return result;
+    file = std::move(*opened);
+    Clock::Duration pause = kFirstPause;
+    for (;;) {
+      auto locked = file->LockWrite(false);
+      if (!locked) return fail(kCommitTakeFailed, locked.GetStatus());
+      if (*locked == FileLockResult::kLocked) break;
+      const Clock::TimePoint now = clock.Steady();
+      if (now >= deadline) {
+        return fail(kCommitTakeBusy,
+                    Status(StatusCode::kBusy, primary, "cannot take over the commit file")
+                        .WithReason("another process kept it locked for " +
+                                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(lockWait).count()) +
+                                    " ms; it is left for the next cycle"));
+      }
+      clock.SleepFor(std::min(pause, deadline - now));
+      pause = std::min<Clock::Duration>(pause * 2, kLongestPause);
     }
-    if (StillAtPath(file.Get(), primary)) break;
+    auto still = file->StillAt(primary);
+    if (!still) return fail(kCommitTakeFailed, still.GetStatus());
+    if (*still) break;
     if (reopens >= kMaxReopens) {
-      result.code = kCommitTakeFailed;
-      result.message = "The commit file " + primary + " keeps changing";
-      return result;
+      return fail(kCommitTakeFailed, Status(StatusCode::kBusy, primary, "cannot take over the commit file")
+                                         .WithReason("it keeps changing"));
     }
   }
-  if (::rename(primary.c_str(), secondary.c_str()) != 0) {
-    result.code = kCommitTakeFailed;
-    result.message = "Could not rename " + primary + " to " + secondary + ": " + std::strerror(errno);
-    return result;
-  }
+  const Status renamed = fileSystem.Rename(primary, secondary);
+  if (!renamed) return fail(kCommitTakeFailed, renamed);
   // Still under the lock: whatever an appender wrote before the rename is in
   // this file, and nothing can be added to it any more.
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) {
-    result.code = kCommitTakeFailed;
-    result.message = "Could not read " + secondary + ": " + std::strerror(errno);
-    return result;
-  }
-  result.image.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t have = 0;
-  while (have < result.image.size()) {
-    const ssize_t got = ::pread(file.Get(), result.image.data() + have, result.image.size() - have,
-                                static_cast<off_t>(have));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      result.code = kCommitTakeFailed;
-      result.message = "Could not read " + secondary + (got < 0 ? ": " + std::string(std::strerror(errno)) : "");
-      result.image.resize(have);
-      return result;
-    }
-    have += static_cast<std::size_t>(got);
-  }
+  auto size = file->Size();
+  if (!size) return fail(kCommitTakeFailed, size.GetStatus());
   result.code = kCommitTaken;
+  result.size = *size;
   return result;
 }
 
 bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error) {
   image.clear();
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) {
-    if (error != nullptr) *error = "Could not open " + path + ": " + std::strerror(errno);
+  auto reader = CommitFileReader::Open(*PosixFileSystem(), path);
+  if (reader) {
+    auto bytes = reader->ReadAll();
+    if (bytes) {
+      image = std::move(*bytes);
+      return true;
+    }
+    if (error != nullptr) *error = bytes.GetStatus().Text();
     return false;
   }
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.Get(), buffer, sizeof(buffer));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      if (error != nullptr) *error = "Could not read " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    if (got == 0) return true;
-    image.insert(image.end(), buffer, buffer + got);
-  }
+  if (error != nullptr) *error = reader.GetStatus().Text();
+  return false;
 }
 
 }  // namespace qv

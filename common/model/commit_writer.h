@@ -7,28 +7,39 @@
 // not to the process, so another thread that closes the same file does not
 // drop it. The protocol (docs/commit_files.md):
 //
-//  - Appending: open the primary path (creating it with mode 0660), take the
-//    lock, then check that the descriptor still names the file at the path
-//    (fstat against stat); when the engine renamed or removed the file
-//    meanwhile, reopen and lock again. Write the whole record with one write
-//    and check it; a short or failed write is cut back to the old size.
+//  - Appending: open the primary path (creating it with mode 0660 exactly; a
+//    symbolic link, named pipe, device or folder at the path is refused at
+//    once), take the lock, then check that the open file is still the file at
+//    the path; when the engine renamed or removed the file meanwhile, reopen
+//    and lock again. Write the whole record with one write and check it; a
+//    short or failed write is cut back to the old size, so the file keeps
+//    only whole records.
 //  - Taking over (engine): open and lock the primary file the same way,
-//    rename it to the secondary name and read it while the lock is still
-//    held. No appender can write into the renamed file: every appender
-//    checks the path after it got the lock.
+//    waiting for the lock at most a bound (a console stopped while it holds
+//    the lock must not stop the engine: the file is then left for the next
+//    cycle), and rename it to the secondary name while the lock is held. No
+//    appender can write into the renamed file: every appender checks the path
+//    after it got the lock. The renamed file is final; the engine applies it
+//    by name (CommitApplier::ApplyFile).
 //
 // A lock that stays busy and an open that fails are retried in windows of
 // 250 ms, five in all (about 1.25 s), before the writer gives up.
 //
-// The functions are safe to call from any thread; each call opens and closes
-// its own descriptor.
+// Files and time come from the seams (CommitFileAccess): the real file system
+// and clock unless a test hands in doubles. The functions are safe to call
+// from any thread; each call opens and closes its own files.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -43,37 +54,55 @@ struct CommitRetryPolicy {
   std::chrono::milliseconds window{250};
 };
 
+// Where the commit functions find files and time.
+struct CommitFileAccess {
+  std::shared_ptr<FileSystem> fileSystem;  // the real file system when empty
+  Clock* clock = nullptr;                  // the system clock when null
+};
+
 struct CommitAppendResult {
   int code = 0;
-  // For a failure: the text to show or log.
+  // For a failure: the text to show or log, with the reason.
   std::string message;
+  Status status;  // ok on success
 };
 
 // Appends one whole record (head and payload, see commit_record.h) to the
-// commit file at `path`. kCommitAppended, kCommitNotOpened ("Could not commit
-// data ('<path>' could not be opened") or kCommitWriteFailed.
+// commit file at `path`. kCommitAppended; kCommitNotOpened ("Could not commit
+// data ('<path>' could not be opened: <reason>)"), at once for a path that is
+// not a regular file and after the retries otherwise; or kCommitWriteFailed.
 CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const std::uint8_t> record,
-                                      const CommitRetryPolicy& policy = {});
+                                      const CommitRetryPolicy& policy = {}, const CommitFileAccess& access = {});
 
 // Answers of TakeCommitFile.
 inline constexpr int kCommitTaken = 1;
 inline constexpr int kCommitNothingToTake = 0;       // no primary file
 inline constexpr int kCommitSecondaryExists = -1;    // recover the secondary file first
-inline constexpr int kCommitTakeFailed = -2;         // open, lock, rename or read failed
+inline constexpr int kCommitTakeFailed = -2;         // open, lock or rename failed
+inline constexpr int kCommitTakeBusy = -3;           // the lock stayed busy; the file is left for the next cycle
+
+// How long the takeover waits for the lock. Appenders hold it for one write;
+// only a console stopped while it held the lock keeps it longer.
+inline constexpr std::chrono::milliseconds kCommitTakeLockWait{5000};
 
 struct CommitTakeResult {
   int code = 0;
-  std::vector<std::uint8_t> image;  // the renamed file's bytes
+  std::uint64_t size = 0;  // the bytes of the taken file: final, nothing is added to it
   std::string message;
+  Status status;  // why it failed; ok otherwise
 };
 
-// The engine's side: renames the primary file to `secondary` under the lock
-// and reads the renamed file before the lock is released. Waits for the lock
-// (appenders hold it only for one write).
-CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& secondary);
+// The engine's side: renames the primary file to `secondary` under the lock.
+// Waits for the lock at most `lockWait` (kCommitTakeBusy after it, with both
+// files as they were). The caller then applies the secondary file.
+CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& secondary,
+                                const CommitFileAccess& access = {},
+                                Clock::Duration lockWait = kCommitTakeLockWait);
 
-// Reads a whole commit file (no lock: a reader takes the bytes it finds and a
-// walk stops at a record still being written). False when it cannot be read.
+// Reads a whole commit file through the commit-file reader (no lock: a
+// reader takes the bytes it finds and a walk stops at a record still being
+// written). False when it cannot be opened or read, or holds more than
+// kCommitFileSizeLimit bytes; `error` then says why.
 bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error = nullptr);
 
 }  // namespace qv

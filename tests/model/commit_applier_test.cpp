@@ -1,15 +1,21 @@
 #include "common/model/commit_applier.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -570,6 +576,135 @@ TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
     EXPECT_EQ(r.commitCounter, c.counted);
     c.check(s, r, caseLog);
   }
+}
+
+// A commit file far larger than any that consoles write (a sparse file of
+// 100 GB) is refused without being read; the other file is still applied.
+TEST_F(ApplierFixture, TooLargeFileIsRefusedUnread) {
+  const std::string& secondary = receiver.location.secondCommitFile;
+  test::WriteFile(secondary, "");
+  std::error_code error;
+  std::filesystem::resize_file(secondary, std::uint64_t{100} << 30, error);
+  if (error) GTEST_SKIP() << "no sparse files here: " << error.message();
+  WriteFile(receiver.location.commitFile, Record("_EngineB", "c", {9, 9}));
+
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_EQ(receiver.store.section2Carried222, 9);
+  EXPECT_EQ(receiver.commitCounter, 1u);
+  EXPECT_NE(log.find(secondary + " opened. Not applied: it holds 107374182400 bytes"), std::string::npos) << log;
+
+  CommitApplier applier(receiver);
+  EXPECT_EQ(applier.ApplyFile(secondary), kCommitApplyTooLarge);
+  EXPECT_EQ(applier.Failure().Code(), StatusCode::kTooLarge);
+  EXPECT_EQ(applier.AppliedCount(), 0u);
+}
+
+// What cannot be opened answers 0 at once with the system's reason kept;
+// only a file that is not there is "not found".
+TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
+  const auto pipe = folder.Path() / "pipe_commit.bdat";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+  const auto device = folder.Path() / "device_commit.bdat";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const auto longName = folder.Path() / (std::string(250, 'n') + "_commit.bdat");
+  const struct {
+    std::filesystem::path path;
+    const char* reason;
+  } cases[] = {
+      {pipe, "named pipe"}, {device, "device"}, {folder.Path(), "folder"}, {longName, "File name too long"}};
+  for (const auto& c : cases) {
+    log.clear();
+    CommitApplier applier(receiver, &log);
+    EXPECT_EQ(applier.ApplyFile(c.path.string()), kCommitApplyMissing) << c.path;
+    EXPECT_EQ(log, "Could not open " + c.path.string() + ". ");
+    EXPECT_NE(applier.Failure().Text().find(c.reason), std::string::npos) << applier.Failure().Text();
+  }
+  // A named pipe in place of the secondary file does not stop the primary.
+  std::filesystem::rename(pipe, receiver.location.secondCommitFile);
+  WriteFile(receiver.location.commitFile, Record("_EngineB", "c", {4, 4}));
+  log.clear();
+  EXPECT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_EQ(receiver.store.section2Carried222, 4);
+}
+
+// A file system whose reads fail from the `failFrom`-th read on.
+class FailingReads final : public FileSystem {
+ public:
+  explicit FailingReads(int failFrom) : failFrom_(failFrom) {}
+  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
+    auto file = PosixFileSystem()->Open(path, options);
+    if (!file) return file.GetStatus();
+    return std::unique_ptr<File>(std::make_unique<Reads>(std::move(*file), this));
+  }
+  Status Rename(const std::string& from, const std::string& to) override { return PosixFileSystem()->Rename(from, to); }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    return PosixFileSystem()->RenameNoReplace(from, to);
+  }
+  Status Remove(const std::string& path) override { return PosixFileSystem()->Remove(path); }
+  Status SyncFolder(const std::string& folder) override { return PosixFileSystem()->SyncFolder(folder); }
+  Result<FileInfo> Stat(const std::string& path) override { return PosixFileSystem()->Stat(path); }
+  Status CreateFolders(const std::string& path) override { return PosixFileSystem()->CreateFolders(path); }
+
+ private:
+  class Reads final : public File {
+   public:
+    Reads(std::unique_ptr<File> inner, FailingReads* owner) : inner_(std::move(inner)), owner_(owner) {}
+    Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+      if (owner_->reads_++ >= owner_->failFrom_) return Status::FromErrno(EIO, Path(), "cannot read");
+      return inner_->ReadAt(destination, size, offset);
+    }
+    Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
+      return inner_->WriteAt(data, size, offset);
+    }
+    Status Append(const void* data, std::size_t size) override { return inner_->Append(data, size); }
+    Status Sync() override { return inner_->Sync(); }
+    Result<std::uint64_t> Size() override { return inner_->Size(); }
+    Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
+    Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
+    Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
+    const std::string& Path() const override { return inner_->Path(); }
+
+   private:
+    std::unique_ptr<File> inner_;
+    FailingReads* owner_;
+  };
+  int failFrom_;
+  int reads_ = 0;
+};
+
+// A file of many chunks applies every record, as the same bytes do from
+// memory; a read that fails part-way answers 252 and keeps the records before
+// it applied.
+TEST_F(ApplierFixture, LargeFilesAreReadInChunks) {
+  std::vector<std::uint8_t> image;
+  constexpr int kBlocks = 100;  // about 824 KB: several chunks
+  for (int i = 0; i < kBlocks; ++i) {
+    Pairings block(kPairingsKindPairs);
+    block.Image().locator = 0x2000 + 77;  // the receiver's first block
+    const auto bytes = block.ToBytes();
+    const auto record = Record("MonResPair", "c", {bytes.begin(), bytes.end()});
+    image.insert(image.end(), record.begin(), record.end());
+    const auto small = Record("_EngineB", "c", {static_cast<std::uint8_t>(i), 1});
+    image.insert(image.end(), small.begin(), small.end());
+  }
+  WriteFile(receiver.location.commitFile, image);
+  ASSERT_GT(image.size(), 3 * kCommitReadChunk);
+
+  CommitApplier fromFile(receiver);
+  EXPECT_EQ(fromFile.ApplyFile(receiver.location.commitFile), kCommitApplyComplete);
+  EXPECT_EQ(fromFile.AppliedCount(), 2u * kBlocks);
+  EXPECT_EQ(receiver.store.section2Carried222, kBlocks - 1);
+  CommitApplier fromMemory(receiver);
+  EXPECT_EQ(fromMemory.ApplyImage(image), kCommitApplyComplete);
+  EXPECT_EQ(fromMemory.AppliedCount(), 2u * kBlocks);
+
+  CommitApplier failing(receiver);
+  failing.SetFileSystem(std::make_shared<FailingReads>(1));
+  EXPECT_EQ(failing.ApplyFile(receiver.location.commitFile), kCommitApplyReadFailed);
+  EXPECT_EQ(failing.Failure().Code(), StatusCode::kIo);
+  const std::size_t wholeInFirstChunk = kCommitReadChunk / (image.size() / kBlocks);
+  EXPECT_GE(failing.AppliedCount(), 2 * wholeInFirstChunk);
+  EXPECT_LT(failing.AppliedCount(), 2u * kBlocks);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -21,7 +22,10 @@
 #include "common/base/error_reporter.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -174,6 +178,14 @@ TEST(CommitWriterTest, FirstAppendCreatesAGroupOnlyFile) {
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0660u);
+  // Exactly 0660 whatever the umask.
+  const auto strict = folder.Path() / "strict_commit.bdat";
+  const mode_t old = ::umask(077);
+  const int code = AppendToCommitFile(strict.string(), first).code;
+  ::umask(old);
+  EXPECT_EQ(code, kCommitAppended);
+  ASSERT_EQ(::stat(strict.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
   Bytes expected = first;
   expected.insert(expected.end(), second.begin(), second.end());
   EXPECT_EQ(FileBytes(path), expected);
@@ -190,7 +202,8 @@ TEST(CommitWriterTest, LockedFileAnswersNotOpenedAfterTheRetries) {
   const CommitAppendResult result = AppendToCommitFile(path.string(), Record("Merge", "b", 12, 2));
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.code, kCommitNotOpened);
-  EXPECT_EQ(result.message, "Could not commit data ('" + path.string() + "' could not be opened");
+  EXPECT_EQ(result.message,
+            "Could not commit data ('" + path.string() + "' could not be opened: another process kept it locked)");
   EXPECT_GE(waited, std::chrono::milliseconds(1200));
   EXPECT_EQ(FileBytes(path), before);
 }
@@ -260,13 +273,143 @@ TEST(CommitWriterTest, TakeOverRenamesAndReads) {
   const Bytes record = Record("EventState", "a", 36, 4);
   ASSERT_EQ(AppendToCommitFile(primary, record).code, kCommitAppended);
   CommitTakeResult taken = TakeCommitFile(primary, secondary);
-  EXPECT_EQ(taken.code, kCommitTaken);
-  EXPECT_EQ(taken.image, record);
+  EXPECT_EQ(taken.code, kCommitTaken) << taken.message;
+  EXPECT_EQ(taken.size, record.size());
+  EXPECT_EQ(FileBytes(secondary), record);
   EXPECT_FALSE(std::filesystem::exists(primary));
 
   ASSERT_EQ(AppendToCommitFile(primary, record).code, kCommitAppended);
   EXPECT_EQ(TakeCommitFile(primary, secondary).code, kCommitSecondaryExists);
   EXPECT_TRUE(std::filesystem::exists(primary));
+}
+
+// Whatever is at the commit path but a regular file is refused at once: a
+// link (wherever it points, even nowhere), a named pipe, a folder. Nothing is
+// written anywhere and no retry waits.
+TEST(CommitWriterTest, AppendRefusesWhatIsNotARegularFile) {
+  test::TempFolder folder;
+  const auto target = folder.Path() / "elsewhere";
+  test::WriteFile(target, "keep");
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"link to a file", [&](const auto& p) { std::filesystem::create_symlink(target, p); }, "symbolic link"},
+      {"link to nowhere", [&](const auto& p) { std::filesystem::create_symlink(folder.Path() / "nowhere", p); },
+       "symbolic link"},
+      {"link to a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "symbolic link"},
+      {"named pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0660), 0); }, "named pipe"},
+      {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, "folder"},
+  };
+  for (const Case& c : cases) {
+    const auto path = folder.Path() / (std::string(c.name) + "_commit.bdat");
+    c.plant(path);
+    test::ManualClock clock;
+    const CommitAppendResult result =
+        AppendToCommitFile(path.string(), Record("Merge", "a", 12, 1), {}, CommitFileAccess{nullptr, &clock});
+    EXPECT_EQ(result.code, kCommitNotOpened) << c.name;
+    EXPECT_EQ(result.status.Code(), StatusCode::kNotRegularFile) << c.name;
+    EXPECT_TRUE(result.message.starts_with("Could not commit data ('" + path.string() + "' could not be opened: "))
+        << result.message;
+    EXPECT_NE(result.message.find(c.reason), std::string::npos) << result.message;
+    EXPECT_EQ(clock.TotalSlept(), Clock::Duration::zero()) << c.name << ": refused at once";
+  }
+  EXPECT_EQ(test::ReadFile(target), "keep");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "nowhere"));
+}
+
+// A name the system cannot take says so, not just "could not be opened".
+TEST(CommitWriterTest, NotOpenedCarriesTheSystemsReason) {
+  test::TempFolder folder;
+  const auto path = folder.Path() / (std::string(250, 'n') + "_commit.bdat");
+  test::ManualClock clock;
+  const CommitAppendResult result =
+      AppendToCommitFile(path.string(), Record("Merge", "a", 12, 1), {}, CommitFileAccess{nullptr, &clock});
+  EXPECT_EQ(result.code, kCommitNotOpened);
+  EXPECT_EQ(result.message,
+            "Could not commit data ('" + path.string() + "' could not be opened: File name too long)");
+  // The protocol's five attempts, 250 ms apart.
+  EXPECT_EQ(clock.TotalSlept(), std::chrono::milliseconds(1250));
+}
+
+// The writer's fault table: every write of an append fails once in turn; each
+// answer is a failure and the file keeps exactly its old records.
+TEST(CommitWriterTest, FailedWritesLeaveTheOldFileWhole) {
+  test::TempFolder folder;
+  const Bytes old = Record("DD_SLA", "host", 64, 1);
+  const Bytes fresh = Record("MonResPair", "host", 8192, 2);
+  for (const bool hadFile : {true, false}) {
+    const auto path = folder.Path() / (hadFile ? "old_commit.bdat" : "new_commit.bdat");
+    const Bytes before = hadFile ? old : Bytes{};
+    if (hadFile) {
+      ASSERT_EQ(AppendToCommitFile(path.string(), old).code, kCommitAppended);
+    }
+    auto faulty = std::make_shared<test::FaultyFileSystem>();
+    const CommitFileAccess access{faulty};
+    // Count the operations of one append, then take it back.
+    ASSERT_EQ(AppendToCommitFile(path.string(), fresh, {}, access).code, kCommitAppended);
+    const int operations = faulty->Operations();
+    ASSERT_GT(operations, 0);
+    std::filesystem::resize_file(path, before.size());
+    for (int k = 0; k < operations; ++k) {
+      faulty->Reset();
+      faulty->FailAt(k);
+      const CommitAppendResult result = AppendToCommitFile(path.string(), fresh, {}, access);
+      EXPECT_EQ(result.code, kCommitWriteFailed) << "operation " << k;
+      EXPECT_NE(result.message.find("could not be written"), std::string::npos) << result.message;
+      EXPECT_EQ(FileBytes(path), before) << "operation " << k << (hadFile ? "" : " (new file)");
+    }
+  }
+}
+
+// A console stopped while it holds the lock cannot stop the engine: the
+// takeover waits a bounded time, answers busy and leaves both files alone.
+TEST(CommitWriterTest, TakeOverWaitsForTheLockWithinABound) {
+  test::TempFolder folder;
+  const std::string primary = (folder.Path() / "db_commit.bdat").string();
+  const std::string secondary = (folder.Path() / "db_2commit.bdat").string();
+  const Bytes record = Record("EventState", "a", 36, 4);
+  ASSERT_EQ(AppendToCommitFile(primary, record).code, kCommitAppended);
+  auto lock = std::make_unique<HeldLock>(primary);
+  ASSERT_TRUE(lock->Ok());
+  test::ManualClock clock;
+  const CommitTakeResult busy = TakeCommitFile(primary, secondary, CommitFileAccess{nullptr, &clock});
+  EXPECT_EQ(busy.code, kCommitTakeBusy) << busy.message;
+  EXPECT_EQ(busy.status.Code(), StatusCode::kBusy);
+  EXPECT_NE(busy.message.find("left for the next cycle"), std::string::npos) << busy.message;
+  EXPECT_GE(clock.TotalSlept(), kCommitTakeLockWait);
+  EXPECT_LT(clock.TotalSlept(), kCommitTakeLockWait + std::chrono::milliseconds(10));
+  EXPECT_EQ(FileBytes(primary), record);
+  EXPECT_FALSE(std::filesystem::exists(secondary));
+
+  lock.reset();  // the next cycle
+  const CommitTakeResult taken = TakeCommitFile(primary, secondary, CommitFileAccess{nullptr, &clock});
+  EXPECT_EQ(taken.code, kCommitTaken) << taken.message;
+  EXPECT_EQ(FileBytes(secondary), record);
+}
+
+// A named pipe or a link at the primary path is refused at once; so is a
+// named pipe given to the whole-file reader.
+TEST(CommitWriterTest, TakeOverAndReadRefuseWhatIsNotARegularFile) {
+  test::TempFolder folder;
+  const auto pipe = folder.Path() / "pipe_commit.bdat";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+  const auto link = folder.Path() / "link_commit.bdat";
+  std::filesystem::create_symlink("/dev/zero", link);
+  for (const auto& path : {pipe, link}) {
+    const std::string secondary = path.string() + ".2";
+    const CommitTakeResult taken = TakeCommitFile(path.string(), secondary);
+    EXPECT_EQ(taken.code, kCommitTakeFailed) << path;
+    EXPECT_EQ(taken.status.Code(), StatusCode::kNotRegularFile) << taken.message;
+    EXPECT_TRUE(std::filesystem::is_symlink(path) || std::filesystem::is_fifo(path));
+    EXPECT_FALSE(std::filesystem::exists(secondary));
+    Bytes image;
+    std::string error;
+    EXPECT_FALSE(ReadCommitFile(path.string(), image, &error)) << path;
+    EXPECT_NE(error.find(path == pipe ? "named pipe" : "device"), std::string::npos) << error;
+  }
 }
 
 TEST(CommitAccessTest, WriteAccessMatrix) {
@@ -388,7 +531,8 @@ TEST_F(ModelCommitTest, FailureIsReportedAndAnswered) {
   const std::uint8_t payload[2] = {};
   EXPECT_EQ(model.AppendCommitRecord("_EngineB", payload, sizeof(payload)), kCommitNotOpened);
   ASSERT_EQ(errors.Texts().size(), 1u);
-  EXPECT_EQ(errors.Texts()[0], "Could not commit data ('" + model.location.commitFile + "' could not be opened");
+  EXPECT_EQ(errors.Texts()[0],
+            "Could not commit data ('" + model.location.commitFile + "' could not be opened: No such file or directory)");
   EXPECT_EQ(model.commitCounter, 0u);
 }
 
@@ -437,11 +581,12 @@ TEST(CommitWriterTest, FourAppendersAndATakeOverLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   ASSERT_EQ(taken.code, kCommitTaken) << taken.message;
-  EXPECT_EQ(FileBytes(secondary), taken.image) << "nothing was appended after the takeover";
+  const Bytes takenImage = FileBytes(secondary);
+  EXPECT_EQ(takenImage.size(), taken.size) << "nothing was appended after the takeover";
 
   std::map<std::string, std::set<std::uint32_t>> seen;
   std::size_t total = 0;
-  for (const Bytes& image : {taken.image, FileBytes(primary)}) {
+  for (const Bytes& image : {takenImage, FileBytes(primary)}) {
     const CommitFileScan scan = ScanCommitImage(image);
     EXPECT_TRUE(scan.Complete(image.size()));
     for (const CommitRecordView& record : scan.records) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -66,6 +69,68 @@ TEST_F(QvdiagCommit, BadInput) {
   const auto r = Qvdiag({"commit-list", (folder.Path() / "missing.bdat").string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_FALSE(r.err.empty());
+}
+
+// Numbers that the record cannot carry are refused, never cut to the field.
+TEST_F(QvdiagCommit, NumbersOutsideTheirFieldAreRefused) {
+  const std::vector<std::string> portMap = {"commit", "--db", Db(), "--sender", "pc1", "--kind", "PortMap_0",
+                                            "--policy", "allow", "--name", "svc"};
+  const struct {
+    std::vector<std::string> extra;
+    const char* message;
+  } refused[] = {
+      {{"--key", "70000"}, "--key must be between 0 and 65535"},
+      {{"--key", "-1"}, "--key must be between 0 and 65535"},
+  };
+  for (const auto& c : refused) {
+    auto args = portMap;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = Qvdiag(args);
+    EXPECT_EQ(r.exitCode, 2) << c.extra[1];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  auto r = Qvdiag({"commit", "--db", Db(), "--sender", "pc1", "--kind", "Merge", "--policy", "allow", "--kept",
+                   "4294967297", "--merged", "1"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--kept must be between"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+
+  auto args = portMap;
+  args.insert(args.end(), {"--key", "65535"});
+  r = Qvdiag(args);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string bytes = test::ReadFile(CommitFile());
+  ASSERT_EQ(bytes.size(), 48u + 36u);
+  EXPECT_EQ(bytes.substr(48, 4), std::string("\xff\xff\x00\x00", 4));
+}
+
+// A named pipe, a device or a link at the commit path is refused at once by
+// every command, with what it is.
+TEST_F(QvdiagCommit, WhatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo(CommitFile().c_str(), 0660), 0);
+  auto r = Qvdiag({"commit", "--db", Db(), "--sender", "pc1", "--kind", "Merge", "--policy", "allow"});
+  EXPECT_EQ(r.out, "result=-2\n");
+  EXPECT_NE(r.err.find("could not be opened: it is a named pipe"), std::string::npos) << r.err;
+  r = Qvdiag({"commit-list", CommitFile()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("named pipe"), std::string::npos) << r.err;
+  r = Qvdiag({"commit-list", "/dev/zero"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("device"), std::string::npos) << r.err;
+
+  std::filesystem::remove(CommitFile());
+  std::filesystem::create_symlink("/dev/zero", CommitFile());
+  r = Qvdiag({"commit", "--db", Db(), "--sender", "pc1", "--kind", "Merge", "--policy", "allow"});
+  EXPECT_EQ(r.out, "result=-2\n");
+  EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+}
+
+TEST_F(QvdiagCommit, AnUnopenableCommitFileSaysWhy) {
+  const std::string db = (folder.Path() / (std::string(250, 'd') + ".ydb")).string();
+  const auto r = Qvdiag({"commit", "--db", db, "--sender", "pc1", "--kind", "Merge", "--policy", "allow"});
+  EXPECT_EQ(r.out, "result=-2\n");
+  EXPECT_NE(r.err.find("Could not commit data ('"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("' could not be opened: File name too long)"), std::string::npos) << r.err;
 }
 
 }  // namespace

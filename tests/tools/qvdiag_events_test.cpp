@@ -1,11 +1,15 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -91,6 +95,53 @@ TEST(QvdiagEvents, CommitApplyToAMountedDatabaseKeepsItsWriteAccessSettings) {
   r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", (home.Path() / "missing.ydb").string(), "--mounted"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("could not be mounted"), std::string::npos) << r.err;
+}
+
+TEST(QvdiagEvents, CommitApplyRefusesANameTheListCannotHold) {
+  test::TempHome home;
+  const auto db = home.Path() / "net.ydb";
+  Append(home.Path() / "net_commit.bdat", Record("Monitor", "pc1", Monitor(5, 2, 1)));
+  const std::string longName(33, 'x');
+  auto r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--policy", "deny", "--allow", longName});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--allow takes names of at most 32 bytes: " + longName), std::string::npos) << r.err;
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--policy", "deny", "--allow",
+                                   std::string(32, 'x')});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A named pipe at the commit path neither hangs the applier nor stops a
+// mount; a commit file too large to read is left out and the mount goes on.
+TEST(QvdiagEvents, CommitApplyGoesOnWithoutAFileItCannotRead) {
+  test::TempHome home;
+  const auto db = home.Path() / "net.ydb";
+  const auto commit = home.Path() / "net_commit.bdat";
+  ASSERT_EQ(::mkfifo(commit.c_str(), 0660), 0);
+  auto r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("result=0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("it is a named pipe"), std::string::npos) << r.err;
+
+  r = test::RunCommand(kQvdiag(), {"ydb-create", db.string(), "--devices", "2", "--users", "1", "--monitors", "0",
+                                   "--responses", "0"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--mounted"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("result=0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("it is a named pipe"), std::string::npos) << r.err;
+
+  std::filesystem::remove(commit);
+  test::WriteFile(commit, "");
+  std::error_code error;
+  std::filesystem::resize_file(commit, std::uint64_t{100} << 30, error);
+  if (error) GTEST_SKIP() << "no sparse files here: " << error.message();
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string(), "--mounted"});
+  EXPECT_NE(r.out.find("result=251 "), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.err.find("mounted without it"), std::string::npos) << r.err;
+  r = test::RunCommand(kQvdiag(), {"commit-apply", "--db", db.string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("result=251 "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("more than the 1073741824"), std::string::npos) << r.err;
 }
 
 TEST(QvdiagEvents, EventTextPerKind) {

@@ -8,6 +8,7 @@
 // is the policy: "deny" (the default of new settings) lets only the listed
 // names commit, "allow" lets everyone but them.
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "common/base/error_reporter.h"
+#include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/settings/file_connection_control.h"
+#include "platform/file_system.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
@@ -43,10 +46,18 @@ std::vector<std::uint8_t> ParseHex(const std::string& text) {
   return bytes;
 }
 
-std::uint32_t Word(qvdiag::ArgReader& reader, const std::string& option) {
+// The option's number, 0 when absent; a usage error outside [low, high],
+// never cut to the field's width.
+std::uint32_t Word(qvdiag::ArgReader& reader, const std::string& option, long long low = INT32_MIN,
+                   long long high = UINT32_MAX) {
   std::string text;
   if (!reader.TakeOption(option, text)) return 0;
-  return static_cast<std::uint32_t>(qvdiag::ParseInteger(text, option));
+  const long long value = qvdiag::ParseInteger(text, option);
+  if (value < low || value > high) {
+    throw qvdiag::UsageError{option + " must be between " + std::to_string(low) + " and " + std::to_string(high) +
+                             ": " + text};
+  }
+  return static_cast<std::uint32_t>(value);
 }
 
 int Commit(const qvdiag::Args& args) {
@@ -84,7 +95,7 @@ int Commit(const qvdiag::Args& args) {
     payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else if (kind.starts_with("PortMap_")) {
     qv::PortMappingEntry entry;
-    entry.key = Word(reader, "--key");
+    entry.key = Word(reader, "--key", 0, qv::kPortEntryKeyMask);  // 16 bits of the entry word
     reader.TakeOption("--name", entry.name);
     entry.locked = reader.TakeFlag("--locked");
     entry.definedOnline = reader.TakeFlag("--online");
@@ -140,21 +151,28 @@ int CommitList(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const std::string path = reader.Positional("PATH");
   reader.Done();
-  std::vector<std::uint8_t> image;
-  std::string error;
-  if (!qv::ReadCommitFile(path, image, &error)) {
-    std::cerr << "qvdiag commit-list: " << error << "\n";
+  auto file = qv::CommitFileReader::Open(*qv::PosixFileSystem(), path);
+  if (!file) {
+    std::cerr << "qvdiag commit-list: " << file.GetStatus().Text() << "\n";
     return 1;
   }
-  const qv::CommitFileScan scan = qv::ScanCommitImage(image);
-  for (const qv::CommitRecordView& record : scan.records) {
+  std::size_t records = 0;
+  qv::CommitRecordView record;
+  for (;;) {
+    auto next = file->Next(record);
+    if (!next) {
+      std::cerr << "qvdiag commit-list: " << next.GetStatus().Text() << "\n";
+      return 1;
+    }
+    if (!*next) break;
     std::cout << "kind=" << record.head.Kind() << " sender=" << record.head.Sender()
               << " n=" << record.head.payloadLength << "\n";
+    ++records;
   }
-  std::cout << "records=" << scan.records.size() << " size=" << image.size() << "\n";
-  if (!scan.Complete(image.size())) {
-    std::cout << "damaged_at=" << scan.damagedAt << " damaged_bytes=" << image.size() - scan.damagedAt << "\n";
-    std::cerr << "qvdiag commit-list: the file is damaged from offset " << scan.damagedAt << " on\n";
+  std::cout << "records=" << records << " size=" << file->Size() << "\n";
+  if (!file->Complete()) {
+    std::cout << "damaged_at=" << file->Offset() << " damaged_bytes=" << file->Size() - file->Offset() << "\n";
+    std::cerr << "qvdiag commit-list: the file is damaged from offset " << file->Offset() << " on\n";
     return 1;
   }
   return 0;

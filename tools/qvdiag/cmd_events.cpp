@@ -11,6 +11,7 @@
 
 #include "common/base/text_tools.h"
 #include "common/model/commit_applier.h"
+#include "common/model/commit_file_reader.h"
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
 #include "common/presentation/event_texts.h"
@@ -18,6 +19,7 @@
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "common/settings/file_connection_control.h"
+#include "platform/file_system.h"
 #include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
@@ -49,7 +51,19 @@ int CommitApplyMounted(const std::string& database, bool verbose) {
   PrintApplied(model, outcome.commitResult);
   if (verbose) std::cout << "log=" << log << "\n";
   if (outcome.commitResult == qv::kCommitApplyMissing) {
-    std::cerr << "qvdiag commit-apply: no commit file beside " << database << "\n";
+    // The mount keeps no reason; a second look tells a missing file from one
+    // that could not be opened.
+    auto file = qv::CommitFileReader::Open(*qv::PosixFileSystem(), model.location.commitFile);
+    if (!file && file.GetStatus().Code() != qv::StatusCode::kNotFound) {
+      std::cerr << "qvdiag commit-apply: " << file.GetStatus().Text() << "\n";
+    } else {
+      std::cerr << "qvdiag commit-apply: no commit file beside " << database << "\n";
+    }
+    return 1;
+  }
+  if (outcome.commitResult == qv::kCommitApplyTooLarge) {
+    std::cerr << "qvdiag commit-apply: a commit file beside " << database << " holds more than "
+              << qv::kCommitFileSizeLimit << " bytes; the database was mounted without it\n";
     return 1;
   }
   return 0;
@@ -78,7 +92,12 @@ int CommitApply(const qvdiag::Args& args) {
   if (policy == "deny") {
     model.store.engineOptions |= qv::kEngineOptionWriteAccessDeny;
     std::uint32_t key = 1;
-    for (const std::string& name : allowed) model.EnsurePortTable(2).Add(qv::PortMappingEntry{key++, name}, false);
+    for (const std::string& name : allowed) {
+      if (model.EnsurePortTable(qv::kPortMapWriteAccess).Add(qv::PortMappingEntry{key++, name}, false) < 0) {
+        throw qvdiag::UsageError{"--allow takes names of at most " + std::to_string(qv::kPortMappingsNameSize) +
+                                 " bytes: " + name};
+      }
+    }
   } else {
     model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
   }
@@ -90,15 +109,20 @@ int CommitApply(const qvdiag::Args& args) {
 
   std::string log;
   std::vector<qv::CommitCollision> collisions;
-  const int result = qv::ApplyCommitFile(model, true, &log,
-                                         [&](const qv::CommitCollision& c) { collisions.push_back(c); });
+  qv::CommitApplier applier(model, &log);
+  applier.SetCollisionHandler([&](const qv::CommitCollision& c) { collisions.push_back(c); });
+  const int result = applier.ApplyPending(true);
   PrintApplied(model, result);
   for (const qv::CommitCollision& c : collisions) {
     std::cout << "collision kind=" << c.kind << " id=" << c.id << " first=" << c.firstSender
               << " second=" << c.secondSender << "\n";
   }
   if (verbose) std::cout << "log=" << log << "\n";
-  if (result == qv::kCommitApplyMissing) {
+  if (!applier.Failure().IsOk()) {
+    // The file is there but could not be opened or read, or is too large.
+    std::cerr << "qvdiag commit-apply: " << applier.Failure().Text() << "\n";
+    if (result == qv::kCommitApplyMissing || result == qv::kCommitApplyTooLarge) return 1;
+  } else if (result == qv::kCommitApplyMissing) {
     std::cerr << "qvdiag commit-apply: no commit file at " << model.location.commitFile << "\n";
     return 1;
   }

@@ -1,0 +1,74 @@
+#include "common/model/commit_file_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+static_assert(kCommitReadChunk >= kCommitHeadSize + kCommitPayloadViewLimit,
+              "a chunk holds a head and the payload bytes a view shows");
+
+Result<CommitFileReader> CommitFileReader::Open(FileSystem& fileSystem, const std::string& path,
+                                                std::uint64_t sizeLimit) {
+  auto file = fileSystem.Open(path, FileOpenOptions{});
+  if (!file) return file.GetStatus();
+  auto size = (*file)->Size();
+  if (!size) return size.GetStatus();
+  if (*size > sizeLimit) {
+    return Status(StatusCode::kTooLarge, path, "cannot read the commit file")
+        .WithReason("it holds " + std::to_string(*size) + " bytes, more than the " + std::to_string(sizeLimit) +
+                    " a commit file may hold");
+  }
+  return CommitFileReader(std::move(*file), *size);
+}
+
+CommitFileReader::CommitFileReader(std::unique_ptr<File> file, std::uint64_t size)
+    : file_(std::move(file)), size_(size) {}
+
+CommitFileReader::CommitFileReader(std::span<const std::uint8_t> image) : window_(image), size_(image.size()) {}
+
+Result<bool> CommitFileReader::Hold(std::uint64_t from, std::size_t count) {
+  if (from >= windowStart_ && from + count <= windowStart_ + window_.size()) return true;
+  if (!file_) return false;  // an image holds all there is
+  // Read from `from` on: the bytes of the window before it are done with.
+  if (buffer_.empty()) buffer_.resize(kCommitReadChunk);
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - from));
+  auto got = file_->ReadAt(buffer_.data(), want, from);
+  if (!got) {
+    window_ = {};
+    return got.GetStatus();
+  }
+  windowStart_ = from;
+  window_ = std::span<const std::uint8_t>(buffer_.data(), *got);
+  return *got >= count;
+}
+
+Result<bool> CommitFileReader::Next(CommitRecordView& record) {
+  if (size_ - offset_ < kCommitHeadSize) return false;
+  auto held = Hold(offset_, kCommitHeadSize);
+  if (!held || !*held) return held;
+  CommitRecordHead head;
+  std::memcpy(&head, At(offset_), kCommitHeadSize);
+  if (head.payloadLength < 0) return false;
+  const auto length = static_cast<std::uint64_t>(head.payloadLength);
+  if (length > size_ - offset_ - kCommitHeadSize) return false;
+  const auto shown = static_cast<std::size_t>(std::min<std::uint64_t>(length, kCommitPayloadViewLimit));
+  held = Hold(offset_, kCommitHeadSize + shown);
+  if (!held || !*held) return held;
+  record.offset = static_cast<std::size_t>(offset_);
+  record.head = head;
+  record.payload = std::span<const std::uint8_t>(At(offset_) + kCommitHeadSize, shown);
+  offset_ += kCommitHeadSize + length;
+  return true;
+}
+
+Result<std::vector<std::uint8_t>> CommitFileReader::ReadAll() {
+  if (!file_) return std::vector<std::uint8_t>(window_.begin(), window_.end());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_));
+  auto got = file_->ReadAt(bytes.data(), bytes.size(), 0);
+  if (!got) return got.GetStatus();
+  bytes.resize(*got);
+  return bytes;
+}
+
+}  // namespace qv
