@@ -4,13 +4,15 @@
 
 #include <unistd.h>
 
-#include <fstream>
-
 #include "platform/data_folder.h"
+#include "platform/file_system.h"
 #include "platform/registry_values.h"
 
 namespace qv {
 namespace {
+
+// A configuration file of a few lines; anything larger is not one.
+constexpr std::uint64_t kMaxMachinesFileSize = 1024 * 1024;
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
@@ -39,16 +41,25 @@ bool IsLocalMachineName(std::string_view machine) {
 std::optional<std::filesystem::path> RegistryRootForMachine(std::string_view machine, std::string* error) {
   if (IsLocalMachineName(machine)) return LocalRegistryRoot();
   const auto file = RegistryMachinesFile();
-  std::ifstream in(file);
-  if (!in) {
+  // Read through the file seam: a named pipe or a device there is refused at
+  // once instead of hanging every connection.
+  auto bytes = ReadWholeFile(*PosixFileSystem(), file.string(), kMaxMachinesFileSize);
+  if (!bytes) {
     if (error != nullptr) {
-      *error = "the registry of \"" + std::string(machine) + "\" is not reachable: no folder configured for it (" +
-               file.string() + " does not exist)";
+      const Status& status = bytes.GetStatus();
+      *error = "the registry of \"" + std::string(machine) + "\" is not reachable: " +
+               (status.Code() == StatusCode::kNotFound
+                    ? "no folder configured for it (" + file.string() + " does not exist)"
+                    : status.Text());
     }
     return std::nullopt;
   }
-  std::string line;
-  while (std::getline(in, line)) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
     std::string_view rest = TrimBlanks(line);
     if (rest.empty() || rest.front() == '#') continue;
     const size_t blank = rest.find_first_of(" \t");

@@ -12,16 +12,19 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/registry_machines.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 namespace {
 
 constexpr const char* kValuesFile = ".values";
 constexpr const char* kLockFile = ".lock";
-constexpr const char* kTempPrefix = ".values.tmp.";
-constexpr mode_t kFileMode = 0660;
-constexpr mode_t kFolderMode = 02770;
+// Temporary values files: ".values.tmp-<pid>-..." from AtomicFile, and
+// ".values.tmp.XXXXXX" from earlier builds.
+constexpr std::string_view kTempPrefix = ".values.tmp";
+constexpr mode_t kFileMode = kSharedFileMode;
 constexpr size_t kMaxKeyPartLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
 
@@ -31,27 +34,13 @@ RegistryStatus IoFailure(const std::string& what, const std::filesystem::path& p
   return RegistryStatus::Fail(RegistryError::kIo, what + " " + path.string() + ": " + ErrnoText(error));
 }
 
-// Closes a descriptor on every path out of a function.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+RegistryStatus FromStatus(RegistryError error, const Status& status) {
+  return RegistryStatus::Fail(error, status.Text());
+}
 
- private:
-  int fd_;
-};
+std::shared_ptr<FileSystem> OrPosix(std::shared_ptr<FileSystem> fileSystem) {
+  return fileSystem ? std::move(fileSystem) : PosixFileSystem();
+}
 
 // The entry of `parent` named `part`, matched ASCII-case-insensitively when
 // there is no entry of exactly that name. Store files (".") never match.
@@ -72,19 +61,11 @@ std::optional<std::string> FindEntry(const std::filesystem::path& parent, const 
   return found;
 }
 
-RegistryStatus MakeFolder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), kFolderMode) != 0) {
-    if (errno == EEXIST) return {};
-    return IoFailure("cannot create the key folder", folder, errno);
-  }
-  ::chmod(folder.c_str(), kFolderMode);  // mkdir's mode passed through the umask
-  return {};
-}
-
 // The folder of a key, resolved part by part below the root. Refuses a part
 // that is a symbolic link or not a folder, so nothing leads out of the root.
-RegistryStatus ResolveKey(const std::filesystem::path& root, const std::vector<std::string>& parts, bool create,
-                          std::filesystem::path& folder) {
+// Folders it creates (the root included) get mode 2770 whatever the umask.
+RegistryStatus ResolveKey(FileSystem& files, const std::filesystem::path& root, const std::vector<std::string>& parts,
+                          bool create, std::filesystem::path& folder) {
   struct stat st{};
   if (::stat(root.c_str(), &st) != 0) {
     if (errno != ENOENT || !create) {
@@ -92,11 +73,9 @@ RegistryStatus ResolveKey(const std::filesystem::path& root, const std::vector<s
                                                     "the registry folder " + root.string() + " does not exist")
                              : IoFailure("cannot reach the registry folder", root, errno);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    if (ec) return RegistryStatus::Fail(RegistryError::kIo, "cannot create the registry folder " + root.string() +
-                                                                ": " + ec.message());
-    ::chmod(root.c_str(), kFolderMode);
+    if (Status made = files.CreateFolders(root.string()); !made) {
+      return FromStatus(RegistryError::kIo, made.Context("cannot create the registry folder"));
+    }
   } else if (!S_ISDIR(st.st_mode)) {
     return RegistryStatus::Fail(RegistryError::kIo, "the registry folder " + root.string() + " is not a folder");
   }
@@ -107,18 +86,21 @@ RegistryStatus ResolveKey(const std::filesystem::path& root, const std::vector<s
       if (!create) {
         return RegistryStatus::Fail(RegistryError::kNotFound, "no key \"" + part + "\" in " + folder.string());
       }
-      if (auto status = MakeFolder(folder / part); !status.Ok()) return status;
+      if (Status made = files.CreateFolders((folder / part).string()); !made) {
+        return FromStatus(RegistryError::kIo, made.Context("cannot create the key folder"));
+      }
       entry = FindEntry(folder, part);
       if (!entry) return RegistryStatus::Fail(RegistryError::kIo, "the key folder " + (folder / part).string() +
                                                                        " vanished while it was created");
     }
     const auto next = folder / *entry;
-    if (::lstat(next.c_str(), &st) != 0) return IoFailure("cannot reach the key folder", next, errno);
-    if (S_ISLNK(st.st_mode)) {
+    auto info = files.Stat(next.string());
+    if (!info) return FromStatus(RegistryError::kIo, info.GetStatus().Context("cannot reach the key folder"));
+    if (info->kind == FileInfo::Kind::kLink) {
       return RegistryStatus::Fail(RegistryError::kBadName,
                                   "the key folder " + next.string() + " is a symbolic link; the store refuses it");
     }
-    if (!S_ISDIR(st.st_mode)) {
+    if (info->kind != FileInfo::Kind::kFolder) {
       return RegistryStatus::Fail(RegistryError::kIo, "the key entry " + next.string() + " is not a folder");
     }
     folder = next;
@@ -132,46 +114,51 @@ std::string JoinKey(const std::vector<std::string>& parts) {
   return path.empty() ? "\\" : path;
 }
 
-RegistryStatus ReadValuesFile(const std::filesystem::path& file, RegistryValues& values) {
+RegistryStatus TooLarge(const std::filesystem::path& file) {
+  return RegistryStatus::Fail(RegistryError::kDamaged, file.string() + ": file larger than " +
+                                                           std::to_string(kMaxRegistryFileSize) + " bytes");
+}
+
+// Reads and decodes a key's values file. The open does not block and takes
+// nothing but a regular file: a link, folder, named pipe or device there is
+// damage, reported at once.
+RegistryStatus ReadValuesFile(FileSystem& files, const std::filesystem::path& file, RegistryValues& values) {
   values.Clear();
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.Get() < 0) {
-    if (errno == ENOENT) {
-      struct stat folder{};
-      if (::stat(file.parent_path().c_str(), &folder) != 0) {
+  FileOpenOptions options;
+  options.mode = FileOpenMode::kRead;
+  options.followLinks = false;
+  auto opened = files.Open(file.string(), options);
+  if (!opened) {
+    const Status& status = opened.GetStatus();
+    if (status.Code() == StatusCode::kNotFound) {
+      auto folder = files.Stat(file.parent_path().string());
+      if (!folder || folder->kind != FileInfo::Kind::kFolder) {
         return RegistryStatus::Fail(RegistryError::kNotFound,
                                     "the key folder " + file.parent_path().string() + " no longer exists");
       }
       return {};  // a key without values
     }
-    if (errno == ELOOP) {
-      return RegistryStatus::Fail(RegistryError::kDamaged, file.string() + " is a symbolic link; the store refuses it");
+    if (status.Code() == StatusCode::kNotRegularFile) {
+      return FromStatus(RegistryError::kDamaged, status.WithReason(status.Reason() + "; the store refuses it"));
     }
-    return IoFailure("cannot open", file, errno);
+    return FromStatus(RegistryError::kIo, status);
   }
-  struct stat st{};
-  if (::fstat(fd.Get(), &st) != 0) return IoFailure("cannot read", file, errno);
-  if (!S_ISREG(st.st_mode)) return RegistryStatus::Fail(RegistryError::kDamaged, file.string() + " is not a file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxRegistryFileSize) {
-    return RegistryStatus::Fail(RegistryError::kDamaged, file.string() + ": file larger than " +
-                                                             std::to_string(kMaxRegistryFileSize) + " bytes");
-  }
-  std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
-  char buffer[8192];
+  File& in = **opened;
+  auto size = in.Size();
+  if (!size) return FromStatus(RegistryError::kIo, size.GetStatus());
+  if (*size > kMaxRegistryFileSize) return TooLarge(file);
+  // One byte more than the limit tells a file that grew meanwhile.
+  std::string text(static_cast<size_t>(*size) + 1, '\0');
+  size_t done = 0;
   for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return IoFailure("cannot read", file, errno);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxRegistryFileSize) {
-      return RegistryStatus::Fail(RegistryError::kDamaged, file.string() + ": file larger than " +
-                                                               std::to_string(kMaxRegistryFileSize) + " bytes");
-    }
+    auto read = in.ReadAt(text.data() + done, text.size() - done, done);
+    if (!read) return FromStatus(RegistryError::kIo, read.GetStatus());
+    done += *read;
+    if (*read == 0 || done < text.size()) break;
+    if (done > kMaxRegistryFileSize) return TooLarge(file);
+    text.resize(std::min(text.size() * 2, kMaxRegistryFileSize + 1));
   }
+  text.resize(done);
   std::string error;
   if (!DecodeRegistryValues(text, values, error)) {
     return RegistryStatus::Fail(RegistryError::kDamaged, "damaged values file " + file.string() + ": " + error);
@@ -179,79 +166,73 @@ RegistryStatus ReadValuesFile(const std::filesystem::path& file, RegistryValues&
   return {};
 }
 
-RegistryStatus WriteAll(int fd, const std::string& data, const std::filesystem::path& file) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return IoFailure("cannot write", file, errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  return {};
-}
-
-// Replaces the values file whole: temporary file, write, fsync, rename, then
-// fsync of the folder so that the rename itself is durable.
-RegistryStatus ReplaceValuesFile(const std::filesystem::path& folder, const RegistryValues& values) {
+// Replaces the values file whole through AtomicFile: temporary file, write,
+// fsync, rename, then fsync of the folder so that the rename itself is
+// durable.
+RegistryStatus ReplaceValuesFile(const std::shared_ptr<FileSystem>& files, const std::filesystem::path& folder,
+                                 const RegistryValues& values) {
   const std::string text = EncodeRegistryValues(values);
   if (text.size() > kMaxRegistryFileSize) {
     return RegistryStatus::Fail(RegistryError::kIo, "the values of " + folder.string() + " would exceed " +
                                                          std::to_string(kMaxRegistryFileSize) + " bytes");
   }
-  std::string temp = (folder / (std::string(kTempPrefix) + "XXXXXX")).string();
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.Get() < 0) return IoFailure("cannot create a temporary file in", folder, errno);
-  auto fail = [&](RegistryStatus status) {
-    fd.Reset();
-    ::unlink(temp.c_str());
-    return status;
-  };
-  if (::fchmod(fd.Get(), kFileMode) != 0) return fail(IoFailure("cannot set the mode of", temp, errno));
-  if (auto status = WriteAll(fd.Get(), text, temp); !status.Ok()) return fail(status);
-  if (::fsync(fd.Get()) != 0) return fail(IoFailure("cannot flush", temp, errno));
-  if (::close(fd.Release()) != 0) return fail(IoFailure("cannot close", temp, errno));
-  const auto target = folder / kValuesFile;
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(IoFailure("cannot replace", target, errno));
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) ::fsync(dir.Get());
+  AtomicFileOptions options;
+  options.mode = kFileMode;
+  options.fileSystem = files;
+  std::string error;
+  if (WriteFileAtomically(folder / kValuesFile, text, &error, options) != AtomicFileStatus::kOk) {
+    return RegistryStatus::Fail(RegistryError::kIo, error);
+  }
   return {};
 }
 
 // Temporary files left by a writer that died: only the lock holder writes
 // them, so while we hold the lock every one of them is stale.
-void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+void RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.rfind(kTempPrefix, 0) == 0) stale.emplace_back(name);
+    if (name.starts_with(kTempPrefix)) stale.emplace_back(name);
   }
   ::closedir(dir);
-  for (const auto& name : stale) ::unlink((folder / name).c_str());
+  for (const auto& name : stale) (void)files.Remove((folder / name).string());
 }
 
-RegistryStatus LockKey(const std::filesystem::path& folder, Fd& lock) {
+// Opens the key's lock file (creating it 0660 the first time) and waits for
+// an exclusive flock on it. The open does not block, and anything but a
+// regular file there is refused: a named pipe would otherwise hang it.
+RegistryStatus LockKey(const std::filesystem::path& folder, UniqueFd& lock) {
   const auto file = folder / kLockFile;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
-  if (fd >= 0) {
-    ::fchmod(fd, kFileMode);
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kFileMode));
+  if (fd.IsOpen()) {
+    ::fchmod(fd.Get(), kFileMode);
   } else if (errno == EEXIST) {
-    fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    fd.Reset(::open(file.c_str(), O_RDWR | kFlags));
+    if (!fd.IsOpen() && errno == EACCES) fd.Reset(::open(file.c_str(), O_RDONLY | kFlags));
   }
-  if (fd < 0) {
+  if (!fd.IsOpen()) {
     if (errno == ENOENT) {
       return RegistryStatus::Fail(RegistryError::kNotFound, "the key folder " + folder.string() + " no longer exists");
     }
+    if (errno == ELOOP) {
+      return RegistryStatus::Fail(RegistryError::kIo, "cannot open the lock file " + file.string() +
+                                                          ": it is a symbolic link; the store refuses it");
+    }
     return IoFailure("cannot open the lock file", file, errno);
   }
-  lock.Reset(fd);
-  while (::flock(fd, LOCK_EX) != 0) {
+  struct stat st{};
+  if (::fstat(fd.Get(), &st) != 0) return IoFailure("cannot examine the lock file", file, errno);
+  if (!S_ISREG(st.st_mode)) {
+    return RegistryStatus::Fail(RegistryError::kIo,
+                                "cannot open the lock file " + file.string() + ": it is not a regular file");
+  }
+  while (::flock(fd.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) return IoFailure("cannot lock", file, errno);
   }
+  lock = std::move(fd);
   return {};
 }
 
@@ -298,6 +279,12 @@ RegistryStatus CheckRegistryValueName(std::string_view name) {
   return {};
 }
 
+RegistryStore::RegistryStore(std::filesystem::path root, std::shared_ptr<FileSystem> fileSystem)
+    : root_(std::move(root)), fileSystem_(OrPosix(std::move(fileSystem))) {}
+
+RegistryKey::RegistryKey(std::filesystem::path folder, std::string path, std::shared_ptr<FileSystem> fileSystem)
+    : folder_(std::move(folder)), path_(std::move(path)), fileSystem_(OrPosix(std::move(fileSystem))) {}
+
 RegistryStore RegistryStore::Local() { return RegistryStore(LocalRegistryRoot()); }
 
 std::optional<RegistryStore> RegistryStore::ForMachine(std::string_view machine, RegistryStatus* status) {
@@ -316,8 +303,8 @@ RegistryStatus RegistryStore::OpenKey(std::string_view key, bool create, std::op
   std::vector<std::string> parts;
   if (auto status = SplitRegistryKeyPath(key, parts); !status.Ok()) return status;
   std::filesystem::path folder;
-  if (auto status = ResolveKey(root_, parts, create, folder); !status.Ok()) return status;
-  out.emplace(folder, JoinKey(parts));
+  if (auto status = ResolveKey(*fileSystem_, root_, parts, create, folder); !status.Ok()) return status;
+  out.emplace(folder, JoinKey(parts), fileSystem_);
   return {};
 }
 
@@ -331,15 +318,17 @@ RegistryStatus RegistryStore::DeleteKey(std::string_view key) const {
   if (auto status = SplitRegistryKeyPath(key, parts); !status.Ok()) return status;
   if (parts.empty()) return RegistryStatus::Fail(RegistryError::kBadName, "the root key cannot be removed");
   std::filesystem::path folder;
-  if (auto status = ResolveKey(root_, parts, false, folder); !status.Ok()) return status;
+  if (auto status = ResolveKey(*fileSystem_, root_, parts, false, folder); !status.Ok()) return status;
   // A name that no key can have (keys never begin with "."), unique per call.
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   const auto aside = folder.parent_path() / (".deleted." + std::to_string(::getpid()) + "." +
                                              std::to_string(stamp) + "." + std::to_string(counter++));
-  if (::rename(folder.c_str(), aside.c_str()) != 0) {
-    if (errno == ENOENT) return RegistryStatus::Fail(RegistryError::kNotFound, "no key " + JoinKey(parts));
-    return IoFailure("cannot remove the key folder", folder, errno);
+  if (Status moved = fileSystem_->Rename(folder.string(), aside.string()); !moved) {
+    if (moved.Code() == StatusCode::kNotFound) {
+      return RegistryStatus::Fail(RegistryError::kNotFound, "no key " + JoinKey(parts));
+    }
+    return FromStatus(RegistryError::kIo, moved.Context("cannot remove the key folder"));
   }
   std::error_code ec;
   std::filesystem::remove_all(aside, ec);
@@ -351,20 +340,20 @@ RegistryStatus RegistryStore::DeleteKey(std::string_view key) const {
 }
 
 RegistryStatus RegistryKey::Load(RegistryValues& values) const {
-  return ReadValuesFile(folder_ / kValuesFile, values);
+  return ReadValuesFile(*fileSystem_, folder_ / kValuesFile, values);
 }
 
 RegistryStatus RegistryKey::Update(const std::function<bool(RegistryValues&)>& change) const {
-  Fd lock;
+  UniqueFd lock;
   if (auto status = LockKey(folder_, lock); !status.Ok()) return status;
-  RemoveStaleTemporaries(folder_);
+  RemoveStaleTemporaries(*fileSystem_, folder_);
   RegistryValues values;
   if (auto status = Load(values); !status.Ok()) return status;
   if (!change(values)) return {};
   for (const auto& entry : values.Entries()) {
     if (auto status = CheckRegistryValueName(entry.first); !status.Ok()) return status;
   }
-  return ReplaceValuesFile(folder_, values);
+  return ReplaceValuesFile(fileSystem_, folder_, values);
   // The lock is released when `lock` closes.
 }
 

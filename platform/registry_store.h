@@ -5,10 +5,16 @@
 // the values of a key live in one file of that folder, ".values". A change is
 // a read-modify-write: it takes an exclusive flock on the key's ".lock" file
 // (created once and never replaced, so every process locks the same file),
-// reads the current values, changes them, writes the whole set to a temporary
-// file, fsyncs it and renames it over ".values". A reader needs no lock: it
-// sees the old set or the new one, never half a write, and two writers never
-// lose each other's values. docs/registry_store.md describes the layout.
+// reads the current values, changes them and replaces ".values" whole through
+// AtomicFile (temporary file, fsync, rename, folder fsync). A reader needs no
+// lock: it sees the old set or the new one, never half a write, and two
+// writers never lose each other's values. A failed update leaves the old set
+// whole. docs/registry_store.md describes the layout.
+//
+// The values file is read and written through a FileSystem (the real one
+// unless a test hands in a double): opens never block, so a named pipe or a
+// device in place of ".values" is refused at once as damage instead of
+// hanging every reader of the key, and a symbolic link there is refused too.
 //
 // Key paths lose one leading "\"; then every part must be non-empty, not "."
 // or "..", without "/" or a zero byte, at most 255 bytes and not beginning
@@ -17,17 +23,19 @@
 // another case is used. Folders are created with mode 2770, files with 0660.
 //
 // RegistryStore and RegistryKey are small values (a root folder, a key
-// folder); every operation goes to the file system, so they are safe to use
-// from any thread and any number of processes at once.
+// folder, a shared file system); every operation goes to the file system, so
+// they are safe to use from any thread and any number of processes at once.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/registry_values.h"
 
 namespace qv {
@@ -60,7 +68,8 @@ class RegistryKey;
 
 class RegistryStore {
  public:
-  explicit RegistryStore(std::filesystem::path root) : root_(std::move(root)) {}
+  // `fileSystem` null: the real one.
+  explicit RegistryStore(std::filesystem::path root, std::shared_ptr<FileSystem> fileSystem = nullptr);
 
   // The local machine's store (under the data folder).
   static RegistryStore Local();
@@ -81,11 +90,13 @@ class RegistryStore {
 
  private:
   std::filesystem::path root_;
+  std::shared_ptr<FileSystem> fileSystem_;
 };
 
 class RegistryKey {
  public:
-  RegistryKey(std::filesystem::path folder, std::string path) : folder_(std::move(folder)), path_(std::move(path)) {}
+  // `fileSystem` null: the real one.
+  RegistryKey(std::filesystem::path folder, std::string path, std::shared_ptr<FileSystem> fileSystem = nullptr);
 
   const std::filesystem::path& Folder() const { return folder_; }
   // The key path as opened, with its leading "\".
@@ -98,7 +109,9 @@ class RegistryKey {
   // One read-modify-write under the key's lock: `change` receives the current
   // values and edits them; when it answers true the new set replaces the old
   // one, when false nothing is written. A damaged values file is never
-  // overwritten (kDamaged). On failure the old set stays whole.
+  // overwritten (kDamaged). On failure (kIo) the old set stays whole, except
+  // when only the final flush of the folder failed: the new set is then in
+  // place but may not survive a crash, and the answer is still kIo.
   RegistryStatus Update(const std::function<bool(RegistryValues&)>& change) const;
 
   // Shorthands, each one Load or one Update.
@@ -113,6 +126,7 @@ class RegistryKey {
  private:
   std::filesystem::path folder_;
   std::string path_;
+  std::shared_ptr<FileSystem> fileSystem_;
 };
 
 }  // namespace qv

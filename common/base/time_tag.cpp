@@ -6,6 +6,45 @@ namespace qv {
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
+constexpr uint32_t kLastMinuteOfTheDay = 1439;
+
+// The day number and the minute of the day of a finite date-time, as a tag
+// keeps them. The time of day is rounded to the millisecond first, as the
+// calendar texts do, so that 13:07:59.9999999 gives 13:08 and not 13:07. A
+// time of day that rounds up to 24:00 is midnight of the next calendar day,
+// which is day + 1 on both sides of the epoch (before it the fraction is a
+// positive time of day too: -2.9999999999 is 1899-12-28 23:59:59.99, so
+// 1899-12-29). Values far outside the range give a day number just past its
+// end, never an overflow.
+void DayAndMinute(DateTime value, int64_t& day, uint32_t& minutes) {
+  const double v = value.Value();
+  constexpr double kBeyond = static_cast<double>(kTimeTagMaxDays) + 2.0;
+  if (v >= kBeyond || v <= -kBeyond) {
+    day = v > 0 ? kTimeTagMaxDays + 1 : -(kTimeTagMaxDays + 1);
+    minutes = 0;
+    return;
+  }
+  day = value.DayNumber();
+  int64_t ms = std::llround(value.TimeFraction() * static_cast<double>(kMillisecondsPerDay));
+  if (ms >= kMillisecondsPerDay) {
+    ms -= kMillisecondsPerDay;
+    ++day;
+  }
+  minutes = static_cast<uint32_t>(ms / 60000);
+}
+
+uint32_t Word(int64_t day, uint32_t minutes) {
+  const uint64_t magnitude = static_cast<uint64_t>(day < 0 ? -day : day);
+  uint32_t word = static_cast<uint32_t>(magnitude & kTimeTagDayMask) << kTimeTagDayShift;
+  if (day < 0) word |= kTimeTagSignBit;
+  return word | (minutes & kTimeTagMinuteMask);
+}
+
+// "0464-07-18 00:00 to 3335-06-12 23:59".
+std::string RangeText() {
+  const auto text = [](DateTime value) { return value.DateText().value_or("") + " " + value.TimeText().value_or(""); };
+  return text(TimeTag::Earliest()) + " to " + text(TimeTag::Latest());
+}
 
 }  // namespace
 
@@ -15,24 +54,42 @@ const TimeTagFormats& InitTimeTagFormats() {
 }
 
 uint32_t TimeTag::Pack(DateTime value) {
-  const double v = value.Value();
-  if (!std::isfinite(v) || std::fabs(v) > 1.0e12) return kTimeTagNotSet;
-  int64_t day = value.DayNumber();
-  // Round the time of day to the millisecond first, as the calendar texts do,
-  // so that 13:07:59.9999999 packs as 13:08 and not as 13:07. A time of day
-  // that rounds up to 24:00 is midnight of the next calendar day, which is
-  // day + 1 on both sides of the epoch (before it the fraction is a positive
-  // time of day too: -2.9999999999 is 1899-12-28 23:59:59.99, so 1899-12-29).
-  int64_t ms = std::llround(value.TimeFraction() * static_cast<double>(kMillisecondsPerDay));
-  if (ms >= kMillisecondsPerDay) {
-    ms -= kMillisecondsPerDay;
-    ++day;
+  if (!std::isfinite(value.Value())) return kTimeTagNotSet;
+  int64_t day = 0;
+  uint32_t minutes = 0;
+  DayAndMinute(value, day, minutes);
+  // Outside the range: the nearer end, never a wrapped day number.
+  if (day > kTimeTagMaxDays) return Word(kTimeTagMaxDays, kLastMinuteOfTheDay);
+  if (day < -kTimeTagMaxDays) return Word(-kTimeTagMaxDays, 0);
+  return Word(day, minutes);
+}
+
+DateTime TimeTag::Earliest() { return DateTime(-static_cast<double>(kTimeTagMaxDays)); }
+
+DateTime TimeTag::Latest() { return FromRaw(Word(kTimeTagMaxDays, kLastMinuteOfTheDay)).Decode(); }
+
+bool TimeTag::InRange(DateTime value) {
+  if (!std::isfinite(value.Value())) return false;
+  int64_t day = 0;
+  uint32_t minutes = 0;
+  DayAndMinute(value, day, minutes);
+  return day >= -kTimeTagMaxDays && day <= kTimeTagMaxDays;
+}
+
+Result<TimeTag> TimeTag::Parse(const std::string& text) {
+  const std::string subject = "\"" + text + "\"";
+  const auto value = DateTime::Parse(text);
+  if (!value) {
+    return Status(StatusCode::kInvalid, subject, "cannot read the date-time")
+        .WithReason("it is not a date-time (yyyy-mm-dd [hh:mm[:ss]])");
   }
-  const auto minutes = static_cast<uint32_t>(ms / 60000);
-  const uint64_t magnitude = static_cast<uint64_t>(day < 0 ? -day : day);
-  uint32_t word = static_cast<uint32_t>(magnitude & kTimeTagDayMask) << kTimeTagDayShift;
-  if (day < 0) word |= kTimeTagSignBit;
-  return word | (minutes & kTimeTagMinuteMask);
+  if (!InRange(*value)) {
+    return Status(StatusCode::kInvalid, subject, "cannot pack the date-time")
+        .WithReason("a time tag holds " + RangeText() + " only");
+  }
+  TimeTag tag;
+  tag.Set(*value);
+  return tag;
 }
 
 uint32_t TimeTag::Set(DateTime value) {

@@ -1,5 +1,7 @@
 #include "common/base/windows_1252.h"
 
+#include <algorithm>
+
 #include "common/base/fixed_text.h"
 
 namespace qv {
@@ -46,6 +48,23 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
 std::string DecodeLegacyText(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return Windows1252ToUtf8(bytes);
+}
+
+Utf16Kind DetectUtf16(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return Utf16Kind::kLittleEndian;
+  if (bytes.starts_with("\xFE\xFF")) return Utf16Kind::kBigEndian;
+  // Without a mark: the first characters (up to 32) as pairs of bytes.
+  const std::size_t pairs = std::min<std::size_t>(bytes.size() / 2, 32);
+  if (pairs < 2) return Utf16Kind::kNone;
+  bool little = true;
+  bool big = true;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const bool firstZero = bytes[2 * i] == '\0';
+    const bool secondZero = bytes[2 * i + 1] == '\0';
+    little = little && !firstZero && secondZero;
+    big = big && firstZero && !secondZero;
+  }
+  return little ? Utf16Kind::kLittleEndian : big ? Utf16Kind::kBigEndian : Utf16Kind::kNone;
 }
 
 }  // namespace qv

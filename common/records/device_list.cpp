@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/base/fixed_text.h"
@@ -33,33 +31,23 @@ std::string RemoveLineBreaks(const std::string& text) {
   return TextTools::ReplaceAll(TextTools::ReplaceAll(text, "\r", ""), "\n", "");
 }
 
-// The lines of a file's text: CR LF or LF ends a line; a final line end does
-// not start another line.
+// The lines of a file's text: CR LF, LF or a CR alone ends a line (files
+// edited on old Macintosh systems end lines with CR only); a final line end
+// does not start another line.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    const std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) {
       lines.push_back(text.substr(start));
       break;
     }
-    std::size_t cut = end;
-    if (cut > start && text[cut - 1] == '\r') --cut;
-    lines.push_back(text.substr(start, cut - start));
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   return lines;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = buffer.str();
-  return true;
 }
 
 // The value of a header line: the text after the tag, at most 255 bytes,
@@ -115,7 +103,10 @@ std::string DeviceListEntry::EntryLine() const {
 
 // ---- The list ----
 
-DeviceListControl::DeviceListControl() { Clear(false); }
+DeviceListControl::DeviceListControl(std::shared_ptr<FileSystem> fileSystem)
+    : fileSystem_(fileSystem ? std::move(fileSystem) : PosixFileSystem()) {
+  Clear(false);
+}
 
 DeviceListControl::~DeviceListControl() { Clear(true); }
 
@@ -149,9 +140,13 @@ bool DeviceListControl::IsTextFile() const { return IsComputerList() || IsNetwor
 
 int DeviceListControl::Load(const std::string& folder, const std::string& fileName) {
   Clear(false);
+  lastStatus_ = Status();
   const std::string path = JoinPath(folder, fileName);
   std::error_code ec;
-  if (fileName.empty() || !std::filesystem::exists(path, ec)) return -2;
+  if (fileName.empty() || !std::filesystem::exists(path, ec)) {
+    return Fail(Status(StatusCode::kNotFound, path, "cannot load the device list").WithReason("there is no such file"),
+                -2);
+  }
   folder_ = folder;
   fileName_ = fileName;
   fullPath_ = path;
@@ -159,6 +154,7 @@ int DeviceListControl::Load(const std::string& folder, const std::string& fileNa
 }
 
 int DeviceListControl::Save() {
+  lastStatus_ = Status();
   SetSavedBy(kDeviceListSavedBy);
   TimeTag now;
   now.SetNow();
@@ -305,22 +301,26 @@ std::vector<DeviceListEntry*> DeviceListControl::Entries() const {
 
 int DeviceListControl::LoadText() {
   lines_ = std::make_unique<std::vector<std::string>>();
-  std::string bytes;
-  if (!ReadWholeFile(fullPath_, bytes)) {
+  const auto notAList = [&](const std::string& reason) {
+    lines_.reset();
+    return Fail(Status(StatusCode::kInvalid, fullPath_, "cannot load the device list").WithReason(reason), 0);
+  };
+  const auto bytes = ReadListFile("cannot load the device list");
+  if (!bytes) {
     lines_.reset();
     return 0;
   }
-  std::string text = DecodeLegacyText(bytes);
+  if (DetectUtf16(*bytes) != Utf16Kind::kNone) {
+    return notAList("it is UTF-16 text; a device list is 8-bit text (UTF-8 or Windows-1252)");
+  }
+  std::string text = DecodeLegacyText(*bytes);
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   *lines_ = SplitLines(text);
-  if (lines_->empty()) {  // "Empty file"
-    lines_.reset();
-    return 0;
-  }
+  if (lines_->empty()) return notAList("not a device list: the file is empty");  // "Empty file"
   const std::string marker = TextTools::ToLowerAscii(lines_->front());
   if (!marker.starts_with(kDeviceListMarker2Lower) && !marker.starts_with(kDeviceListMarkerLower)) {
-    lines_.reset();  // "Invalid file format"
-    return 0;
+    // "Invalid file format"
+    return notAList(std::string("not a device list: its first line is not the marker \"") + kDeviceListMarker + "\"");
   }
 
   for (std::size_t i = 1; i < lines_->size(); ++i) {
@@ -378,20 +378,48 @@ int DeviceListControl::SaveText() {
     out += line + "\r\n";
   }
   if (!entriesWritten) writeEntries();
-  return WriteListFile(out, false);
+  return WriteListFile(out);
 }
 
-int DeviceListControl::WriteListFile(const std::string& bytes, bool replaceAtNewPath) {
+int DeviceListControl::Fail(Status status, int code) {
+  lastStatus_ = std::move(status);
+  return code;
+}
+
+std::optional<std::string> DeviceListControl::ReadListFile(const char* what) {
+  auto bytes = ReadWholeFile(*fileSystem_, fullPath_, kMaxDeviceListFileSize);
+  if (!bytes) {
+    Fail(bytes.GetStatus().Context(what), 0);
+    return std::nullopt;
+  }
+  return std::string(bytes->begin(), bytes->end());
+}
+
+int DeviceListControl::WriteListFile(const std::string& bytes) {
   const std::string newPath = FullPath();
   const std::string oldPath = fullPath_;
   const bool samePath = !oldPath.empty() && SamePath(oldPath, newPath);
-  const AtomicFileStatus status = samePath || replaceAtNewPath ? WriteFileAtomically(newPath, bytes)
-                                                               : PublishFileNoReplace(newPath, bytes);
-  if (status != AtomicFileStatus::kOk) return -2;
-  if (!oldPath.empty() && !samePath) {
-    std::error_code ec;
-    std::filesystem::remove(oldPath, ec);
+  // Only the list's own file is replaced: under a new name (a rename, a
+  // conversion to XML, a new list) an existing file is another list.
+  AtomicFileOptions options;
+  options.mode = kSharedFileMode;
+  options.fileSystem = fileSystem_;
+  AtomicFile file(newPath, options);
+  const AtomicFileStatus status = file.Open() && file.Write(bytes)
+                                      ? file.Commit(samePath ? AtomicCommitMode::kReplace : AtomicCommitMode::kNoReplace)
+                                      : AtomicFileStatus::kFailed;
+  if (status == AtomicFileStatus::kExists) {
+    Status exists = Status(StatusCode::kExists, newPath, "cannot save the device list as")
+                        .WithReason("a file of that name exists (another list)");
+    if (!oldPath.empty()) exists = exists.WithReason(exists.Reason() + "; " + oldPath + " is kept");
+    return Fail(exists, -2);
   }
+  if (status != AtomicFileStatus::kOk) {
+    Status failure = file.Failure();
+    if (!oldPath.empty() && !samePath) failure = failure.WithReason(failure.Reason() + "; " + oldPath + " is kept");
+    return Fail(failure.Context("cannot save the device list"), -2);
+  }
+  if (!oldPath.empty() && !samePath) (void)fileSystem_->Remove(oldPath);
   fullPath_ = newPath;
   return 1;
 }

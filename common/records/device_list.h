@@ -10,22 +10,32 @@
 // unknown lines survive a save, and only the entry lines are rewritten. Both
 // forms are described in docs/device_lists.md.
 //
-// Text files are read with CR LF or LF line ends, as UTF-8 when valid and
-// otherwise as Windows-1252, and written as UTF-8 with CR LF. A save never
-// loses the list: the new file is written beside the old one and renamed into
-// place (platform/atomic_file.h), and a file at the previous path is removed
+// Text files are read with CR LF, LF or CR line ends, as UTF-8 when valid and
+// otherwise as Windows-1252, and written as UTF-8 with CR LF; a UTF-16 file
+// is refused as such. Files are read and written through a FileSystem (the
+// real one unless a test hands in a double): a named pipe or a device in
+// place of a list is refused at once instead of hanging the reader. A save
+// never loses a list: the new file is written beside the old one and renamed
+// into place (platform/atomic_file.h, group-shared 0660 whatever the umask);
+// a save under a new name (a rename, a conversion to XML, a new list) never
+// replaces an existing file, and the file at the previous path is removed
 // only after the new one is in place. Dates are read and written with
 // explicit formats; nothing process-wide changes.
 //
-// A list object has no lock: one thread uses it at a time.
+// Load and Save answer the integer codes of the list's contract; LastStatus
+// says why the last one failed. A list object has no lock: one thread uses it
+// at a time.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/date_time.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace pugi {
 class xml_node;
@@ -41,6 +51,9 @@ inline constexpr const char* kDeviceListMarker = "[Quorvantis device List]";
 inline constexpr const char* kDeviceListMarkerLower = "[quorvantis device list]";
 inline constexpr const char* kDeviceListMarker2Lower = "[quorvantis device list 2]";
 inline constexpr const char* kDeviceListSavedBy = "Quorvantis Pro";
+
+// The largest device-list file that is read (some 100 bytes a machine).
+inline constexpr std::uint64_t kMaxDeviceListFileSize = 256ull * 1024 * 1024;
 
 class DeviceListEntry {
  public:
@@ -72,7 +85,8 @@ class DeviceListEntry {
 
 class DeviceListControl {
  public:
-  DeviceListControl();
+  // `fileSystem` null: the real one.
+  explicit DeviceListControl(std::shared_ptr<FileSystem> fileSystem = nullptr);
   ~DeviceListControl();
   DeviceListControl(const DeviceListControl&) = delete;
   DeviceListControl& operator=(const DeviceListControl&) = delete;
@@ -86,11 +100,16 @@ class DeviceListControl {
   // and full path then stay as they were); otherwise the text load's or the
   // XML load's answer.
   int Load(const std::string& folder, const std::string& fileName);
-  // Stamps saved-by and the save dates, then writes the list's form. Text:
-  // 1, -1 without lines or file name, -2 when the file cannot be written or a
-  // file of a new name already exists (both files then stay). XML: 1, -1
-  // without a file name, -2 when the file cannot be written.
+  // Stamps saved-by and the save dates, then writes the list's form: 1
+  // saved; -1 without a file name (or, for a text list, without lines); -2
+  // when the file cannot be written or the list's path changed and a file of
+  // the new name exists (both files then stay as they were). On -2 the file
+  // at the previous path is whole; only when the folder's final flush failed
+  // is the new file in place beside it.
   int Save();
+  // Why the last Load or Save did not succeed (ok after a success): the
+  // file's path and the reason, for example "it is UTF-16 text".
+  const Status& LastStatus() const { return lastStatus_; }
 
   // The folder with "/" added when it has none, then the file name; the file
   // name alone when no folder is set.
@@ -164,9 +183,14 @@ class DeviceListControl {
 
  private:
   void SetHeaderLine(const std::string& tag, const std::string& value);
-  // Publishes `bytes` at FullPath() and removes the file at the previous path
-  // afterwards; `replace` allows overwriting a file at a new path.
-  int WriteListFile(const std::string& bytes, bool replaceAtNewPath);
+  // Publishes `bytes` at FullPath() (replacing only the file the list was
+  // loaded from or last saved to) and removes the file at the previous path
+  // afterwards.
+  int WriteListFile(const std::string& bytes);
+  // Reads the file at the stored full path whole; nullopt (with LastStatus)
+  // when it cannot be read.
+  std::optional<std::string> ReadListFile(const char* what);
+  int Fail(Status status, int code);
 
   std::uint32_t scanDelay_ = 0;
   DateTime firstSaveDate_;
@@ -182,6 +206,8 @@ class DeviceListControl {
   std::unique_ptr<std::vector<std::string>> lines_;
   bool domainTransfer_ = true;
   std::uint8_t defaultDeviceType_ = kNoPreferredDeviceType;
+  std::shared_ptr<FileSystem> fileSystem_;
+  Status lastStatus_;
 };
 
 // Date-time texts of device lists: "yyyy-mm-dd hh:nn" (text headers),

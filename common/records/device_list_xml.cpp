@@ -3,10 +3,7 @@
 #include "common/records/device_list_xml.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include <pugixml.hpp>
 
@@ -40,15 +37,10 @@ void AddInteger(pugi::xml_node& parent, const char* name, long long value) {
   parent.append_child(name).text().set(value);
 }
 
-// Loads the file into `doc`. A file without a byte-order mark that is not
-// valid UTF-8 was written in the Windows ANSI code page and is converted.
-bool LoadDocument(const std::string& path, pugi::xml_document& doc) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  std::string bytes = buffer.str();
+// Parses the file's bytes into `doc`. A file without a byte-order mark that
+// is not valid UTF-8 was written in the Windows ANSI code page and is
+// converted.
+pugi::xml_parse_result ParseDocument(const std::string& bytes, pugi::xml_document& doc) {
   const bool hasBom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
                       bytes.starts_with("\xFE\xFF");
   pugi::xml_parse_result result;
@@ -58,7 +50,7 @@ bool LoadDocument(const std::string& path, pugi::xml_document& doc) {
   } else {
     result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
   }
-  return static_cast<bool>(result);
+  return result;
 }
 
 }  // namespace
@@ -106,12 +98,18 @@ int DeviceListControl::SaveXml() {
   WriteDevicesXml(devices);
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-  return WriteListFile(out.str(), true);
+  return WriteListFile(out.str());
 }
 
 int DeviceListControl::LoadXml() {
+  const auto bytes = ReadListFile("cannot load the XML device list");
+  if (!bytes) return -1;
   pugi::xml_document doc;
-  if (!LoadDocument(fullPath_, doc)) return -1;
+  if (const auto parsed = ParseDocument(*bytes, doc); !parsed) {
+    return Fail(Status(StatusCode::kDamaged, fullPath_, "cannot load the XML device list")
+                    .WithReason(std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset)),
+                -1);
+  }
   const pugi::xml_node root = doc.document_element();
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;

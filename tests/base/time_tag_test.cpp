@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -81,10 +82,77 @@ TEST(TimeTag, DateTextFallsBackForTheYear1899) {
   EXPECT_EQ(TimeTag::FromRaw(TimeTag::Pack(At(1900, 1, 1))).DateText("x"), "1900-01-01");
 }
 
-TEST(TimeTag, DayMagnitudeIsMaskedTo19Bits) {
-  EXPECT_EQ(TimeTag::Pack(DateTime(524287.0)) >> 12, 524287u);
-  EXPECT_EQ(TimeTag::Pack(DateTime(524288.0)), 0u);  // wraps, as the layout dictates
-  EXPECT_EQ(TimeTag::Pack(DateTime(-524287.0)), 0x80000000u | (524287u << 12));
+// A tag holds the days 0464-07-18 to 3335-06-12. A date-time beyond either
+// end packs as that end instead of wrapping into another date (9999-12-31
+// once packed as 2822-09-27), and both ends and the days just inside them
+// pack exactly.
+TEST(TimeTag, DateTimesOutsideTheRangeSaturateAtTheNearerEnd) {
+  constexpr uint32_t kLast = 0x7FFFF59Fu;   // day 524287, 23:59
+  constexpr uint32_t kFirst = 0xFFFFF000u;  // day -524287, 00:00
+  struct Case {
+    const char* name;
+    DateTime value;
+    uint32_t word;
+    bool inRange;
+  };
+  const Case cases[] = {
+      {"the last minute", At(3335, 6, 12, 23, 59), kLast, true},
+      {"the last second", At(3335, 6, 12, 23, 59, 59), kLast, true},
+      {"the last day at midnight", At(3335, 6, 12), 0x7FFFF000u, true},
+      {"the day before the last", At(3335, 6, 11, 23, 59), 0x7FFFE59Fu, true},
+      {"the day after the last", At(3335, 6, 13), kLast, false},
+      {"9999-12-31 23:59:59", At(9999, 12, 31, 23, 59, 59), kLast, false},
+      {"far in the future", DateTime(1e300), kLast, false},
+      {"the first minute", At(464, 7, 18), kFirst, true},
+      {"the last minute of the first day", At(464, 7, 18, 23, 59), kFirst | 1439u, true},
+      {"the day after the first", At(464, 7, 19), 0xFFFFE000u, true},
+      {"the day before the first", At(464, 7, 17, 23, 59), kFirst, false},
+      {"0001-01-01", At(1, 1, 1), kFirst, false},
+      {"far in the past", DateTime(-1e300), kFirst, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TimeTag::Pack(c.value), c.word);
+    EXPECT_EQ(TimeTag::InRange(c.value), c.inRange);
+  }
+  EXPECT_EQ(TimeTag::FromRaw(kLast).DateTimeText(), "3335-06-12, 23:59");
+  EXPECT_EQ(TimeTag::FromRaw(kFirst).DateTimeText(), "0464-07-18, 00:00");
+  EXPECT_EQ(TimeTag::Pack(TimeTag::Latest()), kLast);
+  EXPECT_EQ(TimeTag::Pack(TimeTag::Earliest()), kFirst);
+  EXPECT_FALSE(TimeTag::InRange(DateTime(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// Texts are checked before they are packed: a date-time the tag cannot hold
+// is refused with the range, not saturated behind the caller's back.
+TEST(TimeTag, ParseRefusesTextsOutsideTheRange) {
+  struct Case {
+    const char* text;
+    uint32_t word;       // 0: refused
+    const char* reason;  // in the refusal
+  };
+  const Case cases[] = {
+      {"2024-03-05 13:07:59", 0x0B12C313u, ""},
+      {"3335-06-12 23:59:59", 0x7FFFF59Fu, ""},
+      {"0464-07-18", 0xFFFFF000u, ""},
+      {"3335-06-13", 0, "a time tag holds 0464-07-18 00:00 to 3335-06-12 23:59 only"},
+      {"9999-12-31 23:59:59", 0, "a time tag holds 0464-07-18 00:00 to 3335-06-12 23:59 only"},
+      {"0464-07-17 23:59", 0, "a time tag holds 0464-07-18 00:00 to 3335-06-12 23:59 only"},
+      {"2024-02-30", 0, "not a date-time"},
+      {"yesterday", 0, "not a date-time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = TimeTag::Parse(c.text);
+    if (c.word != 0) {
+      ASSERT_TRUE(parsed) << parsed.GetStatus().Text();
+      EXPECT_EQ(parsed->Raw(), c.word);
+    } else {
+      ASSERT_FALSE(parsed);
+      EXPECT_EQ(parsed.GetStatus().Code(), StatusCode::kInvalid);
+      EXPECT_NE(parsed.GetStatus().Text().find(c.reason), std::string::npos) << parsed.GetStatus().Text();
+      EXPECT_NE(parsed.GetStatus().Text().find(c.text), std::string::npos) << parsed.GetStatus().Text();
+    }
+  }
 }
 
 TEST(TimeTag, NonFiniteValuesPackAsNotSet) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include "platform/registry.h"
 #include "platform/registry_machines.h"
 #include "platform/registry_values.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -318,9 +321,12 @@ TEST_F(RegistryStoreTest, DamagedValuesFileIsAClearErrorAndIsNeverOverwritten) {
 TEST_F(RegistryStoreTest, UpdateChangesOnlyWhatItTouchesAndClearsStaleTemporaries) {
   const auto key = Open("\\K");
   ASSERT_TRUE(key.Write("A", RegistryValue::Int32(1)).Ok());
+  // Left by writers that died: one of an earlier build, one of AtomicFile.
   WriteFile(key.Folder() / ".values.tmp.dead01", "left by a writer that died");
+  WriteFile(key.Folder() / ".values.tmp-4242-0-77", "left by a writer that died");
   ASSERT_TRUE(key.Write("B", RegistryValue::Int64(2)).Ok());
   EXPECT_FALSE(std::filesystem::exists(key.Folder() / ".values.tmp.dead01"));
+  EXPECT_FALSE(std::filesystem::exists(key.Folder() / ".values.tmp-4242-0-77"));
   RegistryValues values;
   ASSERT_TRUE(key.Load(values).Ok());
   ASSERT_EQ(values.Size(), 2u);
@@ -339,6 +345,93 @@ TEST_F(RegistryStoreTest, UpdateChangesOnlyWhatItTouchesAndClearsStaleTemporarie
   EXPECT_TRUE(key.DeleteValue("A").Ok());
   ASSERT_TRUE(key.Load(values).Ok());
   EXPECT_EQ(values.Size(), 1u);
+}
+
+// Each write, flush and rename of an update fails in turn: the answer is a
+// failure, the values file is never torn and no temporary file is left. Up to
+// the rename the old set stays; when only the folder's final flush failed the
+// new set is in place (and the failure is still reported).
+TEST_F(RegistryStoreTest, AFailureAtAnyStepOfAnUpdateKeepsTheValuesWhole) {
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  const RegistryStore store(store_.Root(), faulty);
+  std::optional<RegistryKey> key;
+  ASSERT_TRUE(store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok());
+  const auto file = key->Folder() / ".values";
+  ASSERT_TRUE(key->Write("Kept", RegistryValue::String("old")).Ok());
+  const std::string old = ReadFile(file);
+  const auto update = [&] {
+    return key->Update([](RegistryValues& values) {
+      values.Set("Kept", RegistryValue::String("new"));
+      values.Set("Added", RegistryValue::Int32(7));
+      return true;
+    });
+  };
+  faulty->Reset();
+  ASSERT_TRUE(update().Ok());
+  const std::string renewed = ReadFile(file);
+  const int n = faulty->Operations();
+  EXPECT_EQ(n, 4) << "a write, a flush, a rename and the folder's flush";
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(::testing::Message() << "failing operation " << k << ": " << ::testing::PrintToString(faulty->Log()));
+    WriteFile(file, old);
+    faulty->Reset();
+    faulty->FailAt(k);
+    const RegistryStatus status = update();
+    EXPECT_EQ(status.error, RegistryError::kIo);
+    EXPECT_FALSE(status.message.empty());
+    EXPECT_EQ(ReadFile(file), k == n - 1 ? renewed : old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(key->Folder())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".lock", ".values"})) << "no temporary file is left";
+  }
+  faulty->FailAt(-1);
+  RegistryValues values;
+  ASSERT_TRUE(key->Load(values).Ok());
+}
+
+// A named pipe in place of a key's values file would make every reader of
+// the key (the service settings, the engine status) wait for a writer that
+// never comes; a link there could lead anywhere. Both are refused at once as
+// damage, and a pipe in place of the lock file stops an update the same way.
+TEST_F(RegistryStoreTest, ANamedPipeOrALinkInPlaceOfTheStoreFilesIsRefusedAtOnce) {
+  const auto key = Open("\\Software\\KX Software\\Quorvantis Pro\\Service");
+  {
+    test::NamedPipe pipe(key.Folder() / ".values");
+    RegistryValues values;
+    const RegistryStatus load = key.Load(values);
+    EXPECT_EQ(load.error, RegistryError::kDamaged);
+    EXPECT_NE(load.message.find("named pipe"), std::string::npos) << load.message;
+    EXPECT_NE(load.message.find(".values"), std::string::npos) << load.message;
+    EXPECT_EQ(key.Write("A", RegistryValue::Int32(1)).error, RegistryError::kDamaged);
+    Registry registry(store_.Root());
+    ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", false));
+    EXPECT_EQ(registry.ValuesStatus().error, RegistryError::kDamaged);
+    EXPECT_FALSE(pipe.Released()) << "a reader waited for a writer of the pipe";
+  }
+  {
+    test::TempFolder outside;
+    WriteFile(outside.Path() / "values", "quorvantis-registry 1\ns A=x\nend 1\n");
+    std::filesystem::create_symlink(outside.Path() / "values", key.Folder() / ".values");
+    RegistryValues values;
+    const RegistryStatus load = key.Load(values);
+    EXPECT_EQ(load.error, RegistryError::kDamaged);
+    EXPECT_NE(load.message.find("symbolic link"), std::string::npos) << load.message;
+    EXPECT_EQ(key.Write("A", RegistryValue::Int32(1)).error, RegistryError::kDamaged);
+    EXPECT_EQ(ReadFile(outside.Path() / "values"), "quorvantis-registry 1\ns A=x\nend 1\n");
+    std::filesystem::remove(key.Folder() / ".values");
+  }
+  {
+    std::filesystem::remove(key.Folder() / ".lock");
+    test::NamedPipe pipe(key.Folder() / ".lock");
+    const RegistryStatus write = key.Write("A", RegistryValue::Int32(1));
+    EXPECT_EQ(write.error, RegistryError::kIo);
+    EXPECT_NE(write.message.find("not a regular file"), std::string::npos) << write.message;
+    EXPECT_FALSE(std::filesystem::exists(key.Folder() / ".values"));
+    EXPECT_FALSE(pipe.Released());
+  }
 }
 
 TEST_F(RegistryStoreTest, DeletingAKeyRemovesEverythingBelowIt) {
@@ -488,6 +581,17 @@ TEST(RegistryMachines, OnlyConfiguredMachinesAreReachable) {
     EXPECT_FALSE(RegistryStore::ForMachine(unreachable, &status).has_value()) << unreachable;
     EXPECT_EQ(status.error, RegistryError::kUnreachable);
   }
+
+  // A named pipe as the configuration is refused at once, with the reason.
+  std::filesystem::rename(home.Path() / "registry-machines.conf", home.Path() / "saved.conf");
+  {
+    test::NamedPipe pipe(home.Path() / "registry-machines.conf");
+    EXPECT_FALSE(RegistryStore::ForMachine("srv01", &status).has_value());
+    EXPECT_EQ(status.error, RegistryError::kUnreachable);
+    EXPECT_NE(status.message.find("named pipe"), std::string::npos) << status.message;
+    EXPECT_FALSE(pipe.Released());
+  }
+  std::filesystem::rename(home.Path() / "saved.conf", home.Path() / "registry-machines.conf");
 
   Registry registry;
   EXPECT_FALSE(registry.Connect("srv04"));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/records/device_list.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -66,24 +70,85 @@ TEST_F(DeviceListText, MissingFileKeepsThePath) {
 
 TEST_F(DeviceListText, MarkerLineDecides) {
   struct Case {
-    const char* content;
+    std::string content;
     int result;
     bool keepsLines;
+    const char* reason;  // in LastStatus when the file is not a list
   };
   const Case cases[] = {
-      {"[QUORVANTIS DEVICE LIST]\r\npc1\r\npc2\r\n", 2, true},
-      {"[quorvantis device list 2] extra\npc1\n", 1, true},
-      {"[Quorvantis device List] = office\r\n", 0, true},
-      {"pc1\r\npc2\r\n", 0, false},
-      {"", 0, false},
+      {"[QUORVANTIS DEVICE LIST]\r\npc1\r\npc2\r\n", 2, true, ""},
+      {"[quorvantis device list 2] extra\npc1\n", 1, true, ""},
+      {"[Quorvantis device List] = office\r\n", 0, true, ""},
+      {"pc1\r\npc2\r\n", 0, false, "not a device list: its first line is not the marker"},
+      {"", 0, false, "not a device list: the file is empty"},
+      // What Windows editors save as "Unicode": little-endian with a mark,
+      // big-endian with a mark, and little-endian without one.
+      {std::string("\xFF\xFE[\0Q\0u\0", 8), 0, false, "it is UTF-16 text"},
+      {std::string("\xFE\xFF\0[\0Q\0u", 8), 0, false, "it is UTF-16 text"},
+      {std::string("[\0Q\0u\0o\0r\0v\0\r\0\n\0p\0c\0", 20), 0, false, "it is UTF-16 text"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.content));
     WriteFile(PathOf("qv2_pc_case.txt"), c.content);
     DeviceListControl list;
-    EXPECT_EQ(list.Load(Folder(), "qv2_pc_case.txt"), c.result) << c.content;
-    EXPECT_EQ(list.Lines() != nullptr, c.keepsLines) << c.content;
+    EXPECT_EQ(list.Load(Folder(), "qv2_pc_case.txt"), c.result);
+    EXPECT_EQ(list.Lines() != nullptr, c.keepsLines);
     EXPECT_EQ(list.StoredFullPath(), PathOf("qv2_pc_case.txt").string());
+    const std::string text = list.LastStatus().Text();
+    if (c.keepsLines) {
+      EXPECT_TRUE(list.LastStatus().IsOk()) << text;
+    } else {
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+      EXPECT_NE(text.find(PathOf("qv2_pc_case.txt").string()), std::string::npos) << text;
+    }
   }
+}
+
+// Lines end with CR LF, LF or a CR alone (as files edited on old Macintosh
+// systems have them); none of them may lose an entry, and a save writes the
+// same lines back with CR LF.
+TEST_F(DeviceListText, EveryKindOfLineEndIsRead) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"CR LF", "[Quorvantis device List]\r\n# note\r\n?pc1 = one\r\n\r\npc2\r\n"},
+      {"LF", "[Quorvantis device List]\n# note\n?pc1 = one\n\npc2\n"},
+      {"CR", "[Quorvantis device List]\r# note\r?pc1 = one\r\rpc2\r"},
+      {"mixed, no final end", "[Quorvantis device List]\r# note\n?pc1 = one\r\n\rpc2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(PathOf("qv2_pc_ends.txt"), c.content);
+    DeviceListControl list;
+    ASSERT_EQ(list.Load(Folder(), "qv2_pc_ends.txt"), 2);
+    EXPECT_EQ(*list.Lines(),
+              (std::vector<std::string>{"[Quorvantis device List]", "# note", "?pc1 = one", "", "pc2"}));
+    EXPECT_EQ(list.Entries()[0]->Name(), "pc1");
+    EXPECT_EQ(list.Entries()[0]->Description(), "one");
+    EXPECT_EQ(list.Entries()[1]->Name(), "pc2");
+    EXPECT_EQ(list.Comments(), "# note");
+    ASSERT_EQ(list.Save(), 1);
+    const std::string stamp = "%SAVEDATE: " + DeviceListHeaderDateText(list.LastSaveDate()) + "\r\n";
+    EXPECT_EQ(ReadFile(PathOf("qv2_pc_ends.txt")), "[Quorvantis device List]\r\n" + stamp +
+                                                      "%SAVEDBY: Quorvantis Pro\r\n# note\r\n?pc1 = one\r\npc2\r\n\r\n");
+  }
+}
+
+// A named pipe in place of a list would make the reader wait for a writer
+// that never comes: both forms refuse it at once and say what it is.
+TEST_F(DeviceListText, ANamedPipeInPlaceOfAListIsRefusedAtOnce) {
+  test::NamedPipe text(PathOf("qv2_pc_pipe.txt"));
+  test::NamedPipe xml(PathOf("pipe_QV.xml"));
+  DeviceListControl list;
+  EXPECT_EQ(list.Load(Folder(), "qv2_pc_pipe.txt"), 0);
+  EXPECT_EQ(list.Lines(), nullptr);
+  EXPECT_NE(list.LastStatus().Text().find("it is a named pipe"), std::string::npos) << list.LastStatus().Text();
+  EXPECT_EQ(list.Load(Folder(), "pipe_QV.xml"), -1);
+  EXPECT_NE(list.LastStatus().Text().find("it is a named pipe"), std::string::npos) << list.LastStatus().Text();
+  EXPECT_FALSE(text.Released()) << "the text reader waited for a writer of the pipe";
+  EXPECT_FALSE(xml.Released()) << "the XML reader waited for a writer of the pipe";
 }
 
 TEST_F(DeviceListText, ReadsEntriesHeadersAndComments) {
@@ -275,6 +340,87 @@ TEST_F(DeviceListText, AFailedWriteKeepsTheOldList) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_.Path())) ++files;
   EXPECT_EQ(files, 1);
   EXPECT_EQ(list.Save(), 1);  // and it saves once the disk has room
+}
+
+// Lists are shared by the engine and the consoles of the group: new and
+// replaced files are 0660 whatever the umask.
+TEST_F(DeviceListText, SavedFilesAreGroupShared) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    fs::remove_all(folder_.Path());
+    fs::create_directories(folder_.Path());
+    const mode_t old = ::umask(mask);
+    DeviceListControl text;
+    text.SetFileKind(2);
+    text.MakeFileName("shared");
+    text.SetDirectoryIfEmpty(Folder());
+    text.AddEntry("pc1", "", false, 255);
+    const int first = text.Save();
+    const int again = text.Save();  // replaces its own file
+    DeviceListControl xml;
+    xml.MakeFileName("shared");
+    xml.SetDirectoryIfEmpty(Folder());
+    const int xmlSaved = xml.Save();
+    ::umask(old);
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(again, 1);
+    ASSERT_EQ(xmlSaved, 1);
+    for (const char* name : {"qv2_pc_shared.txt", "shared_QV.xml"}) {
+      EXPECT_EQ(fs::status(PathOf(name)).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write)
+          << name;
+    }
+  }
+}
+
+// Each write, flush and rename of a save fails in turn, for a list saved in
+// place and for a list saved under a new name: the save answers -2, the list
+// at its old path is whole and nothing else is left in the folder. Only when
+// the folder's final flush failed is the new file in place beside the old.
+TEST_F(DeviceListText, AFailureAtAnyStepOfASaveKeepsTheOldList) {
+  const std::string original = "[Quorvantis device List]\r\n# kept\r\npc1\r\n";
+  for (const bool rename : {false, true}) {
+    SCOPED_TRACE(rename ? "saved under a new name" : "saved in place");
+    auto faulty = std::make_shared<test::FaultyFileSystem>();
+    const auto save = [&] {
+      fs::remove_all(folder_.Path());
+      fs::create_directories(folder_.Path());
+      WriteFile(PathOf("qv2_pc_keep.txt"), original);
+      DeviceListControl list(faulty);
+      EXPECT_EQ(list.Load(Folder(), "qv2_pc_keep.txt"), 1);
+      list.AddEntry("pc2", "added", false, 255);
+      if (rename) list.SetFileKind(1);
+      faulty->Reset();
+      const int result = list.Save();
+      return std::make_pair(result, list.LastStatus());
+    };
+    ASSERT_EQ(save().first, 1);
+    const std::string newName = rename ? "qv2_net_keep.txt" : "qv2_pc_keep.txt";
+    const std::string renewed = ReadFile(PathOf(newName));
+    const int n = faulty->Operations();
+    EXPECT_EQ(n, 4) << "a write, a flush, a rename and the folder's flush";
+    for (int k = 0; k < n; ++k) {
+      SCOPED_TRACE(k);
+      faulty->FailAt(k);
+      const auto [result, status] = save();
+      faulty->FailAt(-1);
+      EXPECT_EQ(result, -2);
+      EXPECT_FALSE(status.IsOk());
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(folder_.Path())) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      if (k == n - 1) {
+        EXPECT_EQ(ReadFile(PathOf(newName)), renewed);
+        if (rename) {
+          EXPECT_EQ(ReadFile(PathOf("qv2_pc_keep.txt")), original);
+          EXPECT_EQ(names, (std::vector<std::string>{"qv2_net_keep.txt", "qv2_pc_keep.txt"}));
+        }
+      } else {
+        EXPECT_EQ(ReadFile(PathOf("qv2_pc_keep.txt")), original);
+        EXPECT_EQ(names, std::vector<std::string>{"qv2_pc_keep.txt"});
+      }
+    }
+  }
 }
 
 TEST_F(DeviceListText, SaveWithoutLinesOrName) {

@@ -22,6 +22,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
 std::vector<std::string> ChildNames(const pugi::xml_node& node) {
   std::vector<std::string> names;
   for (auto child : node.children()) names.emplace_back(child.name());
@@ -222,6 +229,9 @@ TEST_F(DeviceListXml, HeadValues) {
 TEST_F(DeviceListXml, BrokenOrMissingFilesAnswerMinusOne) {
   DeviceListControl list;
   EXPECT_EQ(Load(list, "bad_QV.xml", "<QuorvantisDeviceList><Head>"), -1);
+  EXPECT_EQ(list.LastStatus().Code(), StatusCode::kDamaged);
+  EXPECT_NE(list.LastStatus().Text().find(PathOf("bad_QV.xml").string()), std::string::npos);
+  EXPECT_NE(list.LastStatus().Text().find(" at byte "), std::string::npos) << list.LastStatus().Text();
   EXPECT_EQ(Load(list, "empty_QV.xml", ""), -1);
   EXPECT_EQ(list.Load(Folder(), "none_QV.xml"), -2);
   DeviceListControl direct;
@@ -236,12 +246,24 @@ TEST_F(DeviceListXml, ReadsAnAnsiFile) {
             1);
   ASSERT_EQ(list.EntryCount(), 1u);
   EXPECT_EQ(list.Entries()[0]->Name(), "K\xC3\xB6ln-PC");
+
+  // The XML form reads UTF-16 with a byte-order mark, as XML allows.
+  const std::string text = "<QuorvantisDeviceList><Devices><Device><Name>pc-16</Name></Device></Devices>"
+                           "</QuorvantisDeviceList>";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  DeviceListControl wide;
+  ASSERT_EQ(Load(wide, "wide_QV.xml", utf16), 1);
+  ASSERT_EQ(wide.EntryCount(), 1u);
+  EXPECT_EQ(wide.Entries()[0]->Name(), "pc-16");
 }
 
 TEST_F(DeviceListXml, ConvertsATextListAndRemovesIt) {
   WriteFile(PathOf("qv2_pc_office.txt"),
             "[Quorvantis device List]\r\n%DELAY: 20\r\n%DESCRIPTION: Office\r\n# c\r\n?pc1 = one\r\npc2\r\n");
-  WriteFile(PathOf("office_QV.xml"), "stale");  // the XML form replaces
   DeviceListControl list;
   ASSERT_EQ(list.Load(Folder(), "qv2_pc_office.txt"), 2);
   list.SetFileKind(0);
@@ -261,6 +283,53 @@ TEST_F(DeviceListXml, ConvertsATextListAndRemovesIt) {
   // An XML list cannot be turned back into a text list.
   back.SetFileKind(2);
   EXPECT_EQ(back.FileName(), "office_QV.xml");
+}
+
+// "qv2_pc_floor_1.txt" and "qv2_pc_floor_2.txt" both convert to
+// "floor_QV.xml" (the name is cut at the first "_"). The second conversion
+// must not replace the first one's file: it is refused and keeps its text
+// list, so no machine of either floor is lost.
+TEST_F(DeviceListXml, AConversionToATakenNameIsRefusedAndKeepsTheTextList) {
+  WriteFile(PathOf("qv2_pc_floor_1.txt"), "[Quorvantis device List]\r\npc-f1a\r\npc-f1b\r\n");
+  const std::string floor2 = "[Quorvantis device List]\r\npc-f2a\r\n";
+  WriteFile(PathOf("qv2_pc_floor_2.txt"), floor2);
+
+  DeviceListControl first;
+  ASSERT_EQ(first.Load(Folder(), "qv2_pc_floor_1.txt"), 2);
+  first.SetFileKind(0);
+  ASSERT_EQ(first.Save(), 1);
+  EXPECT_FALSE(fs::exists(PathOf("qv2_pc_floor_1.txt")));
+  const std::string converted = ReadFile(PathOf("floor_QV.xml"));
+
+  DeviceListControl second;
+  ASSERT_EQ(second.Load(Folder(), "qv2_pc_floor_2.txt"), 1);
+  second.SetFileKind(0);
+  EXPECT_EQ(second.FileName(), "floor_QV.xml");
+  EXPECT_EQ(second.Save(), -2);
+  EXPECT_EQ(second.LastStatus().Code(), StatusCode::kExists);
+  EXPECT_NE(second.LastStatus().Text().find("a file of that name exists"), std::string::npos)
+      << second.LastStatus().Text();
+  EXPECT_EQ(ReadFile(PathOf("qv2_pc_floor_2.txt")), floor2);
+  EXPECT_EQ(ReadFile(PathOf("floor_QV.xml")), converted);
+  EXPECT_EQ(second.StoredFullPath(), PathOf("qv2_pc_floor_2.txt").string());
+
+  // Named apart, the second floor converts.
+  second.MakeFileName("floor2");
+  ASSERT_EQ(second.Save(), 1);
+  EXPECT_FALSE(fs::exists(PathOf("qv2_pc_floor_2.txt")));
+  DeviceListControl back;
+  ASSERT_EQ(back.Load(Folder(), "floor_QV.xml"), 1);
+  EXPECT_EQ(back.EntryCount(), 2u);
+  ASSERT_EQ(back.Load(Folder(), "floor2_QV.xml"), 1);
+  EXPECT_EQ(back.EntryCount(), 1u);
+
+  // A new list is no licence to replace another one either.
+  DeviceListControl fresh;
+  fresh.MakeFileName("floor");
+  fresh.SetDirectoryIfEmpty(Folder());
+  fresh.AddEntry("pc-new", "", false, 255);
+  EXPECT_EQ(fresh.Save(), -2);
+  EXPECT_EQ(ReadFile(PathOf("floor_QV.xml")), converted);
 }
 
 TEST_F(DeviceListXml, SaveWithoutAFileNameFails) {

@@ -33,6 +33,19 @@ TEST(QvdiagPackedValues, TimeTagErrors) {
   EXPECT_EQ(Qvdiag({"timetag", "--raw", "0x100000000"}).exitCode, 1);
 }
 
+TEST(QvdiagPackedValues, TimeTagRefusesDateTimesOutsideItsRange) {
+  for (const char* text : {"9999-12-31 23:59:59", "3335-06-13", "0464-07-17 23:59"}) {
+    const auto r = Qvdiag({"timetag", "--set", text});
+    EXPECT_EQ(r.exitCode, 1) << text;
+    EXPECT_EQ(r.out, "") << text;
+    EXPECT_NE(r.err.find("a time tag holds 0464-07-18 00:00 to 3335-06-12 23:59 only"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Qvdiag({"timetag", "--set", "3335-06-12 23:59:59"}).out,
+            "raw=0x7FFFF59F text=3335-06-12, 23:59 date=3335-06-12\n");
+  EXPECT_EQ(Qvdiag({"timetag", "--set", "0464-07-18 00:00"}).out,
+            "raw=0xFFFFF000 text=0464-07-18, 00:00 date=0464-07-18\n");
+}
+
 TEST(QvdiagPackedValues, PingText) {
   EXPECT_EQ(Qvdiag({"ping-text", "0x300C", "--attempts"}).out, "text=12ms (3 attempts)\n");
   EXPECT_EQ(Qvdiag({"ping-text", "0x8000"}).out, "text=Offline\n");

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -67,6 +68,29 @@ TEST(QvdiagRegistry, BadInputIsRefusedClearly) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("damaged values file"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+// A named pipe as the service key's values file: every reader of the key
+// ends at once and says why, instead of waiting for a writer of the pipe.
+TEST(QvdiagRegistry, ANamedPipeAsTheValuesFileIsRefusedAtOnce) {
+  test::TempHome home;
+  ASSERT_EQ(Qvdiag({"reg", "set", kService, "Engine_Step", "i:2"}).exitCode, 0);
+  const auto values = home.Path() / "registry" / "Software" / "KX Software" / "Quorvantis Pro" / "Service" / ".values";
+  std::filesystem::remove(values);
+  test::NamedPipe pipe(values);
+  auto r = Qvdiag({"reg", "get", kService});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("it is a named pipe"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(values.string()), std::string::npos) << r.err;
+  r = Qvdiag({"reg", "set", kService, "Engine_Step", "i:3"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("it is a named pipe"), std::string::npos) << r.err;
+  r = Qvdiag({"service-settings"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("it is a named pipe"), std::string::npos) << r.err;
+  r = Qvdiag({"engine-status"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(pipe.Released()) << "a reader waited for a writer of the pipe";
 }
 
 TEST(QvdiagRegistry, EngineStatusAndServiceSettings) {

@@ -53,12 +53,9 @@ int DeviceList(const qvdiag::Args& args) {
     std::cerr << "qvdiag devlist: no such file: " << (std::filesystem::path(folder) / file).string() << "\n";
     return 1;
   }
-  if (list.IsTextFile() && list.Lines() == nullptr) {
-    std::cerr << "qvdiag devlist: " << file << " is not a device list (empty, or no device-list marker line)\n";
-    return 1;
-  }
-  if (!list.IsTextFile() && result != 1) {
-    std::cerr << "qvdiag devlist: cannot read the XML list " << file << "\n";
+  // A text list that did not load keeps no lines; an XML list answers -1.
+  if ((list.IsTextFile() && list.Lines() == nullptr) || (!list.IsTextFile() && result != 1)) {
+    std::cerr << "qvdiag devlist: " << list.LastStatus().Text() << "\n";
     return 1;
   }
   std::string names;
@@ -76,7 +73,7 @@ int DeviceList(const qvdiag::Args& args) {
   list.SetFileKind(0);
   const int saved = list.Save();
   if (saved != 1) {
-    std::cerr << "qvdiag devlist: cannot write " << list.FullPath() << " (" << saved << "); the text list is kept\n";
+    std::cerr << "qvdiag devlist: " << list.LastStatus().Text() << " (" << saved << ")\n";
     return 1;
   }
   std::cout << "xml=" << list.StoredFullPath() << "\n";

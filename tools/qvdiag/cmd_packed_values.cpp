@@ -23,12 +23,12 @@ int TimeTagCommand(const qvdiag::Args& args) {
   if (set == raw) throw qvdiag::UsageError{"give exactly one of --set and --raw"};
   qv::TimeTag tag;
   if (set) {
-    const auto value = qv::DateTime::Parse(setText);
-    if (!value) {
-      std::cerr << "qvdiag timetag: not a date-time (YYYY-MM-DD [hh:mm[:ss]]): " << setText << "\n";
+    const auto parsed = qv::TimeTag::Parse(setText);
+    if (!parsed) {
+      std::cerr << "qvdiag timetag: " << parsed.GetStatus().Text() << "\n";
       return 1;
     }
-    tag.Set(*value);
+    tag = *parsed;
   } else {
     const long long word = qvdiag::ParseInteger(rawText, "--raw");
     if (word < 0 || word > 0xFFFFFFFFLL) {
