@@ -291,9 +291,13 @@ void YDB_ASync::Core::StampMountTime() {
 
 void YDB_ASync::Core::RecordFailure(const Status& failure, bool holdsLockC) noexcept {
   try {
-    const std::string line = ". " + failure.Text();
-    if (holdsLockC) AppendMountLogLine(mountLog, line);
     std::lock_guard<OrderedMutex> s(shared->statusLock);
+    const std::string text = failure.Text();
+    // A failure that repeats (every read of a dead share) is logged once, so
+    // the log does not grow with each attempt.
+    if (!shared->status.failure.IsOk() && shared->status.failure.Text() == text) return;
+    const std::string line = ". " + text;
+    if (holdsLockC) AppendMountLogLine(mountLog, line);
     shared->status.failure = failure;
     AppendMountLogLine(shared->status.mountLog, line);
   } catch (...) {
@@ -484,7 +488,8 @@ void YDB_ASync::Core::Mount() {
         std::lock_guard<OrderedMutex> s(shared->statusLock);
         shared->status.failure = Status();
       }
-      if (!engine) engine = makeEngine ? makeEngine() : std::make_shared<YDB_DataBaseEngine>();
+      if (!engine && makeEngine) engine = makeEngine();
+      if (!engine) engine = std::make_shared<YDB_DataBaseEngine>();
       engine->SetKeepOpen(keepOpenMode);
       mountLog.clear();
       MountOptions options;

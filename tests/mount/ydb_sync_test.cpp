@@ -582,10 +582,14 @@ TEST_F(SyncTest, ErrorsRaisedAtTheMountsEdgesKeepTheirText) {
 
   raise("share gone");
   DynamicDataImage image{};
-  EXPECT_EQ(sync.ReadRecord(&image, sizeof image, locator), kMountFailed);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_EQ(sync.ReadRecord(&image, sizeof image, locator), kMountFailed);
+  }
   status = sync.Status();
   EXPECT_EQ(status.failure.Text(), "reading a record " + Db() + ": share gone");
-  EXPECT_NE(status.mountLog.find("share gone"), std::string::npos) << status.mountLog;
+  const auto at = status.mountLog.find("share gone");
+  ASSERT_NE(at, std::string::npos) << status.mountLog;
+  EXPECT_EQ(status.mountLog.find("share gone", at + 1), std::string::npos) << "a repeated failure is logged once";
 
   raise("queue gone");
   sync.QueueRead(locator, kDynamicDataSize, 5);
