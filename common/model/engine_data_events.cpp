@@ -1,7 +1,7 @@
 #include "common/model/engine_data_events.h"
 
+#include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
@@ -49,19 +49,14 @@ bool IsNotificationEvent(const EventObject& event) {
   return event.HasFlag(kEventFlagNotification) || event.Kind() == kEventKindNotification || event.MonitorId() == 0;
 }
 
-int LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
-               std::span<const std::uint8_t> record, bool sizeDiffers) {
+EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
+                      std::span<const std::uint8_t> record, bool sizeDiffers) {
   model.openEventCount = 0;
   model.notificationCount = 0;
-  if (record.size() < kRecordHeadSize) return kEventsRecordDamaged;
+  if (record.size() < kRecordHeadSize) return {kEventsRecordDamaged};
   const std::uint32_t total = ReadWord(record, 12);
-  if (total != model.store.eventsRecordSize && !sizeDiffers) {
-    // A total too large for the answer cannot be a real record: report damage
-    // rather than an answer that would wrap.
-    const std::int64_t answer = -(static_cast<std::int64_t>(total) + 1000);
-    return answer < std::numeric_limits<int>::min() ? kEventsRecordDamaged : static_cast<int>(answer);
-  }
-  if (total < kRecordHeadSize) return kEventsRecordDamaged;
+  if (total != model.store.eventsRecordSize && !sizeDiffers) return {kEventsSizeDiffers, total};
+  if (total < kRecordHeadSize) return {kEventsRecordDamaged};
   // Entries are read only where both the total and the bytes given reach.
   const std::size_t end = std::min<std::size_t>(total, record.size());
 
@@ -99,10 +94,10 @@ int LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& lis
     }
     list.push_back(std::move(event));
   }
-  if (offset != total) return kEventsRecordDamaged;
+  if (offset != total) return {kEventsRecordDamaged};
   ApplyQueueTo(model, list);
   ClearEventStateQueue(model);
-  return static_cast<int>(list.size());
+  return {static_cast<int>(list.size())};
 }
 
 void ApplyEventStateQueue(EngineData& model, bool releaseQueue) {

@@ -32,19 +32,35 @@ namespace qv {
 
 class EngineData;
 
+// Codes of LoadEvents beside the number of events.
 inline constexpr int kEventsRecordDamaged = -2;
+inline constexpr int kEventsSizeDiffers = -3;
 inline constexpr std::size_t kEventStateEntrySize = 36;
 
+// What LoadEvents answers: its code and, apart from it, the size the record
+// needs to be read with.
+struct EventsLoad {
+  // The number of events in the list; kEventsSizeDiffers (nothing parsed);
+  // or kEventsRecordDamaged.
+  int code = 0;
+  // With kEventsSizeDiffers: the record's own total size in bytes, with
+  // which the caller reads it again; 0 otherwise.
+  std::uint32_t neededSize = 0;
+
+  bool operator==(const EventsLoad&) const = default;
+};
+
 // Parses the events record into `list` (appending) and counts the open
-// events and notifications of the model afresh. Answers the number of events
-// in the list; -(total + 1000) when the record's total differs from the size
-// the settings block stores (byte 96) and sizeDiffers is false (nothing
-// parsed); kEventsRecordDamaged when the record is shorter than its head,
-// its entries do not add up to the total (the events parsed before the
-// fault stay in the list) or its total is too large for that answer. On success the event-state queue is applied and
+// events and notifications of the model afresh. The code is the number of
+// events in the list; kEventsSizeDiffers, with the record's total as the
+// needed size, when that total differs from the size the settings block
+// stores (byte 96) and sizeDiffers is false (nothing parsed);
+// kEventsRecordDamaged when the record is shorter than its head or its
+// entries do not add up to the total (the events parsed before the fault
+// stay in the list). On success the event-state queue is applied and
 // released. Events whose kind is not a monitor kind are dropped.
-int LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
-               std::span<const std::uint8_t> record, bool sizeDiffers);
+EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
+                      std::span<const std::uint8_t> record, bool sizeDiffers);
 
 // Sets the handled bit of every event that a queued "EventState" payload
 // names; releases the queue when asked.

@@ -48,17 +48,17 @@ int32_t RefreshModelEvents(YDB_DataBaseEngine& engine, EngineData& model) {
   const uint64_t stated = s.eventsRecordSize;
   uint64_t got = ReadBounded(engine, s.eventsLocator, stated, buffer);
   if (got == 0) return 0;
-  int32_t answer = LoadEvents(model, model.Events(), std::span<const uint8_t>(buffer.data(), got), got != stated);
-  if (answer <= -1001) {
+  EventsLoad answer = LoadEvents(model, model.Events(), std::span<const uint8_t>(buffer.data(), got), got != stated);
+  if (answer.code == kEventsSizeDiffers) {
     // The record is larger (or smaller) than the settings block says: read
     // it again with the size it states itself (bounded by what the file
     // holds for the record). Any size qualifies: a large event list must not
     // vanish because its stated size is stale.
-    const uint64_t size = static_cast<uint64_t>(-static_cast<int64_t>(answer) - 1000);
-    got = ReadBounded(engine, s.eventsLocator, size, buffer);
-    answer = got == 0 ? 0 : LoadEvents(model, model.Events(), std::span<const uint8_t>(buffer.data(), got), true);
+    got = ReadBounded(engine, s.eventsLocator, answer.neededSize, buffer);
+    if (got == 0) return 0;
+    answer = LoadEvents(model, model.Events(), std::span<const uint8_t>(buffer.data(), got), true);
   }
-  return answer;
+  return answer.code;
 }
 
 int32_t MountModel(YDB_DataBaseEngine& engine, EngineData& model, const FileConnectionControl& location,

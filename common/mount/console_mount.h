@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/mount/database_loader.h"
+#include "common/mount/mount_codes.h"
 
 namespace qv {
 
@@ -28,13 +29,11 @@ struct MountOptions {
 
 struct MountOutcome {
   int32_t result = 0;       // the loader's generation, or a negative code
+                            // (kMountFailed: the identity is not the expected one)
   int32_t commitResult = -1;  // the commit applier's code; -1 when not applied
   int32_t eventsResult = 0;   // LoadEvents' answer; 0 when no events record was read
   MountTableSlots slots{};
 };
-
-// Answered when the database's identity is not the expected one.
-inline constexpr int32_t kMountFailed = -9998;
 
 // Mounts the database of `location` (its path as given) into `model`, a
 // freshly constructed EngineData whose location and sender name the caller
@@ -45,9 +44,9 @@ int32_t MountModel(YDB_DataBaseEngine& engine, EngineData& model, const FileConn
 
 // Reads the events record named by the model's settings block into the
 // model's event list (freed first): only when the record belongs to the
-// last scan; a record larger than its stated size is read again with the
-// size the parse asks for. Answers LoadEvents' answer, or 0 when nothing
-// was read.
+// last scan; a record whose own size differs from the stated one is read
+// again with the size the parse asks for. Answers LoadEvents' code, or 0
+// when nothing was read.
 int32_t RefreshModelEvents(YDB_DataBaseEngine& engine, EngineData& model);
 
 // Sets the model's location and sender name for a database path as a

@@ -219,6 +219,7 @@ void NewsList::ClearUnlocked() {
   continuationSize = 0;
   oldestScan = newestScan = windowStart = latestScan = 0;
   complete = false;
+  lastFailure = Status();
   changed = true;
 }
 
@@ -240,6 +241,7 @@ int32_t LoadHistory(NewsList& list, YDB_DataBaseEngine& engine, uint64_t newestL
                     int most, int* recordsRead) {
   if (recordsRead) *recordsRead = 0;
   std::lock_guard<OrderedMutex> guard(list.Mutex());
+  list.lastFailure = Status();
   try {
     if (!list.usersGraph) list.usersGraph = std::make_unique<GraphEngine>("Users", 1);
     if (!list.devicesGraph) list.devicesGraph = std::make_unique<GraphEngine>("Devices", 1);
@@ -349,8 +351,11 @@ int32_t LoadHistory(NewsList& list, YDB_DataBaseEngine& engine, uint64_t newestL
     list.changed = true;
     list.FinishGraphs();
     return result;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Loading pauses until the window moves, as after a failed read; the
+    // reason stays with the list for the mount thread's log.
     list.complete = true;
+    list.lastFailure = Status(StatusCode::kIo, "", "loading the scan history").WithReason(e.what());
     return kHistoryError;
   }
 }

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "common/mount/lock_order.h"
+#include "common/mount/mount_codes.h"
 #include "common/presentation/graph_engine.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -37,12 +39,6 @@ inline constexpr int32_t kNewsDeviceInformation = 9;
 inline constexpr int32_t kNewsDeviceError = 10;
 inline constexpr int32_t kNewsEvent = 20;
 inline constexpr int32_t kNewsNotification = 30;
-
-// Results of LoadHistory.
-inline constexpr int32_t kHistoryComplete = 1;
-inline constexpr int32_t kHistoryNothingToLoad = 0;
-inline constexpr int32_t kHistoryError = -9998;
-inline constexpr int32_t kHistoryStopped = -9999;
 
 // The history window: a week.
 inline constexpr double kHistoryWindowDays = 7.0;
@@ -130,6 +126,8 @@ class NewsList {
   // or a record could not be read): loading pauses until the window moves,
   // so that a damaged record is not read again on every pass.
   bool complete = false;
+  // Why the last load failed (an error raised while loading); ok otherwise.
+  Status lastFailure;
   std::unique_ptr<GraphEngine> usersGraph;
   std::unique_ptr<GraphEngine> devicesGraph;
   std::unique_ptr<GraphEngine> scanTimeGraph;
@@ -144,9 +142,10 @@ class NewsList {
 
 // Loads up to `most` history records into the list, starting at the newest
 // record (its locator and size in words, as the settings block keeps them).
-// Answers kHistoryComplete, kHistoryNothingToLoad, kHistoryError or
-// kHistoryStopped (the record limit, a failed read, or the window start).
-// Takes the list's lock. `recordsRead`, when given, receives how many
+// Answers kHistoryComplete, kHistoryNothingToLoad, kHistoryError (the
+// error's text is kept in the list's lastFailure) or kHistoryStopped (the
+// record limit, a failed read, or the window start; mount_codes.h). Takes
+// the list's lock. `recordsRead`, when given, receives how many
 // records were read.
 int32_t LoadHistory(NewsList& list, YDB_DataBaseEngine& engine, uint64_t newestLocator, uint32_t newestSizeWords,
                     int most, int* recordsRead = nullptr);

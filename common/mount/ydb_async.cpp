@@ -1,228 +1,421 @@
 #include "common/mount/ydb_async.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <exception>
-#include <new>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 #include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
 #include "common/mount/news_list.h"
 #include "common/records/port_name_table.h"
-#include "platform/date_time.h"
+#include "common/settings/file_connection_control.h"
 
 namespace qv {
 
 namespace {
 
-constexpr auto kIdleSleep = std::chrono::milliseconds(5);
 constexpr int kHistoryRecordsPerPass = 3;
+
+// What a caught exception leaves behind: what was being done, on which
+// database, and the exception's own text.
+Status CaughtStatus(const std::string& path, const std::string& what, const char* text) {
+  return Status(StatusCode::kIo, path, what).WithReason(text);
+}
+
+std::shared_ptr<Clock> ClockOrSystem(std::shared_ptr<Clock> clock) {
+  if (clock) return clock;
+  // The process's clock outlives every thread: no owner to share.
+  return std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &SystemClock());
+}
 
 }  // namespace
 
-YDB_ASync::YDB_ASync(bool commitApply, YDB_SyncShared& shared, std::shared_ptr<NewsList> feed, uint32_t cacheMb)
-    : commitApply_(commitApply), shared_(shared), cacheMb_(cacheMb), feed_(std::move(feed)) {
-  thread_ = std::thread([this] { Execute(); });
+// Everything the thread touches. The thread's step and the YDB_ASync
+// handle own it together, so a thread left to finish alone never touches
+// freed memory.
+struct YDB_ASync::Core {
+  Core(bool commitApply_, std::shared_ptr<YDB_SyncShared> shared_, std::shared_ptr<NewsList> feed_,
+       uint32_t cacheMb_, MountThreadOptions options)
+      : commitApply(commitApply_),
+        shared(std::move(shared_)),
+        cacheMb(cacheMb_),
+        clock(ClockOrSystem(std::move(options.clock))),
+        makeEngine(std::move(options.makeEngine)),
+        feed(std::move(feed_)) {}
+
+  ~Core() {
+    // Nothing runs on the engine any more; a database still open is closed
+    // without writing.
+    try {
+      if (engine) engine->Close(true);
+    } catch (...) {
+      // A destructor has no one to answer; the file closes with the engine.
+    }
+  }
+
+  bool Step();
+  void Pass(bool& idle);
+  void ChangeCheck();
+  void LoadFeed(bool& idle);
+  void Mount();
+  void ServeReads();
+  void StampMountTime();
+  void PublishStatus(int32_t mountResult, const std::string& statusPath, const MountTableSlots* slots);
+  bool FileLooksMountable() const;
+  int LoadFeedHistory(uint64_t locator, uint32_t words, int most);
+  // Keeps a caught failure in the status record and its mount log, and in
+  // the thread's mount log when the caller holds C. Never throws.
+  void RecordFailure(const Status& failure, bool holdsLockC) noexcept;
+
+  // Fixed at construction.
+  const bool commitApply;
+  const std::shared_ptr<YDB_SyncShared> shared;
+  const uint32_t cacheMb;
+  const std::shared_ptr<Clock> clock;
+  const std::function<std::shared_ptr<YDB_DataBaseEngine>()> makeEngine;
+
+  OrderedMutex lock{LockRank::kMountThread};  // C
+
+  std::atomic<int32_t> threadState{0};
+  std::atomic<bool> ended{false};
+  std::atomic<uint32_t> passCount{0};
+  std::atomic<uint32_t> mountCount{0};
+  std::atomic<uint32_t> changeCheckCount{0};
+  std::atomic<double> statusRefreshTime{0.0};
+  std::atomic<double> mountTime{0.0};
+  std::atomic<bool> changeCheckRequested{false};
+  std::atomic<bool> mounted{false};
+  std::atomic<bool> busy{false};
+  std::atomic<bool> mountRequested{false};
+
+  // Guarded by C.
+  std::string mountLog;
+  int32_t keepOpenMode = 1;
+  std::shared_ptr<NewsList> feed;
+  std::unique_ptr<EngineData> prepared;
+  bool preparedMounted = false;
+  FileConnectionControl location;
+  std::string path;
+  uint32_t identityLow = 0;
+  uint32_t identityHigh = 0;
+  std::shared_ptr<YDB_DataBaseEngine> engine;
+  int32_t lastMountResult = 0;
+  bool lastMountFailed = false;
+  std::function<void()> passHook;
+};
+
+// ---- the handle ----
+
+YDB_ASync::YDB_ASync(bool commitApply, std::shared_ptr<YDB_SyncShared> shared, std::shared_ptr<NewsList> feed,
+                     uint32_t cacheMb, MountThreadOptions options)
+    : core_(std::make_shared<Core>(commitApply, std::move(shared), std::move(feed), cacheMb, std::move(options))) {
+  // Held by the thread's step: when the worker drops the step (its thread
+  // has ended), the thread is marked ended and its share of the core goes.
+  struct EndMark {
+    explicit EndMark(std::shared_ptr<Core> c) : core(std::move(c)) {}
+    EndMark(const EndMark&) = delete;
+    EndMark& operator=(const EndMark&) = delete;
+    ~EndMark() {
+      core->ended.store(true);
+      core->threadState.store(kStateEnded);
+    }
+    const std::shared_ptr<Core> core;
+  };
+  auto mark = std::make_shared<EndMark>(core_);
+  worker_.Start([mark](const std::atomic<bool>&) { return mark->core->Step(); }, "qv-mount");
+  worker_.Wake();  // the first pass marks the thread running
 }
 
-YDB_ASync::~YDB_ASync() {
-  stop_.store(true);
-  if (thread_.joinable()) thread_.join();
-  if (engine_) engine_->Close(true);
+YDB_ASync::~YDB_ASync() { Stop(kStopBound); }
+
+bool YDB_ASync::Stop(std::chrono::milliseconds bound) {
+  // A worker already stopped answers true at once; whether a thread left
+  // to finish alone has ended since is the end mark's to say.
+  return worker_.Stop(bound) && core_->ended.load();
 }
+
+void YDB_ASync::Wake() { worker_.Wake(); }
+
+bool YDB_ASync::IsBusy() const { return core_->busy.load(); }
+bool YDB_ASync::Mounted() const { return core_->mounted.load(); }
+bool YDB_ASync::Ended() const { return core_->ended.load(); }
+int32_t YDB_ASync::ThreadState() const { return core_->threadState.load(); }
+double YDB_ASync::MountTime() const { return core_->mountTime.load(); }
+double YDB_ASync::TakeStatusRefreshTime() { return core_->statusRefreshTime.exchange(0.0); }
+uint32_t YDB_ASync::PassCount() const { return core_->passCount.load(); }
+uint32_t YDB_ASync::MountCount() const { return core_->mountCount.load(); }
+uint32_t YDB_ASync::ChangeCheckCount() const { return core_->changeCheckCount.load(); }
+Clock& YDB_ASync::TimeSource() const { return *core_->clock; }
 
 std::shared_ptr<NewsList> YDB_ASync::Feed() {
-  std::lock_guard<OrderedMutex> c(lock_);
-  return feed_;
+  std::lock_guard<OrderedMutex> c(core_->lock);
+  return core_->feed;
 }
 
 void YDB_ASync::SetPassHookForTesting(std::function<void()> hook) {
-  std::lock_guard<OrderedMutex> c(lock_);
-  passHook_ = std::move(hook);
+  std::lock_guard<OrderedMutex> c(core_->lock);
+  core_->passHook = std::move(hook);
 }
 
 int32_t YDB_ASync::RequestMount(const std::string& machine, const std::string& path, uint32_t identityLow,
                                 uint32_t identityHigh, int32_t keepOpenMode) {
-  std::lock_guard<OrderedMutex> c(lock_);
-  if (prepared_) return kMountBusy;
-  try {
-    location_.SetLocation(path, machine);
-    auto model = std::make_unique<EngineData>();
-    SetModelLocation(*model, location_);
-    prepared_ = std::move(model);
-    preparedMounted_ = false;
-    path_ = path;
-    identityLow_ = identityLow;
-    identityHigh_ = identityHigh;
-    keepOpenMode_ = keepOpenMode;
-    busy_.store(true);
-    mountRequested_.store(true);
-    return 1;
-  } catch (const std::exception&) {
-    prepared_.reset();
-    return kMountFailed;
+  Core& core = *core_;
+  {
+    std::lock_guard<OrderedMutex> c(core.lock);
+    if (core.prepared) return kMountBusy;
+    try {
+      core.location.SetLocation(path, machine);
+      auto model = std::make_unique<EngineData>();
+      SetModelLocation(*model, core.location);
+      core.prepared = std::move(model);
+      core.preparedMounted = false;
+      core.path = path;
+      core.identityLow = identityLow;
+      core.identityHigh = identityHigh;
+      core.keepOpenMode = keepOpenMode;
+      core.busy.store(true);
+      core.mountRequested.store(true);
+    } catch (const std::exception& e) {
+      core.prepared.reset();
+      core.RecordFailure(CaughtStatus(path, "preparing a mount", e.what()), true);
+      return kMountFailed;
+    }
   }
+  worker_.Wake();
+  return 1;
 }
 
 int32_t YDB_ASync::RequestChangeCheck(const std::string& machine) {
-  std::lock_guard<OrderedMutex> c(lock_);
-  if (prepared_) return -1;
-  location_.SetLocation(path_, machine);
-  auto model = std::make_unique<EngineData>();
-  SetModelLocation(*model, location_);
-  prepared_ = std::move(model);
-  preparedMounted_ = false;
-  changeCheckRequested_.store(true);
+  Core& core = *core_;
+  {
+    std::lock_guard<OrderedMutex> c(core.lock);
+    if (core.prepared) return -1;
+    try {
+      core.location.SetLocation(core.path, machine);
+      auto model = std::make_unique<EngineData>();
+      SetModelLocation(*model, core.location);
+      core.prepared = std::move(model);
+      core.preparedMounted = false;
+      core.changeCheckRequested.store(true);
+    } catch (const std::exception& e) {
+      core.prepared.reset();
+      core.RecordFailure(CaughtStatus(core.path, "preparing a change check", e.what()), true);
+      return kMountFailed;
+    }
+  }
+  worker_.Wake();
   return 1;
 }
 
 int32_t YDB_ASync::ReadRecord(void* destination, uint64_t size, uint64_t locator) {
+  Core& core = *core_;
   try {
-    std::lock_guard<OrderedMutex> c(lock_);
-    if (!engine_) return -1;
+    std::lock_guard<OrderedMutex> c(core.lock);
+    if (!core.engine) return -1;
     try {
-      const int32_t rc = engine_->ReadRecord(destination, size, locator);
-      engine_->ConfigureCache(cacheMb_, 0, "");
+      const int32_t rc = core.engine->ReadRecord(destination, size, locator);
+      core.engine->ConfigureCache(core.cacheMb, 0, "");
       return rc;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      core.RecordFailure(CaughtStatus(core.path, "reading a record", e.what()), true);
       return kMountFailed;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    core.RecordFailure(CaughtStatus("", "reading a record", e.what()), false);
     return kNothingMounted;
   }
 }
 
 std::unique_ptr<EngineData> YDB_ASync::TakeEngineData() {
-  if (busy_.load()) return nullptr;
-  std::lock_guard<OrderedMutex> c(lock_);
+  Core& core = *core_;
+  if (core.busy.load()) return nullptr;
+  std::lock_guard<OrderedMutex> c(core.lock);
   // Only a successfully mounted model is handed out; the fresh model of a
   // pending change check stays with the thread.
-  if (!preparedMounted_) return nullptr;
-  preparedMounted_ = false;
-  return std::move(prepared_);
+  if (!core.preparedMounted) return nullptr;
+  core.preparedMounted = false;
+  return std::move(core.prepared);
 }
 
 std::optional<std::vector<uint64_t>> YDB_ASync::GetMountInfo(DB_Info& destination) {
-  std::lock_guard<OrderedMutex> c(lock_);
-  if (!mounted_.load() || !engine_ || !engine_->Info()) return std::nullopt;
-  destination = *engine_->Info();
-  return engine_->Cache().Statistics(nullptr);
+  Core& core = *core_;
+  std::lock_guard<OrderedMutex> c(core.lock);
+  if (!core.mounted.load() || !core.engine || !core.engine->Info()) return std::nullopt;
+  destination = *core.engine->Info();
+  return core.engine->Cache().Statistics(nullptr);
 }
 
 int32_t YDB_ASync::Unmount(std::shared_ptr<NewsList> feed, std::optional<std::chrono::milliseconds> timeout) {
-  std::unique_lock<OrderedMutex> c(lock_, std::defer_lock);
-  if (timeout) {
-    if (!c.try_lock_for(*timeout)) return kMountBusy;
-  } else {
-    c.lock();
+  Core& core = *core_;
+  int32_t rc = -1;
+  {
+    std::unique_lock<OrderedMutex> c(core.lock, std::defer_lock);
+    if (timeout) {
+      if (!c.try_lock_for(*timeout)) return kUnmountTimedOut;
+    } else {
+      c.lock();
+    }
+    core.feed = std::move(feed);
+    if (!core.mounted.load()) {
+      // A failed mount may have left the engine open (the loader keeps it
+      // open after a failed segment read): close it, or the next mount of
+      // another database would be refused as "another database is open".
+      if (core.engine && core.engine->IsOpen()) core.engine->Close(true);
+    } else {
+      rc = core.engine ? core.engine->Close(true) : -1;
+      // The process-wide port names were the unmounted database's.
+      CopyPortMappings(nullptr);
+      core.mounted.store(false);
+      core.lastMountFailed = false;
+      core.StampMountTime();
+    }
   }
-  feed_ = std::move(feed);
-  if (!mounted_.load()) {
-    // A failed mount may have left the engine open (the loader keeps it open
-    // after a failed segment read): close it, or the next mount of another
-    // database would be refused as "another database is open".
-    if (engine_ && engine_->IsOpen()) engine_->Close(true);
-    return -1;
-  }
-  const int32_t rc = engine_ ? engine_->Close(true) : -1;
-  // The process-wide port names were the unmounted database's.
-  CopyPortMappings(nullptr);
-  mounted_.store(false);
-  lastMountFailed_ = false;
-  StampMountTime();
+  worker_.Wake();
   return rc;
 }
 
-void YDB_ASync::StampMountTime() {
+// ---- the thread ----
+
+void YDB_ASync::Core::StampMountTime() {
   // Strictly increasing, so that two mounts within one clock tick still
   // show as a change to the user-interface thread.
-  double now = DateTime::Now().Value();
-  const double before = mountTime_.load();
+  double now = clock->Now().Value();
+  const double before = mountTime.load();
   if (now <= before) now = before + 1e-9;
-  mountTime_.store(now);
+  mountTime.store(now);
 }
 
-void YDB_ASync::Execute() {
-  threadState_.store(kStateRunning);
-  while (!stop_.load()) {
-    ++passCount_;
-    bool idle = true;
-    std::function<void()> hook;
-    try {
-      std::lock_guard<OrderedMutex> c(lock_);
-      std::lock_guard<OrderedMutex> a(shared_.requestLock);
-      hook = passHook_;
-      Pass(idle);
-    } catch (const std::exception&) {
-      threadState_.store(kStateLoopError);
-    }
-    if (hook) hook();
-    if (idle) std::this_thread::sleep_for(kIdleSleep);
+void YDB_ASync::Core::RecordFailure(const Status& failure, bool holdsLockC) noexcept {
+  try {
+    std::lock_guard<OrderedMutex> s(shared->statusLock);
+    const std::string text = failure.Text();
+    // A failure that repeats (every read of a dead share) is logged once, so
+    // the log does not grow with each attempt.
+    if (!shared->status.failure.IsOk() && shared->status.failure.Text() == text) return;
+    const std::string line = ". " + text;
+    if (holdsLockC) AppendMountLogLine(mountLog, line);
+    shared->status.failure = failure;
+    AppendMountLogLine(shared->status.mountLog, line);
+  } catch (...) {
+    // Out of memory while keeping the text: the caller's code still says
+    // what failed.
   }
-  ended_.store(true);
-  threadState_.store(kStateEnded);
 }
 
-void YDB_ASync::Pass(bool& idle) {
-  if (mountRequested_.load()) {
+bool YDB_ASync::Core::Step() {
+  int32_t notStarted = 0;
+  threadState.compare_exchange_strong(notStarted, kStateRunning);
+  ++passCount;
+  bool idle = true;
+  Status failure;
+  std::string where;  // the database path, read under C
+  std::function<void()> hook;
+  try {
+    std::lock_guard<OrderedMutex> c(lock);
+    std::lock_guard<OrderedMutex> a(shared->requestLock);
+    hook = passHook;
+    where = path;
+    Pass(idle);
+  } catch (const std::exception& e) {
+    failure = CaughtStatus(where, "a pass of the mount thread", e.what());
+  } catch (...) {
+    failure = CaughtStatus(where, "a pass of the mount thread", "an exception of unknown type");
+  }
+  if (!failure.IsOk()) {
+    threadState.store(kStateLoopError);
+    try {
+      std::lock_guard<OrderedMutex> c(lock);
+      RecordFailure(failure, true);
+    } catch (...) {
+      RecordFailure(failure, false);
+    }
+    // Sleep until the next request rather than fail again at once.
+    idle = true;
+  }
+  if (hook) hook();
+  return !idle;
+}
+
+void YDB_ASync::Core::Pass(bool& idle) {
+  if (mountRequested.load()) {
     Mount();
-    mountRequested_.store(false);
+    mountRequested.store(false);
     idle = false;
     return;
   }
-  if (!mounted_.load() || !changeCheckRequested_.load()) {
-    bool feedNeeds = false;
-    if (mounted_.load() && feed_ && engine_) {
-      std::lock_guard<OrderedMutex> f(feed_->Mutex());
-      feedNeeds = feed_->NeedsLoad();
-    }
-    if (feedNeeds) {
-      uint64_t locator;
-      uint32_t words;
-      {
-        std::lock_guard<OrderedMutex> s(shared_.statusLock);
-        locator = shared_.status.newestHistoryLocator;
-        words = shared_.status.newestHistorySize;
-      }
-      int read = 0;
-      LoadHistory(*feed_, *engine_, locator, words, kHistoryRecordsPerPass, &read);
-      if (keepOpenMode_ != 2) engine_->CloseFile(false);
-      if (read > 0) idle = false;
-    }
-    if (!shared_.requests.empty()) ServeReads();
+  if (mounted.load() && changeCheckRequested.load()) {
+    ChangeCheck();
+    changeCheckRequested.store(false);
+    // Reads queued meanwhile and the feed wait for the next pass.
+    idle = false;
     return;
   }
+  LoadFeed(idle);
+  if (!shared->requests.empty()) ServeReads();
+}
 
-  ++changeCheckCount_;
+void YDB_ASync::Core::LoadFeed(bool& idle) {
+  if (!mounted.load() || !feed || !engine) return;
+  {
+    std::lock_guard<OrderedMutex> f(feed->Mutex());
+    if (!feed->NeedsLoad()) return;
+  }
+  uint64_t locator;
+  uint32_t words;
+  {
+    std::lock_guard<OrderedMutex> s(shared->statusLock);
+    locator = shared->status.newestHistoryLocator;
+    words = shared->status.newestHistorySize;
+  }
+  const int read = LoadFeedHistory(locator, words, kHistoryRecordsPerPass);
+  if (keepOpenMode != 2) engine->CloseFile(false);
+  if (read > 0) idle = false;
+}
+
+int YDB_ASync::Core::LoadFeedHistory(uint64_t locator, uint32_t words, int most) {
+  int read = 0;
+  if (LoadHistory(*feed, *engine, locator, words, most, &read) == kHistoryError) {
+    Status failure;
+    {
+      std::lock_guard<OrderedMutex> f(feed->Mutex());
+      failure = feed->lastFailure;
+    }
+    RecordFailure(failure, true);
+  }
+  return read;
+}
+
+void YDB_ASync::Core::ChangeCheck() {
+  ++changeCheckCount;
   int32_t changed;
-  if (lastMountFailed_ && (!engine_ || !engine_->Info())) {
+  if (lastMountFailed && (!engine || !engine->Info())) {
     // The last mount failed before the header could be read: try again once
     // the file looks like a database.
     changed = FileLooksMountable() ? 1 : -35;
   } else {
-    changed = engine_ ? engine_->CheckChanged() : -35;
+    changed = engine ? engine->CheckChanged() : -35;
   }
   if (changed > 0) {
     // The engine may have rewritten records in place: cached units whose
     // segment changed must not serve the new mount.
-    if (engine_) engine_->InvalidateCache(false);
-    busy_.store(true);
+    if (engine) engine->InvalidateCache(false);
+    busy.store(true);
     Mount();
-    idle = false;
-  } else {
-    prepared_.reset();
-    preparedMounted_ = false;
-    statusRefreshTime_.store(DateTime::Now().Value());
-    PublishStatus(lastMountResult_ > 0 ? lastMountResult_ : 0, path_, nullptr);
-    if (changed == -35) StampMountTime();
+    return;
   }
-  changeCheckRequested_.store(false);
+  prepared.reset();
+  preparedMounted = false;
+  statusRefreshTime.store(clock->Now().Value());
+  PublishStatus(lastMountResult > 0 ? lastMountResult : 0, path, nullptr);
+  if (changed == -35) StampMountTime();
 }
 
-void YDB_ASync::ServeReads() {
-  auto& queue = shared_.requests;
+void YDB_ASync::Core::ServeReads() {
+  auto& queue = shared->requests;
   for (auto it = queue.begin(); it != queue.end();) {
     ReadRequest& request = **it;
     if (request.done) {
@@ -234,118 +427,143 @@ void YDB_ASync::ServeReads() {
       continue;
     }
     if (request.size > kMaxQueuedReadBytes) {
-      request.result = -1;
+      request.result = kQueuedReadTooLarge;
     } else {
       try {
         request.buffer.assign(request.size, 0);
-        request.result = engine_ ? engine_->ReadRecord(request.buffer.data(), request.size, request.locator) : -1;
-      } catch (const std::exception&) {
+        request.result = engine ? engine->ReadRecord(request.buffer.data(), request.size, request.locator) : -1;
+      } catch (const std::exception& e) {
         request.result = kMountFailed;
+        RecordFailure(CaughtStatus(path, "a queued read", e.what()), true);
       }
     }
     request.done = true;
-    if (engine_) engine_->ConfigureCache(cacheMb_, 0, "");
+    if (engine) engine->ConfigureCache(cacheMb, 0, "");
     try {
-      std::lock_guard<OrderedMutex> b(shared_.finishedLock);
-      shared_.finished.push_back(request.requestId);
-    } catch (const std::exception&) {
-      threadState_.store(kStateRecordFailed);
+      std::lock_guard<OrderedMutex> b(shared->finishedLock);
+      shared->finished.push_back(request.requestId);
+    } catch (const std::exception& e) {
+      threadState.store(kStateRecordFailed);
+      RecordFailure(CaughtStatus(path, "recording a finished read", e.what()), true);
     }
     ++it;
   }
 }
 
-bool YDB_ASync::FileLooksMountable() const {
+bool YDB_ASync::Core::FileLooksMountable() const {
   std::error_code error;
-  const auto size = std::filesystem::file_size(path_, error);
+  const auto size = std::filesystem::file_size(path, error);
   return !error && size >= kYdbHeaderSize;
 }
 
-void YDB_ASync::PublishStatus(int32_t mountResult, const std::string& path, const MountTableSlots* slots) {
+void YDB_ASync::Core::PublishStatus(int32_t mountResult, const std::string& statusPath,
+                                    const MountTableSlots* slots) {
   YDB_Status next;
   {
-    std::lock_guard<OrderedMutex> s(shared_.statusLock);
-    next = shared_.status;
+    std::lock_guard<OrderedMutex> s(shared->statusLock);
+    next = shared->status;
   }
-  next.Fill(engine_.get(), mountResult, path);
+  next.Fill(engine.get(), mountResult, statusPath);
   if (slots) std::copy(slots->begin(), slots->end(), next.tableIndexes.begin());
-  std::lock_guard<OrderedMutex> s(shared_.statusLock);
-  shared_.status = std::move(next);
+  std::lock_guard<OrderedMutex> s(shared->statusLock);
+  shared->status = std::move(next);
 }
 
-void YDB_ASync::Mount() {
-  ++mountCount_;
-  const bool wasMounted = mounted_.load();
-  mounted_.store(false);
-  busy_.store(true);
+void YDB_ASync::Core::Mount() {
+  ++mountCount;
+  const bool wasMounted = mounted.load();
+  mounted.store(false);
+  busy.store(true);
   int32_t result = kMountFailed;
   MountOutcome outcome;
-  if (prepared_) {
+  if (!prepared) {
+    // Nothing to mount into: the status keeps the mount's own code.
+    std::lock_guard<OrderedMutex> s(shared->statusLock);
+    shared->status.lastMountCode = result;
+  } else {
     try {
-      if (!engine_) engine_ = std::make_unique<YDB_DataBaseEngine>();
-      engine_->SetKeepOpen(keepOpenMode_);
-      mountLog_.clear();
+      {
+        // The failure of an earlier mount or read is history now; one caught
+        // during this mount (a history load's) stays.
+        std::lock_guard<OrderedMutex> s(shared->statusLock);
+        shared->status.failure = Status();
+      }
+      if (!engine && makeEngine) engine = makeEngine();
+      if (!engine) engine = std::make_shared<YDB_DataBaseEngine>();
+      engine->SetKeepOpen(keepOpenMode);
+      mountLog.clear();
       MountOptions options;
-      options.applyCommits = commitApply_;
-      options.identityLow = identityLow_;
-      options.identityHigh = identityHigh_;
-      result = MountModel(*engine_, *prepared_, location_, options, mountLog_, outcome);
+      options.applyCommits = commitApply;
+      options.identityLow = identityLow;
+      options.identityHigh = identityHigh;
+      result = MountModel(*engine, *prepared, location, options, mountLog, outcome);
       if (result > 0) {
         // The feed's window follows the database's last scan.
-        const uint32_t modelLatest = prepared_->store.lastScanTimeTag;
+        const uint32_t modelLatest = prepared->store.lastScanTimeTag;
         bool widen = false;
-        if (feed_) {
-          std::lock_guard<OrderedMutex> f(feed_->Mutex());
-          widen = !TimeTag::FromRaw(feed_->latestScan).IsSet() || TimeTagBefore(feed_->latestScan, modelLatest);
+        if (feed) {
+          std::lock_guard<OrderedMutex> f(feed->Mutex());
+          widen = !TimeTag::FromRaw(feed->latestScan).IsSet() || TimeTagBefore(feed->latestScan, modelLatest);
         }
         if (widen) {
-          feed_->SetLatestScan(modelLatest);
-          LoadHistory(*feed_, *engine_, prepared_->store.scanHistoryLocator, prepared_->store.scanHistoryWords, 1);
+          feed->SetLatestScan(modelLatest);
+          LoadFeedHistory(prepared->store.scanHistoryLocator, prepared->store.scanHistoryWords, 1);
         }
-        preparedMounted_ = true;
-        mounted_.store(true);
+        preparedMounted = true;
+        mounted.store(true);
       } else {
-        AppendMountLogLine(mountLog_, ". Mount failed with code " + std::to_string(result) +
-                                          (wasMounted ? "; the mounted model stays" : ""));
+        AppendMountLogLine(mountLog, ". Mount failed with code " + std::to_string(result) +
+                                         (wasMounted ? "; the mounted model stays" : ""));
       }
 
-      engine_->ConfigureCache(cacheMb_, 0, "");
+      engine->ConfigureCache(cacheMb, 0, "");
       YDB_Status next;
       {
-        std::lock_guard<OrderedMutex> s(shared_.statusLock);
-        next = shared_.status;
+        std::lock_guard<OrderedMutex> s(shared->statusLock);
+        next = shared->status;
       }
-      next.Fill(engine_.get(), result > 0 ? result : 0, path_);
+      next.Fill(engine.get(), result > 0 ? result : 0, path);
       std::copy(outcome.slots.begin(), outcome.slots.end(), next.tableIndexes.begin());
       if (result > 0) {
-        next.newestHistoryLocator = prepared_->store.scanHistoryLocator;
-        next.newestHistorySize = prepared_->store.scanHistoryWords;
+        next.newestHistoryLocator = prepared->store.scanHistoryLocator;
+        next.newestHistorySize = prepared->store.scanHistoryWords;
       }
-      next.mountLog = mountLog_;
+      next.lastMountCode = result;
+      next.mountLog = mountLog;
       {
-        std::lock_guard<OrderedMutex> s(shared_.statusLock);
-        shared_.status = std::move(next);
+        std::lock_guard<OrderedMutex> s(shared->statusLock);
+        shared->status = std::move(next);
       }
-      mountLog_ += ". " + MountLogTimeText();
-      if (keepOpenMode_ != 2) engine_->CloseFile(true);
-    } catch (const std::exception&) {
-      mountLog_ += "Mount error at: " + MountLogTimeText();
+      mountLog += ". " + MountLogTimeText();
+      if (keepOpenMode != 2) engine->CloseFile(true);
+    } catch (const std::exception& e) {
+      const Status failure = CaughtStatus(path, "mounting", e.what());
       result = kMountFailed;
-      preparedMounted_ = false;
-      mounted_.store(false);
+      preparedMounted = false;
+      mounted.store(false);
+      try {
+        mountLog += "Mount error at: " + MountLogTimeText() + ": " + failure.Text() + "\n";
+        PublishStatus(0, path, &outcome.slots);
+        std::lock_guard<OrderedMutex> s(shared->statusLock);
+        shared->status.lastMountCode = result;
+        shared->status.failure = failure;
+        shared->status.mountLog = mountLog;
+      } catch (...) {
+        RecordFailure(failure, true);
+      }
     }
   }
   if (result <= 0) {
     // The prepared model is partial: it is never handed over. A failed
     // re-mount of the mounted database keeps that database mounted.
-    prepared_.reset();
-    preparedMounted_ = false;
-    if (wasMounted) mounted_.store(true);
+    prepared.reset();
+    preparedMounted = false;
+    if (wasMounted) mounted.store(true);
   }
-  lastMountResult_ = result;
-  lastMountFailed_ = result <= 0;
+  lastMountResult = result;
+  lastMountFailed = result <= 0;
   StampMountTime();
-  busy_.store(false);
+  busy.store(false);
 }
 
 }  // namespace qv

@@ -3,14 +3,28 @@
 // history into the event feed, checks the database header for changes when
 // asked and mounts again after the engine has saved, and serves queued and
 // synchronous record reads. The user-interface side is YDB_Sync
-// (ydb_sync.h), which owns this object and the state it shares with it
-// (YDB_SyncShared).
+// (ydb_sync.h), which owns this object and shares YDB_SyncShared with it.
+//
+// The thread is a Worker (platform/worker.h): it sleeps until a request
+// wakes it (a mount, a change check, a queued read, an unmount) and runs
+// passes while a pass finds work (a mount was made, history records were
+// read); it never polls. Time (the mount time, the status refresh time)
+// comes from the Clock of MountThreadOptions, so tests drive it by hand.
 //
 // A failed mount never replaces a mounted model: the prepared model is
 // handed out only after a successful mount, and a failed re-mount of the
-// mounted database keeps it mounted (the status record shows the failure
-// and the mount log the loader's code), so that the next change of the file
-// mounts again.
+// mounted database keeps it mounted (the status record shows the failure,
+// its last mount code and the mount log the loader's code), so that the next
+// change of the file mounts again. An exception caught at this object's
+// edges (a request, a read, a mount, a pass) is answered with its code and
+// its text is kept in the status record's failure and in the mount log.
+//
+// Ownership and stopping: everything the thread touches (the engine, the
+// prepared model, the feed, the shared state, the clock) is co-owned by the
+// thread's step. Stop waits for the thread within a bound; a thread stuck in
+// a read (a dead network file system) is then left to finish alone: it ends
+// when the read returns and releases what it co-owns, so the console's exit
+// never waits for it.
 //
 // Thread-safety and lock order: the thread holds its own lock (C) and the
 // read-request lock (A) for each whole pass, and takes the finished-read
@@ -22,19 +36,20 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "common/mount/console_mount.h"
 #include "common/mount/lock_order.h"
+#include "common/mount/mount_codes.h"
 #include "common/mount/ydb_status.h"
-#include "common/settings/file_connection_control.h"
+#include "platform/clock.h"
+#include "platform/worker.h"
 
 namespace qv {
 
@@ -42,10 +57,6 @@ class EngineData;
 class NewsList;
 class YDB_DataBaseEngine;
 struct DB_Info;
-
-// Results of the mount machinery.
-inline constexpr int32_t kMountBusy = -9997;
-inline constexpr int32_t kNothingMounted = -9999;
 
 // One queued read.
 struct ReadRequest {
@@ -59,10 +70,11 @@ struct ReadRequest {
   std::vector<uint8_t> buffer;
 };
 
-// A queued read is never larger than this.
+// A queued read is never larger than this (kQueuedReadTooLarge).
 inline constexpr uint32_t kMaxQueuedReadBytes = 64u << 20;
 
-// What the user-interface side and the thread share, with its locks.
+// What the user-interface side and the thread share, with its locks. Owned
+// by both (a thread left to finish alone still uses it).
 struct YDB_SyncShared {
   OrderedMutex requestLock{LockRank::kReadRequests};   // A: guards `requests`
   OrderedMutex finishedLock{LockRank::kFinishedReads};  // B: guards `finished`
@@ -70,6 +82,16 @@ struct YDB_SyncShared {
   std::deque<std::unique_ptr<ReadRequest>> requests;
   std::vector<int32_t> finished;  // request ids of finished reads
   YDB_Status status;
+};
+
+// What the mount thread runs on; the defaults are the real ones.
+struct MountThreadOptions {
+  // The clock of the mount times, the status refresh time and the poll
+  // interval; none: SystemClock().
+  std::shared_ptr<Clock> clock;
+  // Makes the thread's engine at its first mount (tests hand in an engine
+  // on a file system of their own); none: an engine on the real one.
+  std::function<std::shared_ptr<YDB_DataBaseEngine>()> makeEngine;
 };
 
 class YDB_ASync {
@@ -80,23 +102,29 @@ class YDB_ASync {
   static constexpr int32_t kStateRecordFailed = 2;
   static constexpr int32_t kStateLoopError = 3;
 
+  // How long the destructor waits for the thread.
+  static constexpr std::chrono::milliseconds kStopBound{200};
+
   // Starts the thread at once.
-  YDB_ASync(bool commitApply, YDB_SyncShared& shared, std::shared_ptr<NewsList> feed, uint32_t cacheMb);
-  // Asks the loop to stop and waits for it.
+  YDB_ASync(bool commitApply, std::shared_ptr<YDB_SyncShared> shared, std::shared_ptr<NewsList> feed,
+            uint32_t cacheMb, MountThreadOptions options = {});
+  // Stops the thread within kStopBound (see the header paragraph).
   ~YDB_ASync();
   YDB_ASync(const YDB_ASync&) = delete;
   YDB_ASync& operator=(const YDB_ASync&) = delete;
 
   // kMountBusy while a prepared model exists; else prepares a fresh model
-  // for the database at `path` as `machine` sees it and asks the loop to
-  // mount it; 1.
+  // for the database at `path` as `machine` sees it and asks the thread to
+  // mount it; 1. kMountFailed when preparing raised an error.
   int32_t RequestMount(const std::string& machine, const std::string& path, uint32_t identityLow,
                        uint32_t identityHigh, int32_t keepOpenMode);
-  // -1 while a prepared model exists; else asks the loop to check the
-  // header for a change (and to mount again on one); 1.
+  // -1 while a prepared model exists; else asks the thread to check the
+  // header for a change (and to mount again on one); 1. kMountFailed when
+  // preparing raised an error.
   int32_t RequestChangeCheck(const std::string& machine);
   // One record read under the thread's lock: -1 without an engine, the
-  // engine's answer, kMountFailed when the read raised an error.
+  // engine's answer, kMountFailed when the read raised an error,
+  // kNothingMounted when one was raised outside the lock.
   int32_t ReadRecord(void* destination, uint64_t size, uint64_t locator);
   // The mounted model, once; none while busy or after a failed mount.
   std::unique_ptr<EngineData> TakeEngineData();
@@ -106,76 +134,43 @@ class YDB_ASync {
   // Installs the new feed list (none: no list) and closes a mounted
   // database without writing; the close's answer, or -1 when nothing was
   // mounted (an engine that a failed mount left open is closed as well).
-  // `timeout`: give up (answering kMountBusy, nothing changed)
-  // when the thread's lock cannot be had in time; none waits as long as it
-  // takes.
+  // `timeout`: give up (answering kUnmountTimedOut, nothing changed) when
+  // the thread's lock cannot be had in time; none waits as long as it takes.
   int32_t Unmount(std::shared_ptr<NewsList> feed,
                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // Wakes the thread for work queued in the shared state (a queued read).
+  void Wake();
+  // Stops the thread: true when it ended within `bound`, false when it was
+  // left to finish alone (it keeps what it co-owns until it ends). Final:
+  // the thread does not start again.
+  bool Stop(std::chrono::milliseconds bound);
 
-  bool IsBusy() const { return busy_.load(); }
-  bool Mounted() const { return mounted_.load(); }
-  bool Ended() const { return ended_.load(); }
-  int32_t ThreadState() const { return threadState_.load(); }
-  double MountTime() const { return mountTime_.load(); }
+  bool IsBusy() const;
+  bool Mounted() const;
+  // The thread has ended and released what it co-owns.
+  bool Ended() const;
+  int32_t ThreadState() const;
+  double MountTime() const;
   // The status refresh time of the last change check that found nothing
   // new, cleared by this call; 0 when none.
-  double TakeStatusRefreshTime() { return statusRefreshTime_.exchange(0.0); }
-  void RequestStop() { stop_.store(true); }
-  uint32_t PassCount() const { return passCount_.load(); }
-  uint32_t MountCount() const { return mountCount_.load(); }
-  uint32_t ChangeCheckCount() const { return changeCheckCount_.load(); }
+  double TakeStatusRefreshTime();
+  uint32_t PassCount() const;
+  uint32_t MountCount() const;
+  uint32_t ChangeCheckCount() const;
 
   // The feed list the thread loads into (under the thread's lock).
   std::shared_ptr<NewsList> Feed();
+  Clock& TimeSource() const;
 
-  // For tests: a function the loop calls after each pass, outside its locks.
+  // For tests: a function the thread calls after each pass, outside its
+  // locks.
   void SetPassHookForTesting(std::function<void()> hook);
 
  private:
-  void Execute();
-  void Pass(bool& idle);
-  void Mount();
-  void ServeReads();
-  void StampMountTime();
-  void PublishStatus(int32_t mountResult, const std::string& path, const MountTableSlots* slots);
-  bool FileLooksMountable() const;
+  struct Core;
 
-  // Fixed at construction.
-  const bool commitApply_;
-  YDB_SyncShared& shared_;
-  const uint32_t cacheMb_;
-
-  OrderedMutex lock_{LockRank::kMountThread};  // C
-
-  std::atomic<int32_t> threadState_{0};
-  std::atomic<bool> ended_{false};
-  std::atomic<bool> stop_{false};
-  std::atomic<uint32_t> passCount_{0};
-  std::atomic<uint32_t> mountCount_{0};
-  std::atomic<uint32_t> changeCheckCount_{0};
-  std::atomic<double> statusRefreshTime_{0.0};
-  std::atomic<double> mountTime_{0.0};
-  std::atomic<bool> changeCheckRequested_{false};
-  std::atomic<bool> mounted_{false};
-  std::atomic<bool> busy_{false};
-  std::atomic<bool> mountRequested_{false};
-
-  // Guarded by C.
-  std::string mountLog_;
-  int32_t keepOpenMode_ = 1;
-  std::shared_ptr<NewsList> feed_;
-  std::unique_ptr<EngineData> prepared_;
-  bool preparedMounted_ = false;
-  FileConnectionControl location_;
-  std::string path_;
-  uint32_t identityLow_ = 0;
-  uint32_t identityHigh_ = 0;
-  std::unique_ptr<YDB_DataBaseEngine> engine_;
-  int32_t lastMountResult_ = 0;
-  bool lastMountFailed_ = false;
-  std::function<void()> passHook_;
-
-  std::thread thread_;
+  std::shared_ptr<Core> core_;
+  Worker worker_;
 };
 
 }  // namespace qv

@@ -1,7 +1,9 @@
 // YDB_Status: what the console knows about the last mount of its database
 // and the last change check: the database's identity, versions, status and
 // mount flags, its server and file name, the mount log, the not-found note,
-// the generation that the loader found and the table indexes of the mount.
+// the generation that the loader found, the code of the last mount, the
+// last failure caught by the mount thread and the table indexes of the
+// mount.
 // The mount thread fills it; the user-interface thread derives from it the
 // database's state code, its icon index in the console's image list and the
 // warning texts that the main window and the preferences window show.
@@ -19,6 +21,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/status.h"
 
 namespace qv {
 
@@ -118,6 +122,14 @@ class YDB_Status {
   uint32_t mountFlags = 0;
   uint32_t readVersion = 0;
   int32_t mountResult = 0;
+  // The answer of the last mount as the thread got it: the generation, or
+  // the loader's, the engine's or the mount's own negative code (mount result
+  // above keeps 0 for a failed mount). 0 before the first mount.
+  int32_t lastMountCode = 0;
+  // The last exception that the mount thread caught (in a request, a read, a
+  // mount, a history load or a pass), with its text; ok when none since the
+  // last mount began.
+  Status failure;
   bool statusNotZero = false;
   bool cacheOn = false;
   // Not of the current generation: the console treats the database as

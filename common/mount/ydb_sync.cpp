@@ -1,28 +1,27 @@
 #include "common/mount/ydb_sync.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <cmath>
 #include <utility>
 
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
-#include "platform/date_time.h"
 
 namespace qv {
 
-YDB_Sync::YDB_Sync(bool commitApply, uint32_t cacheMb, FinishedReadPoster poster)
-    : feed_(std::make_shared<NewsList>()), poster_(std::move(poster)) {
-  shared_.status.Clear();
-  thread_ = std::make_unique<YDB_ASync>(commitApply, shared_, feed_, cacheMb);
+YDB_Sync::YDB_Sync(bool commitApply, uint32_t cacheMb, FinishedReadPoster poster, MountThreadOptions options)
+    : feed_(std::make_shared<NewsList>()), shared_(std::make_shared<YDB_SyncShared>()), poster_(std::move(poster)) {
+  shared_->status.Clear();
+  thread_ = std::make_unique<YDB_ASync>(commitApply, shared_, feed_, cacheMb, std::move(options));
 }
 
 YDB_Sync::~YDB_Sync() {
-  thread_->RequestStop();
-  for (int i = 0; i < kStopWaitRounds && !thread_->Ended(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStopWaitMilliseconds));
-  }
-  thread_.reset();  // joins the loop
+  // A thread that does not end within the bound keeps what it co-owns and
+  // ends alone when its read returns.
+  thread_->Stop(kStopBound);
+  thread_.reset();
   feed_.reset();
 }
 
@@ -36,8 +35,8 @@ int32_t YDB_Sync::RequestMount(const std::string& path, const std::string& machi
   if (mountPending_) return 0;
   machine_ = machine;
   {
-    std::lock_guard<OrderedMutex> s(shared_.statusLock);
-    pathChanged_ = path != shared_.status.path;
+    std::lock_guard<OrderedMutex> s(shared_->statusLock);
+    pathChanged_ = path != shared_->status.path;
   }
   if (pathChanged_ && mounted_) {
     feed_ = std::make_shared<NewsList>();
@@ -72,8 +71,8 @@ int32_t YDB_Sync::Unmount() {
   feed_ = std::make_shared<NewsList>();
   const int32_t rc = thread_->Unmount(feed_);
   CollectMount(nullptr);
-  std::lock_guard<OrderedMutex> s(shared_.statusLock);
-  shared_.status.Clear();
+  std::lock_guard<OrderedMutex> s(shared_->statusLock);
+  shared_->status.Clear();
   return rc;
 }
 
@@ -86,8 +85,10 @@ int32_t YDB_Sync::Poll(EngineData* model, bool forced) {
     mountPending_ = true;
     CollectMount(model);
   }
-  const double now = DateTime::Now().Value();
-  const auto seconds = static_cast<int64_t>((now - lastCheckRequest_) * 86400.0);
+  const double now = thread_->TimeSource().Now().Value();
+  // Whole seconds, counted from milliseconds so that a fraction lost in the
+  // date-time's representation does not shorten an interval by a second.
+  const auto seconds = std::llround((now - lastCheckRequest_) * 86400.0 * 1000.0) / 1000;
   if (!forced && seconds <= pollInterval_) return 1;
   const std::string& machine = model ? model->senderName : machine_;
   thread_->RequestChangeCheck(machine.empty() ? machine_ : machine);
@@ -97,9 +98,9 @@ int32_t YDB_Sync::Poll(EngineData* model, bool forced) {
 
 void YDB_Sync::PostFinishedReads() {
   if (!poster_) return;
-  std::lock_guard<OrderedMutex> b(shared_.finishedLock);
-  if (shared_.finished.empty() || !poster_(shared_.finished)) return;
-  shared_.finished.clear();
+  std::lock_guard<OrderedMutex> b(shared_->finishedLock);
+  if (shared_->finished.empty() || !poster_(shared_->finished)) return;
+  shared_->finished.clear();
 }
 
 int32_t YDB_Sync::ReadRecord(void* destination, uint64_t size, uint64_t locator) {
@@ -108,19 +109,21 @@ int32_t YDB_Sync::ReadRecord(void* destination, uint64_t size, uint64_t locator)
 }
 
 bool YDB_Sync::Stop() {
-  thread_->RequestStop();
-  const auto budget = std::chrono::milliseconds(kStopWaitRounds * kStopWaitMilliseconds);
+  // One bound for the whole stop: the wait for the thread and for its locks.
+  const auto deadline = std::chrono::steady_clock::now() + kStopBound;
+  const auto left = [&] {
+    return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       deadline - std::chrono::steady_clock::now()));
+  };
+  const bool ended = thread_->Stop(kStopBound);
   {
-    std::unique_lock<OrderedMutex> a(shared_.requestLock, std::defer_lock);
-    if (a.try_lock_for(budget)) shared_.requests.clear();
+    std::unique_lock<OrderedMutex> a(shared_->requestLock, std::defer_lock);
+    if (a.try_lock_for(left())) shared_->requests.clear();
   }
-  for (int i = 0; i < kStopWaitRounds && !thread_->Ended(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStopWaitMilliseconds));
-  }
-  thread_->Unmount(nullptr, budget);
+  thread_->Unmount(nullptr, left());
   mounted_ = false;
   feed_.reset();
-  return thread_->Ended();
+  return ended;
 }
 
 void YDB_Sync::QueueRead(uint64_t locator, uint32_t size, int32_t requestId) {
@@ -128,16 +131,19 @@ void YDB_Sync::QueueRead(uint64_t locator, uint32_t size, int32_t requestId) {
   request->locator = locator;
   request->size = size;
   request->requestId = requestId;
-  std::lock_guard<OrderedMutex> a(shared_.requestLock);
-  shared_.requests.push_back(std::move(request));
+  {
+    std::lock_guard<OrderedMutex> a(shared_->requestLock);
+    shared_->requests.push_back(std::move(request));
+  }
+  thread_->Wake();
 }
 
 std::optional<ReadRequest> YDB_Sync::TakeRead(int32_t requestId) {
-  std::lock_guard<OrderedMutex> a(shared_.requestLock);
-  for (auto it = shared_.requests.begin(); it != shared_.requests.end(); ++it) {
+  std::lock_guard<OrderedMutex> a(shared_->requestLock);
+  for (auto it = shared_->requests.begin(); it != shared_->requests.end(); ++it) {
     if ((*it)->requestId == requestId && (*it)->done) {
       ReadRequest taken = std::move(**it);
-      shared_.requests.erase(it);
+      shared_->requests.erase(it);
       return taken;
     }
   }
@@ -145,10 +151,10 @@ std::optional<ReadRequest> YDB_Sync::TakeRead(int32_t requestId) {
 }
 
 void YDB_Sync::CancelRead(int32_t requestId) {
-  std::lock_guard<OrderedMutex> a(shared_.requestLock);
-  for (auto it = shared_.requests.begin(); it != shared_.requests.end();) {
+  std::lock_guard<OrderedMutex> a(shared_->requestLock);
+  for (auto it = shared_->requests.begin(); it != shared_->requests.end();) {
     if ((*it)->requestId == requestId) {
-      it = shared_.requests.erase(it);
+      it = shared_->requests.erase(it);
     } else {
       ++it;
     }
@@ -160,8 +166,8 @@ std::optional<std::vector<uint64_t>> YDB_Sync::GetMountInfo(DB_Info& destination
 }
 
 YDB_Status YDB_Sync::Status() const {
-  std::lock_guard<OrderedMutex> s(shared_.statusLock);
-  return shared_.status;
+  std::lock_guard<OrderedMutex> s(shared_->statusLock);
+  return shared_->status;
 }
 
 int32_t YDB_Sync::StateImageIndex() const { return Status().StateImageIndex(MountState()); }

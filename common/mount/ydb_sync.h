@@ -6,8 +6,10 @@
 //
 // Created by the console's settings object with what it needs from the
 // console: the commit-apply switch, the cache limit and where finished queued
-// reads go (the main window hands in a poster of its orders; it may be empty). The console's model is passed to each
-// call that needs it.
+// reads go (the main window hands in a poster of its orders; it may be
+// empty); tests also hand in a clock and an engine maker
+// (MountThreadOptions). The console's model is passed to each call that
+// needs it.
 //
 // Thread-safety: every member is called on the user-interface thread. It
 // never holds two of the shared locks at once; status questions take only
@@ -17,9 +19,16 @@
 // Polling: Poll runs on every tick of the main window's order timer. It
 // collects a finished mount, posts finished reads, notices a mount that the
 // thread made by itself (after a change of the file), and at most every
-// poll interval (10 s) asks the thread to check the header for a change.
+// poll interval (10 s by the thread's clock) asks the thread to check the
+// header for a change.
+//
+// Stopping: Stop and the destructor wait for the thread at most
+// kStopBound. A thread stuck in a read is left to finish alone with what it
+// co-owns (the shared state, the engine, the prepared model, the feed), so
+// the console's exit never hangs on a dead network file system.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,11 +57,11 @@ class YDB_Sync {
   // request id).
   static constexpr int32_t kFinishedReadCommand = 16385;
   static constexpr int32_t kPollIntervalSeconds = 10;
-  // Stop waits at most this many times this long for the thread.
-  static constexpr int kStopWaitRounds = 100;
-  static constexpr int kStopWaitMilliseconds = 2;
+  // Stop and the destructor wait at most this long for the thread (100
+  // times 2 ms).
+  static constexpr std::chrono::milliseconds kStopBound{200};
 
-  YDB_Sync(bool commitApply, uint32_t cacheMb, FinishedReadPoster poster);
+  YDB_Sync(bool commitApply, uint32_t cacheMb, FinishedReadPoster poster, MountThreadOptions options = {});
   ~YDB_Sync();
   YDB_Sync(const YDB_Sync&) = delete;
   YDB_Sync& operator=(const YDB_Sync&) = delete;
@@ -74,10 +83,11 @@ class YDB_Sync {
   // 0 when nothing is mounted, else 1 (see the header paragraph).
   int32_t Poll(EngineData* model, bool forced);
   void PostFinishedReads();
-  // A synchronous read through the thread (waits for its current pass).
+  // A synchronous read through the thread (waits for its current pass):
+  // kNothingMounted when nothing is mounted, else YDB_ASync::ReadRecord.
   int32_t ReadRecord(void* destination, uint64_t size, uint64_t locator);
-  // Whether the thread ended within the wait; it is unmounted either way
-  // when its lock can be had.
+  // Whether the thread ended within kStopBound; it is unmounted either way
+  // when its lock can be had within that bound. Queued reads are dropped.
   bool Stop();
 
   // Queued reads: the thread reads and Poll posts kFinishedReadCommand with
@@ -104,6 +114,8 @@ class YDB_Sync {
   // The collected model's last scan as the console shows it.
   double ModelTime() const { return modelTime_; }
   double LastCollectedMountTime() const { return lastCollectedMountTime_; }
+  // When Poll last asked for a change check (or a collect stamped it).
+  double LastCheckRequestTime() const { return lastCheckRequest_; }
   std::shared_ptr<NewsList> Feed() const { return feed_; }
 
   YDB_ASync& Thread() { return *thread_; }
@@ -116,7 +128,7 @@ class YDB_Sync {
   int32_t pollInterval_ = kPollIntervalSeconds;
   std::string machine_;
   std::shared_ptr<NewsList> feed_;
-  mutable YDB_SyncShared shared_;
+  std::shared_ptr<YDB_SyncShared> shared_;
   FinishedReadPoster poster_;
   bool mountPending_ = false;
   bool statusChanged_ = false;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <limits>
 
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
@@ -59,9 +58,12 @@ struct EventsFixture : ::testing::Test {
     model.senderName = "console1";
     model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
   }
-  int Load(const std::vector<std::uint8_t>& record, bool sizeDiffers = true) {
+  EventsLoad LoadFull(const std::vector<std::uint8_t>& record, bool sizeDiffers = true) {
     list.clear();
     return LoadEvents(model, list, record, sizeDiffers);
+  }
+  int Load(const std::vector<std::uint8_t>& record, bool sizeDiffers = true) {
+    return LoadFull(record, sizeDiffers).code;
   }
   std::vector<CommitRecordView> Commits(std::vector<std::uint8_t>& image) {
     image.clear();
@@ -101,17 +103,17 @@ TEST_F(EventsFixture, EmptyRecordAndSizeMismatch) {
   RecordBuilder b;
   b.Add(Event(3, 10, 2));
   record = b.Finish();
-  EXPECT_EQ(Load(record, false), -(52 + 1000));
+  EXPECT_EQ(LoadFull(record, false), (EventsLoad{kEventsSizeDiffers, 52}));
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(Load(record, true), 1);
+  EXPECT_EQ(LoadFull(record, true), (EventsLoad{1, 0}));
 
-  // A total whose answer would not fit an int is damage, not a size to read.
-  for (const std::uint32_t total : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
+  // Whatever the total, the size comes apart from the code: none wraps into
+  // another code or into a size that cannot be read back.
+  for (const std::uint32_t total : {0u, 15u, 0x7FFFFFFFu - 999u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     PutWord(record, 12, total);
-    EXPECT_EQ(Load(record, false), kEventsRecordDamaged) << total;
+    EXPECT_EQ(LoadFull(record, false), (EventsLoad{kEventsSizeDiffers, total})) << total;
+    EXPECT_TRUE(list.empty());
   }
-  PutWord(record, 12, 0x80000000u - 1000u);
-  EXPECT_EQ(Load(record, false), std::numeric_limits<int>::min());
 }
 
 TEST_F(EventsFixture, StoredLength38ReadsAs36) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "common/base/time_tag.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/read_hook_file_system.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -269,6 +272,28 @@ TEST_F(HistoryTest, DamagedSizesAndLocatorsEndTheLoad) {
     }
     EXPECT_FALSE(list.NeedsLoad());
   }
+}
+
+TEST_F(HistoryTest, AnErrorRaisedWhileLoadingKeepsItsTextAndPausesTheLoad) {
+  Write(3, 10);
+  auto files = std::make_shared<test::ReadHookFileSystem>();
+  YDB_DataBaseEngine engine(files);
+  ASSERT_EQ(engine.Open(Path().string(), false), 1);
+  files->SetHook([] { throw std::runtime_error("the share went away"); });
+  NewsList list;
+  list.SetLatestScan(Day(10));
+  EXPECT_EQ(LoadHistory(list, engine, newest_, newestWords_, 3), kHistoryError);
+  EXPECT_NE(list.lastFailure.Text().find("loading the scan history: the share went away"), std::string::npos)
+      << list.lastFailure.Text();
+  EXPECT_FALSE(list.NeedsLoad());  // not read again on every pass
+
+  // A moved window loads again, and a good load forgets the failure.
+  files->SetHook(nullptr);
+  list.SetLatestScan(Day(10));
+  EXPECT_NE(LoadHistory(list, engine, newest_, newestWords_, 3), kHistoryError);
+  EXPECT_TRUE(list.lastFailure.IsOk());
+  EXPECT_EQ(list.entries.size(), 6u);
+  engine.Close(true);
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -18,6 +23,8 @@
 #include "common/mount/lock_order.h"
 #include "common/mount/news_list.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/read_hook_file_system.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -405,16 +412,266 @@ TEST_F(SyncTest, StopWithASlowThreadGivesUpButStillUnmounts) {
   ASSERT_EQ(Devices(1, "pc").Write(DbPath()), 1);
   YDB_Sync sync(true, 32, {});
   ASSERT_TRUE(MountAndCollect(sync));
-  std::atomic<bool> slow{false};
-  sync.Thread().SetPassHookForTesting([&] {
-    slow = true;
-    std::this_thread::sleep_for(400ms);
-  });
-  while (!slow) std::this_thread::sleep_for(1ms);
+  // The thread is held after a pass, outside its locks, until released.
+  auto gate = std::make_shared<test::Gate>();
+  sync.Thread().SetPassHookForTesting([gate] { gate->Wait(); });
+  sync.QueueRead(model_.FirstDevice()->locator, kDynamicDataSize, 1);  // wakes it
+  ASSERT_TRUE(gate->WaitForHeld(10s));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(sync.Stop());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_FALSE(sync.Thread().Mounted());
+  EXPECT_FALSE(sync.Thread().Ended());
+  gate->Release();
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!sync.Thread().Ended() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(sync.Thread().Ended());
+  EXPECT_EQ(sync.Thread().ThreadState(), YDB_ASync::kStateEnded);
+}
+
+// A read that never returns (a dead network share) must not hang the
+// console's exit: the destructor gives up on the thread within its bound,
+// and the thread, once its read returns, finishes with what it co-owns and
+// releases it.
+TEST_F(SyncTest, DestructorLeavesAThreadStuckInAReadToFinishAlone) {
+  ASSERT_EQ(Devices(3, "pc").Write(DbPath()), 1);
+  auto files = std::make_shared<test::ReadHookFileSystem>();
+  auto gate = std::make_shared<test::Gate>();
+  files->SetHook([gate] { gate->Wait(); });
+  std::weak_ptr<YDB_DataBaseEngine> engine;
+  MountThreadOptions options;
+  options.makeEngine = [files, &engine] {
+    auto made = std::make_shared<YDB_DataBaseEngine>(files);
+    engine = made;
+    return made;
+  };
+
+  std::optional<YDB_Sync> sync;
+  sync.emplace(true, 32, FinishedReadPoster{}, options);
+  ASSERT_EQ(sync->RequestMount(Db(), kMachine, 0, 0), 1);
+  const std::weak_ptr<NewsList> feed = sync->Feed();  // the new database's
+  ASSERT_TRUE(gate->WaitForHeld(10s));  // the mount's first read is stuck
+
+  // Should the destructor wait for the read after all, this opens the gate
+  // long after any bound, so the test fails instead of hanging.
+  std::atomic<bool> destroyed{false};
+  std::thread watchdog([&] {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!destroyed && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    if (!destroyed) gate->Release();
+  });
+  sync.reset();
+  destroyed = true;
+  watchdog.join();
+  EXPECT_EQ(gate->Passed(), 0) << "the destructor waited for the stuck read";
+  EXPECT_FALSE(engine.expired());  // still the thread's
+  EXPECT_FALSE(feed.expired());
+
+  gate->Release();
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while ((!engine.expired() || !feed.expired()) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_GT(gate->Passed(), 0);
+  EXPECT_TRUE(engine.expired()) << "the thread did not end";
+  EXPECT_TRUE(feed.expired());
+}
+
+// The poll interval and the mount times run on the thread's clock: a test
+// clock moves them without waiting.
+TEST_F(SyncTest, PollAsksForAChangeCheckOncePerIntervalOfItsClock) {
+  ASSERT_EQ(Devices(2, "pc").Write(DbPath()), 1);
+  auto clock = std::make_shared<test::ManualClock>(DateTime(46000.5));
+  MountThreadOptions options;
+  options.clock = clock;
+  YDB_Sync sync(true, 32, {}, options);
+  ASSERT_TRUE(MountAndCollect(sync));
+  EXPECT_DOUBLE_EQ(sync.Thread().MountTime(), 46000.5);
+  EXPECT_DOUBLE_EQ(sync.LastCheckRequestTime(), 46000.5);
+
+  const uint32_t checks = sync.Thread().ChangeCheckCount();
+  clock->Advance(10s);
+  sync.Poll(&model_, false);
+  EXPECT_DOUBLE_EQ(sync.LastCheckRequestTime(), 46000.5) << "10 s are still within the interval";
+  clock->Advance(1s);
+  sync.Poll(&model_, false);
+  EXPECT_DOUBLE_EQ(sync.LastCheckRequestTime(), clock->Now().Value());
+
+  // Nothing changed: the check stamps the status refresh time by the clock.
+  double refreshed = 0.0;
+  ASSERT_TRUE(PollUntil(sync, [&] {
+    refreshed = sync.Thread().TakeStatusRefreshTime();
+    return refreshed != 0.0;
+  }));
+  EXPECT_DOUBLE_EQ(refreshed, clock->Now().Value());
+  EXPECT_EQ(sync.Thread().ChangeCheckCount(), checks + 1);
+  EXPECT_TRUE(sync.IsMounted());
+}
+
+TEST_F(SyncTest, AReMountWithinOneClockTickIsStillCollected) {
+  ASSERT_EQ(Devices(3, "initial").Write(DbPath()), 1);
+  auto clock = std::make_shared<test::ManualClock>(DateTime(46000.5));  // never moves
+  MountThreadOptions options;
+  options.clock = clock;
+  YDB_Sync sync(true, 32, {}, options);
+  ASSERT_TRUE(MountAndCollect(sync));
+  const double firstMount = sync.Thread().MountTime();
+
+  const auto result = test::RunCommand(QV_MOUNT_WRITER_HELPER, {Db(), "1"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const uint32_t before = sync.Thread().MountCount();
+  sync.Poll(&model_, true);
+  ASSERT_TRUE(WaitForThreadMount(sync, before));
+  sync.Poll(&model_, false);
+  EXPECT_GT(sync.Thread().MountTime(), firstMount);
+  EXPECT_EQ(model_.DeviceCount(), 4u);
+  EXPECT_EQ(model_.FirstDevice()->Name(), "gen 1");
+}
+
+// The thread sleeps until a request wakes it: an idle thread runs no passes.
+TEST_F(SyncTest, AnIdleThreadRunsNoPasses) {
+  ASSERT_EQ(Devices(1, "pc").Write(DbPath()), 1);
+  YDB_Sync sync(true, 32, {});
+  ASSERT_TRUE(MountAndCollect(sync));
+  // Let the passes that the mount asked for run out.
+  uint32_t passes = sync.Thread().PassCount();
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  for (;;) {
+    std::this_thread::sleep_for(30ms);
+    const uint32_t now = sync.Thread().PassCount();
+    if (now == passes) break;
+    passes = now;
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the thread never came to rest";
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(sync.Thread().PassCount(), passes);
+
+  // A queued read wakes it.
+  sync.QueueRead(model_.FirstDevice()->locator, kDynamicDataSize, 3);
+  ASSERT_TRUE(PollUntil(sync, [&] { return sync.TakeRead(3).has_value(); }));
+  EXPECT_GT(sync.Thread().PassCount(), passes);
+}
+
+// An error raised at the mount's edges is answered with its code, and its
+// text stays in the status record and in the mount log.
+TEST_F(SyncTest, ErrorsRaisedAtTheMountsEdgesKeepTheirText) {
+  ASSERT_EQ(Devices(2, "pc").Write(DbPath()), 1);
+  auto files = std::make_shared<test::ReadHookFileSystem>();
+  const auto raise = [files](const std::string& text) {
+    files->SetHook([text] { throw std::runtime_error(text); });
+  };
+  MountThreadOptions options;
+  options.makeEngine = [files] { return std::make_shared<YDB_DataBaseEngine>(files); };
+  // No cache: every read after the mount goes to the file.
+  YDB_Sync sync(true, 0, {}, options);
+
+  raise("disk on fire");
+  ASSERT_TRUE(MountAndCollect(sync));
+  EXPECT_FALSE(sync.IsMounted());
+  YDB_Status status = sync.Status();
+  EXPECT_EQ(status.lastMountCode, kMountFailed);
+  EXPECT_EQ(status.failure.Text(), "mounting " + Db() + ": disk on fire");
+  EXPECT_NE(status.mountLog.find("Mount error at: "), std::string::npos) << status.mountLog;
+  EXPECT_NE(status.mountLog.find("disk on fire"), std::string::npos) << status.mountLog;
+
+  files->SetHook(nullptr);
+  ASSERT_TRUE(MountAndCollect(sync));
+  ASSERT_TRUE(sync.IsMounted());
+  EXPECT_TRUE(sync.Status().failure.IsOk()) << "a good mount forgets the failure";
+  const uint64_t locator = model_.FirstDevice()->locator;
+
+  raise("share gone");
+  DynamicDataImage image{};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_EQ(sync.ReadRecord(&image, sizeof image, locator), kMountFailed);
+  }
+  status = sync.Status();
+  EXPECT_EQ(status.failure.Text(), "reading a record " + Db() + ": share gone");
+  const auto at = status.mountLog.find("share gone");
+  ASSERT_NE(at, std::string::npos) << status.mountLog;
+  EXPECT_EQ(status.mountLog.find("share gone", at + 1), std::string::npos) << "a repeated failure is logged once";
+
+  raise("queue gone");
+  sync.QueueRead(locator, kDynamicDataSize, 5);
+  std::optional<ReadRequest> read;
+  ASSERT_TRUE(PollUntil(sync, [&] { return (read = sync.TakeRead(5)).has_value(); }));
+  EXPECT_EQ(read->result, kMountFailed);
+  EXPECT_EQ(sync.Status().failure.Text(), "a queued read " + Db() + ": queue gone");
+
+  // Oversized queued reads have a code of their own.
+  files->SetHook(nullptr);
+  sync.QueueRead(locator, kMaxQueuedReadBytes + 1, 6);
+  ASSERT_TRUE(PollUntil(sync, [&] { return (read = sync.TakeRead(6)).has_value(); }));
+  EXPECT_EQ(read->result, kQueuedReadTooLarge);
+}
+
+TEST_F(SyncTest, AnErrorWhileLoadingTheHistoryKeepsTheMountAndItsText) {
+  DatabaseBuilder b = Devices(2, "pc");
+  const DateTime now = DateTime::Now();
+  b.settings.lastScanTimeTag = TimeTag::Pack(now);
+  for (const double daysAgo : {1.0, 0.0}) {
+    ScanHistoryRecord scan;
+    scan.scanTime = TimeTag::Pack(DateTime(now.Value() - daysAgo));
+    scan.news = {{kNewsInformation, "Scan cycle finished"}};
+    b.history.push_back(scan);
+  }
+  ASSERT_EQ(b.Write(DbPath()), 1);
+
+  // The mount reads the newest history record; once its pass is over, the
+  // older record's read (in the next pass) raises.
+  auto files = std::make_shared<test::ReadHookFileSystem>();
+  MountThreadOptions options;
+  options.makeEngine = [files] { return std::make_shared<YDB_DataBaseEngine>(files); };
+  YDB_Sync sync(true, 32, {}, options);
+  YDB_ASync& thread = sync.Thread();
+  thread.SetPassHookForTesting([files, &thread] {
+    if (thread.MountCount() > 0) files->SetHook([] { throw std::runtime_error("history unreadable"); });
+  });
+  ASSERT_TRUE(MountAndCollect(sync));
+  ASSERT_TRUE(PollUntil(sync, [&] { return !sync.Status().failure.IsOk(); }));
+  EXPECT_TRUE(sync.IsMounted());
+  EXPECT_EQ(model_.DeviceCount(), 2u);
+  const YDB_Status status = sync.Status();
+  EXPECT_EQ(status.lastMountCode, 1);
+  EXPECT_EQ(status.failure.Text(), "loading the scan history: history unreadable");
+  EXPECT_NE(status.mountLog.find("history unreadable"), std::string::npos) << status.mountLog;
+  auto feed = sync.Feed();
+  ASSERT_TRUE(feed->Lock());
+  EXPECT_EQ(feed->entries.size(), 1u);  // the newest record's
+  feed->Unlock();
+}
+
+TEST_F(SyncTest, TheStatusKeepsTheCodeOfTheLastMount) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    uint32_t identityLow;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"mounted", [&] { ASSERT_EQ(Devices(1, "pc").Write(DbPath()), 1); }, 0, 1},
+      {"missing", [] {}, 0, -30},
+      {"not a database", [&] { std::ofstream(DbPath()) << std::string(5000, 'x'); }, 0, -27},
+      {"identity differs", [&] { ASSERT_EQ(Devices(1, "pc").Write(DbPath()), 1); }, 7, kMountFailed},
+      {"segment of another database",
+       [&] {
+         ASSERT_EQ(Devices(1, "pc").Write(DbPath()), 1);
+         const uint64_t at = test::NewestDescriptorOffset(DbPath(), kYdbTableDynamicData);
+         test::PatchValue<double>(DbPath(), at + offsetof(YDB_TableDescriptor, databaseIdentity), 99.5);
+       },
+       0, kLoadWrongDeviceSegment},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(DbPath());
+    c.prepare();
+    YDB_Sync sync(true, 32, {});
+    EXPECT_EQ(sync.Status().lastMountCode, 0);
+    ASSERT_EQ(sync.RequestMount(Db(), kMachine, c.identityLow, 0), 1);
+    ASSERT_TRUE(PollUntil(sync, [&] { return !sync.IsMountPending(); }));
+    EXPECT_EQ(sync.Status().lastMountCode, c.code);
+    EXPECT_EQ(sync.Status().mountResult, c.code > 0 ? c.code : 0);
+  }
 }
 
 TEST_F(SyncTest, UnmountAndAnotherDatabaseStartAFreshFeed) {
@@ -480,6 +737,25 @@ TEST_F(SyncTest, MountWhileTheEngineSavesInAnotherProcess) {
       << "devices=" << model_.DeviceCount() << " log=" << sync.Status().mountLog;
   EXPECT_GT(mountsSeen, 0u);
   EXPECT_EQ(sync.Status().mountResult, 1);
+}
+
+// The failure codes of the mount machinery never share a value: a code in a
+// log or a test names one thing.
+TEST(MountCodesTest, EveryFailureCodeMeansOneThing) {
+  const int32_t codes[] = {
+      // The mount thread's, the history load's and the loader's.
+      kMountBusy, kMountFailed, kNothingMounted, kUnmountTimedOut, kQueuedReadTooLarge, kHistoryError,
+      kHistoryStopped, kLoadNoTrackingTable, kLoadNoMetaTable,
+      kLoadNoAuditTable, kLoadNoDynamicDataTable, kLoadNoDomainTable, kLoadNoPortTable, kLoadNoMonitorTable,
+      kLoadNoResponseTable, kLoadNoEventTable, kLoadNoInformationTable, kLoadNoSecurityTable,
+      kLoadWrongDeviceSegment, kLoadDeviceReadFailed, kLoadWrongDomainSegment, kLoadDomainReadFailed,
+      kLoadWrongSecuritySegment, kLoadSecurityReadFailed, kLoadWrongPortSegment, kLoadPortReadFailed,
+      kLoadWrongMonitorSegment, kLoadMonitorReadFailed, kLoadWrongResponseSegment, kLoadResponseReadFailed,
+      kLoadPairingReadFailed,
+      // The engine's open codes.
+      -25, -26, -27, -28, -29, -30};
+  std::set<int32_t> seen;
+  for (const int32_t code : codes) EXPECT_TRUE(seen.insert(code).second) << code << " has two meanings";
 }
 
 #ifndef NDEBUG

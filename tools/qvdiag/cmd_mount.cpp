@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <iostream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "common/mount/console_mount.h"
 #include "common/mount/news_list.h"
 #include "common/mount/ydb_sync.h"
+#include "common/settings/file_connection_control.h"
 #include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
@@ -58,14 +58,8 @@ int Mount(const qvdiag::Args& args) {
     if (sync.IsMountPending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const qv::YDB_Status status = sync.Status();
-  const int32_t result = sync.IsMounted() ? status.mountResult : 0;
-  // The loader's code of a failed mount is the last line of its log.
-  int32_t code = result;
-  if (!sync.IsMounted()) {
-    const auto at = status.mountLog.rfind("Mount failed with code ");
-    code = at == std::string::npos ? qv::kMountFailed
-                                   : std::atoi(status.mountLog.c_str() + at + sizeof "Mount failed with code " - 1);
-  }
+  // The generation of a mounted database, else the failed mount's code.
+  const int32_t code = sync.IsMounted() ? status.mountResult : status.lastMountCode;
   std::string text = sync.StateText("; ");
   std::cout << "result=" << code << " devices=" << model.DeviceCount() << " users=" << model.UserCount()
             << " domains=" << CountDomains(model) << " monitors=" << qvdiag::CountChain(model.FirstMonitor())
@@ -75,7 +69,9 @@ int Mount(const qvdiag::Args& args) {
   if (showLog) std::cout << status.mountLog;
   sync.Stop();
   if (code <= 0) {
-    std::cerr << "qvdiag mount: " << path << " could not be mounted (code " << code << ")\n";
+    std::cerr << "qvdiag mount: " << path << " could not be mounted (code " << code << ")";
+    if (!status.failure.IsOk()) std::cerr << ": " << status.failure.Text();
+    std::cerr << "\n";
     return 1;
   }
   return 0;
@@ -127,7 +123,7 @@ int History(const qvdiag::Args& args) {
   }
   engine.Close(true);
   if (rc == qv::kHistoryError) {
-    std::cerr << "qvdiag history: the history could not be read\n";
+    std::cerr << "qvdiag history: the history could not be read: " << list.lastFailure.Text() << "\n";
     return 1;
   }
   const struct {

@@ -1,0 +1,110 @@
+// A database file system for the mount tests that calls a hook before every
+// open and every read of the real one: the hook may block (a read stuck on a
+// dead network file system) or throw (a read that raises an error), so a
+// test can show what the mount thread does then. Gate is a hook that blocks
+// every read until released.
+//
+// The hook is swapped under a lock and called outside it; both objects are
+// safe to share between the test and the mount thread.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "common/database/ydb_file.h"
+
+namespace qv::test {
+
+class ReadHookFileSystem final : public DatabaseFileSystem {
+ public:
+  using Hook = std::function<void()>;
+
+  void SetHook(Hook hook) {
+    std::lock_guard<std::mutex> hold(lock_);
+    hook_ = std::move(hook);
+  }
+
+  std::unique_ptr<DatabaseFile> Open(const std::string& path, DatabaseOpenMode mode, int& error) override {
+    CallHook();
+    auto inner = PosixDatabaseFileSystem()->Open(path, mode, error);
+    if (!inner) return nullptr;
+    return std::make_unique<HookedFile>(std::move(inner), this);
+  }
+  bool Remove(const std::string& path) override { return PosixDatabaseFileSystem()->Remove(path); }
+
+ private:
+  class HookedFile final : public DatabaseFile {
+   public:
+    HookedFile(std::unique_ptr<DatabaseFile> inner, ReadHookFileSystem* owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    ssize_t ReadAt(void* d, size_t s, uint64_t o) override {
+      owner_->CallHook();
+      return inner_->ReadAt(d, s, o);
+    }
+    ssize_t WriteAt(const void* d, size_t s, uint64_t o) override { return inner_->WriteAt(d, s, o); }
+    bool Sync() override { return inner_->Sync(); }
+    int64_t Size() override { return inner_->Size(); }
+
+   private:
+    std::unique_ptr<DatabaseFile> inner_;
+    ReadHookFileSystem* owner_;
+  };
+
+  void CallHook() {
+    Hook hook;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      hook = hook_;
+    }
+    if (hook) hook();
+  }
+
+  std::mutex lock_;
+  Hook hook_;
+};
+
+// Blocks every caller of Wait until Release; counts the callers held.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return released_; });
+    --waiting_;
+    ++passed_;
+    changed_.notify_all();
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  // Waits (at most `limit`) until someone is held at the gate.
+  template <typename Duration>
+  bool WaitForHeld(Duration limit) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, limit, [&] { return waiting_ > 0; });
+  }
+  int Waiting() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return waiting_;
+  }
+  int Passed() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return passed_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  int waiting_ = 0;
+  int passed_ = 0;
+};
+
+}  // namespace qv::test
