@@ -277,6 +277,11 @@ class Posix final : public FileSystem {
       return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber)
           .WithReason("it is a symbolic link, which is not followed here");
     }
+    // A folder opened for writing fails in open(2) itself: say so in the
+    // words a folder opened for reading gets.
+    if (errorNumber == EISDIR) {
+      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(KindText(S_IFDIR));
+    }
     return Status::FromErrno(errorNumber, path, "cannot open");
   }
 };

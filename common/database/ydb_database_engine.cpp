@@ -1,7 +1,6 @@
 #include "common/database/ydb_database_engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "common/database/library_binder.h"
@@ -92,10 +91,9 @@ void DB_Info::StampHeader(YDB_FileHeader& h, uint32_t version, bool keepLastWrit
 
 // ---- lifecycle ----
 
-YDB_DataBaseEngine::YDB_DataBaseEngine() : YDB_DataBaseEngine(PosixDatabaseFileSystem()) {}
+YDB_DataBaseEngine::YDB_DataBaseEngine() : YDB_DataBaseEngine(PosixFileSystem()) {}
 
-YDB_DataBaseEngine::YDB_DataBaseEngine(std::shared_ptr<DatabaseFileSystem> fileSystem)
-    : fs_(std::move(fileSystem)) {}
+YDB_DataBaseEngine::YDB_DataBaseEngine(std::shared_ptr<FileSystem> fileSystem) : fs_(std::move(fileSystem)) {}
 
 YDB_DataBaseEngine::~YDB_DataBaseEngine() {
   CloseFile(true);
@@ -103,9 +101,10 @@ YDB_DataBaseEngine::~YDB_DataBaseEngine() {
   UnloadZlib();
 }
 
-void YDB_DataBaseEngine::SetError(int error) {
-  lastSystemError_ = error;
-  errorText_ = std::strerror(error);
+void YDB_DataBaseEngine::SetError(const Status& status) {
+  lastSystemError_ = status.SystemError();
+  openStatus_ = status;
+  errorText_ = status.Reason();
   if (errorText_.size() > 1024) errorText_.resize(1024);
 }
 
@@ -113,15 +112,20 @@ bool YDB_DataBaseEngine::OpenFile(const std::string& name) {
   if (file_ && handleName_ == name) return true;
   file_.reset();
   handleName_.clear();
-  const DatabaseOpenMode mode = createNew_   ? DatabaseOpenMode::kCreateNew
-                                : writeMode_ ? DatabaseOpenMode::kWrite
-                                             : DatabaseOpenMode::kRead;
-  int error = 0;
-  file_ = fs_->Open(name, mode, error);
-  if (!file_) {
-    lastSystemError_ = error;
+  // The writer (and the creation of a file) holds the exclusive writer lock
+  // for as long as the file stays open; readers take none. A new database is
+  // shared with the group whatever the umask.
+  FileOpenOptions options;
+  options.mode = createNew_ ? FileOpenMode::kCreateNew : writeMode_ ? FileOpenMode::kReadWrite : FileOpenMode::kRead;
+  options.writerLock = options.mode != FileOpenMode::kRead;
+  options.createMode = kSharedFileMode;
+  auto opened = fs_->Open(name, options);
+  if (!opened) {
+    openStatus_ = opened.GetStatus();
+    lastSystemError_ = openStatus_.SystemError();
     return false;
   }
+  file_ = std::move(*opened);
   handleName_ = name;
   return true;
 }
@@ -146,16 +150,16 @@ int32_t YDB_DataBaseEngine::Open(const std::string& path, bool writeMode) {
   if (writeMode != writeMode_) CloseFile(true);
   writeMode_ = writeMode;
   if (!OpenFile(path)) {
-    SetError(lastSystemError_);
+    SetError(openStatus_);
     return -30;
   }
   YDB_FileHeader header;
-  const ssize_t got = file_->ReadAt(&header, sizeof header, 0);
-  if (got < 0 && errno == EINVAL) {
+  const auto got = file_->ReadAt(&header, sizeof header, 0);
+  if (!got) {
     CloseFile(true);
     return -29;
   }
-  if (got != static_cast<ssize_t>(sizeof header)) {
+  if (*got != sizeof header) {
     CloseFile(true);
     return -26;
   }
@@ -181,6 +185,7 @@ int32_t YDB_DataBaseEngine::Open(const std::string& path, bool writeMode) {
   changedList_.clear();
   for (auto& offsets : segmentOffsets_) offsets.clear();
   unpublished_ = false;
+  appendBuffer_.clear();
   for (uint32_t t = 0; t < info_->tableCount; ++t) {
     const int32_t rc = ReadAt(&slots_[t], t, true, true, kYdbDescriptorSize, header_.newestDescriptor[t]);
     if (rc <= 0) {
@@ -216,6 +221,8 @@ int32_t YDB_DataBaseEngine::Close(bool discard, uint32_t version) {
   changedList_.clear();
   for (auto& offsets : segmentOffsets_) offsets.clear();
   unpublished_ = false;
+  // Appends not yet written are dropped with the rest of the cycle's changes.
+  appendBuffer_.clear();
   return discard ? 2 : rc;
 }
 
@@ -313,10 +320,11 @@ int32_t YDB_DataBaseEngine::FindTableDescriptor(uint32_t table, uint32_t segment
 }
 
 uint64_t YDB_DataBaseEngine::FileLimit() {
-  int64_t size = -1;
-  if (OpenFile(path_)) size = file_->Size();
+  uint64_t limit = 0;
+  if (OpenFile(path_)) {
+    if (const auto size = file_->Size()) limit = *size;
+  }
   CloseFile(false);
-  uint64_t limit = size < 0 ? 0 : static_cast<uint64_t>(size);
   if (writeMode_ && info_) limit = std::max(limit, info_->endOffset);
   return limit;
 }
@@ -325,8 +333,8 @@ uint64_t YDB_DataBaseEngine::FileLimit() {
 
 int32_t YDB_DataBaseEngine::ReadFromFile(void* destination, uint64_t size, uint64_t offset, uint64_t needed,
                                          uint64_t& got) {
-  const ssize_t n = file_->ReadAt(destination, size, offset);
-  got = n < 0 ? 0 : static_cast<uint64_t>(n);
+  const auto n = file_->ReadAt(destination, size, offset);
+  got = n ? *n : 0;
   if (info_) info_->CountRead(got);
   return got >= needed ? 1 : -36;
 }
@@ -342,6 +350,11 @@ int32_t YDB_DataBaseEngine::ReadAt(void* destination, uint32_t table, bool useCa
   if (offset > UINT64_MAX - size) {
     CloseFile(false);
     return -36;
+  }
+  // The writer reads what it appended: bytes still in its buffer go first.
+  if (OverlapsPendingAppends(offset, size)) {
+    const int32_t rc = FlushAppends();
+    if (rc <= 0) return rc;
   }
 
   const bool consult = cache_.Enabled() && (useCache || !refresh);
@@ -565,15 +578,22 @@ int32_t YDB_DataBaseEngine::WriteAt(const void* data, uint64_t size, const void*
   if (!writable_) return -70;
   if (!file_) return -71;
   if (offset > static_cast<uint64_t>(INT64_MAX) - size) return -74;
-  const ssize_t n = file_->WriteAt(data, size, offset);
-  const uint64_t written = n < 0 ? 0 : static_cast<uint64_t>(n);
-  if (info_) info_->CountWrite(written);
-  if (written == size) {
+  // Pending appends that this write overlaps go first, so that it lands on
+  // top of them.
+  if (OverlapsPendingAppends(offset, size)) {
+    const int32_t rc = FlushAppends();
+    if (rc <= 0) return rc;
+  }
+  // The seam writes every byte or fails (having written part, perhaps): a
+  // failure is a short write.
+  const Status written = file_->WriteAt(data, size, offset);
+  if (info_) info_->CountWrite(written ? size : 0);
+  if (written) {
     if (descriptorBlock != nullptr && cache_.Enabled()) cache_.Store(data, size, offset);
     return 1;
   }
   if (!closing_) Close(true);
-  return written > size ? -72 : -73;
+  return -73;
 }
 
 int32_t YDB_DataBaseEngine::WriteHeader(uint32_t version) { return WriteHeaderImpl(version, false); }
@@ -593,6 +613,8 @@ int32_t YDB_DataBaseEngine::WriteHeaderImpl(uint32_t version, bool checkpoint) {
   if (!file_) return -71;
   // Records reach the disk before the descriptors that make them visible,
   // and descriptors before the header that points at them.
+  const int32_t appended = FlushAppends();
+  if (appended <= 0) return appended;
   if (!file_->Sync()) return kFlushFailed;
   for (uint32_t t = 0; t < info_->tableCount && t < kYdbMaxTables; ++t) {
     if (!slots_[t].Changed()) continue;

@@ -159,11 +159,34 @@ TEST_F(ReadSideTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     SCOPED_TRACE(write);
     YDB_DataBaseEngine engine;
     EXPECT_EQ(engine.Open(fifo, write), -30);
-    EXPECT_EQ(engine.LastSystemError(), EINVAL);
+    EXPECT_EQ(engine.LastOpenStatus().Code(), StatusCode::kNotRegularFile);
+    EXPECT_EQ(engine.ErrorText(), "it is a named pipe, not a file");
   }
   opened.store(true);
   rescue.join();
   EXPECT_FALSE(rescued.load()) << "the open waited for a writer of the pipe";
+}
+
+TEST_F(ReadSideTest, OnlyARegularFileOpensAndARefusalSaysWhatIsThere) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {folder_.Path().string(), "it is a folder, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {"/dev/null", "it is a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    for (const bool write : {false, true}) {
+      SCOPED_TRACE(c.path + (write ? " for writing" : " for reading"));
+      YDB_DataBaseEngine engine;
+      EXPECT_EQ(engine.Open(c.path, write), -30);
+      EXPECT_EQ(engine.LastOpenStatus().Code(), StatusCode::kNotRegularFile);
+      EXPECT_EQ(engine.ErrorText(), c.reason);
+      EXPECT_FALSE(engine.IsOpen());
+    }
+  }
 }
 
 TEST_F(ReadSideTest, FindTableAndDescriptors) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -78,6 +79,34 @@ TEST(QvdiagDatabase, ErrorsAreReported) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Field(r.out, "status"), "1");
   EXPECT_EQ(r.out.find("table="), std::string::npos);
+}
+
+TEST(QvdiagDatabase, WhatIsNotAFileIsRefusedAtOnceWithWhatItIs) {
+  test::TempFolder folder;
+  const auto fifo = (folder.Path() / "pipe.ydb").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto shortFile = (folder.Path() / "short.ydb").string();
+  { std::ofstream(shortFile) << "not a database"; }
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "it is a device, not a file"},
+      {fifo, "it is a named pipe, not a file"},
+      {folder.Path().string(), "it is a folder, not a file"},
+      {shortFile, "is shorter than a database header (14 of 4096 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = Qvdiag({"ydb-info", c.path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    if (c.path == shortFile) continue;
+    r = Qvdiag({"ydb-read", c.path, "5"});
+    EXPECT_EQ(r.out, "result=-30 size=0\n");
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

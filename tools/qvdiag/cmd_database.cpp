@@ -3,7 +3,6 @@
 // finds in one.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "common/records/engine_data_store.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
+#include "platform/file_system.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
@@ -159,14 +159,21 @@ int Info(const qvdiag::Args& args) {
   reader.Done();
   qv::YDB_FileHeader header{};
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "qvdiag ydb-info: cannot open " << path << ": " << std::strerror(errno) << "\n";
+    // Through the file seam: a folder, a device or a named pipe is refused at
+    // once, and the refusal says which it is.
+    auto file = qv::PosixFileSystem()->Open(path, qv::FileOpenOptions{});
+    if (!file) {
+      std::cerr << "qvdiag ydb-info: " << file.GetStatus().Text() << "\n";
       return 1;
     }
-    in.read(reinterpret_cast<char*>(&header), sizeof header);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof header)) {
-      std::cerr << "qvdiag ydb-info: " << path << " is shorter than a database header\n";
+    const auto got = (*file)->ReadAt(&header, sizeof header, 0);
+    if (!got) {
+      std::cerr << "qvdiag ydb-info: " << got.GetStatus().Text() << "\n";
+      return 1;
+    }
+    if (*got != sizeof header) {
+      std::cerr << "qvdiag ydb-info: " << path << " is shorter than a database header (" << *got << " of "
+                << sizeof header << " bytes)\n";
       return 1;
     }
   }
