@@ -21,12 +21,17 @@
 // it appends elsewhere, reads or rewrites in that stretch of the file, or
 // saves; a failure of that write is answered by the operation that made it.
 //
-// Crash consistency of the writer: records appended during a cycle stay
-// invisible until the descriptors that cover them are written. Before any in-place rewrite the writer publishes what it appended
-// (flush, changed descriptors, flush, a checkpoint header that keeps the
-// previous last-write time so that consoles do not re-mount a half-saved
-// database, flush), so that a rewritten record never points at an unpublished
-// one. The final close stamps the new last-write time.
+// Crash consistency of the writer: records reach the disk (flush) before any
+// descriptor that covers them, and descriptors before the header. Records
+// appended into a segment that readers already reach become visible when its
+// descriptor is written; those in a segment opened during the cycle, with
+// the header that points at it. Before any in-place rewrite the writer
+// publishes what it appended (flush, changed descriptors, flush, a checkpoint
+// header that keeps the previous last-write time so that consoles do not
+// re-mount a half-saved database, flush), so that a rewritten record never
+// points at an unpublished one. The final close stamps the new last-write
+// time. A writer stopped at any write or flush leaves every record a reader
+// can reach whole.
 //
 // Results are 32-bit integer codes (1 or a count on success, negative by
 // operation); docs/database_format.md lists them. The engine has no lock of
