@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "common/database/library_binder.h"
 #include "platform/date_time.h"
@@ -186,6 +187,7 @@ int32_t YDB_DataBaseEngine::Open(const std::string& path, bool writeMode) {
   for (auto& offsets : segmentOffsets_) offsets.clear();
   unpublished_ = false;
   appendBuffer_.clear();
+  fileSizeSeen_ = 0;
   for (uint32_t t = 0; t < info_->tableCount; ++t) {
     const int32_t rc = ReadAt(&slots_[t], t, true, true, kYdbDescriptorSize, header_.newestDescriptor[t]);
     if (rc <= 0) {
@@ -223,6 +225,7 @@ int32_t YDB_DataBaseEngine::Close(bool discard, uint32_t version) {
   unpublished_ = false;
   // Appends not yet written are dropped with the rest of the cycle's changes.
   appendBuffer_.clear();
+  fileSizeSeen_ = 0;
   return discard ? 2 : rc;
 }
 
@@ -329,6 +332,12 @@ uint64_t YDB_DataBaseEngine::FileLimit() {
   return limit;
 }
 
+bool YDB_DataBaseEngine::DescriptorFits(const YDB_TableDescriptor& d) {
+  if (fileSizeSeen_ != 0 && YdbDescriptorSane(d, d.segmentOffset, fileSizeSeen_)) return true;
+  fileSizeSeen_ = FileLimit();
+  return YdbDescriptorSane(d, d.segmentOffset, fileSizeSeen_);
+}
+
 // ---- reads ----
 
 int32_t YDB_DataBaseEngine::ReadFromFile(void* destination, uint64_t size, uint64_t offset, uint64_t needed,
@@ -385,34 +394,60 @@ int32_t YDB_DataBaseEngine::ReadAt(void* destination, uint32_t table, bool useCa
       moved = true;
     }
   }
+  const bool store = !hit || refresh;
+  // Keeps a block just read: a block that begins with a segment's descriptor
+  // opens the segment's unit first.
+  const auto keep = [&](const uint8_t* block, uint64_t got) {
+    if (!store) return;
+    if (got >= kYdbDescriptorSize) {
+      YDB_TableDescriptor d;
+      std::memcpy(&d, block, sizeof d);
+      if (d.segmentOffset == start && std::memcmp(d.signature, kYdbSignature, sizeof kYdbSignature) == 0) {
+        cache_.OpenSegmentUnit(block, got);
+      }
+    }
+    cache_.Store(block, got, start);
+  };
+
+  // A read of at least the widened size that joins no unit goes straight
+  // into the caller's buffer, and the cache copies from there.
+  if (!moved && size >= YDB_Cache::kWidenedRead) {
+    uint64_t got = 0;
+    const int32_t rc = ReadFromFile(destination, size, offset, size, got);
+    if (rc > 0) keep(static_cast<const uint8_t*>(destination), got);
+    CloseFile(false);
+    return rc;
+  }
+
+  // A small read is widened so that its neighbours come along; a read that
+  // joins a unit starts at the unit's filled end. Either goes through a
+  // block of its own, never zero-filled.
   const uint64_t needed = end - start;
   const uint64_t readLength = std::max<uint64_t>(needed, YDB_Cache::kWidenedRead);
-  std::vector<uint8_t> block;
-  try {
-    block.resize(readLength);
-  } catch (const std::bad_alloc&) {
-    CloseFile(false);
-    return -36;
+  uint8_t small[YDB_Cache::kWidenedRead];
+  std::unique_ptr<uint8_t[]> large;
+  uint8_t* block = small;
+  if (readLength > sizeof small) {
+    large.reset(new (std::nothrow) uint8_t[readLength]);
+    if (!large) {
+      CloseFile(false);
+      return -36;
+    }
+    block = large.get();
   }
   uint64_t got = 0;
-  const int32_t rc = ReadFromFile(block.data(), readLength, start, needed, got);
+  const int32_t rc = ReadFromFile(block, readLength, start, needed, got);
   if (rc < 0) {
     CloseFile(false);
     return rc;
   }
-  if (!hit || refresh) {
-    if (got >= kYdbDescriptorSize) {
-      YDB_TableDescriptor d;
-      std::memcpy(&d, block.data(), sizeof d);
-      if (d.segmentOffset == start && std::memcmp(d.signature, kYdbSignature, sizeof kYdbSignature) == 0) {
-        cache_.OpenSegmentUnit(block.data(), got);
-      }
-    }
-    cache_.Store(block.data(), got, start);
-  }
+  keep(block, got);
   CloseFile(false);
-  if (moved) return ReadAt(destination, table, false, false, size, offset);
-  if (size > 0) std::memcpy(destination, block.data(), size);
+  // A read that joined a unit may have started after the asked offset (the
+  // unit held the first part): the unit serves it now, or the file when the
+  // cache could not keep the block.
+  if (start > offset) return ReadAt(destination, table, false, false, size, offset);
+  if (size > 0) std::memcpy(destination, block + (offset - start), size);
   return 1;
 }
 
@@ -428,7 +463,7 @@ int32_t YDB_DataBaseEngine::ReadRecord(void* destination, uint64_t size, uint64_
   const int32_t found = FindTableDescriptor(table, locator.Segment(), d);
   if (found < 0) return found;
   if (found == 0) return kSegmentNotInChain;
-  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kRecordDescriptorDamaged;
+  if (!DescriptorFits(d)) return kRecordDescriptorDamaged;
 
   const uint64_t at = locator.SegmentOffset();
   if (!d.Compressed()) {
@@ -469,7 +504,7 @@ int32_t YDB_DataBaseEngine::RecordSize(uint64_t locatorValue, uint64_t& size) {
   const int32_t found = FindTableDescriptor(locator.Table(), locator.Segment(), d);
   if (found < 0) return found;
   if (found == 0) return kSegmentNotInChain;
-  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kRecordDescriptorDamaged;
+  if (!DescriptorFits(d)) return kRecordDescriptorDamaged;
   const uint64_t at = locator.SegmentOffset();
   if (at > d.usedBytes) return -44;
   if (!d.Compressed()) {
@@ -487,33 +522,54 @@ int32_t YDB_DataBaseEngine::RecordSize(uint64_t locatorValue, uint64_t& size) {
   return 1;
 }
 
-int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size) {
+int32_t YDB_DataBaseEngine::LocateSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d) {
   errorText_.clear();
-  if (buffer) *buffer = nullptr;
-  if (size) *size = 0;
   if (!headerValid_) return -50;
   if (!open_ || !info_) return -51;
   if (table >= info_->tableCount) return -52;
   const uint32_t newest = slots_[table].segmentNumber;
   if (segment == -1) segment = static_cast<int32_t>(newest);
   if (segment < 0 || static_cast<uint32_t>(segment) > newest) return -53;
-  YDB_TableDescriptor d;
   const int32_t found = FindTableDescriptor(table, static_cast<uint32_t>(segment), d);
   if (found <= 0) return found;
-  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kTableDescriptorDamaged;
+  if (!DescriptorFits(d)) return kTableDescriptorDamaged;
   if (d.usedBytes == kYdbDescriptorSize) return 0;
+  // The image opens with the descriptor that the walk followed, so that its
+  // used bytes match the image's length.
+  d.writtenVersion &= ~kYdbChangedMark;
+  return 1;
+}
 
+int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size) {
+  if (buffer) *buffer = nullptr;
+  if (size) *size = 0;
+  YDB_TableDescriptor d;
+  const int32_t located = LocateSegment(table, segment, d);
+  if (located <= 0) return located;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[d.usedBytes]);
   if (!data) return kTableOutOfMemory;
   const int32_t rc = ReadAt(data.get(), table, true, false, d.usedBytes, d.segmentOffset);
   if (rc <= 0) return rc;
-  // The image opens with the descriptor that this read followed, so that its
-  // used bytes match the buffer's length.
-  d.writtenVersion &= ~kYdbChangedMark;
   std::memcpy(data.get(), &d, sizeof d);
   if (buffer) *buffer = data.get();
   if (size) *size = d.usedBytes;
   tableBuffers_.emplace_back(std::move(data), d.usedBytes);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ReadTableInto(uint32_t table, int32_t& segment, YdbSegmentBuffer& buffer) {
+  buffer.Resize(0);
+  YDB_TableDescriptor d;
+  const int32_t located = LocateSegment(table, segment, d);
+  if (located <= 0) return located;
+  if (!buffer.Resize(d.usedBytes)) return kTableOutOfMemory;
+  // No cache: neither a lookup nor a store.
+  const int32_t rc = ReadAt(buffer.Data(), table, false, true, d.usedBytes, d.segmentOffset);
+  if (rc <= 0) {
+    buffer.Resize(0);
+    return rc;
+  }
+  std::memcpy(buffer.Data(), &d, sizeof d);
   return 1;
 }
 

@@ -47,6 +47,7 @@
 
 #include "common/database/ydb_cache.h"
 #include "common/database/ydb_format.h"
+#include "common/database/ydb_segment_buffer.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -155,6 +156,11 @@ class YDB_DataBaseEngine {
   // found is written back). The buffer begins with the segment's descriptor,
   // stays owned by the engine until FreeTable, and is `*size` bytes long.
   int32_t ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size = nullptr);
+  // The same read into a buffer the caller owns and reuses, straight from
+  // the file: the block cache is neither asked nor filled, since a whole
+  // table read once (the loader's) would only push out what it holds. Codes
+  // as ReadTable, and kTableOutOfMemory when the buffer cannot grow.
+  int32_t ReadTableInto(uint32_t table, int32_t& segment, YdbSegmentBuffer& buffer);
   // Frees that buffer, or every buffer when null.
   int32_t FreeTable(const uint8_t* buffer = nullptr);
   int32_t ReadHeaderBlock(void* destination, uint64_t size) const;
@@ -235,6 +241,9 @@ class YDB_DataBaseEngine {
 
  private:
   int32_t DescriptorAt(uint32_t table, uint64_t offset, YDB_TableDescriptor& out);
+  // The checks and the walk that ReadTable and ReadTableInto share: 1 with
+  // the segment's descriptor, 0 nothing to read, or a negative code.
+  int32_t LocateSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d);
   void RememberSegment(uint32_t table, const YDB_TableDescriptor& d);
   int32_t InsertImage(uint32_t table, void* record, uint64_t size, int64_t& locator);
   int32_t WriteDescriptor(YDB_TableDescriptor& d, uint32_t version);
@@ -248,6 +257,10 @@ class YDB_DataBaseEngine {
   // a reader; the end offset as well for the writer, whose new segments
   // exist in memory before they reach the file.
   uint64_t FileLimit();
+  // Whether a descriptor is sane against the file's size as last seen; the
+  // size is asked again only when it does not fit (the file only grows while
+  // it is open, and a stale size still bounds what a read may allocate).
+  bool DescriptorFits(const YDB_TableDescriptor& d);
   void SetError(const Status& status);
 
   std::shared_ptr<FileSystem> fs_;
@@ -280,6 +293,7 @@ class YDB_DataBaseEngine {
   std::unique_ptr<DB_Info> info_;
   std::string path_;
   std::string writeTracker_;
+  uint64_t fileSizeSeen_ = 0;
 };
 
 }  // namespace qv
