@@ -283,6 +283,11 @@ class Posix final : public FileSystem {
     if (errorNumber == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(KindText(st.st_mode));
     }
+    // A folder opened for writing fails in open(2) itself: say so in the
+    // words a folder opened for reading gets.
+    if (errorNumber == EISDIR) {
+      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(KindText(S_IFDIR));
+    }
     return Status::FromErrno(errorNumber, path, "cannot open");
   }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "common/database/ydb_format.h"
 #include "platform/date_time.h"
@@ -28,11 +29,14 @@ void YDB_Cache::Retire(std::list<CacheUnit>::iterator it) {
   retiredHits_ += it->hits;
   retiredMisses_ += it->misses;
   retiredStores_ += it->stores;
+  bytesHeld_ -= it->filled;
+  if (recent_ == &*it) recent_ = nullptr;
   units_.erase(it);
 }
 
 void YDB_Cache::Clear() {
   while (!units_.empty()) Retire(units_.begin());
+  recent_ = nullptr;
 }
 
 void YDB_Cache::SetEnabled(bool on) {
@@ -40,54 +44,80 @@ void YDB_Cache::SetEnabled(bool on) {
   if (!on) Clear();
 }
 
+CacheUnit* YDB_Cache::Recent(uint64_t start, uint64_t end, bool withinFilled) const {
+  if (recent_ == nullptr || recent_->start > start) return nullptr;
+  const uint64_t reach = withinFilled ? recent_->start + recent_->filled : recent_->limit;
+  return end <= reach ? recent_ : nullptr;
+}
+
 bool YDB_Cache::Lookup(void* destination, uint64_t size, uint64_t offset) {
-  for (auto& unit : units_) {
-    if (unit.start <= offset && offset - unit.start <= unit.filled && size <= unit.filled - (offset - unit.start)) {
-      if (size > 0) std::memcpy(destination, unit.buffer.data() + (offset - unit.start), size);
-      ++unit.hits;
-      unit.hitBytes += size;
-      return true;
-    }
+  const auto holds = [&](const CacheUnit& unit) {
+    return unit.start <= offset && offset - unit.start <= unit.filled && size <= unit.filled - (offset - unit.start);
+  };
+  CacheUnit* found = recent_ != nullptr && holds(*recent_) ? recent_ : nullptr;
+  // Units do not overlap: bytes inside the recent unit's extent that it does
+  // not hold are held by no other.
+  const bool inRecentExtent = recent_ != nullptr && recent_->start <= offset && offset < recent_->limit;
+  for (auto it = units_.begin(); found == nullptr && !inRecentExtent && it != units_.end(); ++it) {
+    if (holds(*it)) found = &*it;
   }
-  ++missCount_;
-  missBytes_ += size;
-  return false;
+  if (found == nullptr) {
+    ++missCount_;
+    missBytes_ += size;
+    return false;
+  }
+  if (size > 0) std::memcpy(destination, found->buffer.get() + (offset - found->start), size);
+  ++found->hits;
+  found->hitBytes += size;
+  recent_ = found;
+  return true;
 }
 
 bool YDB_Cache::Widen(uint64_t& start, uint64_t& end) const {
-  for (const auto& unit : units_) {
-    if (unit.start <= start && end <= unit.limit) {
-      const uint64_t filledEnd = unit.start + unit.filled;
-      if (filledEnd <= end && filledEnd != start) {
-        start = filledEnd;
-        return true;
-      }
-      return false;
-    }
+  const CacheUnit* covering = Recent(start, end, false);
+  for (auto it = units_.begin(); covering == nullptr && it != units_.end(); ++it) {
+    if (it->start <= start && end <= it->limit) covering = &*it;
+  }
+  if (covering == nullptr) return false;
+  const uint64_t filledEnd = covering->start + covering->filled;
+  if (filledEnd <= end && filledEnd != start) {
+    start = filledEnd;
+    return true;
   }
   return false;
 }
 
 int YDB_Cache::Store(const void* data, uint64_t size, uint64_t offset) {
-  for (auto& unit : units_) {
-    if (unit.start <= offset && offset < unit.limit && offset - unit.start <= unit.filled) {
-      const uint64_t at = offset - unit.start;
-      const uint64_t take = std::min(size, unit.limit - offset);
-      if (at + take > unit.filled) {
-        try {
-          unit.buffer.resize(at + take);
-        } catch (const std::bad_alloc&) {
-          return -1;
-        }
-        unit.filled = at + take;
-      }
-      if (take > 0) std::memcpy(unit.buffer.data() + at, data, take);
-      ++unit.stores;
-      unit.lastStoreTime = DateTime::Now().Value();
-      return 1;
+  const auto takes = [&](const CacheUnit& unit) {
+    return unit.start <= offset && offset < unit.limit && offset - unit.start <= unit.filled;
+  };
+  CacheUnit* found = recent_ != nullptr && takes(*recent_) ? recent_ : nullptr;
+  for (auto it = units_.begin(); found == nullptr && it != units_.end(); ++it) {
+    if (takes(*it)) found = &*it;
+  }
+  if (found == nullptr) return -2;
+  CacheUnit& unit = *found;
+  recent_ = found;
+  const uint64_t at = offset - unit.start;
+  uint64_t take = std::min({size, unit.limit - offset, unit.allocated - at});
+  if (at + take > unit.filled) {
+    // The memory limit holds here too: other units make room, and what still
+    // does not fit is not kept.
+    const uint64_t growth = at + take - unit.filled;
+    if (!MakeRoom(growth, &unit)) {
+      const uint64_t room = memoryLimit_ > bytesHeld_ ? memoryLimit_ - bytesHeld_ : 0;
+      take = unit.filled + room - at;
     }
   }
-  return -2;
+  if (take == 0) return -1;
+  std::memcpy(unit.buffer.get() + at, data, take);
+  if (at + take > unit.filled) {
+    bytesHeld_ += at + take - unit.filled;
+    unit.filled = at + take;
+  }
+  ++unit.stores;
+  unit.lastStoreTime = DateTime::Now().Value();
+  return 1;
 }
 
 int YDB_Cache::OpenSegmentUnit(const void* block, uint64_t size) {
@@ -106,32 +136,32 @@ int YDB_Cache::OpenSegmentUnit(const void* block, uint64_t size) {
   unit.start = start;
   unit.segmentUnit = true;
   unit.evictable = true;
-  // The extent is the segment as the descriptor gives it; a damaged capacity
-  // cannot make the buffer larger than the bytes actually read from the file.
-  unit.limit = start + std::max<uint64_t>(d.capacity, kWidenedRead);
-  if (unit.limit < start) unit.limit = UINT64_MAX;
+  // The extent is the segment as the descriptor gives it, but never more than
+  // the cache may hold: a damaged capacity cannot claim more memory. The
+  // buffer is taken once for all of it; only the bytes stored are touched.
+  const uint64_t extent = std::min({std::max<uint64_t>(d.capacity, kWidenedRead), memoryLimit_, UINT64_MAX - start});
+  if (extent > 0) {
+    unit.buffer.reset(new (std::nothrow) uint8_t[extent]);
+    if (!unit.buffer) return -1;
+  }
+  unit.allocated = extent;
+  unit.limit = start + extent;
   units_.push_front(std::move(unit));
   return 1;
 }
 
-uint64_t YDB_Cache::BytesHeld() const {
-  uint64_t total = 0;
-  for (const auto& unit : units_) total += unit.filled;
-  return total;
-}
-
-int YDB_Cache::Trim() {
-  if (BytesHeld() <= memoryLimit_) return 0;
-  bool evicted = false;
+bool YDB_Cache::MakeRoom(uint64_t bytes, const CacheUnit* keep) {
+  const auto fits = [&] { return bytesHeld_ <= memoryLimit_ && bytes <= memoryLimit_ - bytesHeld_; };
+  // Passes with a hit threshold that starts at 1 and doubles: each pass
+  // retires every evictable, unpinned unit hit at most that often.
   uint64_t threshold = 1;
-  while (BytesHeld() > memoryLimit_) {
+  while (!fits()) {
     bool anyEvictable = false;
     for (auto it = units_.begin(); it != units_.end();) {
       auto next = std::next(it);
-      if (it->evictable && !it->pinned) {
+      if (&*it != keep && it->evictable && !it->pinned) {
         if (it->hits <= threshold) {
           Retire(it);
-          evicted = true;
         } else {
           anyEvictable = true;
         }
@@ -141,7 +171,13 @@ int YDB_Cache::Trim() {
     if (!anyEvictable) break;
     threshold = threshold > (UINT64_MAX / 2) ? UINT64_MAX : threshold * 2;
   }
-  return evicted ? 1 : 0;
+  return fits();
+}
+
+int YDB_Cache::Trim() {
+  const size_t before = units_.size();
+  MakeRoom(0, nullptr);
+  return units_.size() != before ? 1 : 0;
 }
 
 size_t YDB_Cache::Invalidate(bool all,
@@ -150,7 +186,7 @@ size_t YDB_Cache::Invalidate(bool all,
   for (auto it = units_.begin(); it != units_.end();) {
     auto next = std::next(it);
     const bool keep = !all && it->segmentUnit && it->filled >= kYdbDescriptorSize && stillValid &&
-                      stillValid(it->start, it->buffer.data());
+                      stillValid(it->start, it->buffer.get());
     if (!keep) {
       Retire(it);
       ++dropped;
@@ -180,7 +216,7 @@ std::vector<uint64_t> YDB_Cache::Statistics(std::string* folder) const {
       writeCounts -= 1;
     } else {
       uint64_t count;
-      std::memcpy(&count, unit.buffer.data() + offsetof(YDB_TableDescriptor, writeCount), 8);
+      std::memcpy(&count, unit.buffer.get() + offsetof(YDB_TableDescriptor, writeCount), 8);
       writeCounts += static_cast<int64_t>(count);
     }
   }

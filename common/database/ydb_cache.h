@@ -6,6 +6,12 @@
 // records come in with one file access. A disk limit and a folder are kept
 // and reported; data is held in memory only.
 //
+// A unit's buffer is allocated once, when the unit opens, for the whole
+// extent it may cover (its segment, but never more than the memory limit);
+// stores fill it from the start and never reallocate it. The memory limit
+// holds at every store: a store that would pass it first retires other
+// units, least hit first (as Trim does), and keeps only what still fits.
+//
 // Units of older segments survive a re-mount; Invalidate drops every unit or
 // only those whose segment descriptor changed in the file (its write count or
 // last-write time), so that records rewritten in place are read again.
@@ -36,7 +42,9 @@ struct CacheUnit {
   bool segmentUnit = false;
   bool evictable = true;
   bool pinned = false;
-  std::vector<uint8_t> buffer;  // `filled` bytes from `start`
+  // `allocated` bytes from `start`, of which the first `filled` hold data.
+  std::unique_ptr<uint8_t[]> buffer;
+  uint64_t allocated = 0;
 };
 
 class YDB_Cache {
@@ -65,11 +73,13 @@ class YDB_Cache {
   // join the buffer without a gap. True when the start moved.
   bool Widen(uint64_t& start, uint64_t& end) const;
   // Copies a block read from the file into the unit that covers its start
-  // (clipped to the unit's limit): 1 stored, -1 failed, -2 no unit covers it.
+  // (clipped to the unit's limit, and to what the memory limit leaves after
+  // retiring other units): 1 stored (perhaps in part), -1 nothing could be
+  // stored, -2 no unit covers it.
   int Store(const void* data, uint64_t size, uint64_t offset);
   // Replaces every unit that overlaps the first 2048 bytes of the segment
   // whose descriptor `block` (at least 256 bytes) is by a new, empty segment
-  // unit: -1 when the cache is off, else 1.
+  // unit: -1 when the cache is off (or the unit's buffer cannot be had), else 1.
   int OpenSegmentUnit(const void* block, uint64_t size);
   // Evicts units, least hit first, until the bytes held fit the memory limit;
   // 1 when something was evicted, else 0.
@@ -85,14 +95,23 @@ class YDB_Cache {
   // cache folder text.
   std::vector<uint64_t> Statistics(std::string* folder) const;
 
-  uint64_t BytesHeld() const;
+  uint64_t BytesHeld() const { return bytesHeld_; }
   size_t UnitCount() const { return units_.size(); }
   const std::list<CacheUnit>& Units() const { return units_; }
 
  private:
   void Retire(std::list<CacheUnit>::iterator it);
+  // Retires evictable, unpinned units other than `keep`, least hit first,
+  // until `bytes` more fit the memory limit or none is left; true when they fit.
+  bool MakeRoom(uint64_t bytes, const CacheUnit* keep);
+
+  // The unit that served or took the last block: reads of neighbouring
+  // records ask it first instead of walking every unit. Null when retired.
+  CacheUnit* Recent(uint64_t start, uint64_t end, bool withinFilled) const;
 
   std::list<CacheUnit> units_;  // newest first
+  uint64_t bytesHeld_ = 0;      // the units' filled bytes
+  mutable CacheUnit* recent_ = nullptr;
   uint64_t memoryLimit_ = 0;
   uint64_t diskLimit_ = 0;
   uint64_t missBytes_ = 0;

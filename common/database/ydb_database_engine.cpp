@@ -1,8 +1,8 @@
 #include "common/database/ydb_database_engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "common/database/library_binder.h"
 #include "platform/date_time.h"
@@ -92,10 +92,9 @@ void DB_Info::StampHeader(YDB_FileHeader& h, uint32_t version, bool keepLastWrit
 
 // ---- lifecycle ----
 
-YDB_DataBaseEngine::YDB_DataBaseEngine() : YDB_DataBaseEngine(PosixDatabaseFileSystem()) {}
+YDB_DataBaseEngine::YDB_DataBaseEngine() : YDB_DataBaseEngine(PosixFileSystem()) {}
 
-YDB_DataBaseEngine::YDB_DataBaseEngine(std::shared_ptr<DatabaseFileSystem> fileSystem)
-    : fs_(std::move(fileSystem)) {}
+YDB_DataBaseEngine::YDB_DataBaseEngine(std::shared_ptr<FileSystem> fileSystem) : fs_(std::move(fileSystem)) {}
 
 YDB_DataBaseEngine::~YDB_DataBaseEngine() {
   CloseFile(true);
@@ -103,9 +102,10 @@ YDB_DataBaseEngine::~YDB_DataBaseEngine() {
   UnloadZlib();
 }
 
-void YDB_DataBaseEngine::SetError(int error) {
-  lastSystemError_ = error;
-  errorText_ = std::strerror(error);
+void YDB_DataBaseEngine::SetError(const Status& status) {
+  lastSystemError_ = status.SystemError();
+  openStatus_ = status;
+  errorText_ = status.Reason();
   if (errorText_.size() > 1024) errorText_.resize(1024);
 }
 
@@ -113,15 +113,20 @@ bool YDB_DataBaseEngine::OpenFile(const std::string& name) {
   if (file_ && handleName_ == name) return true;
   file_.reset();
   handleName_.clear();
-  const DatabaseOpenMode mode = createNew_   ? DatabaseOpenMode::kCreateNew
-                                : writeMode_ ? DatabaseOpenMode::kWrite
-                                             : DatabaseOpenMode::kRead;
-  int error = 0;
-  file_ = fs_->Open(name, mode, error);
-  if (!file_) {
-    lastSystemError_ = error;
+  // The writer (and the creation of a file) holds the exclusive writer lock
+  // for as long as the file stays open; readers take none. A new database is
+  // shared with the group whatever the umask.
+  FileOpenOptions options;
+  options.mode = createNew_ ? FileOpenMode::kCreateNew : writeMode_ ? FileOpenMode::kReadWrite : FileOpenMode::kRead;
+  options.writerLock = options.mode != FileOpenMode::kRead;
+  options.createMode = kSharedFileMode;
+  auto opened = fs_->Open(name, options);
+  if (!opened) {
+    openStatus_ = opened.GetStatus();
+    lastSystemError_ = openStatus_.SystemError();
     return false;
   }
+  file_ = std::move(*opened);
   handleName_ = name;
   return true;
 }
@@ -146,16 +151,16 @@ int32_t YDB_DataBaseEngine::Open(const std::string& path, bool writeMode) {
   if (writeMode != writeMode_) CloseFile(true);
   writeMode_ = writeMode;
   if (!OpenFile(path)) {
-    SetError(lastSystemError_);
+    SetError(openStatus_);
     return -30;
   }
   YDB_FileHeader header;
-  const ssize_t got = file_->ReadAt(&header, sizeof header, 0);
-  if (got < 0 && errno == EINVAL) {
+  const auto got = file_->ReadAt(&header, sizeof header, 0);
+  if (!got) {
     CloseFile(true);
     return -29;
   }
-  if (got != static_cast<ssize_t>(sizeof header)) {
+  if (*got != sizeof header) {
     CloseFile(true);
     return -26;
   }
@@ -181,6 +186,8 @@ int32_t YDB_DataBaseEngine::Open(const std::string& path, bool writeMode) {
   changedList_.clear();
   for (auto& offsets : segmentOffsets_) offsets.clear();
   unpublished_ = false;
+  appendBuffer_.clear();
+  fileSizeSeen_ = 0;
   for (uint32_t t = 0; t < info_->tableCount; ++t) {
     const int32_t rc = ReadAt(&slots_[t], t, true, true, kYdbDescriptorSize, header_.newestDescriptor[t]);
     if (rc <= 0) {
@@ -216,6 +223,9 @@ int32_t YDB_DataBaseEngine::Close(bool discard, uint32_t version) {
   changedList_.clear();
   for (auto& offsets : segmentOffsets_) offsets.clear();
   unpublished_ = false;
+  // Appends not yet written are dropped with the rest of the cycle's changes.
+  appendBuffer_.clear();
+  fileSizeSeen_ = 0;
   return discard ? 2 : rc;
 }
 
@@ -313,20 +323,27 @@ int32_t YDB_DataBaseEngine::FindTableDescriptor(uint32_t table, uint32_t segment
 }
 
 uint64_t YDB_DataBaseEngine::FileLimit() {
-  int64_t size = -1;
-  if (OpenFile(path_)) size = file_->Size();
+  uint64_t limit = 0;
+  if (OpenFile(path_)) {
+    if (const auto size = file_->Size()) limit = *size;
+  }
   CloseFile(false);
-  uint64_t limit = size < 0 ? 0 : static_cast<uint64_t>(size);
   if (writeMode_ && info_) limit = std::max(limit, info_->endOffset);
   return limit;
+}
+
+bool YDB_DataBaseEngine::DescriptorFits(const YDB_TableDescriptor& d) {
+  if (fileSizeSeen_ != 0 && YdbDescriptorSane(d, d.segmentOffset, fileSizeSeen_)) return true;
+  fileSizeSeen_ = FileLimit();
+  return YdbDescriptorSane(d, d.segmentOffset, fileSizeSeen_);
 }
 
 // ---- reads ----
 
 int32_t YDB_DataBaseEngine::ReadFromFile(void* destination, uint64_t size, uint64_t offset, uint64_t needed,
                                          uint64_t& got) {
-  const ssize_t n = file_->ReadAt(destination, size, offset);
-  got = n < 0 ? 0 : static_cast<uint64_t>(n);
+  const auto n = file_->ReadAt(destination, size, offset);
+  got = n ? *n : 0;
   if (info_) info_->CountRead(got);
   return got >= needed ? 1 : -36;
 }
@@ -342,6 +359,11 @@ int32_t YDB_DataBaseEngine::ReadAt(void* destination, uint32_t table, bool useCa
   if (offset > UINT64_MAX - size) {
     CloseFile(false);
     return -36;
+  }
+  // The writer reads what it appended: bytes still in its buffer go first.
+  if (OverlapsPendingAppends(offset, size)) {
+    const int32_t rc = FlushAppends();
+    if (rc <= 0) return rc;
   }
 
   const bool consult = cache_.Enabled() && (useCache || !refresh);
@@ -372,34 +394,60 @@ int32_t YDB_DataBaseEngine::ReadAt(void* destination, uint32_t table, bool useCa
       moved = true;
     }
   }
+  const bool store = !hit || refresh;
+  // Keeps a block just read: a block that begins with a segment's descriptor
+  // opens the segment's unit first.
+  const auto keep = [&](const uint8_t* block, uint64_t got) {
+    if (!store) return;
+    if (got >= kYdbDescriptorSize) {
+      YDB_TableDescriptor d;
+      std::memcpy(&d, block, sizeof d);
+      if (d.segmentOffset == start && std::memcmp(d.signature, kYdbSignature, sizeof kYdbSignature) == 0) {
+        cache_.OpenSegmentUnit(block, got);
+      }
+    }
+    cache_.Store(block, got, start);
+  };
+
+  // A read of at least the widened size that joins no unit goes straight
+  // into the caller's buffer, and the cache copies from there.
+  if (!moved && size >= YDB_Cache::kWidenedRead) {
+    uint64_t got = 0;
+    const int32_t rc = ReadFromFile(destination, size, offset, size, got);
+    if (rc > 0) keep(static_cast<const uint8_t*>(destination), got);
+    CloseFile(false);
+    return rc;
+  }
+
+  // A small read is widened so that its neighbours come along; a read that
+  // joins a unit starts at the unit's filled end. Either goes through a
+  // block of its own, never zero-filled.
   const uint64_t needed = end - start;
   const uint64_t readLength = std::max<uint64_t>(needed, YDB_Cache::kWidenedRead);
-  std::vector<uint8_t> block;
-  try {
-    block.resize(readLength);
-  } catch (const std::bad_alloc&) {
-    CloseFile(false);
-    return -36;
+  uint8_t small[YDB_Cache::kWidenedRead];
+  std::unique_ptr<uint8_t[]> large;
+  uint8_t* block = small;
+  if (readLength > sizeof small) {
+    large.reset(new (std::nothrow) uint8_t[readLength]);
+    if (!large) {
+      CloseFile(false);
+      return -36;
+    }
+    block = large.get();
   }
   uint64_t got = 0;
-  const int32_t rc = ReadFromFile(block.data(), readLength, start, needed, got);
+  const int32_t rc = ReadFromFile(block, readLength, start, needed, got);
   if (rc < 0) {
     CloseFile(false);
     return rc;
   }
-  if (!hit || refresh) {
-    if (got >= kYdbDescriptorSize) {
-      YDB_TableDescriptor d;
-      std::memcpy(&d, block.data(), sizeof d);
-      if (d.segmentOffset == start && std::memcmp(d.signature, kYdbSignature, sizeof kYdbSignature) == 0) {
-        cache_.OpenSegmentUnit(block.data(), got);
-      }
-    }
-    cache_.Store(block.data(), got, start);
-  }
+  keep(block, got);
   CloseFile(false);
-  if (moved) return ReadAt(destination, table, false, false, size, offset);
-  if (size > 0) std::memcpy(destination, block.data(), size);
+  // A read that joined a unit may have started after the asked offset (the
+  // unit held the first part): the unit serves it now, or the file when the
+  // cache could not keep the block.
+  if (start > offset) return ReadAt(destination, table, false, false, size, offset);
+  if (size > 0) std::memcpy(destination, block + (offset - start), size);
   return 1;
 }
 
@@ -415,7 +463,7 @@ int32_t YDB_DataBaseEngine::ReadRecord(void* destination, uint64_t size, uint64_
   const int32_t found = FindTableDescriptor(table, locator.Segment(), d);
   if (found < 0) return found;
   if (found == 0) return kSegmentNotInChain;
-  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kRecordDescriptorDamaged;
+  if (!DescriptorFits(d)) return kRecordDescriptorDamaged;
 
   const uint64_t at = locator.SegmentOffset();
   if (!d.Compressed()) {
@@ -456,7 +504,7 @@ int32_t YDB_DataBaseEngine::RecordSize(uint64_t locatorValue, uint64_t& size) {
   const int32_t found = FindTableDescriptor(locator.Table(), locator.Segment(), d);
   if (found < 0) return found;
   if (found == 0) return kSegmentNotInChain;
-  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kRecordDescriptorDamaged;
+  if (!DescriptorFits(d)) return kRecordDescriptorDamaged;
   const uint64_t at = locator.SegmentOffset();
   if (at > d.usedBytes) return -44;
   if (!d.Compressed()) {
@@ -474,33 +522,54 @@ int32_t YDB_DataBaseEngine::RecordSize(uint64_t locatorValue, uint64_t& size) {
   return 1;
 }
 
-int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size) {
+int32_t YDB_DataBaseEngine::LocateSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d) {
   errorText_.clear();
-  if (buffer) *buffer = nullptr;
-  if (size) *size = 0;
   if (!headerValid_) return -50;
   if (!open_ || !info_) return -51;
   if (table >= info_->tableCount) return -52;
   const uint32_t newest = slots_[table].segmentNumber;
   if (segment == -1) segment = static_cast<int32_t>(newest);
   if (segment < 0 || static_cast<uint32_t>(segment) > newest) return -53;
-  YDB_TableDescriptor d;
   const int32_t found = FindTableDescriptor(table, static_cast<uint32_t>(segment), d);
   if (found <= 0) return found;
-  if (!YdbDescriptorSane(d, d.segmentOffset, FileLimit())) return kTableDescriptorDamaged;
+  if (!DescriptorFits(d)) return kTableDescriptorDamaged;
   if (d.usedBytes == kYdbDescriptorSize) return 0;
+  // The image opens with the descriptor that the walk followed, so that its
+  // used bytes match the image's length.
+  d.writtenVersion &= ~kYdbChangedMark;
+  return 1;
+}
 
+int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size) {
+  if (buffer) *buffer = nullptr;
+  if (size) *size = 0;
+  YDB_TableDescriptor d;
+  const int32_t located = LocateSegment(table, segment, d);
+  if (located <= 0) return located;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[d.usedBytes]);
   if (!data) return kTableOutOfMemory;
   const int32_t rc = ReadAt(data.get(), table, true, false, d.usedBytes, d.segmentOffset);
   if (rc <= 0) return rc;
-  // The image opens with the descriptor that this read followed, so that its
-  // used bytes match the buffer's length.
-  d.writtenVersion &= ~kYdbChangedMark;
   std::memcpy(data.get(), &d, sizeof d);
   if (buffer) *buffer = data.get();
   if (size) *size = d.usedBytes;
   tableBuffers_.emplace_back(std::move(data), d.usedBytes);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ReadTableInto(uint32_t table, int32_t& segment, YdbSegmentBuffer& buffer) {
+  buffer.Resize(0);
+  YDB_TableDescriptor d;
+  const int32_t located = LocateSegment(table, segment, d);
+  if (located <= 0) return located;
+  if (!buffer.Resize(d.usedBytes)) return kTableOutOfMemory;
+  // No cache: neither a lookup nor a store.
+  const int32_t rc = ReadAt(buffer.Data(), table, false, true, d.usedBytes, d.segmentOffset);
+  if (rc <= 0) {
+    buffer.Resize(0);
+    return rc;
+  }
+  std::memcpy(buffer.Data(), &d, sizeof d);
   return 1;
 }
 
@@ -565,15 +634,22 @@ int32_t YDB_DataBaseEngine::WriteAt(const void* data, uint64_t size, const void*
   if (!writable_) return -70;
   if (!file_) return -71;
   if (offset > static_cast<uint64_t>(INT64_MAX) - size) return -74;
-  const ssize_t n = file_->WriteAt(data, size, offset);
-  const uint64_t written = n < 0 ? 0 : static_cast<uint64_t>(n);
-  if (info_) info_->CountWrite(written);
-  if (written == size) {
+  // Pending appends that this write overlaps go first, so that it lands on
+  // top of them.
+  if (OverlapsPendingAppends(offset, size)) {
+    const int32_t rc = FlushAppends();
+    if (rc <= 0) return rc;
+  }
+  // The seam writes every byte or fails (having written part, perhaps): a
+  // failure is a short write.
+  const Status written = file_->WriteAt(data, size, offset);
+  if (info_) info_->CountWrite(written ? size : 0);
+  if (written) {
     if (descriptorBlock != nullptr && cache_.Enabled()) cache_.Store(data, size, offset);
     return 1;
   }
   if (!closing_) Close(true);
-  return written > size ? -72 : -73;
+  return -73;
 }
 
 int32_t YDB_DataBaseEngine::WriteHeader(uint32_t version) { return WriteHeaderImpl(version, false); }
@@ -593,6 +669,8 @@ int32_t YDB_DataBaseEngine::WriteHeaderImpl(uint32_t version, bool checkpoint) {
   if (!file_) return -71;
   // Records reach the disk before the descriptors that make them visible,
   // and descriptors before the header that points at them.
+  const int32_t appended = FlushAppends();
+  if (appended <= 0) return appended;
   if (!file_->Sync()) return kFlushFailed;
   for (uint32_t t = 0; t < info_->tableCount && t < kYdbMaxTables; ++t) {
     if (!slots_[t].Changed()) continue;

@@ -16,13 +16,22 @@
 // segments, and a compressed record's lengths are bounded. A damaged file
 // answers an error code, never a crash or a hang.
 //
-// Crash consistency of the writer: records appended during a cycle stay
-// invisible until the descriptors and the header that cover them are
-// written. Before any in-place rewrite the writer publishes what it appended
-// (flush, changed descriptors, flush, a checkpoint header that keeps the
-// previous last-write time so that consoles do not re-mount a half-saved
-// database, flush), so that a rewritten record never points at an unpublished
-// one. The final close stamps the new last-write time.
+// The writer gathers the records it appends to one segment in memory and
+// writes them in one call (at most kAppendBufferLimit bytes at a time) when
+// it appends elsewhere, reads or rewrites in that stretch of the file, or
+// saves; a failure of that write is answered by the operation that made it.
+//
+// Crash consistency of the writer: records reach the disk (flush) before any
+// descriptor that covers them, and descriptors before the header. Records
+// appended into a segment that readers already reach become visible when its
+// descriptor is written; those in a segment opened during the cycle, with
+// the header that points at it. Before any in-place rewrite the writer
+// publishes what it appended (flush, changed descriptors, flush, a checkpoint
+// header that keeps the previous last-write time so that consoles do not
+// re-mount a half-saved database, flush), so that a rewritten record never
+// points at an unpublished one. The final close stamps the new last-write
+// time. A writer stopped at any write or flush leaves every record a reader
+// can reach whole.
 //
 // Results are 32-bit integer codes (1 or a count on success, negative by
 // operation); docs/database_format.md lists them. The engine has no lock of
@@ -37,8 +46,10 @@
 #include <vector>
 
 #include "common/database/ydb_cache.h"
-#include "common/database/ydb_file.h"
 #include "common/database/ydb_format.h"
+#include "common/database/ydb_segment_buffer.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -103,9 +114,12 @@ class YDB_DataBaseEngine {
   static constexpr int32_t kUpdateSegmentNotInChain = -116;
   static constexpr int32_t kNotOpenForWriting = -124;
 
+  // The most appended bytes the writer holds before it writes them.
+  static constexpr uint64_t kAppendBufferLimit = 1 << 20;
+
   YDB_DataBaseEngine();
   // A file system other than the real one (tests put a fault-injecting one here).
-  explicit YDB_DataBaseEngine(std::shared_ptr<DatabaseFileSystem> fileSystem);
+  explicit YDB_DataBaseEngine(std::shared_ptr<FileSystem> fileSystem);
   ~YDB_DataBaseEngine();
   YDB_DataBaseEngine(const YDB_DataBaseEngine&) = delete;
   YDB_DataBaseEngine& operator=(const YDB_DataBaseEngine&) = delete;
@@ -114,9 +128,11 @@ class YDB_DataBaseEngine {
 
   // Opens and mounts a database: 1; -25 another database is open, -26 short
   // header, -27 header status not 0, -28 writing asked on a read-only
-  // database, -29 seek failed, -30 the file could not be opened (the system
-  // error and its text are kept), or a read code. Writing takes the file's
-  // writer lock; a second writer gets -30 with EWOULDBLOCK.
+  // database, -29 the header could not be read, -30 the file could not be
+  // opened (LastOpenStatus says why; the system error and its text are kept),
+  // or a read code. Only a regular file opens: a folder, a device or a named
+  // pipe answers -30 at once. Writing takes the file's writer lock; a second
+  // writer gets -30 with EWOULDBLOCK.
   int32_t Open(const std::string& path, bool writeMode);
   // 0 nothing open; 2 discarded; else the header write's result (1 when
   // nothing had to be written).
@@ -140,6 +156,11 @@ class YDB_DataBaseEngine {
   // found is written back). The buffer begins with the segment's descriptor,
   // stays owned by the engine until FreeTable, and is `*size` bytes long.
   int32_t ReadTable(uint32_t table, int32_t& segment, const uint8_t** buffer, uint64_t* size = nullptr);
+  // The same read into a buffer the caller owns and reuses, straight from
+  // the file: the block cache is neither asked nor filled, since a whole
+  // table read once (the loader's) would only push out what it holds. Codes
+  // as ReadTable, and kTableOutOfMemory when the buffer cannot grow.
+  int32_t ReadTableInto(uint32_t table, int32_t& segment, YdbSegmentBuffer& buffer);
   // Frees that buffer, or every buffer when null.
   int32_t FreeTable(const uint8_t* buffer = nullptr);
   int32_t ReadHeaderBlock(void* destination, uint64_t size) const;
@@ -204,8 +225,11 @@ class YDB_DataBaseEngine {
   const DB_Info* Info() const { return info_.get(); }
   const YDB_FileHeader& Header() const { return header_; }
   const YDB_TableDescriptor& Slot(uint32_t table) const { return slots_.at(table); }
+  // The reason the last file open failed: the system's message for its
+  // error, or what was found at the path ("it is a folder, not a file").
   const std::string& ErrorText() const { return errorText_; }
   int LastSystemError() const { return lastSystemError_; }
+  const Status& LastOpenStatus() const { return openStatus_; }
   const std::string& WriteTracker() const { return writeTracker_; }
   const std::string& Path() const { return path_; }
   bool IsOpen() const { return open_; }
@@ -217,18 +241,29 @@ class YDB_DataBaseEngine {
 
  private:
   int32_t DescriptorAt(uint32_t table, uint64_t offset, YDB_TableDescriptor& out);
+  // The checks and the walk that ReadTable and ReadTableInto share: 1 with
+  // the segment's descriptor, 0 nothing to read, or a negative code.
+  int32_t LocateSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d);
   void RememberSegment(uint32_t table, const YDB_TableDescriptor& d);
   int32_t InsertImage(uint32_t table, void* record, uint64_t size, int64_t& locator);
   int32_t WriteDescriptor(YDB_TableDescriptor& d, uint32_t version);
   int32_t WriteHeaderImpl(uint32_t version, bool checkpoint);
+  // Appends go through the buffer of pending appends; FlushAppends writes it.
+  int32_t Append(const void* data, uint64_t size, uint64_t offset);
+  int32_t FlushAppends();
+  bool OverlapsPendingAppends(uint64_t offset, uint64_t size) const;
   int32_t ReadFromFile(void* destination, uint64_t size, uint64_t offset, uint64_t needed, uint64_t& got);
   // The largest file offset that a descriptor may cover: the file's size for
   // a reader; the end offset as well for the writer, whose new segments
   // exist in memory before they reach the file.
   uint64_t FileLimit();
-  void SetError(int error);
+  // Whether a descriptor is sane against the file's size as last seen; the
+  // size is asked again only when it does not fit (the file only grows while
+  // it is open, and a stale size still bounds what a read may allocate).
+  bool DescriptorFits(const YDB_TableDescriptor& d);
+  void SetError(const Status& status);
 
-  std::shared_ptr<DatabaseFileSystem> fs_;
+  std::shared_ptr<FileSystem> fs_;
   bool writeMode_ = false;
   bool createNew_ = false;
   bool headerValid_ = false;
@@ -237,8 +272,11 @@ class YDB_DataBaseEngine {
   bool descriptorFromList_ = false;
   bool closing_ = false;
   bool unpublished_ = false;
+  // Appended records not yet written: the file's bytes from appendStart_ on.
+  std::vector<uint8_t> appendBuffer_;
+  uint64_t appendStart_ = 0;
   YDB_Cache cache_{16, 0, ""};
-  std::unique_ptr<DatabaseFile> file_;
+  std::unique_ptr<File> file_;
   std::string handleName_;
   int32_t keepOpenMode_ = 1;
   YDB_FileHeader header_{};
@@ -250,10 +288,12 @@ class YDB_DataBaseEngine {
   std::array<std::vector<uint64_t>, kYdbMaxTables> segmentOffsets_;
   std::vector<std::pair<std::unique_ptr<uint8_t[]>, uint64_t>> tableBuffers_;
   int lastSystemError_ = 0;
+  Status openStatus_;
   std::string errorText_;
   std::unique_ptr<DB_Info> info_;
   std::string path_;
   std::string writeTracker_;
+  uint64_t fileSizeSeen_ = 0;
 };
 
 }  // namespace qv

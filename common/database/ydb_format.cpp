@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/database/scan_history_entry.h"
+
 namespace qv {
 
 namespace {
@@ -114,15 +116,14 @@ std::optional<std::vector<uint64_t>> YdbCompressedRecordOffsets(std::span<const 
 }
 
 uint32_t ScanHistoryRecord::SizeInWords() const {
-  size_t words = kFixedBytes / 4;
-  for (const auto& entry : news) words += 2 + (entry.text.size() + 1 + 3) / 4;
+  uint64_t words = kFixedBytes / 4;
+  for (const auto& entry : news) words += ScanHistoryEntryWords(entry.text.size());
   return static_cast<uint32_t>(words);
 }
 
 std::vector<uint8_t> ScanHistoryRecord::Encode() const {
-  const uint32_t words = SizeInWords();
-  std::vector<uint8_t> out(size_t{words} * 4, 0);
-  PutWord(out, 0, words - 1);
+  std::vector<uint8_t> out(kFixedBytes, 0);
+  out.reserve(size_t{SizeInWords()} * 4);
   PutWord(out, 4, scanTime);
   PutWord(out, 8, previousSize);
   std::memcpy(out.data() + 12, &previousLocator, 8);
@@ -130,14 +131,8 @@ std::vector<uint8_t> ScanHistoryRecord::Encode() const {
   PutWord(out, 24, devices);
   PutWord(out, 32, scanSeconds);
   PutWord(out, 48, static_cast<uint32_t>(news.size() * 2));
-  size_t at = kFixedBytes;
-  for (const auto& entry : news) {
-    const uint32_t textWords = static_cast<uint32_t>((entry.text.size() + 1 + 3) / 4);
-    PutWord(out, at, textWords);
-    PutWord(out, at + 4, entry.kind);
-    std::memcpy(out.data() + at + 8, entry.text.data(), entry.text.size());
-    at += 8 + size_t{textWords} * 4;
-  }
+  for (const auto& entry : news) AppendScanHistoryEntry(out, static_cast<int32_t>(entry.kind), entry.text);
+  PutWord(out, 0, static_cast<uint32_t>(out.size() / 4 - 1));
   return out;
 }
 

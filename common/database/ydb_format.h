@@ -245,7 +245,8 @@ std::optional<std::vector<uint64_t>> YdbFixedRecordOffsets(std::span<const uint8
 // or a head claims an impossible unpacked length.
 std::optional<std::vector<uint64_t>> YdbCompressedRecordOffsets(std::span<const uint8_t> segment);
 
-// One news entry of a scan history record.
+// One news entry of a scan history record: the notice's code (the news
+// kind a reader shows) and its text. scan_history_entry.h encodes it.
 struct ScanHistoryNews {
   uint32_t kind = 0;
   std::string text;

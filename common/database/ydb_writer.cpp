@@ -47,7 +47,7 @@ int32_t YDB_DataBaseEngine::CreateDatabase(const std::string& path, uint32_t rev
   const bool opened = OpenFile(path);
   createNew_ = false;
   if (!opened) {
-    SetError(lastSystemError_);
+    SetError(openStatus_);
     return -16;
   }
   std::mt19937 random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -74,7 +74,7 @@ int32_t YDB_DataBaseEngine::CreateDatabase(const std::string& path, uint32_t rev
   if (rc > 0 && !file_->Sync()) rc = kFlushFailed;
   if (rc <= 0) {
     CloseFile(true);
-    fs_->Remove(path);
+    (void)fs_->Remove(path);
     info_.reset();
     writable_ = false;
     path_.clear();
@@ -180,7 +180,7 @@ int32_t YDB_DataBaseEngine::InsertImage(uint32_t table, void* record, uint64_t s
   YDB_TableDescriptor& d = slots_[table];
   const YDB_RecordLocator l = YDB_RecordLocator::Make(table, d.segmentNumber, d.usedBytes / kYdbRecordAlignment);
   if (d.IdTable() && size >= sizeof l.value) std::memcpy(record, &l.value, sizeof l.value);
-  const int32_t rc = WriteAt(record, size, nullptr, d.segmentOffset + d.usedBytes);
+  const int32_t rc = Append(record, size, d.segmentOffset + d.usedBytes);
   if (rc <= 0) return rc;
   d.lastWriteTime = Now();
   ++d.writeCount;
@@ -192,6 +192,47 @@ int32_t YDB_DataBaseEngine::InsertImage(uint32_t table, void* record, uint64_t s
   unpublished_ = true;
   locator = static_cast<int64_t>(l.value);
   return 1;
+}
+
+bool YDB_DataBaseEngine::OverlapsPendingAppends(uint64_t offset, uint64_t size) const {
+  if (appendBuffer_.empty()) return false;
+  const uint64_t end = appendStart_ + appendBuffer_.size();
+  return size > 0 && offset < end && (offset >= appendStart_ || appendStart_ - offset < size);
+}
+
+int32_t YDB_DataBaseEngine::Append(const void* data, uint64_t size, uint64_t offset) {
+  if (!writable_) return -70;
+  if (!file_) return -71;
+  // The buffer holds one stretch of the file: an append that does not
+  // continue it (another segment), or would make it too long, writes it first.
+  const uint64_t end = appendStart_ + appendBuffer_.size();
+  if (!appendBuffer_.empty() &&
+      (offset < end || offset - end >= kYdbRecordAlignment || offset + size - appendStart_ > kAppendBufferLimit)) {
+    const int32_t rc = FlushAppends();
+    if (rc <= 0) return rc;
+  }
+  if (appendBuffer_.empty()) {
+    if (size >= kAppendBufferLimit) return WriteAt(data, size, nullptr, offset);
+    appendBuffer_.reserve(kAppendBufferLimit);
+    appendStart_ = offset;
+  }
+  // The bytes between two records (the rounding to 64) are written as zeros,
+  // as a file that grows leaves them.
+  appendBuffer_.resize(offset - appendStart_, 0);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  appendBuffer_.insert(appendBuffer_.end(), bytes, bytes + size);
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::FlushAppends() {
+  if (appendBuffer_.empty()) return 1;
+  std::vector<uint8_t> pending;
+  pending.swap(appendBuffer_);
+  const int32_t rc = WriteAt(pending.data(), pending.size(), nullptr, appendStart_);
+  // The buffer's memory is kept for the next appends.
+  pending.clear();
+  if (appendBuffer_.empty()) appendBuffer_.swap(pending);
+  return rc;
 }
 
 int32_t YDB_DataBaseEngine::AddSegment(uint32_t slot, uint64_t capacity) {

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
+#include "common/database/ydb_segment_buffer.h"
 #include "common/model/engine_data.h"
 #include "common/records/ping_result.h"
 #include "common/records/port_name_table.h"
@@ -30,47 +32,68 @@ std::string Number(uint64_t value) { return std::to_string(value); }
 bool SameIdentity(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Walks one table's segments from the newest down to segment 0 and hands
-// every whole record of each accepted segment to `onRecord`. `beforeSegment`
-// may end the walk early (answering false). Answers 1, or the wrong-segment
-// code, or the read-failure code (0 when a failed read just ends the table).
-template <typename OnRecord, typename BeforeSegment>
-int32_t ReadTableRecords(YDB_DataBaseEngine& engine, int32_t table, std::string_view name, uint64_t recordSize,
-                         int32_t wrongSegmentCode, int32_t readFailedCode, OnRecord onRecord,
-                         BeforeSegment beforeSegment) {
+// every whole record of each accepted segment to `onRecord`, after telling
+// `beforeRecords` how many there are. `beforeSegment` may end the walk early
+// (answering false). Answers 1, or the wrong-segment code, or the
+// read-failure code (0 when a failed read just ends the table). Every
+// segment is read into the one `buffer` of the mount, straight from the file
+// (the block cache would only copy what the mount reads once).
+template <typename OnRecord, typename BeforeSegment, typename BeforeRecords>
+int32_t ReadTableRecords(YDB_DataBaseEngine& engine, YdbSegmentBuffer& buffer, int32_t table, std::string_view name,
+                         uint64_t recordSize, int32_t wrongSegmentCode, int32_t readFailedCode, OnRecord onRecord,
+                         BeforeSegment beforeSegment, BeforeRecords beforeRecords) {
   if (table < 0) return 1;
   const double identity = engine.Header().databaseIdentity;
   int32_t next = -1;
   for (;;) {
     if (!beforeSegment()) return 1;
     int32_t segment = next;
-    const uint8_t* buffer = nullptr;
-    uint64_t size = 0;
-    const int32_t rc = engine.ReadTable(static_cast<uint32_t>(table), segment, &buffer, &size);
+    const int32_t rc = engine.ReadTableInto(static_cast<uint32_t>(table), segment, buffer);
     if (rc == 0) return 1;
     if (rc < 0) return readFailedCode;
+    const uint8_t* bytes = buffer.Data();
     YDB_TableDescriptor d;
-    std::memcpy(&d, buffer, sizeof d);
+    std::memcpy(&d, bytes, sizeof d);
     // A segment is taken only when it belongs to this table of this
     // database and holds records of the table's size, uncompressed.
     if (YdbFieldText(d.tableName, sizeof d.tableName) != name || !SameIdentity(d.databaseIdentity, identity) ||
-        d.recordSize != recordSize || d.Compressed() || d.usedBytes > size) {
-      engine.FreeTable(buffer);
+        d.recordSize != recordSize || d.Compressed() || d.usedBytes > buffer.Size()) {
       return wrongSegmentCode;
     }
+    beforeRecords((d.usedBytes - kYdbDescriptorSize) / recordSize);
     for (uint64_t at = kYdbDescriptorSize; at + recordSize <= d.usedBytes; at += recordSize) {
-      onRecord(std::span<const uint8_t>(buffer + at, recordSize));
+      onRecord(std::span<const uint8_t>(bytes + at, recordSize));
     }
-    engine.FreeTable(buffer);
     if (segment <= 0) return 1;
     next = segment - 1;
   }
 }
 
 template <typename OnRecord>
-int32_t ReadTableRecords(YDB_DataBaseEngine& engine, int32_t table, std::string_view name, uint64_t recordSize,
-                         int32_t wrongSegmentCode, int32_t readFailedCode, OnRecord onRecord) {
-  return ReadTableRecords(engine, table, name, recordSize, wrongSegmentCode, readFailedCode, onRecord,
-                          [] { return true; });
+int32_t ReadTableRecords(YDB_DataBaseEngine& engine, YdbSegmentBuffer& buffer, int32_t table, std::string_view name,
+                         uint64_t recordSize, int32_t wrongSegmentCode, int32_t readFailedCode, OnRecord onRecord) {
+  return ReadTableRecords(engine, buffer, table, name, recordSize, wrongSegmentCode, readFailedCode, onRecord,
+                          [] { return true; }, [](uint64_t) {});
+}
+
+// A device or user record as it lies in a segment image, read in place: the
+// image's storage (new[] of bytes, records at multiples of 64 from its
+// start) holds a DynamicDataImage at every record offset.
+const DynamicDataImage& DynamicDataAt(std::span<const uint8_t> bytes) {
+  static_assert(alignof(DynamicDataImage) <= kYdbRecordAlignment);
+  static_assert(std::is_trivially_copyable_v<DynamicDataImage>);
+  return *std::launder(reinterpret_cast<const DynamicDataImage*>(bytes.data()));
+}
+
+// Whether a stored device or user record is taken at mount, read from its
+// bytes before a node is built for it: not deleted, domain id not 0.
+bool DynamicDataLoadable(std::span<const uint8_t> bytes) {
+  uint32_t flags;
+  uint16_t domainId;
+  std::memcpy(&flags, bytes.data() + offsetof(DynamicDataImage, flags), sizeof flags);
+  std::memcpy(&domainId, bytes.data() + offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, domainId),
+              sizeof domainId);
+  return (flags & kDdDeleted) == 0 && domainId != 0;
 }
 
 template <typename T>
@@ -222,16 +245,19 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   const bool current = generation == 1;
   const uint32_t written = engine.Info() ? engine.Info()->writtenVersion : 0;
 
+  // One buffer serves every segment of the mount.
+  YdbSegmentBuffer segmentBuffer;
+
   // ---- devices and users ----
   AppendMountLogLine(log, ". Devices and users. Read bytes " + bytesRead());
   std::unique_ptr<DynamicData> devices, users;
   int32_t rc = ReadTableRecords(
-      engine, slots[S::kDynamicDataTable], names.Name("Dynamic Data"), kDynamicDataSize, kLoadWrongDeviceSegment,
-      kLoadDeviceReadFailed, [&](std::span<const uint8_t> bytes) {
-        DynamicDataImage image;
-        if (!DynamicDataImage::FromBytes(bytes, image)) return;
-        auto node = std::make_unique<DynamicData>(image);
-        if (!node->IsLoadable()) return;
+      engine, segmentBuffer, slots[S::kDynamicDataTable], names.Name("Dynamic Data"), kDynamicDataSize,
+      kLoadWrongDeviceSegment, kLoadDeviceReadFailed, [&](std::span<const uint8_t> bytes) {
+        // The node is built straight from the record's bytes, and only for
+        // a record that the model takes.
+        if (bytes.size() != kDynamicDataSize || !DynamicDataLoadable(bytes)) return;
+        auto node = std::make_unique<DynamicData>(DynamicDataAt(bytes));
         if (node->IsUser()) {
           if (written < kVersionUserCount) node->UpgradeRecord();
           if (written < kVersionUserFlags) node->UpgradeUserFlagWord();
@@ -242,7 +268,10 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
           node->plus.identity.objectId.Normalize();
           devices = PrependTo(std::move(devices), std::move(node));
         }
-      });
+      },
+      [] { return true; },
+      // A segment's nodes are taken from the node pool together.
+      [](uint64_t records) { DynamicData::ReserveNodes(static_cast<size_t>(records)); });
   model.SetNodeChains(std::move(devices), std::move(users));
   if (rc < 0) return rc;
 
@@ -251,8 +280,8 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   DomainWorkGroup* lastDefault = model.FirstDomain();
   if (lastDefault != nullptr && lastDefault->Next() != nullptr) lastDefault = lastDefault->Next();
   if (lastDefault != nullptr) lastDefault->DetachNext();
-  rc = ReadTableRecords(engine, slots[S::kDomainDataTable], names.Name("Domain Data"), kDomainWorkGroupSize,
-                        kLoadWrongDomainSegment, current ? kLoadDomainReadFailed : 0,
+  rc = ReadTableRecords(engine, segmentBuffer, slots[S::kDomainDataTable], names.Name("Domain Data"),
+                        kDomainWorkGroupSize, kLoadWrongDomainSegment, current ? kLoadDomainReadFailed : 0,
                         [&](std::span<const uint8_t> bytes) {
                           DomainWorkGroupImage image;
                           if (!DomainWorkGroupImage::FromBytes(bytes, image)) return;
@@ -279,7 +308,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   // ---- security logins ----
   AppendMountLogLine(log, ". Security settings. Read bytes " + bytesRead());
   while (!model.Logins().empty()) model.TakeLogin(model.Logins().front()->id);
-  rc = ReadTableRecords(engine, slots[S::kSecurityTable], names.Name("Security"), kSecurityObjectSize,
+  rc = ReadTableRecords(engine, segmentBuffer, slots[S::kSecurityTable], names.Name("Security"), kSecurityObjectSize,
                         kLoadWrongSecuritySegment, current ? kLoadSecurityReadFailed : 0,
                         [&](std::span<const uint8_t> bytes) {
                           auto login = std::make_unique<SecurityObject>();
@@ -292,8 +321,9 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   AppendMountLogLine(log, ". Mappings. Read bytes " + bytesRead());
   std::array<std::unique_ptr<PortMappings>, 3> ports;
   std::unique_ptr<MergeMappings> merge;
-  rc = ReadTableRecords(engine, slots[S::kPortTable], names.Name("Port information"), kPortMappingsBlockSize,
-                        kLoadWrongPortSegment, kLoadPortReadFailed, [&](std::span<const uint8_t> bytes) {
+  rc = ReadTableRecords(engine, segmentBuffer, slots[S::kPortTable], names.Name("Port information"),
+                        kPortMappingsBlockSize, kLoadWrongPortSegment, kLoadPortReadFailed,
+                        [&](std::span<const uint8_t> bytes) {
                           const uint8_t kind = bytes[9];
                           if (kind <= 2) {
                             if (auto block = PortMappings::FromBytes(bytes)) {
@@ -327,7 +357,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
                                 Number(entries));
   }
   model.SetMonitorChain(nullptr);
-  rc = ReadTableRecords(engine, slots[S::kMonitorTable], names.Name("Monitors"), kMonitorRecordSize,
+  rc = ReadTableRecords(engine, segmentBuffer, slots[S::kMonitorTable], names.Name("Monitors"), kMonitorRecordSize,
                         kLoadWrongMonitorSegment, kLoadMonitorReadFailed, [&](std::span<const uint8_t> bytes) {
                           auto monitor = MonitorObject::FromBytes(bytes);
                           if (!monitor || (monitor->Image().options & (1u << 31)) != 0) return;
@@ -347,7 +377,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   // ---- responses ----
   AppendMountLogLine(log, ". Responses. Read bytes " + bytesRead());
   model.SetResponseChain(nullptr);
-  rc = ReadTableRecords(engine, slots[S::kResponseTable], names.Name("Response"), kResponseRecordSize,
+  rc = ReadTableRecords(engine, segmentBuffer, slots[S::kResponseTable], names.Name("Response"), kResponseRecordSize,
                         kLoadWrongResponseSegment, current ? kLoadResponseReadFailed : 0,
                         [&](std::span<const uint8_t> bytes) {
                           auto response = ResponseObject::FromBytes(bytes);
@@ -362,7 +392,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
     std::unique_ptr<Pairings> pairs, texts;
     int textBlocks = 0;
     rc = ReadTableRecords(
-        engine, slots[S::kPairTable], names.Name("Pair"), kPairingsBlockSize, kLoadWrongResponseSegment,
+        engine, segmentBuffer, slots[S::kPairTable], names.Name("Pair"), kPairingsBlockSize, kLoadWrongResponseSegment,
         current ? kLoadPairingReadFailed : 0,
         [&](std::span<const uint8_t> bytes) {
           auto block = Pairings::FromBytes(bytes);
@@ -374,7 +404,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
             ++textBlocks;
           }
         },
-        [&] { return textBlocks < kLoadMaxEmailPairingBlocks; });
+        [&] { return textBlocks < kLoadMaxEmailPairingBlocks; }, [](uint64_t) {});
     model.SetPairingChain(std::move(pairs));
     model.SetAddressTable(std::move(texts));
     if (rc < 0) return rc;

@@ -8,6 +8,11 @@
 // wrote, and appends one dated line per step to a mount log
 // (docs/mounting.md lists the lines and the result codes).
 //
+// Every table is read segment by segment into one buffer, straight from the
+// file (past the engine's block cache, which a table read once would only
+// fill and push out), and each device and user node is built straight from
+// its record's bytes, a segment's nodes taken together from the node pool.
+//
 // The loader only reads: it never creates or writes a file. Every count and
 // size it walks comes from a segment descriptor that the engine has checked
 // against the file, so a damaged file answers a code, never a crash or a

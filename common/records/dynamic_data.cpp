@@ -10,6 +10,7 @@
 #include "common/records/ping_result.h"
 #include "common/records/record_flags.h"
 #include "common/records/record_merge.h"
+#include "common/records/record_pool.h"
 
 namespace qv {
 
@@ -45,6 +46,41 @@ bool DynamicDataImage::FromBytes(std::span<const std::uint8_t> bytes, DynamicDat
   std::memcpy(static_cast<void*>(&out), bytes.data(), kDynamicDataSize);
   out.nextSlot = 0;
   return true;
+}
+
+namespace {
+
+// Address Sanitizer sees every node by itself when the pool is left out.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledNodes = false;
+#else
+constexpr bool kPooledNodes = true;
+#endif
+
+// Never destroyed: nodes of models that outlive static destruction still
+// have their pool.
+RecordPool& NodePool() {
+  static RecordPool* const pool = new RecordPool(sizeof(DynamicData));
+  return *pool;
+}
+
+}  // namespace
+
+void* DynamicData::operator new(std::size_t size) {
+  if (!kPooledNodes || size != sizeof(DynamicData)) return ::operator new(size);
+  return NodePool().Take();
+}
+
+void DynamicData::operator delete(void* node, std::size_t size) noexcept {
+  if (!kPooledNodes || size != sizeof(DynamicData)) {
+    ::operator delete(node);
+    return;
+  }
+  NodePool().Give(node);
+}
+
+void DynamicData::ReserveNodes(std::size_t count) {
+  if (kPooledNodes) NodePool().Reserve(count);
 }
 
 DynamicData::DynamicData() { SetDefaults(); }

@@ -383,6 +383,13 @@ class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
   DynamicData& operator=(const DynamicData& other);
   DynamicData& operator=(const DynamicDataImage& image);
 
+  // Nodes live in a pool (record_pool.h): a mount reserves a segment's nodes
+  // together, and the memory of a model that goes serves the next one.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* node, std::size_t size) noexcept;
+  // Makes room for `count` nodes that are about to be built, in one piece.
+  static void ReserveNodes(std::size_t count);
+
   DynamicDataImage& Image() { return *this; }
   const DynamicDataImage& Image() const { return *this; }
 

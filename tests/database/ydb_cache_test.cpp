@@ -45,11 +45,67 @@ TEST(Cache, TrimRetiresTheLeastHitUnitsFirst) {
 }
 
 TEST(Cache, PinnedUnitsAreNeverEvicted) {
-  YDB_Cache cache(1, 0, "");
+  YDB_Cache cache(4, 0, "");
   AddUnit(cache, 0x100000, 2 << 20, 0);
   const_cast<CacheUnit&>(cache.Units().front()).pinned = true;  // never done by the program itself
+  cache.SetLimits(1, 0, "");
   EXPECT_EQ(cache.Trim(), 0);
   EXPECT_EQ(cache.UnitCount(), 1u);
+}
+
+TEST(Cache, AStoreKeepsTheMemoryLimit) {
+  // Three units of 600 KB under a 1 MB limit: each store makes room by
+  // retiring the least hit other unit, and the bytes held never pass 1 MB.
+  YDB_Cache cache(1, 0, "");
+  AddUnit(cache, 0x100000, 600 << 10, 5);
+  EXPECT_EQ(cache.BytesHeld(), 600u << 10);
+  AddUnit(cache, 0x200000, 600 << 10, 0);
+  EXPECT_EQ(cache.UnitCount(), 1u) << "the first unit made room for the second";
+  EXPECT_EQ(cache.Units().front().start, 0x200000u);
+  EXPECT_LE(cache.BytesHeld(), 1u << 20);
+
+  // A block larger than the limit keeps only what fits.
+  YDB_Cache small(1, 0, "");
+  const auto block = DescriptorBlock(0x100000, 4 << 20, 3 << 20);
+  ASSERT_EQ(small.OpenSegmentUnit(block.data(), block.size()), 1);
+  EXPECT_EQ(small.Store(block.data(), block.size(), 0x100000), 1);
+  EXPECT_EQ(small.BytesHeld(), 1u << 20);
+  uint8_t b[16];
+  EXPECT_TRUE(small.Lookup(b, sizeof b, 0x100000 + (1 << 20) - 16));
+  EXPECT_FALSE(small.Lookup(b, sizeof b, 0x100000 + (1 << 20)));
+
+  // A pinned unit is never retired to make room; what does not fit is not kept.
+  YDB_Cache pinned(1, 0, "");
+  AddUnit(pinned, 0x100000, 1 << 20, 0);
+  const_cast<CacheUnit&>(pinned.Units().front()).pinned = true;
+  const auto other = DescriptorBlock(0x400000, 1 << 20, 4096);
+  ASSERT_EQ(pinned.OpenSegmentUnit(other.data(), other.size()), 1);
+  EXPECT_EQ(pinned.Store(other.data(), other.size(), 0x400000), -1);
+  EXPECT_EQ(pinned.BytesHeld(), 1u << 20);
+}
+
+TEST(Cache, AUnitsBufferIsTakenOnceForItsSegment) {
+  YDB_Cache cache(16, 0, "");
+  const auto block = DescriptorBlock(8192, 65536, 2048);
+  ASSERT_EQ(cache.OpenSegmentUnit(block.data(), block.size()), 1);
+  const CacheUnit& unit = cache.Units().front();
+  EXPECT_EQ(unit.allocated, 65536u);
+  const uint8_t* buffer = unit.buffer.get();
+  std::vector<uint8_t> more(1000, 7);
+  uint64_t at = 8192;
+  ASSERT_EQ(cache.Store(block.data(), block.size(), at), 1);
+  for (at += block.size(); at + more.size() <= 8192 + 65536; at += more.size()) {
+    ASSERT_EQ(cache.Store(more.data(), more.size(), at), 1);
+  }
+  EXPECT_EQ(unit.buffer.get(), buffer) << "stores never move the buffer";
+  EXPECT_EQ(unit.filled, at - 8192);
+
+  // A segment larger than the memory limit gets a buffer of the limit only.
+  YDB_Cache small(1, 0, "");
+  const auto huge = DescriptorBlock(1 << 20, uint64_t{1} << 40, 2048);  // a damaged capacity
+  ASSERT_EQ(small.OpenSegmentUnit(huge.data(), huge.size()), 1);
+  EXPECT_EQ(small.Units().front().allocated, 1u << 20);
+  EXPECT_EQ(small.Units().front().limit, (1u << 20) + (1u << 20));
 }
 
 TEST(Cache, StatisticsBlock) {

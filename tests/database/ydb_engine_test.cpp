@@ -159,11 +159,34 @@ TEST_F(ReadSideTest, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     SCOPED_TRACE(write);
     YDB_DataBaseEngine engine;
     EXPECT_EQ(engine.Open(fifo, write), -30);
-    EXPECT_EQ(engine.LastSystemError(), EINVAL);
+    EXPECT_EQ(engine.LastOpenStatus().Code(), StatusCode::kNotRegularFile);
+    EXPECT_EQ(engine.ErrorText(), "it is a named pipe, not a file");
   }
   opened.store(true);
   rescue.join();
   EXPECT_FALSE(rescued.load()) << "the open waited for a writer of the pipe";
+}
+
+TEST_F(ReadSideTest, OnlyARegularFileOpensAndARefusalSaysWhatIsThere) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {folder_.Path().string(), "it is a folder, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {"/dev/null", "it is a device, not a file"},
+  };
+  for (const Case& c : cases) {
+    for (const bool write : {false, true}) {
+      SCOPED_TRACE(c.path + (write ? " for writing" : " for reading"));
+      YDB_DataBaseEngine engine;
+      EXPECT_EQ(engine.Open(c.path, write), -30);
+      EXPECT_EQ(engine.LastOpenStatus().Code(), StatusCode::kNotRegularFile);
+      EXPECT_EQ(engine.ErrorText(), c.reason);
+      EXPECT_FALSE(engine.IsOpen());
+    }
+  }
 }
 
 TEST_F(ReadSideTest, FindTableAndDescriptors) {
@@ -311,6 +334,49 @@ TEST_F(ReadSideTest, ReadTableWalksSegments) {
   engine.Close(false);
   EXPECT_EQ(engine.FreeTable(), -61);
   EXPECT_EQ(engine.ReadTable(small_, segment, &buffer), -51);
+}
+
+TEST_F(ReadSideTest, ReadTableIntoReadsWhatReadTableReadsPastTheCache) {
+  YDB_DataBaseEngine cached, direct;
+  ASSERT_EQ(cached.Open(path_, false), 1);
+  ASSERT_EQ(direct.Open(path_, false), 1);
+  const uint64_t heldAtOpen = direct.Cache().BytesHeld();
+  YdbSegmentBuffer buffer;
+  const int32_t segments = static_cast<int32_t>(cached.Slot(small_).segmentNumber) + 1;
+  for (int32_t s = segments - 1; s >= 0; --s) {
+    SCOPED_TRACE(s);
+    int32_t a = s, b = s;
+    const uint8_t* image = nullptr;
+    uint64_t size = 0;
+    ASSERT_EQ(cached.ReadTable(small_, a, &image, &size), 1);
+    const uint8_t* before = buffer.Data();
+    const uint64_t capacity = buffer.Capacity();
+    ASSERT_EQ(direct.ReadTableInto(small_, b, buffer), 1);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(buffer.Size(), size);
+    EXPECT_EQ(std::memcmp(buffer.Data(), image, size), 0);
+    // One buffer for every segment: it is taken again only to grow.
+    if (size <= capacity) {
+      EXPECT_EQ(buffer.Data(), before);
+    }
+  }
+  // The walks' descriptor reads may open units of a widened block each; the
+  // segments' records never reach the cache.
+  EXPECT_LE(direct.Cache().BytesHeld(), heldAtOpen + segments * YDB_Cache::kWidenedRead);
+
+  // The newest segment (-1), an empty one, and the codes of ReadTable.
+  int32_t newest = -1;
+  ASSERT_EQ(direct.ReadTableInto(small_, newest, buffer), 1);
+  EXPECT_EQ(newest, static_cast<int32_t>(direct.Slot(small_).segmentNumber));
+  int32_t empty = 0;
+  EXPECT_EQ(direct.ReadTableInto(kYdbTableMeta, empty, buffer), 0);
+  EXPECT_EQ(buffer.Size(), 0u);
+  int32_t beyond = 99;
+  EXPECT_EQ(direct.ReadTableInto(small_, beyond, buffer), -53);
+  int32_t any = 0;
+  EXPECT_EQ(direct.ReadTableInto(40, any, buffer), -52);
+  direct.Close(false);
+  EXPECT_EQ(direct.ReadTableInto(small_, any, buffer), -51);
 }
 
 TEST_F(ReadSideTest, HeaderBlockAndReadOnly) {

@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <map>
 #include <numeric>
 
 #include "common/database/ydb_database_engine.h"
@@ -69,6 +72,23 @@ TEST_F(WriterTest, NewDatabaseHoldsTheTwelveEmptyTables) {
       expected += d.capacity;
     }
     EXPECT_EQ(h.firstDescriptor[12], 0u);
+  }
+}
+
+TEST_F(WriterTest, ANewDatabaseIsSharedWithTheGroupWhateverTheUmask) {
+  // The consoles of the group read the file: 0600 would lock them out.
+  for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    std::filesystem::remove(Path());
+    const mode_t previous = ::umask(mask);
+    YDB_DataBaseEngine engine;
+    const int32_t rc = CreateStandardDatabase(engine, Path(), {});
+    ::umask(previous);
+    ASSERT_EQ(rc, 1);
+    ASSERT_EQ(engine.Close(false), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
   }
 }
 
@@ -206,6 +226,9 @@ TEST_F(WriterTest, CompressedInsertStoresAHeadAndTheStream) {
   ASSERT_GT(l, 0);
   const YDB_RecordLocator loc{static_cast<uint64_t>(l)};
   EXPECT_EQ(loc.Position(), 4u);
+  std::vector<uint8_t> back(1000);
+  EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), loc.value), 1);
+  EXPECT_EQ(back, audit);
   const uint64_t at = engine.Slot(kYdbTableAudit).segmentOffset + 256;
   const auto head = test::ReadValue<YDB_CompressedHead>(Path(), at);
   EXPECT_EQ(head.unpackedLength, 1000u);
@@ -214,9 +237,6 @@ TEST_F(WriterTest, CompressedInsertStoresAHeadAndTheStream) {
   EXPECT_EQ(engine.Header().packedBytes - before.packedBytes, head.packedLength + 16u);
   EXPECT_EQ(engine.Header().unpackedBytes - before.unpackedBytes, 1000u);
   EXPECT_EQ(engine.Slot(kYdbTableAudit).usedBytes, 256u + 16 + head.packedLength);
-  std::vector<uint8_t> back(1000);
-  EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), loc.value), 1);
-  EXPECT_EQ(back, audit);
 }
 
 TEST_F(WriterTest, UpdateRecordRefusalsAndTrackerText) {
@@ -333,10 +353,11 @@ TEST_F(WriterTest, InPlaceRewritePublishesAppendedRecordsFirst) {
   ASSERT_GT(auditLocator, 0);
   EXPECT_TRUE(engine.HasUnpublishedRecords());
   std::memcpy(existing.data() + 16, &auditLocator, 8);
-  const int syncsBefore = fs->syncs;
+  const int syncsBefore = test::CountOperations(*fs, "sync ");
   ASSERT_EQ(engine.UpdateRecord(existing.data(), 1024, static_cast<uint64_t>(old)), 1);
   EXPECT_FALSE(engine.HasUnpublishedRecords());
-  EXPECT_GE(fs->syncs - syncsBefore, 3) << "flush before descriptors, before and after the header";
+  EXPECT_GE(test::CountOperations(*fs, "sync ") - syncsBefore, 3)
+      << "flush before descriptors, before and after the header";
 
   // The checkpoint made the audit record visible but kept the last-write time.
   const auto checkpoint = test::ReadHeader(Path());
@@ -349,13 +370,61 @@ TEST_F(WriterTest, InPlaceRewritePublishesAppendedRecordsFirst) {
   EXPECT_EQ(reader.CheckChanged(), 0) << "a checkpoint does not make consoles mount again";
 
   // A second rewrite with nothing appended does not publish again.
-  const int syncsAfterFirst = fs->syncs;
+  const int syncsAfterFirst = test::CountOperations(*fs, "sync ");
   ASSERT_EQ(engine.UpdateRecord(existing.data(), 1024, static_cast<uint64_t>(old)), 1);
-  EXPECT_EQ(fs->syncs, syncsAfterFirst);
+  EXPECT_EQ(test::CountOperations(*fs, "sync "), syncsAfterFirst);
 
   ASSERT_EQ(engine.Close(false), 1);
   EXPECT_NE(test::ReadHeader(Path()).lastWriteTime, saved.lastWriteTime) << "the final close stamps the time";
   EXPECT_EQ(reader.CheckChanged(), 1);
+}
+
+TEST_F(WriterTest, AppendsToOneSegmentReachTheFileInOneWrite) {
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  YDB_DataBaseEngine engine(fs);
+  CreateSaved(engine);
+  fs->Reset();
+  std::vector<std::vector<uint8_t>> records;
+  std::vector<int64_t> locators;
+  for (uint32_t i = 0; i < 200; ++i) {
+    records.push_back(test::MakeRecord(1024, i));
+    locators.push_back(engine.InsertRecord(kYdbTableDynamicData, records.back().data(), 1024));
+    ASSERT_GT(locators.back(), 0);
+  }
+  EXPECT_EQ(fs->Operations(), 0) << "appends wait in memory";
+
+  // The writer reads what it appended; a record at least as large as the
+  // buffer goes to the file at once.
+  std::vector<uint8_t> back(1024);
+  ASSERT_EQ(engine.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(locators[7])), 1);
+  EXPECT_EQ(back, records[7]);
+  EXPECT_EQ(test::CountOperations(*fs, "write "), 1);
+  const int32_t huge = engine.CreateTable(0, "huge", 0, 1 << 20);
+  std::vector<uint8_t> large = test::MakeRecord(YDB_DataBaseEngine::kAppendBufferLimit, 5, false);
+  const int64_t largeLocator = engine.InsertRecord(static_cast<uint32_t>(huge), large.data(), large.size());
+  ASSERT_GT(largeLocator, 0);
+  EXPECT_EQ(test::CountOperations(*fs, "write "), 3) << "a segment of its own, reserved, then the record";
+
+  for (uint32_t i = 200; i < 300; ++i) {
+    records.push_back(test::MakeRecord(1024, i));
+    locators.push_back(engine.InsertRecord(kYdbTableDynamicData, records.back().data(), 1024));
+  }
+  fs->Reset();
+  ASSERT_EQ(engine.Close(false), 1);
+  const auto log = fs->Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.front().starts_with("write ")) << "the pending appends, then the flush";
+  EXPECT_TRUE(log[1].starts_with("sync "));
+
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(Path(), false), 1);
+  for (size_t i = 0; i < records.size(); ++i) {
+    ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(locators[i])), 1);
+    ASSERT_EQ(back, records[i]) << i;
+  }
+  std::vector<uint8_t> largeBack(large.size());
+  ASSERT_EQ(reader.ReadRecord(largeBack.data(), largeBack.size(), static_cast<uint64_t>(largeLocator)), 1);
+  EXPECT_EQ(largeBack, large);
 }
 
 TEST_F(WriterTest, AShortWriteClosesTheDatabaseDiscarding) {
@@ -363,12 +432,13 @@ TEST_F(WriterTest, AShortWriteClosesTheDatabaseDiscarding) {
   YDB_DataBaseEngine engine(fs);
   CreateSaved(engine);
   const auto before = test::ReadFileBytes(Path());
-  fs->writesLeft = 0;
   auto r = test::MakeRecord(1024, 1);
-  EXPECT_EQ(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), -73);
+  ASSERT_GT(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), 0);
+  fs->Reset();
+  fs->FailAt(0);  // the first write of the save: the appended record
+  EXPECT_EQ(engine.Close(false), -73);
   EXPECT_EQ(engine.Info(), nullptr);
   EXPECT_FALSE(engine.IsOpen());
-  fs->writesLeft = -1;
   const auto after = test::ReadFileBytes(Path());
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4096, after.begin()));
 }
@@ -381,15 +451,18 @@ TEST_F(WriterTest, AFailedFlushIsReportedAndTheHeaderStaysUnwritten) {
   auto r = test::MakeRecord(1024, 1);
   ASSERT_GT(engine.InsertRecord(kYdbTableDynamicData, r.data(), 1024), 0);
   ASSERT_EQ(engine.WriteHeaderBlock(r.data(), 8), 1);
-  fs->failSync = true;
+  fs->Reset();
+  fs->FailAt(1);  // the record is written, then flushed
   EXPECT_EQ(engine.Close(false), YDB_DataBaseEngine::kFlushFailed);
+  ASSERT_GE(fs->Log().size(), 2u);
+  EXPECT_TRUE(fs->Log()[1].starts_with("sync ")) << fs->Log()[1];
   const auto after = test::ReadHeader(Path());
   EXPECT_EQ(std::memcmp(&before, &after, 4096), 0);
 }
 
 TEST_F(WriterTest, FailedHeaderWriteAtCreationRemovesTheFile) {
   auto fs = std::make_shared<test::FaultyFileSystem>();
-  fs->writesLeft = 0;
+  fs->FailAt(0);
   YDB_DataBaseEngine engine(fs);
   EXPECT_EQ(engine.CreateDatabase(Path(), kYdbCreatorCode, 0, "x"), -73);
   EXPECT_FALSE(std::filesystem::exists(Path()));
@@ -545,6 +618,143 @@ TEST_F(WriterTest, ARenameOrANewSegmentAloneIsSavedAtClose) {
       EXPECT_EQ(reader.Info()->segmentCount, 13u);
     }
   }
+}
+
+// A save of one scan cycle, failed at each of its writes and flushes in turn:
+// every time the save answers a failure and the database still opens and
+// reads whole. Its records keep their old contents (the one rewritten in
+// place holds its old or its new bytes, or a mix of both when the fault hit
+// that very write), and every appended record reads back exactly or not at
+// all.
+class SaveFaultTable : public WriterTest {
+ protected:
+  void SetUp() override {
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(CreateStandardDatabase(engine, Path(), {}), 1);
+    small_ = static_cast<uint32_t>(engine.CreateTable(kYdbTableFlagIdTable, "small", 1024, 3328));  // 3 a segment
+    for (uint32_t i = 0; i < 5; ++i) Keep(engine, kYdbTableDynamicData, test::MakeRecord(1024, i));
+    for (uint32_t i = 0; i < 4; ++i) Keep(engine, small_, test::MakeRecord(1024, 100 + i));
+    Keep(engine, kYdbTableAudit, test::MakeRecord(3000, 200));
+    std::vector<uint8_t> block(1024, 1);
+    ASSERT_EQ(engine.WriteHeaderBlock(block.data(), block.size()), 1);
+    ASSERT_EQ(engine.Close(false), 1);
+    original_ = test::ReadFileBytes(Path());
+    rewritten_ = old_.begin()->first;
+    newBytes_ = test::MakeRecord(1024, 999);
+    std::memcpy(newBytes_.data(), &rewritten_, 8);
+  }
+
+  void Keep(YDB_DataBaseEngine& engine, uint32_t table, std::vector<uint8_t> record) {
+    const int64_t l = engine.InsertRecord(table, record.data(), record.size());
+    ASSERT_GT(l, 0);
+    old_[static_cast<uint64_t>(l)] = std::move(record);
+  }
+
+  // The cycle's changes: appends into existing segments, into a new segment
+  // and into a compressed table, an in-place rewrite (which publishes the
+  // appends before it), one more append, the settings block and the close.
+  // Answers 1, or the first failure's code (the database is then dropped).
+  int64_t Save(YDB_DataBaseEngine& engine) {
+    int64_t rc = engine.Open(Path(), true);
+    const auto append = [&](uint32_t table, std::vector<uint8_t> record) {
+      if (rc <= 0) return;
+      rc = engine.InsertRecord(table, record.data(), record.size());
+      if (rc > 0) appended_[static_cast<uint64_t>(rc)] = std::move(record);
+    };
+    for (uint32_t i = 0; i < 3; ++i) append(kYdbTableDynamicData, test::MakeRecord(1024, 300 + i));
+    for (uint32_t i = 0; i < 4; ++i) append(small_, test::MakeRecord(1024, 400 + i));
+    append(kYdbTableAudit, test::MakeRecord(5000, 500));
+    if (rc > 0) rc = engine.UpdateRecord(newBytes_.data(), newBytes_.size(), rewritten_);
+    append(kYdbTableDynamicData, test::MakeRecord(1024, 600));
+    std::vector<uint8_t> block(1024, 2);
+    if (rc > 0) rc = engine.WriteHeaderBlock(block.data(), block.size());
+    if (rc > 0) rc = engine.Close(false);
+    if (rc <= 0) engine.Close(true);
+    return rc;
+  }
+
+  void CheckReadsWhole(bool rewriteMayBeTorn) {
+    YDB_DataBaseEngine reader;
+    ASSERT_EQ(reader.Open(Path(), false), 1);
+    std::vector<uint8_t> back;
+    for (const auto& [locator, bytes] : old_) {
+      back.assign(bytes.size(), 0);
+      ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), locator), 1);
+      if (locator != rewritten_) {
+        EXPECT_EQ(back, bytes);
+        continue;
+      }
+      if (back == bytes || back == newBytes_) continue;
+      EXPECT_TRUE(rewriteMayBeTorn) << "the rewritten record changed without being written";
+      for (size_t i = 0; i < back.size(); ++i) {
+        ASSERT_TRUE(back[i] == bytes[i] || back[i] == newBytes_[i]) << "byte " << i;
+      }
+    }
+    for (const auto& [locator, bytes] : appended_) {
+      back.assign(bytes.size(), 0);
+      const int32_t rc = reader.ReadRecord(back.data(), back.size(), locator);
+      if (rc == 1) {
+        EXPECT_EQ(back, bytes) << "a visible appended record is whole";
+      } else {
+        EXPECT_LT(rc, 0);
+      }
+    }
+    for (uint32_t t = 0; t < reader.Info()->tableCount; ++t) {
+      for (int32_t s = static_cast<int32_t>(reader.Slot(t).segmentNumber); s >= 0; --s) {
+        int32_t segment = s;
+        const uint8_t* image = nullptr;
+        const int32_t rc = reader.ReadTable(t, segment, &image);
+        EXPECT_GE(rc, 0) << "table " << t << " segment " << s;
+      }
+    }
+  }
+
+  uint32_t small_ = 0;
+  std::map<uint64_t, std::vector<uint8_t>> old_, appended_;
+  uint64_t rewritten_ = 0;
+  std::vector<uint8_t> newBytes_, original_;
+};
+
+TEST_F(SaveFaultTable, EveryFailedWriteOrFlushLeavesTheDatabaseConsistent) {
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  {
+    YDB_DataBaseEngine engine(fs);
+    ASSERT_EQ(Save(engine), 1);
+  }
+  const int operations = fs->Operations();
+  ASSERT_GT(operations, 10);
+  CheckReadsWhole(false);
+  {
+    YDB_DataBaseEngine reader;
+    ASSERT_EQ(reader.Open(Path(), false), 1);
+    std::vector<uint8_t> back(1024);
+    ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), rewritten_), 1);
+    EXPECT_EQ(back, newBytes_);
+    for (const auto& [locator, bytes] : appended_) {
+      back.assign(bytes.size(), 0);
+      ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), locator), 1) << "a complete save shows every append";
+    }
+  }
+
+  for (int k = 0; k < operations; ++k) {
+    test::WriteFileBytes(Path(), original_);
+    appended_.clear();
+    fs->Reset();
+    fs->FailAt(k);
+    int64_t rc;
+    {
+      YDB_DataBaseEngine engine(fs);
+      rc = Save(engine);
+    }
+    const auto log = fs->Log();
+    ASSERT_GT(log.size(), static_cast<size_t>(k));
+    SCOPED_TRACE("failed operation " + std::to_string(k) + ": " + log[k]);
+    EXPECT_LE(rc, 0) << "the failure must be answered";
+    // A failed write may be the rewrite itself, which leaves the record
+    // half new; a failed flush never changes it.
+    CheckReadsWhole(log[k].starts_with("write "));
+  }
+  fs->FailAt(-1);
 }
 
 }  // namespace

@@ -185,6 +185,23 @@ TEST_F(LoaderTest, CurrentDatabaseLoadsEveryTableAndDropsDeletedRecords) {
   EXPECT_TRUE(engine_.IsOpen());
 }
 
+TEST_F(LoaderTest, WholeTablesAreReadPastTheBlockCache) {
+  // Enough devices for two segments of the Dynamic Data table: read through
+  // the cache, they would all be copied into it.
+  DatabaseBuilder b;
+  for (uint32_t id = 1; id <= 1500; ++id) b.AddNode(MakeNode(id, "pc" + std::to_string(id), 1, 0xFFFF));
+  ASSERT_EQ(b.Write(DbPath()), 1);
+  EngineData model;
+  ASSERT_EQ(Load(model), 1);
+  EXPECT_EQ(model.DeviceCount(), 1500);
+  // What the cache holds is the descriptors' blocks the walks read, never
+  // the segments' records.
+  EXPECT_LT(engine_.Cache().BytesHeld(), engine_.Cache().UnitCount() * YDB_Cache::kWidenedRead + 1);
+  EXPECT_LT(engine_.Cache().BytesHeld(), 1500u * 1024 / 4);
+  const auto& first = *model.NextNode(nullptr);
+  EXPECT_EQ(first.basic.domainId, 0xFFFF);
+}
+
 TEST_F(LoaderTest, SecondMountLogsTheEnginesReadCounters) {
   ASSERT_EQ(FullDatabase().Write(DbPath()), 1);
   EngineData first, second;

@@ -15,11 +15,11 @@
 #include <string>
 #include <utility>
 
-#include "common/database/ydb_file.h"
+#include "platform/file_system.h"
 
 namespace qv::test {
 
-class ReadHookFileSystem final : public DatabaseFileSystem {
+class ReadHookFileSystem final : public FileSystem {
  public:
   using Hook = std::function<void()>;
 
@@ -28,29 +28,40 @@ class ReadHookFileSystem final : public DatabaseFileSystem {
     hook_ = std::move(hook);
   }
 
-  std::unique_ptr<DatabaseFile> Open(const std::string& path, DatabaseOpenMode mode, int& error) override {
+  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
     CallHook();
-    auto inner = PosixDatabaseFileSystem()->Open(path, mode, error);
-    if (!inner) return nullptr;
-    return std::make_unique<HookedFile>(std::move(inner), this);
+    auto inner = PosixFileSystem()->Open(path, options);
+    if (!inner) return inner.GetStatus();
+    return std::unique_ptr<File>(std::make_unique<HookedFile>(std::move(*inner), this));
   }
-  bool Remove(const std::string& path) override { return PosixDatabaseFileSystem()->Remove(path); }
+  Status Rename(const std::string& from, const std::string& to) override { return PosixFileSystem()->Rename(from, to); }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    return PosixFileSystem()->RenameNoReplace(from, to);
+  }
+  Status Remove(const std::string& path) override { return PosixFileSystem()->Remove(path); }
+  Status SyncFolder(const std::string& folder) override { return PosixFileSystem()->SyncFolder(folder); }
+  Result<FileInfo> Stat(const std::string& path) override { return PosixFileSystem()->Stat(path); }
+  Status CreateFolders(const std::string& path) override { return PosixFileSystem()->CreateFolders(path); }
 
  private:
-  class HookedFile final : public DatabaseFile {
+  class HookedFile final : public File {
    public:
-    HookedFile(std::unique_ptr<DatabaseFile> inner, ReadHookFileSystem* owner)
-        : inner_(std::move(inner)), owner_(owner) {}
-    ssize_t ReadAt(void* d, size_t s, uint64_t o) override {
+    HookedFile(std::unique_ptr<File> inner, ReadHookFileSystem* owner) : inner_(std::move(inner)), owner_(owner) {}
+    Result<std::size_t> ReadAt(void* d, std::size_t s, std::uint64_t o) override {
       owner_->CallHook();
       return inner_->ReadAt(d, s, o);
     }
-    ssize_t WriteAt(const void* d, size_t s, uint64_t o) override { return inner_->WriteAt(d, s, o); }
-    bool Sync() override { return inner_->Sync(); }
-    int64_t Size() override { return inner_->Size(); }
+    Status WriteAt(const void* d, std::size_t s, std::uint64_t o) override { return inner_->WriteAt(d, s, o); }
+    Status Append(const void* d, std::size_t s) override { return inner_->Append(d, s); }
+    Status Sync() override { return inner_->Sync(); }
+    Result<std::uint64_t> Size() override { return inner_->Size(); }
+    Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
+    Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
+    Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
+    const std::string& Path() const override { return inner_->Path(); }
 
    private:
-    std::unique_ptr<DatabaseFile> inner_;
+    std::unique_ptr<File> inner_;
     ReadHookFileSystem* owner_;
   };
 

@@ -1,5 +1,6 @@
-// Helpers shared by the database tests: raw byte access to a file, a
-// fault-injecting file system, and records with recognisable contents.
+// Helpers shared by the database tests: raw byte access to a file, records
+// with recognisable contents, and counting what the fault-injecting file
+// system (tests/support/faulty_file_system.h) saw.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +9,22 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/database/ydb_database_engine.h"
-#include "common/database/ydb_file.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace qv::test {
 
 inline std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void PatchFile(const std::filesystem::path& path, uint64_t offset, const void* data, size_t size) {
@@ -65,43 +72,12 @@ inline std::vector<uint8_t> MakeRecord(uint64_t size, uint32_t seed, bool compre
   return r;
 }
 
-// Wraps the real file system; writes fail once a budget of writes is spent
-// (the failing write stores only half of its bytes), and flushes can fail.
-class FaultyFileSystem final : public DatabaseFileSystem {
- public:
-  int writesLeft = -1;  // -1: no fault
-  bool failSync = false;
-  int syncs = 0;
-  int writes = 0;
-
-  std::unique_ptr<DatabaseFile> Open(const std::string& path, DatabaseOpenMode mode, int& error) override {
-    auto inner = PosixDatabaseFileSystem()->Open(path, mode, error);
-    if (!inner) return nullptr;
-    return std::make_unique<File>(std::move(inner), this);
-  }
-  bool Remove(const std::string& path) override { return PosixDatabaseFileSystem()->Remove(path); }
-
- private:
-  class File final : public DatabaseFile {
-   public:
-    File(std::unique_ptr<DatabaseFile> inner, FaultyFileSystem* owner) : inner_(std::move(inner)), owner_(owner) {}
-    ssize_t ReadAt(void* d, size_t s, uint64_t o) override { return inner_->ReadAt(d, s, o); }
-    ssize_t WriteAt(const void* d, size_t s, uint64_t o) override {
-      ++owner_->writes;
-      if (owner_->writesLeft == 0) return inner_->WriteAt(d, s / 2, o);
-      if (owner_->writesLeft > 0) --owner_->writesLeft;
-      return inner_->WriteAt(d, s, o);
-    }
-    bool Sync() override {
-      ++owner_->syncs;
-      return !owner_->failSync && inner_->Sync();
-    }
-    int64_t Size() override { return inner_->Size(); }
-
-   private:
-    std::unique_ptr<DatabaseFile> inner_;
-    FaultyFileSystem* owner_;
-  };
-};
+// How many of the operations in a fault-injecting file system's log begin
+// with `kind` ("write ", "sync ", "rename ").
+inline int CountOperations(const FaultyFileSystem& fs, std::string_view kind) {
+  int count = 0;
+  for (const auto& line : fs.Log()) count += line.starts_with(kind) ? 1 : 0;
+  return count;
+}
 
 }  // namespace qv::test

@@ -1,20 +1,24 @@
 // qvdiag ydb-create, ydb-info and ydb-read: create a database file through
 // the engine's writer with synthetic records, and show what the read side
 // finds in one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
+#include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
+#include "platform/date_time.h"
+#include "platform/file_system.h"
 #include "tools/qvdiag/command_registry.h"
 
 namespace {
@@ -28,6 +32,13 @@ long long Count(qvdiag::ArgReader& reader, const std::string& name, long long fa
   if (value < 0 || value > 10'000'000) throw qvdiag::UsageError{name + " must be between 0 and 10000000"};
   return value;
 }
+
+// Flag bits that the engine's save clears: a domain's "synchronise with the
+// directory in the next cycle" (bit 20), and in a device or user record bit
+// 19 and bits 12 and 13.
+constexpr uint32_t kDomainSyncNextCycle = 1u << 20;
+constexpr uint32_t kNodeChangedThisCycle = 1u << 19;
+constexpr uint32_t kNodeSaveClearedBits = (1u << 12) | (1u << 13);
 
 int Fail(const std::string& what, int32_t code) {
   std::cerr << "qvdiag: " << what << " failed with code " << code << "\n";
@@ -57,6 +68,25 @@ std::vector<uint8_t> EventsRecord(long long count, uint32_t now) {
   return record;
 }
 
+// "Scan completed (<date and time>)": the line that the engine's save logs
+// first, with code 1, and so always stores in the cycle's history record.
+std::string ScanCompletedText() {
+  const auto civil = qv::DateTime::Now().ToCivil();
+  char text[48] = "Scan completed ()";
+  if (civil) {
+    std::snprintf(text, sizeof text, "Scan completed (%04d-%02d-%02d %02d:%02d:%02d)", civil->year, civil->month,
+                  civil->day, civil->hour, civil->minute, civil->second);
+  }
+  return text;
+}
+
+// Writes a database as the engine's save would leave it after its cycles:
+// the two default domains and the named ones, devices and users, monitors,
+// responses, one events record, the scan history chain and the settings
+// block. Devices, users and domains take their ids from the one record-id
+// counter of the settings block (each record also keeps its id at byte 40),
+// and the settings block names the highest monitor and response ids in use,
+// so that the next record a console or the engine creates gets a fresh id.
 int Create(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const long long devices = Count(reader, "--devices", 100);
@@ -78,29 +108,42 @@ int Create(const qvdiag::Args& args) {
     return Fail("creating the database", rc);
   }
   const uint32_t now = qv::TimeTag::FromRaw(0).SetNow();
-  int32_t nextId = 1;
+  int32_t highestId = 0;
   auto insert = [&](uint32_t table, void* data, uint64_t size) -> int64_t {
     const int64_t l = engine.InsertRecord(table, data, size);
     if (l <= 0) Fail("inserting a record", static_cast<int32_t>(l));
     return l;
   };
 
+  // The model's domain chain begins with the two default domains; the save
+  // writes every domain with its "synchronise next cycle" flag cleared.
+  auto saveDomain = [&](qv::DomainWorkGroup& domain) {
+    domain.flags &= ~kDomainSyncNextCycle;
+    auto bytes = domain.ToBytes();
+    return insert(qv::kYdbTableDomainData, bytes.data(), bytes.size()) > 0;
+  };
+  qv::DomainWorkGroup deviceDomain(qv::kDefaultDeviceDomainName, qv::kDefaultDeviceDomainId, nullptr);
+  qv::DomainWorkGroup userDomain(qv::kDefaultUserDomainName, qv::kDefaultUserDomainId, nullptr);
+  if (!saveDomain(deviceDomain) || !saveDomain(userDomain)) return 1;
+  for (long long i = 0; i < domains; ++i) {
+    qv::DomainWorkGroup domain("domain" + std::to_string(i + 1), static_cast<int16_t>(++highestId), nullptr);
+    if (!saveDomain(domain)) return 1;
+  }
+
   for (long long i = 0; i < devices + users; ++i) {
     const bool user = i >= devices;
     qv::DynamicData record(user ? 0 : 1);
-    record.recordId = static_cast<uint32_t>(nextId++);
+    record.recordId = static_cast<uint32_t>(++highestId);
+    record.basic.recordId = record.recordId;
     const std::string name = (user ? "user" : "device") + std::to_string(user ? i - devices + 1 : i + 1);
     qv::YdbCopyName(record.name, sizeof record.name, name);
     // Members of the default device or user domain, as discovery files them.
     record.basic.domainId = user ? 0xFFFE : 0xFFFF;
+    // What the save clears in every live record before writing it.
+    record.flags &= ~(kNodeChangedThisCycle | kNodeSaveClearedBits);
+    record.changeRequest = 0;
     auto bytes = record.ToBytes();
     if (insert(qv::kYdbTableDynamicData, bytes.data(), bytes.size()) <= 0) return 1;
-  }
-  for (long long i = 0; i < domains; ++i) {
-    qv::DomainWorkGroup domain("domain" + std::to_string(i + 1), static_cast<int16_t>(i + 1), nullptr);
-    std::vector<uint8_t> bytes(sizeof(qv::DomainWorkGroupImage));
-    std::memcpy(bytes.data(), static_cast<const qv::DomainWorkGroupImage*>(&domain), bytes.size());
-    if (insert(qv::kYdbTableDomainData, bytes.data(), bytes.size()) <= 0) return 1;
   }
   for (long long i = 0; i < monitors; ++i) {
     std::vector<uint8_t> bytes(qv::kMonitorRecordSize, 0);
@@ -130,7 +173,7 @@ int Create(const qvdiag::Args& args) {
     scan.users = static_cast<uint32_t>(users);
     scan.devices = static_cast<uint32_t>(devices);
     scan.scanSeconds = static_cast<uint32_t>(60 + i);
-    scan.news = {{1, "Scan cycle " + std::to_string(i + 1) + " finished"}};
+    scan.news = {{1, ScanCompletedText()}};
     auto bytes = scan.Encode();
     const int64_t l = insert(qv::kYdbTableInformation, bytes.data(), bytes.size());
     if (l <= 0) return 1;
@@ -139,7 +182,9 @@ int Create(const qvdiag::Args& args) {
   }
   settings.scanHistoryLocator = previousLocator;
   settings.scanHistoryWords = previousWords;
-  settings.highestRecordId = nextId - 1;
+  settings.highestRecordId = highestId;
+  settings.highestMonitorId = static_cast<uint16_t>(monitors);
+  settings.highestResponseId = static_cast<uint16_t>(responses);
 
   const auto block = settings.Bytes();
   rc = engine.WriteHeaderBlock(block.data(), block.size());
@@ -159,14 +204,21 @@ int Info(const qvdiag::Args& args) {
   reader.Done();
   qv::YDB_FileHeader header{};
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "qvdiag ydb-info: cannot open " << path << ": " << std::strerror(errno) << "\n";
+    // Through the file seam: a folder, a device or a named pipe is refused at
+    // once, and the refusal says which it is.
+    auto file = qv::PosixFileSystem()->Open(path, qv::FileOpenOptions{});
+    if (!file) {
+      std::cerr << "qvdiag ydb-info: " << file.GetStatus().Text() << "\n";
       return 1;
     }
-    in.read(reinterpret_cast<char*>(&header), sizeof header);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof header)) {
-      std::cerr << "qvdiag ydb-info: " << path << " is shorter than a database header\n";
+    const auto got = (*file)->ReadAt(&header, sizeof header, 0);
+    if (!got) {
+      std::cerr << "qvdiag ydb-info: " << got.GetStatus().Text() << "\n";
+      return 1;
+    }
+    if (*got != sizeof header) {
+      std::cerr << "qvdiag ydb-info: " << path << " is shorter than a database header (" << *got << " of "
+                << sizeof header << " bytes)\n";
       return 1;
     }
   }

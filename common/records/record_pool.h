@@ -1,0 +1,70 @@
+// RecordPool: the memory of one kind of record node (device and user
+// records), taken in slabs of many nodes and handed out one node at a time.
+//
+// Why: a mount builds some hundred thousand nodes at once and the model it
+// replaces frees as many. Taken one by one from the system, every node costs
+// a heap extension of its own on the mount thread, and the memory a freed
+// model gave back must be faulted in again by the next mount. The pool takes
+// a segment's nodes together (Reserve), and keeps the memory of freed nodes
+// for the next ones: up to as many free nodes as are in use (the peak of a
+// re-mount, which holds the old model and the new one); a slab whose nodes
+// are all free beyond that goes back to the system.
+//
+// A node's block carries a pointer to its slab in front of it, so that Give
+// finds the slab without a search. Safe for concurrent use: the mount thread
+// builds nodes while another thread frees the model it replaced.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+
+namespace qv {
+
+class RecordPool {
+ public:
+  // Nodes of `objectSize` bytes, aligned for any type.
+  explicit RecordPool(std::size_t objectSize);
+  ~RecordPool();
+  RecordPool(const RecordPool&) = delete;
+  RecordPool& operator=(const RecordPool&) = delete;
+
+  // One node's memory (not initialised); throws std::bad_alloc as new does.
+  void* Take();
+  // Gives back a node that Take handed out.
+  void Give(void* object) noexcept;
+  // Makes sure that `count` nodes can be taken without asking the system
+  // again: the shortfall comes in one slab, so those nodes lie together.
+  void Reserve(std::size_t count);
+
+  std::size_t ObjectSize() const { return objectSize_; }
+  std::size_t InUse() const;
+  // Nodes held but not in use.
+  std::size_t Free() const;
+  std::size_t SlabCount() const;
+
+ private:
+  struct Slab;
+  struct Block;
+
+  Slab* NewSlab(std::size_t capacity);
+  void LinkWithFree(Slab* slab);
+  void UnlinkWithFree(Slab* slab);
+  void LinkEmpty(Slab* slab);
+  void UnlinkEmpty(Slab* slab);
+  void ReleaseSlab(Slab* slab);
+  // Releases empty slabs while the free nodes outnumber those in use by a
+  // whole slab.
+  void ReleaseSurplus();
+
+  const std::size_t objectSize_;
+  const std::size_t blockSize_;
+  mutable std::mutex lock_;
+  Slab* withFree_ = nullptr;  // slabs that still have a node to hand out
+  Slab* empty_ = nullptr;     // slabs none of whose nodes is in use
+  Slab* all_ = nullptr;       // every slab, for the destructor
+  std::size_t inUse_ = 0;
+  std::size_t free_ = 0;
+  std::size_t slabs_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#include "common/records/record_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace qv {
+namespace {
+
+TEST(RecordPool, AReservationHandsOutNodesThatLieTogether) {
+  RecordPool pool(1032);
+  pool.Reserve(100);
+  EXPECT_EQ(pool.SlabCount(), 1u);
+  EXPECT_EQ(pool.Free(), 100u);
+  std::vector<void*> nodes;
+  for (int i = 0; i < 100; ++i) nodes.push_back(pool.Take());
+  EXPECT_EQ(pool.SlabCount(), 1u) << "no more memory asked for the reserved nodes";
+  const std::uintptr_t step = reinterpret_cast<std::uintptr_t>(nodes[1]) - reinterpret_cast<std::uintptr_t>(nodes[0]);
+  EXPECT_GE(step, 1032u);
+  EXPECT_LT(step, 1032u + 64);
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(nodes[i]) - reinterpret_cast<std::uintptr_t>(nodes[i - 1]), step);
+  }
+  for (void* node : nodes) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % alignof(std::max_align_t), 0u);
+    std::memset(node, 0xAB, 1032);  // every byte is the node's own
+  }
+  EXPECT_EQ(pool.InUse(), 100u);
+  // A reservation that the free nodes cover asks for nothing more.
+  pool.Give(nodes.back());
+  nodes.pop_back();
+  pool.Reserve(1);
+  EXPECT_EQ(pool.SlabCount(), 1u);
+  for (void* node : nodes) pool.Give(node);
+}
+
+TEST(RecordPool, TheMemoryOfAReplacedModelServesTheNext) {
+  // A re-mount: the old model stays in use while the new one is built, then
+  // goes; the next re-mount finds its memory.
+  RecordPool pool(1032);
+  const auto build = [&](size_t count) {
+    pool.Reserve(count);
+    std::vector<void*> model;
+    for (size_t i = 0; i < count; ++i) model.push_back(pool.Take());
+    return model;
+  };
+  auto current = build(300);
+  auto next = build(300);
+  for (void* node : current) pool.Give(node);
+  EXPECT_EQ(pool.InUse(), 300u);
+  EXPECT_EQ(pool.Free(), 300u) << "kept for the next model";
+  const size_t slabs = pool.SlabCount();
+  const std::set<void*> freed(current.begin(), current.end());
+  auto third = build(300);
+  EXPECT_EQ(pool.SlabCount(), slabs) << "no new memory";
+  for (void* node : third) EXPECT_EQ(freed.count(node), 1u);
+
+  // With nothing left in use, the pool keeps nothing.
+  for (void* node : next) pool.Give(node);
+  for (void* node : third) pool.Give(node);
+  EXPECT_EQ(pool.InUse(), 0u);
+  EXPECT_EQ(pool.Free(), 0u);
+  EXPECT_EQ(pool.SlabCount(), 0u);
+}
+
+TEST(RecordPool, NodesTakenAndGivenOnTwoThreads) {
+  // The mount thread builds while another thread frees the model it replaced.
+  RecordPool pool(1032);
+  std::vector<void*> old;
+  for (int i = 0; i < 5000; ++i) old.push_back(pool.Take());
+  std::vector<void*> built;
+  std::thread builder([&] {
+    for (int i = 0; i < 5000; ++i) {
+      void* node = pool.Take();
+      std::memset(node, 1, 1032);
+      built.push_back(node);
+    }
+  });
+  for (void* node : old) pool.Give(node);
+  builder.join();
+  EXPECT_EQ(pool.InUse(), 5000u);
+  EXPECT_EQ(std::set<void*>(built.begin(), built.end()).size(), 5000u);
+  for (void* node : built) pool.Give(node);
+  EXPECT_EQ(pool.InUse(), 0u);
+  EXPECT_EQ(pool.SlabCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qv
