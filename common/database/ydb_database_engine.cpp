@@ -292,10 +292,13 @@ int32_t YDB_DataBaseEngine::FindTableDescriptor(uint32_t table, uint32_t segment
 
   uint64_t expectedAt = header_.newestDescriptor[table];
   // A chain holds at most as many links as the file has segments; a longer
-  // walk is a cycle.
+  // walk is a cycle. The header's segment count may be damaged as well, so
+  // the walk is also bounded by the descriptors the file has room for.
+  const uint64_t maxLinks =
+      segment == d.segmentNumber ? 0 : std::min<uint64_t>(info_->segmentCount, FileLimit() / kYdbDescriptorSize);
   for (uint64_t steps = 0;; ++steps) {
     if (d.tableIndex != table) return -12;
-    if (d.segmentOffset != expectedAt || steps > info_->segmentCount) return kChainDamaged;
+    if (d.segmentOffset != expectedAt || steps > maxLinks) return kChainDamaged;
     RememberSegment(table, d);
     if (d.segmentNumber == segment) {
       out = d;
