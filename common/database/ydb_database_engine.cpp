@@ -300,26 +300,46 @@ int32_t YDB_DataBaseEngine::FindTableDescriptor(uint32_t table, uint32_t segment
     descriptorFromList_ = false;
   }
 
-  uint64_t expectedAt = header_.newestDescriptor[table];
   // A chain holds at most as many links as the file has segments; a longer
-  // walk is a cycle.
-  for (uint64_t steps = 0;; ++steps) {
-    if (d.tableIndex != table) return -12;
-    if (d.segmentOffset != expectedAt || steps > info_->segmentCount) return kChainDamaged;
-    RememberSegment(table, d);
-    if (d.segmentNumber == segment) {
-      out = d;
+  // walk is a cycle. The header's segment count may be damaged as well, so
+  // the walk is also bounded by the descriptors the file has room for.
+  const uint64_t maxLinks =
+      segment == d.segmentNumber ? 0 : std::min<uint64_t>(info_->segmentCount, FileLimit() / kYdbDescriptorSize);
+  const auto walk = [&](YDB_TableDescriptor link, uint64_t expectedAt) -> int32_t {
+    for (uint64_t steps = 0;; ++steps) {
+      if (link.tableIndex != table) return -12;
+      if (link.segmentOffset != expectedAt || steps > maxLinks) return kChainDamaged;
+      RememberSegment(table, link);
+      if (link.segmentNumber == segment) {
+        out = link;
+        return 1;
+      }
+      if (link.olderSegment == 0) {
+        out = link;
+        return 0;
+      }
+      const uint64_t older = link.olderSegment;
+      const int32_t rc = DescriptorAt(table, older, link);
+      if (rc <= 0) return rc;
+      expectedAt = older;
+    }
+  };
+
+  // The walk starts at the nearest newer segment found before, so that
+  // reading a table's segments from the newest down takes one link per
+  // segment rather than a walk from the newest each time. Should that part
+  // of the chain not lead to the segment, the walk from the newest decides.
+  for (uint64_t k = uint64_t{segment} + 1; k < known.size() && k < d.segmentNumber; ++k) {
+    if (known[k] == 0) continue;
+    YDB_TableDescriptor start;
+    if (DescriptorAt(table, known[k], start) > 0 && start.tableIndex == table && start.segmentNumber == k &&
+        start.segmentOffset == known[k] && walk(start, known[k]) == 1) {
       return 1;
     }
-    if (d.olderSegment == 0) {
-      out = d;
-      return 0;
-    }
-    const uint64_t older = d.olderSegment;
-    const int32_t rc = DescriptorAt(table, older, d);
-    if (rc <= 0) return rc;
-    expectedAt = older;
+    descriptorFromList_ = false;
+    break;
   }
+  return walk(d, header_.newestDescriptor[table]);
 }
 
 uint64_t YDB_DataBaseEngine::FileLimit() {

@@ -173,6 +173,23 @@ TEST_F(Corruption, LinksThatFormACycleEndTheWalk) {
   EXPECT_EQ(r.FindTableDescriptor(fixed_, 0, d), YDB_DataBaseEngine::kChainDamaged);
 }
 
+TEST_F(Corruption, ACycleEndsWithinTheFileEvenWhenTheSegmentCountLies) {
+  // The header's segment count is as damaged as the links: the walk may take
+  // no more links than the file has room for descriptors.
+  const uint64_t newest = test::ReadHeader(path_).newestDescriptor[fixed_];
+  const uint64_t older = test::ReadDescriptor(path_, newest).olderSegment;
+  WriteDamaged(good_);
+  test::PatchValue<uint64_t>(damaged_, older + 104, newest);
+  test::PatchValue<uint32_t>(damaged_, 12, 1'000'000);
+  YDB_DataBaseEngine r;
+  ASSERT_EQ(r.Open(damaged_, false), 1);
+  r.Cache().SetEnabled(false);  // so that every link is one counted read
+  const uint64_t readsBefore = r.Info()->readCount;
+  YDB_TableDescriptor d;
+  EXPECT_EQ(r.FindTableDescriptor(fixed_, 0, d), YDB_DataBaseEngine::kChainDamaged);
+  EXPECT_LE(r.Info()->readCount - readsBefore, good_.size() / kYdbDescriptorSize + 1);
+}
+
 TEST_F(Corruption, ADescriptorNotWhereItsLinkPoints) {
   const uint64_t newest = test::ReadHeader(path_).newestDescriptor[fixed_];
   const uint64_t older = test::ReadDescriptor(path_, newest).olderSegment;

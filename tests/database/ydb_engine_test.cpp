@@ -379,6 +379,44 @@ TEST_F(ReadSideTest, ReadTableIntoReadsWhatReadTableReadsPastTheCache) {
   EXPECT_EQ(direct.ReadTableInto(small_, any, buffer), -51);
 }
 
+TEST(SegmentWalk, ReadingALongChainFromTheNewestDownTakesALinkPerSegment) {
+  // One record per segment: 400 segments in one chain. Each lookup starts
+  // at the nearest newer segment found before, so the descending read of
+  // the whole table (the loader's) costs a few reads per segment, not a
+  // walk from the newest each time.
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "chain.ydb").string();
+  constexpr int32_t kSegments = 400;
+  {
+    YDB_DataBaseEngine w;
+    ASSERT_EQ(w.CreateDatabase(path, kYdbCreatorCode, 0, "chain"), 1);
+    const int32_t t = w.CreateTable(0, "one per segment", 256, 512);
+    ASSERT_EQ(t, 0);
+    for (int32_t i = 0; i < kSegments; ++i) {
+      auto record = test::MakeRecord(256, static_cast<uint32_t>(i));
+      ASSERT_GT(w.InsertRecord(0, record.data(), record.size()), 0);
+    }
+    ASSERT_EQ(w.Close(false), 1);
+  }
+  YDB_DataBaseEngine r;
+  ASSERT_EQ(r.Open(path, false), 1);
+  ASSERT_EQ(r.Slot(0).segmentNumber, static_cast<uint32_t>(kSegments - 1));
+  r.Cache().SetEnabled(false);  // every descriptor read is a counted read
+  const uint64_t readsBefore = r.Info()->readCount;
+  for (int32_t s = kSegments - 1; s >= 0; --s) {
+    int32_t segment = s;
+    const uint8_t* image = nullptr;
+    uint64_t size = 0;
+    ASSERT_EQ(r.ReadTable(0, segment, &image, &size), 1) << s;
+    YDB_TableDescriptor d;
+    std::memcpy(&d, image, sizeof d);
+    EXPECT_EQ(d.segmentNumber, static_cast<uint32_t>(s));
+    EXPECT_EQ(std::memcmp(image + 256, test::MakeRecord(256, static_cast<uint32_t>(s)).data(), 256), 0) << s;
+    r.FreeTable(image);
+  }
+  EXPECT_LE(r.Info()->readCount - readsBefore, 4u * kSegments);
+}
+
 TEST_F(ReadSideTest, HeaderBlockAndReadOnly) {
   YDB_DataBaseEngine engine;
   std::vector<uint8_t> block(2561);

@@ -1,0 +1,53 @@
+// The small model that commit records are applied to by the commit-file
+// target, and that the seed writer commits from: two domains, two devices
+// and a user, a monitor, a response and a login, so that records naming
+// these ids find their object. Header-only; shared by commit_file_fuzz.cpp
+// and seed_corpus.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/model/engine_data.h"
+
+namespace qv::fuzz {
+
+inline constexpr std::int16_t kModelDomainIds[] = {3, 4};
+inline constexpr std::uint32_t kModelDeviceIds[] = {100, 101};
+inline constexpr std::uint32_t kModelUserId = 200;
+inline constexpr std::int16_t kModelMonitorId = 10;
+inline constexpr std::int16_t kModelResponseId = 4;
+inline constexpr std::int32_t kModelLoginId = 200;
+
+inline void FillCommitModel(EngineData& model) {
+  model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  model.store.highestRecordId = 200;
+  model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", kModelDomainIds[0], nullptr));
+  model.AppendDomain(std::make_unique<DomainWorkGroup>("branch", kModelDomainIds[1], nullptr));
+  for (std::uint32_t id : {kModelDeviceIds[0], kModelDeviceIds[1], kModelUserId}) {
+    auto node = std::make_unique<DynamicData>(id == kModelUserId ? 0 : 1);
+    node->locator = 0x1000 + id;
+    node->recordId = id;
+    node->basic.recordId = id;
+    node->basic.domainId = static_cast<std::uint16_t>(kModelDomainIds[0]);
+    node->SetName("n" + std::to_string(id));
+    model.AppendNode(std::move(node));
+  }
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().id = kModelMonitorId;
+  monitor->Image().kind = kMonitorKindPort;
+  monitor->Image().revision = 3;
+  monitor->SetName("Web");
+  model.InsertMonitorAtHead(std::move(monitor));
+  auto response = std::make_unique<ResponseObject>();
+  response->Image().id = kModelResponseId;
+  response->Image().kind = kResponseKindMail;
+  response->Image().revision = 2;
+  model.InsertResponseAtHead(std::move(response));
+  auto login = std::make_unique<SecurityObject>(kModelLoginId);
+  login->locator = 0x4000;
+  model.AddLogin(std::move(login));
+}
+
+}  // namespace qv::fuzz

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the fuzz configuration (clang with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-fuzz/) and runs every fuzz target of
+# fuzz/ for SECONDS seconds (default 20), one after the other, over a scratch
+# copy of its seed corpus (fuzz/corpus/<target>/) and its past crashes
+# (fuzz/regressions/<target>/). The committed folders never change: what a
+# run adds to its corpus is thrown away with the scratch folder.
+#
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#
+# Stops at the first target that crashes, reads out of bounds, trips the
+# undefined-behaviour checks, leaks, takes longer than 10 seconds on one
+# input or grows past 2 GB; the input that did it is kept in
+# build-fuzz/findings/<target>/ and the command that replays it is printed.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+seconds="${1:-20}"
+if [ "$#" -gt 0 ]; then shift; fi
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
+  exit 2
+fi
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "scripts/fuzz.sh: clang++ is needed (libFuzzer)" >&2
+  exit 2
+fi
+
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+  for source in fuzz/*_fuzz.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
+
+build="${QV_FUZZ_BUILD_DIR:-build-fuzz}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+rss_limit_mb=2048
+input_timeout=10
+
+echo "== fuzz build ($build) =="
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+  -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DQV_WERROR=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/qv-fuzz-run.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+
+for target in "${targets[@]}"; do
+  binary="$build/fuzz/$target"
+  work="$scratch/$target"
+  findings="$build/findings/$target"
+  mkdir -p "$work/corpus" "$work/tmp" "$work/home" "$findings"
+  for folder in "fuzz/corpus/$target" "fuzz/regressions/$target"; do
+    if [ -d "$folder" ]; then cp -r "$folder/." "$work/corpus/"; fi
+  done
+
+  echo "== $target: ${seconds} s over $(find "$work/corpus" -type f | wc -l) inputs =="
+  # The targets' files go to their own TMPDIR, and anything that asks for
+  # the data folder gets an empty one.
+  if ! TMPDIR="$work/tmp" QUORVANTIS_HOME="$work/home" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
+    "$binary" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" -timeout="$input_timeout" \
+    -artifact_prefix="$findings/" -print_final_stats=1 "$work/corpus" >"$work/log" 2>&1; then
+    tail -n 80 "$work/log"
+    echo "scripts/fuzz.sh: $target failed; the input is in $findings/" >&2
+    echo "replay: $binary $findings/<file>" >&2
+    exit 1
+  fi
+  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")"
+  coverage="$(grep -o 'cov: [0-9]*' "$work/log" | tail -n 1)"
+  echo "$target: ${executions:-?} inputs run, $coverage, corpus $(find "$work/corpus" -type f | wc -l) inputs"
+done
+echo "== fuzzing passed: ${#targets[@]} targets, ${seconds} s each =="
