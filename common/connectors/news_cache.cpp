@@ -9,8 +9,8 @@
 
 #include "common/base/text_tools.h"
 #include "common/connectors/http_connector.h"
-#include "platform/atomic_file.h"
 #include "platform/data_folder.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -88,9 +88,11 @@ int FetchNewsDocument(const std::string& address, const fs::path& cacheFolder, s
     if (size > kMaxNewsFileBytes) {
       return Failed(error, "the document is larger than " + std::to_string(kMaxNewsFileBytes) + " bytes: " + address);
     }
-    fs::rename(received, cacheFolder / name, ec);
-    if (ec) return Failed(error, "cannot store " + (cacheFolder / name).string() + ": " + ec.message());
-    SyncFolder(cacheFolder);
+    FileSystem& files = *PosixFileSystem();
+    if (Status moved = files.Rename(received.string(), (cacheFolder / name).string()); !moved) {
+      return Failed(error, moved.Text());
+    }
+    (void)files.SyncFolder(cacheFolder.string());
     return 1;
   } catch (const std::exception& e) {
     return Failed(error, e.what());

@@ -5,13 +5,13 @@
 
 #include <climits>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "common/base/text_tools.h"
 #include "common/connectors/news_cache.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -74,26 +74,14 @@ int XMLReader::Load(const std::string& name) {
 
 int XMLReader::LoadPath(const fs::path& path) {
   if (document_) return 0;
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    lastError_ = "cannot open " + path.string() + ": " + ec.message();
+  // Through the file seam: a named pipe or a device in place of the file is
+  // refused at once instead of blocking the reader.
+  auto read = ReadWholeFile(*PosixFileSystem(), path.string(), kMaxNewsFileBytes);
+  if (!read) {
+    lastError_ = read.GetStatus().Text();
     return -1;
   }
-  if (size > kMaxNewsFileBytes) {
-    lastError_ = path.string() + " is larger than " + std::to_string(kMaxNewsFileBytes) + " bytes";
-    return -1;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    lastError_ = "cannot open " + path.string();
-    return -1;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    lastError_ = "cannot read " + path.string();
-    return -1;
-  }
+  const std::vector<std::uint8_t>& bytes = *read;
   auto document = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result result = document->load_buffer(bytes.data(), bytes.size());
   if (!result || !document->document_element()) {

@@ -18,6 +18,7 @@
 #include "common/records/engine_data_store.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/recording_rich_text.h"
 #include "tests/support/temp_home.h"
 
@@ -228,6 +229,14 @@ TEST_F(XmlReaderTest, UnreadableFilesAnswerMinusOne) {
     EXPECT_EQ(reader.Load(name), -1) << name;
     EXPECT_FALSE(reader.IsLoaded()) << name;
     EXPECT_FALSE(reader.LastError().empty()) << name;
+  }
+  // A named pipe in place of a file is refused at once, never waited on.
+  {
+    test::NamedPipe pipe(Cache() / "pipe.xml");
+    XMLReader reader(settings);
+    EXPECT_EQ(reader.LoadPath(pipe.Path()), -1);
+    EXPECT_NE(reader.LastError().find("named pipe"), std::string::npos) << reader.LastError();
+    EXPECT_FALSE(pipe.Released());
   }
   // Names that are not plain are refused before any folder is looked at.
   settings.onlineEnabled = true;
