@@ -1,21 +1,10 @@
-// A device list in the XML form made of the input ("<name>_QV.xml"), loaded
-// as the engine loads it, then read back the way its users do.
+// A device list in the XML form made of the input ("<name>_QV.xml").
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "common/records/device_list.h"
-#include "fuzz/fuzz_scratch.h"
+#include "fuzz/device_list_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string fileName = "fuzz_QV.xml";
-  qv::fuzz::WriteScratchFile(fileName, data, size);
-  qv::DeviceListControl list;
-  if (list.Load(qv::fuzz::ScratchFolder(), fileName) <= 0) return 0;
-  for (const qv::DeviceListEntry* entry : list.Entries()) {
-    (void)entry->EntryLine();
-    (void)list.FindEntry(entry->Name());
-  }
-  (void)list.SaveInfoText();
+  qv::fuzz::LoadDeviceListInput("fuzz_QV.xml", data, size);
   return 0;
 }

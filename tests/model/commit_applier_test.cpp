@@ -16,6 +16,7 @@
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -628,44 +629,25 @@ TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
 }
 
 // A file system whose reads fail from the `failFrom`-th read on.
-class FailingReads final : public FileSystem {
+class FailingReads final : public test::ForwardingFileSystem {
  public:
   explicit FailingReads(int failFrom) : failFrom_(failFrom) {}
-  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
-    auto file = PosixFileSystem()->Open(path, options);
-    if (!file) return file.GetStatus();
-    return std::unique_ptr<File>(std::make_unique<Reads>(std::move(*file), this));
+
+ protected:
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+    return std::make_unique<Reads>(std::move(file), this);
   }
-  Status Rename(const std::string& from, const std::string& to) override { return PosixFileSystem()->Rename(from, to); }
-  Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    return PosixFileSystem()->RenameNoReplace(from, to);
-  }
-  Status Remove(const std::string& path) override { return PosixFileSystem()->Remove(path); }
-  Status SyncFolder(const std::string& folder) override { return PosixFileSystem()->SyncFolder(folder); }
-  Result<FileInfo> Stat(const std::string& path) override { return PosixFileSystem()->Stat(path); }
-  Status CreateFolders(const std::string& path) override { return PosixFileSystem()->CreateFolders(path); }
 
  private:
-  class Reads final : public File {
+  class Reads final : public test::ForwardingFile {
    public:
-    Reads(std::unique_ptr<File> inner, FailingReads* owner) : inner_(std::move(inner)), owner_(owner) {}
+    Reads(std::unique_ptr<File> inner, FailingReads* owner) : ForwardingFile(std::move(inner)), owner_(owner) {}
     Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
       if (owner_->reads_++ >= owner_->failFrom_) return Status::FromErrno(EIO, Path(), "cannot read");
-      return inner_->ReadAt(destination, size, offset);
+      return ForwardingFile::ReadAt(destination, size, offset);
     }
-    Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
-      return inner_->WriteAt(data, size, offset);
-    }
-    Status Append(const void* data, std::size_t size) override { return inner_->Append(data, size); }
-    Status Sync() override { return inner_->Sync(); }
-    Result<std::uint64_t> Size() override { return inner_->Size(); }
-    Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
-    Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
-    Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
-    const std::string& Path() const override { return inner_->Path(); }
 
    private:
-    std::unique_ptr<File> inner_;
     FailingReads* owner_;
   };
   int failFrom_;

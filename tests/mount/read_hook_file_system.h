@@ -15,11 +15,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace qv::test {
 
-class ReadHookFileSystem final : public FileSystem {
+class ReadHookFileSystem final : public ForwardingFileSystem {
  public:
   using Hook = std::function<void()>;
 
@@ -30,38 +30,24 @@ class ReadHookFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
     CallHook();
-    auto inner = PosixFileSystem()->Open(path, options);
-    if (!inner) return inner.GetStatus();
-    return std::unique_ptr<File>(std::make_unique<HookedFile>(std::move(*inner), this));
+    return ForwardingFileSystem::Open(path, options);
   }
-  Status Rename(const std::string& from, const std::string& to) override { return PosixFileSystem()->Rename(from, to); }
-  Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    return PosixFileSystem()->RenameNoReplace(from, to);
+
+ protected:
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+    return std::make_unique<HookedFile>(std::move(file), this);
   }
-  Status Remove(const std::string& path) override { return PosixFileSystem()->Remove(path); }
-  Status SyncFolder(const std::string& folder) override { return PosixFileSystem()->SyncFolder(folder); }
-  Result<FileInfo> Stat(const std::string& path) override { return PosixFileSystem()->Stat(path); }
-  Status CreateFolders(const std::string& path) override { return PosixFileSystem()->CreateFolders(path); }
 
  private:
-  class HookedFile final : public File {
+  class HookedFile final : public ForwardingFile {
    public:
-    HookedFile(std::unique_ptr<File> inner, ReadHookFileSystem* owner) : inner_(std::move(inner)), owner_(owner) {}
+    HookedFile(std::unique_ptr<File> inner, ReadHookFileSystem* owner) : ForwardingFile(std::move(inner)), owner_(owner) {}
     Result<std::size_t> ReadAt(void* d, std::size_t s, std::uint64_t o) override {
       owner_->CallHook();
-      return inner_->ReadAt(d, s, o);
+      return ForwardingFile::ReadAt(d, s, o);
     }
-    Status WriteAt(const void* d, std::size_t s, std::uint64_t o) override { return inner_->WriteAt(d, s, o); }
-    Status Append(const void* d, std::size_t s) override { return inner_->Append(d, s); }
-    Status Sync() override { return inner_->Sync(); }
-    Result<std::uint64_t> Size() override { return inner_->Size(); }
-    Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
-    Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
-    Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
-    const std::string& Path() const override { return inner_->Path(); }
 
    private:
-    std::unique_ptr<File> inner_;
     ReadHookFileSystem* owner_;
   };
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace qv::test {
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
   explicit FaultyFileSystem(std::shared_ptr<FileSystem> inner = PosixFileSystem());
 
@@ -32,19 +32,17 @@ class FaultyFileSystem final : public FileSystem {
   // one line per counted operation, a failed one with " (failed)".
   std::vector<std::string> Log() const;
 
-  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status RenameNoReplace(const std::string& from, const std::string& to) override;
-  Status Remove(const std::string& path) override;
   Status SyncFolder(const std::string& folder) override;
-  Result<FileInfo> Stat(const std::string& path) override;
-  Status CreateFolders(const std::string& path) override;
 
   // Counts one operation; true when it is the one to fail.
   bool Count(const std::string& what);
 
+ protected:
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override;
+
  private:
-  std::shared_ptr<FileSystem> inner_;
   mutable std::mutex lock_;
   int failAt_ = -1;
   int count_ = 0;

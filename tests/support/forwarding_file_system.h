@@ -1,0 +1,72 @@
+// The base of the test file systems that change one thing about the real one:
+// ForwardingFileSystem passes every call to the file system it wraps and
+// wraps each file it opens in WrapFile, whose default is a ForwardingFile
+// that passes every call to the real file. A test double overrides only what
+// it changes (a failing write, a blocking read) and inherits the rest.
+//
+// Thread-safety is that of the wrapped objects plus whatever the double adds.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/file_system.h"
+
+namespace qv::test {
+
+class ForwardingFile : public File {
+ public:
+  explicit ForwardingFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+
+  Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+    return inner_->ReadAt(destination, size, offset);
+  }
+  Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
+    return inner_->WriteAt(data, size, offset);
+  }
+  Status Append(const void* data, std::size_t size) override { return inner_->Append(data, size); }
+  Status Sync() override { return inner_->Sync(); }
+  Result<std::uint64_t> Size() override { return inner_->Size(); }
+  Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
+  Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
+  Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
+  const std::string& Path() const override { return inner_->Path(); }
+
+ protected:
+  File& Inner() { return *inner_; }
+
+ private:
+  std::unique_ptr<File> inner_;
+};
+
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(std::shared_ptr<FileSystem> inner = PosixFileSystem()) : inner_(std::move(inner)) {}
+
+  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
+    auto file = inner_->Open(path, options);
+    if (!file) return file.GetStatus();
+    return WrapFile(std::move(*file));
+  }
+  Status Rename(const std::string& from, const std::string& to) override { return inner_->Rename(from, to); }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    return inner_->RenameNoReplace(from, to);
+  }
+  Status Remove(const std::string& path) override { return inner_->Remove(path); }
+  Status SyncFolder(const std::string& folder) override { return inner_->SyncFolder(folder); }
+  Result<FileInfo> Stat(const std::string& path) override { return inner_->Stat(path); }
+  Status CreateFolders(const std::string& path) override { return inner_->CreateFolders(path); }
+
+ protected:
+  // The file handed to the caller for a file the wrapped file system opened.
+  virtual std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) {
+    return std::make_unique<ForwardingFile>(std::move(file));
+  }
+  FileSystem& Inner() { return *inner_; }
+
+ private:
+  std::shared_ptr<FileSystem> inner_;
+};
+
+}  // namespace qv::test
