@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/database/library_binder.h"
+#include "common/database/zlib_binder.h"
 #include "platform/date_time.h"
 
 namespace qv {

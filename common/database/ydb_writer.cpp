@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "common/database/library_binder.h"
+#include "common/database/zlib_binder.h"
 #include "platform/date_time.h"
 
 namespace qv {

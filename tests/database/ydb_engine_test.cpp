@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "common/database/library_binder.h"
+#include "common/database/zlib_binder.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
 #include "tests/support/temp_home.h"

@@ -1,23 +1,26 @@
-// Run-time binding of the interface library (libpernsoll.so) and of zlib.
+// Run-time binding of the interface library (libpernsoll.so).
 //
-// Neither library is linked at build time: each is loaded with dlopen when a
-// feature first needs it, so that a program without them still starts and
-// every other feature works. The interface library is loaded only by absolute
-// path, from the program's folder first and then from the install's library
-// folder (never through the loader's search path, where a planted library
-// could be picked up); its entry points are bound by their plain extern "C"
-// names in four groups, each bound and released by itself. zlib is loaded by
-// its SONAME "libz.so.1" and bound by compress2 and uncompress.
+// No program links the interface library at build time: it is loaded with
+// dlopen when a feature first needs it, so that a program without it still
+// starts and every other feature works. It is loaded only by absolute path,
+// from the program's folder first and then from the install's library folder
+// (never through the loader's search path, where a planted library could be
+// picked up). Its twelve entry points are bound by their plain extern "C"
+// names in four groups, each bound and released by itself: the directory
+// group keeps one process-wide binding; the WMI, service-logon-right and audit
+// groups hand every bind its own handle (the loader counts the loads) and the
+// entry points to the caller, who releases the handle when done.
 //
-// Where the libraries are looked for is a parameter of every bind (and a
-// process-wide setting for zlib), so that tests can bind a library that lacks
-// entry points, or a name that does not exist.
+// On failure nothing stays bound: a group whose library does not load or lacks
+// an entry point frees the library again and reports it (-2 or minus the
+// number missing for the directory group, a null handle for the others).
+//
+// Where the library is looked for is a parameter of every bind, so that tests
+// can bind a library that lacks entry points, or a name that does not exist.
 //
 // Thread-safety: the directory group's binding is process-wide and meant for
-// one thread (the user-interface thread); the WMI, service-logon-right and
-// audit groups hand every caller its own handle and may be bound from several
-// threads at once. The zlib binding is process-wide and guarded: ZlibCall and
-// UnloadZlib may be called from any thread.
+// one thread (the user-interface thread); the other groups may be bound from
+// several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -27,20 +30,24 @@
 
 namespace qv {
 
+// The boundary records (common/connectors/interface_boundary.h).
 struct WMI_Interface;
 struct WMI_AuditInterface;
 
-using OpenLDAPObjectFn = int32_t (*)(int32_t flag, const char16_t* server, int32_t port, int32_t options,
-                                     const char16_t* user, const char16_t* password, const char16_t* base);
+// The entry points' types; the library defines its exports with exactly these.
+// Flags are 32-bit integers (0 false, nonzero true); "record" parameters of the
+// directory calls point to an LDAP_Structure.
+using OpenLDAPObjectFn = int32_t (*)(int32_t debugLog, char16_t* pathBuffer, int32_t kind, int32_t namingContext,
+                                     const char16_t* domain, const char16_t* user, const char16_t* password);
 using CloseLDAPFn = void (*)();
-using DialogTypeFn = int32_t (*)(int32_t kind, const char16_t* text);
-using SearchLDAPFn = int32_t (*)(int32_t kind, const char16_t* filter, void* block);
-using GetPersonFn = int32_t (*)(void* block);
-using SetPersonFn = int32_t (*)(void* block, const char16_t* attribute, const char16_t* value);
+using DialogTypeFn = int32_t (*)(int32_t kind, char16_t* output);
+using SearchLDAPFn = int32_t (*)(int32_t kind, const char16_t* filterPart, void* record);
+using GetPersonFn = int32_t (*)(void* record);
+using SetPersonFn = int32_t (*)(void* record, const char16_t* className, const char16_t* relativeName);
 using LaunchWMIControlFn = int32_t (*)(WMI_Interface* request);
 using QueryWMIFn = int32_t (*)(WMI_Interface* request);
-using CleanMemoryFn = int32_t (*)(WMI_Interface* request, int32_t flag1, int32_t flag2);
-using ModifyACLFn = int32_t (*)(const char16_t* account, const char* right);
+using CleanMemoryFn = int32_t (*)(WMI_Interface* request, int32_t releaseComObjects, int32_t uninitialiseCom);
+using ModifyACLFn = int32_t (*)(const char16_t* serverName, const char* accountName);
 using InterfaceAuditFn = int32_t (*)(WMI_AuditInterface* audit);
 using InterfaceCleanAuditFn = int32_t (*)(WMI_AuditInterface* audit);
 
@@ -89,21 +96,5 @@ int32_t UnbindAclInterface(LibraryHandle handle);
 LibraryHandle BindAuditInterface(InterfaceAuditFn* audit, InterfaceCleanAuditFn* cleanAudit,
                                  const InterfaceLibraryLocation& where = InterfaceLibraryLocation::Default());
 int32_t UnbindAuditInterface(LibraryHandle handle);
-
-// zlib. The name handed to dlopen: "libz.so.1" unless changed here (tests
-// point it at a library without the entry points or at a missing file). A
-// change unloads the library that was bound.
-void SetZlibLibraryName(const std::string& name);
-std::string ZlibLibraryName();
-
-// Compresses (level 9) or unpacks `sourceLength` bytes of `source` into
-// `destination`, whose size comes in `destinationLength` and whose used
-// length goes out there. zlib's result: 0 on success, its negative codes on
-// failure; -1 when the library does not load or lacks the entry point (the
-// library is then unloaded).
-int32_t ZlibCall(bool compress, uint64_t sourceLength, const void* source, void* destination,
-                 uint64_t& destinationLength);
-// Unloads zlib and forgets its entry points; 0.
-int32_t UnloadZlib();
 
 }  // namespace qv

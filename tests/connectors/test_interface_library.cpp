@@ -7,8 +7,7 @@ extern "C" {
 
 int32_t g_closeCalls = 0;
 
-int32_t OpenLDAPObject(int32_t, const char16_t*, int32_t, int32_t, const char16_t*, const char16_t*,
-                       const char16_t*) {
+int32_t OpenLDAPObject(int32_t, char16_t*, int32_t, int32_t, const char16_t*, const char16_t*, const char16_t*) {
   return 1;
 }
 void CloseLDAP() { ++g_closeCalls; }
@@ -21,7 +20,7 @@ int32_t InterfaceAudit(void*) { return 1; }
 int32_t CloseCallCount() { return g_closeCalls; }
 
 #ifdef QV_TEST_INTERFACE_FULL
-int32_t DialogType(int32_t, const char16_t*) { return 1; }
+int32_t DialogType(int32_t, char16_t*) { return 1; }
 int32_t SetPerson(void*, const char16_t*, const char16_t*) { return 1; }
 int32_t QueryWMI(void*) { return 7; }
 int32_t InterfaceCleanAudit(void*) { return 1; }

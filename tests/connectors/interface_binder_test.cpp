@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/database/library_binder.h"
+#include "common/connectors/interface_binder.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -78,8 +79,17 @@ TEST(Binder, DirectoryGroup) {
   EXPECT_NE(set, nullptr);
   EXPECT_NE(dialog, nullptr);
   EXPECT_EQ(search(0, u"(cn=x)", nullptr), 3);
+  // The stand-in counts its CloseLDAP calls; reach the loaded copy to read it.
+  void* loaded = ::dlopen(kFull.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(loaded, nullptr);
+  const auto closeCalls = reinterpret_cast<int32_t (*)()>(::dlsym(loaded, "CloseCallCount"));
+  ASSERT_NE(closeCalls, nullptr);
+  const int32_t before = closeCalls();
   EXPECT_EQ(CloseDirectoryConnection(), 1);
+  EXPECT_EQ(closeCalls(), before + 1);
   EXPECT_EQ(UnbindDirectoryInterface(), 1);
+  EXPECT_EQ(closeCalls(), before + 2) << "unbinding closes the connection too";
+  ::dlclose(loaded);
   EXPECT_EQ(GetDirectoryEntryPoints(&open, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(open, nullptr);
   // Binding again after an unbind loads the library anew.
@@ -137,32 +147,40 @@ TEST(Binder, GroupsBindFromSeveralThreadsAtOnce) {
   EXPECT_EQ(bound.load(), 160);
 }
 
-TEST(Binder, ZlibRoundTripAndMissingPieces) {
-  SetZlibLibraryName("libz.so.1");
-  std::vector<uint8_t> text(5000);
-  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>("abcabd"[i % 6]);
-  std::vector<uint8_t> packed(6000);
-  uint64_t packedLength = packed.size();
-  ASSERT_EQ(ZlibCall(true, text.size(), text.data(), packed.data(), packedLength), 0);
-  EXPECT_LT(packedLength, 200u);
-  std::vector<uint8_t> back(5000);
-  uint64_t backLength = back.size();
-  ASSERT_EQ(ZlibCall(false, packedLength, packed.data(), back.data(), backLength), 0);
-  EXPECT_EQ(backLength, 5000u);
-  EXPECT_EQ(back, text);
-  uint64_t tooSmall = 10;
-  EXPECT_EQ(ZlibCall(false, packedLength, packed.data(), back.data(), tooSmall), -5);  // Z_BUF_ERROR
-  EXPECT_EQ(UnloadZlib(), 0);
+TEST(Binder, TheRealLibraryBindsAllFourGroups) {
+  const std::filesystem::path real = QV_PERNSOLL_PATH;
+  ASSERT_EQ(BindDirectoryInterface(At(real)), 1);
+  OpenLDAPObjectFn open = nullptr;
+  SearchLDAPFn search = nullptr;
+  GetPersonFn get = nullptr;
+  SetPersonFn set = nullptr;
+  DialogTypeFn dialog = nullptr;
+  GetDirectoryEntryPoints(&open, &search, &get, &set, &dialog);
+  EXPECT_TRUE(open && search && get && set && dialog);
+  EXPECT_EQ(UnbindDirectoryInterface(), 1);
 
-  SetZlibLibraryName("/nonexistent/libz.so.1");
-  backLength = back.size();
-  EXPECT_EQ(ZlibCall(false, packedLength, packed.data(), back.data(), backLength), -1);
-  SetZlibLibraryName(QV_TEST_ZLIB_PARTIAL_PATH);
-  EXPECT_EQ(ZlibCall(false, packedLength, packed.data(), back.data(), backLength), -1) << "no uncompress";
-  EXPECT_EQ(ZlibCall(true, text.size(), text.data(), packed.data(), packedLength), -2) << "its compress2 answers";
-  SetZlibLibraryName("libz.so.1");
-  backLength = back.size();
-  EXPECT_EQ(ZlibCall(false, packedLength, packed.data(), back.data(), backLength), 0);
+  LaunchWMIControlFn launch = nullptr;
+  QueryWMIFn query = nullptr;
+  CleanMemoryFn clean = nullptr;
+  LibraryHandle wmi = BindWmiInterface(&launch, &query, &clean, At(real));
+  ASSERT_NE(wmi, nullptr);
+  EXPECT_TRUE(launch && query && clean);
+  EXPECT_EQ(clean(nullptr, 1, 1), 1);
+
+  ModifyACLFn acl = nullptr;
+  LibraryHandle aclHandle = BindAclInterface(&acl, At(real));
+  ASSERT_NE(aclHandle, nullptr);
+  InterfaceAuditFn audit = nullptr;
+  InterfaceCleanAuditFn cleanAudit = nullptr;
+  LibraryHandle auditHandle = BindAuditInterface(&audit, &cleanAudit, At(real));
+  ASSERT_NE(auditHandle, nullptr);
+  EXPECT_EQ(cleanAudit(nullptr), -10);
+
+  // Every group holds its own load; releasing one leaves the others bound.
+  EXPECT_EQ(UnbindWmiInterface(wmi), 1);
+  EXPECT_EQ(audit(nullptr), -10);
+  EXPECT_EQ(UnbindAclInterface(aclHandle), 1);
+  EXPECT_EQ(UnbindAuditInterface(auditHandle), 1);
 }
 
 }  // namespace
