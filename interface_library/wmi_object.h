@@ -59,6 +59,8 @@ class WmiObject {
   // Appends a property, or replaces the one of the same name in its place.
   // The value is kept as given (callers type it).
   void Add(WmiProperty property);
+  // Makes room for `count` properties in all.
+  void Reserve(size_t count) { properties_.reserve(count); }
 
   friend bool operator==(const WmiObject&, const WmiObject&) = default;
 

@@ -325,6 +325,7 @@ Result<std::optional<WmiObject>> WmiObjectTextReader::Next() {
   ++position_;
 
   WmiObject object{std::string(className)};
+  object.Reserve(lastPropertyCount_);  // the objects of a file are alike
   const WmiClassDefinition* definition = schema_.Find(className);
   propertyHint_ = 0;
   while (true) {
@@ -357,6 +358,7 @@ Result<std::optional<WmiObject>> WmiObjectTextReader::Next() {
   if (position_ >= text_.size() || text_[position_] != ';') return fail(Error("\";\" is expected after \"}\""));
   ++position_;
   ++objects_;
+  lastPropertyCount_ = object.Properties().size();
   return std::optional<WmiObject>(std::move(object));
 }
 

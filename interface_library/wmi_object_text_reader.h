@@ -79,6 +79,7 @@ class WmiObjectTextReader {
   size_t objects_ = 0;
   size_t propertyHint_ = 0;
   bool openComment_ = false;
+  size_t lastPropertyCount_ = 0;
   std::optional<Status> failure_;
 };
 

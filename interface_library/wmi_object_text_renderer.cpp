@@ -16,9 +16,12 @@ void AppendQuoted(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          out += "\\x";
+          // All four digits: a hexadecimal letter or digit may follow.
+          out += "\\x00";
           out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
           out += kHex[static_cast<unsigned char>(c) & 0xF];
         } else {

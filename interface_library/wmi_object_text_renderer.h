@@ -11,7 +11,7 @@
 // Properties in the object's order, each after a line break and a tab; null
 // properties are left out. Strings, date-times, references and 64-bit
 // integers stand in double quotes with \" and \\ escaped (and a control
-// character as \n, \r, \t or \xHH), other integers and reals bare (a real
+// character as \n, \r, \t, \b, \f or \x00HH), other integers and reals bare (a real
 // always with "." or an exponent), booleans as TRUE or FALSE, arrays in
 // braces ({1, 2}). A real that is not finite and an embedded object have no
 // text and are left out like nulls. The text reads back through

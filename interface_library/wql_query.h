@@ -15,8 +15,9 @@
 // ASCII case. A property that is null, absent or an array compares false
 // under every operator (IS NULL is true for it). A number compares with a
 // number (a boolean is 1 or 0); a text property compared with a number, or a
-// number property with a text, compares as numbers when the text is one, and
-// false otherwise. LIKE matches a text property: "%" any run of characters,
+// number property with a text, compares as numbers when the text reads as
+// one (or is TRUE or FALSE), and false otherwise. LIKE matches a text
+// property: "%" any run of characters,
 // "_" one character, "[abc]", "[a-z]" and "[^abc]" one character of (or not
 // of) a set. Anything else is an invalid query (kWbemEInvalidQuery), with the
 // reason and its column; nesting deeper than 100 levels too.

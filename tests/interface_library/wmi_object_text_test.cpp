@@ -32,7 +32,7 @@ WmiObject Process() {
 
 TEST(RenderWmiObjectText, WritesTheFormWmiAnswersIn) {
   WmiObject object("Win32_Thing");
-  object.Add({"Name", CimType::kString, false, V::Text("a \"b\" \\c\nd\x01")});
+  object.Add({"Name", CimType::kString, false, V::Text("a \"b\" \\c\nd\x01" "f\b")});
   object.Add({"Missing", CimType::kString, false, V::Null()});
   object.Add({"Count", CimType::kUint32, false, V::Unsigned(5)});
   object.Add({"Offset", CimType::kSint16, false, V::Signed(-3)});
@@ -47,7 +47,7 @@ TEST(RenderWmiObjectText, WritesTheFormWmiAnswersIn) {
   object.Add({"Since", CimType::kDateTime, false, V::Text("20101231235959.000000+060")});
   EXPECT_EQ(RenderWmiObjectText(object),
             "instance of Win32_Thing {\n"
-            "\tName = \"a \\\"b\\\" \\\\c\\nd\\x01\";\n"
+            "\tName = \"a \\\"b\\\" \\\\c\\nd\\x0001f\\b\";\n"
             "\tCount = 5;\n"
             "\tOffset = -3;\n"
             "\tSize = \"5000000000\";\n"
@@ -99,7 +99,7 @@ TEST(RenderWmiObjectText, ReadsBackThroughTheRecordFunctions) {
 
 TEST(WmiObjectTextReader, ReadsBackWhatTheRendererWrites) {
   WmiObject thing("Win32_Thing");  // a class the schema does not know: typed by the written form
-  thing.Add({"Text", CimType::kString, false, V::Text("tab\there \"q\" back\\ \x7f end")});
+  thing.Add({"Text", CimType::kString, false, V::Text("tab\there \"q\" back\\ \x7f end \x01" "abc \x02" "9")});
   thing.Add({"Small", CimType::kSint32, false, V::Signed(-2147483648LL)});
   thing.Add({"Big", CimType::kUint32, false, V::Unsigned(4294967295u)});
   thing.Add({"Real", CimType::kReal64, false, V::Real(-1.5e-300)});
