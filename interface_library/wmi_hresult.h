@@ -1,8 +1,8 @@
 // The result codes of the WMI layer: 32-bit HRESULTs as the WMI interfaces
 // answer them (0 success, 1 the end of an enumeration, negative failure).
 // The providers, the object model and the query evaluator answer these codes
-// so that the requests above them log and store them as the boundary
-// specifies. Constants only; safe to use from any thread.
+// so that the requests above them log and store them as the library's
+// callers expect them. Constants only; safe to use from any thread.
 #pragma once
 
 #include <cstdint>
