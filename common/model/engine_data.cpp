@@ -34,7 +34,7 @@ void EngineData::ReleaseContents() {
   // Domains are few; chains of nodes free themselves without recursion.
   domains_.reset();
   events_.clear();
-  SetNodeChains(nullptr, nullptr);
+  SetNodeChains({}, {});
   spareList_.clear();
   for (auto& table : portTables_) table.reset();
   mergeMap_.reset();
@@ -80,8 +80,6 @@ void EngineData::AdoptFrom(EngineData& other) {
   userIndex_ = std::move(other.userIndex_);
   deviceDuplicates_ = std::move(other.deviceDuplicates_);
   userDuplicates_ = std::move(other.userDuplicates_);
-  other.deviceIndex_.clear();
-  other.userIndex_.clear();
   other.deviceDuplicates_.clear();
   other.userDuplicates_.clear();
   other.EmptyNodeCache();
@@ -125,8 +123,7 @@ EngineData::NodeChain EngineData::UserChain() {
 }
 
 void EngineData::IndexNode(NodeChain chain, DynamicData* node) {
-  const auto [slot, inserted] = chain.index->try_emplace(node->recordId, node);
-  if (!inserted && slot->second != node) chain.duplicates->insert(node->recordId);
+  if (chain.index->Insert(node->recordId, node) != node) chain.duplicates->insert(node->recordId);
 }
 
 DynamicData* EngineData::Append(NodeChain chain, std::unique_ptr<DynamicData> node) {
@@ -167,7 +164,7 @@ DynamicData* EngineData::AppendDevice(std::unique_ptr<DynamicData> node) { retur
 DynamicData* EngineData::AppendUser(std::unique_ptr<DynamicData> node) { return Append(UserChain(), std::move(node)); }
 
 void EngineData::RebuildChainIndex(NodeChain chain) {
-  chain.index->clear();
+  chain.index->Clear();
   chain.duplicates->clear();
   *chain.count = 0;
   *chain.tail = nullptr;
@@ -184,11 +181,29 @@ void EngineData::RebuildNodeIndex() {
   RebuildChainIndex(UserChain());
 }
 
-void EngineData::SetNodeChains(std::unique_ptr<DynamicData> devices, std::unique_ptr<DynamicData> users) {
+void EngineData::TakeBuiltChain(NodeChain chain, NodeChainBuilder& built) {
+  // The index is built aside, so that running out of memory leaves the
+  // chain and its index as they were.
+  NodeIdIndex index;
+  std::unordered_set<std::uint32_t> duplicates;
+  index.Reserve(built.Count());
+  // The first node of an id in chain order is the one indexed, as
+  // RebuildChainIndex does; the notes run the other way.
+  const auto entries = built.Entries();
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (index.Insert(entry->id, entry->node) != entry->node) duplicates.insert(entry->id);
+  }
+  *chain.index = std::move(index);
+  *chain.duplicates = std::move(duplicates);
+  *chain.count = built.Count();
+  *chain.tail = built.Last();
+  DynamicData::FreeChain(std::exchange(*chain.head, built.TakeChain()));
+}
+
+void EngineData::SetNodeChains(NodeChainBuilder devices, NodeChainBuilder users) {
   EmptyNodeCache();
-  devices_ = std::move(devices);
-  users_ = std::move(users);
-  RebuildNodeIndex();
+  TakeBuiltChain(DeviceChain(), devices);
+  TakeBuiltChain(UserChain(), users);
 }
 
 std::unique_ptr<DynamicData> EngineData::RemoveNode(DynamicData* node) {
@@ -214,7 +229,7 @@ std::unique_ptr<DynamicData> EngineData::RemoveNode(DynamicData* node) {
     if (chain.duplicates->count(id) != 0) {
       RebuildChainIndex(chain);
     } else {
-      chain.index->erase(id);
+      chain.index->Erase(id);
       --*chain.count;
       if (*chain.tail == taken.get()) *chain.tail = before;
     }

@@ -32,11 +32,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "common/base/counted_array.h"
+#include "common/model/engine_data_node_chain.h"
+#include "common/model/engine_data_node_index.h"
 #include "common/model/registry_settings_source.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -163,8 +164,9 @@ class EngineData {
   DynamicData* AppendNode(std::unique_ptr<DynamicData> node);
   DynamicData* AppendDevice(std::unique_ptr<DynamicData> node);
   DynamicData* AppendUser(std::unique_ptr<DynamicData> node);
-  // Replaces both chains (the loader's way in); the old ones are freed.
-  void SetNodeChains(std::unique_ptr<DynamicData> devices, std::unique_ptr<DynamicData> users);
+  // Replaces both chains with built ones (the loader's way in), indexed
+  // from the builders' notes; the old chains are freed.
+  void SetNodeChains(NodeChainBuilder devices, NodeChainBuilder users);
   // Unlinks the node from its chain and hands it over; null when the node is
   // not in the model.
   std::unique_ptr<DynamicData> RemoveNode(DynamicData* node);
@@ -300,7 +302,7 @@ class EngineData {
   struct NodeChain {
     std::unique_ptr<DynamicData>* head = nullptr;
     DynamicData** tail = nullptr;
-    std::unordered_map<std::uint32_t, DynamicData*>* index = nullptr;
+    NodeIdIndex* index = nullptr;
     std::unordered_set<std::uint32_t>* duplicates = nullptr;
     std::size_t* count = nullptr;
   };
@@ -309,11 +311,13 @@ class EngineData {
   DynamicData* Append(NodeChain chain, std::unique_ptr<DynamicData> node);
   void IndexNode(NodeChain chain, DynamicData* node);
   void RebuildChainIndex(NodeChain chain);
+  // Puts a built chain in place of the chain's nodes (freed).
+  void TakeBuiltChain(NodeChain chain, NodeChainBuilder& built);
   // The last node of the device chain, kept in step lazily.
   DynamicData* DeviceTail() const;
   // The first live node with the id in a chain, by the index; walks only for
   // ids that several nodes of the chain carry.
-  DynamicData* FindIndexed(const DynamicData* head, const std::unordered_map<std::uint32_t, DynamicData*>& index,
+  DynamicData* FindIndexed(const DynamicData* head, const NodeIdIndex& index,
                            const std::unordered_set<std::uint32_t>& duplicates, std::uint32_t id);
   DynamicData* WalkFind(const DynamicData* from, std::uint32_t id);
   void RememberInCache(DynamicData* node);
@@ -334,8 +338,8 @@ class EngineData {
   mutable DynamicData* userTail_ = nullptr;
   std::size_t deviceCount_ = 0;
   std::size_t userCount_ = 0;
-  std::unordered_map<std::uint32_t, DynamicData*> deviceIndex_;
-  std::unordered_map<std::uint32_t, DynamicData*> userIndex_;
+  NodeIdIndex deviceIndex_;
+  NodeIdIndex userIndex_;
   std::unordered_set<std::uint32_t> deviceDuplicates_;
   std::unordered_set<std::uint32_t> userDuplicates_;
   std::vector<std::unique_ptr<EventObject>> events_;

@@ -56,16 +56,14 @@ DynamicData* EngineData::WalkFind(const DynamicData* from, std::uint32_t id) {
   return nullptr;
 }
 
-DynamicData* EngineData::FindIndexed(const DynamicData* head,
-                                     const std::unordered_map<std::uint32_t, DynamicData*>& index,
+DynamicData* EngineData::FindIndexed(const DynamicData* head, const NodeIdIndex& index,
                                      const std::unordered_set<std::uint32_t>& duplicates, std::uint32_t id) {
   if (head == nullptr) return nullptr;
   // Several nodes of the chain carry the id: the first live one in chain
   // order answers, as a walk finds it.
   if (duplicates.count(id) != 0) return WalkFind(head, id);
-  const auto it = index.find(id);
-  if (it == index.end()) return nullptr;
-  DynamicData* node = it->second;
+  DynamicData* node = index.Find(id);
+  if (node == nullptr) return nullptr;
   if (node->recordId != id) return WalkFind(head, id);  // renumbered by hand
   if (node->IsDeleted()) return nullptr;
   // An index hit counts as one cache hit and one node visited.

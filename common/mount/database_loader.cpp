@@ -250,7 +250,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
 
   // ---- devices and users ----
   AppendMountLogLine(log, ". Devices and users. Read bytes " + bytesRead());
-  std::unique_ptr<DynamicData> devices, users;
+  NodeChainBuilder devices, users;
   int32_t rc = ReadTableRecords(
       engine, segmentBuffer, slots[S::kDynamicDataTable], names.Name("Dynamic Data"), kDynamicDataSize,
       kLoadWrongDeviceSegment, kLoadDeviceReadFailed, [&](std::span<const uint8_t> bytes) {
@@ -262,11 +262,11 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
           if (written < kVersionUserCount) node->UpgradeRecord();
           if (written < kVersionUserFlags) node->UpgradeUserFlagWord();
           if (node->devicesInUse > 0) SetPingOnline(node->basic.pingResult, true);
-          users = PrependTo(std::move(users), std::move(node));
+          users.PutInFront(std::move(node));
         } else {
           node->basic.SetCpuLoad(node->basic.CpuLoad());
           node->plus.identity.objectId.Normalize();
-          devices = PrependTo(std::move(devices), std::move(node));
+          devices.PutInFront(std::move(node));
         }
       },
       [] { return true; },

@@ -3,6 +3,7 @@
 #include "common/records/dynamic_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/base/id_list.h"
@@ -81,6 +82,24 @@ void DynamicData::operator delete(void* node, std::size_t size) noexcept {
 
 void DynamicData::ReserveNodes(std::size_t count) {
   if (kPooledNodes) NodePool().Reserve(count);
+}
+
+void DynamicData::FreeChain(std::unique_ptr<DynamicData> chain) noexcept {
+  if (!kPooledNodes) return;  // the chain frees itself, node by node
+  std::array<void*, 256> batch;
+  std::size_t held = 0;
+  while (chain) {
+    std::unique_ptr<DynamicData> rest = chain->DetachNext();
+    DynamicData* node = chain.release();
+    node->~DynamicData();  // unchained: it frees nothing more
+    batch[held++] = node;
+    if (held == batch.size()) {
+      NodePool().Give(std::span<void* const>(batch.data(), held));
+      held = 0;
+    }
+    chain = std::move(rest);
+  }
+  NodePool().Give(std::span<void* const>(batch.data(), held));
 }
 
 DynamicData::DynamicData() { SetDefaults(); }

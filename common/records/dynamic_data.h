@@ -389,6 +389,10 @@ class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
   static void operator delete(void* node, std::size_t size) noexcept;
   // Makes room for `count` nodes that are about to be built, in one piece.
   static void ReserveNodes(std::size_t count);
+  // Frees a whole chain as letting its first record go does (its nodes were
+  // built by new, like every node), handing their memory back to the pool
+  // many at a time.
+  static void FreeChain(std::unique_ptr<DynamicData> chain) noexcept;
 
   DynamicDataImage& Image() { return *this; }
   const DynamicDataImage& Image() const { return *this; }

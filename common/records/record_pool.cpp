@@ -160,8 +160,21 @@ void* RecordPool::Take() {
 
 void RecordPool::Give(void* object) noexcept {
   if (object == nullptr) return;
-  auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(object) - kBlockHeader);
   std::lock_guard hold(lock_);
+  GiveLocked(object);
+  ReleaseSurplus();
+}
+
+void RecordPool::Give(std::span<void* const> objects) noexcept {
+  std::lock_guard hold(lock_);
+  for (void* object : objects) {
+    if (object != nullptr) GiveLocked(object);
+  }
+  ReleaseSurplus();
+}
+
+void RecordPool::GiveLocked(void* object) noexcept {
+  auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(object) - kBlockHeader);
   Slab* slab = block->slab;
   block->nextFree = slab->free;
   slab->free = block;
@@ -170,7 +183,6 @@ void RecordPool::Give(void* object) noexcept {
   ++free_;
   LinkWithFree(slab);
   if (slab->used == 0) LinkEmpty(slab);
-  ReleaseSurplus();
 }
 
 std::size_t RecordPool::InUse() const {

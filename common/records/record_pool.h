@@ -8,7 +8,8 @@
 // a segment's nodes together (Reserve), and keeps the memory of freed nodes
 // for the next ones: up to as many free nodes as are in use (the peak of a
 // re-mount, which holds the old model and the new one); a slab whose nodes
-// are all free beyond that goes back to the system.
+// are all free beyond that goes back to the system. A freed model's nodes
+// go back many at a time, under one lock.
 //
 // A node's block carries a pointer to its slab in front of it, so that Give
 // finds the slab without a search. Safe for concurrent use: the mount thread
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <span>
 
 namespace qv {
 
@@ -32,6 +34,8 @@ class RecordPool {
   void* Take();
   // Gives back a node that Take handed out.
   void Give(void* object) noexcept;
+  // Gives back many nodes under one lock.
+  void Give(std::span<void* const> objects) noexcept;
   // Makes sure that `count` nodes can be taken without asking the system
   // again: the shortfall comes in one slab, so those nodes lie together.
   void Reserve(std::size_t count);
@@ -47,6 +51,8 @@ class RecordPool {
   struct Block;
 
   Slab* NewSlab(std::size_t capacity);
+  // Give of one node, with the lock held.
+  void GiveLocked(void* object) noexcept;
   void LinkWithFree(Slab* slab);
   void UnlinkWithFree(Slab* slab);
   void LinkEmpty(Slab* slab);

@@ -126,6 +126,66 @@ TEST(EngineDataTest, SharedIdAnswersTheFirstLiveNodeInChainOrder) {
   EXPECT_EQ(model.FindNode(nullptr, 7, false), newer);
 }
 
+TEST(EngineDataTest, BuiltChainsAreIndexedAsAWalkIndexesThem) {
+  // The loader's way in: nodes put in front one by one, ids noted on the
+  // way. The chains run the other way round; of the nodes sharing an id
+  // (7), the first in chain order answers, and the walk goes from the last
+  // device to the users.
+  EngineData model;
+  model.AppendNode(MakeNode(1, 99, "replaced", -1));
+  NodeChainBuilder devices, users;
+  const char* names[] = {"a", "b", "c", "d"};
+  const std::uint32_t deviceIds[] = {7, 3, 7, 5};
+  std::vector<DynamicData*> built;
+  for (int i = 0; i < 4; ++i) {
+    auto node = MakeNode(1, deviceIds[i], names[i], -1);
+    built.push_back(node.get());
+    devices.PutInFront(std::move(node));
+  }
+  users.PutInFront(MakeNode(0, 20, "alice", -2));
+  users.PutInFront(MakeNode(0, 21, "bob", -2));
+  EXPECT_EQ(devices.Count(), 4u);
+  EXPECT_EQ(devices.Last(), built[0]);
+  model.SetNodeChains(std::move(devices), std::move(users));
+
+  EXPECT_EQ(Walk(model), (std::vector<std::uint32_t>{5, 7, 3, 7, 21, 20}));
+  EXPECT_EQ(model.DeviceCount(), 4u);
+  EXPECT_EQ(model.UserCount(), 2u);
+  EXPECT_EQ(model.FindNode(nullptr, 99, true), nullptr) << "the replaced chain is gone";
+  EXPECT_EQ(model.FindNode(nullptr, 7, false), built[2]);
+  EXPECT_EQ(model.FindNode(nullptr, 3, false), built[1]);
+  EXPECT_EQ(model.FindNode(nullptr, 20, true)->Name(), "alice");
+  built[2]->flags |= kDdDeleted;
+  EXPECT_EQ(model.FindNode(nullptr, 7, false), built[0]);
+  built[2]->flags &= ~kDdDeleted;
+
+  // The chains' ends are where the model appends and removes.
+  model.AppendNode(MakeNode(1, 8, "e", -1));
+  EXPECT_EQ(Walk(model), (std::vector<std::uint32_t>{5, 7, 3, 7, 8, 21, 20}));
+  EXPECT_EQ(model.FindNode(nullptr, 8, false)->Name(), "e");
+  model.RemoveNode(model.FindNode(nullptr, 8, false));
+  model.AppendNode(MakeNode(1, 9, "f", -1));
+  EXPECT_EQ(Walk(model), (std::vector<std::uint32_t>{5, 7, 3, 7, 9, 21, 20}));
+
+  // A rebuilt index answers the same.
+  model.RebuildNodeIndex();
+  EXPECT_EQ(model.FindNode(nullptr, 7, false), built[2]);
+  EXPECT_EQ(model.DeviceCount(), 5u);
+
+  // A builder that never handed its chain over frees it, and the next
+  // builder starts empty, whatever memory it took over.
+  {
+    NodeChainBuilder dropped;
+    dropped.PutInFront(MakeNode(1, 1, "dropped", -1));
+  }
+  NodeChainBuilder next;
+  EXPECT_EQ(next.Count(), 0u);
+  EXPECT_EQ(next.Last(), nullptr);
+  model.SetNodeChains(std::move(next), NodeChainBuilder());
+  EXPECT_TRUE(Walk(model).empty());
+  EXPECT_EQ(model.FindNode(nullptr, 5, true), nullptr);
+}
+
 TEST(EngineDataTest, StatisticsText) {
   EngineData model;
   EXPECT_EQ(model.FindStatisticsText(),

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <span>
 
 #include "common/base/time_tag.h"
@@ -200,6 +201,35 @@ TEST(DynamicData, DestroysALongChainWithoutRecursing) {
   }
   head.reset();  // would overflow the stack if each record destroyed the next recursively
   SUCCEED();
+}
+
+TEST(DynamicData, AFreedChainsMemoryServesTheNextNodes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "nodes are not pooled under Address Sanitizer";
+#else
+  // While a model holds nodes, a freed chain's memory stays in the node pool
+  // for the nodes built next (a re-mount's pattern); a chain longer than one
+  // batch of FreeChain goes back whole.
+  const auto build = [](int count, std::set<const void*>* addresses) {
+    DynamicData::ReserveNodes(static_cast<std::size_t>(count));
+    std::unique_ptr<DynamicData> head;
+    for (int i = 0; i < count; ++i) {
+      auto node = std::make_unique<DynamicData>(1);
+      if (addresses) addresses->insert(node.get());
+      node->SetNext(std::move(head));
+      head = std::move(node);
+    }
+    return head;
+  };
+  std::set<const void*> freed;
+  auto held = build(1000, nullptr);
+  DynamicData::FreeChain(build(1000, &freed));
+  std::set<const void*> reused;
+  auto next = build(1000, &reused);
+  EXPECT_EQ(reused, freed);
+  DynamicData::FreeChain(std::move(next));
+  DynamicData::FreeChain(nullptr);
+#endif
 }
 
 // ---- Id lists ----

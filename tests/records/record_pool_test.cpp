@@ -67,6 +67,24 @@ TEST(RecordPool, TheMemoryOfAReplacedModelServesTheNext) {
   EXPECT_EQ(pool.SlabCount(), 0u);
 }
 
+TEST(RecordPool, NodesGivenBackTogetherAreKeptAsOneByOne) {
+  RecordPool pool(1032);
+  pool.Reserve(600);
+  std::vector<void*> current, next;
+  for (int i = 0; i < 300; ++i) current.push_back(pool.Take());
+  for (int i = 0; i < 300; ++i) next.push_back(pool.Take());
+  current.push_back(nullptr);  // skipped
+  pool.Give(current);
+  EXPECT_EQ(pool.InUse(), 300u);
+  EXPECT_EQ(pool.Free(), 300u) << "kept for the next model";
+  const std::set<void*> freed(current.begin(), current.end() - 1);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(freed.count(pool.Take()), 1u);
+  EXPECT_EQ(pool.Free(), 0u);
+  pool.Give(next);
+  EXPECT_EQ(pool.InUse(), 300u);
+  EXPECT_EQ(pool.Free(), 300u);
+}
+
 TEST(RecordPool, NodesTakenAndGivenOnTwoThreads) {
   // The mount thread builds while another thread frees the model it replaced.
   RecordPool pool(1032);

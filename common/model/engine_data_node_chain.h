@@ -1,0 +1,75 @@
+// NodeChainBuilder: a chain of device or user nodes built from its end
+// toward its head, as the loader builds it (it puts each node it reads in
+// front of those read before), handed whole to the model with
+// EngineData::SetNodeChains.
+//
+// Why not hand the model the bare chain: the model indexes its chains by
+// record id (engine_data_node_index.h), and indexing a bare chain walks it
+// from node to node. Once a mount has read a hundred thousand nodes, they
+// have long left the processor's caches, and every step of that walk waits
+// for memory. The builder notes each node's id as the node is put in front,
+// while the node is still in the cache, so the model indexes the chain from
+// the notes alone. The memory of the notes is kept for the next builders
+// (at most two lists, as many as a mount builds): fresh memory would be
+// faulted in page by page at every mount.
+//
+// A node's record id must stay as it was put in front until the model takes
+// the chain. The builder owns the chain until then; destroying it frees the
+// chain. A builder is used by one thread; the kept lists are shared under a
+// lock of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "common/records/dynamic_data.h"
+
+namespace qv {
+
+class NodeChainBuilder {
+ public:
+  struct Entry {
+    std::uint32_t id;
+    DynamicData* node;
+  };
+
+  NodeChainBuilder();
+  NodeChainBuilder(NodeChainBuilder&& other) noexcept = default;
+  NodeChainBuilder& operator=(NodeChainBuilder&& other) noexcept;
+  NodeChainBuilder(const NodeChainBuilder&) = delete;
+  NodeChainBuilder& operator=(const NodeChainBuilder&) = delete;
+  ~NodeChainBuilder();
+
+  // Puts the node (alone, not a chain) in front of the chain.
+  void PutInFront(std::unique_ptr<DynamicData> node) {
+    DynamicData* added = node.get();
+    entries_.push_back({added->recordId, added});
+    node->SetNext(std::move(head_));
+    head_ = std::move(node);
+  }
+
+  std::size_t Count() const { return entries_.size(); }
+  // The chain's last node (the first put in front), or null.
+  DynamicData* Last() const { return entries_.empty() ? nullptr : entries_.front().node; }
+  // The nodes and their ids, in the order they were put in front: the
+  // reverse of the chain's order.
+  std::span<const Entry> Entries() const { return entries_; }
+  // Hands over the chain; the builder is empty afterwards.
+  std::unique_ptr<DynamicData> TakeChain() {
+    entries_.clear();
+    return std::move(head_);
+  }
+
+ private:
+  // Hands the notes' memory to the kept lists (or frees it).
+  void KeepEntries() noexcept;
+
+  std::unique_ptr<DynamicData> head_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace qv
