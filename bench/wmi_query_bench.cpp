@@ -147,7 +147,9 @@ class ExportRunner {
     for (const qv::ResultNode* node = request.results; node != nullptr; node = node->next) ++answered;
     const std::string log = qv::Utf16ToUtf8(qv::WideTextView(request.log));
     clean_(&request, 1, 1);
-    if (answer < 0) throw std::runtime_error(fmt::format("QueryWMI answered 0x{:08X}: {}", static_cast<uint32_t>(answer), log));
+    if (answer < 0) {
+      throw std::runtime_error(fmt::format("QueryWMI answered 0x{:08X}: {}", static_cast<uint32_t>(answer), log));
+    }
     return answered;
   }
 

@@ -75,7 +75,7 @@ class WmiSession {
   int32_t QueryObjects(std::string_view path, std::string_view text, bool isQuery, ResultNode*& list);
 
   // Releases every connection and the locator, undoes the counted COM
-  // initialisations and empties the log. The session may be used again.
+  // initialisations and empties the log; on the thread that made them.
   void Release();
 
   const WmiLog& Log() const { return log_; }

@@ -30,7 +30,8 @@ inline WmiObject Instance(const char* className, std::initializer_list<std::pair
 
 inline WmiObject ReturnValue(int64_t value) {
   WmiObject out{std::string(kWmiParametersClass)};
-  out.Add(WmiProperty{std::string(kWmiReturnValue), CimType::kUint32, false, WmiValue::Unsigned(static_cast<uint64_t>(value))});
+  out.Add(WmiProperty{std::string(kWmiReturnValue), CimType::kUint32, false,
+                      WmiValue::Unsigned(static_cast<uint64_t>(value))});
   return out;
 }
 

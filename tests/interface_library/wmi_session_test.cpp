@@ -198,10 +198,12 @@ TEST_F(WmiSessionTest, QueryObjectsListsNewestFirstAndAnswersFailures) {
     ASSERT_TRUE(session.Initialise());
     WMI_Interface request{};
     EXPECT_EQ(session.QueryObjects("\\\\pc1\\root\\cimv2", "Win32_Service", false, request.results), 3);
-    EXPECT_EQ(test::ResultsOf(request),
-              (std::vector<std::string>{"instance of Win32_Service {\n\tName = \"Gamma\";\n\tState = \"Running\";\n};",
-                                        "instance of Win32_Service {\n\tName = \"Beta\";\n\tState = \"Stopped\";\n};",
-                                        "instance of Win32_Service {\n\tName = \"Alpha\";\n\tState = \"Running\";\n};"}));
+    const auto service = [](const char* name, const char* state) {
+      return "instance of Win32_Service {\n\tName = \"" + std::string(name) + "\";\n\tState = \"" + state + "\";\n};";
+    };
+    EXPECT_EQ(test::ResultsOf(request), (std::vector<std::string>{service("Gamma", "Running"),
+                                                                  service("Beta", "Stopped"),
+                                                                  service("Alpha", "Running")}));
 
     struct Case {
       const char* path;

@@ -289,11 +289,11 @@ std::string ReturnValueOf(const std::string& outText) {
   const std::string key = "ReturnValue = ";
   const size_t at = outText.find(key);
   if (at == std::string::npos) return {};
-  size_t end = at + key.size();
-  while (end < outText.size() && ((outText[end] >= '0' && outText[end] <= '9') || (end == at + key.size() && outText[end] == '-'))) {
-    ++end;
-  }
-  return outText.substr(at + key.size(), end - at - key.size());
+  const size_t begin = at + key.size();
+  size_t end = begin;
+  if (end < outText.size() && outText[end] == '-') ++end;
+  while (end < outText.size() && outText[end] >= '0' && outText[end] <= '9') ++end;
+  return outText.substr(begin, end - begin);
 }
 
 int WmiMethod(const qvdiag::Args& args) {
