@@ -11,19 +11,34 @@
 // seconds to read the file alone, measured in alternation with the queries:
 // the floor a query is held to).
 //
-// A query runs through one QueryRunner; another way of answering (through
-// the library's export, say) is one more runner and one more registration.
+// A query runs through one QueryRunner: in process (the evaluator over the
+// class read from its file), and through the interface library's QueryWMI
+// export, bound from libpernsoll.so beside the program as the programs bind
+// it, against the recorded machine "pc1" whose folder holds the class file
+// (QUORVANTIS_WMI_RECORDED names the recorded-machines folder): the whole
+// request, with the session, the provider reading the file, the evaluator,
+// each object's text and the result list, and CleanMemory after each call.
+// A build whose library cannot answer from the recorded machine reports the
+// export's answer as the benchmark's error.
 //
 // Run: build/bench/wmi_query_bench [--benchmark_filter=...].
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "bench/bench_files.h"
+#include "common/base/fixed_text.h"
+#include "common/connectors/interface_binder.h"
+#include "common/connectors/interface_boundary.h"
 #include "interface_library/wmi_object_text_reader.h"
 #include "interface_library/wmi_object_text_renderer.h"
 #include "interface_library/wmi_query_enumerator.h"
@@ -40,11 +55,20 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The class file of the recorded machine, written once per process.
+// The recorded machines' folder: a folder per machine, under it a folder per
+// namespace part, a file per class.
+const std::filesystem::path& RecordedFolder() {
+  static const std::filesystem::path folder = qv::bench::BenchFolder("wmi_query_bench") / "recorded";
+  return folder;
+}
+
+// The class file of the recorded machine "pc1", written once per process.
 const std::string& ClassFile() {
   static const std::string path = [] {
     const qv::WmiClassDefinition& process = *qv::WmiSchema::Standard().Find("Win32_Process");
-    const std::string file = (qv::bench::BenchFolder("wmi_query_bench") / "Win32_Process.mof").string();
+    const std::filesystem::path folder = RecordedFolder() / "pc1" / "root" / "cimv2";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "Win32_Process.mof").string();
     std::ofstream out(file, std::ios::binary);
     for (int i = 0; i < kInstances; ++i) {
       qv::WmiObject object = process.SpawnInstance();
@@ -101,6 +125,46 @@ size_t RunInProcess(const std::string& text) {
   return answered;
 }
 
+// Through the export: one QueryWMI call on a fresh record, its result list
+// counted, then CleanMemory.
+class ExportRunner {
+ public:
+  ExportRunner() {
+    ::setenv("QUORVANTIS_WMI_RECORDED", RecordedFolder().c_str(), 1);
+    handle_ = qv::BindWmiInterface(&launch_, &query_, &clean_);
+    if (handle_ == nullptr) throw std::runtime_error("libpernsoll.so cannot be bound beside the program");
+  }
+  ~ExportRunner() { qv::UnbindWmiInterface(handle_); }
+
+  size_t operator()(const std::string& text) const {
+    const std::u16string query = qv::Utf8ToUtf16(text);
+    qv::WMI_Interface request{};
+    request.queryKind = 1;
+    request.queryOrPath = query.c_str();
+    request.namespacePath = u"\\\\pc1\\root\\cimv2";
+    const int32_t answer = query_(&request);
+    size_t answered = 0;
+    for (const qv::ResultNode* node = request.results; node != nullptr; node = node->next) ++answered;
+    const std::string log = qv::Utf16ToUtf8(qv::WideTextView(request.log));
+    clean_(&request, 1, 1);
+    if (answer < 0) {
+      throw std::runtime_error(fmt::format("QueryWMI answered 0x{:08X}: {}", static_cast<uint32_t>(answer), log));
+    }
+    return answered;
+  }
+
+ private:
+  qv::LibraryHandle handle_ = nullptr;
+  qv::LaunchWMIControlFn launch_ = nullptr;
+  qv::QueryWMIFn query_ = nullptr;
+  qv::CleanMemoryFn clean_ = nullptr;
+};
+
+size_t RunThroughExport(const std::string& text) {
+  static const ExportRunner runner;
+  return runner(text);
+}
+
 void BM_ReadClassFile(benchmark::State& state) {
   ClassFile();
   for (auto _ : state) benchmark::DoNotOptimize(ReadClass());
@@ -123,7 +187,12 @@ void RunQueryBenchmark(benchmark::State& state, const QueryRunner& runner, const
     readTotal += Seconds(start);
     state.ResumeTiming();
     start = std::chrono::steady_clock::now();
-    answered = runner(query);
+    try {
+      answered = runner(query);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
     queryTotal += Seconds(start);
   }
   state.counters["objects_per_s"] = static_cast<double>(state.iterations()) * kInstances / queryTotal;
@@ -134,6 +203,10 @@ void RunQueryBenchmark(benchmark::State& state, const QueryRunner& runner, const
 BENCHMARK_CAPTURE(RunQueryBenchmark, in_process_select_all, QueryRunner(RunInProcess), kAll)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunQueryBenchmark, in_process_where, QueryRunner(RunInProcess), kWhere)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunQueryBenchmark, export_select_all, QueryRunner(RunThroughExport), kAll)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunQueryBenchmark, export_where, QueryRunner(RunThroughExport), kWhere)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

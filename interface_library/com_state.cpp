@@ -21,11 +21,11 @@ int32_t CoInitializeEx(ComApartment apartment) {
   if (t_com.count == 0) {
     t_com.count = 1;
     t_com.apartment = apartment;
-    return kS_OK;
+    return kSOk;
   }
   if (t_com.apartment != apartment) return kRpcEChangedMode;
   ++t_com.count;
-  return kS_FALSE;
+  return kSFalse;
 }
 
 void CoUninitialize() {
@@ -33,7 +33,7 @@ void CoUninitialize() {
   if (--t_com.count == 0) t_com.apartment = ComApartment::kNone;
 }
 
-int32_t CoInitializeSecurity() { return g_securitySet.exchange(true) ? kRpcETooLate : kS_OK; }
+int32_t CoInitializeSecurity() { return g_securitySet.exchange(true) ? kRpcETooLate : kSOk; }
 
 int32_t ComInitialisationCount() { return t_com.count; }
 

@@ -14,17 +14,14 @@
 
 #include <cstdint>
 
-namespace qv {
+#include "interface_library/wmi_hresult.h"
 
-inline constexpr int32_t kS_OK = 0;
-inline constexpr int32_t kS_FALSE = 1;
-inline constexpr int32_t kRpcEChangedMode = static_cast<int32_t>(0x80010106u);
-inline constexpr int32_t kRpcETooLate = static_cast<int32_t>(0x80010119u);
+namespace qv {
 
 enum class ComApartment { kNone, kMultiThreaded, kApartmentThreaded };
 
-// Initialises COM on the calling thread. kS_OK for the first initialisation;
-// kS_FALSE when the thread is initialised in the same model already (the count
+// Initialises COM on the calling thread. kSOk for the first initialisation;
+// kSFalse when the thread is initialised in the same model already (the count
 // still goes up, so every successful call needs its CoUninitialize);
 // kRpcEChangedMode when it is initialised in the other model (nothing
 // changes). kNone asks for COM's default, the multi-threaded model.
@@ -35,7 +32,7 @@ int32_t CoInitializeEx(ComApartment apartment);
 // not initialised.
 void CoUninitialize();
 
-// The process's call security: kS_OK the first time, kRpcETooLate ever after.
+// The process's call security: kSOk the first time, kRpcETooLate ever after.
 int32_t CoInitializeSecurity();
 
 // The calling thread's count of initialisations still to undo, and its model

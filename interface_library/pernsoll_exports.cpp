@@ -5,10 +5,11 @@
 // request's log where the request keeps one.
 //
 // What answers here today:
-// - WMI: CleanMemory releases what the library and the caller's handed-over
-//   buffers left in a request; LaunchWMIControl checks the access text and
-//   its argument counts, then answers -1 with E_NOTIMPL in the result field,
-//   for no method runs in this build; QueryWMI answers -1.
+// - WMI: LaunchWMIControl runs a method or creates a service
+//   (wmi_method_request.h), QueryWMI runs a query (wmi_query_request.h) and
+//   CleanMemory releases what the library and the caller's handed-over
+//   buffers left in a request (request_record.h), each through the locator
+//   of wmi_locator.h.
 // - Audit: -10 for no record, -11 for a record that still holds a result, -1
 //   otherwise; InterfaceCleanAudit answers 1 for an idle record.
 // - Directory: every call answers -1 (nothing can be bound); CloseLDAP does
@@ -23,16 +24,29 @@
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
 #include "interface_library/request_record.h"
+#include "interface_library/wmi_log.h"
+#include "interface_library/wmi_method_request.h"
+#include "interface_library/wmi_query_request.h"
 
 namespace {
 
-constexpr int32_t kENotImpl = static_cast<int32_t>(0x80004001u);
 constexpr int32_t kModifyAclFailure = 13;
 
 // Notes a caught exception in the request's log; never throws itself.
 void NoteException(qv::WMI_Interface& request, const char* what) noexcept {
   try {
     qv::AppendRequestLog(request, std::string_view(std::string("Exception: ") + what));
+  } catch (...) {
+  }
+}
+
+// QueryWMI hands back its log whatever the logging byte says: the
+// exception's note replaces it.
+void NoteQueryException(qv::WMI_Interface& request, const char* what) noexcept {
+  try {
+    qv::WmiLog log;
+    log.Note(std::string("Exception: ") + what);
+    qv::SetRequestLogText(request, log.Text());
   } catch (...) {
   }
 }
@@ -44,24 +58,7 @@ extern "C" {
 int32_t LaunchWMIControl(qv::WMI_Interface* request) {
   if (request == nullptr) return -2;
   try {
-    const int32_t access = qv::CheckAccessCode(*request);
-    if (access < 0) {
-      qv::AppendRequestLog(*request, std::string_view("Error: Init failure"));
-      return access;
-    }
-    switch (request->operation) {
-      case 15:
-        if (request->valueCount != 5) return -3;
-        break;
-      case 20:
-        if (request->valueCount < 4) return -4;
-        break;
-      default:
-        return -1;
-    }
-    request->result = kENotImpl;
-    qv::AppendRequestError(*request, kENotImpl);
-    return -1;
+    return qv::LaunchWMIControlRequest(*request);
   } catch (const std::exception& e) {
     NoteException(*request, e.what());
   } catch (...) {
@@ -72,6 +69,13 @@ int32_t LaunchWMIControl(qv::WMI_Interface* request) {
 
 int32_t QueryWMI(qv::WMI_Interface* request) {
   if (request == nullptr) return -1;
+  try {
+    return qv::QueryWMIRequest(*request);
+  } catch (const std::exception& e) {
+    NoteQueryException(*request, e.what());
+  } catch (...) {
+    NoteQueryException(*request, "unknown");
+  }
   request->result = -1;
   return -1;
 }

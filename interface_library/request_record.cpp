@@ -10,6 +10,9 @@
 #include "common/base/fixed_text.h"
 #include "interface_library/com_state.h"
 #include "interface_library/hresult_text.h"
+#include "interface_library/wmi_class_definition.h"
+#include "interface_library/wmi_provider.h"
+#include "interface_library/wmi_session.h"
 
 namespace qv {
 
@@ -34,7 +37,57 @@ void FreeVariants(Variant*& values, int32_t& count) {
   count = 0;
 }
 
+// The record's texts and handed-over buffers (CleanMemory's first step).
+void ReleaseRequestTexts(WMI_Interface& r) {
+  if ((r.ownership & kOwnsQueryText) != 0) {
+    FreeWideText(r.queryOrPath);
+    r.queryOrPath = nullptr;
+    r.ownership &= ~kOwnsQueryText;
+  }
+  if ((r.ownership & kOwnsValues) != 0) {
+    FreeVariants(r.values, r.valueCount);
+    r.ownership &= ~kOwnsValues;
+  }
+  if ((r.ownership & kOwnsSecondValues) != 0) {
+    FreeVariants(r.secondValues, r.secondCount);
+    r.ownership &= ~kOwnsSecondValues;
+  }
+  FreeResultList(r.results);
+  if ((r.ownership & kLibraryLog) != 0) FreeWideText(r.log);
+  r.log = nullptr;
+  r.logCapacity = 0;
+  r.ownership &= ~kLibraryLog;
+  if ((r.ownership & kLibraryOutParameters) != 0) {
+    FreeWideText(r.outParameters);
+    r.outParameters = nullptr;
+    r.ownership &= ~kLibraryOutParameters;
+  }
+}
+
+// The locator slot holds the shared locator through a pointer of its own.
+using LocatorHolder = std::shared_ptr<WmiProvider>;
+
 }  // namespace
+
+size_t BoundedWideLength(const char16_t* text, size_t limit) {
+  if (text == nullptr) return 0;
+  size_t length = 0;
+  while (length <= limit && text[length] != u'\0') ++length;
+  return length;
+}
+
+std::optional<std::string> RequestBeyondLimits(const WMI_Interface& request) {
+  if (BoundedWideLength(request.namespacePath, kMaxNamespaceLength) > kMaxNamespaceLength) {
+    return fmt::format("Refused: the namespace path is longer than {} characters", kMaxNamespaceLength);
+  }
+  if (BoundedWideLength(request.user, kMaxCredentialLength) > kMaxCredentialLength) {
+    return fmt::format("Refused: the user name has {} or more characters", kMaxCredentialLength + 1);
+  }
+  if (BoundedWideLength(request.password, kMaxCredentialLength) > kMaxCredentialLength) {
+    return fmt::format("Refused: the password has {} or more characters", kMaxCredentialLength + 1);
+  }
+  return std::nullopt;
+}
 
 bool AppendRequestLog(WMI_Interface& request, std::u16string_view note) {
   if (request.logging == 0) return true;
@@ -82,6 +135,21 @@ bool AppendRequestError(WMI_Interface& request, int32_t hr) {
   return AppendRequestLog(request, std::string_view(line));
 }
 
+bool SetRequestLogText(WMI_Interface& request, std::string_view text) {
+  if ((request.ownership & kLibraryLog) != 0) FreeWideText(request.log);
+  request.log = nullptr;
+  request.logCapacity = 0;
+  request.ownership &= ~kLibraryLog;
+  if (text.empty()) return true;
+  const std::u16string wide = Utf8ToUtf16(text);
+  if (wide.size() + 1 > UINT32_MAX) return false;
+  request.log = AllocWideText(wide);
+  if (request.log == nullptr) return false;
+  request.logCapacity = static_cast<uint32_t>(wide.size() + 1);
+  request.ownership |= kLibraryLog;
+  return true;
+}
+
 bool PushResultNode(ResultNode*& list, std::string_view text) {
   auto* node = static_cast<ResultNode*>(std::malloc(sizeof(ResultNode)));
   if (node == nullptr) return false;
@@ -119,9 +187,9 @@ int32_t CheckAccessCode(WMI_Interface& request) {
   if ((request.state & kStateComInitialised) != 0) return 1;
   request.result = CoInitializeEx(request.apartmentThreaded != 0 ? ComApartment::kApartmentThreaded
                                                                  : ComApartment::kMultiThreaded);
-  if (request.result == kS_FALSE) {
+  if (request.result == kSFalse) {
     request.comInitialisedBefore = 1;
-  } else if (request.result != kS_OK) {
+  } else if (request.result != kSOk) {
     AppendRequestError(request, request.result);
     return -1;
   }
@@ -129,38 +197,85 @@ int32_t CheckAccessCode(WMI_Interface& request) {
   return 1;
 }
 
+WmiSession* RequestSession(const WMI_Interface& request) { return static_cast<WmiSession*>(request.session); }
+
+void SetRequestSession(WMI_Interface& request, std::unique_ptr<WmiSession> session) {
+  delete RequestSession(request);  // its destructor releases it
+  request.session = session.release();
+}
+
+WmiProvider* RequestLocator(const WMI_Interface& request) {
+  const auto* holder = static_cast<const LocatorHolder*>(request.locator);
+  return holder == nullptr ? nullptr : holder->get();
+}
+
+void SetRequestLocator(WMI_Interface& request, std::shared_ptr<WmiProvider> locator) {
+  delete static_cast<LocatorHolder*>(request.locator);
+  request.locator = nullptr;
+  if (locator) request.locator = new LocatorHolder(std::move(locator));
+}
+
+WmiConnection* RequestServices(const WMI_Interface& request) {
+  return static_cast<WmiConnection*>(request.services);
+}
+
+void SetRequestServices(WMI_Interface& request, std::unique_ptr<WmiConnection> services) {
+  delete RequestServices(request);
+  request.services = services.release();
+}
+
+WmiClassDefinition* RequestClassObject(const WMI_Interface& request) {
+  return static_cast<WmiClassDefinition*>(request.classObject);
+}
+
+void SetRequestClassObject(WMI_Interface& request, std::unique_ptr<WmiClassDefinition> classObject) {
+  delete RequestClassObject(request);
+  request.classObject = classObject.release();
+}
+
+WmiIdentity* RequestIdentity(const WMI_Interface& request) { return static_cast<WmiIdentity*>(request.identity); }
+
+void SetRequestIdentity(WMI_Interface& request, std::unique_ptr<WmiIdentity> identity) {
+  delete RequestIdentity(request);
+  request.identity = identity.release();
+}
+
+void ReleaseRequestObjects(WMI_Interface& request) {
+  SetRequestSession(request, nullptr);
+  SetRequestLocator(request, nullptr);
+  SetRequestServices(request, nullptr);
+  delete static_cast<WmiEnumerator*>(request.enumerator);
+  request.enumerator = nullptr;
+  SetRequestClassObject(request, nullptr);
+  SetRequestIdentity(request, nullptr);
+  request.state &= ~(kStateConnected | kStateSecuritySet);
+}
+
+void UninitialiseRequestCom(WMI_Interface& request) {
+  if ((request.state & kStateComInitialised) != 0 && request.comInitialisedBefore == 0) {
+    CoUninitialize();
+    request.state &= ~kStateComInitialised;
+  }
+}
+
 int32_t ReleaseRequest(WMI_Interface* request, bool releaseComObjects, bool uninitialiseCom) {
-  (void)releaseComObjects;  // no object of the library fills the session to identity slots yet
   if (request == nullptr) return 1;
   WMI_Interface& r = *request;
-  if ((r.ownership & kOwnsQueryText) != 0) {
-    FreeWideText(r.queryOrPath);
-    r.queryOrPath = nullptr;
-    r.ownership &= ~kOwnsQueryText;
+  int32_t answer = 1;
+  try {
+    ReleaseRequestTexts(r);
+  } catch (...) {
+    answer = -1;
   }
-  if ((r.ownership & kOwnsValues) != 0) {
-    FreeVariants(r.values, r.valueCount);
-    r.ownership &= ~kOwnsValues;
+  if (releaseComObjects) {
+    try {
+      ReleaseRequestObjects(r);
+    } catch (...) {
+      answer -= 4;
+    }
   }
-  if ((r.ownership & kOwnsSecondValues) != 0) {
-    FreeVariants(r.secondValues, r.secondCount);
-    r.ownership &= ~kOwnsSecondValues;
-  }
-  FreeResultList(r.results);
-  if ((r.ownership & kLibraryLog) != 0) FreeWideText(r.log);
-  r.log = nullptr;
-  r.logCapacity = 0;
-  r.ownership &= ~kLibraryLog;
-  if ((r.ownership & kLibraryOutParameters) != 0) {
-    FreeWideText(r.outParameters);
-    r.outParameters = nullptr;
-    r.ownership &= ~kLibraryOutParameters;
-  }
-  if (uninitialiseCom && (r.state & kStateComInitialised) != 0 && r.comInitialisedBefore == 0) {
-    CoUninitialize();
-    r.state &= ~kStateComInitialised;
-  }
-  return 1;
+  if (uninitialiseCom) UninitialiseRequestCom(r);
+  return answer;
 }
 
 }  // namespace qv

@@ -1,8 +1,10 @@
-// The result codes of the WMI layer: 32-bit HRESULTs as the WMI interfaces
-// answer them (0 success, 1 the end of an enumeration, negative failure).
-// The providers, the object model and the query evaluator answer these codes
-// so that the requests above them log and store them as the library's
-// callers expect them. Constants only; safe to use from any thread.
+// The result codes of the interface library: 32-bit HRESULTs as COM and the
+// WMI interfaces answer them (0 success, 1 "false" or the end of an
+// enumeration, negative failure). The COM emulation, the providers, the
+// object model, the query evaluator and the requests answer these codes, so
+// that the requests log and store them as the library's callers expect them.
+// Every code the library uses is defined here and nowhere else. Constants
+// only; safe to use from any thread.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,24 @@ namespace qv {
 
 using HResult = std::int32_t;
 
-inline constexpr HResult kWbemSNoError = 0;
+// COM's success codes: S_OK, and S_FALSE (a call that succeeded without
+// doing its work, such as initialising a thread that is initialised already).
+inline constexpr HResult kSOk = 0;
+inline constexpr HResult kSFalse = 1;
+
+// COM's general failures.
+inline constexpr HResult kENotImpl = static_cast<HResult>(0x80004001u);
+inline constexpr HResult kEFail = static_cast<HResult>(0x80004005u);
+inline constexpr HResult kEInvalidArg = static_cast<HResult>(0x80070057u);
+// A thread initialised in one apartment model asks for the other.
+inline constexpr HResult kRpcEChangedMode = static_cast<HResult>(0x80010106u);
+// The process's call security is set already.
+inline constexpr HResult kRpcETooLate = static_cast<HResult>(0x80010119u);
+
+// WMI's names for the two success codes.
+inline constexpr HResult kWbemSNoError = kSOk;
 // The end of an enumeration: Next has no object left.
-inline constexpr HResult kWbemSFalse = 1;
+inline constexpr HResult kWbemSFalse = kSFalse;
 
 inline constexpr HResult kWbemEFailed = static_cast<HResult>(0x80041001u);
 inline constexpr HResult kWbemENotFound = static_cast<HResult>(0x80041002u);

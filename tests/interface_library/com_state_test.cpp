@@ -26,8 +26,8 @@ TEST(ComState, InitialisationsCountPerThreadAndKeepTheirModel) {
     CoUninitialize();  // not initialised: nothing happens
     EXPECT_EQ(ComInitialisationCount(), 0);
 
-    EXPECT_EQ(CoInitializeEx(kSta), kS_OK);
-    EXPECT_EQ(CoInitializeEx(kSta), kS_FALSE);
+    EXPECT_EQ(CoInitializeEx(kSta), kSOk);
+    EXPECT_EQ(CoInitializeEx(kSta), kSFalse);
     EXPECT_EQ(CoInitializeEx(kMta), kRpcEChangedMode);
     EXPECT_EQ(ComInitialisationCount(), 2) << "the refused call counts nothing";
     EXPECT_EQ(ComThreadApartment(), kSta);
@@ -40,8 +40,8 @@ TEST(ComState, InitialisationsCountPerThreadAndKeepTheirModel) {
     EXPECT_EQ(ComThreadApartment(), ComApartment::kNone);
 
     // Fully undone, the thread may take the other model.
-    EXPECT_EQ(CoInitializeEx(kMta), kS_OK);
-    EXPECT_EQ(CoInitializeEx(ComApartment::kNone), kS_FALSE) << "COM's default is the multi-threaded model";
+    EXPECT_EQ(CoInitializeEx(kMta), kSOk);
+    EXPECT_EQ(CoInitializeEx(ComApartment::kNone), kSFalse) << "COM's default is the multi-threaded model";
     CoUninitialize();
     CoUninitialize();
   });
@@ -49,10 +49,10 @@ TEST(ComState, InitialisationsCountPerThreadAndKeepTheirModel) {
 
 TEST(ComState, ThreadsHaveTheirOwnApartments) {
   OnNewThread([] {
-    ASSERT_EQ(CoInitializeEx(kSta), kS_OK);
+    ASSERT_EQ(CoInitializeEx(kSta), kSOk);
     OnNewThread([] {
       EXPECT_EQ(ComInitialisationCount(), 0);
-      EXPECT_EQ(CoInitializeEx(kMta), kS_OK);
+      EXPECT_EQ(CoInitializeEx(kMta), kSOk);
       CoUninitialize();
     });
     EXPECT_EQ(ComInitialisationCount(), 1);
@@ -66,7 +66,7 @@ TEST(ComState, ThreadsHaveTheirOwnApartments) {
 TEST(ComState, SecurityIsSetOncePerProcess) {
   EXPECT_EXIT(
       {
-        const bool ok = CoInitializeSecurity() == kS_OK && CoInitializeSecurity() == kRpcETooLate;
+        const bool ok = CoInitializeSecurity() == kSOk && CoInitializeSecurity() == kRpcETooLate;
         int late = 0;
         OnNewThread([&] { late = CoInitializeSecurity(); });
         std::exit(ok && late == kRpcETooLate ? 0 : 1);
@@ -79,7 +79,7 @@ TEST(ComState, SecurityIsSetOncePerProcess) {
         std::atomic<int> tooLate{0};
         std::vector<std::thread> threads;
         for (int i = 0; i < 8; ++i) {
-          threads.emplace_back([&] { (CoInitializeSecurity() == kS_OK ? first : tooLate)++; });
+          threads.emplace_back([&] { (CoInitializeSecurity() == kSOk ? first : tooLate)++; });
         }
         for (auto& thread : threads) thread.join();
         std::exit(first == 1 && tooLate == 7 ? 0 : 1);

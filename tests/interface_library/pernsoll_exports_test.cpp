@@ -3,6 +3,7 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "common/base/fixed_text.h"
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -109,13 +111,20 @@ TEST_F(WmiExports, AccessText) {
   EXPECT_EQ(launch_(nullptr), -2);
 }
 
-TEST_F(WmiExports, ArgumentCountsAreCheckedAndNoMethodRunsYet) {
+// No test leaves the machine: this host answers as unreachable at once.
+constexpr char16_t kUnreachable[] = u"\\\\pc-unreachable.invalid\\root\\cimv2";
+
+TEST_F(WmiExports, CountsAndLimitsAreCheckedBeforeAnythingConnects) {
+  const std::u16string ns1025 = u"\\\\" + std::u16string(1025 - 13, u'h') + u"\\root\\cimv2";
   struct Case {
     int32_t operation;
     int32_t count;
+    const char16_t* ns;
     int32_t answer;
   };
-  const Case cases[] = {{15, 4, -3}, {15, 6, -3}, {20, 3, -4}, {20, 0, -4}, {15, 5, -1}, {20, 4, -1}, {20, 5, -1}};
+  const Case cases[] = {{15, 4, kUnreachable, -3},    {15, 6, kUnreachable, -3},   {20, 3, kUnreachable, -4},
+                        {20, 0, kUnreachable, -4},    {15, 5, ns1025.c_str(), -5}, {20, 4, ns1025.c_str(), -5},
+                        {20, 26, kUnreachable, -5}};
   for (const Case& c : cases) {
     std::vector<Variant> values(static_cast<size_t>(c.count), Variant{});
     WMI_Interface request{};
@@ -123,15 +132,95 @@ TEST_F(WmiExports, ArgumentCountsAreCheckedAndNoMethodRunsYet) {
     request.operation = c.operation;
     request.valueCount = c.count;
     request.values = values.data();
+    request.queryOrPath = u"/opt/quorvantis/bin/engine";
+    request.namespacePath = c.ns;
     request.logging = 1;
     EXPECT_EQ(launch_(&request), c.answer) << c.operation << "/" << c.count;
-    if (c.answer == -1) {
-      EXPECT_EQ(request.result, static_cast<int32_t>(0x80004001u));
-      EXPECT_EQ(Utf16ToUtf8(WideTextView(request.log)), "Not implemented: -2147467263\r\n");
-    }
+    EXPECT_EQ(Utf16ToUtf8(WideTextView(request.log)).find("CreateWMIConnection"), std::string::npos);
     EXPECT_EQ(request.values, values.data()) << "the caller's values stay the caller's";
     EXPECT_EQ(clean_(&request, 1, 1), 1);
   }
+}
+
+TEST_F(WmiExports, AMethodOnAnUnreachableMachineAnswersOneAndKeepsItsFailure) {
+  test::TempHome home;
+  std::thread([this] {
+    Variant values[4] = {};
+    MakeVariantText(values[0], u"StartService");
+    MakeVariantText(values[1], u"Win32_BaseService");
+    MakeVariantText(values[2], u"Win32_BaseService.Name=\"Spooler\"");
+    WMI_Interface request{};
+    request.accessText = kAccessText;
+    request.operation = 20;
+    request.valueCount = 4;
+    request.values = values;
+    request.namespacePath = kUnreachable;
+    request.logging = 1;
+    EXPECT_EQ(launch_(&request), 1);
+    EXPECT_EQ(request.result, static_cast<int32_t>(0x800706BAu));
+    const std::string log = Utf16ToUtf8(WideTextView(request.log));
+    EXPECT_EQ(log.rfind("Create\r\nCreateWMIConnection\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("The RPC server is unavailable.: -2147023174\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Could not create WMI connection\r\n"), std::string::npos) << log;
+    EXPECT_EQ(request.state & (kStateConnected | kStateComInitialised), 0u);
+    EXPECT_EQ(request.locator, nullptr);
+    EXPECT_EQ(request.outParameters, nullptr);
+    EXPECT_EQ(clean_(&request, 1, 1), 1);
+    for (Variant& value : values) VariantClear(value);
+  }).join();
+}
+
+TEST_F(WmiExports, QueryWmiAnswersAnUnreachableMachinesFailure) {
+  test::TempHome home;
+  std::thread([this] {
+    WMI_Interface request{};
+    request.queryKind = 1;
+    request.queryOrPath = u"SELECT Caption FROM Win32_OperatingSystem";
+    request.namespacePath = kUnreachable;
+    EXPECT_EQ(query_(&request), static_cast<int32_t>(0x800706BAu));
+    EXPECT_EQ(request.result, static_cast<int32_t>(0x800706BAu));
+    EXPECT_EQ(request.results, nullptr);
+    EXPECT_NE(Utf16ToUtf8(WideTextView(request.log)).find("pc-unreachable.invalid"), std::string::npos);
+    EXPECT_NE(request.session, nullptr);
+    EXPECT_EQ(clean_(&request, 1, 1), 1);
+    EXPECT_EQ(request.session, nullptr);
+    EXPECT_EQ(request.log, nullptr);
+  }).join();
+  EXPECT_EQ(query_(nullptr), -1);
+}
+
+TEST_F(WmiExports, ThreadsRunTheirOwnRecordsAtOnce) {
+  test::TempHome home;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        Variant values[4] = {};
+        MakeVariantText(values[0], u"StopService");
+        MakeVariantText(values[1], u"Win32_BaseService");
+        MakeVariantText(values[2], u"Win32_BaseService.Name=\"x\"");
+        WMI_Interface method{};
+        method.accessText = kAccessText;
+        method.apartmentThreaded = static_cast<uint8_t>(t % 2);
+        method.operation = 20;
+        method.valueCount = 4;
+        method.values = values;
+        method.namespacePath = kUnreachable;
+        WMI_Interface query{};
+        query.apartmentThreaded = method.apartmentThreaded;
+        query.queryOrPath = u"Win32_Service";
+        query.namespacePath = kUnreachable;
+        if (launch_(&method) != 1 || method.result != static_cast<int32_t>(0x800706BAu)) ++failures;
+        if (query_(&query) != static_cast<int32_t>(0x800706BAu)) ++failures;
+        if (clean_(&method, 1, 1) != 1 || clean_(&query, 1, 1) != 1) ++failures;
+        if ((method.state & ~kStateAccessAccepted) != 0 || query.session != nullptr) ++failures;
+        for (Variant& value : values) VariantClear(value);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(WmiExports, ComStaysWithTheThreadUntilCleanMemory) {
@@ -181,17 +270,6 @@ TEST_F(WmiExports, CleanMemoryFreesTheCallersHandedOverValues) {
   EXPECT_EQ(request.valueCount, 0);
   EXPECT_EQ(request.queryOrPath, nullptr);
   EXPECT_EQ(request.ownership, 0u);
-}
-
-TEST_F(WmiExports, QueryWmiAnswersFailure) {
-  WMI_Interface request{};
-  request.queryKind = 1;
-  request.queryOrPath = u"SELECT Caption FROM Win32_OperatingSystem";
-  request.namespacePath = u"\\\\.\\root\\cimv2";
-  EXPECT_EQ(query_(&request), -1);
-  EXPECT_EQ(request.result, -1);
-  EXPECT_EQ(request.results, nullptr);
-  EXPECT_EQ(query_(nullptr), -1);
 }
 
 TEST(PernsollExports, DirectoryAuditAndAclAnswerFailure) {

@@ -118,7 +118,7 @@ TEST(AccessCode, ReleasesWhatEarlierCallsLeftAndInitialisesComOnce) {
     ASSERT_EQ(CheckAccessCode(request), 1);
     EXPECT_EQ(request.log, nullptr);
     EXPECT_EQ(request.results, nullptr);
-    EXPECT_EQ(request.result, kS_OK);
+    EXPECT_EQ(request.result, kSOk);
     EXPECT_EQ(request.comInitialisedBefore, 0);
     EXPECT_EQ(ComThreadApartment(), ComApartment::kMultiThreaded);
     // A second call on the record finds COM up and initialises nothing.
@@ -134,12 +134,12 @@ TEST(AccessCode, ReleasesWhatEarlierCallsLeftAndInitialisesComOnce) {
 
 TEST(AccessCode, AThreadWithComBeforeKeepsIt) {
   std::thread([] {
-    ASSERT_EQ(CoInitializeEx(ComApartment::kApartmentThreaded), kS_OK);
+    ASSERT_EQ(CoInitializeEx(ComApartment::kApartmentThreaded), kSOk);
     WMI_Interface request{};
     request.accessText = kAccessText;
     request.apartmentThreaded = 1;
     ASSERT_EQ(CheckAccessCode(request), 1);
-    EXPECT_EQ(request.result, kS_FALSE);
+    EXPECT_EQ(request.result, kSFalse);
     EXPECT_EQ(request.comInitialisedBefore, 1);
     ReleaseRequest(&request, true, true);
     EXPECT_NE(request.state & kStateComInitialised, 0u) << "never uninitialised by the record";
@@ -149,7 +149,7 @@ TEST(AccessCode, AThreadWithComBeforeKeepsIt) {
 
 TEST(AccessCode, TheOtherApartmentModelFailsWithItsErrorText) {
   std::thread([] {
-    ASSERT_EQ(CoInitializeEx(ComApartment::kMultiThreaded), kS_OK);
+    ASSERT_EQ(CoInitializeEx(ComApartment::kMultiThreaded), kSOk);
     WMI_Interface request{};
     request.accessText = kAccessText;
     request.apartmentThreaded = 1;

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
@@ -44,6 +47,146 @@ TEST(QvdiagBind, FindsTheInstallsLibraryFolderAndNeverTheLoadersPath) {
 
 TEST(QvdiagBind, TakesNoArguments) {
   EXPECT_EQ(test::RunCommand(test::BuiltProgram(kQvdiag.string()), {"bind", "extra"}).exitCode, 2);
+}
+
+// No test leaves the machine: this host answers as unreachable at once.
+const std::string kUnreachable = "\\\\pc-unreachable.invalid\\root\\cimv2";
+
+// The rest of the line that begins with `key` and "=" (the whole line, blanks
+// included); empty when there is none.
+std::string Line(const std::string& out, const std::string& key) {
+  const std::string start = key + "=";
+  size_t at = out.rfind(start, 0) == 0 ? 0 : out.find("\n" + start);
+  if (at == std::string::npos) return {};
+  if (at != 0) ++at;
+  const size_t end = out.find('\n', at);
+  return out.substr(at + start.size(), end - at - start.size());
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string WriteFile(const test::TempFolder& folder, const std::string& name, const std::string& text) {
+  const std::string path = (folder.Path() / name).string();
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(QvdiagWmiQuery, AnUnreachableMachineAnswersItsFailure) {
+  test::TempHome home;
+  const auto r = test::Qvdiag({"wmi-query", "--ns", kUnreachable, "SELECT Caption FROM Win32_OperatingSystem"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=-2147023174 hr=0x800706BA count=0");
+  EXPECT_EQ(Line(r.out, "log"), "\\\\pc-unreachable.invalid\\root\\cimv2.\\n");
+}
+
+TEST(QvdiagWmiQuery, RefusesWhatItCannotRun) {
+  test::TempHome home;
+  test::TempFolder folder;
+  const std::string empty = WriteFile(folder, "empty", "\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"wmi-query", "SELECT * FROM Win32_Service"}, 2},
+      {{"wmi-query", "--ns", kUnreachable}, 2},
+      {{"wmi-query", "--ns", kUnreachable, "--user", "alice", "Win32_Service"}, 2},
+      {{"wmi-query", "--ns", kUnreachable, "--password-file", empty, "Win32_Service"}, 2},
+      {{"wmi-query", "--ns", kUnreachable, "--user", "alice", "--password-file", empty, "Win32_Service"}, 1},
+      {{"wmi-query", "--ns", kUnreachable, "--user", "alice", "--password-file", "/nonexistent/pw", "x"}, 1},
+  };
+  for (const Case& c : cases) {
+    const auto r = test::Qvdiag(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << r.err;
+    if (c.exitCode == 1) {
+      EXPECT_TRUE(r.out.empty()) << "nothing runs without its password";
+    }
+  }
+  const std::string ns(1025 - 13, 'h');
+  const auto r = test::Qvdiag({"wmi-query", "--ns", "\\\\" + ns + "\\root\\cimv2", "Win32_Service"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=-5 hr=0xFFFFFFFB count=0");
+  EXPECT_EQ(Line(r.out, "log"), "Refused: the namespace path is longer than 1024 characters.\\n");
+}
+
+TEST(QvdiagWmiMethod, RunsThroughTheLibraryAndShowsItsLog) {
+  test::TempHome home;
+  const auto r = test::Qvdiag({"wmi-method", "--ns", kUnreachable, "--op", "20", "StopService", "Win32_BaseService",
+                               "Win32_BaseService.Name=\"Spooler\"", "Reason=4", "Force=TRUE"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=1 hr=0x800706BA returnValue=");
+  EXPECT_EQ(Line(r.out, "out"), "");
+  const std::string log = Line(r.out, "log");
+  EXPECT_TRUE(log.starts_with("Create\\nCreateWMIConnection\\n")) << log;
+  EXPECT_TRUE(Contains(log, "The RPC server is unavailable.: -2147023174\\n")) << log;
+  EXPECT_TRUE(Contains(log, "Could not create WMI connection\\n")) << log;
+}
+
+TEST(QvdiagWmiMethod, TheAccessTextCountsAndLimitsAnswerFirst) {
+  test::TempHome home;
+  test::TempFolder folder;
+  const std::string password = WriteFile(folder, "pw", "Secr3t-Pass\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;
+  };
+  const Case cases[] = {
+      {{"--op", "20", "--access", "SomethingElse1", "Delete", "Win32_BaseService", "Win32_BaseService"},
+       "result=-1 hr=0x00000000 returnValue="},
+      {{"--op", "20", "Delete", "Win32_BaseService", "Win32_BaseService", "a=1", "b=2", "c=3", "d=4", "e=5", "f=6",
+        "g=7", "h=8", "i=9", "j=10", "k=11"},
+       "result=-5 hr=0x00000000 returnValue="},
+      {{"--op", "15", "/opt/quorvantis/bin/engine", "QuorvantisEngine2", "Quorvantis Engine", "4", ".\\svc",
+        password},
+       "result=1 hr=0x800706BA returnValue="},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"wmi-method", "--ns", kUnreachable};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = test::Qvdiag(args);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first) << r.out << r.err;
+    EXPECT_FALSE(Contains(r.out, "Secr3t")) << "the password is never shown";
+  }
+  for (const std::vector<std::string>& usage : std::vector<std::vector<std::string>>{
+           {"wmi-method", "--ns", kUnreachable, "--op", "16", "x"},
+           {"wmi-method", "--ns", kUnreachable, "--op", "20", "Delete", "Win32_BaseService"},
+           {"wmi-method", "--ns", kUnreachable, "--op", "20", "Delete", "Win32_BaseService", "P", "novalue"},
+           {"wmi-method", "--ns", kUnreachable, "--op", "15", "/bin/x", "S", "S", "three"},
+           {"wmi-method", "--ns", kUnreachable, "--op", "15", "/bin/x", "S", "S", "3", ".\\svc"}}) {
+    EXPECT_EQ(test::Qvdiag(usage).exitCode, 2) << usage.back();
+  }
+}
+
+TEST(QvdiagWmiText, TheObjectTextFunctions) {
+  const std::string object = "instance of Win32_Process {\n\tName = \"a.exe\";\n\tProcessId = 5;\n};";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"split", object}, "value=Name = \"a.exe\"\nvalue=ProcessId = 5\n"},
+      {{"split", "no braces"}, ""},
+      {{"line-value", "Caption = \"Intel\""}, "value=Intel\n"},
+      {{"line-value", "Count = 5"}, "value=5\n"},
+      {{"line-value", "Count= 5"}, "value=\n"},
+      {{"property", object, "processid"}, "value=5\n"},
+      {{"property", object, "Missing"}, "value=\n"},
+      {{"find", "Name", "DisplayName = \"x\"", "Name = \"y\""}, "value=y\n"},
+      {{"select-fields", "SELECT Name, ProcessId FROM Win32_Process"}, "result=1 first=Name second=ProcessId\n"},
+      {{"select-fields", "SELECT Name, ProcessId"}, "result=0 first=Name second=ProcessId\n"},
+      {{"select-fields", "select Name, ProcessId FROM x"}, "result=0 first= second=\n"},
+      {{"format-line", "SELECT Name, ProcessId FROM Win32_Process", object}, "result=1 value=[a.exe]|5\n"},
+      {{"cim-datetime", "20101231235959.000000+060"}, "value=2010-12-31 23:59:59 days=40543.99998842592\n"},
+      {{"cim-datetime", "20101231235959"}, "value=1899-12-30 00:00:00 days=0\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"wmi-text"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = test::Qvdiag(args);
+    EXPECT_EQ(r.exitCode, 0) << c.args[0] << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+  }
+  EXPECT_EQ(test::Qvdiag({"wmi-text", "cim-datetime", "20101331235959.000000+060"}).exitCode, 1);
+  EXPECT_EQ(test::Qvdiag({"wmi-text", "reverse", "x"}).exitCode, 2);
 }
 
 }  // namespace
