@@ -20,6 +20,7 @@
 #include "tests/interface_library/wmi_fixtures.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -269,6 +270,29 @@ TEST_F(RecordedProviderTest, DamagedFilesAnswerAFailureNamingTheFileAndLine) {
     EXPECT_EQ(code, kWbemEFailed) << c.file << ": " << c.text;
     for (const std::string& part : c.detailHolds) EXPECT_NE(detail.find(part), std::string::npos) << detail;
   }
+}
+
+TEST_F(RecordedProviderTest, ANamedPipeInPlaceOfAFileIsRefusedAtOnce) {
+  test::TempFolder folder;
+  test::CopyRecordedMachines(folder.Path());
+  for (const char* file : {"pc1/root/cimv2/Win32_Service.mof", "pc1/root/cimv2/method-answers.mof", "pc3/machine.conf"}) {
+    fs::remove(folder.Path() / file);
+  }
+  test::NamedPipe classPipe(folder.Path() / "pc1/root/cimv2/Win32_Service.mof");
+  test::NamedPipe answersPipe(folder.Path() / "pc1/root/cimv2/method-answers.mof");
+  test::NamedPipe machinePipe(folder.Path() / "pc3/machine.conf");
+  RecordedWmiProvider provider = Provider(folder.Path());
+
+  auto connection = Connect(provider, "\\\\pc1\\root\\cimv2");
+  EXPECT_EQ(Column(*connection, "SELECT Name FROM Win32_Service", "Name"),
+            std::vector<std::string>{"open=" + std::to_string(kWbemEFailed)});
+  EXPECT_EQ(Call(*connection, "Win32_BaseService", "Win32_BaseService", "Create", {{"Name", V::Text("x")}}).code,
+            kWbemEFailed);
+  std::unique_ptr<WmiConnection> slow;
+  std::string detail;
+  EXPECT_EQ(provider.ConnectServer("\\\\pc3\\root\\cimv2", std::nullopt, std::nullopt, 0, slow, detail), kWbemEFailed);
+  EXPECT_NE(detail.find("machine.conf"), std::string::npos) << detail;
+  EXPECT_FALSE(classPipe.Released() || answersPipe.Released() || machinePipe.Released());
 }
 
 TEST_F(RecordedProviderTest, AClassFileIsFoundInAnyCaseButMayExistOnlyOnce) {
