@@ -1,20 +1,81 @@
 #include "interface_library/wmi_locator.h"
 
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "interface_library/interface_settings.h"
+#include "interface_library/local_wmi_provider.h"
+#include "interface_library/recorded_wmi_provider.h"
+#include "interface_library/wmi_object_path.h"
+#include "platform/ascii_chars.h"
+#include "platform/data_folder.h"
+#include "platform/inet_address.h"
+#include "platform/machine_name.h"
 
 namespace qv {
 namespace {
 
-// Until the providers exist every host is unreachable.
+bool IsLoopbackAddress(std::string_view host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const InetAddress address = InetAddress::FromText(std::string(host));
+  if (address.IsV4()) return address.bytes[0] == 127;
+  if (!address.IsV6()) return false;
+  const auto& b = address.bytes;
+  bool zeros = true;
+  for (int i = 0; i < 10; ++i) zeros = zeros && b[i] == 0;
+  if (!zeros) return false;
+  bool loopback6 = b[10] == 0 && b[11] == 0 && b[15] == 1;
+  for (int i = 12; i < 15; ++i) loopback6 = loopback6 && b[i] == 0;
+  const bool mapped4 = b[10] == 0xFF && b[11] == 0xFF && b[12] == 127;
+  return loopback6 || mapped4;
+}
+
+// The remote hosts' provider until WS-Management exists.
 class UnreachableProvider final : public WmiProvider {
  public:
+  explicit UnreachableProvider(bool remoteDisabled) : remoteDisabled_(remoteDisabled) {}
+
   HResult ConnectServer(std::string_view namespacePath, const std::optional<std::string>&,
                         const std::optional<std::string>&, std::int32_t, std::unique_ptr<WmiConnection>&,
                         std::string& detail) override {
-    detail = "no provider serves " + std::string(namespacePath);
+    const std::string path(namespacePath.substr(0, 300));
+    detail = remoteDisabled_ ? "remote WMI hosts are turned off (" + std::string(kNoRemoteWmiVariable) + "=1): " + path
+                             : "no WS-Management provider exists yet to reach " + path;
     return kRpcEServerUnavailable;
   }
+
+ private:
+  bool remoteDisabled_;
+};
+
+class WmiLocator final : public WmiProvider {
+ public:
+  explicit WmiLocator(const InterfaceSettings& settings)
+      : local_(std::make_shared<LocalWmiProvider>()),
+        recorded_(std::make_shared<RecordedWmiProvider>(RecordedWmiProviderOptions{
+            settings.recordedMachinesFolder, (DataFolder() / kWmiCallsLogName).string(), nullptr, nullptr, nullptr})),
+        remote_(std::make_shared<UnreachableProvider>(settings.remoteDisabled)) {}
+
+  HResult ConnectServer(std::string_view namespacePath, const std::optional<std::string>& user,
+                        const std::optional<std::string>& password, std::int32_t flags,
+                        std::unique_ptr<WmiConnection>& connection, std::string& detail) override {
+    Result<WmiNamespacePath> path = ParseWmiNamespacePath(namespacePath);
+    if (!path) {
+      detail = path.GetStatus().Text();
+      return kWbemEInvalidNamespace;
+    }
+    WmiProvider& provider = IsLocalWmiHost(path->host)       ? *local_
+                            : recorded_->HasMachine(path->host) ? static_cast<WmiProvider&>(*recorded_)
+                                                               : *remote_;
+    return provider.ConnectServer(namespacePath, user, password, flags, connection, detail);
+  }
+
+ private:
+  std::shared_ptr<WmiProvider> local_;
+  std::shared_ptr<RecordedWmiProvider> recorded_;
+  std::shared_ptr<WmiProvider> remote_;
 };
 
 std::mutex& OverrideLock() {
@@ -29,12 +90,20 @@ std::shared_ptr<WmiProvider>& Override() {
 
 }  // namespace
 
+bool IsLocalWmiHost(std::string_view host) {
+  if (host.empty() || host == "." || AsciiEqualsIgnoringCase(host, "localhost")) return true;
+  if (IsLoopbackAddress(host)) return true;
+  const std::string name = LocalMachineName();
+  const std::string shortName = name.substr(0, name.find('.'));
+  return AsciiEqualsIgnoringCase(host, name) || AsciiEqualsIgnoringCase(host, shortName);
+}
+
 std::shared_ptr<WmiProvider> CreateWmiLocator() {
   {
     std::lock_guard hold(OverrideLock());
     if (Override()) return Override();
   }
-  return std::make_shared<UnreachableProvider>();
+  return std::make_shared<WmiLocator>(ReadInterfaceSettings());
 }
 
 void SetWmiLocatorForTesting(std::shared_ptr<WmiProvider> provider) {

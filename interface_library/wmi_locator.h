@@ -1,9 +1,23 @@
 // The locator: what the requests create in place of IWbemLocator. It is a
 // provider that hands each ConnectServer to the provider of the namespace
-// path's host: this machine (".", empty, its own names, loopback addresses)
-// to the local provider, a host with a folder under the recorded-machines
-// folder to the recorded provider, any other host to the remote provider
-// (unreachable, 0x800706BA, until WS-Management is built).
+// path's host:
+//
+//   ".", no host, this machine's names (LocalMachineName, the host name and
+//   its short form, ASCII case folded), "localhost" and loopback addresses
+//   (127.0.0.0/8, ::1, ::ffff:127.x.x.x, "[::1]")          -> the local provider
+//   a host with a folder under the recorded-machines folder -> the recorded provider
+//   any other host                                          -> the remote provider
+//
+// This machine's names always go to the local provider, even where the
+// recorded-machines folder holds a folder of that name. The remote provider
+// (WS-Management) does not exist yet: a remote host answers unreachable
+// (kRpcEServerUnavailable) at once, with a detail saying so; with
+// QUORVANTIS_WMI_NO_REMOTE=1 the detail says remote hosts are turned off.
+//
+// Each locator reads the library's settings (interface_settings.h: the
+// recorded-machines folder, the no-remote switch) and the data folder (for
+// the calls log) once, when it is created; a recorded host's folder is
+// looked for at each connect.
 //
 // Tests install a provider of their own for every locator created after it
 // (SetWmiLocatorForTesting), so the requests' tests run against an in-memory
@@ -11,6 +25,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "interface_library/wmi_provider.h"
 
@@ -21,5 +36,8 @@ std::shared_ptr<WmiProvider> CreateWmiLocator();
 // Every CreateWmiLocator after this answers `provider`; null restores the
 // real locator.
 void SetWmiLocatorForTesting(std::shared_ptr<WmiProvider> provider);
+
+// Whether a host of a namespace path names this machine ("" included).
+bool IsLocalWmiHost(std::string_view host);
 
 }  // namespace qv
