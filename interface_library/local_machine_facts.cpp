@@ -206,18 +206,9 @@ std::string LocalCimDateTimeText(std::int64_t unixSeconds, int microseconds) {
 }
 
 std::optional<std::string> ReadPseudoFile(FileSystem& fileSystem, const std::string& path, std::size_t limit) {
-  Result<std::unique_ptr<File>> file = fileSystem.Open(path, FileOpenOptions{});
-  if (!file) return std::nullopt;
-  std::string text;
-  std::vector<char> buffer(16384);
-  while (text.size() < limit) {
-    const std::size_t want = std::min(buffer.size(), limit - text.size());
-    Result<std::size_t> read = (*file)->ReadAt(buffer.data(), want, text.size());
-    if (!read) return std::nullopt;
-    text.append(buffer.data(), *read);
-    if (*read == 0) break;
-  }
-  return text;
+  auto bytes = ReadWholeFile(fileSystem, path, limit);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 LocalMachineFacts ReadLocalMachineFacts(FileSystem& fileSystem) {

@@ -72,8 +72,8 @@ std::string CimDateTimeText(std::int64_t unixSeconds, int microseconds, int utcO
 // The same in this machine's time zone at that moment.
 std::string LocalCimDateTimeText(std::int64_t unixSeconds, int microseconds = 0);
 
-// Reads a file that may be a pseudo-file (whose size reads as 0) until its
-// end, at most `limit` bytes; nullopt when it cannot be read.
+// The whole text of a file (a pseudo-file of /proc too) of at most `limit`
+// bytes; nullopt when it cannot be read or is larger.
 std::optional<std::string> ReadPseudoFile(FileSystem& fileSystem, const std::string& path, std::size_t limit);
 
 // The facts of this machine now. The install date is the birth time of

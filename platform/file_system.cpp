@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -305,15 +306,28 @@ Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const st
   if (!file) return file.GetStatus();
   auto size = (*file)->Size();
   if (!size) return size.GetStatus();
-  if (*size > limit) {
+  const auto tooLarge = [&](std::uint64_t bytes, const char* more) {
     return Status(StatusCode::kTooLarge, path, "cannot read")
-        .WithReason("it holds " + std::to_string(*size) + " bytes, more than the " + std::to_string(limit) +
+        .WithReason("it holds " + std::to_string(bytes) + more + " bytes, more than the " + std::to_string(limit) +
                     " allowed");
+  };
+  if (*size > limit) return tooLarge(*size, "");
+  // Read to the end, not to the stated size: a file may have grown since,
+  // and pseudo-files (/proc) state a size of 0.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::uint64_t>(*size, 4096)));
+  std::size_t used = 0;
+  while (true) {
+    if (used == bytes.size()) {
+      if (used > limit) return tooLarge(used, " or more");
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() * 2, limit + 1)));
+    }
+    auto read = (*file)->ReadAt(bytes.data() + used, bytes.size() - used, used);
+    if (!read) return read.GetStatus();
+    if (*read == 0) break;
+    used += *read;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-  auto read = (*file)->ReadAt(bytes.data(), bytes.size(), 0);
-  if (!read) return read.GetStatus();
-  bytes.resize(*read);  // the file may have shrunk meanwhile
+  if (used > limit) return tooLarge(used, " or more");
+  bytes.resize(used);
   return bytes;
 }
 

@@ -81,7 +81,7 @@ TEST(LocalMachineFacts, CimDateTimesCarryTheLocalTimeAndItsOffset) {
 
 TEST(LocalMachineFacts, PseudoFilesAreReadToTheirEnd) {
   // /proc files tell a size of 0; a regular file reads to its end too, and
-  // a limit cuts the text.
+  // one larger than the limit is refused rather than cut.
   const std::optional<std::string> uptime = ReadPseudoFile(*PosixFileSystem(), "/proc/uptime", 4096);
   ASSERT_TRUE(uptime);
   EXPECT_TRUE(ParseUptime(*uptime));
@@ -89,7 +89,7 @@ TEST(LocalMachineFacts, PseudoFilesAreReadToTheirEnd) {
   const std::string big(40000, 'x');
   test::WriteFile(folder.Path() / "big", big);
   EXPECT_EQ(ReadPseudoFile(*PosixFileSystem(), (folder.Path() / "big").string(), 1 << 20), big);
-  EXPECT_EQ(ReadPseudoFile(*PosixFileSystem(), (folder.Path() / "big").string(), 100)->size(), 100u);
+  EXPECT_EQ(ReadPseudoFile(*PosixFileSystem(), (folder.Path() / "big").string(), 100), std::nullopt);
   EXPECT_EQ(ReadPseudoFile(*PosixFileSystem(), (folder.Path() / "none").string(), 100), std::nullopt);
   EXPECT_EQ(ReadPseudoFile(*PosixFileSystem(), folder.Path().string(), 100), std::nullopt);
 }

@@ -175,6 +175,17 @@ TEST_F(FileSystemTest, ReadWholeFileKeepsToItsLimit) {
     ASSERT_TRUE((*huge)->Truncate(100ull << 30));
   }
   EXPECT_EQ(ReadWholeFile(files_, PathOf("huge"), 1 << 20).GetStatus().Code(), StatusCode::kTooLarge);
+  // Pseudo-files state a size of 0 and are read to their end, within the limit.
+  auto meminfo = ReadWholeFile(files_, "/proc/meminfo", 1 << 20);
+  ASSERT_TRUE(meminfo) << meminfo.GetStatus().Text();
+  EXPECT_NE(std::string(meminfo->begin(), meminfo->end()).find("MemTotal:"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(files_, "/proc/meminfo", 16).GetStatus().Code(), StatusCode::kTooLarge);
+  // A file larger than the first buffer is read whole.
+  const std::string big(10000, 'b');
+  WriteText("big", big);
+  auto whole = ReadWholeFile(files_, PathOf("big"), big.size());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->size(), big.size());
 }
 
 TEST_F(FileSystemTest, TheFaultyDoubleFailsExactlyTheChosenOperation) {
