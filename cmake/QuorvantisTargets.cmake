@@ -41,7 +41,9 @@ function(quorvantis_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   quorvantis_apply_warnings(${name})
-  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # No test reaches a machine beyond loopback: the WMI locator answers every
+  # other host as unreachable at once.
+  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR};QUORVANTIS_WMI_NO_REMOTE=1")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

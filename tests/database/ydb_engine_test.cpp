@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "common/database/zlib_binder.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
+#include "common/database/zlib_binder.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/ydb_test_util.h"
 

@@ -17,11 +17,11 @@
 #include "interface_library/recorded_wmi_provider.h"
 #include "interface_library/wmi_object_text_reader.h"
 #include "interface_library/wmi_object_text_renderer.h"
-#include "tests/interface_library/wmi_fixtures.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {

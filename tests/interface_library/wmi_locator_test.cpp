@@ -11,9 +11,9 @@
 #include "interface_library/wmi_locator.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"
-#include "tests/interface_library/wmi_fixtures.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {
@@ -154,6 +155,58 @@ TEST(QvdiagWmiMethod, TheAccessTextCountsAndLimitsAnswerFirst) {
            {"wmi-method", "--ns", kUnreachable, "--op", "15", "/bin/x", "S", "S", "3", ".\\svc"}}) {
     EXPECT_EQ(test::Qvdiag(usage).exitCode, 2) << usage.back();
   }
+}
+
+// Through the real library and its locator: a recorded machine and this one.
+TEST(QvdiagWmiQuery, QueriesARecordedMachineAndThisOne) {
+  test::TempHome home;
+  const std::string recorded = test::RecordedMachinesFixture().string();
+  auto r = test::Qvdiag({"wmi-query", "--recorded", recorded, "--ns", "\\\\PC1\\root\\cimv2",
+                         "SELECT Name, State FROM Win32_Service WHERE StartMode = 'Auto' AND Name LIKE 'W%'"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("log=")),
+            "result=1 hr=0x00000001 count=1\nobject=1 class=Win32_Service\nName=WinRM\nState=Running\n");
+  r = test::Qvdiag({"wmi-query", "--recorded", recorded, "--ns", "\\\\pc1\\root\\cimv2", "--class", "Win32_Process"});
+  EXPECT_EQ(Line(r.out, "result"), "6 hr=0x00000006 count=6");
+  r = test::Qvdiag({"wmi-query", "--recorded", recorded, "--ns", "\\\\pc1\\root\\cimv2", "SELECT * FROM Nothing_Here"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=-2147217392 hr=0x80041010 count=0");
+
+  // This machine: its distribution's name from os-release, never a Windows release.
+  r = test::Qvdiag({"wmi-query", "--ns", "\\\\.\\root\\cimv2", "SELECT Caption, Version FROM Win32_OperatingSystem"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Line(r.out, "result"), "1 hr=0x00000001 count=1");
+  std::ifstream osRelease("/etc/os-release");
+  std::string line, pretty;
+  while (std::getline(osRelease, line)) {
+    if (line.rfind("PRETTY_NAME=", 0) == 0) pretty = line.substr(12);
+  }
+  if (pretty.size() >= 2 && pretty.front() == '"') pretty = pretty.substr(1, pretty.size() - 2);
+  if (!pretty.empty()) {
+    EXPECT_EQ(Line(r.out, "Caption"), pretty);
+  }
+  EXPECT_FALSE(Contains(r.out, "\nVersion=")) << "no Windows version is made up";
+}
+
+TEST(QvdiagWmiMethod, ARecordedMachineAnswersAndLogsTheCallWithoutItsPassword) {
+  test::TempHome home;
+  test::TempFolder folder;
+  const std::string password = WriteFile(folder, "pw", "Secr3t-Pass\n");
+  const std::string recorded = test::RecordedMachinesFixture().string();
+  auto r = test::Qvdiag({"wmi-method", "--recorded", recorded, "--ns", "\\\\pc1\\root\\cimv2", "--op", "15",
+                         "/opt/quorvantis/bin/mosswick", "QuorvantisEngine2", "Quorvantis Engine", "3", ".\\svc", password});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=1 hr=0x00000000 returnValue=0");
+  EXPECT_TRUE(Contains(Line(r.out, "out"), "ReturnValue = 0;")) << r.out;
+  r = test::Qvdiag({"wmi-method", "--recorded", recorded, "--ns", "\\\\pc1\\root\\cimv2", "--op", "15",
+                    "/opt/x", "Spooler", "Print Spooler", "4"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=1 hr=0x00000000 returnValue=23") << "the name exists";
+
+  std::ifstream in(home.Path() / "wmi-calls.log");
+  std::string calls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Contains(calls, "QuorvantisEngine2")) << calls;
+  EXPECT_TRUE(Contains(calls, "StartMode=\"Automatic\"")) << calls;
+  EXPECT_TRUE(Contains(calls, "***")) << calls;
+  EXPECT_FALSE(Contains(calls, "Secr3t")) << "the calls log never holds a password";
 }
 
 TEST(QvdiagWmiText, TheObjectTextFunctions) {
