@@ -3,8 +3,8 @@
 // record's result list (so the list accumulates over calls, newest call's
 // objects first, until CleanMemory).
 //
-// The record keeps the session of the last call (offset 76) and a copy of
-// its log (offset 32, whatever the logging byte says); both are released
+// The record keeps the session of the last call (`session`) and a copy of
+// its log (`log`, whatever the logging byte says); both are released
 // before a new call replaces them. The answer, also stored at `result`, is
 // the number of objects listed; the failing HRESULT of the connect or of
 // opening the query (a machine that cannot be reached never looks empty);

@@ -72,9 +72,12 @@ int FetchNewsDocument(const std::string& address, const fs::path& cacheFolder, s
   try {
     const std::string name = NewsDocumentName(address);
     if (name.empty()) return Failed(error, "the address names no plain .xml file: " + address);
+    // Group-only, as everything under the data folder: the consoles of the
+    // group share the cache.
+    if (Status made = PosixFileSystem()->CreateFolders(cacheFolder.string()); !made) {
+      return Failed(error, "cannot create " + cacheFolder.string() + ": " + made.Text());
+    }
     std::error_code ec;
-    fs::create_directories(cacheFolder, ec);
-    if (ec) return Failed(error, "cannot create " + cacheFolder.string() + ": " + ec.message());
 
     StagingFolder staging(cacheFolder);
     if (staging.Path().empty()) return Failed(error, "cannot create a staging folder in " + cacheFolder.string());

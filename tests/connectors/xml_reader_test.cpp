@@ -1,6 +1,7 @@
 #include "common/connectors/xml_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -136,9 +137,17 @@ TEST(NewsNames, OnlyPlainXmlNamesFromThePathAreAccepted) {
 
 TEST_F(XmlReaderTest, FetchStoresInTheCacheAndKeepsTheEarlierCopyOnFailure) {
   std::string error;
+  const mode_t oldMask = ::umask(022);
   ASSERT_EQ(FetchNewsDocument(base + "/news/ports.xml?release=9", Cache(), &error), 1) << error;
+  ::umask(oldMask);
   const std::string good = ReadFile(Cache() / "ports.xml");
   EXPECT_EQ(good, Fixture("ports.xml", {}));
+  // The cache folders are the group's, whatever the umask.
+  for (const fs::path& folder : {Cache().parent_path(), Cache()}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 02770u) << folder;
+  }
 
   // A copy named like the missing document exists already: a 404 leaves it.
   WriteFile(Cache() / "missing.xml", "<old/>");

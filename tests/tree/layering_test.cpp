@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -52,11 +53,47 @@ std::optional<Layer> LayerOf(const std::string& path) {
   return best;
 }
 
-std::optional<Layer> LayerOfLibrary(const std::string& library) {
+std::string Relative(const fs::path& root, const fs::path& file) { return fs::relative(file, root).generic_string(); }
+
+// The layer of a CMake target: the folder whose CMakeLists.txt defines it
+// (a folder may hold several libraries), else the table's own name.
+using LibraryLayers = std::vector<std::pair<std::string, Layer>>;
+
+std::optional<Layer> LayerOfLibrary(const LibraryLayers& defined, const std::string& library) {
+  for (const auto& [name, layer] : defined) {
+    if (name == library) return layer;
+  }
   for (const Layer& layer : kLayers) {
     if (library == layer.library) return layer;
   }
   return std::nullopt;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every library that a CMakeLists.txt of a layer's folder defines.
+LibraryLayers DefinedLibraries(const fs::path& root) {
+  static const std::regex definition(R"(\b(?:quorvantis_library|quorvantis_folder_library|add_library)\(\s*([A-Za-z0-9_]+))");
+  LibraryLayers defined;
+  for (const Layer& layer : kLayers) {
+    const fs::path folder = root / layer.folder;
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file() || entry.path().filename() != "CMakeLists.txt") continue;
+      const std::optional<Layer> own = LayerOf(Relative(root, entry.path()));
+      if (!own || std::string(own->folder) != layer.folder) continue;
+      const std::string all = ReadText(entry.path());
+      for (auto it = std::sregex_iterator(all.begin(), all.end(), definition); it != std::sregex_iterator(); ++it) {
+        defined.emplace_back((*it)[1].str(), *own);
+      }
+    }
+  }
+  return defined;
 }
 
 bool MayUse(const Layer& user, const Layer& used) {
@@ -64,14 +101,13 @@ bool MayUse(const Layer& user, const Layer& used) {
   return used.rank < user.rank;
 }
 
-std::string Relative(const fs::path& root, const fs::path& file) { return fs::relative(file, root).generic_string(); }
-
 // Every use of a later layer under `root`: "file:line: includes X" for a
 // source file, "file: links X" for a CMakeLists.txt.
 std::vector<std::string> LayerViolations(const fs::path& root) {
   std::vector<std::string> found;
   static const std::regex include(R"(^\s*#\s*include\s+"([^"]+)\")");
-  static const std::regex library(R"(\bqv_[a-z_]+\b)");
+  static const std::regex library(R"(\b(?:qv_[a-z0-9_]+|pernsoll)\b)");
+  const LibraryLayers defined = DefinedLibraries(root);
   for (const Layer& layer : kLayers) {
     const fs::path folder = root / layer.folder;
     if (!fs::is_directory(folder)) continue;
@@ -96,11 +132,9 @@ std::vector<std::string> LayerViolations(const fs::path& root) {
           }
         }
       } else if (name == "CMakeLists.txt") {
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string all = text.str();
+        const std::string all = ReadText(entry.path());
         for (auto it = std::sregex_iterator(all.begin(), all.end(), library); it != std::sregex_iterator(); ++it) {
-          const std::optional<Layer> used = LayerOfLibrary(it->str());
+          const std::optional<Layer> used = LayerOfLibrary(defined, it->str());
           if (used && !MayUse(*own, *used)) found.push_back(path + ": links " + it->str());
         }
       }
@@ -154,6 +188,18 @@ TEST_F(PlantedTree, UpwardIncludesAndLinksAreNamed) {
   std::vector<std::string> sorted = found;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, expected);
+}
+
+TEST_F(PlantedTree, ASecondLibraryOfAFolderKeepsTheFoldersLayer) {
+  Write("interface_library/CMakeLists.txt",
+        "quorvantis_library(qv_wmi_core SOURCES a.cpp DEPS qv_base)\nadd_library(pernsoll SHARED b.cpp)\n");
+  Write("common/database/CMakeLists.txt", "quorvantis_folder_library(qv_database DEPS qv_records qv_wmi_core)\n");
+  Write("common/settings/CMakeLists.txt", "target_link_libraries(qv_settings PRIVATE pernsoll)\n");
+  const std::vector<std::string> found = LayerViolations(root_);
+  std::vector<std::string> sorted = found;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"common/database/CMakeLists.txt: links qv_wmi_core",
+                                              "common/settings/CMakeLists.txt: links pernsoll"}));
 }
 
 TEST_F(PlantedTree, TheConsoleFrameworkIsItsOwnLayerInsideTheConsole) {
