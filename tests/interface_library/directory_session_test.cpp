@@ -15,6 +15,7 @@
 #include "common/base/fixed_text.h"
 #include "interface_library/directory_cells.h"
 #include "interface_library/directory_debug_log.h"
+#include "interface_library/directory_pickers.h"
 #include "interface_library/directory_settings.h"
 #include "platform/registry.h"
 #include "tests/interface_library/directory_record.h"
@@ -401,6 +402,58 @@ TEST_F(DirectorySessionTest, SetPersonRefusalsAndWrites) {
   ASSERT_EQ(OpenWithoutCredentials(5, people), 1);
   EXPECT_EQ(session_.SetPerson(&record.record, u"user", u"CN=New Five"), -1008)
       << "the directory wants an authenticated writer";
+}
+
+// Picks from what the browser offers: the first domain, the People unit and
+// Alice with the Admins group.
+class PickingChooser final : public DirectoryChooser {
+ public:
+  std::optional<std::string> ChooseDomain(DirectoryBrowser& browser) override {
+    domains = browser.Domains();
+    return domains.empty() ? std::nullopt : std::optional<std::string>(domains.front());
+  }
+  std::optional<DirectoryChoice> ChooseContainer(DirectoryBrowser& browser) override {
+    Result<std::vector<DirectoryChoice>> containers = browser.Containers("example.test");
+    if (!containers) return std::nullopt;
+    for (const DirectoryChoice& choice : *containers) {
+      if (choice.name == "People") return choice;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::vector<DirectoryChoice>> ChooseObjects(DirectoryBrowser& browser) override {
+    Result<std::vector<DirectoryChoice>> objects = browser.Objects("example.test");
+    if (!objects) return std::nullopt;
+    offered = objects->size();
+    std::vector<DirectoryChoice> chosen;
+    for (const DirectoryChoice& choice : *objects) {
+      if (choice.name == "Alice Admin" || choice.name == "Admins") chosen.push_back(choice);
+    }
+    return chosen;
+  }
+  std::vector<std::string> domains;
+  size_t offered = 0;
+};
+
+TEST_F(DirectorySessionTest, DialogTypeRefusesWhileOpenAndOffersTheDirectorysDataToAChooser) {
+  char16_t out[1024] = {};
+  EXPECT_EQ(session_.Dialog(2, out), -1) << "no chooser: cancelled";
+  ASSERT_EQ(OpenAsAlice(3), 1);
+  PickingChooser chooser;
+  RegisterDirectoryChooser(&chooser);
+  EXPECT_EQ(session_.Dialog(0, out), -1) << "a connection is open";
+  EXPECT_TRUE(chooser.domains.empty()) << "nothing was shown";
+  session_.Close();
+
+  EXPECT_EQ(session_.Dialog(0, out), 0);
+  EXPECT_EQ(Utf16ToUtf8(WideTextView(out)), "example.test");
+  EXPECT_EQ(session_.Dialog(1, out), 1);
+  EXPECT_EQ(Utf16ToUtf8(WideTextView(out)), "[organizationalUnit|LDAP://ou=People,dc=example,dc=test]");
+  EXPECT_EQ(session_.Dialog(2, out), 1);
+  EXPECT_GT(chooser.offered, static_cast<size_t>(Server().Persons())) << "persons, groups and the computer";
+  EXPECT_EQ(Utf16ToUtf8(WideTextView(out)),
+            "[group|LDAP://cn=Admins,ou=Groups,dc=example,dc=test|Admins|];"
+            "[user|LDAP://cn=Alice Admin,ou=People,dc=example,dc=test|Alice Admin|alice@example.test]");
+  RegisterDirectoryChooser(nullptr);
 }
 
 }  // namespace
