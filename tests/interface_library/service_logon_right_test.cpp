@@ -18,7 +18,8 @@ std::string CurrentUser() {
 
 TEST(ServiceLogonRight, AKnownAccountOnThisMachineIsGranted) {
   const std::string user = CurrentUser();
-  const std::u16string host(LocalMachineName().begin(), LocalMachineName().end());
+  const std::string machine = LocalMachineName();
+  const std::u16string host(machine.begin(), machine.end());
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(GrantServiceLogonRight(nullptr, user.c_str()), 0);
   EXPECT_EQ(GrantServiceLogonRight(u"", user.c_str()), 0);
