@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "tests/interface_library/slapd_fixture.h"
@@ -100,6 +102,30 @@ TEST_F(LdapConnectionTest, PagedSearchesPassTheSizeLimit) {
 
   const Status bad = connection->Search(SlapdServer::kSuffix, "(cn=a", {"cn"}, [](const LdapEntry&) { return true; });
   EXPECT_FALSE(bad);
+}
+
+TEST_F(LdapConnectionTest, ThreadsOpenAndSearchOverConnectionsOfTheirOwn) {
+  std::atomic<int> complete{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      LdapConnectOptions options = Options();
+      if (t % 2 == 1) options.caFile = Server().WrongCaFile().string();  // contexts stay per connection
+      Result<std::unique_ptr<LdapConnection>> connection =
+          LdapConnection::Open(options, SlapdServer::kBindUserDn, SlapdServer::kPassword);
+      if (t % 2 == 1) {
+        if (!connection) ++complete;
+        return;
+      }
+      if (!connection) return;
+      int rows = 0;
+      const Status status = (*connection)->Search(SlapdServer::kSuffix, "(objectCategory=person)", {"cn"},
+                                                  [&](const LdapEntry&) { return ++rows > 0; });
+      if (status && rows == Server().Persons()) ++complete;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(complete.load(), 4);
 }
 
 TEST_F(LdapConnectionTest, EntriesAreReadAndAdded) {
