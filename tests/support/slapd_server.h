@@ -5,7 +5,9 @@
 // loads the directory's entries with `slapadd -n 1`, runs slapd in the
 // foreground and waits until a search answers. Stop() (also run by the
 // destructor) ends the process by its id, waits until it is gone and removes
-// the folder. The package's own slapd and its configuration are never used.
+// the folder. slapd also ends when the thread that started it ends (a test
+// that aborts leaves no server behind). The package's own slapd and its
+// configuration are never used.
 //
 // The directory (suffix kSuffix, domain "example.test"):
 // - a test schema with directory-style classes (user, computer, group and a
