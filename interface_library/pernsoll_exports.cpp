@@ -12,9 +12,11 @@
 //   of wmi_locator.h.
 // - Audit: -10 for no record, -11 for a record that still holds a result, -1
 //   otherwise; InterfaceCleanAudit answers 1 for an idle record.
-// - Directory: every call answers -1 (nothing can be bound); CloseLDAP does
-//   nothing.
-// - Service-logon right: ModifyACL answers 13 with a line on standard error.
+// - Directory: the process's DirectorySession (directory_session.h) over
+//   libldap; an exception answers -9999 (SearchLDAP, GetPerson, SetPerson)
+//   or -1 (OpenLDAPObject, DialogType).
+// - Service-logon right: ModifyACL checks that the account exists on this
+//   machine (service_logon_right.h): 0 or 13.
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -23,14 +25,16 @@
 
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
+#include "interface_library/directory_session.h"
 #include "interface_library/request_record.h"
+#include "interface_library/service_logon_right.h"
 #include "interface_library/wmi_log.h"
 #include "interface_library/wmi_method_request.h"
 #include "interface_library/wmi_query_request.h"
 
 namespace {
 
-constexpr int32_t kModifyAclFailure = 13;
+constexpr int32_t kDirectoryException = -9999;
 
 // Notes a caught exception in the request's log; never throws itself.
 void NoteException(qv::WMI_Interface& request, const char* what) noexcept {
@@ -101,23 +105,61 @@ int32_t InterfaceCleanAudit(qv::WMI_AuditInterface* audit) {
   return idle ? 1 : -1;
 }
 
-int32_t OpenLDAPObject(int32_t, char16_t*, int32_t, int32_t, const char16_t*, const char16_t*, const char16_t*) {
-  return -1;
+int32_t OpenLDAPObject(int32_t debugLog, char16_t* pathBuffer, int32_t kind, int32_t /*namingContext*/,
+                       const char16_t* domain, const char16_t* user, const char16_t* password) {
+  try {
+    return qv::DirectorySession::Instance().Open(debugLog != 0, pathBuffer, kind, domain, user, password);
+  } catch (...) {
+    return -1;
+  }
 }
 
-void CloseLDAP() {}
+void CloseLDAP() {
+  try {
+    qv::DirectorySession::Instance().Close();
+  } catch (...) {
+  }
+}
 
-int32_t SearchLDAP(int32_t, const char16_t*, void*) { return -1; }
+int32_t SearchLDAP(int32_t kind, const char16_t* filterPart, void* record) {
+  try {
+    return qv::DirectorySession::Instance().Search(kind, filterPart, static_cast<qv::LDAP_Structure*>(record));
+  } catch (...) {
+    return kDirectoryException;
+  }
+}
 
-int32_t GetPerson(void*) { return -1; }
+int32_t GetPerson(void* record) {
+  try {
+    return qv::DirectorySession::Instance().GetPerson(static_cast<qv::LDAP_Structure*>(record));
+  } catch (...) {
+    return kDirectoryException;
+  }
+}
 
-int32_t SetPerson(void*, const char16_t*, const char16_t*) { return -1; }
+int32_t SetPerson(void* record, const char16_t* className, const char16_t* relativeName) {
+  try {
+    return qv::DirectorySession::Instance().SetPerson(static_cast<qv::LDAP_Structure*>(record), className,
+                                                      relativeName);
+  } catch (...) {
+    return kDirectoryException;
+  }
+}
 
-int32_t DialogType(int32_t, char16_t*) { return -1; }
+int32_t DialogType(int32_t kind, char16_t* output) {
+  try {
+    return qv::DirectorySession::Instance().Dialog(kind, output);
+  } catch (...) {
+    return -1;
+  }
+}
 
-int32_t ModifyACL(const char16_t*, const char*) {
-  std::fputs("ModifyACL: The request is not supported.\n", stderr);
-  return kModifyAclFailure;
+int32_t ModifyACL(const char16_t* serverName, const char* accountName) {
+  try {
+    return qv::GrantServiceLogonRight(serverName, accountName);
+  } catch (...) {
+    return qv::kServiceLogonRightFailure;
+  }
 }
 
 }  // extern "C"

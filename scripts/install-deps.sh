@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libsnmp-dev libldap-dev libpugixml-dev libfmt-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   snmpd snmp fping python3-aiosmtpd openssl locales
+  slapd ldap-utils
 )
 
 missing=()

@@ -15,7 +15,9 @@
 #include "common/base/fixed_text.h"
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {
@@ -273,6 +275,9 @@ TEST_F(WmiExports, CleanMemoryFreesTheCallersHandedOverValues) {
 }
 
 TEST(PernsollExports, DirectoryAuditAndAclAnswerFailure) {
+  // The domain's directory cannot be reached (nothing listens there).
+  test::TempHome home;
+  test::ScopedVariable uri("QUORVANTIS_LDAP_URI", "ldap://127.0.0.1:" + std::to_string(test::UnusedLoopbackTcpPort()));
   ASSERT_EQ(BindDirectoryInterface(Library()), 1);
   OpenLDAPObjectFn open = nullptr;
   SearchLDAPFn search = nullptr;
@@ -289,7 +294,7 @@ TEST(PernsollExports, DirectoryAuditAndAclAnswerFailure) {
   EXPECT_EQ(search(0, u"(sAMAccountName=x)", &record), -1);
   EXPECT_EQ(getPerson(&record), -1);
   EXPECT_EQ(setPerson(&record, u"user", u"CN=x"), -1);
-  EXPECT_EQ(dialog(1, path), -1);
+  EXPECT_EQ(dialog(1, path), 2) << "no chooser: cancelled";
   EXPECT_EQ(record.resultText, nullptr);
   EXPECT_EQ(CloseDirectoryConnection(), 1);
   EXPECT_EQ(UnbindDirectoryInterface(), 1);
@@ -315,7 +320,7 @@ TEST(PernsollExports, DirectoryAuditAndAclAnswerFailure) {
   LibraryHandle aclHandle = BindAclInterface(&modifyAcl, Library());
   ASSERT_NE(aclHandle, nullptr);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(modifyAcl(u"server", "someone"), 13);
+  EXPECT_EQ(modifyAcl(u"another-server", "root"), 13);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("ModifyACL"), std::string::npos);
   EXPECT_EQ(UnbindAclInterface(aclHandle), 1);
 }
