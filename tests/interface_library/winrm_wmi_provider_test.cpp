@@ -298,6 +298,40 @@ TEST_F(WinrmProviderTest, LoginsAreCheckedAndALostLoginIsRenewedOnce) {
   ExpectCleanRequests();
 }
 
+TEST_F(WinrmProviderTest, EveryFormOfTheUserNameLogsIn) {
+  StartServer();
+  for (const char* user : {"auditor", "WINPC\\auditor", ".\\auditor", "winpc\\AUDITOR"}) {
+    auto provider = Provider(Target());
+    std::unique_ptr<WmiConnection> connection;
+    std::string detail;
+    EXPECT_EQ(provider->ConnectServer("\\\\winpc\\root\\cimv2", std::string(user), std::string(kPassword), 0,
+                                      connection, detail),
+              kSOk)
+        << user << ": " << detail;
+  }
+  auto provider = Provider(Target());
+  std::unique_ptr<WmiConnection> connection;
+  std::string detail;
+  EXPECT_EQ(provider->ConnectServer("\\\\winpc\\root\\cimv2", std::string("OTHER\\auditor"), std::string(kPassword), 0,
+                                    connection, detail),
+            kEAccessDenied);
+  EXPECT_EQ(detail.find(kPassword), std::string::npos);
+  ExpectCleanRequests();
+}
+
+TEST_F(WinrmProviderTest, AReplyOverTheLimitIsAFailure) {
+  StartServer();
+  WinrmTarget target = Target();
+  target.maxReplyBytes = 2500;
+  auto provider = Provider(target, 1000);
+  auto connection = Connect(*provider);
+  ASSERT_NE(connection, nullptr);
+  std::unique_ptr<WmiEnumerator> enumerator;
+  EXPECT_EQ(connection->CreateInstanceEnum("Win32_Process", 0, enumerator), kWbemEFailed);
+  EXPECT_NE(connection->FailureDetail().find("larger than 2500 bytes"), std::string::npos)
+      << connection->FailureDetail();
+}
+
 TEST_F(WinrmProviderTest, AHostThatStopsAnsweringOrIsClosedIsUnreachable) {
   StartServer();
   server_.StallAction("Pull");
@@ -387,6 +421,15 @@ TEST_F(WinrmTlsTest, NtlmOverTlsNeedsNoSealing) {
   StartServer({WinrmTestServer::Tier::kTls, kUser, kPassword, false, certs_.Path()});
   EXPECT_EQ(Query(TlsTarget()), kSOk);
   EXPECT_EQ(server_.Handshakes(), 1);
+  // A refused NTLM login over TLS names channel binding, which a hardened
+  // service demands.
+  auto provider = Provider(TlsTarget());
+  std::unique_ptr<WmiConnection> connection;
+  std::string detail;
+  EXPECT_EQ(provider->ConnectServer("\\\\winpc\\root\\cimv2", std::string(kUser), std::string("wrong"), 0, connection,
+                                    detail),
+            kEAccessDenied);
+  EXPECT_NE(detail.find("channel binding"), std::string::npos) << detail;
   ExpectCleanRequests();
 }
 
