@@ -74,7 +74,7 @@ std::optional<int> Zone(Cursor& cursor) {
 }
 
 std::string CimText(int year, int month, int day, int hour, int minute, int second, int micros, int offset) {
-  char buffer[40];
+  char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d.%06d%c%03d", year, month, day, hour, minute, second,
                 micros, offset < 0 ? '-' : '+', offset < 0 ? -offset : offset);
   return buffer;
@@ -168,7 +168,7 @@ std::optional<std::string> CimIntervalFromXsDuration(std::string_view text) {
   days += hours / 24;
   hours %= 24;
   if (days > 99999999) return std::nullopt;
-  char buffer[40];
+  char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%08lld%02lld%02lld%02lld.%06d:000", days, hours, minutes, seconds, micros);
   return std::string(buffer);
 }
