@@ -76,6 +76,15 @@ TEST_F(QvdiagWinrm, QueriesAndMethodsReachTheHostThroughTheLibrary) {
                     passwordFile_, "--op", "20", "StopService", "Win32_Service", "Win32_Service.Name=\"Spooler\""});
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_TRUE(Contains(r.out, "result=1 hr=0x00000000 returnValue=0")) << r.out;
+
+  // Operation 15 creates a service through Win32_BaseService.Create.
+  r = test::Qvdiag({"wmi-method", "--ns", "\\\\winpc\\root\\cimv2", "--user", "auditor", "--password-file",
+                    passwordFile_, "--op", "15", "C:\\qv\\agent.exe", "QvAgent", "Qv Agent", "3"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_TRUE(Contains(r.out, "result=1 hr=0x00000000 returnValue=0")) << r.out;
+  const std::string create = server_.Requests().back().body;
+  EXPECT_TRUE(Contains(create, "<p:Name>QvAgent</p:Name><p:DisplayName>Qv Agent</p:DisplayName>")) << create;
+  EXPECT_TRUE(Contains(create, "<p:StartMode>Automatic</p:StartMode>")) << create;
   EXPECT_TRUE(server_.Problems().empty());
 }
 
