@@ -412,11 +412,19 @@ HResult WinrmTransport::ExchangeNtlm(std::string_view envelope, std::string& rep
       reply = std::move(body);
       return kSOk;
     }
+    HResult unsealed = kWbemEFailed;
     if (!StartsWithIgnoringCase(contentType, "multipart/encrypted")) {
       detail = "the host answered without sealing (" + contentType.substr(0, 100) + ")";
-      return kWbemEFailed;
+    } else {
+      unsealed = Unseal(body, reply, detail);
     }
-    return Unseal(body, reply, detail);
+    if (unsealed != kSOk) {
+      // The two key streams may be out of step now: the next request
+      // authenticates afresh.
+      authenticated_ = false;
+      sealing_.reset();
+    }
+    return unsealed;
   }
   return kEAccessDenied;
 }

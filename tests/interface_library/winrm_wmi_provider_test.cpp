@@ -319,6 +319,30 @@ TEST_F(WinrmProviderTest, EveryFormOfTheUserNameLogsIn) {
   ExpectCleanRequests();
 }
 
+TEST_F(WinrmProviderTest, AReplyThatIsNotSealedOrSignedRightIsRefused) {
+  StartServer();
+  auto provider = Provider(Target());
+  auto connection = Connect(*provider);
+  ASSERT_NE(connection, nullptr);
+  const std::pair<WinrmTestServer::ReplyDamage, const char*> cases[] = {
+      {WinrmTestServer::ReplyDamage::kBadSignature, "signature does not match"},
+      {WinrmTestServer::ReplyDamage::kUnsealed, "without sealing"},
+  };
+  for (const auto& [damage, reason] : cases) {
+    server_.DamageReplies(damage);
+    std::unique_ptr<WmiEnumerator> enumerator;
+    EXPECT_EQ(connection->CreateInstanceEnum("Win32_Service", 0, enumerator), kWbemEFailed);
+    EXPECT_NE(connection->FailureDetail().find(reason), std::string::npos) << connection->FailureDetail();
+  }
+  // The login that lost step is renewed: sound replies read again.
+  server_.DamageReplies(WinrmTestServer::ReplyDamage::kNone);
+  const int handshakes = server_.Handshakes();
+  std::unique_ptr<WmiEnumerator> enumerator;
+  ASSERT_EQ(connection->CreateInstanceEnum("Win32_Service", 0, enumerator), kSOk) << connection->FailureDetail();
+  EXPECT_EQ(Texts(*enumerator).size(), 5u);
+  EXPECT_EQ(server_.Handshakes(), handshakes + 1);
+}
+
 TEST_F(WinrmProviderTest, AReplyOverTheLimitIsAFailure) {
   StartServer();
   WinrmTarget target = Target();

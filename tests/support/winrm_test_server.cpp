@@ -124,6 +124,7 @@ struct WinrmTestServer::Impl {
   mutable std::mutex lock;
   std::map<std::string, std::vector<std::string>> instances;  // "ns|class" lower case
   int reauthenticateAt = -1;
+  ReplyDamage damage = ReplyDamage::kNone;
   std::string stallAction;
   std::map<std::string, std::string> faults;
   std::vector<Request> requests;
@@ -374,6 +375,11 @@ void WinrmTestServer::RequireReauthenticationAt(int request) {
   impl_->reauthenticateAt = request;
 }
 
+void WinrmTestServer::DamageReplies(ReplyDamage damage) {
+  std::lock_guard hold(impl_->lock);
+  impl_->damage = damage;
+}
+
 void WinrmTestServer::StallAction(const std::string& action) {
   std::lock_guard hold(impl_->lock);
   impl_->stallAction = action;
@@ -601,9 +607,19 @@ void WinrmTestServer::Serve(int fd) {
       if (tls) {
         send(status, {"Content-Type: application/soap+xml;charset=UTF-8"}, reply);
       } else {
+        ReplyDamage damage;
+        {
+          std::lock_guard hold(impl_->lock);
+          damage = impl_->damage;
+        }
         Bytes sealed(reply.begin(), reply.end());
         const std::array<std::uint8_t, 16> signature = sealing->Seal(sealed);
-        send(status, {"Content-Type: " + std::string(kSealedContentType)}, FrameSealedBody(signature, sealed));
+        if (damage == ReplyDamage::kUnsealed) {
+          send(status, {"Content-Type: application/soap+xml;charset=UTF-8"}, reply);
+        } else {
+          if (damage == ReplyDamage::kBadSignature && !sealed.empty()) sealed[sealed.size() / 2] ^= 0x20;
+          send(status, {"Content-Type: " + std::string(kSealedContentType)}, FrameSealedBody(signature, sealed));
+        }
       }
     }
   }

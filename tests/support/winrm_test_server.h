@@ -81,6 +81,11 @@ class WinrmTestServer {
   // Requests of the action answer the fault file (tests/data/winrm/<file>).
   void FaultAction(const std::string& action, const std::string& faultFile);
 
+  // Sealed HTTP: how later replies are damaged (a changed byte after
+  // sealing, or no sealing at all).
+  enum class ReplyDamage { kNone, kBadSignature, kUnsealed };
+  void DamageReplies(ReplyDamage damage);
+
   std::vector<Request> Requests() const;
   std::vector<std::string> Problems() const;
   int Handshakes() const { return handshakes_; }
