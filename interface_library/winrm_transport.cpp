@@ -18,8 +18,6 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kSoapContentType = "application/soap+xml;charset=UTF-8";
-constexpr int kHttpsPort = 5986;
-constexpr int kHttpPort = 5985;
 
 std::string Base64(std::span<const std::uint8_t> data) {
   std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
@@ -67,7 +65,7 @@ std::string HostForUrl(const std::string& host) {
 
 int PortOf(const WinrmTarget& target, bool https) {
   if (target.port > 0 && target.transport != WinrmTransportKind::kAuto) return target.port;
-  return https ? kHttpsPort : kHttpPort;
+  return https ? target.httpsPort : target.httpPort;
 }
 
 HResult CurlFailure(CURLcode code, const char* errorBuffer, bool overflow, size_t limit, std::string& detail) {
@@ -234,7 +232,7 @@ HResult WinrmTransport::Choose(std::string& detail) {
     // Whether the HTTPS port accepts a TCP connection.
     WinrmTarget probeTarget = target_;
     probeTarget.transport = WinrmTransportKind::kHttp;
-    probeTarget.port = kHttpsPort;
+    probeTarget.port = target_.httpsPort;
     Handle probe;
     if (!probe.Open(probeTarget, false, "", "")) {
       detail = "libcurl could not be set up";

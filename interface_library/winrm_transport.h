@@ -53,7 +53,9 @@ enum class WinrmTransportKind { kAuto, kHttps, kHttp };
 struct WinrmTarget {
   std::string host;     // the name in the URL, checked against the certificate
   std::string address;  // connected to in place of the host's resolved name; empty: none
-  int port = 0;         // 0: 5986 for HTTPS, 5985 for HTTP
+  int port = 0;         // the port of an explicit transport; 0: the one below
+  int httpsPort = 5986;  // the ports "auto" tries
+  int httpPort = 5985;
   WinrmTransportKind transport = WinrmTransportKind::kAuto;
   std::string caFile;     // empty: the system's store
   std::string pinnedKey;  // libcurl's form: "sha256//<base64>" or a PEM/DER file; empty: none

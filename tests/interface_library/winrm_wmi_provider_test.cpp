@@ -498,6 +498,32 @@ TEST_F(WinrmTlsTest, TheCertificateAndThePinAreChecked) {
   EXPECT_EQ(Query(badPin), kWinHttpSecureFailure);
 }
 
+TEST_F(WinrmTlsTest, AutoTakesHttpsWhenItsPortAnswersAndNeverFallsBack) {
+  WinrmTestServer sealed;
+  ASSERT_TRUE(sealed.Start({}));
+  StartServer({WinrmTestServer::Tier::kTls, kUser, kPassword, false, certs_.Path()});
+  WinrmTarget automatic = TlsTarget();
+  automatic.transport = WinrmTransportKind::kAuto;
+  automatic.port = 0;
+  automatic.httpsPort = server_.Port();
+  automatic.httpPort = sealed.Port();
+  EXPECT_EQ(Query(automatic), kSOk);
+  EXPECT_EQ(server_.Handshakes(), 1);
+  EXPECT_EQ(sealed.Handshakes(), 0);
+
+  // A certificate refused over HTTPS stays a failure.
+  WinrmTarget refused = automatic;
+  refused.caFile = (otherCerts_.Path() / "cert.pem").string();
+  EXPECT_EQ(Query(refused), kWinHttpSecureFailure);
+  EXPECT_TRUE(sealed.Requests().empty());
+
+  // No HTTPS listener: sealed HTTP.
+  WinrmTarget httpOnly = automatic;
+  httpOnly.httpsPort = test::UnusedLoopbackTcpPort();
+  EXPECT_EQ(Query(httpOnly), kSOk);
+  EXPECT_EQ(sealed.Handshakes(), 1);
+}
+
 TEST_F(WinrmTlsTest, IdentifyNeedsNoLogin) {
   StartServer({WinrmTestServer::Tier::kTls, kUser, kPassword, false, certs_.Path()});
   WinrmIdentity identity;
