@@ -43,7 +43,10 @@ function(quorvantis_test name)
   quorvantis_apply_warnings(${name})
   # No test reaches a machine beyond loopback: the WMI locator answers every
   # other host as unreachable at once.
-  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR};QUORVANTIS_WMI_NO_REMOTE=1")
+  # (Two properties of one value each: a list of two in ENVIRONMENT would be
+  # split on its way through the discovered tests' properties and lose its
+  # second entry.)
+  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR}" ENVIRONMENT_MODIFICATION "QUORVANTIS_WMI_NO_REMOTE=set:1")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -48,6 +48,12 @@ inline constexpr HResult kWbemEInvalidMethod = static_cast<HResult>(0x8004102Eu)
 inline constexpr HResult kWbemEInvalidMethodParameters = static_cast<HResult>(0x8004102Fu);
 inline constexpr HResult kWbemEInvalidObjectPath = static_cast<HResult>(0x8004103Au);
 inline constexpr HResult kWbemELocalCredentials = static_cast<HResult>(0x80041064u);
+// Access denied (HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)): a login the
+// machine refuses over WS-Management.
+inline constexpr HResult kEAccessDenied = static_cast<HResult>(0x80070005u);
+// A secure channel could not be set up (HRESULT_FROM_WIN32 of WinHTTP's
+// ERROR_WINHTTP_SECURE_FAILURE): a certificate or pinned key refused.
+inline constexpr HResult kWinHttpSecureFailure = static_cast<HResult>(0x80072F8Fu);
 // The RPC server is unavailable: the machine cannot be reached.
 inline constexpr HResult kRpcEServerUnavailable = static_cast<HResult>(0x800706BAu);
 

@@ -8,6 +8,8 @@
 #include "interface_library/interface_settings.h"
 #include "interface_library/local_wmi_provider.h"
 #include "interface_library/recorded_wmi_provider.h"
+#include "interface_library/winrm_host_settings.h"
+#include "interface_library/winrm_wmi_provider.h"
 #include "interface_library/wmi_object_path.h"
 #include "platform/ascii_chars.h"
 #include "platform/data_folder.h"
@@ -32,23 +34,23 @@ bool IsLoopbackAddress(std::string_view host) {
   return loopback6 || mapped4;
 }
 
-// The remote hosts' provider until WS-Management exists.
+// The remote hosts' provider while remote hosts are turned off.
 class UnreachableProvider final : public WmiProvider {
  public:
-  explicit UnreachableProvider(bool remoteDisabled) : remoteDisabled_(remoteDisabled) {}
-
   HResult ConnectServer(std::string_view namespacePath, const std::optional<std::string>&,
                         const std::optional<std::string>&, std::int32_t, std::unique_ptr<WmiConnection>&,
                         std::string& detail) override {
-    const std::string path(namespacePath.substr(0, 300));
-    detail = remoteDisabled_ ? "remote WMI hosts are turned off (" + std::string(kNoRemoteWmiVariable) + "=1): " + path
-                             : "no WS-Management provider exists yet to reach " + path;
+    detail = "remote WMI hosts are turned off (" + std::string(kNoRemoteWmiVariable) +
+             "=1): " + std::string(namespacePath.substr(0, 300));
     return kRpcEServerUnavailable;
   }
-
- private:
-  bool remoteDisabled_;
 };
+
+WinrmProviderOptions WinrmOptions() {
+  WinrmProviderOptions options;
+  options.hosts = ReadWinrmHostSettings().hosts;
+  return options;
+}
 
 class WmiLocator final : public WmiProvider {
  public:
@@ -56,7 +58,9 @@ class WmiLocator final : public WmiProvider {
       : local_(std::make_shared<LocalWmiProvider>()),
         recorded_(std::make_shared<RecordedWmiProvider>(RecordedWmiProviderOptions{
             settings.recordedMachinesFolder, (DataFolder() / kWmiCallsLogName).string(), nullptr, nullptr, nullptr})),
-        remote_(std::make_shared<UnreachableProvider>(settings.remoteDisabled)) {}
+        winrm_(std::make_shared<WinrmWmiProvider>(WinrmOptions())),
+        remote_(settings.remoteDisabled ? std::static_pointer_cast<WmiProvider>(std::make_shared<UnreachableProvider>())
+                                        : std::static_pointer_cast<WmiProvider>(winrm_)) {}
 
   HResult ConnectServer(std::string_view namespacePath, const std::optional<std::string>& user,
                         const std::optional<std::string>& password, std::int32_t flags,
@@ -66,15 +70,17 @@ class WmiLocator final : public WmiProvider {
       detail = path.GetStatus().Text();
       return kWbemEInvalidNamespace;
     }
-    WmiProvider& provider = IsLocalWmiHost(path->host)       ? *local_
+    WmiProvider& provider = IsLocalWmiHost(path->host)        ? *local_
+                            : winrm_->IsConfigured(path->host)  ? static_cast<WmiProvider&>(*winrm_)
                             : recorded_->HasMachine(path->host) ? static_cast<WmiProvider&>(*recorded_)
-                                                               : *remote_;
+                                                                : *remote_;
     return provider.ConnectServer(namespacePath, user, password, flags, connection, detail);
   }
 
  private:
   std::shared_ptr<WmiProvider> local_;
   std::shared_ptr<RecordedWmiProvider> recorded_;
+  std::shared_ptr<WinrmWmiProvider> winrm_;
   std::shared_ptr<WmiProvider> remote_;
 };
 

@@ -1,5 +1,5 @@
 // The locator: which provider answers each host, what a remote host answers
-// until WS-Management exists, and the library's settings it reads once when
+// with and without remote hosts turned off, and the library's settings it reads once when
 // it is made (the registry's "\Interface" value and the environment).
 #include <gtest/gtest.h>
 
@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "interface_library/interface_settings.h"
+#include "interface_library/winrm_host_settings.h"
 #include "interface_library/wmi_locator.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/winrm_test_server.h"
 #include "tests/support/wmi_fixtures.h"
 
 namespace qv {
@@ -93,13 +95,66 @@ TEST_F(WmiLocatorTest, EachHostGoesToItsProvider) {
   EXPECT_NE(detail.find("QUORVANTIS_WMI_NO_REMOTE"), std::string::npos) << detail;
 }
 
-TEST_F(WmiLocatorTest, ARemoteHostIsUnreachableUntilWsManagementExists) {
+TEST_F(WmiLocatorTest, ARemoteHostGoesToWsManagementUnlessRemoteHostsAreTurnedOff) {
   test::ScopedVariable folder(kRecordedMachinesVariable, machines_.Path().string());
   test::ScopedVariable noRemote(kNoRemoteWmiVariable, std::nullopt);
+  // Without a login the WS-Management provider answers before sending anything.
+  std::unique_ptr<WmiConnection> connection;
   std::string detail;
-  EXPECT_EQ(ConnectAs(*CreateWmiLocator(), "\\\\server7.corp.example\\root\\cimv2", &detail), kRpcEServerUnavailable);
-  EXPECT_NE(detail.find("no WS-Management provider"), std::string::npos) << detail;
+  EXPECT_EQ(CreateWmiLocator()->ConnectServer("\\\\server7.corp.example\\root\\cimv2", std::nullopt, std::nullopt, 0,
+                                              connection, detail),
+            kEAccessDenied);
+  EXPECT_NE(detail.find("WS-Management"), std::string::npos) << detail;
   EXPECT_NE(detail.find("server7.corp.example"), std::string::npos) << detail;
+
+  test::ScopedVariable off(kNoRemoteWmiVariable, "1");
+  EXPECT_EQ(CreateWmiLocator()->ConnectServer("\\\\server7.corp.example\\root\\cimv2", std::nullopt, std::nullopt, 0,
+                                              connection, detail),
+            kRpcEServerUnavailable);
+}
+
+TEST_F(WmiLocatorTest, AHostWithWsManagementValuesReachesItsServiceEvenWithRemoteHostsOff) {
+  test::ScopedVariable folder(kRecordedMachinesVariable, machines_.Path().string());
+  test::ScopedVariable noRemote(kNoRemoteWmiVariable, "1");
+  test::WinrmTestServer server;
+  ASSERT_TRUE(server.Start({}));
+  // A recorded folder of the same name loses to the host's own values.
+  fs::create_directories(machines_.Path() / "winpc" / "root" / "cimv2");
+  {
+    Registry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string(kInterfaceKey) + "\\WinRM\\WinPC", true));
+    ASSERT_TRUE(registry.WriteString("Address", "127.0.0.1").Ok());
+    ASSERT_TRUE(registry.WriteString("Transport", "http").Ok());
+    ASSERT_TRUE(registry.WriteInteger("Port", server.Port()).Ok());
+  }
+  const WinrmHostSettings settings = ReadWinrmHostSettings();
+  ASSERT_EQ(settings.hosts.count("winpc"), 1u);
+  EXPECT_EQ(settings.hosts.at("winpc").port, server.Port());
+  EXPECT_EQ(settings.hosts.at("winpc").transport, WinrmTransportKind::kHttp);
+
+  const std::shared_ptr<WmiProvider> locator = CreateWmiLocator();
+  std::unique_ptr<WmiConnection> connection;
+  std::string detail;
+  ASSERT_EQ(locator->ConnectServer("\\\\WINPC\\root\\cimv2", std::string("auditor"), std::string("Tr1cky&Secret"), 0,
+                                   connection, detail),
+            kWbemSNoError)
+      << detail;
+  std::unique_ptr<WmiEnumerator> enumerator;
+  ASSERT_EQ(connection->ExecQuery("WQL", "SELECT Caption FROM Win32_OperatingSystem", 0, enumerator), kWbemSNoError);
+  WmiObject os;
+  ASSERT_EQ(enumerator->Next(os), kWbemSNoError);
+  EXPECT_EQ(*os.Get("Caption"), WmiValue::Text("Microsoft Windows 10 Pro"));
+  EXPECT_EQ(ConnectAs(*locator, "\\\\pc9\\root\\cimv2"), kRpcEServerUnavailable);
+
+  // A transport that is none of the three is noted and left at "auto".
+  {
+    Registry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string(kInterfaceKey) + "\\WinRM\\winpc", false));
+    ASSERT_TRUE(registry.WriteString("Transport", "carrier pigeon").Ok());
+  }
+  const WinrmHostSettings odd = ReadWinrmHostSettings();
+  EXPECT_EQ(odd.hosts.at("winpc").transport, WinrmTransportKind::kAuto);
+  EXPECT_NE(odd.note.find("carrier pigeon"), std::string::npos) << odd.note;
 }
 
 TEST_F(WmiLocatorTest, QueriesAndCallsRunThroughTheChosenProvider) {

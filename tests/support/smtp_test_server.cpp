@@ -275,9 +275,10 @@ std::filesystem::path TestServerScript(const std::string& name) {
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "connectors" / "servers" / name;
 }
 
-bool MakeThrowAwayCertificate(const std::filesystem::path& folder, std::string* error) {
+bool MakeThrowAwayCertificate(const std::filesystem::path& folder, std::string* error, const std::string& alsoNames) {
+  const std::string names = "subjectAltName=IP:127.0.0.1" + (alsoNames.empty() ? "" : ",DNS:" + alsoNames);
   return RunProgram({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                     "/CN=127.0.0.1", "-addext", names, "-keyout",
                      (folder / "key.pem").string(), "-out", (folder / "cert.pem").string()},
                     error);
 }

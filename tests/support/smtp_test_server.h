@@ -94,9 +94,11 @@ class PythonSmtpServer {
 // A script of tests/connectors/servers in the source tree (QV_SOURCE_DIR).
 std::filesystem::path TestServerScript(const std::string& name);
 
-// Writes "cert.pem" and "key.pem" (self-signed, for IP 127.0.0.1, one day)
-// into `folder`; false with a reason when openssl fails.
-bool MakeThrowAwayCertificate(const std::filesystem::path& folder, std::string* error = nullptr);
+// Writes "cert.pem" and "key.pem" (self-signed, for IP 127.0.0.1 and, when
+// given, the host name `alsoNames`, one day) into `folder`; false with a
+// reason when openssl fails.
+bool MakeThrowAwayCertificate(const std::filesystem::path& folder, std::string* error = nullptr,
+                              const std::string& alsoNames = "");
 
 // The files of a maildir's "new" folder, read whole, oldest first.
 std::vector<std::string> MaildirMessages(const std::filesystem::path& maildir);
