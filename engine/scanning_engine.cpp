@@ -72,7 +72,7 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 }  // namespace
 
 ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
-    : stages_(std::move(setup.stages)), syslog_(setup.syslog) {
+    : stages_(std::move(setup.stages)), syslog_(setup.syslog), statusObserver_(std::move(setup.statusObserver)) {
   // 1-2: counters are zero; fatal lines do not end the process yet.
   fatalSuppression_ = true;
   InstallEngineRegistrySettings();
@@ -116,7 +116,10 @@ EngineRegistryServer& ScanningEngine::Settings() {
   return static_cast<EngineSettingsSource&>(model_->RegistrySettings()).Server();
 }
 
-void ScanningEngine::Status(int step, int progress) { Settings().SetEngineStatus(step, progress); }
+void ScanningEngine::Status(int step, int progress) {
+  Settings().SetEngineStatus(step, progress);
+  if (statusObserver_) statusObserver_(step, progress);
+}
 
 void ScanningEngine::Message(const std::string& text) { Settings().SetEngineMessage(text); }
 
@@ -228,7 +231,9 @@ void ScanningEngine::Mount() {
       result = kExitEmptyDatabaseFile;
     }
   }
-  // 6: this machine's names in the settings block.
+  // 6: this machine's names and version code in the settings block (the
+  // mount loaded the block the database holds).
+  store.hostServerCode = engineVersionCode_;
   CopyName(store.hostName, sizeof store.hostName, localMachineName_);
   CopyName(store.engineDomain, sizeof store.engineDomain, LocalDomainLabel());
   std::string name = location_.DatabaseName();

@@ -48,6 +48,8 @@ struct ScanningEngineSetup {
   const SyslogWriter* syslog = nullptr;
   // The file system of the database file; null: the real one.
   std::shared_ptr<FileSystem> databaseFileSystem;
+  // Told each (step, progress) pair the cycle writes, after the write.
+  std::function<void(int step, int progress)> statusObserver;
 };
 
 class ScanningEngine {
@@ -144,6 +146,7 @@ class ScanningEngine {
   FileConnectionControl location_;
   CycleStages stages_;
   const SyslogWriter* syslog_ = nullptr;
+  std::function<void(int, int)> statusObserver_;
 };
 
 }  // namespace qv
