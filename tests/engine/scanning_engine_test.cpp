@@ -328,5 +328,169 @@ TEST_F(ScanningEngineTest, CountsEmptyPairingBlocks) {
   EXPECT_EQ(ScanningEngine::CountEmptyPairingBlocks(nullptr), 0);
 }
 
+TEST_F(ScanningEngineTest, AnIdentityMismatchKeepsTheServiceSettingsAndRenewsTheIdentity) {
+  NameDatabase();
+  PutOne(kServiceKey, "SMTP_Server", RegistryValue::String("mail.local"));
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  const std::string identity = Text("YDB_ID");
+  // A database made anew meets the old identity.
+  std::filesystem::remove(DatabasePath());
+  RegistryValues commit;
+  commit.Set("DatabaseName", RegistryValue::String("net"));
+  commit.Set("DatabaseDir", RegistryValue::String(Folder()));
+  commit.Set("SMTP_Port", RegistryValue::Int32(2525));
+  Put(kCommitKey, commit);
+  pairs_.clear();
+  std::string dir;
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t) {
+    dir = engine.Settings().Settings().databaseDir;
+    EXPECT_EQ(engine.Settings().Settings().smtpPort, 25);  // no "\Commit" pass
+  };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_EQ(dir, Folder());
+  EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr("Database ID mismatch between the database and the Registry"));
+  EXPECT_NE(Text("YDB_ID"), identity);
+  EXPECT_EQ(Text("DatabaseName"), "net");
+  EXPECT_EQ(Text("SMTP_Server"), "mail.local");
+  EXPECT_EQ(Number("SMTP_Port"), 25);
+  EXPECT_EQ(GetValue(kCommitKey, "SMTP_Port")->number, 2525);  // "\Commit" is never deleted
+
+  // The renewed identity reads back: the next cycle takes "\Commit" again.
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  EXPECT_EQ(Number("SMTP_Port"), 2525);
+}
+
+struct MoveCall {
+  std::string from;
+  std::string to;
+  std::string pattern;
+  bool operator==(const MoveCall&) const = default;
+};
+
+class FolderMoveTest : public ScanningEngineTest {
+ protected:
+  void SetUp() override {
+    NameDatabase();
+    ASSERT_EQ(RunCycle(EngineSetup()), 0);
+    newFolder_ = Folder() + "moved/";
+    pairs_.clear();
+  }
+  ScanningEngineSetup MoveSetup(bool fail) {
+    ScanningEngineSetup setup = EngineSetup();
+    setup.stages.moveFilesByPattern = [this, fail](ScanningEngine& engine, const std::string& from,
+                                                   const std::string& to, const std::string& pattern) {
+      calls_.push_back({from, to, pattern});
+      if (!fail) return int32_t{1};
+      engine.MoveErrorText() = "disk full";
+      return int32_t{-1};
+    };
+    setup.stages.moveFolder = [this](ScanningEngine&, const std::string& from, const std::string& to) {
+      calls_.push_back({from, to, "<folder>"});
+      return int32_t{1};
+    };
+    setup.stages.scanDevices = [this](ScanningEngine& engine, int64_t) {
+      for (const auto& event : engine.Model().Events()) events_.push_back(event->Text());
+    };
+    return setup;
+  }
+  // A console saved another log folder.
+  void CommitLogFolder() {
+    RegistryValues commit;
+    commit.Set("DatabaseName", RegistryValue::String("net"));
+    commit.Set("DatabaseDir", RegistryValue::String(Folder()));
+    commit.Set("DatabaseLog", RegistryValue::String(newFolder_));
+    Put(kCommitKey, commit);
+  }
+  std::string newFolder_;
+  std::vector<MoveCall> calls_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(FolderMoveTest, ChangedLogAndScriptFoldersAreMoved) {
+  RegistryValues commit;
+  commit.Set("DatabaseName", RegistryValue::String("net"));
+  commit.Set("DatabaseDir", RegistryValue::String(Folder()));
+  commit.Set("DatabaseLog", RegistryValue::String(newFolder_));
+  commit.Set("DatabaseScript", RegistryValue::String(newFolder_));
+  Put(kCommitKey, commit);
+  ASSERT_EQ(RunCycle(MoveSetup(false)), 0);
+  const std::vector<MoveCall> expected = {
+      {Folder(), newFolder_, "net.log"},
+      {Folder(), newFolder_, "net_events.csv"},
+      {Folder(), newFolder_, "*.ys3"},
+      {Folder() + "Devices", newFolder_ + "Devices", "<folder>"},
+      {Folder() + "Users", newFolder_ + "Users", "<folder>"},
+  };
+  EXPECT_EQ(calls_, expected);
+  EXPECT_EQ(std::count(pairs_.begin(), pairs_.end(), StatusPair(1, 61)), 0);
+  EXPECT_EQ(std::count(pairs_.begin(), pairs_.end(), StatusPair(1, 62)), 1);
+  EXPECT_EQ(std::count(pairs_.begin(), pairs_.end(), StatusPair(1, 63)), 1);
+  EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
+}
+
+TEST_F(FolderMoveTest, AFailedMoveIsFatalAndTheNextCycleCancelsIt) {
+  struct Case {
+    const char* value;
+    int32_t code;
+    const char* stop;
+    const char* event;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"DatabaseDir", -2030, "STOP error: Database movement error (disk full)",
+       "Online database movement cancelled due to a movement error ()",
+       "Online database movement cancelled due to a movement error"},
+      {"DatabaseLog", -2031, "STOP error: Database log movement error (disk full)",
+       "Online database log movement cancelled due to a movement error ()",
+       "Online database log movement cancelled due to a movement error ()"},
+      {"DatabaseScript", -2032, "STOP error: Database script file movement error",
+       "Online script files movement cancelled due to a movement error ()",
+       "Online script log movement cancelled due to a movement error ()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    RegistryValues commit;
+    commit.Set("DatabaseName", RegistryValue::String("net"));
+    commit.Set("DatabaseDir", RegistryValue::String(Folder()));
+    commit.Set(c.value, RegistryValue::String(newFolder_));
+    Put(kCommitKey, commit);
+    calls_.clear();
+    EXPECT_EQ(RunCycle(MoveSetup(true)), c.code);
+    EXPECT_EQ(Number("Engine_Step"), -1);
+    EXPECT_EQ(Number("Engine_Progress"), c.code);
+    EXPECT_EQ(Text("Engine_Message"), c.stop);
+
+    // The next cycle finds its own fatal code: nothing moves, the folder is
+    // set back in "\Commit", an event and a line say so.
+    calls_.clear();
+    events_.clear();
+    std::filesystem::remove(LogPath());
+    ASSERT_EQ(RunCycle(MoveSetup(true)), 0);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_EQ(Text(c.value, kCommitKey), Folder());
+    EXPECT_THAT(events_, ::testing::Contains(std::string(c.event)));
+    EXPECT_THAT(ReadFile(LogPath()), HasSubstr(c.line));
+    EXPECT_EQ(Number("Engine_Step"), 0);
+  }
+}
+
+TEST_F(FolderMoveTest, AFailedCommitApplicationMovesNothing) {
+  CommitLogFolder();
+  std::filesystem::create_directories(newFolder_);  // the log follows the setting, moved or not
+  ScanningEngineSetup setup = MoveSetup(false);
+  setup.stages.applyCommits = [](ScanningEngine&, std::string&) { return int32_t{-1}; };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_THAT(ReadFile(newFolder_ + "net.log"), HasSubstr("Could not commit pending changes"));
+}
+
+TEST_F(FolderMoveTest, TheDefaultFileOperationsNeverReportAFolderMoved) {
+  CommitLogFolder();
+  EXPECT_EQ(RunCycle(EngineSetup()), -2031);
+  EXPECT_THAT(Text("Engine_Message"), HasSubstr("is not available in this engine"));
+}
+
 }  // namespace
 }  // namespace qv::test
