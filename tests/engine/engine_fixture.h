@@ -26,6 +26,14 @@ inline constexpr const char* kCommitKey = "\\Software\\KX Software\\Quorvantis P
 using StatusPair = std::pair<int, int>;
 
 class EngineTest : public ::testing::Test {
+ public:
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
  protected:
   TempHome home_;
 
@@ -76,13 +84,6 @@ class EngineTest : public ::testing::Test {
     values.Set("Engine_Time", RegistryValue::DateTimeDays(46000.5));
     values.Set("Engine_Message", RegistryValue::String(message));
     Put(kServiceKey, values);
-  }
-
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   // A setup whose probe names this machine "engine-host" and that records
