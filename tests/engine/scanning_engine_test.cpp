@@ -492,5 +492,35 @@ TEST_F(FolderMoveTest, TheDefaultFileOperationsNeverReportAFolderMoved) {
   EXPECT_THAT(Text("Engine_Message"), HasSubstr("is not available in this engine"));
 }
 
+TEST_F(FolderMoveTest, AMovedDatabaseIsMountedAtItsNewPlace) {
+  RegistryValues commit;
+  commit.Set("DatabaseName", RegistryValue::String("net"));
+  commit.Set("DatabaseDir", RegistryValue::String(newFolder_));
+  commit.Set("DatabaseLog", RegistryValue::String(Folder()));
+  commit.Set("DatabaseScript", RegistryValue::String(Folder()));
+  Put(kCommitKey, commit);
+  ScanningEngineSetup setup = MoveSetup(false);
+  setup.stages.moveFilesByPattern = [this](ScanningEngine&, const std::string& from, const std::string& to,
+                                           const std::string& pattern) {
+    calls_.push_back({from, to, pattern});
+    std::filesystem::create_directories(to);
+    if (pattern == "net.ydb") std::filesystem::rename(from + pattern, to + pattern);
+    return int32_t{1};
+  };
+  std::string mounted;
+  setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t) { mounted = engine.Database().Path(); };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  const std::vector<MoveCall> expected = {
+      {Folder(), newFolder_, "net.ydb"},
+      {Folder(), newFolder_, "qv2_net_*.txt"},
+      {Folder(), newFolder_, "qv2_pc_*.txt"},
+  };
+  EXPECT_EQ(calls_, expected);
+  EXPECT_EQ(std::count(pairs_.begin(), pairs_.end(), StatusPair(1, 61)), 1);
+  EXPECT_EQ(mounted, newFolder_ + "net.ydb");
+  EXPECT_EQ(Text("DatabaseDir"), newFolder_);
+  EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
+}
+
 }  // namespace
 }  // namespace qv::test
