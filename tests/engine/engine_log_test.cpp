@@ -105,7 +105,9 @@ TEST_F(EngineLogTest, NoticesAndCode30Options) {
     const size_t events = engine->Model().Events().size();
     WriteEngineLog(*engine, 9, c.code, nullptr, c.eventLine, "noted");
     EXPECT_EQ(engine->Notices().size(), c.notice ? 1u : 0u);
-    if (c.notice) EXPECT_EQ(engine->Notices()[0], ScanningEngine::Notice(std::to_string(c.code), "noted"));
+    if (c.notice) {
+      EXPECT_EQ(engine->Notices()[0], ScanningEngine::Notice(std::to_string(c.code), "noted"));
+    }
     ASSERT_EQ(engine->Model().Events().size(), events + (c.notification ? 1 : 0));
     if (c.notification) {
       EXPECT_EQ(engine->Model().Events().back()->Kind(), kEventKindNotification);
