@@ -146,6 +146,7 @@ class Posix final : public FileSystem {
       case FileOpenMode::kCreateOrOpen: flags |= O_RDWR; mayCreate = true; break;
       case FileOpenMode::kAppend: flags |= O_WRONLY | O_APPEND; mayCreate = true; break;
     }
+    if (options.writeThrough) flags |= O_DSYNC;
     UniqueFd fd;
     bool created = false;
     if (mayCreate) {

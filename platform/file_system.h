@@ -46,6 +46,8 @@ struct FileOpenOptions {
   bool followLinks = true;
   bool writerLock = false;
   mode_t createMode = 0660;
+  // Every write reaches the disk before it returns (O_DSYNC).
+  bool writeThrough = false;
 };
 
 enum class FileLockResult { kLocked, kBusy };

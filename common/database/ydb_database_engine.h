@@ -213,6 +213,10 @@ class YDB_DataBaseEngine {
   int32_t AddSegment(uint32_t slot, uint64_t capacity);
   int32_t StoreTableDescriptor(uint32_t table, uint32_t segment, const YDB_TableDescriptor& descriptor);
   int32_t WriteHeaderBlock(const void* data, uint64_t length);
+  // The header's creator code (file offset 68), written with the header:
+  // the engine stamps the settings-block revision into a new database.
+  // -130 not writable, -131 nothing open, else 1.
+  int32_t SetCreatorCode(uint32_t code);
   int32_t UpgradeTables(uint32_t targetVersion);
   int32_t RenameTable(std::string_view oldName, std::string_view newName);
   // Makes every record appended so far visible to readers without changing

@@ -380,6 +380,14 @@ int32_t YDB_DataBaseEngine::WriteHeaderBlock(const void* data, uint64_t length) 
   return 1;
 }
 
+int32_t YDB_DataBaseEngine::SetCreatorCode(uint32_t code) {
+  if (!writable_) return -130;
+  if (!open_ || !info_) return -131;
+  info_->creatorCode = code;
+  info_->unchanged = 0;
+  return 1;
+}
+
 int32_t YDB_DataBaseEngine::UpgradeTables(uint32_t targetVersion) {
   if (!info_ || !writable_ || !open_) return targetVersion == 0x30003 ? -75 : targetVersion == 0x30004 ? -76 : static_cast<int32_t>(targetVersion);
   if (targetVersion == 0x30003 && info_->writtenVersion <= 0x30002) {

@@ -29,6 +29,13 @@ void EngineData::SetRegistrySettings(std::unique_ptr<RegistrySettingsSource> set
   registry_ = settings ? std::move(settings) : CreateRegistrySettings(".");
 }
 
+int EngineData::LoadEngineSettings(const std::string& server, bool alsoCommit, std::uint32_t identityLow,
+                                   std::uint32_t identityHigh) {
+  registry_->SetServer(server);
+  registry_->SetIdentity(identityLow, identityHigh);
+  return registry_->Run(alsoCommit);
+}
+
 void EngineData::ReleaseContents() {
   logins_.clear();
   // Domains are few; chains of nodes free themselves without recursion.

@@ -139,6 +139,11 @@ class EngineData {
   RegistrySettingsSource& RegistrySettings() { return *registry_; }
   const RegistrySettingsSource& RegistrySettings() const { return *registry_; }
   void SetRegistrySettings(std::unique_ptr<RegistrySettingsSource> settings);
+  // The engine's settings read: points the settings object at `server`,
+  // gives it the database identity to check (0, 0: none) and runs its read,
+  // with the "\Commit" pass when asked. Answers the read's result.
+  int LoadEngineSettings(const std::string& server, bool alsoCommit, std::uint32_t identityLow,
+                         std::uint32_t identityHigh);
 
   // --- Domains. The chain always begins with "[default]" (-1) and
   // "[local users]" (-2).

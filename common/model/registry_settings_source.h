@@ -28,6 +28,9 @@ class RegistrySettingsSource {
   // Reads the settings (the "\Service" values, then the "\Commit" values
   // over them when alsoCommit); answers the read's result.
   virtual int Run(bool alsoCommit) = 0;
+  // The database identity the read checks the stored one against (0 and 0:
+  // no check). Sources that keep no identity ignore it.
+  virtual void SetIdentity(std::uint32_t /*low*/, std::uint32_t /*high*/) {}
   // The security login of the mail settings; 0 none.
   virtual std::int32_t SmtpLogin() const = 0;
   virtual std::string DeviceFolderTemplate() const = 0;

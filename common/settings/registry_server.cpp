@@ -111,6 +111,11 @@ bool RegistryServer::ReadSettingValues(const Registry& registry, int mode, unsig
 }
 
 int RegistryServer::Read(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) {
+  return ReadWithCodes(server, mode, identityLow, identityHigh, {253, 252, kValueConsoleRead});
+}
+
+int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh,
+                                  const ReadCodes& codes) {
   // A missing BackupDir leaves the setting as it was: a "\Commit" pass
   // without one must not erase the folder that "\Service" gave.
   const int opened = OpenKey(server, mode, std::nullopt, false);
@@ -122,7 +127,7 @@ int RegistryServer::Read(const std::string& server, int mode, uint32_t identityL
     return CloseKey(-101);
   }
 
-  int check = 253;
+  int check = codes.missingNames;
   std::string name;
   std::string folder;
   const bool hasNames = registry.ValueExists("DatabaseName") && registry.ValueExists("DatabaseDir");
@@ -150,7 +155,7 @@ int RegistryServer::Read(const std::string& server, int mode, uint32_t identityL
     }
     if (stored != std::to_string(identity)) {
       AppendLog("Registry ID != Database ID. Registry will not be read");
-      check = 252;
+      check = codes.identityMismatch;
     } else {
       AppendLog("Registry ID = Database ID");
       check = 1;
@@ -169,7 +174,7 @@ int RegistryServer::Read(const std::string& server, int mode, uint32_t identityL
     settings_.databaseDir = folder;
   }
   hasIdentityValue_ = hasIdentity;
-  if (!ReadSettingValues(registry, mode, kValueConsoleRead)) return CloseKey(-101);
+  if (!ReadSettingValues(registry, mode, codes.readBit)) return CloseKey(-101);
 
   AppendLog("Registry read ok");
   readDatabaseDir_ = settings_.databaseDir;

@@ -86,6 +86,17 @@ class RegistryServer : public RegistryBase {
   void SetStatusClock(StatusClock clock) { clock_ = std::move(clock); }
 
  protected:
+  // The answers of a read that differ between the console's read and the
+  // engine's, and the use bit of the values it takes.
+  struct ReadCodes {
+    int missingNames;      // DatabaseName or DatabaseDir missing
+    int identityMismatch;  // YDB_ID differs from the identity given
+    unsigned readBit;      // kValueConsoleRead or kValueEngineRead
+  };
+  // The read both sides share: names check, identity check, then the values
+  // of `codes.readBit`; answers 1, 2, the codes above, the open error or -101.
+  int ReadWithCodes(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh,
+                    const ReadCodes& codes);
   // Reads every value of the settings table that the key holds and whose use
   // bits include `readBit` (kValueConsoleRead or kValueEngineRead), except
   // DatabaseName and DatabaseDir; applies the fix-ups. False, with the reason

@@ -1,0 +1,69 @@
+// The row tree that the monitor, response, event and audit lists fill: one
+// TreeRowRecord per row (what the view draws) and the narrow interface of a
+// tree that takes rows. The console's list views implement TreeRowTree over
+// their item models; the presentation code only appends rows through
+// AddTreeNode, so it runs without a window (tests use an in-memory tree).
+//
+// TreeRowRecord is a plain value. A tree is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// Row kinds (bits 4-7 of the flag word).
+inline constexpr uint16_t kTreeRowMonitor = 1;
+inline constexpr uint16_t kTreeRowDeviceOrUser = 2;
+inline constexpr uint16_t kTreeRowResponse = 3;
+inline constexpr uint16_t kTreeRowEvent = 4;
+
+// Font bits (bits 0-3 of the flag word).
+inline constexpr uint16_t kTreeRowBold = 1u << 0;
+inline constexpr uint16_t kTreeRowItalic = 1u << 1;
+inline constexpr uint16_t kTreeRowUnderline = 1u << 2;
+inline constexpr uint16_t kTreeRowStrikeOut = 1u << 3;  // the "Arial" font on level-1 rows
+
+struct TreeRowRecord {
+  int32_t id = 0;
+  int16_t imageIndex = 0;
+  // Bits 0-3 the font, 4-7 the row kind, 8-11 the text colour group (1, 2, 4,
+  // 8 or 9), 12-15 the background colour group.
+  uint16_t flags = 0;
+  // The record the row shows (a monitor, device, response, event, ...); not
+  // owned.
+  const void* record = nullptr;
+  std::optional<std::vector<std::string>> strings;
+  std::string caption;
+  std::string secondText;
+
+  uint16_t Font() const { return flags & 0x0F; }
+  uint16_t Kind() const { return (flags >> 4) & 0x0F; }
+  uint16_t TextColourGroup() const { return (flags >> 8) & 0x0F; }
+  uint16_t BackgroundGroup() const { return (flags >> 12) & 0x0F; }
+};
+
+class TreeRowTree {
+ public:
+  using RowId = int64_t;
+  static constexpr RowId kNoRow = -1;
+
+  virtual ~TreeRowTree() = default;
+  // Appends `row` as the last child of `parent` (kNoRow: a top-level row)
+  // and answers the new row; kNoRow when the parent does not exist.
+  virtual RowId AppendRow(RowId parent, const TreeRowRecord& row) = 0;
+  // The row's record; nullptr for a row that does not exist.
+  virtual const TreeRowRecord* Row(RowId row) const = 0;
+};
+
+// Appends a child row of `parent` with the given values, or, with a
+// copy-from row, with that row's values (its record and strings included).
+// Answers the new row; kNoRow when the parent or the copy-from row does not
+// exist.
+TreeRowTree::RowId AddTreeNode(TreeRowTree& tree, TreeRowTree::RowId copyFrom, TreeRowTree::RowId parent,
+                               const std::string& caption, const std::string& secondText, uint16_t flags,
+                               int16_t imageIndex, const void* record);
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+#include "engine/cycle_stages.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/database/ydb_writer.h"
+#include "engine/engine_log.h"
+#include "engine/scanning_engine.h"
+
+namespace qv {
+namespace {
+
+// The line a stage that does nothing yet leaves in the engine log.
+void Skipped(ScanningEngine& engine, const std::string& stage) {
+  WriteEngineLog(engine, 4, 0, nullptr, false, stage + ": nothing to do in this engine");
+}
+
+int32_t RefuseFileOperation(ScanningEngine& engine, const std::string& from, const std::string& to) {
+  engine.MoveErrorText() = "moving files from " + from + " to " + to + " is not available in this engine";
+  return -1;
+}
+
+}  // namespace
+
+int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path) {
+  YDB_DataBaseEngine& database = engine.Database();
+  EngineDataStore& store = engine.Model().store;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+    EngineDataStore fresh;
+    fresh.SetDefaults();
+    const int32_t created = CreateStandardDatabase(database, path, fresh.Bytes());
+    if (created <= 0) return created;
+    store = fresh;
+    return kMountCreated;
+  }
+  const int32_t opened = database.Open(path, true);
+  if (opened <= 0) return opened;
+  EngineDataStore stored;
+  if (database.ReadHeaderBlock(&stored, sizeof stored) > 0) store = stored;
+  return opened;
+}
+
+CycleStages DefaultCycleStages() {
+  CycleStages stages;
+  stages.mount = MountOrCreateDatabase;
+  stages.parseLastEvents = [](ScanningEngine& engine, std::span<const uint8_t>, bool, CycleStages::EventList&) {
+    Skipped(engine, "Events of the last scan");
+    return int32_t{0};
+  };
+  stages.applyCommits = [](ScanningEngine& engine, std::string&) {
+    Skipped(engine, "Commit files");
+    return int32_t{0};
+  };
+  stages.moveFilesByPattern = [](ScanningEngine& engine, const std::string& from, const std::string& to,
+                                 const std::string&) { return RefuseFileOperation(engine, from, to); };
+  stages.moveFolder = [](ScanningEngine& engine, const std::string& from, const std::string& to) {
+    return RefuseFileOperation(engine, from, to);
+  };
+  stages.dayShift = [](ScanningEngine& engine) { Skipped(engine, "Daily upkeep"); };
+  stages.checkFileSizes = [](ScanningEngine& engine) { Skipped(engine, "File sizes"); };
+  stages.upgradeDatabase = [](ScanningEngine& engine) {
+    Skipped(engine, "Database upgrade");
+    return int32_t{1};
+  };
+  stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
+                          int64_t) { Skipped(engine, "Online error report"); };
+  stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
+  stages.scanDevices = [](ScanningEngine& engine, int64_t) { Skipped(engine, "Scan phase"); };
+  stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
+  stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
+  stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
+  stages.saveDatabase = [](ScanningEngine& engine) {
+    Skipped(engine, "Save");
+    return int32_t{1};
+  };
+  stages.sendHeartbeat = [](ScanningEngine& engine) { Skipped(engine, "Heartbeat"); };
+  return stages;
+}
+
+}  // namespace qv

@@ -1,0 +1,80 @@
+// CycleStages: the stages of a scan cycle that belong to other parts of the
+// engine (the database loader, the commit application, the file operations
+// of the daily upkeep, the scan phase, mail, the save, the heartbeat), each
+// one replaceable function. The cycle (scanning_engine.h) calls them at its
+// steps; tests put fakes in, and each part of the engine fills its stage.
+//
+// DefaultCycleStages gives what the engine does until then: every stage
+// logs that it did nothing and answers neutrally (0 changes, save done),
+// except two. The file operations refuse (-1 with a move-error text), so a
+// changed folder is never reported moved; and the mount opens the database
+// for writing and reads its settings block, or, when the file does not
+// exist, creates an empty database and answers kMountCreated, so that the
+// cycle's new-database branch runs.
+//
+// A table of plain functions; each is called on the service thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/records/event_object.h"
+
+namespace qv {
+
+class ScanningEngine;
+
+// A mount result above 1000: the file did not exist and was created.
+inline constexpr int32_t kMountCreated = 1003;
+
+struct CycleStages {
+  using EventList = std::vector<std::unique_ptr<EventObject>>;
+
+  // Mounts the database at `path` for writing and loads the model: 1 (or
+  // another positive code) mounted, above 1000 created anew, 0 or negative
+  // the mount's failure.
+  std::function<int32_t(ScanningEngine&, const std::string& path)> mount;
+  // Parses an events record into `events`: the number of events, -2 for a
+  // damaged record, or -(n + 1000) when the record needs n bytes.
+  std::function<int32_t(ScanningEngine&, std::span<const uint8_t> record, bool acceptOtherSize, EventList& events)>
+      parseLastEvents;
+  // Applies the pending commit files: the number of changes, or negative;
+  // `logText` collects what the application reports.
+  std::function<int32_t(ScanningEngine&, std::string& logText)> applyCommits;
+  // Moves the files of `from` that match `pattern` into `to` (created when
+  // missing, overwriting): 1, or -1 with the engine's move-error text set.
+  std::function<int32_t(ScanningEngine&, const std::string& from, const std::string& to, const std::string& pattern)>
+      moveFilesByPattern;
+  // Moves the folder `from` to `to` as a whole, replacing: 1, or -1.
+  std::function<int32_t(ScanningEngine&, const std::string& from, const std::string& to)> moveFolder;
+  // The daily upkeep and the file-size check.
+  std::function<void(ScanningEngine&)> dayShift;
+  std::function<void(ScanningEngine&)> checkFileSizes;
+  // Upgrades a database whose settings version is below the current one.
+  std::function<int32_t(ScanningEngine&)> upgradeDatabase;
+  // The online service's error report (code text, message, identity text,
+  // number) and usage report.
+  std::function<void(ScanningEngine&, const std::string& code, const std::string& message,
+                     const std::string& identity, int64_t number)>
+      reportError;
+  std::function<void(ScanningEngine&)> usageReport;
+  // The scan phase, credited with the seconds since the previous cycle.
+  std::function<void(ScanningEngine&, int64_t lostSeconds)> scanDevices;
+  std::function<void(ScanningEngine&)> sendEventMail;
+  std::function<void(ScanningEngine&)> sendReminders;
+  std::function<void(ScanningEngine&)> resendQueuedMail;
+  // The save at the end of the cycle: positive saved, negative failed.
+  std::function<int32_t(ScanningEngine&)> saveDatabase;
+  std::function<void(ScanningEngine&)> sendHeartbeat;
+};
+
+CycleStages DefaultCycleStages();
+
+// The default mount (see above).
+int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path);
+
+}  // namespace qv

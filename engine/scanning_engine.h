@@ -1,0 +1,152 @@
+// ScanningEngine: one scan cycle of the engine, from reading the service
+// settings to leaving the status (0, 0) in the registry store.
+//
+// One start of mosswick constructs one engine, calls RunScanCycle once and
+// destroys it (engine_host.h). The constructor reads the service settings
+// ("\Service", no identity), probes this machine and sets the database
+// location; RunScanCycle runs the cycle: crash check, mount (or creation),
+// last-scan events, settings with "\Commit", commit files, folder moves,
+// daily upkeep, scan phase, mail, save, unmount and the settings
+// write-back. Every stage is announced as a (step, progress) pair and a
+// status text in "\Service" and logged through WriteEngineLog. The stages
+// that other parts of the engine own are a CycleStages table.
+//
+// A fatal line (a negative code) writes (-1, code) and throws
+// EngineFatalStop; the constructor's fatal checks and the crash check throw
+// it without a status. The engine never polls for a stop request.
+//
+// Used by the service thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/connectors/smtp_sender.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/model/engine_data.h"
+#include "common/settings/file_connection_control.h"
+#include "engine/cycle_stages.h"
+#include "engine/engine_registry_server.h"
+#include "engine/network_devices2.h"
+#include "platform/syslog_writer.h"
+
+namespace qv {
+
+inline constexpr const char* kEngineBuildText = "Quorvantis Engine, build #257. Started: ";
+inline constexpr uint32_t kNewDatabaseCreatorCode = 66143;
+
+// What a ScanningEngine is made with besides its stages.
+struct ScanningEngineSetup {
+  CycleStages stages = DefaultCycleStages();
+  // The server-information probe of this machine (ReadLocalServerInfo).
+  std::function<int(NetworkDevices2&)> serverProbe;
+  // Where syslog lines go; null: none.
+  const SyslogWriter* syslog = nullptr;
+  // The file system of the database file; null: the real one.
+  std::shared_ptr<FileSystem> databaseFileSystem;
+  // Told each (step, progress) pair the cycle writes, after the write.
+  std::function<void(int step, int progress)> statusObserver;
+};
+
+class ScanningEngine {
+ public:
+  using Notice = std::pair<std::string, std::string>;  // (code as decimal text, text)
+
+  // Construction steps 1 to 8; throws EngineFatalStop with -2000 when the
+  // service settings cannot be read, -2001 when the probe fails.
+  explicit ScanningEngine(ScanningEngineSetup setup = {});
+  // Unmounts a still-mounted database without writing its header.
+  ~ScanningEngine();
+  ScanningEngine(const ScanningEngine&) = delete;
+  ScanningEngine& operator=(const ScanningEngine&) = delete;
+
+  // The cycle; answers the settings block's idle minutes.
+  int RunScanCycle();
+
+  // Reads the last scan's events record into a buffer of `size` bytes and
+  // parses it, reading again with the size the parser asks for; events
+  // carried over once already are dropped, the others marked carried (bit
+  // 31). The number of events kept, or the read's or parser's failure.
+  int32_t LoadLastScanEvents(uint64_t size);
+  // The blocks of a pairing chain whose entry area is empty.
+  static int CountEmptyPairingBlocks(const Pairings* chain);
+
+  // --- State the stages and the log writer use.
+  EngineData& Model() { return *model_; }
+  YDB_DataBaseEngine& Database() { return *database_; }
+  EngineRegistryServer& Settings();
+  const FileConnectionControl& Location() const { return location_; }
+  CycleStages& Stages() { return stages_; }
+  SMTP_Sender* MailSender() { return mailSender_.get(); }
+  const SyslogWriter* Syslog() const { return syslog_; }
+  const NetworkDevices2& LocalMachine() const { return localMachine_; }
+  CycleStages::EventList& LastScanEvents() { return lastScanEvents_; }
+  std::vector<Notice>& Notices() { return notices_; }
+
+  bool FatalSuppression() const { return fatalSuppression_; }
+  bool InitialScan() const { return initialScan_; }
+  void SetInitialScan(bool on) { initialScan_ = on; }
+  int SettingsResult() const { return settingsResult_; }
+  uint16_t EngineVersionCode() const { return engineVersionCode_; }
+  const std::string& LocalMachineName() const { return localMachineName_; }
+  const std::string& LocalComputerName() const { return localComputerName_; }
+  std::string& MoveErrorText() { return moveErrorText_; }
+  DateTime StartTime() const { return startTime_; }
+  TimeTag StartStamp() const { return startStamp_; }
+  // The status text of the previous cycle ("0E0 [...]" after a clean end).
+  const std::string& PreviousStatusText() const { return previousStatusText_; }
+
+  // Log files that could not be opened are reported to syslog once a cycle.
+  bool NoteLogOpenFailure() { return !std::exchange(logOpenFailureReported_, true); }
+
+ private:
+  void Banner();
+  void CrashCheck();
+  void Mount();
+  void LoadSettingsAndCommits();
+  void MoveFolders();
+  void Unmount();
+  void Status(int step, int progress);
+  void Message(const std::string& text);
+  void Log(int level, int32_t code, const std::string& text);
+  // The three folder moves and their cancellations.
+  void MoveDatabaseFolder(const std::string& old, const std::string& now);
+  void MoveLogFolder(const std::string& old, const std::string& now);
+  void MoveScriptFolder(const std::string& old, const std::string& now);
+  void CancelledMoveEvent(const std::string& text);
+
+  bool fatalSuppression_ = true;
+  bool initialScan_ = false;
+  bool logOpenFailureReported_ = false;
+  uint16_t engineVersionCode_ = 0;
+  int settingsResult_ = 0;
+  int startHour_ = 0;
+  int64_t lostSeconds_ = 0;
+  int32_t commitResult_ = 0;
+  TimeTag startStamp_;
+  DateTime startTime_;
+  std::unique_ptr<EngineData> model_;
+  std::unique_ptr<YDB_DataBaseEngine> database_;
+  NetworkDevices2 localMachine_;
+  std::unique_ptr<SMTP_Sender> mailSender_;
+  CycleStages::EventList lastScanEvents_;
+  std::vector<Notice> notices_;
+  std::string localComputerName_;
+  std::string localMachineName_;
+  std::string moveErrorText_;
+  std::string previousStatusText_;
+  std::string previousMessage_;
+  std::string registryIdentity_;
+  int previousStep_ = 0;
+  int previousProgress_ = 0;
+  FileConnectionControl location_;
+  CycleStages stages_;
+  const SyslogWriter* syslog_ = nullptr;
+  std::function<void(int, int)> statusObserver_;
+};
+
+}  // namespace qv

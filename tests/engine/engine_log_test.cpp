@@ -1,0 +1,186 @@
+#include "engine/engine_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/records/dynamic_data.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/syslog_receiver.h"
+
+namespace qv::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr uint32_t kBit12 = 1u << 12;
+constexpr uint32_t kBit13 = 1u << 13;
+
+class EngineLogTest : public EngineTest {
+ protected:
+  void SetUp() override { NameDatabase(); }
+
+  // An engine before its cycle: fatal lines are written but do not stop.
+  std::unique_ptr<ScanningEngine> MakeEngine() {
+    auto engine = std::make_unique<ScanningEngine>(EngineSetup());
+    engine->SetInitialScan(false);
+    EngineDataStore& store = engine->Model().store;
+    store.logLevel = 3;
+    store.engineOptions = kEngineOptionServiceLog | kEngineOptionEventFile;
+    return engine;
+  }
+};
+
+TEST_F(EngineLogTest, FilterAndPrefixes) {
+  struct Case {
+    bool initial;
+    bool times;
+    int level;
+    int32_t code;
+    const char* text;
+    const char* line;  // nullptr: not written
+  };
+  const Case cases[] = {
+      {false, false, 3, 0, "three", "three\r\n"},
+      {false, false, 4, 0, "four", nullptr},
+      {false, false, 4, 20, "four coded 20", "four coded 20\r\n"},
+      {false, false, 9, 25, "nine coded 25", "nine coded 25\r\n"},
+      {false, false, 4, 19, "four coded 19", nullptr},
+      {true, false, 1, 1, "level one code one", "level one code one\r\n"},
+      {true, false, 5, 0, "initial five", "initial five\r\n"},
+      {true, false, 6, 0, "initial six", nullptr},
+      {false, false, 0, -2030, "moving", "[E2030]: moving\r\n"},
+      {false, true, 0, -2030, "timed", "[E2030]: timed\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove(LogPath());
+    auto engine = MakeEngine();
+    engine->SetInitialScan(c.initial);
+    if (c.times) engine->Model().store.engineOptions |= kEngineOptionLogTimeStamps;
+    EXPECT_EQ(WriteEngineLog(*engine, c.level, c.code, nullptr, false, c.text), 1);
+    const std::string log = ReadFile(LogPath());
+    if (c.line == nullptr) {
+      EXPECT_EQ(log, "");
+    } else if (c.times) {
+      // "hh:nn:ss: " first.
+      ASSERT_EQ(log.size(), 10 + std::strlen(c.line));
+      EXPECT_EQ(log.substr(2, 1), ":");
+      EXPECT_EQ(log.substr(8, 2), ": ");
+      EXPECT_EQ(log.substr(10), c.line);
+    } else {
+      EXPECT_EQ(log, c.line);
+    }
+  }
+}
+
+TEST_F(EngineLogTest, EmptyTextDoesNothing) {
+  auto engine = MakeEngine();
+  EXPECT_EQ(WriteEngineLog(*engine, 0, -2030, nullptr, false, ""), 0);
+  EXPECT_EQ(WriteEngineLog(*engine, 0, 5, nullptr, false, ""), 0);
+  EXPECT_TRUE(engine->Notices().empty());
+  EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+TEST_F(EngineLogTest, NoticesAndCode30Options) {
+  struct Case {
+    uint32_t options;
+    int32_t code;
+    bool eventLine;
+    bool notice;
+    bool notification;
+  };
+  const Case cases[] = {
+      {0, 1, false, true, false},           {0, 0, false, false, false},
+      {0, 30, false, false, false},         {kBit13, 30, false, true, false},
+      {kBit12, 30, false, false, true},     {kBit12 | kBit13, 30, true, true, false},
+      {kBit12, 31, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.options << " " << c.code << " " << c.eventLine);
+    auto engine = MakeEngine();
+    engine->Model().store.engineOptions |= c.options;
+    const size_t events = engine->Model().Events().size();
+    WriteEngineLog(*engine, 9, c.code, nullptr, c.eventLine, "noted");
+    EXPECT_EQ(engine->Notices().size(), c.notice ? 1u : 0u);
+    if (c.notice) {
+      EXPECT_EQ(engine->Notices()[0], ScanningEngine::Notice(std::to_string(c.code), "noted"));
+    }
+    ASSERT_EQ(engine->Model().Events().size(), events + (c.notification ? 1 : 0));
+    if (c.notification) {
+      EXPECT_EQ(engine->Model().Events().back()->Kind(), kEventKindNotification);
+      EXPECT_EQ(engine->Model().Events().back()->Text(), "noted");
+    }
+  }
+}
+
+TEST_F(EngineLogTest, EventLinesGoToTheEventLogAndADevicesFirstEventsFile) {
+  auto engine = MakeEngine();
+  engine->Model().store.logLevel = 5;
+  engine->Model().store.engineOptions |= kEngineOptionPerNodeFolders;
+  DynamicData device(1);
+  std::strcpy(device.name, "pc7");
+  device.optionsB |= 1u << 15;
+  EXPECT_EQ(WriteEngineLog(*engine, 3, 0, &device, true, "pc7;offline"), 1);
+  const std::string folder = DeviceLogFolder(*engine, device);
+  ASSERT_THAT(folder, HasSubstr(Folder() + "Devices/"));
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_EQ(ReadFile(folder + "Events.csv"), "pc7;offline\r\n");
+  EXPECT_EQ(ReadFile(Folder() + "net_events.csv"), "pc7;offline\r\n");
+  EXPECT_EQ(ReadFile(LogPath()), "Creating folder: " + folder + "Events.csv\r\n");
+
+  // The second line finds the file: no folder line.
+  EXPECT_EQ(WriteEngineLog(*engine, 3, 0, &device, true, "pc7;online"), 1);
+  EXPECT_EQ(ReadFile(folder + "Events.csv"), "pc7;offline\r\npc7;online\r\n");
+  EXPECT_THAT(ReadFile(LogPath()), Not(HasSubstr("online")));
+
+  // A device without its own flag writes only the global event log.
+  DynamicData other(1);
+  std::strcpy(other.name, "pc8");
+  EXPECT_EQ(WriteEngineLog(*engine, 3, 0, &other, true, "pc8;offline"), 1);
+  EXPECT_FALSE(std::filesystem::exists(DeviceLogFolder(*engine, other)));
+
+  // Event logging off: nothing.
+  engine->Model().store.engineOptions &= ~kEngineOptionEventFile;
+  EXPECT_EQ(WriteEngineLog(*engine, 3, 0, &device, true, "pc7;gone"), 1);
+  EXPECT_THAT(ReadFile(Folder() + "net_events.csv"), Not(HasSubstr("gone")));
+}
+
+TEST_F(EngineLogTest, ADeviceFolderThatCannotBeCreatedAnswersMinus3) {
+  auto engine = MakeEngine();
+  engine->Model().store.engineOptions |= kEngineOptionPerNodeFolders;
+  std::ofstream(Folder() + "Devices") << "a file where the folder belongs";
+  DynamicData device(1);
+  std::strcpy(device.name, "pc7");
+  device.optionsB |= 1u << 15;
+  EXPECT_EQ(WriteEngineLog(*engine, 3, 0, &device, true, "pc7;offline"), -3);
+}
+
+TEST_F(EngineLogTest, AnUnopenableLogFileIsReportedToSyslogOncePerCycle) {
+  SyslogReceiver receiver(home_.Path());
+  SyslogWriter syslog("mosswick", receiver.Path());
+  ScanningEngineSetup setup = EngineSetup();
+  setup.syslog = &syslog;
+  PutOne(kServiceKey, "DatabaseLog", RegistryValue::String(Folder() + "no-such-folder/"));
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  const auto lines = receiver.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], HasSubstr("mosswick["));
+  EXPECT_THAT(lines[0], HasSubstr(Folder() + "no-such-folder/net.log"));
+}
+
+TEST_F(EngineLogTest, WithTheEngineLogOffAFatalLineStillStops) {
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [](ScanningEngine& engine, int64_t) {
+    engine.Model().store.engineOptions &= ~kEngineOptionServiceLog;
+    WriteEngineLog(engine, 0, -2044, nullptr, false, "STOP: Could not write audit data");
+  };
+  EXPECT_EQ(RunCycle(std::move(setup)), -2044);
+  EXPECT_EQ(Number("Engine_Progress"), -2044);
+  EXPECT_THAT(ReadFile(LogPath()), Not(HasSubstr("audit data")));
+}
+
+}  // namespace
+}  // namespace qv::test
