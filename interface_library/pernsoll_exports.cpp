@@ -10,8 +10,9 @@
 //   CleanMemory releases what the library and the caller's handed-over
 //   buffers left in a request (request_record.h), each through the locator
 //   of wmi_locator.h.
-// - Audit: -10 for no record, -11 for a record that still holds a result, -1
-//   otherwise; InterfaceCleanAudit answers 1 for an idle record.
+// - Audit: InterfaceAudit runs a whole audit of a machine into its record
+//   and InterfaceCleanAudit hands back what it left there (audit_request.h;
+//   both catch every exception themselves).
 // - Directory: every call answers -1 (nothing can be bound); CloseLDAP does
 //   nothing.
 // - Service-logon right: ModifyACL answers 13 with a line on standard error.
@@ -23,6 +24,7 @@
 
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
+#include "interface_library/audit_request.h"
 #include "interface_library/request_record.h"
 #include "interface_library/wmi_log.h"
 #include "interface_library/wmi_method_request.h"
@@ -88,18 +90,9 @@ int32_t CleanMemory(qv::WMI_Interface* request, int32_t releaseComObjects, int32
   }
 }
 
-int32_t InterfaceAudit(qv::WMI_AuditInterface* audit) {
-  if (audit == nullptr) return -10;
-  if (audit->result != nullptr || audit->session != nullptr || audit->collector != nullptr) return -11;
-  return -1;
-}
+int32_t InterfaceAudit(qv::WMI_AuditInterface* audit) { return qv::InterfaceAuditRequest(audit); }
 
-int32_t InterfaceCleanAudit(qv::WMI_AuditInterface* audit) {
-  if (audit == nullptr) return -10;
-  const bool idle = audit->resultText == nullptr && audit->result == nullptr && audit->session == nullptr &&
-                    audit->collector == nullptr;
-  return idle ? 1 : -1;
-}
+int32_t InterfaceCleanAudit(qv::WMI_AuditInterface* audit) { return qv::InterfaceCleanAuditRequest(audit); }
 
 int32_t OpenLDAPObject(int32_t, char16_t*, int32_t, int32_t, const char16_t*, const char16_t*, const char16_t*) {
   return -1;

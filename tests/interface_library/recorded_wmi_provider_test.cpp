@@ -166,7 +166,7 @@ TEST_F(RecordedProviderTest, QueriesAnswerTheClassFileInItsOrder) {
       {"SELECT Caption FROM Win32_OperatingSystem", "Caption", {"Microsoft Windows 10 Pro", "=1"}},
       {"SELECT Name FROM Win32_Service WHERE Name = 'nothing'", "Name", {"=1"}},
       // A class of the schema the machine has no file for: no instances.
-      {"SELECT * FROM Win32_BIOS", "Name", {"=1"}},
+      {"SELECT * FROM Win32_Battery", "Name", {"=1"}},
   };
   RecordedWmiProvider provider = Provider();
   auto connection = Connect(provider, "\\\\pc1\\root\\cimv2");

@@ -1,0 +1,103 @@
+// InterfaceAudit through the real libpernsoll.so, bound as the engine binds
+// it: the recorded machine pc1 against its expected dump, a host without a
+// recorded folder ("nohost", unreachable), and this machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/base/fixed_text.h"
+#include "common/connectors/interface_binder.h"
+#include "common/connectors/interface_boundary.h"
+#include "common/records/audit_records.h"
+#include "common/records/audit_summary.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/wmi_fixtures.h"
+
+namespace qv::test {
+namespace {
+
+class AuditExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InterfaceLibraryLocation where;
+    where.fileName = QV_PERNSOLL_PATH;
+    handle_ = BindAuditInterface(&audit_, &clean_, where);
+    ASSERT_NE(handle_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(clean_(&request_), 1);
+    EXPECT_EQ(UnbindAuditInterface(handle_), 1);
+  }
+
+  TempHome home_;
+  ScopedVariable recorded_{"QUORVANTIS_WMI_RECORDED", RecordedMachinesFixture().string()};
+  ScopedVariable noRemote_{"QUORVANTIS_WMI_NO_REMOTE", "1"};
+  LibraryHandle handle_ = nullptr;
+  InterfaceAuditFn audit_ = nullptr;
+  InterfaceCleanAuditFn clean_ = nullptr;
+  WMI_AuditInterface request_{};
+};
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(AuditExportTest, RecordedPc1MatchesItsExpectedDump) {
+  request_.target = u"pc1";
+  request_.computerName = u"pc1";
+  for (int n = kAuditBase; n <= kAuditSoftware; ++n) request_.switches[n] = 1;
+  ASSERT_EQ(audit_(&request_), 1);
+  ASSERT_NE(request_.result, nullptr);
+  std::vector<std::string> lines = {AuditSummaryLine(*request_.result)};
+  for (const std::string& line : AuditListCounts(*request_.result)) lines.push_back(line);
+  for (const std::string& line : AuditDumpLines(*request_.result)) lines.push_back(line);
+  const std::filesystem::path expected = RecordedMachinesFixture().parent_path() / "audit" / "pc1_system.txt";
+  const std::vector<std::string> wanted = ReadLines(expected);
+  EXPECT_EQ(lines, wanted) << "expected in " << expected;
+  if (lines != wanted && std::getenv("QV_WRITE_EXPECTED") != nullptr) {
+    std::ofstream out(expected);
+    for (const std::string& line : lines) out << line << "\n";
+  }
+}
+
+TEST_F(AuditExportTest, NohostAnswersMinusOneWithItsNotesAndKeepsTheResult) {
+  request_.target = u"nohost";
+  request_.ipv4 = 0xC0A80114;
+  request_.switches[kAuditBase] = 1;
+  EXPECT_EQ(audit_(&request_), -1);
+  ASSERT_NE(request_.result, nullptr);
+  EXPECT_EQ(request_.result->progress, 1000);
+  EXPECT_EQ(request_.result->ipv4, 0xC0A80114u);
+  EXPECT_EQ(request_.session, nullptr);
+  EXPECT_EQ(request_.collector, nullptr);
+  const std::string text = Utf16ToUtf8(WideTextView(request_.resultText));
+  EXPECT_NE(text.find("\\\\nohost\\root\\cimv2"), std::string::npos) << text;
+  EXPECT_NE(text.find("Win32_OperatingSystem.\n Not connected!.\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Win32_Processor.\n Not connected!.\n"), std::string::npos) << text;
+  EXPECT_EQ(clean_(&request_), 1);
+  EXPECT_EQ(request_.result, nullptr);
+  EXPECT_EQ(request_.resultText, nullptr);
+}
+
+TEST_F(AuditExportTest, ThisMachine) {
+  request_.switches[kAuditBase] = 1;
+  ASSERT_EQ(audit_(&request_), 1);
+  const PK_WMI_Common& r = *request_.result;
+  EXPECT_EQ(r.progress, 1000);
+  EXPECT_GT(r.physicalMemoryMB, 0u);
+  EXPECT_NE(r.computerName, nullptr);
+  EXPECT_GT(r.logicalProcessorCount, 0u);
+  EXPECT_EQ(r.osVersion, 0u) << "Linux never poses as a Windows release";
+  EXPECT_EQ(r.memoryBlocks, nullptr) << "classes the local provider does not map stay empty";
+  EXPECT_EQ(r.processors, nullptr);
+}
+
+}  // namespace
+}  // namespace qv::test
