@@ -1,5 +1,6 @@
 #include "interface_library/audit_collector.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -57,6 +58,11 @@ bool AuditCollector::CimV2Connected() const {
 
 void AuditCollector::Note(std::string_view text) { log_.Note(text); }
 
+void AuditCollector::SetProgress(int32_t progress) {
+  result_.progress = progress;
+  if (progressObserver_) progressObserver_(progress);
+}
+
 bool AuditCollector::StartQuery(WmiNamespaceConnection* connection, std::string_view classOrQuery, int propertyCount,
                                 bool enumerateClass) {
   Note(classOrQuery);
@@ -68,7 +74,7 @@ bool AuditCollector::StartQuery(WmiNamespaceConnection* connection, std::string_
     Note(" Not connected!");
     return false;
   }
-  result_.progress += 1;
+  SetProgress(result_.progress + 1);
   propertyCount_ = propertyCount;
   rowCount_ = 0;
   lastResult_ = 0;
@@ -161,7 +167,7 @@ int AuditCollector::ReadCommonClass(const AuditClassTable& table) {
 }
 
 int AuditCollector::Run() {
-  result_.progress = 0;
+  SetProgress(0);
   Note("Collect");
   if (switches_[kAuditBase] == 1) Note("AuditBase");
   if (switches_[kAuditServer] == 1) Note("AuditServer");
@@ -208,7 +214,7 @@ int AuditCollector::Run() {
   } else {
     DestroyAuditChain(std::exchange(result_.processors, nullptr));
   }
-  result_.progress = 100;
+  SetProgress(100);
 
   if (switches_[kAuditServer] == 1) {
     Note("AuditServer");
@@ -223,13 +229,13 @@ int AuditCollector::Run() {
       result_.shareCount = static_cast<uint32_t>(CollectShares(Switch(kAuditLeaveOutAdminShares)));
     }
   }
-  result_.progress = 200;
+  SetProgress(200);
   if (Switch(kAuditProcesses)) CollectProcesses();
-  result_.progress = 300;
+  SetProgress(300);
   if (Switch(kAuditServices)) result_.serviceCount = static_cast<uint32_t>(CollectServices());
-  result_.progress = 400;
+  SetProgress(400);
   if (Switch(kAuditHotFixes)) result_.hotFixCount = static_cast<uint32_t>(CollectHotFixes());
-  result_.progress = 500;
+  SetProgress(500);
   if (Switch(kAuditDevices)) {
     result_.videoCount = static_cast<uint32_t>(CollectVideoControllers());
     result_.monitorCount = static_cast<uint32_t>(CollectDesktopMonitors());
@@ -238,16 +244,16 @@ int AuditCollector::Run() {
     CollectPointingDevices();
     CollectPortConnectors();
   }
-  result_.progress = 600;
+  SetProgress(600);
   if (Switch(kAuditSoftware)) result_.productCount = static_cast<uint32_t>(CollectProducts());
-  result_.progress = 800;
+  SetProgress(800);
   result_.normalAccount = 0;
   if (!Switch(kAuditSkipLocalAccountLookup) && result_.userName != nullptr && result_.computerName != nullptr) {
     AsciiLower(result_.userName);
     AsciiLower(result_.computerName);
     if (std::strstr(result_.userName, result_.computerName) != nullptr) CollectLocalAccount();
   }
-  result_.progress = 1000;
+  SetProgress(1000);
   return 1;
 }
 

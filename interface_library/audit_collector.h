@@ -87,6 +87,8 @@ class AuditCollector {
 
   // The whole run; returns 1.
   int Run();
+  // Told every value the progress word takes, as it takes it (tests).
+  void SetProgressObserver(std::function<void(int32_t)> observer) { progressObserver_ = std::move(observer); }
 
   // Appends "<text>.\n" to the audit log.
   void Note(std::string_view text);
@@ -153,6 +155,7 @@ class AuditCollector {
   bool LogicalCountReported() const { return logicalCountReported_; }
 
  private:
+  void SetProgress(int32_t progress);
   // Stores one value by a plain-copy rule into `target`.
   void Store(const AuditPropertyRule& rule, const AuditValue& value, void* target);
 
@@ -168,6 +171,7 @@ class AuditCollector {
   int rowCount_ = 0;
   HResult lastResult_ = 0;
   bool logicalCountReported_ = false;
+  std::function<void(int32_t)> progressObserver_;
 };
 
 // Whether `text` holds `part` (with regard to case).

@@ -86,6 +86,26 @@ TEST_F(AuditExportTest, NohostAnswersMinusOneWithItsNotesAndKeepsTheResult) {
   EXPECT_EQ(request_.resultText, nullptr);
 }
 
+TEST_F(AuditExportTest, AMachineThatAcceptsOneLoginOnly) {
+  request_.target = u"pc2";
+  request_.user = u"PC2\\auditor";
+  request_.password = u"not-the-password";
+  EXPECT_EQ(audit_(&request_), -1);
+  ASSERT_NE(request_.result, nullptr);
+  EXPECT_EQ(request_.result->computerName, nullptr);
+  std::string text = Utf16ToUtf8(WideTextView(request_.resultText));
+  EXPECT_EQ(text.find("not-the-password"), std::string::npos) << text;
+  EXPECT_NE(text.find("Win32_OperatingSystem.\n Not connected!.\n"), std::string::npos) << text;
+  ASSERT_EQ(clean_(&request_), 1);
+
+  request_.password = u"Recorded-2";
+  EXPECT_EQ(audit_(&request_), 1);
+  ASSERT_NE(request_.result, nullptr);
+  EXPECT_NE(request_.result->computerName, nullptr);
+  text = Utf16ToUtf8(WideTextView(request_.resultText));
+  EXPECT_EQ(text.find("Recorded-2"), std::string::npos) << "no password in the result text";
+}
+
 TEST_F(AuditExportTest, ThisMachine) {
   request_.switches[kAuditBase] = 1;
   ASSERT_EQ(audit_(&request_), 1);
