@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/connectors/interface_boundary.h"
 #include "common/records/audit_records.h"
@@ -109,6 +110,26 @@ class AuditCollector {
                std::span<const char* const> names, const std::function<void(const PropertyReader&)>& row);
   // Reads a plain-copy class into the result; returns the number of rows.
   int ReadCommonClass(const AuditClassTable& table);
+  // Reads a plain-copy class into nodes (rule offsets are node offsets): a
+  // new node per row, put at the head of `list` before its properties are
+  // read; returns the number of rows.
+  template <typename Node>
+  int ReadNodeClass(const AuditClassTable& table, Node*& list) {
+    std::vector<const char*> names;
+    names.reserve(table.properties.size());
+    for (const AuditPropertyRule& rule : table.properties) names.push_back(rule.property);
+    return ReadRows(connections_[kCimV2], table.className, true, names, [&](const PropertyReader& read) {
+      auto* node = new Node();
+      node->next = list;
+      list = node;
+      for (std::size_t i = 0; i < table.properties.size(); ++i) {
+        if (const std::optional<AuditValue> value = read(i)) Store(table.properties[i], *value, node);
+      }
+    });
+  }
+  // Stores one value by a plain-copy rule into the record at `target`; a
+  // value of another type than the rule takes is skipped.
+  void Store(const AuditPropertyRule& rule, const AuditValue& value, void* target);
 
   // System collectors.
   int CollectPhysicalMemory();
@@ -156,8 +177,6 @@ class AuditCollector {
 
  private:
   void SetProgress(int32_t progress);
-  // Stores one value by a plain-copy rule into `target`.
-  void Store(const AuditPropertyRule& rule, const AuditValue& value, void* target);
 
   WmiSession& session_;
   PK_WMI_Common& result_;

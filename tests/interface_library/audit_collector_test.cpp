@@ -72,5 +72,31 @@ TEST_F(AuditCollectorTest, AQueryThatDoesNotOpenNotesNotOk) {
   });
 }
 
+TEST_F(AuditCollectorTest, PlainCopyTablesFillNodes) {
+  machine_->AddInstance("root\\cimv2", Instance("Win32_DesktopMonitor", {{"MonitorManufacturer", WmiValue::Text(" Dell")},
+                                                                          {"Name", WmiValue::Text("P2419H")},
+                                                                          {"ScreenWidth", WmiValue::Unsigned(1920)}}));
+  machine_->AddInstance("root\\cimv2", Instance("Win32_DesktopMonitor", {{"ScreenHeight", WmiValue::Unsigned(768)}}));
+  OnNewThread([&] {
+    WmiSession session(false, false);
+    ASSERT_TRUE(session.Initialise());
+    PK_WMI_Common result;
+    AuditCollector collector(nullptr, nullptr, result, session);
+    static constexpr AuditPropertyRule kRules[] = {
+        {"MonitorManufacturer", AuditTakes::kText, AuditRule::kText, offsetof(PK_WMI_Monitor, monitorManufacturer)},
+        {"Name", AuditTakes::kText, AuditRule::kText, offsetof(PK_WMI_Monitor, name)},
+        {"ScreenHeight", AuditTakes::kInteger, AuditRule::kLow16, offsetof(PK_WMI_Monitor, screenHeight)},
+        {"ScreenWidth", AuditTakes::kText, AuditRule::kLow16, offsetof(PK_WMI_Monitor, screenWidth)},  // wrong type
+    };
+    EXPECT_EQ(collector.ReadNodeClass(AuditClassTable{"Win32_DesktopMonitor", kRules}, result.monitors), 2);
+    ASSERT_NE(result.monitors, nullptr);
+    EXPECT_EQ(result.monitors->screenHeight, 768) << "the last row at the head";
+    ASSERT_NE(result.monitors->next, nullptr);
+    EXPECT_EQ(std::string(result.monitors->next->monitorManufacturer), "Dell");
+    EXPECT_EQ(std::string(result.monitors->next->name), "P2419H");
+    EXPECT_EQ(result.monitors->next->screenWidth, 0) << "an integer where a text is taken is skipped";
+  });
+}
+
 }  // namespace
 }  // namespace qv::test
