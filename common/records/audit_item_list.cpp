@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
 
@@ -266,23 +265,18 @@ constexpr CommonScalar kCommonScalars[] = {
     {kAuditTagFirewallState, offsetof(PK_WMI_Common, firewallState), 4},
 };
 
-// Where a node text tag goes: its class and the field.
-struct TextSlot {
-  const AuditNodeImage* image;
-  const AuditImageField* field;
-};
-
-const std::map<uint32_t, TextSlot>& NodeTextSlots() {
-  static const std::map<uint32_t, TextSlot> slots = [] {
-    std::map<uint32_t, TextSlot> made;
+// Whether a tag is the text tag of a node field (they are all below 256).
+bool IsNodeTextTag(uint32_t tag) {
+  static const std::array<bool, 256> tags = [] {
+    std::array<bool, 256> made{};
     for (const AuditNodeImage& image : kImages) {
       for (const AuditImageField& field : image.fields) {
-        if (field.kind == Kind::kText && field.textTag != 0) made[field.textTag] = TextSlot{&image, &field};
+        if (field.kind == Kind::kText && field.textTag != 0) made[field.textTag] = true;
       }
     }
     return made;
   }();
-  return slots;
+  return tag < tags.size() && tags[tag];
 }
 
 uint32_t LoadWord(const uint8_t* bytes) {
@@ -324,18 +318,29 @@ template <> const AuditNodeImage& AuditNodeImageOf<PK_WMI_Keyboard>() { return I
 template <> const AuditNodeImage& AuditNodeImageOf<PK_WMI_PointingDevice>() { return ImageByTag(210); }
 template <> const AuditNodeImage& AuditNodeImageOf<PK_WMI_PortConnector>() { return ImageByTag(220); }
 
-std::vector<uint8_t> EncodeAuditNodeImage(const AuditNodeImage& image, const void* node) {
-  std::vector<uint8_t> bytes(image.imageSize, 0);
+namespace {
+
+// Writes the image of `node` into `out` (imageSize bytes, zero-filled).
+void WriteNodeImage(const AuditNodeImage& image, const void* node, uint8_t* out) {
   const auto* base = static_cast<const uint8_t*>(node);
   for (const AuditImageField& field : image.fields) {
     if (field.kind == Kind::kNumber) {
-      std::memcpy(bytes.data() + field.imageOffset, base + field.memoryOffset, field.width);
+      std::memcpy(out + field.imageOffset, base + field.memoryOffset, field.width);
     } else if (field.kind == Kind::kText) {
       const auto* text = static_cast<const char*>(PointerAt(node, field.memoryOffset));
       const uint32_t length = text == nullptr ? 0 : static_cast<uint32_t>(std::strlen(text));
-      std::memcpy(bytes.data() + field.imageOffset, &length, 4);
+      std::memcpy(out + field.imageOffset, &length, 4);
     }
   }
+}
+
+constexpr size_t kLargestImage = 64;
+
+}  // namespace
+
+std::vector<uint8_t> EncodeAuditNodeImage(const AuditNodeImage& image, const void* node) {
+  std::vector<uint8_t> bytes(image.imageSize, 0);
+  WriteNodeImage(image, node, bytes.data());
   return bytes;
 }
 
@@ -374,8 +379,9 @@ void AuditItemListWriter::AppendNode(const AuditNodeImage& image, const void* no
       }
     }
   }
-  const std::vector<uint8_t> bytes = EncodeAuditNodeImage(image, node);
-  AppendItem(image.nodeTag, bytes.data(), bytes.size());
+  std::array<uint8_t, kLargestImage> bytes{};
+  WriteNodeImage(image, node, bytes.data());
+  AppendItem(image.nodeTag, bytes.data(), image.imageSize);
 }
 
 void AuditItemListWriter::AppendList(const AuditNodeImage& image, const void* head) {
@@ -417,8 +423,9 @@ AuditItemListRead ReadAuditItemList(std::span<const uint8_t> bytes, const AuditI
   PK_WMI_Common& common = *read.common;
   auto* commonBytes = reinterpret_cast<uint8_t*>(&common);
 
-  // Texts of node fields held under their tag until the next node item.
-  std::map<uint32_t, std::string> pending;
+  // Texts of node fields held under their tag until the next node item (a
+  // later text of a tag replaces an earlier one); views into `bytes`.
+  std::vector<std::pair<uint32_t, std::string_view>> pending;
 
   const size_t available = bytes.size() / 4;
   if (available == 0) {
@@ -458,10 +465,11 @@ AuditItemListRead ReadAuditItemList(std::span<const uint8_t> bytes, const AuditI
             DecodeAuditNodeNumbers(*image, data, node);
             for (const AuditImageField& field : image->fields) {
               if (field.kind != Kind::kText || field.textTag == 0) continue;
-              const auto found = pending.find(field.textTag);
-              if (found != pending.end() && !found->second.empty()) {
-                SetPointerAt(node, field.memoryOffset, NewAuditText(found->second));
+              std::string_view text;
+              for (const auto& [heldTag, held] : pending) {
+                if (heldTag == field.textTag) text = held;
               }
+              if (!text.empty()) SetPointerAt(node, field.memoryOffset, NewAuditText(text));
             }
           } catch (...) {
             image->destroy(node);
@@ -475,8 +483,8 @@ AuditItemListRead ReadAuditItemList(std::span<const uint8_t> bytes, const AuditI
           SetPointerAt(commonBytes, image->listOffset, node);
           pending.clear();
         }
-      } else if (NodeTextSlots().contains(tag)) {
-        pending[tag] = std::string(textOfData());
+      } else if (IsNodeTextTag(tag)) {
+        pending.emplace_back(tag, textOfData());
       } else {
         bool known = false;
         for (const CommonText& text : kCommonTexts) {

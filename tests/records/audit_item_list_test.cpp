@@ -37,6 +37,7 @@ TEST(AuditNodeImages, TablesCoverEveryByteOfEachImage) {
       if (field.kind == AuditImageField::Kind::kLink) ++links;
     }
     EXPECT_EQ(at, image.imageSize) << image.className;
+    EXPECT_LE(image.imageSize, 64u) << image.className << ": the writer builds images in 64 bytes";
     EXPECT_EQ(links, 1) << image.className;
     for (uint32_t tag : image.textOrder) {
       int found = 0;
