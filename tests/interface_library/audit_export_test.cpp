@@ -106,6 +106,34 @@ TEST_F(AuditExportTest, AMachineThatAcceptsOneLoginOnly) {
   EXPECT_EQ(text.find("Recorded-2"), std::string::npos) << "no password in the result text";
 }
 
+TEST_F(AuditExportTest, ALocalUserOfTheRecordedMachineIsLookedUp) {
+  // pc1 with PC1\mbauer logged on: the query takes the local account, not
+  // the domain account of the same name.
+  TempFolder copy;
+  CopyRecordedMachines(copy.Path());
+  const std::filesystem::path system = copy.Path() / "pc1/root/cimv2/Win32_ComputerSystem.mof";
+  std::stringstream text;
+  text << std::ifstream(system).rdbuf();
+  std::string mof = text.str();
+  const std::string domainUser = R"(UserName = "CORP\\mbauer";)";
+  const size_t at = mof.find(domainUser);
+  ASSERT_NE(at, std::string::npos);
+  mof.replace(at, domainUser.size(), R"(UserName = "PC1\\MBauer";)");
+  std::ofstream(system, std::ios::trunc) << mof;
+  ScopedVariable recorded("QUORVANTIS_WMI_RECORDED", copy.Path().string());
+  request_.target = u"pc1";
+  ASSERT_EQ(audit_(&request_), 1);
+  const PK_WMI_Common& r = *request_.result;
+  EXPECT_EQ(std::string(r.userName), "pc1\\mbauer");
+  EXPECT_EQ(r.accountType, 512u);
+  EXPECT_EQ(r.normalAccount, 1);
+  EXPECT_EQ(Utf16ToUtf8(WideTextView(r.accountFullName)), "Maria Bauer");
+  EXPECT_EQ(Utf16ToUtf8(WideTextView(r.accountDescription)), "Accounting") << "leading blanks dropped";
+  EXPECT_EQ(r.passwordChangeable, 1);
+  EXPECT_EQ(r.passwordExpires, 1);
+  EXPECT_EQ(r.passwordRequired, 1);
+}
+
 TEST_F(AuditExportTest, ThisMachine) {
   request_.switches[kAuditBase] = 1;
   ASSERT_EQ(audit_(&request_), 1);
