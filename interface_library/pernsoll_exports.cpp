@@ -10,8 +10,9 @@
 //   CleanMemory releases what the library and the caller's handed-over
 //   buffers left in a request (request_record.h), each through the locator
 //   of wmi_locator.h.
-// - Audit: -10 for no record, -11 for a record that still holds a result, -1
-//   otherwise; InterfaceCleanAudit answers 1 for an idle record.
+// - Audit: InterfaceAudit runs a whole audit of a machine into its record
+//   and InterfaceCleanAudit hands back what it left there (audit_request.h;
+//   both catch every exception themselves).
 // - Directory: the process's DirectorySession (directory_session.h) over
 //   libldap; an exception answers -9999 (SearchLDAP, GetPerson, SetPerson)
 //   or -1 (OpenLDAPObject, DialogType).
@@ -25,6 +26,7 @@
 
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
+#include "interface_library/audit_request.h"
 #include "interface_library/directory_session.h"
 #include "interface_library/request_record.h"
 #include "interface_library/service_logon_right.h"
@@ -92,18 +94,9 @@ int32_t CleanMemory(qv::WMI_Interface* request, int32_t releaseComObjects, int32
   }
 }
 
-int32_t InterfaceAudit(qv::WMI_AuditInterface* audit) {
-  if (audit == nullptr) return -10;
-  if (audit->result != nullptr || audit->session != nullptr || audit->collector != nullptr) return -11;
-  return -1;
-}
+int32_t InterfaceAudit(qv::WMI_AuditInterface* audit) { return qv::InterfaceAuditRequest(audit); }
 
-int32_t InterfaceCleanAudit(qv::WMI_AuditInterface* audit) {
-  if (audit == nullptr) return -10;
-  const bool idle = audit->resultText == nullptr && audit->result == nullptr && audit->session == nullptr &&
-                    audit->collector == nullptr;
-  return idle ? 1 : -1;
-}
+int32_t InterfaceCleanAudit(qv::WMI_AuditInterface* audit) { return qv::InterfaceCleanAuditRequest(audit); }
 
 int32_t OpenLDAPObject(int32_t debugLog, char16_t* pathBuffer, int32_t kind, int32_t /*namingContext*/,
                        const char16_t* domain, const char16_t* user, const char16_t* password) {

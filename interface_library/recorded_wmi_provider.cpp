@@ -172,6 +172,25 @@ class RecordedConnection final : public WmiConnection {
     return kWbemSNoError;
   }
 
+  // The schema's classes derived from `className` (at any depth), in the
+  // schema's order.
+  std::vector<std::string> DerivedClasses(std::string_view className) const {
+    std::vector<std::string> derived;
+    for (const WmiClassDefinition& candidate : config_->schema->Classes()) {
+      for (const WmiClassDefinition* up = config_->schema->Find(candidate.Superclass()); up != nullptr;
+           up = up->Superclass().empty() ? nullptr : config_->schema->Find(up->Superclass())) {
+        if (AsciiEqualsIgnoringCase(up->Name(), className)) {
+          derived.push_back(candidate.Name());
+          break;
+        }
+      }
+    }
+    return derived;
+  }
+
+  // A query answers the instances of its class and, as WMI does, those of
+  // every class derived from it: the class's own file first, then the
+  // derived classes' files in the schema's order.
   HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) {
     const WmiClassDefinition* definition = config_->schema->Find(query.ClassName());
     std::optional<std::string> path;
@@ -183,6 +202,19 @@ class RecordedConnection final : public WmiConnection {
     std::shared_ptr<const Objects> objects = std::make_shared<const Objects>();
     if (path) {
       if (const HResult read = ReadClassFile(*path, query.ClassName(), objects); read != kWbemSNoError) return read;
+    }
+    if (definition) {
+      Objects all;
+      for (const std::string& derived : DerivedClasses(definition->Name())) {
+        std::optional<std::string> derivedPath;
+        if (const HResult found = FindClassFile(derived, derivedPath); found != kWbemSNoError) return found;
+        if (!derivedPath) continue;
+        std::shared_ptr<const Objects> more;
+        if (const HResult read = ReadClassFile(*derivedPath, derived, more); read != kWbemSNoError) return read;
+        if (all.empty()) all = *objects;
+        all.insert(all.end(), more->begin(), more->end());
+      }
+      if (!all.empty()) objects = std::make_shared<const Objects>(std::move(all));
     }
     if (rowDelay_.count() > 0) {
       enumerator = std::make_unique<DelayedEnumerator>(std::move(objects), std::move(query), config_->clock, rowDelay_);

@@ -166,7 +166,7 @@ TEST_F(RecordedProviderTest, QueriesAnswerTheClassFileInItsOrder) {
       {"SELECT Caption FROM Win32_OperatingSystem", "Caption", {"Microsoft Windows 10 Pro", "=1"}},
       {"SELECT Name FROM Win32_Service WHERE Name = 'nothing'", "Name", {"=1"}},
       // A class of the schema the machine has no file for: no instances.
-      {"SELECT * FROM Win32_BIOS", "Name", {"=1"}},
+      {"SELECT * FROM Win32_Battery", "Name", {"=1"}},
   };
   RecordedWmiProvider provider = Provider();
   auto connection = Connect(provider, "\\\\pc1\\root\\cimv2");
@@ -193,6 +193,24 @@ TEST_F(RecordedProviderTest, AClassEnumerationAnswersWhatTheFileHolds) {
   ASSERT_TRUE(file) << file.GetStatus().Text();
   EXPECT_EQ(All(*listed), *file);
   EXPECT_EQ(All(*queried), *file);
+}
+
+TEST_F(RecordedProviderTest, AClassAnswersTheInstancesOfItsDerivedClassesToo) {
+  RecordedWmiProvider provider = Provider();
+  auto connection = Connect(provider, "\\\\pc1\\root\\cimv2");
+  // CIM_CacheMemory has no file of its own: the rows of Win32_CacheMemory.
+  std::unique_ptr<WmiEnumerator> caches;
+  ASSERT_EQ(connection->CreateInstanceEnum("CIM_CacheMemory", kQueryFlags, caches), kWbemSNoError);
+  const std::vector<WmiObject> rows = All(*caches);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows.front().ClassName(), "Win32_CacheMemory");
+  // Win32_BaseService answers Win32_Service's rows (Win32_SystemDriver has no file).
+  EXPECT_EQ(Column(*connection, "SELECT Name FROM Win32_BaseService WHERE State = 'Running'", "Name"),
+            (std::vector<std::string>{"Dhcp", "Spooler", "WinRM", "=1"}));
+  // The query is checked against the class it names: a property only the
+  // derived class has is refused.
+  EXPECT_EQ(Column(*connection, "SELECT InstalledSize FROM CIM_CacheMemory", "InstalledSize"),
+            (std::vector<std::string>{"open=" + std::to_string(kWbemEInvalidQuery)}));
 }
 
 TEST_F(RecordedProviderTest, QueryErrorsAnswerTheirCodes) {
