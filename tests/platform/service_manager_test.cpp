@@ -1,6 +1,7 @@
 #include "platform/service_manager.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,6 +128,33 @@ TEST_F(RunnerTest, AccountsAndStartModes) {
 
   const std::vector<ServiceStatus> all = runner_.List();
   ASSERT_EQ(all.size(), 2u);
+}
+
+TEST_F(RunnerTest, AsRootTheProgramRunsAsItsAccountAndAFailedExecIsNoSuccess) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing accounts needs root";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "this machine has no account \"nobody\"";
+  ServiceDefinition definition = Definition("QvSleeper", "exec sleep 60");
+  definition.account = "nobody";
+  std::filesystem::permissions(home_.Path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+  ASSERT_EQ(runner_.Install(definition), ServiceOutcome::kSuccess);
+  ASSERT_EQ(runner_.Start("QvSleeper"), ServiceOutcome::kSuccess);
+  const pid_t pid = static_cast<pid_t>(*runner_.Query("QvSleeper")->processId);
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  std::string uid;
+  while (std::getline(status, line)) {
+    if (line.rfind("Uid:", 0) == 0) uid = line;
+  }
+  EXPECT_NE(uid.find("\t" + std::to_string(nobody->pw_uid) + "\t"), std::string::npos) << uid;
+  EXPECT_EQ(runner_.Stop("QvSleeper"), ServiceOutcome::kSuccess);
+
+  ServiceDefinition broken = Definition("QvShort", "exit 0");
+  std::filesystem::permissions(broken.programPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  broken.account = "nobody";
+  ASSERT_EQ(runner_.Install(broken), ServiceOutcome::kSuccess);
+  EXPECT_EQ(runner_.Start("QvShort"), ServiceOutcome::kCannotStart) << "a program that cannot run never reads as started";
+  EXPECT_EQ(runner_.Query("QvShort")->state, ServiceRunState::kStopped);
 }
 
 TEST(ServiceBackendChoice, TheEnvironmentForcesABackend) {
