@@ -269,7 +269,8 @@ std::string ServiceStatusLine(ServiceInformation& information, bool detailed) {
   } else if (controlInstalled) {
     line = "Error - Not installed correctly. ";
   } else if (engineInstalled) {
-    line = engine.StateText() + ". ";
+    // The state text stands alone here, as the console has always shown it.
+    line = engine.StateText();
     if (detailed) line += "*Control service is not running. ";
   } else {
     line = "Not installed. ";

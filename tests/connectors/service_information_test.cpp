@@ -122,6 +122,15 @@ TEST_F(ServiceInformationTest, InstallMessagesAndEveryFailureKept) {
             "Could not install the Quorvantis Engine. The service is already present. Errorcode #23");
   Settle(information_);
   EXPECT_EQ(ServiceStatusLine(information_, true), "Idle. *Control service is not running. ");
+
+  // The engine service without the control service.
+  RunnerServiceManager runner;
+  ASSERT_EQ(runner.Remove(kControlServiceName), ServiceOutcome::kSuccess);
+  Settle(information_);
+  EXPECT_EQ(ServiceStatusLine(information_, true), "Idle*Control service is not running. ");
+  EXPECT_EQ(ServiceStatusLine(information_, false), "Idle");
+  EXPECT_FALSE(information_.AreBothInstalled());
+  EXPECT_FALSE(information_.IsControlInstalled());
 }
 
 TEST_F(ServiceInformationTest, ActionsOnAnotherServerAreRefusedAndAMissingLibraryAnswersMinusOne) {
@@ -141,6 +150,22 @@ TEST_F(ServiceInformationTest, ActionsOnAnotherServerAreRefusedAndAMissingLibrar
   unbound.StartServices(-1);
   EXPECT_EQ(unbound.LastAnswer(), -1);
   EXPECT_EQ(unbound.Message(), "");
+}
+
+TEST_F(ServiceInformationTest, PollErrorsInTheStatusLine) {
+  Settle(information_);
+  information_.SetServerName("pc-unreachable.invalid", -1);
+  Settle(information_);
+  const std::string error = information_.State(1).ErrorText();
+  ASSERT_FALSE(error.empty());
+  EXPECT_EQ(ServiceStatusLine(information_, false), "Not installed. Error. ")
+      << "state and start mode are kept from the last good poll";
+  EXPECT_EQ(ServiceStatusLine(information_, true),
+            "Not installed. Press F11 to launch the service management control. *Control service error (" + error +
+                "). *Scan service error (" + error + "). ");
+  EXPECT_FALSE(information_.HasEngineError()) << "neither is installed";
+  information_.SetServerName(".", 1);
+  EXPECT_EQ(information_.State(1).ErrorText(), "") << "a new server clears the text until the next poll";
 }
 
 // The grant goes through ModifyACL of the library found for the right: the
