@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <linux/close_range.h>
 
 #include <cerrno>
 #include <fstream>
@@ -58,10 +59,22 @@ int WaitFor(pid_t pid) {
   return -1;
 }
 
-// Closes every descriptor from 3 up; async-signal-safe.
-void CloseFrom3() {
+// Closes every descriptor from `from` up, except `keep` (-1: none), which is
+// marked close-on-exec instead; async-signal-safe. close_range does it in
+// one call; older kernels get a loop bounded by the descriptor limit.
+void CloseFrom(int from, int keep = -1) {
+  const unsigned first = static_cast<unsigned>(from);
+  if (keep < 0) {
+    if (::close_range(first, ~0u, 0) == 0) return;
+  } else if (::close_range(first, ~0u, CLOSE_RANGE_CLOEXEC) == 0) {
+    // Every descriptor closes at exec; `keep` reports a failed exec before.
+    return;
+  }
   const long limit = ::sysconf(_SC_OPEN_MAX);
-  for (int fd = 3; fd < (limit > 0 ? limit : 1024); ++fd) ::close(fd);
+  const int last = limit > 0 && limit < 65536 ? static_cast<int>(limit) : 65536;
+  for (int fd = from; fd < last; ++fd) {
+    if (fd != keep) ::close(fd);
+  }
 }
 
 struct Credentials {
@@ -111,7 +124,7 @@ Result<ProgramOutput> RunProgram(const std::vector<std::string>& argv) {
       ::dup2(devNull, STDIN_FILENO);
       ::dup2(devNull, STDERR_FILENO);
     }
-    CloseFrom3();
+    CloseFrom(3);
     ::execvp(pointers[0], pointers.data());
     ::_exit(127);
   }
@@ -191,9 +204,7 @@ Result<ProcessIdentity> StartDetachedProgram(const std::vector<std::string>& arg
         ::dup2(devNull, STDOUT_FILENO);
         ::dup2(devNull, STDERR_FILENO);
       }
-      for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != report[1]) ::close(fd);
-      }
+      CloseFrom(3, report[1]);
       if (as && (::setgroups(as->groups.size(), as->groups.data()) != 0 || ::setgid(as->gid) != 0 ||
                  ::setuid(as->uid) != 0)) {
         error = errno;

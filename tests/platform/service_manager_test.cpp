@@ -1,9 +1,11 @@
 #include "platform/service_manager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -100,6 +102,24 @@ TEST_F(RunnerTest, AProgramThatEndsReadsStoppedAndARecycledIdIsNotTakenForIt) {
   ASSERT_TRUE(key.WriteInt64("ProcessStart", 1).Ok());
   EXPECT_EQ(runner_.Query("QvShort")->state, ServiceRunState::kStopped);
   EXPECT_EQ(runner_.Stop("QvShort"), ServiceOutcome::kNotActive) << "never signals a process that is not its own";
+}
+
+TEST_F(RunnerTest, TheProgramInheritsNoDescriptorOfItsStarter) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // without close-on-exec
+  ASSERT_GE(::dup2(leaked, 77), 0);
+  const std::string list = (home_.Path() / "fds").string();
+  ASSERT_EQ(runner_.Install(Definition("QvShort", "ls /proc/$$/fd > " + list + "; exit 0")), ServiceOutcome::kSuccess);
+  ASSERT_EQ(runner_.Start("QvShort"), ServiceOutcome::kSuccess);
+  ASSERT_TRUE(WaitUntil([&] { return runner_.Query("QvShort")->state == ServiceRunState::kStopped; }));
+  ::close(77);
+  ::close(leaked);
+  std::ifstream in(list);
+  std::string fd;
+  std::vector<std::string> fds;
+  while (in >> fd) fds.push_back(fd);
+  ASSERT_FALSE(fds.empty());
+  for (const std::string& one : fds) EXPECT_NE(one, "77");
+  for (const char* standard : {"0", "1", "2"}) EXPECT_NE(std::find(fds.begin(), fds.end(), standard), fds.end());
 }
 
 TEST_F(RunnerTest, AccountsAndStartModes) {
