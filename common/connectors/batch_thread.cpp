@@ -69,6 +69,18 @@ struct BatchThread::State {
   int32_t RunSnmp();
   int32_t TestShareQuery();
   int32_t TestSnmp();
+  // The thread's edge: a failure becomes the message and, for WQL and SNMP
+  // items, a log line; nothing thrown here leaves the thread.
+  void Fail(const std::string& reason) noexcept {
+    try {
+      ReleaseRequest();
+      message = reason;
+      if (settings.item.kind == kJobWql || settings.item.kind == kJobSnmp) {
+        AppendLog(Utf8ToUtf16(settings.host + ". Fail [" + reason + "]\r\n"));
+      }
+    } catch (...) {
+    }
+  }
   void AppendLog(const std::u16string& text) {
     WriteJob([&](BatchQuery& job) { job.ConnectionLog += text; });
   }
@@ -165,12 +177,10 @@ void BatchThread::State::Execute() {
       }
     }
   } catch (const std::exception& e) {
-    // The thread's edge: the failure becomes a log line and result -1.
-    ReleaseRequest();
-    message = e.what();
-    if (settings.item.kind == kJobWql || settings.item.kind == kJobSnmp) {
-      AppendLog(Utf8ToUtf16(settings.host + ". Fail [" + e.what() + "]\r\n"));
-    }
+    Fail(e.what());
+    outcome = -1;
+  } catch (...) {
+    Fail("unknown exception");
     outcome = -1;
   }
   result.store(outcome, std::memory_order_relaxed);

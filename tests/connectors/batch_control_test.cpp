@@ -14,6 +14,8 @@
 #include "tests/connectors/batch_test_model.h"
 #include "tests/connectors/batch_worker_fixture.h"
 #include "common/connectors/net_functions.h"
+#include "tests/support/fake_icmp_echo.h"
+#include "tests/support/fake_name_resolver.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/manual_clock.h"
 
@@ -339,6 +341,32 @@ TEST_F(BatchControlTest, APingJobOnTwoTargetsHasSixWordsEach) {
   EXPECT_EQ(job.Results[11], 0x01000000u);  // ::1, its last byte
   EXPECT_EQ(poster_.Count(BatchControl::kBusyOn), 2);
   EXPECT_EQ(poster_.Count(BatchControl::kBusyOff), 2);
+}
+
+// The model's prefer-IPv6 byte decides which family a worker tries first: a
+// name of IPv4 alone is then looked up twice (IPv6 first, then IPv4).
+TEST_F(BatchControlTest, PingWorkersTakeTheModelsPreferIPv6Byte) {
+  for (const bool prefer : {false, true}) {
+    test::FakeIcmpEcho icmp;
+    test::FakeNameResolver names;
+    names.Add("v4name", {"127.0.0.1"});
+    icmp.AddReply(3);
+    test::BatchTestModel model;
+    model.SetPreferIPv6(prefer);
+    seams_.model = model.Get();
+    seams_.workers.icmp = &icmp;
+    seams_.workers.resolver = &names;
+    engine_.reset();
+    BatchQuery job;
+    job.Targets = {"v4name"};
+    job.ProbeList = {6, kProbePingMarker, 1000, 127, 32};
+    Post(kJobProbe, job);
+    TickUntilDone(job);
+    EXPECT_EQ(job.Results[0], 0x10030002u) << prefer;
+    EXPECT_EQ(job.Results[1], 0x0100007Fu);
+    EXPECT_EQ(names.asked.size(), prefer ? 2u : 1u);
+    engine_.reset();
+  }
 }
 
 // ---------------------------------------------------------------------------

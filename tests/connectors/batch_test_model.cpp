@@ -10,6 +10,8 @@ BatchTestModel::~BatchTestModel() = default;
 
 void BatchTestModel::SetProbeTimeout(uint32_t milliseconds) { model_->store.probeTimeoutMs = milliseconds; }
 
+void BatchTestModel::SetPreferIPv6(bool prefer) { model_->preferIPv6 = prefer ? 1 : 0; }
+
 void BatchTestModel::AddDeviceWithLogin(const std::string& name, uint32_t nodeId, int32_t loginId,
                                         const std::string& user, const std::string& password, uint32_t loginFlags) {
   auto login = std::make_unique<SecurityObject>(loginId);

@@ -22,6 +22,7 @@ class BatchTestModel {
 
   EngineData* Get() { return model_.get(); }
   void SetProbeTimeout(uint32_t milliseconds);
+  void SetPreferIPv6(bool prefer);
   // A login with the id, user, password and flag word (kLoginNotFor... bits),
   // and a device of the name that uses it.
   void AddDeviceWithLogin(const std::string& name, uint32_t nodeId, int32_t loginId, const std::string& user,
