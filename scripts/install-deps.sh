@@ -9,7 +9,8 @@ packages=(
   qt6-base-dev
   libcurl4-openssl-dev libsnmp-dev libldap-dev libpugixml-dev libfmt-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  snmpd snmp fping nmap python3-aiosmtpd openssl locales
+  nmap
+  snmpd snmp fping python3-aiosmtpd openssl locales
 )
 
 missing=()
