@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <new>
 #include <thread>
 
 namespace qv {
@@ -17,7 +18,11 @@ class RealClock final : public Clock {
 }  // namespace
 
 Clock& SystemClock() {
-  static RealClock* const clock = new RealClock();  // never destroyed: threads may use it at exit
+  // Never destroyed, since threads may use it at exit; built in static storage
+  // rather than on the heap, so a library that holds it and is unloaded
+  // leaves nothing behind.
+  alignas(RealClock) static unsigned char storage[sizeof(RealClock)];
+  static RealClock* const clock = ::new (storage) RealClock();
   return *clock;
 }
 
