@@ -6,6 +6,8 @@
 // 50 ms, as the console's timer ticks it. Beside each ratio stands the floor
 // that four workers and the 50 ms tick set: ceil(targets / 4) ticks of 50 ms.
 // Usage: batch_query_bench [recorded machines folder]
+// The workers bind libpernsoll.so from the program's folder or, in a build
+// tree, from the interface library's build folder beside bench/.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +31,18 @@ struct LoopTimer : qv::BatchTimer {
 
 // Posts the job and ticks every 50 ms until the engine has nothing left;
 // answers the seconds from the post to the last tick.
+qv::InterfaceLibraryLocation Library() {
+  qv::InterfaceLibraryLocation where = qv::InterfaceLibraryLocation::Default();
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  where.folders.push_back(program.parent_path() / "interface_library");
+  return where;
+}
+
 double RunJob(int32_t kind, qv::BatchQuery& job) {
   LoopTimer timer;
   qv::BatchControl::Seams seams;
   seams.timer = &timer;
+  seams.workers.library = Library();
   qv::BatchControl engine(seams);
   const auto start = SteadyClock::now();
   engine.HandleOrder({qv::BatchControl::kGroup, kind, 0, reinterpret_cast<std::intptr_t>(&job)});
@@ -125,8 +135,10 @@ void WqlJob(const std::string& recorded) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The recorded machines of the tests, in the tree this file was built from.
   const std::string recorded =
-      argc > 1 ? argv[1] : (std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "wmi").string();
+      argc > 1 ? argv[1]
+               : (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "wmi").string();
   PingJob();
   PortJob();
   WqlJob(recorded);
