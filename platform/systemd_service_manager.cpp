@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -72,6 +73,13 @@ std::string ValueOf(std::string_view block, std::string_view key) {
   return {};
 }
 
+// A unit file shipped with the programs: a regular file of at most 64 KiB.
+std::optional<std::string> ReadUnitFile(const std::filesystem::path& path) {
+  Result<std::vector<std::uint8_t>> bytes = ReadWholeFile(*PosixFileSystem(), path.string(), 64 * 1024);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
 }  // namespace
 
 std::string SystemdServiceUnitText(const ServiceDefinition& definition) {
@@ -83,6 +91,49 @@ std::string SystemdServiceUnitText(const ServiceDefinition& definition) {
   text += "TimeoutStopSec=" + std::to_string(kServiceStopGraceSeconds) + "\n";
   text += "\n[Install]\nWantedBy=multi-user.target\n";
   return text;
+}
+
+std::string AdaptShippedUnitText(std::string_view shipped, const ServiceDefinition& definition) {
+  const bool systemAccount = definition.account.empty() || definition.account == kSystemAccount;
+  std::string shippedUser;
+  for (size_t at = 0; at < shipped.size();) {
+    size_t end = shipped.find('\n', at);
+    if (end == std::string_view::npos) end = shipped.size();
+    const std::string_view line = shipped.substr(at, end - at);
+    if (line.starts_with("User=")) shippedUser = std::string(line.substr(5));
+    at = end + 1;
+  }
+  std::string text;
+  for (size_t at = 0; at < shipped.size();) {
+    size_t end = shipped.find('\n', at);
+    if (end == std::string_view::npos) end = shipped.size();
+    const std::string_view line = shipped.substr(at, end - at);
+    at = end + 1;
+    if (line.starts_with("ExecStart=")) {
+      const std::string_view command = line.substr(10);
+      const size_t space = command.find(' ');
+      text += "ExecStart=" + QuotedProgram(definition.programPath) +
+              (space == std::string_view::npos ? std::string() : std::string(command.substr(space))) + "\n";
+    } else if (line.starts_with("User=")) {
+      if (!systemAccount) text += "User=" + UnitLineText(definition.account) + "\n";
+    } else if (line.starts_with("Group=")) {
+      if (!systemAccount && definition.account == shippedUser) text += std::string(line) + "\n";
+    } else {
+      text += std::string(line) + "\n";
+    }
+  }
+  return text;
+}
+
+ServiceUnitFiles ShippedOrPlainUnitFiles(const ServiceDefinition& definition) {
+  const std::filesystem::path folder = std::filesystem::path(definition.programPath).parent_path();
+  const std::string service = UnitOf(definition.name);
+  std::optional<std::string> shipped = ReadUnitFile(folder / service);
+  if (!shipped) return ServiceUnitFiles{{service, SystemdServiceUnitText(definition)}};
+  ServiceUnitFiles files{{service, AdaptShippedUnitText(*shipped, definition)}};
+  const std::string timer = definition.name + ".timer";
+  if (std::optional<std::string> timerText = ReadUnitFile(folder / timer)) files[timer] = *timerText;
+  return files;
 }
 
 std::optional<ServiceStatus> ParseSystemdShow(std::string_view name, std::string_view block) {
@@ -124,9 +175,7 @@ std::optional<ServiceStatus> ParseSystemdShow(std::string_view name, std::string
 SystemdServiceManager::SystemdServiceManager(SystemdServiceManagerOptions options) : options_(std::move(options)) {
   if (!options_.run) options_.run = [](const std::vector<std::string>& argv) { return RunProgram(argv); };
   if (!options_.unitTexts) {
-    options_.unitTexts = [](const ServiceDefinition& definition) {
-      return ServiceUnitFiles{{UnitOf(definition.name), SystemdServiceUnitText(definition)}};
-    };
+    options_.unitTexts = ShippedOrPlainUnitFiles;
   }
 }
 

@@ -48,7 +48,7 @@ struct SystemdServiceManagerOptions {
   // Runs systemctl (argv[0] "systemctl"); empty: RunProgram.
   std::function<Result<ProgramOutput>(const std::vector<std::string>&)> run;
   // The unit files of a service being installed; empty:
-  // {"<Name>.service": SystemdServiceUnitText(definition)}.
+  // ShippedOrPlainUnitFiles(definition).
   std::function<ServiceUnitFiles(const ServiceDefinition&)> unitTexts;
 };
 
@@ -57,6 +57,18 @@ struct SystemdServiceManagerOptions {
 // timeout of kServiceStopGraceSeconds, and WantedBy multi-user.target.
 // Control characters in the texts become spaces, so no text can add a line.
 std::string SystemdServiceUnitText(const ServiceDefinition& definition);
+
+// A unit text shipped with the programs, made to run the definition's
+// program as its account: the first word of ExecStart becomes the program
+// path (the rest of the line stays), User the account (no User line for the
+// system account) and a Group line goes unless the account is the shipped
+// user. Control characters in the texts become spaces.
+std::string AdaptShippedUnitText(std::string_view shipped, const ServiceDefinition& definition);
+
+// The units shipped beside the program ("<Name>.service" in its folder, and
+// "<Name>.timer" when there is one), adapted to the definition; else the
+// plain unit of SystemdServiceUnitText.
+ServiceUnitFiles ShippedOrPlainUnitFiles(const ServiceDefinition& definition);
 
 // The status of one `systemctl show` block (key=value lines); nullopt for
 // a unit that is not found.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -212,6 +213,31 @@ TEST(SystemdUnitText, MadeFromTheDefinition) {
             std::string::npos);
 }
 
+TEST(SystemdUnitText, AShippedUnitRunsTheInstalledProgramAsItsAccount) {
+  const std::string shipped =
+      "[Service]\nType=oneshot\nExecStart=/usr/lib/quorvantis/hallowet --once\nUser=quorvantis\nGroup=quorvantis\n"
+      "UMask=0007\n";
+  struct Case {
+    std::string account;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "[Service]\nType=oneshot\nExecStart=\"/opt/q v/hallowet\" --once\nUMask=0007\n"},
+      {"LocalSystem", "[Service]\nType=oneshot\nExecStart=\"/opt/q v/hallowet\" --once\nUMask=0007\n"},
+      {"quorvantis",
+       "[Service]\nType=oneshot\nExecStart=\"/opt/q v/hallowet\" --once\nUser=quorvantis\nGroup=quorvantis\n"
+       "UMask=0007\n"},
+      {"scan\nExecStartPre=/bin/evil",
+       "[Service]\nType=oneshot\nExecStart=\"/opt/q v/hallowet\" --once\nUser=scan ExecStartPre=/bin/evil\n"
+       "UMask=0007\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AdaptShippedUnitText(shipped, {"QvControl", "x", "/opt/q v/hallowet", ServiceStartMode::kAuto, c.account}),
+              c.expected)
+        << c.account;
+  }
+}
+
 TEST(SystemdShow, StatesAndStartModes) {
   struct Case {
     const char* active;
@@ -334,6 +360,34 @@ TEST(SystemdBackend, InstallStartStopRemoveRunFixedArgumentLists) {
   // Names that would leave the unit folder or carry options are refused.
   EXPECT_EQ(manager.Install({"../evil", "x", "/x", ServiceStartMode::kManual, ""}), ServiceOutcome::kAccessDenied);
   EXPECT_EQ(manager.Start("--all"), ServiceOutcome::kNotFound);
+}
+
+TEST(SystemdBackend, UnitsShippedBesideTheProgramAreInstalledWithTheirTimer) {
+  test::TempFolder programs;
+  test::TempFolder units;
+  std::ofstream(programs.Path() / "QvControl.service")
+      << "[Service]\nType=oneshot\nExecStart=/usr/lib/quorvantis/hallowet --once\nUser=quorvantis\n";
+  std::ofstream(programs.Path() / "QvControl.timer") << "[Timer]\nOnUnitActiveSec=1min\n";
+  auto fake = std::make_shared<FakeSystemctl>();
+  SystemdServiceManagerOptions options;
+  options.unitFolder = units.Path();
+  options.run = [fake](const std::vector<std::string>& argv) { return (*fake)(argv); };
+  SystemdServiceManager manager(options);
+  const std::string program = (programs.Path() / "hallowet").string();
+  ASSERT_EQ(manager.Install({"QvControl", "Quorvantis Service Control", program, ServiceStartMode::kAuto, ""}),
+            ServiceOutcome::kSuccess);
+  std::ifstream service(units.Path() / "QvControl.service");
+  const std::string text((std::istreambuf_iterator<char>(service)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[Service]\nType=oneshot\nExecStart=\"" + program + "\" --once\n");
+  EXPECT_TRUE(std::filesystem::exists(units.Path() / "QvControl.timer"));
+  EXPECT_EQ(fake->calls.back(), (std::vector<std::string>{"systemctl", "enable", "QvControl.timer"}))
+      << "a timer-driven service is enabled through its timer";
+
+  // A program without shipped units gets the plain unit.
+  ASSERT_EQ(manager.Install({"QvOther", "Other", (programs.Path() / "other").string(), ServiceStartMode::kManual, ""}),
+            ServiceOutcome::kSuccess);
+  EXPECT_TRUE(std::filesystem::exists(units.Path() / "QvOther.service"));
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QvOther.timer"));
 }
 
 TEST(SystemdBackend, AUnitFolderThatCannotBeWrittenIsAccessDenied) {
