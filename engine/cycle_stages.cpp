@@ -4,7 +4,11 @@
 #include <system_error>
 
 #include "common/database/ydb_writer.h"
+#include "engine/database_save.h"
+#include "engine/database_sections.h"
+#include "engine/engine_commit_files.h"
 #include "engine/engine_log.h"
+#include "engine/engine_model_operations.h"
 #include "engine/scanning_engine.h"
 
 namespace qv {
@@ -43,15 +47,12 @@ int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path) {
 
 CycleStages DefaultCycleStages() {
   CycleStages stages;
-  stages.mount = MountOrCreateDatabase;
-  stages.parseLastEvents = [](ScanningEngine& engine, std::span<const uint8_t>, bool, CycleStages::EventList&) {
-    Skipped(engine, "Events of the last scan");
-    return int32_t{0};
+  stages.mount = MountEngineDatabase;
+  stages.parseLastEvents = [](ScanningEngine& engine, std::span<const uint8_t> record, bool acceptOtherSize,
+                               CycleStages::EventList& events) {
+    return LoadLastEvents(engine.Model(), events, record, acceptOtherSize);
   };
-  stages.applyCommits = [](ScanningEngine& engine, std::string&) {
-    Skipped(engine, "Commit files");
-    return int32_t{0};
-  };
+  stages.applyCommits = ApplyEngineCommitStage;
   stages.moveFilesByPattern = [](ScanningEngine& engine, const std::string& from, const std::string& to,
                                  const std::string&) { return RefuseFileOperation(engine, from, to); };
   stages.moveFolder = [](ScanningEngine& engine, const std::string& from, const std::string& to) {
@@ -70,10 +71,7 @@ CycleStages DefaultCycleStages() {
   stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
   stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
   stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
-  stages.saveDatabase = [](ScanningEngine& engine) {
-    Skipped(engine, "Save");
-    return int32_t{1};
-  };
+  stages.saveDatabase = [](ScanningEngine& engine) { return SaveDatabase(engine); };
   stages.sendHeartbeat = [](ScanningEngine& engine) { Skipped(engine, "Heartbeat"); };
   return stages;
 }
