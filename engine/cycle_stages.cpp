@@ -4,11 +4,13 @@
 #include <system_error>
 
 #include "common/database/ydb_writer.h"
+#include "engine/daily_upkeep.h"
 #include "engine/database_save.h"
 #include "engine/database_sections.h"
 #include "engine/engine_commit_files.h"
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
+#include "engine/file_operations.h"
 #include "engine/scanning_engine.h"
 
 namespace qv {
@@ -19,12 +21,24 @@ void Skipped(ScanningEngine& engine, const std::string& stage) {
   WriteEngineLog(engine, 4, 0, nullptr, false, stage + ": nothing to do in this engine");
 }
 
-int32_t RefuseFileOperation(ScanningEngine& engine, const std::string& from, const std::string& to) {
-  engine.MoveErrorText() = "moving files from " + from + " to " + to + " is not available in this engine";
+}  // namespace
+
+int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
+                           const std::string& pattern) {
+  std::string error;
+  if (CopyFilesByPattern(pattern, from, false, error, to) >= 0) return 1;
+  engine.MoveErrorText() = "moving " + pattern + " from " + from + " to " + to + " failed: " + error;
   return -1;
 }
 
-}  // namespace
+int32_t MoveFolder(ScanningEngine& engine, const std::string& from, const std::string& to) {
+  std::error_code error;
+  // A folder that was never created has nothing to move.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(from, error))) return 1;
+  if (MoveFileOrFolder(from, to) > 0) return 1;
+  engine.MoveErrorText() = "moving the folder " + from + " to " + to + " failed";
+  return -1;
+}
 
 int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path) {
   YDB_DataBaseEngine& database = engine.Database();
@@ -53,12 +67,9 @@ CycleStages DefaultCycleStages() {
     return LoadLastEvents(engine.Model(), events, record, acceptOtherSize);
   };
   stages.applyCommits = ApplyEngineCommitStage;
-  stages.moveFilesByPattern = [](ScanningEngine& engine, const std::string& from, const std::string& to,
-                                 const std::string&) { return RefuseFileOperation(engine, from, to); };
-  stages.moveFolder = [](ScanningEngine& engine, const std::string& from, const std::string& to) {
-    return RefuseFileOperation(engine, from, to);
-  };
-  stages.dayShift = [](ScanningEngine& engine) { Skipped(engine, "Daily upkeep"); };
+  stages.moveFilesByPattern = MoveFilesByPattern;
+  stages.moveFolder = MoveFolder;
+  stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
   stages.checkFileSizes = [](ScanningEngine& engine) { Skipped(engine, "File sizes"); };
   stages.upgradeDatabase = [](ScanningEngine& engine) {
     Skipped(engine, "Database upgrade");

@@ -9,9 +9,10 @@
 // kMountCreated so that the cycle's new-database branch runs; the events of
 // the last scan are read by LoadLastEvents; the commit files are taken over
 // and applied (engine_commit_files.h); the save writes every record
-// (database_save.h). Stages that later parts of the engine fill log that
-// they did nothing and answer neutrally. The file operations refuse (-1
-// with a move-error text), so a changed folder is never reported moved.
+// (database_save.h); the day shift runs the backup (daily_upkeep.h); the
+// folder moves move files and folders for real (file_operations.h), a
+// failure answering -1 with the move-error text. Stages that later parts of
+// the engine fill log that they did nothing and answer neutrally.
 //
 // A table of plain functions; each is called on the service thread.
 #pragma once
@@ -83,5 +84,9 @@ CycleStages DefaultCycleStages();
 
 // The default mount (see above).
 int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path);
+// The default file operations of the folder moves.
+int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
+                           const std::string& pattern);
+int32_t MoveFolder(ScanningEngine& engine, const std::string& from, const std::string& to);
 
 }  // namespace qv
