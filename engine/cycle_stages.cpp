@@ -6,6 +6,7 @@
 #include "common/database/ydb_writer.h"
 #include "engine/daily_upkeep.h"
 #include "engine/database_save.h"
+#include "engine/database_upgrade.h"
 #include "engine/database_sections.h"
 #include "engine/engine_commit_files.h"
 #include "engine/engine_log.h"
@@ -71,10 +72,7 @@ CycleStages DefaultCycleStages() {
   stages.moveFolder = MoveFolder;
   stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
   stages.checkFileSizes = [](ScanningEngine& engine) { Skipped(engine, "File sizes"); };
-  stages.upgradeDatabase = [](ScanningEngine& engine) {
-    Skipped(engine, "Database upgrade");
-    return int32_t{1};
-  };
+  stages.upgradeDatabase = UpgradeDatabase;
   stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
                           int64_t) { Skipped(engine, "Online error report"); };
   stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
