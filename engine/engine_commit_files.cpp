@@ -48,13 +48,15 @@ int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const 
          (taken.message.empty() ? taken.status.Reason() : taken.message) + ". ");
     return kEngineCommitNone;
   }
-  model.secondaryApplied = 1;
   std::vector<uint8_t> image;
   std::string error;
   if (!ReadCommitFile(secondary, image, &error)) {
+    // Taken but not read: the secondary stays unmarked, so the cycle keeps
+    // it and the next one recovers it.
     note("Could not open " + secondary + ". " + error + " ");
-    return kEngineCommitTaken;
+    return kEngineCommitNone;
   }
+  model.secondaryApplied = 1;
   note(secondary + " opened. ");
   if (image.size() >= kCommitFileMinimumSize) {
     note(std::to_string(image.size()) + " bytes to commit. ");

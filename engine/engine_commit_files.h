@@ -9,7 +9,8 @@
 // secondary-pending mark tells the cycle to delete the secondary after the
 // database has been saved and closed. A take-over that fails leaves both
 // files for the next cycle and answers 0 with the reason in the log; nothing
-// is applied in place, so no record is ever applied twice.
+// is applied in place, so no record is ever applied twice. A taken file that
+// cannot be read stays unmarked as the secondary and is recovered next cycle.
 //
 // Service thread only.
 #pragma once

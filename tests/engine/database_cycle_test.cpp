@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -16,7 +17,9 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
+#include "common/model/commit_record.h"
 #include "engine/database_save.h"
+#include "engine/engine_commit_files.h"
 #include "engine/database_sections.h"
 #include "engine/engine_fatal_stop.h"
 #include "engine/scanning_engine.h"
@@ -295,6 +298,57 @@ TEST_F(DatabaseCycleTest, FailedHistoryInsertKeepsThePreviousChainHead) {
   EXPECT_EQ(after.store.scanHistoryLocator, locator);
   EXPECT_EQ(after.store.scanHistoryWords, words);
   EXPECT_NE(ReadFile(LogPath()).find("Critical: Could not write events"), std::string::npos);
+}
+
+TEST_F(DatabaseCycleTest, AnAppendOverflowingASegmentMidSaveAndTheRewriteAfterIt) {
+  ASSERT_EQ(SmallDatabase().Write(DatabasePath()), 1);
+  // More devices than the first segment of "Dynamic Data" holds (1 MiB).
+  constexpr uint32_t kMany = 1500;
+  const SaveSummary first = LoadAndSave([](ScanningEngine& engine) {
+    for (uint32_t i = 0; i < kMany; ++i) {
+      engine.Model().AppendDevice(
+          std::make_unique<DynamicData>(MakeNode(1000 + i, "bulk" + std::to_string(i), 1, 0xFFFF)));
+    }
+  });
+  EXPECT_GE(first.appended, kMany);
+  const auto sizeAfterFirst = std::filesystem::file_size(DatabasePath());
+  // The re-save rewrites every record of both segments in place: only the
+  // history record is appended, no segment grows.
+  const SaveSummary second = LoadAndSave();
+  EXPECT_EQ(second.appended, 1u);
+  EXPECT_LE(std::filesystem::file_size(DatabasePath()) - sizeAfterFirst, 64u * 1024);
+  EngineData model;
+  ASSERT_EQ(ConsoleMount(model), 1);
+  EXPECT_EQ(model.DeviceCount(), 2u + kMany);
+}
+
+TEST_F(DatabaseCycleTest, CommitCollisionsBecomeLogLinesAndNotifications) {
+  auto engine = MakeEngine();
+  engine->Model().store.engineOptions |= kEngineOptionServiceLog;
+  PortMappingEntry entry;
+  entry.key = 1;
+  entry.name = "console-a";
+  engine->Model().EnsurePortTable(kPortMapWriteAccess).Add(entry, false);
+  entry.key = 2;
+  entry.name = "console-b";
+  engine->Model().EnsurePortTable(kPortMapWriteAccess).Add(entry, false);
+  MonitorObject created;
+  created.Image().id = 7;
+  created.Image().revision = 1;
+  created.Image().kind = 3;
+  created.SetName("web");
+  for (const char* sender : {"console-a", "console-b"}) {
+    const auto record = BuildCommitRecord(kCommitMonitor, sender, created.ToBytes());
+    std::ofstream(engine->Location().CommitFileName(), std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  }
+  std::string log;
+  engine->Model().store.logLevel = 9;
+  EXPECT_EQ(ApplyEngineCommitStage(*engine, log), 2) << log;
+  ASSERT_EQ(engine->Model().Events().size(), 1u);
+  EXPECT_EQ(engine->Model().Events()[0]->Kind(), kEventKindNotification);
+  EXPECT_NE(engine->Model().Events()[0]->Text().find("[console-a] and [console-b]"), std::string::npos);
+  EXPECT_NE(ReadFile(LogPath()).find("Two consoles created Monitor 7 at once"), std::string::npos);
 }
 
 TEST(ScanHistoryRecordTest, TextAreasFollowTheStoredRule) {
