@@ -371,17 +371,48 @@ TEST(ScanHistoryRecordTest, TextAreasFollowTheStoredRule) {
 
 TEST_F(DatabaseCycleTest, EachFailedWriteStopsWithItsCode) {
   // Count the save's file operations once, then fail each one in turn: every
-  // failure ends in a fatal code of the save, and the file still mounts.
-  ASSERT_EQ(SmallDatabase().Write(DatabasePath()), 1);
+  // failure ends in the fatal code of the table and kind of write that met
+  // it, and the file still mounts.
+  DatabaseBuilder b = SmallDatabase();
+  PortMappings tcp(kPortMapTcpPorts);
+  tcp.Add({80, "http"}, false);
+  b.AddPortBlock(tcp);
+  SecurityObject login{};
+  login.id = 11;
+  b.AddLogin(login);
+  ResponseObject response;
+  response.Image().id = 1;
+  response.Image().kind = 1;
+  b.AddResponse(response);
+  Pairings pairs(kPairingsKindPairs);
+  Pairings::Add(&pairs, 1, false, 1, 1);
+  b.AddPairings(pairs);
+  ASSERT_EQ(b.Write(DatabasePath()), 1);
   const std::filesystem::path pristine = Folder() + "pristine.ydb";
   std::filesystem::copy_file(DatabasePath(), pristine);
   auto faulty = std::make_shared<test::FaultyFileSystem>();
-  // New records too, so that appends fail as well as rewrites.
+  // A new record of every table after a stored one: each append flushes the
+  // appends before it, so appends fail as well as rewrites.
   const auto addRecords = [](ScanningEngine& engine) {
+    EngineData& model = engine.Model();
+    PortMappings* tcpTable = model.PortTable(kPortMapTcpPorts);
+    auto block = std::make_unique<PortMappings>(kPortMapTcpPorts);
+    block->Add({443, "https"}, false);
+    tcpTable->SetNext(std::move(block));
+    auto login = std::make_unique<SecurityObject>();
+    login->id = 12;
+    model.AddLogin(std::move(login));
     auto monitor = std::make_unique<MonitorObject>();
     monitor->Image().id = 9;
-    engine.Model().InsertMonitorAtHead(std::move(monitor));
-    engine.Model().AppendDevice(std::make_unique<DynamicData>(MakeNode(41, "new", 1, 0xFFFF)));
+    model.InsertMonitorAtHead(std::move(monitor));
+    auto response = std::make_unique<ResponseObject>();
+    response->Image().id = 2;
+    model.InsertResponseAtHead(std::move(response));
+    auto more = std::make_unique<Pairings>(kPairingsKindPairs);
+    Pairings::Add(more.get(), 2, false, 2, 1);
+    model.PairingChain()->SetNext(std::move(more));
+    model.AppendDomain(std::make_unique<DomainWorkGroup>("branch", 6, nullptr));
+    model.AppendDevice(std::make_unique<DynamicData>(MakeNode(41, "new", 1, 0xFFFF)));
   };
   int operations = 0;
   {
@@ -415,9 +446,17 @@ TEST_F(DatabaseCycleTest, EachFailedWriteStopsWithItsCode) {
     EngineData model;
     EXPECT_EQ(ConsoleMount(model), 1) << "failing operation " << k;
   }
-  // Every failure surfaced as one of the save's fatal codes.
-  for (int32_t code : codes) EXPECT_TRUE(code <= -2010 && code >= -2023) << code;
-  EXPECT_FALSE(codes.empty());
+  // Every failure surfaced as one of the save's fatal codes: every rewrite
+  // code, and append codes where the append itself wrote (the writer holds
+  // appends and writes them with the next operation that needs them, whose
+  // code then answers: a rewrite after the publication).
+  std::string met;
+  for (int32_t code : codes) met += std::to_string(code) + " ";
+  for (int32_t code : codes) EXPECT_TRUE(code <= -2010 && code >= -2023) << met;
+  for (int32_t code = -2023; code <= -2011; code += 2) EXPECT_TRUE(codes.count(code)) << code << " not met: " << met;
+  EXPECT_TRUE(codes.count(-2014) || codes.count(-2010) || codes.count(-2012) || codes.count(-2016) ||
+              codes.count(-2018) || codes.count(-2020) || codes.count(-2022))
+      << met;
 }
 
 }  // namespace
