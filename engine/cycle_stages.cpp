@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/database/ydb_writer.h"
 #include "engine/daily_upkeep.h"
 #include "engine/database_save.h"
 #include "engine/database_upgrade.h"
@@ -39,25 +38,6 @@ int32_t MoveFolder(ScanningEngine& engine, const std::string& from, const std::s
   if (MoveFileOrFolder(from, to) > 0) return 1;
   engine.MoveErrorText() = "moving the folder " + from + " to " + to + " failed";
   return -1;
-}
-
-int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path) {
-  YDB_DataBaseEngine& database = engine.Database();
-  EngineDataStore& store = engine.Model().store;
-  std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-    EngineDataStore fresh;
-    fresh.SetDefaults();
-    const int32_t created = CreateStandardDatabase(database, path, fresh.Bytes());
-    if (created <= 0) return created;
-    store = fresh;
-    return kMountCreated;
-  }
-  const int32_t opened = database.Open(path, true);
-  if (opened <= 0) return opened;
-  EngineDataStore stored;
-  if (database.ReadHeaderBlock(&stored, sizeof stored) > 0) store = stored;
-  return opened;
 }
 
 CycleStages DefaultCycleStages() {

@@ -82,8 +82,6 @@ struct CycleStages {
 
 CycleStages DefaultCycleStages();
 
-// The default mount (see above).
-int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path);
 // The default file operations of the folder moves.
 int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
                            const std::string& pattern);

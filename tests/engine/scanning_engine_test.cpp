@@ -8,6 +8,7 @@
 
 #include "common/database/ydb_writer.h"
 #include "engine/engine_log.h"
+#include "engine/database_sections.h"
 #include "engine/local_server_info.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
@@ -199,7 +200,7 @@ TEST_F(ScanningEngineTest, TheDayShiftRunsOnlyOnANewDay) {
     bool shifted = false;
     ScanningEngineSetup setup = EngineSetup();
     setup.stages.mount = [&](ScanningEngine& engine, const std::string& path) {
-      const int32_t result = MountOrCreateDatabase(engine, path);
+      const int32_t result = MountEngineDatabase(engine, path);
       engine.Model().store.lastScanEngine = (sameDay ? DateTime::Now() : DateTime(DateTime::Now().Value() - 1)).Value();
       return result;
     };
@@ -269,7 +270,7 @@ TEST_F(ScanningEngineTest, LastScanEventsAreReReadAtTheAskedSizeAndCarriedOverOn
   uint32_t parsedRecordSize = 0;
   ScanningEngineSetup setup = EngineSetup();
   setup.stages.mount = [&](ScanningEngine& engine, const std::string& path) {
-    const int32_t result = MountOrCreateDatabase(engine, path);
+    const int32_t result = MountEngineDatabase(engine, path);
     EngineDataStore& store = engine.Model().store;
     store.eventsLocator = locator;
     store.eventsRecordSize = 16;
