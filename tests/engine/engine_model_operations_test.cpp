@@ -153,8 +153,10 @@ std::vector<uint8_t> Record(const std::vector<EventObject>& events, uint32_t dat
     std::memcpy(record.data() + at, &length, 4);
     const auto bytes = image.ToBytes();
     std::memcpy(record.data() + at + 4, bytes.data(), bytes.size());
-    std::memcpy(record.data() + at + 36, event.Data().data(), 4 * event.Data().size());
-    std::memcpy(record.data() + at + 36 + 4 * event.Data().size(), event.Text().data(), event.Text().size());
+    if (!event.Data().empty()) std::memcpy(record.data() + at + 36, event.Data().data(), 4 * event.Data().size());
+    if (!event.Text().empty()) {
+      std::memcpy(record.data() + at + 36 + 4 * event.Data().size(), event.Text().data(), event.Text().size());
+    }
   }
   const auto size = static_cast<uint32_t>(record.size());
   std::memcpy(record.data() + 12, &size, 4);
