@@ -3,8 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/database/ydb_writer.h"
+#include "engine/daily_upkeep.h"
+#include "engine/database_save.h"
+#include "engine/database_upgrade.h"
+#include "engine/database_sections.h"
+#include "engine/engine_commit_files.h"
 #include "engine/engine_log.h"
+#include "engine/engine_model_operations.h"
+#include "engine/file_operations.h"
 #include "engine/scanning_engine.h"
 
 namespace qv {
@@ -15,54 +21,38 @@ void Skipped(ScanningEngine& engine, const std::string& stage) {
   WriteEngineLog(engine, 4, 0, nullptr, false, stage + ": nothing to do in this engine");
 }
 
-int32_t RefuseFileOperation(ScanningEngine& engine, const std::string& from, const std::string& to) {
-  engine.MoveErrorText() = "moving files from " + from + " to " + to + " is not available in this engine";
+}  // namespace
+
+int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
+                           const std::string& pattern) {
+  std::string error;
+  if (CopyFilesByPattern(pattern, from, false, error, to) >= 0) return 1;
+  engine.MoveErrorText() = "moving " + pattern + " from " + from + " to " + to + " failed: " + error;
   return -1;
 }
 
-}  // namespace
-
-int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path) {
-  YDB_DataBaseEngine& database = engine.Database();
-  EngineDataStore& store = engine.Model().store;
+int32_t MoveFolder(ScanningEngine& engine, const std::string& from, const std::string& to) {
   std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-    EngineDataStore fresh;
-    fresh.SetDefaults();
-    const int32_t created = CreateStandardDatabase(database, path, fresh.Bytes());
-    if (created <= 0) return created;
-    store = fresh;
-    return kMountCreated;
-  }
-  const int32_t opened = database.Open(path, true);
-  if (opened <= 0) return opened;
-  EngineDataStore stored;
-  if (database.ReadHeaderBlock(&stored, sizeof stored) > 0) store = stored;
-  return opened;
+  // A folder that was never created has nothing to move.
+  if (!std::filesystem::exists(std::filesystem::symlink_status(from, error))) return 1;
+  if (MoveFileOrFolder(from, to) > 0) return 1;
+  engine.MoveErrorText() = "moving the folder " + from + " to " + to + " failed";
+  return -1;
 }
 
 CycleStages DefaultCycleStages() {
   CycleStages stages;
-  stages.mount = MountOrCreateDatabase;
-  stages.parseLastEvents = [](ScanningEngine& engine, std::span<const uint8_t>, bool, CycleStages::EventList&) {
-    Skipped(engine, "Events of the last scan");
-    return int32_t{0};
+  stages.mount = MountEngineDatabase;
+  stages.parseLastEvents = [](ScanningEngine& engine, std::span<const uint8_t> record, bool acceptOtherSize,
+                               CycleStages::EventList& events) {
+    return LoadLastEvents(engine.Model(), events, record, acceptOtherSize);
   };
-  stages.applyCommits = [](ScanningEngine& engine, std::string&) {
-    Skipped(engine, "Commit files");
-    return int32_t{0};
-  };
-  stages.moveFilesByPattern = [](ScanningEngine& engine, const std::string& from, const std::string& to,
-                                 const std::string&) { return RefuseFileOperation(engine, from, to); };
-  stages.moveFolder = [](ScanningEngine& engine, const std::string& from, const std::string& to) {
-    return RefuseFileOperation(engine, from, to);
-  };
-  stages.dayShift = [](ScanningEngine& engine) { Skipped(engine, "Daily upkeep"); };
+  stages.applyCommits = ApplyEngineCommitStage;
+  stages.moveFilesByPattern = MoveFilesByPattern;
+  stages.moveFolder = MoveFolder;
+  stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
   stages.checkFileSizes = [](ScanningEngine& engine) { Skipped(engine, "File sizes"); };
-  stages.upgradeDatabase = [](ScanningEngine& engine) {
-    Skipped(engine, "Database upgrade");
-    return int32_t{1};
-  };
+  stages.upgradeDatabase = UpgradeDatabase;
   stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
                           int64_t) { Skipped(engine, "Online error report"); };
   stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
@@ -70,10 +60,7 @@ CycleStages DefaultCycleStages() {
   stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
   stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
   stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
-  stages.saveDatabase = [](ScanningEngine& engine) {
-    Skipped(engine, "Save");
-    return int32_t{1};
-  };
+  stages.saveDatabase = [](ScanningEngine& engine) { return SaveDatabase(engine); };
   stages.sendHeartbeat = [](ScanningEngine& engine) { Skipped(engine, "Heartbeat"); };
   return stages;
 }

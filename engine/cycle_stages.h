@@ -4,13 +4,15 @@
 // one replaceable function. The cycle (scanning_engine.h) calls them at its
 // steps; tests put fakes in, and each part of the engine fills its stage.
 //
-// DefaultCycleStages gives what the engine does until then: every stage
-// logs that it did nothing and answers neutrally (0 changes, save done),
-// except two. The file operations refuse (-1 with a move-error text), so a
-// changed folder is never reported moved; and the mount opens the database
-// for writing and reads its settings block, or, when the file does not
-// exist, creates an empty database and answers kMountCreated, so that the
-// cycle's new-database branch runs.
+// DefaultCycleStages gives what the engine does: the mount loads the whole
+// database (database_sections.h) or creates a new one, answering
+// kMountCreated so that the cycle's new-database branch runs; the events of
+// the last scan are read by LoadLastEvents; the commit files are taken over
+// and applied (engine_commit_files.h); the save writes every record
+// (database_save.h); the day shift runs the backup (daily_upkeep.h); the
+// folder moves move files and folders for real (file_operations.h), a
+// failure answering -1 with the move-error text. Stages that later parts of
+// the engine fill log that they did nothing and answer neutrally.
 //
 // A table of plain functions; each is called on the service thread.
 #pragma once
@@ -26,6 +28,7 @@
 
 namespace qv {
 
+class DynamicData;
 class ScanningEngine;
 
 // A mount result above 1000: the file did not exist and was created.
@@ -70,11 +73,18 @@ struct CycleStages {
   // The save at the end of the cycle: positive saved, negative failed.
   std::function<int32_t(ScanningEngine&)> saveDatabase;
   std::function<void(ScanningEngine&)> sendHeartbeat;
+  // Called by the save for each device and user: the folders of a deleted
+  // one are removed, a live one's statistics file is updated. Empty: the
+  // save does neither (the scan phase fills them).
+  std::function<void(ScanningEngine&, DynamicData&)> removeNodeFolders;
+  std::function<void(ScanningEngine&, DynamicData&)> updateNodeStatistics;
 };
 
 CycleStages DefaultCycleStages();
 
-// The default mount (see above).
-int32_t MountOrCreateDatabase(ScanningEngine& engine, const std::string& path);
+// The default file operations of the folder moves.
+int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
+                           const std::string& pattern);
+int32_t MoveFolder(ScanningEngine& engine, const std::string& from, const std::string& to);
 
 }  // namespace qv

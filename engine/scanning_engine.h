@@ -28,6 +28,7 @@
 #include "common/connectors/smtp_sender.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
+#include "common/mount/database_loader.h"
 #include "common/settings/file_connection_control.h"
 #include "engine/cycle_stages.h"
 #include "engine/engine_registry_server.h"
@@ -86,8 +87,18 @@ class ScanningEngine {
   const NetworkDevices2& LocalMachine() const { return localMachine_; }
   CycleStages::EventList& LastScanEvents() { return lastScanEvents_; }
   std::vector<Notice>& Notices() { return notices_; }
+  // The mounted database's table numbers (YDB_Status order), as the mount
+  // found or created them.
+  MountTableSlots& Tables() { return tables_; }
+
+  // A (step, progress) pair and a status text in "\Service".
+  void Status(int step, int progress);
+  void Message(const std::string& text);
 
   bool FatalSuppression() const { return fatalSuppression_; }
+  // Fatal lines stop the engine once the cycle has passed its crash check;
+  // work done outside a cycle (qvdiag's load and save) switches them on.
+  void SetFatalSuppression(bool on) { fatalSuppression_ = on; }
   bool InitialScan() const { return initialScan_; }
   void SetInitialScan(bool on) { initialScan_ = on; }
   int SettingsResult() const { return settingsResult_; }
@@ -110,8 +121,6 @@ class ScanningEngine {
   void LoadSettingsAndCommits();
   void MoveFolders();
   void Unmount();
-  void Status(int step, int progress);
-  void Message(const std::string& text);
   void Log(int level, int32_t code, const std::string& text);
   // The three folder moves and their cancellations.
   void MoveDatabaseFolder(const std::string& old, const std::string& now);
@@ -145,6 +154,11 @@ class ScanningEngine {
   int previousProgress_ = 0;
   FileConnectionControl location_;
   CycleStages stages_;
+  MountTableSlots tables_ = [] {
+    MountTableSlots none;
+    none.fill(-1);
+    return none;
+  }();
   const SyslogWriter* syslog_ = nullptr;
   std::function<void(int, int)> statusObserver_;
 };

@@ -1,6 +1,7 @@
 #include "common/model/engine_data_events.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 #include "common/model/commit_record.h"
@@ -49,17 +50,11 @@ bool IsNotificationEvent(const EventObject& event) {
   return event.HasFlag(kEventFlagNotification) || event.Kind() == kEventKindNotification || event.MonitorId() == 0;
 }
 
-EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
-                      std::span<const std::uint8_t> record, bool sizeDiffers) {
-  model.openEventCount = 0;
-  model.notificationCount = 0;
-  if (record.size() < kRecordHeadSize) return {kEventsRecordDamaged};
-  const std::uint32_t total = ReadWord(record, 12);
-  if (total != model.store.eventsRecordSize && !sizeDiffers) return {kEventsSizeDiffers, total};
-  if (total < kRecordHeadSize) return {kEventsRecordDamaged};
+bool DecodeEventsRecord(std::span<const std::uint8_t> record, std::uint32_t total,
+                        const std::function<void(std::unique_ptr<EventObject>)>& onEvent) {
+  if (record.size() < kRecordHeadSize || total < kRecordHeadSize) return false;
   // Entries are read only where both the total and the bytes given reach.
   const std::size_t end = std::min<std::size_t>(total, record.size());
-
   std::size_t offset = kRecordHeadSize;
   while (offset < end) {
     const std::size_t remaining = end - offset;
@@ -70,11 +65,13 @@ EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject
 
     EventImage image;
     std::memcpy(&image, record.data() + offset + 4, sizeof(image));
+    // No writer stores 10,000 values or more: such a count is damage.
+    if (image.dataCount > kMaxDataCount) break;
     const std::uint64_t dataBytes = 4ull * image.dataCount;
     if (kEntryHeadSize + dataBytes + image.textLength > length) break;
 
     auto event = std::make_unique<EventObject>(image);
-    if (image.dataCount >= 1 && image.dataCount <= kMaxDataCount) {
+    if (image.dataCount >= 1) {
       std::vector<std::int32_t> values(image.dataCount);
       std::memcpy(values.data(), record.data() + offset + kEntryHeadSize, dataBytes);
       event->SetData(std::move(values));
@@ -84,7 +81,21 @@ EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject
       event->SetText(std::string_view(text, image.textLength));
     }
     offset += length;
-    if (MonitorKindName(image.kind) == "Unknown") continue;
+    onEvent(std::move(event));
+  }
+  return offset == total;
+}
+
+EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject>>& list,
+                      std::span<const std::uint8_t> record, bool sizeDiffers) {
+  model.openEventCount = 0;
+  model.notificationCount = 0;
+  if (record.size() < kRecordHeadSize) return {kEventsRecordDamaged};
+  const std::uint32_t total = ReadWord(record, 12);
+  if (total != model.store.eventsRecordSize && !sizeDiffers) return {kEventsSizeDiffers, total};
+  if (total < kRecordHeadSize) return {kEventsRecordDamaged};
+  const bool whole = DecodeEventsRecord(record, total, [&](std::unique_ptr<EventObject> event) {
+    if (MonitorKindName(event->Kind()) == "Unknown") return;
     if (!event->HasFlag(kEventFlagDeleted)) {
       if (event->HasFlag(kEventFlagNotification)) {
         ++model.notificationCount;
@@ -93,8 +104,8 @@ EventsLoad LoadEvents(EngineData& model, std::vector<std::unique_ptr<EventObject
       }
     }
     list.push_back(std::move(event));
-  }
-  if (offset != total) return {kEventsRecordDamaged};
+  });
+  if (!whole) return {kEventsRecordDamaged};
   ApplyQueueTo(model, list);
   ClearEventStateQueue(model);
   return {static_cast<int>(list.size())};

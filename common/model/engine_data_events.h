@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -49,6 +50,15 @@ struct EventsLoad {
 
   bool operator==(const EventsLoad&) const = default;
 };
+
+// The one decoder of an events record's entries: hands each whole entry,
+// as an event with its values and text, to `onEvent`, from byte 16 up to
+// `total` (and never past the record's bytes). True when the entries end
+// exactly at the total; false when an entry's length, data count (10,000 or
+// more is damage) or text length does not fit, which ends the walk with
+// the events before it handed over.
+bool DecodeEventsRecord(std::span<const std::uint8_t> record, std::uint32_t total,
+                        const std::function<void(std::unique_ptr<EventObject>)>& onEvent);
 
 // Parses the events record into `list` (appending) and counts the open
 // events and notifications of the model afresh. The code is the number of

@@ -7,6 +7,7 @@
 #include <new>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr uint32_t kVersionUserCount = 0x30005;  // user records before it keep their old count at 144
 constexpr uint32_t kVersionUserFlags = 0x30006;  // user flag words and domains before it are converted
 constexpr uint32_t kVersionOldSettings = 0x30006;
+constexpr uint32_t kVersionPairTable = 0x30004;  // databases from it on have the pair table
 
 constexpr size_t kMonitorValueKindOffset = 1312;
 constexpr uint32_t kMonitorClearedOption = 1u << 29;
@@ -110,6 +112,19 @@ uint32_t GetWord(const uint8_t* bytes, size_t at) {
 
 void PutWord(uint8_t* bytes, size_t at, uint32_t w) { std::memcpy(bytes + at, &w, 4); }
 
+// The highest id of a device, user, domain (positive ids) or login.
+int64_t HighestIdInUse(const EngineData& model) {
+  int64_t highest = 0;
+  for (DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    highest = std::max<int64_t>(highest, node->recordId);
+  }
+  for (DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
+    if (domain->id > 0) highest = std::max<int64_t>(highest, domain->id);
+  }
+  for (const auto& login : model.Logins()) highest = std::max<int64_t>(highest, login->id);
+  return highest;
+}
+
 // The settings block of a database written by version 3.6 moves to the
 // layout of 3.7 and later.
 void ConvertSettingsBlock(EngineData& model) {
@@ -126,23 +141,35 @@ void ConvertSettingsBlock(EngineData& model) {
   PutWord(block, 120, 1);
 
   uint32_t audits = 0, tracking = 0, domainAudits = 0;
-  int64_t highest = 0;
   for (DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
     audits += node->auditCount;
     tracking += node->trackingCount;
-    highest = std::max<int64_t>(highest, node->recordId);
   }
   for (DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
     uint32_t value;
     std::memcpy(&value, reinterpret_cast<const uint8_t*>(&domain->Image()) + 40, 4);
     domainAudits += value;
-    if (domain->id > 0) highest = std::max<int64_t>(highest, domain->id);
   }
-  for (const auto& login : model.Logins()) highest = std::max<int64_t>(highest, login->id);
+  const int64_t highest = HighestIdInUse(model);
   PutWord(block, 72, GetWord(block, 72) + audits);
   PutWord(block, 104, GetWord(block, 104) + tracking);
   PutWord(block, 116, GetWord(block, 116) + domainAudits);
   PutWord(block, 92, static_cast<uint32_t>(highest + 1));
+}
+
+// Two records with one id are both loaded (neither can be told the right
+// one), and each such id is noted in the mount log.
+void NoteDuplicateIds(std::vector<uint32_t>& ids, std::string& log) {
+  std::sort(ids.begin(), ids.end());
+  constexpr int kMaxNoted = 20;
+  int noted = 0;
+  size_t total = 0;
+  for (size_t i = 1; i < ids.size(); ++i) {
+    if (ids[i] != ids[i - 1] || (i >= 2 && ids[i] == ids[i - 2])) continue;
+    ++total;
+    if (noted++ < kMaxNoted) AppendMountLogLine(log, ". Duplicate id: " + Number(ids[i]));
+  }
+  if (total > kMaxNoted) AppendMountLogLine(log, ". Duplicate ids: " + Number(total));
 }
 
 struct TableNames {
@@ -177,6 +204,12 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   }
   const int32_t opened = engine.Open(path, false);
   if (opened <= 0) return opened < 0 ? opened : -26;
+  return LoadOpenDatabase(model, engine, slots, log, kConsoleLoaderRules);
+}
+
+int32_t LoadOpenDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableSlots& slots, std::string& log,
+                         const LoaderRules& rules) {
+  slots.fill(-1);
   const auto bytesRead = [&] { return Number(engine.Info() ? engine.Info()->bytesRead : 0); };
 
   engine.ReadHeaderBlock(&model.store, sizeof model.store);
@@ -240,10 +273,18 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
     if (index < 0) return fail(r.code);
     slots[r.slot] = index;
   }
-  if (generation == 1) slots[S::kPairTable] = std::max(find("Pair"), -1);
+  // A database of an older generation was checked whole; a loader that
+  // does not take them refuses it now.
+  if (generation != 1 && !rules.olderGenerations) return fail(kLoadNoTrackingTable);
 
   const bool current = generation == 1;
   const uint32_t written = engine.Info() ? engine.Info()->writtenVersion : 0;
+  if (generation == 1) {
+    slots[S::kPairTable] = std::max(find("Pair"), -1);
+    if (slots[S::kPairTable] < 0 && rules.requirePairTable && written >= kVersionPairTable) {
+      return fail(kLoadNoPairTable);
+    }
+  }
 
   // One buffer serves every segment of the mount.
   YdbSegmentBuffer segmentBuffer;
@@ -251,6 +292,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   // ---- devices and users ----
   AppendMountLogLine(log, ". Devices and users. Read bytes " + bytesRead());
   NodeChainBuilder devices, users;
+  std::vector<uint32_t> nodeIds;
   int32_t rc = ReadTableRecords(
       engine, segmentBuffer, slots[S::kDynamicDataTable], names.Name("Dynamic Data"), kDynamicDataSize,
       kLoadWrongDeviceSegment, kLoadDeviceReadFailed, [&](std::span<const uint8_t> bytes) {
@@ -258,9 +300,10 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
         // a record that the model takes.
         if (bytes.size() != kDynamicDataSize || !DynamicDataLoadable(bytes)) return;
         auto node = std::make_unique<DynamicData>(DynamicDataAt(bytes));
+        nodeIds.push_back(node->recordId);
         if (node->IsUser()) {
           if (written < kVersionUserCount) node->UpgradeRecord();
-          if (written < kVersionUserFlags) node->UpgradeUserFlagWord();
+          if (rules.convertOlderRecords && written < kVersionUserFlags) node->UpgradeUserFlagWord();
           if (node->devicesInUse > 0) SetPingOnline(node->basic.pingResult, true);
           users.PutInFront(std::move(node));
         } else {
@@ -274,6 +317,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
       [](uint64_t records) { DynamicData::ReserveNodes(static_cast<size_t>(records)); });
   model.SetNodeChains(std::move(devices), std::move(users));
   if (rc < 0) return rc;
+  NoteDuplicateIds(nodeIds, log);
 
   // ---- domains and workgroups ----
   AppendMountLogLine(log, ". Domains. Read bytes " + bytesRead());
@@ -289,7 +333,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
                           if (domain->IsDeleted()) return;
                           const std::string suffix = domain->DnsSuffix();
                           if (!suffix.empty() && suffix[0] == '.') domain->SetDnsSuffix(suffix.substr(1, 62));
-                          if (written < kVersionUserFlags) domain->UpgradeRecord();
+                          if (rules.convertOlderRecords && written < kVersionUserFlags) domain->UpgradeRecord();
                           if (domain->id == kDefaultDeviceDomainId || domain->id == kDefaultUserDomainId) {
                             if (DomainWorkGroup* own = model.FindDomain(domain->id)) *own = domain->Image();
                             return;
@@ -387,8 +431,10 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   if (rc < 0) return rc;
 
   // ---- pairings ----
-  if (slots[S::kPairTable] >= 0) {
+  if (slots[S::kPairTable] >= 0 || rules.requirePairTable) {
     AppendMountLogLine(log, ". Pairings. Read bytes " + bytesRead());
+  }
+  if (slots[S::kPairTable] >= 0) {
     std::unique_ptr<Pairings> pairs, texts;
     int textBlocks = 0;
     rc = ReadTableRecords(
@@ -410,7 +456,7 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
     if (rc < 0) return rc;
   }
 
-  if (!model.IsCommitAllowed(model.senderName)) engine.SetReadOnly();
+  if (rules.checkWriteAccess && !model.IsCommitAllowed(model.senderName)) engine.SetReadOnly();
 
   AppendMountLogLine(log, ". Done. Read bytes " + bytesRead());
   if (const Pairings* texts = model.AddressTable()) {
@@ -418,6 +464,10 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
   }
 
   if (written == kVersionOldSettings) ConvertSettingsBlock(model);
+  if (rules.raiseIdCounter) {
+    const int64_t highest = HighestIdInUse(model);
+    if (highest > model.store.highestRecordId) model.store.highestRecordId = static_cast<int32_t>(highest);
+  }
 
   engine.FreeTable(nullptr);
   CopyPortMappings(model.PortTable(0));

@@ -45,6 +45,7 @@ inline constexpr int32_t kLoadNoResponseTable = -1217;
 inline constexpr int32_t kLoadNoEventTable = -1218;
 inline constexpr int32_t kLoadNoInformationTable = -1219;
 inline constexpr int32_t kLoadNoSecurityTable = -1220;
+inline constexpr int32_t kLoadNoPairTable = -1221;  // the engine's, for a 3.4 or later database
 inline constexpr int32_t kLoadWrongDeviceSegment = -1230;
 inline constexpr int32_t kLoadDeviceReadFailed = -1231;
 inline constexpr int32_t kLoadWrongDomainSegment = -1232;
@@ -64,6 +65,29 @@ inline constexpr int kLoadMaxEmailPairingBlocks = 1000;
 
 using MountTableSlots = std::array<int32_t, YDB_Status::kTableCount>;
 
+// What the console's loader and the engine's loader do differently; the rest
+// of the load (the segment walk, the record tests and conversions, the log
+// lines) is one code path.
+struct LoaderRules {
+  // Databases of the older generations ("Pmk 5: ", "QVL: ") are loaded; the
+  // engine refuses them with kLoadNoTrackingTable after checking their tables.
+  bool olderGenerations = true;
+  // A database written by 3.4 or later without the pair table answers
+  // kLoadNoPairTable (the console leaves the pairings empty).
+  bool requirePairTable = false;
+  // Users' flag words and domain records of databases before 3.6 are
+  // converted while loading; the engine leaves that to its upgrade.
+  bool convertOlderRecords = true;
+  // The mount turns read only when this machine may not commit.
+  bool checkWriteAccess = true;
+  // The settings block's id counter (offset 92) is raised to the highest id
+  // among the records read: after a crash past a checkpoint the file holds
+  // records of an unfinished save whose ids the older block never issued.
+  bool raiseIdCounter = false;
+};
+inline constexpr LoaderRules kConsoleLoaderRules{};
+inline constexpr LoaderRules kEngineLoaderRules{false, true, false, false, true};
+
 // Reads the database at `path` into `model` through `engine` (opened here in
 // read mode). `slots` receives the table indexes found, in YDB_Status's
 // table order (-1 for a table that the generation lacks). Answers the
@@ -73,6 +97,13 @@ using MountTableSlots = std::array<int32_t, YDB_Status::kTableCount>;
 // required table is missing.
 int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableSlots& slots, std::string& log,
                       const std::string& path);
+
+// The load of a database that `engine` has open (either mode): the settings
+// block, then every table as MountDatabase describes, under `rules`. Answers
+// the generation (1, 2 or 3) or a negative code. Two device or user records
+// with the same id are loaded both and noted in the log (". Duplicate id: ").
+int32_t LoadOpenDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableSlots& slots, std::string& log,
+                         const LoaderRules& rules);
 
 // One mount-log line: the current date and time, the text, "\n".
 void AppendMountLogLine(std::string& log, const std::string& text);

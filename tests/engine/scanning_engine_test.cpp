@@ -8,6 +8,7 @@
 
 #include "common/database/ydb_writer.h"
 #include "engine/engine_log.h"
+#include "engine/database_sections.h"
 #include "engine/local_server_info.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
@@ -19,8 +20,10 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 const std::vector<StatusPair> kCleanNewDatabasePairs = {
-    {1, 10}, {1, 20}, {1, 30}, {1, 50}, {1, 51}, {1, 60}, {1, 70}, {1, 78}, {1, 79},
-    {1, 100}, {1, 101}, {9, 600}, {9, 700}, {9, 750}, {9, 800}, {9, 900}, {9, 950}, {0, 0},
+    {1, 10}, {1, 20}, {1, 30}, {1, 50}, {1, 51}, {1, 60}, {1, 70}, {1, 71}, {1, 72}, {1, 73},
+    {1, 74}, {1, 75}, {1, 76}, {1, 78}, {1, 79},
+    {1, 100}, {1, 101}, {9, 600}, {9, 700}, {9, 750}, {9, 800}, {9, 810}, {9, 850},
+    {9, 860}, {9, 861}, {9, 870}, {9, 880}, {9, 890}, {9, 900}, {9, 950}, {0, 0},
 };
 
 class ScanningEngineTest : public EngineTest {};
@@ -197,7 +200,7 @@ TEST_F(ScanningEngineTest, TheDayShiftRunsOnlyOnANewDay) {
     bool shifted = false;
     ScanningEngineSetup setup = EngineSetup();
     setup.stages.mount = [&](ScanningEngine& engine, const std::string& path) {
-      const int32_t result = MountOrCreateDatabase(engine, path);
+      const int32_t result = MountEngineDatabase(engine, path);
       engine.Model().store.lastScanEngine = (sameDay ? DateTime::Now() : DateTime(DateTime::Now().Value() - 1)).Value();
       return result;
     };
@@ -267,7 +270,7 @@ TEST_F(ScanningEngineTest, LastScanEventsAreReReadAtTheAskedSizeAndCarriedOverOn
   uint32_t parsedRecordSize = 0;
   ScanningEngineSetup setup = EngineSetup();
   setup.stages.mount = [&](ScanningEngine& engine, const std::string& path) {
-    const int32_t result = MountOrCreateDatabase(engine, path);
+    const int32_t result = MountEngineDatabase(engine, path);
     EngineDataStore& store = engine.Model().store;
     store.eventsLocator = locator;
     store.eventsRecordSize = 16;
@@ -486,10 +489,37 @@ TEST_F(FolderMoveTest, AFailedCommitApplicationMovesNothing) {
   EXPECT_THAT(ReadFile(newFolder_ + "net.log"), HasSubstr("Could not commit pending changes"));
 }
 
-TEST_F(FolderMoveTest, TheDefaultFileOperationsNeverReportAFolderMoved) {
-  CommitLogFolder();
-  EXPECT_EQ(RunCycle(EngineSetup()), -2031);
-  EXPECT_THAT(Text("Engine_Message"), HasSubstr("is not available in this engine"));
+TEST_F(FolderMoveTest, ACycleMovesItsThreeFoldersForReal) {
+  const std::string oldScript = Folder() + "script/";
+  PutOne(kServiceKey, "DatabaseScript", RegistryValue::String(oldScript));
+  PutOne(kServiceKey, "DatabaseLog", RegistryValue::String(Folder()));
+  std::filesystem::create_directories(oldScript + "Devices/pc1");
+  std::ofstream(oldScript + "Devices/pc1/Events.csv") << "line\n";
+  std::ofstream(oldScript + "net.ys3") << "stats";
+  std::ofstream(Folder() + "qv2_pc_1.txt") << "pc1\n";
+  const std::string db = Folder() + "new/db/", log = Folder() + "new/log/", script = Folder() + "new/script/";
+  RegistryValues commit;
+  commit.Set("DatabaseName", RegistryValue::String("net"));
+  commit.Set("DatabaseDir", RegistryValue::String(db));
+  commit.Set("DatabaseLog", RegistryValue::String(log));
+  commit.Set("DatabaseScript", RegistryValue::String(script));
+  Put(kCommitKey, commit);
+  std::string mounted;
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t) { mounted = engine.Database().Path(); };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_EQ(mounted, db + "net.ydb");
+  for (const std::string& moved : {db + "net.ydb", db + "qv2_pc_1.txt", log + "net.log", script + "net.ys3",
+                                   script + "Devices/pc1/Events.csv"}) {
+    EXPECT_TRUE(std::filesystem::exists(moved)) << moved;
+  }
+  for (const std::string& gone : {Folder() + "net.ydb", Folder() + "qv2_pc_1.txt", oldScript + "net.ys3",
+                                  oldScript + "Devices"}) {
+    EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
+  }
+  EXPECT_EQ(Text("DatabaseDir"), db);
+  EXPECT_EQ(Text("DatabaseScript"), script);
+  EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
 }
 
 TEST_F(FolderMoveTest, AMovedDatabaseIsMountedAtItsNewPlace) {

@@ -1,0 +1,45 @@
+// ApplyEngineCommitFiles: the engine's take-over of the consoles' commit
+// files at the start of a cycle (docs/engine.md, "Commit take-over").
+//
+// A secondary file left by an earlier cycle (which ended before it could
+// delete it) is applied alone, and the primary waits for the next cycle.
+// Otherwise the primary is renamed to the secondary name under the
+// consoles' lock (TakeCommitFile), so that a record appended meanwhile lands
+// in a fresh primary and none is lost, and the taken image is applied. The
+// secondary-pending mark tells the cycle to delete the secondary after the
+// database has been saved and closed. A take-over that fails leaves both
+// files for the next cycle and answers 0 with the reason in the log; nothing
+// is applied in place, so no record is ever applied twice. A taken file that
+// cannot be read stays unmarked as the secondary and is recovered next cycle.
+//
+// Service thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/model/commit_applier.h"
+#include "common/model/commit_writer.h"
+
+namespace qv {
+
+class EngineData;
+class ScanningEngine;
+
+// Answers (beside CommitApplier's codes for the file applied):
+inline constexpr int kEngineCommitNone = 0;       // no file, or it could not be opened or taken over
+inline constexpr int kEngineCommitSecondary = 1;  // the secondary file was applied completely
+inline constexpr int kEngineCommitTaken = 2;      // the primary was taken over and applied
+
+// `log` (may be null) collects the notes; the model's commit counter counts
+// the changes applied; `onCollision` hears each creation collision.
+int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
+                           std::string* log, const CommitCollisionHandler& onCollision = {},
+                           const CommitFileAccess& access = {});
+
+// The cycle's stage: the engine's files, each collision logged (level 1,
+// code 2) and turned into a notification event. Answers the number of
+// changes applied.
+int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText);
+
+}  // namespace qv

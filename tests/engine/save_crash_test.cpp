@@ -1,0 +1,40 @@
+// Crash consistency of the engine's save (save_crash_driver.h): a child
+// saving over an earlier state of 2,000 devices and 4,000 users is killed
+// with SIGKILL after operations spread over the whole save, the publication
+// and the close included; after each kill both loaders mount the file and
+// every record, the settings block and the history chain are old or new.
+#include "tests/engine/save_crash_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+TEST(SaveCrashTest, AKillAnywhereLeavesOldOrNewRecordsAndAConsistentHead) {
+  test::TempHome home;
+  test::SaveCrashDriver driver(home.Path().string() + "/", 2000, 4000);
+  ASSERT_EQ(driver.Prepare(), "");
+  // The whole save once, to count its operations.
+  ASSERT_FALSE(driver.KillAt(-1));
+  ASSERT_GT(driver.Total(), 4);
+  EXPECT_EQ(driver.Check(), "") << "after a whole save";
+  const int total = driver.Total();
+  std::vector<int> points = {1, 2, 3, 4, 5, 6};  // the publication before the first rewrite
+  for (int i = 0; i < 16; ++i) points.push_back(i * total / 16);
+  for (int k : {total - 3, total - 2, total - 1}) {
+    if (k > 0) points.push_back(k);
+  }
+  for (int k : points) {
+    driver.Restore();
+    ASSERT_TRUE(driver.KillAt(k)) << "operation " << k << " of " << total;
+    EXPECT_EQ(driver.Check(), "") << "killed after operation " << k << " of " << total;
+  }
+}
+
+}  // namespace
+}  // namespace qv
