@@ -1,12 +1,19 @@
 #include "common/presentation/summary_pages.h"
 
+#include <fmt/format.h>
+
+#include <cstring>
 #include <string>
 
 #include "common/base/comma_text.h"
+#include "common/base/ipv4_pattern.h"
+#include "common/base/oid_text.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
+#include "common/records/port_mappings.h"
 #include "common/records/response_object.h"
 #include "common/records/security_object.h"
 
@@ -45,7 +52,182 @@ int CountInheritingMembers(const EngineData& model, std::int16_t domainId) {
   return count;
 }
 
+// The reference value a query monitor compares with.
+std::string ReferenceText(const MonitorObject& monitor) {
+  const MonitorQuerySetup& q = monitor.Image().query;
+  switch (q.valueKind) {
+    case kValueKindString: return monitor.ExpectedText();
+    case kValueKindNumber: return fmt::format("{:.15g}", q.expectedNumber);
+    case kValueKindBoolean: return q.expectedBool == 1 ? "True" : "False";
+    case kValueKindDate: return DateTime(q.expectedNumber).DateTimeText().value_or("");
+    default: return "";
+  }
+}
+
+// The disk or memory part of a disk and memory monitor.
+void CheckPart(RichTextSink& edit, std::uint32_t setup, std::uint32_t notify, std::uint32_t warn,
+               std::uint32_t relative, bool disk, bool partitions) {
+  const bool on = (setup & kCheckEnabled) != 0 && (setup & (kCheckAbsolute | kCheckRelative)) != 0;
+  if (!on) {
+    Line(edit, disk ? "Disk monitor disabled" : "Memory monitor disabled", false, true);
+    return;
+  }
+  Heading(edit, disk ? "Monitor disk usage" : "Monitor memory usage");
+  if (disk && partitions) Line(edit, "(Monitor individual disk partitions)");
+  Line(edit, "");
+  Heading(edit, disk ? "Create an event if free space is below:" : "Create an event if free memory is below:");
+  ListOn(edit);
+  const std::string unit = disk ? " GB" : " MB";
+  if ((setup & kCheckAbsolute) != 0) {
+    Line(edit, std::to_string(notify) + unit + " (Notify)");
+    Line(edit, std::to_string(warn) + unit + " (Critical)");
+  }
+  if ((setup & kCheckRelative) != 0) {
+    Line(edit, std::to_string(relative & 0xFFFF) + " % (Notify)");
+    Line(edit, std::to_string(relative >> 16) + " % (Critical)");
+  }
+  ListOff(edit);
+  Line(edit, "");
+}
+
 }  // namespace
+
+void WriteMonitorSummary(const MonitorObject* monitor, RichTextSink& edit, const EngineData* model) {
+  if (monitor == nullptr) return;
+  const MonitorImage& image = monitor->Image();
+  edit.Clear();
+  edit.SetPointSize(10);
+  if (monitor->HasOption(kMonitorPaused)) {
+    edit.SetBackground({RichBackgroundRole::kButtonFace, {}});
+    edit.SetColour(RichColour::Red());
+    Line(edit, "[Monitor paused]", true);
+  } else {
+    edit.SetBackground({RichBackgroundRole::kWindow, {}});
+  }
+  edit.SetPointSize(12);
+  edit.SetColour(RichColour::Blue());
+  std::string name = monitor->GetName();
+  if (monitor->HasOption(kMonitorTemplate)) {
+    name += " [Template]";
+    edit.SetBackground(RichBackground::FromColourValue(kTemplateBackground));
+  }
+  Line(edit, name + " " + monitor->KindName(), true);
+  edit.SetPointSize(10);
+  edit.SetColour(RichColour::Black());
+  Line(edit, "");
+  std::string severity = "Severity " + std::to_string(image.severity);
+  if (monitor->HasOption(kMonitorRaiseSeverity)) severity += " (Auto increase)";
+  Line(edit, severity, true, false, true);
+  Line(edit, "\nTrigger responses after " + std::to_string(image.allowedFailures + 1) + " events\n");
+
+  const auto list = [&edit](std::string_view heading, const std::vector<std::string>& lines) {
+    Heading(edit, heading);
+    ListOn(edit);
+    for (const std::string& line : lines) Line(edit, line);
+    ListOff(edit);
+  };
+  switch (monitor->Kind()) {
+    case kMonitorKindSnmp:
+      list("Query location (OID)",
+           {monitor->Location(), "(" + SystemTools::NormalizeOid(monitor->Location(), false) + ")"});
+      [[fallthrough]];
+    case kMonitorKindWmi:
+      if (monitor->Kind() == kMonitorKindWmi) {
+        list("Namespace", {monitor->Location()});
+        list("Query", {monitor->QueryText()});
+      }
+      list("Response type", {monitor->ValueKindName()});
+      list("Warn if response is", {monitor->ComparisonName() + " '" + ReferenceText(*monitor) + "'"});
+      break;
+    case kMonitorKindDiskMemory: {
+      const MonitorDiskMemorySetup& d = image.diskMemory;
+      CheckPart(edit, d.diskSetup, d.diskNotifyGb, d.diskEventGb, d.diskRelative, true, (d.diskOptions & 1) != 0);
+      CheckPart(edit, d.memorySetup, d.memoryNotifyMb, d.memoryEventMb, d.memoryRelative, false, false);
+      break;
+    }
+    case kMonitorKindUserLogin: {
+      const MonitorUserSetup& u = image.user;
+      std::string mode;
+      switch (u.mode) {
+        case 0:
+          mode = "Warn if the user exceeds the number of allowed simultaneously logins that is defined for the "
+                 "particular user.";
+          break;
+        case 1: mode = "Warn if the user is online."; break;
+        case 2: mode = "Warn if the user exceeds " + std::to_string(u.loginCount) + " simultaneously logins."; break;
+        case 3: mode = "Warn if the user is a local user."; break;
+        default: break;
+      }
+      list("Monitor mode", mode.empty() ? std::vector<std::string>{} : std::vector<std::string>{mode});
+      if (monitor->HasOption(kMonitorNotifyUser)) {
+        Heading(edit, "\nSend notification to the user");
+        edit.SetFirstIndent(10);
+        edit.SetColour(RichColour::Gray());
+        Line(edit, std::string(u.texts[0], strnlen(u.texts[0], kMonitorTextSize)));
+        edit.SetColour(RichColour::Black());
+        if ((u.channel & kChannelMessageService) != 0) Line(edit, " -> Notify by 'Send message'");
+        if ((u.channel & kChannelMail) != 0) Line(edit, " -> Notify by email");
+        edit.SetFirstIndent(0);
+      }
+      break;
+    }
+    default: break;
+  }
+  if (monitor->Kind() == kMonitorKindIpRange) {
+    const MonitorPortSetup& p = image.ports;
+    Line(edit, "Scan range " + FormatIPv4(p.firstAddress, "N/A") + " to " + FormatIPv4(p.lastAddress, "N/A"), true);
+    Line(edit, "(" + std::to_string(IPRangeSize(*monitor, false)) + " addresses)");
+    Line(edit, "");
+    std::vector<std::string> excluded;
+    const std::int64_t size = IPRangeSize(*monitor, false);
+    for (std::int64_t i = 0; i < size && i < kMonitorRangeFlags; ++i) {
+      if ((p.rangeFlags[i] & 1) != 0) excluded.push_back(FormatIPv4OrNA(p.firstAddress + static_cast<std::uint32_t>(i)));
+    }
+    if (excluded.empty()) excluded.push_back(" - None - ");
+    list("Exceptions", excluded);
+    Line(edit, "");
+  }
+  if (monitor->Kind() == kMonitorKindPort || monitor->Kind() == kMonitorKindIpRange) {
+    const PortMappings* names = model != nullptr ? model->PortTable(0) : nullptr;
+    std::vector<std::string> ports;
+    for (int i = 0; i < kMonitorPortSlots; ++i) {
+      if ((image.ports.portOptions[i] & 1) == 0) break;
+      const std::uint16_t port = image.ports.ports[i];
+      ports.push_back(names != nullptr ? names->PortText(port, true) : std::to_string(port));
+    }
+    if (ports.empty()) ports.push_back("Ping only");
+    list("Ports", ports);
+  }
+  ListOff(edit);
+  Line(edit, "");
+  if (monitor->Kind() == kMonitorKindIpRange) {
+    edit.ScrollToTop();
+    return;
+  }
+  std::vector<std::string> options;
+  if (monitor->HasOption(kMonitorEventWhenOffline)) options.push_back("Create an event if the target is offline");
+  if (monitor->HasOption(kMonitorWriteEventLog)) options.push_back("Output event information to the event log");
+  if (monitor->HasOption(kMonitorNoMailResponses)) options.push_back("Don't run email responses");
+  if (monitor->HasOption(kMonitorNotifyWhenCleared)) {
+    options.push_back("Create information event when the event is cleared");
+  }
+  if (monitor->HasOption(kMonitorWindowsOnly) &&
+      (monitor->Kind() == kMonitorKindWmi || monitor->Kind() == kMonitorKindDiskMemory)) {
+    options.push_back("Only run on WMI capable devices");
+  }
+  if (monitor->Kind() == kMonitorKindDiskMemory && (image.diskMemory.diskOptions & 2) != 0) {
+    options.push_back("Only monitor upon audit");
+  }
+  if (model != nullptr && image.loginId != 0) {
+    if (const SecurityObject* login = model->FindSecurityObject(static_cast<std::int32_t>(image.loginId))) {
+      options.push_back("Use alternative login credentials (" + login->GetCaption(false) + ")");
+    }
+  }
+  if (!options.empty() || monitor->HasOption(kMonitorValueLogging)) list("Options", options);
+  ListOff(edit);
+  Line(edit, "");
+  edit.ScrollToTop();
+}
 
 bool ResponseFitsNode(const ResponseObject& response, const DynamicData& node) {
   if (response.HasOption(kResponseDeleted) || response.HasOption(kResponseTemplate) ||

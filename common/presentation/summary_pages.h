@@ -16,6 +16,7 @@ namespace qv {
 
 class DynamicData;
 class EngineData;
+class MonitorObject;
 class ResponseObject;
 
 // The light grey background of template pages.
@@ -29,6 +30,10 @@ bool ResponseFitsNode(const ResponseObject& response, const DynamicData& node);
 // response, else 1.
 int WriteResponseSummary(const ResponseObject* response, RichTextSink& edit, bool triggered,
                          const EngineData* model);
+
+// The page of one monitor (the model names ports and logins; may be null).
+// Nothing without a monitor.
+void WriteMonitorSummary(const MonitorObject* monitor, RichTextSink& edit, const EngineData* model);
 
 // The targets of a monitor or response: `targets` holds the count at element
 // 0, then ids (bit 31 clear: a device or user by its record id, bits 0-30;

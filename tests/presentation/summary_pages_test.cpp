@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "tests/support/model_nodes.h"
 #include "tests/support/recording_rich_text.h"
@@ -126,6 +128,91 @@ TEST(AssignedTargets, DevicesThenDomainsAndIdsAbove32767) {
   WriteAssignedTargets(domainsOnly, "T", &onlyDomains, model);
   for (const auto& line : domainsOnly.Lines()) EXPECT_NE(line.text, "\nDevices and users");
   EXPECT_EQ(WriteAssignedTargets(sink, "T", nullptr, model), -1);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(MonitorSummary, QueryMonitorWithBooleanReference) {
+  MonitorObject m;
+  m.Image().kind = kMonitorKindWmi;
+  m.Image().severity = 60;
+  m.Image().allowedFailures = 2;
+  m.Image().options = kMonitorRaiseSeverity | kMonitorEventWhenOffline | kMonitorWindowsOnly;
+  m.Image().query.valueKind = kValueKindBoolean;
+  m.Image().query.comparison = 1;
+  m.Image().query.expectedBool = 1;
+  m.SetName("Spooler");
+  m.SetLocation("root\\cimv2");
+  m.SetQueryText("SELECT Started FROM Win32_Service");
+  test::RecordingRichTextSink sink;
+  WriteMonitorSummary(&m, sink, nullptr);
+  EXPECT_EQ(sink.Clears(), 1);
+  EXPECT_EQ(sink.ScrollsToTop(), 1);
+  const auto lines = Texts(sink);
+  EXPECT_EQ(lines[0], "B|Spooler " + m.KindName());
+  EXPECT_TRUE(sink.Lines()[2].style.underline);
+  EXPECT_EQ(lines[2], "B|Severity 60 (Auto increase)");
+  EXPECT_EQ(lines[3], "|\nTrigger responses after 3 events\n");
+  const std::vector<std::string> rest(lines.begin() + 4, lines.end());
+  EXPECT_EQ(rest, (std::vector<std::string>{"B|Namespace", "*|root\\cimv2", "B|Query",
+                                            "*|SELECT Started FROM Win32_Service", "B|Response type",
+                                            "*|" + m.ValueKindName(), "B|Warn if response is",
+                                            "*|" + m.ComparisonName() + " 'True'", "|", "B|Options",
+                                            "*|Create an event if the target is offline",
+                                            "*|Only run on WMI capable devices", "|"}));
+  EXPECT_EQ(sink.Background().role, RichBackgroundRole::kWindow);
+}
+
+TEST(MonitorSummary, UserLoginModeTwoAndPausedTemplate) {
+  MonitorObject m;
+  m.Image().kind = kMonitorKindUserLogin;
+  m.Image().options = kMonitorPaused | kMonitorTemplate;
+  m.Image().user.mode = 2;
+  m.Image().user.loginCount = 3;
+  m.SetName("Logins");
+  test::RecordingRichTextSink sink;
+  WriteMonitorSummary(&m, sink, nullptr);
+  const auto lines = Texts(sink);
+  EXPECT_EQ(lines[0], "B|[Monitor paused]");
+  EXPECT_EQ(lines[1], "B|Logins [Template] " + m.KindName());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "*|Warn if the user exceeds 3 simultaneously logins."), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("*|Warn"); }), 1);
+  EXPECT_EQ(sink.Background(), RichBackground::FromColourValue(kTemplateBackground));
+}
+
+TEST(MonitorSummary, IpRangeEndsAfterItsPortsAndDiskChecks) {
+  MonitorObject range;
+  range.Image().kind = kMonitorKindIpRange;
+  range.Image().options = kMonitorEventWhenOffline;
+  range.Image().ports.firstAddress = 0x0A000001;
+  range.Image().ports.lastAddress = 0x0A000004;
+  range.Image().ports.rangeFlags[2] = 1;
+  range.Image().ports.ports[0] = 80;
+  range.Image().ports.portOptions[0] = 1;
+  test::RecordingRichTextSink sink;
+  WriteMonitorSummary(&range, sink, nullptr);
+  const auto lines = Texts(sink);
+  const std::vector<std::string> tail(lines.begin() + 4, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"B|Scan range 10.0.0.1 to 10.0.0.4", "|(4 addresses)", "|",
+                                            "B|Exceptions", "*|10.0.0.3", "|", "B|Ports", "*|80", "|"}));
+
+  MonitorObject disk;
+  disk.Image().kind = kMonitorKindDiskMemory;
+  disk.Image().diskMemory.diskSetup = kCheckEnabled | kCheckRelative;
+  disk.Image().diskMemory.diskRelative = (10u << 16) | 20u;
+  disk.Image().diskMemory.diskOptions = 3;
+  test::RecordingRichTextSink diskSink;
+  WriteMonitorSummary(&disk, diskSink, nullptr);
+  const auto diskLines = Texts(diskSink);
+  const std::vector<std::string> part(diskLines.begin() + 4, diskLines.end());
+  EXPECT_EQ(part, (std::vector<std::string>{"B|Monitor disk usage", "|(Monitor individual disk partitions)", "|",
+                                            "B|Create an event if free space is below:", "*|20 % (Notify)",
+                                            "*|10 % (Critical)", "|", "I|Memory monitor disabled", "|", "B|Options",
+                                            "*|Only monitor upon audit", "|"}));
 }
 
 }  // namespace

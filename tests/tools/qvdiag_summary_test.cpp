@@ -31,6 +31,12 @@ TEST(QvdiagSummary, ResponseAndTargetPages) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("line=Targets of  bold=1 "), std::string::npos) << r.out;
 
+  r = Qvdiag({"summary", db, "--monitor", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("line=Severity 0 bold=1 italic=0 underline=1 size=10 colour=000000 "), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Qvdiag({"summary", db, "--monitor", "9"}).exitCode, 1);
+
   EXPECT_EQ(Qvdiag({"summary", db}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"summary", db, "--response", "1", "--targets", "1"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"summary", db, "--response", "x"}).exitCode, 2);

@@ -1,4 +1,4 @@
-// qvdiag summary: the rich-text summary page of a response, or the page of a
+// qvdiag summary: the rich-text summary page of a monitor or a response, or the page of a
 // monitor's assigned targets, from a database, line by line with its
 // formatting; optionally also as an HTML page with the lines escaped.
 #include <fmt/format.h>
@@ -81,13 +81,16 @@ int ParseId(const std::string& text, const std::string& what) {
 
 int Summary(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string responseText, targetsText, htmlFile;
+  std::string monitorText, responseText, targetsText, htmlFile;
+  const bool monitor = reader.TakeOption("--monitor", monitorText);
   const bool response = reader.TakeOption("--response", responseText);
   const bool targets = reader.TakeOption("--targets", targetsText);
   const bool html = reader.TakeOption("--html", htmlFile);
   const std::string database = reader.Positional("DB");
   reader.Done();
-  if (response == targets) throw qvdiag::UsageError{"give one of --response ID and --targets MONITOR_ID"};
+  if (int(monitor) + int(response) + int(targets) != 1) {
+    throw qvdiag::UsageError{"give one of --monitor ID, --response ID and --targets MONITOR_ID"};
+  }
 
   qv::EngineData model;
   std::string log;
@@ -100,7 +103,16 @@ int Summary(const qvdiag::Args& args) {
   }
   CollectingSink sink;
   std::string title;
-  if (response) {
+  if (monitor) {
+    const auto id = static_cast<std::int16_t>(ParseId(monitorText, "monitor id"));
+    const qv::MonitorObject* m = model.FindMonitor(id, false, false, true);
+    if (m == nullptr) {
+      std::cerr << "qvdiag summary: no monitor " << id << "\n";
+      return 1;
+    }
+    title = m->GetName();
+    qv::WriteMonitorSummary(m, sink, &model);
+  } else if (response) {
     const auto id = static_cast<std::int16_t>(ParseId(responseText, "response id"));
     const qv::ResponseObject* r = model.FindResponse(id, true);
     if (r == nullptr) {
@@ -165,4 +177,4 @@ int Summary(const qvdiag::Args& args) {
 
 }  // namespace
 
-QVDIAG_COMMAND("summary", "DB (--response ID | --targets MONITOR_ID) [--html FILE]", Summary);
+QVDIAG_COMMAND("summary", "DB (--monitor ID | --response ID | --targets MONITOR_ID) [--html FILE]", Summary);
