@@ -8,6 +8,7 @@ packages=(
   build-essential ninja-build cmake pkg-config
   qt6-base-dev
   libcurl4-openssl-dev libsnmp-dev libldap-dev libpugixml-dev libfmt-dev zlib1g-dev libssl-dev
+  libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nmap
   snmpd snmp fping python3-aiosmtpd openssl locales

@@ -29,12 +29,31 @@ struct RichColour {
   static constexpr RichColour Maroon() { return {128, 0, 0}; }
 };
 
-// The style of the text that follows: plain is neither bold nor italic.
+// The style of the text that follows: plain is neither bold, italic nor
+// underlined.
 struct RichTextStyle {
   bool bold = false;
   bool italic = false;
+  bool underline = false;
 
   bool operator==(const RichTextStyle&) const = default;
+};
+
+// The background of a whole control: one of the desktop's colour roles or a
+// colour of its own.
+enum class RichBackgroundRole { kWindow, kButtonFace, kColour };
+struct RichBackground {
+  RichBackgroundRole role = RichBackgroundRole::kWindow;
+  RichColour colour;
+
+  bool operator==(const RichBackground&) const = default;
+  // A colour given as the Windows colour value 0x00BBGGRR (15724527 is
+  // (239, 239, 239)).
+  static RichBackground FromColourValue(std::uint32_t value) {
+    return {RichBackgroundRole::kColour,
+            {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
+             static_cast<std::uint8_t>((value >> 16) & 0xFF)}};
+  }
 };
 
 // A rich-text control seen as a writer of lines. Settings apply to the lines
@@ -57,6 +76,14 @@ class RichTextSink {
   virtual void SetFontName(std::string_view name) = 0;
   // Adds `line` as a new paragraph at the end of the control.
   virtual void AddLine(std::string_view line) = 0;
+  // Removes every line. The page writers clear before they write; controls
+  // that are only appended to may keep the default.
+  virtual void Clear() {}
+  virtual void SetBackground(RichBackground) {}
+  // The following paragraphs are left-aligned.
+  virtual void SetLeftAligned() {}
+  // Shows the first line.
+  virtual void ScrollToTop() {}
 };
 
 // A control whose direct children can be enabled and disabled.

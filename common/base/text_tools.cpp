@@ -135,6 +135,69 @@ std::string ReplaceTag(std::string_view text, std::string_view tag, std::string_
   return result;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text` (which
+// begins with a byte of 0x80 or above); 0 when it is not one (a stray
+// continuation byte, an overlong form, a surrogate, a value above U+10FFFF or
+// a cut sequence).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto b0 = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    const unsigned char lo = k == 1 ? low : 0x80;
+    const unsigned char hi = k == 1 ? high : 0xBF;
+    if (b < lo || b > hi) return 0;
+  }
+  return length;
+}
+
+// "&amp;", "&lt;", "&gt;", "&quot;" and "&#39;" back to their characters in
+// one left-to-right pass, so "&amp;lt;" reads "&lt;".
+std::string DecodeEscapedEntities(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
+  static constexpr struct {
+    std::string_view entity;
+    char character;
+  } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool decoded = false;
+    if (text[i] == '&') {
+      for (const auto& e : kEntities) {
+        if (text.substr(i, e.entity.size()) == e.entity) {
+          out += e.character;
+          i += e.entity.size();
+          decoded = true;
+          break;
+        }
+      }
+    }
+    if (!decoded) out += text[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string HtmlToText(std::string_view html) {
   std::string text = ReplaceAll(html, "<br />", "\r\n");
   text = ReplaceAll(text, "<hr />", "\r\n\r\n");
@@ -150,7 +213,40 @@ std::string HtmlToText(std::string_view html) {
   text = ReplaceAll(text, "''", "'");
   text = ReplaceAll(text, "\"\"", "\"");
   if (text == "'" || text == "\"") text.clear();
-  return text;
+  return DecodeEscapedEntities(text);
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      switch (byte) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+          if (byte >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n') {
+            if (byte != 0x7F) out += static_cast<char>(byte);
+          }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
 }
 
 std::string CutToken(std::string& text, std::string_view delimiter, bool& found) {

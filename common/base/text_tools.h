@@ -36,7 +36,16 @@ std::string ReplaceTag(std::string_view text, std::string_view tag, std::string_
 // Plain text of a small HTML fragment: line breaks and rules become CR LF,
 // italic becomes single quotes, bold double quotes, list items four blanks;
 // div, span and font tags are stripped. A result that is a lone quote is empty.
+// Last, in one pass, the five entities that EscapeHtml writes ("&amp;",
+// "&lt;", "&gt;", "&quot;", "&#39;") become their characters again, so that
+// an escaped name reads as it was; a text without them is unchanged.
 std::string HtmlToText(std::string_view html);
+
+// Plain text made safe to place inside HTML, as element content or as a
+// quoted attribute value: "&", "<", ">", '"' and "'" become entities, control
+// bytes other than tab, CR and LF are dropped, and every byte that is not part
+// of a well-formed UTF-8 sequence becomes U+FFFD.
+std::string EscapeHtml(std::string_view text);
 
 // When `delimiter` occurs in `text`: answers the part before its first
 // occurrence, removes that part and the delimiter from `text` and sets found.

@@ -19,14 +19,23 @@ std::locale UserLocale() {
 
 UniqueCounterClass::~UniqueCounterClass() { Clear(); }
 
-void UniqueCounterClass::Clear() { items_.clear(); }
+void UniqueCounterClass::Clear() {
+  items_.clear();
+  index_.clear();
+}
 
 int UniqueCounterClass::Add(std::string_view text) {
-  for (auto& item : items_) {
-    if (item.text == text) return ++item.count;
-  }
-  items_.push_back(UniqueCounterItem{std::string(text), 1});
+  std::string key(text);
+  const auto found = index_.find(key);
+  if (found != index_.end()) return ++items_[found->second].count;
+  index_.emplace(key, items_.size());
+  items_.push_back(UniqueCounterItem{std::move(key), 1});
   return 1;
+}
+
+void UniqueCounterClass::Reindex() {
+  index_.clear();
+  for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].text, i);
 }
 
 int UniqueCounterClass::Total() const {
@@ -44,6 +53,7 @@ void UniqueCounterClass::Sort(bool ascending, const std::locale& locale) {
     const auto& right = ascending ? b.text : a.text;
     return collate.compare(left.data(), left.data() + left.size(), right.data(), right.data() + right.size()) < 0;
   });
+  Reindex();
 }
 
 void UniqueCounterClass::WriteToRichEdit(RichTextSink& edit, int size, RichColour colour, int firstIndent,

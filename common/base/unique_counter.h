@@ -11,6 +11,7 @@
 #include <locale>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/base/rich_text.h"
@@ -30,7 +31,8 @@ class UniqueCounterClass {
   // Removes every item.
   void Clear();
   // Counts `text` (compared byte for byte, so case-sensitive); answers its new
-  // count, 1 for a text not seen before (appended at the end).
+  // count, 1 for a text not seen before (appended at the end). Found through
+  // an index, so counting many distinct texts stays linear.
   int Add(std::string_view text);
   // The sum of all counts.
   int Total() const;
@@ -49,7 +51,11 @@ class UniqueCounterClass {
   const std::vector<UniqueCounterItem>& Items() const { return items_; }
 
  private:
+  void Reindex();
+
   std::vector<UniqueCounterItem> items_;
+  // Position of each text in items_.
+  std::unordered_map<std::string, std::size_t> index_;
 };
 
 }  // namespace qv

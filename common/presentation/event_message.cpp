@@ -48,21 +48,23 @@ std::string EventMessage::Headline() const {
 
 bool EventMessage::HasMonitorId() const { return !MonitorId.empty() && MonitorId != "0"; }
 
+// The fields are plain texts (names, times) and are escaped; the lines are
+// already HTML fragments whose inserted names were escaped when built.
 void EventMessage::AppendHtml(std::vector<std::string>& list) const {
-  if (!Notification && HasMonitorId()) list.push_back("<font color='red'>Severity: " + Severity + "</font>");
-  list.push_back("<br />Event time: " + EventTime);
+  if (!Notification && HasMonitorId()) list.push_back("<font color='red'>Severity: " + TextTools::EscapeHtml(Severity) + "</font>");
+  list.push_back("<br />Event time: " + TextTools::EscapeHtml(EventTime));
   if (RepeatCount > 0) {
     if (RepeatCount == 255) {
       list.push_back("<b>The event occured for more than 255 times</b>");
     } else {
       list.push_back("<b>Event " + std::to_string(RepeatCount + 1) + "</b>");
     }
-    list.push_back("<small>First event: " + FirstEventTime + "</small><br />");
+    list.push_back("<small>First event: " + TextTools::EscapeHtml(FirstEventTime) + "</small><br />");
   }
-  list.push_back(Source.empty() ? std::string("<br /><b>Message:</b>") : "<br /><b>Message from " + Source + ":</b>");
+  list.push_back(Source.empty() ? std::string("<br /><b>Message:</b>") : "<br /><b>Message from " + TextTools::EscapeHtml(Source) + ":</b>");
   list.push_back(
       "<div style='border: solid 1px gray; background-color: snow; margin-left: 5px; padding: 3px; width: 95%;'>");
-  if (HasMonitorId()) list.push_back(MonitorKind + ": <b>" + MonitorName + "</b>");
+  if (HasMonitorId()) list.push_back(TextTools::EscapeHtml(MonitorKind) + ": <b>" + TextTools::EscapeHtml(MonitorName) + "</b>");
   for (const std::string& line : Lines) list.push_back(LineHtml(line));
   list.push_back("<br /></div>");
 }

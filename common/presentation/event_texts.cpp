@@ -8,6 +8,7 @@
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
+#include "common/base/text_tools.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
@@ -43,6 +44,10 @@ class EventData {
 
 bool Has(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) != 0; }
 
+// Names and texts that come from outside (devices, users, queries, event
+// texts) enter the lines as text, never as markup.
+std::string Esc(std::string_view text) { return TextTools::EscapeHtml(text); }
+
 std::string Decimal(std::int64_t value) { return std::to_string(value); }
 
 void PortTexts(EventMessage& message, const EventObject& event, std::uint8_t kind) {
@@ -75,9 +80,9 @@ std::vector<std::string> QueryItems(std::string text) {
     text.erase(0, close + 1);
     const std::size_t bar = item.find("]|");
     if (!item.empty() && item.front() == '[' && bar != std::string::npos) {
-      items.push_back(" '" + item.substr(1, bar - 1) + "' returned: '" + item.substr(bar + 2));
+      items.push_back(" '" + Esc(item.substr(1, bar - 1)) + "' returned: '" + Esc(item.substr(bar + 2)));
     } else {
-      items.push_back(" -> '" + item);
+      items.push_back(" -> '" + Esc(item));
     }
   }
   return items;
@@ -119,8 +124,8 @@ void QueryTexts(EventMessage& message, const EventObject& event, const MonitorOb
       return;
     }
     const std::string query = monitor->Kind() == kMonitorKindSnmp ? monitor->Location() : monitor->QueryText();
-    std::string detail = "<u>Query</u>: " + query + "<br />" + "<u>Test</u>: [Value] " + monitor->ComparisonName() +
-                         " '" + ReferenceText(*monitor) + "'<br />";
+    std::string detail = "<u>Query</u>: " + Esc(query) + "<br />" + "<u>Test</u>: [Value] " +
+                         monitor->ComparisonName() + " '" + Esc(ReferenceText(*monitor)) + "'<br />";
     if (noLines) {
       detail += "<li>Error: The query did not return any data</li><br />";
     } else {
@@ -153,7 +158,7 @@ void DiskMemoryTexts(EventMessage& message, const EventObject& event, const Moni
   const std::uint32_t flags = data.Word(1);
   const double freeDisk = data.Word(2), diskSize = data.Word(3), freeMemory = data.Word(4),
                memorySize = data.Word(5);
-  const std::string drive = event.Text().empty() ? std::string() : " <b>" + event.Text() + "</b> ";
+  const std::string drive = event.Text().empty() ? std::string() : " <b>" + Esc(event.Text()) + "</b> ";
   const std::string diskSizeText = FormatTools::ByteSizeText(kUnitMb, 1, diskSize);
   const std::string memorySizeText = FormatTools::ByteSizeText(kUnitMb, 0, memorySize);
 
@@ -212,7 +217,7 @@ void DiskMemoryTexts(EventMessage& message, const EventObject& event, const Moni
 void UserLoginTexts(EventMessage& message, const EventObject& event, std::string_view targetName,
                     const DynamicData* node, const DynamicData* firstDevice) {
   const EventData data(event);
-  const std::string name(targetName);
+  const std::string name = Esc(targetName);
   if (!data.Empty() && data[1] != 0) {
     message.AddLine("<i>" + name + "</i> is currently logged into " + Decimal(data[2]) +
                         " devices, which exceeds the number of " + Decimal(data[1]) +
@@ -223,7 +228,7 @@ void UserLoginTexts(EventMessage& message, const EventObject& event, std::string
       std::int64_t listed = 0;
       for (const DynamicData* device = firstDevice; device && listed < data[2]; device = device->Next()) {
         if (device->basic.loggedOnUserId != node->recordId) continue;
-        detail += "<i>" + Utf16ToUtf8(device->DisplayName(0)) + "</i><br />";
+        detail += "<i>" + Esc(Utf16ToUtf8(device->DisplayName(0))) + "</i><br />";
         ++listed;
       }
       message.AddLine(detail, false);
@@ -256,6 +261,8 @@ void NotificationTexts(EventMessage& message, const EventObject& event, std::str
     message.ImageIndex = node->ImageIndex(false);
   }
   if (sourceId != 0 && !node && !domain) return;  // the record no longer exists
+  name = Esc(name);
+  kindText = Esc(kindText);
 
   const EventData data(event);
   if (Has(flags, kEventFlagTaskDeadline)) {
@@ -266,7 +273,7 @@ void NotificationTexts(EventMessage& message, const EventObject& event, std::str
       if (node->taskUserId != 0) {
         for (const DynamicData* user = firstUser; user; user = user->Next()) {
           if (user->recordId != node->taskUserId) continue;
-          detail += "<br />The task is assigned to <b>" + user->Name() + "</b>";
+          detail += "<br />The task is assigned to <b>" + Esc(user->Name()) + "</b>";
           break;
         }
       }
@@ -308,7 +315,7 @@ void NotificationTexts(EventMessage& message, const EventObject& event, std::str
       line = "The " + kindText + " <b>" + name + "</b> is online";
     }
   }
-  if (!event.Text().empty()) line += "<br />(" + event.Text() + ")";
+  if (!event.Text().empty()) line += "<br />(" + Esc(event.Text()) + ")";
   message.AddLine(line, true);
 }
 
@@ -365,8 +372,8 @@ std::unique_ptr<EventMessage> BuildEventMessage(std::string_view targetName, con
   const bool clearing = Has(flags, kEventFlagClearingPass);
   if (clearing && Has(flags, kEventFlagClearNotice) && !Has(flags, kEventFlagRepeated)) {
     std::string line = "<font color='green'>Event cleared</font><br />";
-    if (monitor) line += "Monitor: <i>" + monitor->GetName() + "</i>";
-    if (kind == kMonitorKindDiskMemory && !event.Text().empty()) line += "<br /><small>(" + event.Text() + ")</small>";
+    if (monitor) line += "Monitor: <i>" + Esc(monitor->GetName()) + "</i>";
+    if (kind == kMonitorKindDiskMemory && !event.Text().empty()) line += "<br /><small>(" + Esc(event.Text()) + ")</small>";
     line += "<br />";
     if (!Has(flags, kEventFlagResponded)) line += "<small>Notice: Response(s) not triggered</small><br />";
     message->AddLine(line, true);

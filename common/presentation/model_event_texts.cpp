@@ -53,10 +53,10 @@ int MonitorEventSummary(const EngineData& model, std::vector<std::string>& lines
   result = 1;
   const std::string target = TargetText(monitor, event, sourceName);
   if (monitor != nullptr) {
-    lines.push_back("<span style='font-size: 1.5em;'><b>" + monitor->GetName() + "</b> on <font color='blue'>" +
-                    target + "</font></span>");
+    lines.push_back("<span style='font-size: 1.5em;'><b>" + TextTools::EscapeHtml(monitor->GetName()) +
+                    "</b> on <font color='blue'>" + TextTools::EscapeHtml(target) + "</font></span>");
   } else {
-    lines.push_back("<b>" + target + "</b>");
+    lines.push_back("<b>" + TextTools::EscapeHtml(target) + "</b>");
   }
   if (event != nullptr) {
     const auto message = BuildEventMessage(target, monitor, *event, nullptr, EventTargetRecord{}, model.FirstDevice(),

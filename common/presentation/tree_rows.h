@@ -56,6 +56,23 @@ class TreeRowTree {
   virtual RowId AppendRow(RowId parent, const TreeRowRecord& row) = 0;
   // The row's record; nullptr for a row that does not exist.
   virtual const TreeRowRecord* Row(RowId row) const = 0;
+  // The direct children of `parent` (kNoRow: the top-level rows) in order.
+  virtual std::vector<RowId> Children(RowId parent) const = 0;
+  // Replaces the caption of an existing row.
+  virtual void SetCaption(RowId row, const std::string& caption) = 0;
+  // Removes every row.
+  virtual void Clear() = 0;
+  // While held, the view does not repaint; a fill holds and then releases.
+  virtual void HoldUpdates(bool hold) { (void)hold; }
+  // A row that shows its text on several lines.
+  virtual void SetMultiLine(RowId row) { (void)row; }
+  // Expands the row's parents and scrolls the row into view.
+  virtual void MakeVisible(RowId row) { (void)row; }
+  virtual void Select(RowId row) { (void)row; }
+  // Expands the row and all rows below it.
+  virtual void FullExpand(RowId row) { (void)row; }
+  // Sorts by the header's sort column and direction.
+  virtual void SortByHeader() {}
 };
 
 // Appends a child row of `parent` with the given values, or, with a

@@ -32,13 +32,16 @@ std::string ExpectedValueText(const MonitorObject& monitor) {
 std::string QueryDescription(const MonitorObject& monitor) {
   std::string text;
   if (monitor.Kind() == kMonitorKindSnmp) {
-    text += std::string("Query ") + kCodeSpan + SystemTools::NormalizeOid(monitor.Location(), false) + "</span>. ";
+    text += std::string("Query ") + kCodeSpan +
+            TextTools::EscapeHtml(SystemTools::NormalizeOid(monitor.Location(), false)) + "</span>. ";
   } else {
-    text += std::string("Query ") + kCodeSpan + monitor.QueryText() + "</span>. ";
-    text += std::string("Namespace ") + kCodeSpan + monitor.Location() + "</span>. ";
+    // The query, namespace and expected text are the administrator's own
+    // texts: they are written as text, never as markup.
+    text += std::string("Query ") + kCodeSpan + TextTools::EscapeHtml(monitor.QueryText()) + "</span>. ";
+    text += std::string("Namespace ") + kCodeSpan + TextTools::EscapeHtml(monitor.Location()) + "</span>. ";
   }
   text += std::string("Create event if ") + kCodeSpan + TextTools::ToLowerAscii(monitor.ComparisonName()) + " " +
-          ExpectedValueText(monitor) + "</span>. ";
+          TextTools::EscapeHtml(ExpectedValueText(monitor)) + "</span>. ";
   return text;
 }
 

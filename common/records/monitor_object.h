@@ -263,6 +263,9 @@ class MonitorObject : public RecordChain<MonitorObject> {
   // An HTML fragment that describes the setup, and the same as plain text.
   std::string Description() const;
   std::string DescriptionPlain() const;
+  // The description as HTML for the lists' summary rows (Description is
+  // already HTML with its texts escaped).
+  std::string DescriptionHtml() const { return Description(); }
 
   // Whether the monitor is active and fits a target of this device type (or
   // the pseudo types 99 and 100 of IP-range targets). targetOffline: the

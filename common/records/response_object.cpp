@@ -4,6 +4,7 @@
 
 #include "common/base/comma_text.h"
 #include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
 
 namespace qv {
 
@@ -91,15 +92,17 @@ std::string ResponseObject::ActionDescription() const {
   std::string text;
   switch (image_.kind) {
     case kResponseKindMail:
-      text = std::string("Send to: ") + kCodeSpan + Targets() + "</span>. ";
-      if (HasOption(kResponseOwnMailServer)) text += "Mailserver: <i>" + MailServerName() + "</i>";
+      // Addresses, server name and command line are written as text, never
+      // as markup.
+      text = std::string("Send to: ") + kCodeSpan + TextTools::EscapeHtml(Targets()) + "</span>. ";
+      if (HasOption(kResponseOwnMailServer)) text += "Mailserver: <i>" + TextTools::EscapeHtml(MailServerName()) + "</i>";
       break;
     case kResponseKindProcess: {
       const std::vector<std::string> items = ParseCommaText(Targets());
       const auto item = [&items](std::size_t i) { return i < items.size() ? items[i] : std::string(); };
-      const std::string program = item(0);
-      const std::string directory = item(1);
-      const std::string parameters = item(2);
+      const std::string program = TextTools::EscapeHtml(item(0));
+      const std::string directory = TextTools::EscapeHtml(item(1));
+      const std::string parameters = TextTools::EscapeHtml(item(2));
       text = std::string("Execute: ") + kCodeSpan + program + "</span> ";
       if (!parameters.empty()) text += std::string(". Parameters: ") + kCodeSpan + parameters + "</span> ";
       if (!directory.empty()) text += std::string("(in ") + kCodeSpan + directory + "</span>).";

@@ -76,6 +76,49 @@ TEST(HtmlToText, TurnsFragmentsIntoPlainText) {
   for (const auto& c : cases) EXPECT_EQ(HtmlToText(c.html), c.expected) << c.html;
 }
 
+TEST(HtmlToText, DecodesTheEscapedCharactersLastInOnePass) {
+  struct Case {
+    std::string html, expected;
+  };
+  const std::vector<Case> cases = {
+      {"<b>a&amp;b</b>", "\"a&b\""},
+      {"&lt;script&gt;alert(1)&lt;/script&gt;", "<script>alert(1)</script>"},
+      {"&quot;x&#39; &lt;y&gt;", "\"x' <y>"},
+      // One pass: an escaped entity reads as the entity, not its character.
+      {"&amp;lt;", "&lt;"},
+      // Entities the escape never writes stay as they are.
+      {"&nbsp;&copy;&", "&nbsp;&copy;&"},
+      // A decoded "<b>" is text, never markup turned into quotes.
+      {"&lt;b&gt;", "<b>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HtmlToText(c.html), c.expected) << c.html;
+}
+
+TEST(EscapeHtml, EscapesMarkupDropsControlBytesAndMendsBadUtf8) {
+  struct Case {
+    std::string text, expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain text", "plain text"},
+      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"a&b", "a&amp;b"},
+      {"\"x' <y>", "&quot;x&#39; &lt;y&gt;"},
+      {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+      {std::string("a\x01" "b\x1f\x7f", 5) + std::string(1, '\0') + "c", "abc"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"bad\xFF" "byte", "bad\xEF\xBF\xBD" "byte"},
+      {"cut\xC3", "cut\xEF\xBF\xBD"},
+      {"overlong\xC0\xAF", "overlong\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate\xED\xA0\x80", "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeHtml(c.text), c.expected) << c.text;
+  // What the escape writes, the plain rendering reads back.
+  for (const std::string text : {"<script>alert(1)</script>", "a&b", "\"x' <y>", "&amp;"}) {
+    EXPECT_EQ(HtmlToText(EscapeHtml(text)), text);
+  }
+}
+
 TEST(CutToken, CutsAtTheFirstDelimiter) {
   std::string text = "a;b;c";
   bool found = false;

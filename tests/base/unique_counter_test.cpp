@@ -103,3 +103,26 @@ TEST(UniqueCounter, WritesOnePlainLinePerItem) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(UniqueCounterIndex, CountsStayRightAfterSortClearAndCopy) {
+  UniqueCounterClass counter;
+  for (const char* text : {"b", "a", "c", "a"}) counter.Add(text);
+  counter.Sort(true, std::locale::classic());
+  EXPECT_EQ(counter.Add("b"), 2);
+  EXPECT_EQ(counter.Add("a"), 3);
+  UniqueCounterClass copy = counter;
+  EXPECT_EQ(copy.Add("c"), 2);
+  EXPECT_EQ(counter.Items()[2].count, 1);
+  counter.Clear();
+  EXPECT_EQ(counter.Add("a"), 1);
+  ASSERT_EQ(counter.Items().size(), 1u);
+  for (int i = 0; i < 20000; ++i) counter.Add("name" + std::to_string(i));
+  EXPECT_EQ(counter.Add("name19999"), 2);
+  EXPECT_EQ(counter.Total(), 20002);
+}
+
+}  // namespace
+}  // namespace qv

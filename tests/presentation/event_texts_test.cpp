@@ -344,3 +344,49 @@ TEST(EventTexts, TimeoutAndOffline) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Names, queries and event texts from outside enter the lines as text: the
+// HTML carries them escaped, the plain renderings read them as they were.
+TEST(EventTexts, HostileNamesEnterAsText) {
+  const std::string hostile = "<script>alert(1)</script>";
+  auto monitor = Monitor(kMonitorKindWmi, 7, "a&b");
+  monitor->SetQueryText("SELECT * FROM x WHERE n='<b>'");
+  monitor->Image().query.valueKind = kValueKindString;
+  monitor->SetExpectedText("\"x' <y>");
+  auto m = Build(QueryFailure(1, {{0, "[<i>]|<u>"}}), monitor.get(), hostile);
+  for (const std::string& line : m->Lines) {
+    EXPECT_EQ(line.find("<script"), std::string::npos) << line;
+    EXPECT_EQ(line.find("'<b>'"), std::string::npos) << line;
+    EXPECT_EQ(line.find("<y>"), std::string::npos) << line;
+  }
+  EXPECT_NE(m->Lines[1].find("n=&#39;&lt;b&gt;&#39;"), std::string::npos);
+  EXPECT_NE(m->Lines[1].find("'&lt;i&gt;' returned: '&lt;u&gt;'"), std::string::npos);
+  EXPECT_NE(m->PlainText().find("'<i>' returned: '<u>'"), std::string::npos);
+  std::vector<std::string> html;
+  m->AppendHtml(html);
+  std::string page;
+  for (const std::string& line : html) page += line;
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("Message from &lt;script&gt;alert(1)&lt;/script&gt;:"), std::string::npos);
+  EXPECT_NE(page.find("<b>a&amp;b</b>"), std::string::npos);
+  EXPECT_NE(m->MonitorDescription.find("&quot;x&#39; &lt;y&gt;"), std::string::npos);
+  EXPECT_NE(m->CsvLine().find("\"x' <y>"), std::string::npos);
+  EXPECT_EQ(m->Headline(), hostile + ": a&b");
+
+  DynamicData device(1);
+  device.SetName("<img src=x>");
+  device.recordId = 9;
+  EventObject fresh(0, 9, false, kEventKindNotification);
+  fresh.SetFlags(fresh.Flags() | kEventFlagNew);
+  fresh.SetText("a&b");
+  const auto n = Build(fresh, nullptr, "", nullptr, {&device, nullptr});
+  EXPECT_EQ(n->Lines, std::vector<std::string>{"S_New " + device.TypeName() +
+                                               ": <b>&lt;img src=x&gt;</b><br />(a&amp;b)"});
+  EXPECT_EQ(n->SubjectText(), "New " + device.TypeName() + ": \"<img src=x>\"\r\n(a&b).");
+}
+
+}  // namespace
+}  // namespace qv

@@ -22,6 +22,21 @@ void SetQuery(MonitorObject& m, std::uint8_t kind, std::uint16_t valueKind, std:
   m.Image().query.comparison = comparison;
 }
 
+TEST(MonitorDescription, QueryTextsAreEscapedAndReadBackPlain) {
+  MonitorObject wmi;
+  SetQuery(wmi, kMonitorKindWmi, kValueKindString, 1);
+  wmi.SetLocation("root<x>");
+  wmi.SetQueryText("SELECT * FROM A WHERE N='a&b'");
+  wmi.SetExpectedText("<script>alert(1)</script>");
+  const std::string description = wmi.Description();
+  EXPECT_EQ(description, "Query " + kSpan + "SELECT * FROM A WHERE N=&#39;a&amp;b&#39;</span>. Namespace " + kSpan +
+                             "root&lt;x&gt;</span>. Create event if " + kSpan +
+                             "equal to &lt;script&gt;alert(1)&lt;/script&gt;</span>. ");
+  EXPECT_EQ(wmi.DescriptionPlain(),
+            "Query 'SELECT * FROM A WHERE N='a&b''. Namespace 'root<x>'. Create event if 'equal to "
+            "<script>alert(1)</script>'. ");
+}
+
 TEST(MonitorDescription, WmiBooleanAndTheOtherValueKinds) {
   MonitorObject wmi;
   SetQuery(wmi, kMonitorKindWmi, kValueKindBoolean, 1);

@@ -38,6 +38,19 @@ TEST(ResponseObject, ProcessActionReadsTheCommaText) {
   EXPECT_EQ(r.ActionDescription(), "Execute: " + kSpan + "run.sh</span> (in " + kSpan + "/srv</span>).");
 }
 
+TEST(ResponseObject, ActionTextsAreEscaped) {
+  ResponseObject r;
+  r.Image().kind = kResponseKindMail;
+  r.Image().options |= kResponseOwnMailServer;
+  r.SetTargets("<a@b>");
+  r.SetMailServerName("m&x");
+  EXPECT_EQ(r.ActionDescription(), "Send to: " + kSpan + "&lt;a@b&gt;</span>. Mailserver: <i>m&amp;x</i>");
+  r.Image().kind = kResponseKindProcess;
+  r.SetProcess("<script>", "a'b", "\"q\"");
+  EXPECT_EQ(r.ActionDescription(), "Execute: " + kSpan + "&lt;script&gt;</span> . Parameters: " + kSpan +
+                                       "&quot;q&quot;</span> (in " + kSpan + "a&#39;b</span>).");
+}
+
 TEST(ResponseObject, OtherKindsHaveNoAction) {
   ResponseObject r;
   r.SetTargets("x");

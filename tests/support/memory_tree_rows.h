@@ -22,7 +22,7 @@ class MemoryTreeRows : public TreeRowTree {
   }
 
   RowId Parent(RowId row) const { return rows_.at(static_cast<size_t>(row)).parent; }
-  std::vector<RowId> Children(RowId parent) const {
+  std::vector<RowId> Children(RowId parent) const override {
     std::vector<RowId> children;
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (rows_[i].parent == parent) children.push_back(static_cast<RowId>(i));
@@ -30,6 +30,27 @@ class MemoryTreeRows : public TreeRowTree {
     return children;
   }
   size_t Size() const { return rows_.size(); }
+  void SetCaption(RowId row, const std::string& caption) override {
+    if (row >= 0 && row < static_cast<RowId>(rows_.size())) rows_[static_cast<size_t>(row)].record.caption = caption;
+  }
+  void Clear() override {
+    rows_.clear();
+    selected = kNoRow;
+    ++clears;
+  }
+  void HoldUpdates(bool hold) override { held = hold; }
+  void SetMultiLine(RowId row) override { multiLine.push_back(row); }
+  void MakeVisible(RowId row) override { visible.push_back(row); }
+  void Select(RowId row) override { selected = row; }
+  void FullExpand(RowId row) override { expanded.push_back(row); }
+  void SortByHeader() override { ++sorts; }
+
+  // What the fills asked of the view.
+  RowId selected = kNoRow;
+  bool held = false;
+  int clears = 0;
+  int sorts = 0;
+  std::vector<RowId> multiLine, visible, expanded;
 
  private:
   struct Entry {

@@ -3,7 +3,7 @@
 namespace qv::test {
 
 void RecordingRichTextSink::AddLine(std::string_view line) {
-  lines_.push_back({std::string(line), style_, firstIndent_, bullet_, colour_, pointSize_, fontName_});
+  lines_.push_back({std::string(line), style_, firstIndent_, bullet_, colour_, pointSize_, fontName_, leftAligned_});
 }
 
 }  // namespace qv::test

@@ -17,6 +17,7 @@ struct RecordedRichLine {
   RichColour colour;
   int pointSize = 0;
   std::string fontName;
+  bool leftAligned = false;
 };
 
 class RecordingRichTextSink : public RichTextSink {
@@ -31,6 +32,17 @@ class RecordingRichTextSink : public RichTextSink {
   int PointSize() const override { return pointSize_; }
   void SetFontName(std::string_view name) override { fontName_ = std::string(name); }
   void AddLine(std::string_view line) override;
+  void Clear() override {
+    lines_.clear();
+    ++clears_;
+  }
+  void SetBackground(RichBackground background) override { background_ = background; }
+  void SetLeftAligned() override { leftAligned_ = true; }
+  void ScrollToTop() override { ++scrolls_; }
+
+  int Clears() const { return clears_; }
+  int ScrollsToTop() const { return scrolls_; }
+  const RichBackground& Background() const { return background_; }
 
   int FirstIndent() const { return firstIndent_; }
   bool Bullet() const { return bullet_; }
@@ -45,6 +57,10 @@ class RecordingRichTextSink : public RichTextSink {
   int pointSize_ = 10;
   std::string fontName_;
   std::vector<RecordedRichLine> lines_;
+  RichBackground background_;
+  bool leftAligned_ = false;
+  int clears_ = 0;
+  int scrolls_ = 0;
 };
 
 class RecordingControlContainer : public ControlContainer {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,6 +40,35 @@ long long Count(qvdiag::ArgReader& reader, const std::string& name, long long fa
 constexpr uint32_t kDomainSyncNextCycle = 1u << 20;
 constexpr uint32_t kNodeChangedThisCycle = 1u << 19;
 constexpr uint32_t kNodeSaveClearedBits = (1u << 12) | (1u << 13);
+
+// Varied values of device number i for --fill.
+void FillDevice(qv::DynamicData& record, uint32_t i, uint32_t now) {
+  qv::DeviceIdentity& id = record.plus.identity;
+  if (i % 5 == 0) record.basic.deviceType = 3;  // every fifth device a server
+  id.ipv4 = 0x0A000000u + ((i / 250) << 8) + (i % 250) + 1;
+  if (i % 3 == 0) {
+    id.ipv6[0] = 0x20010DB8u;
+    id.ipv6Word3 = i + 1;
+  }
+  id.memoryMb = 1024u * (1 + i % 16);
+  id.osVersion = static_cast<uint16_t>(i % 4 == 0 ? 0x6010 : 0xA000);
+  id.osBuild = static_cast<uint16_t>(i % 4 == 0 ? 7601 : 19045);
+  id.osLanguage = static_cast<uint16_t>(i % 2 == 0 ? 0x0409 : 0x0407);
+  record.basic.pingResult = static_cast<uint16_t>(1 + i % 200);
+  record.basic.watchCode = static_cast<uint16_t>(i % 3);
+  record.basic.hardwareBits = i % 7;
+  record.basic.SetCpuLoad(static_cast<int>(5 + i % 90));
+  record.plus.diskTotalGb = static_cast<uint16_t>(100 + 50 * (i % 10));
+  record.diskInUseGb = static_cast<uint16_t>(40 + 30 * (i % 10));
+  record.plus.diskCount = static_cast<uint16_t>(1 + i % 3);
+  record.trackingCount = i % 11;
+  record.secondsOnline = 3600u * (1 + i % 24);
+  record.secondsOffline = 600u * (i % 6);
+  record.firstSeen = qv::TimeTag::FromRaw(now);
+  record.purchaseValue = 500u + 10u * (i % 50);
+  record.warrantyMonths = static_cast<uint8_t>(12 * (1 + i % 3));
+  record.SetDescription("Rack " + std::to_string(1 + i % 9));
+}
 
 int Fail(const std::string& what, int32_t code) {
   std::cerr << "qvdiag: " << what << " failed with code " << code << "\n";
@@ -96,6 +126,21 @@ int Create(const qvdiag::Args& args) {
   const long long responses = std::min(Count(reader, "--responses", 3), 30000LL);
   const long long events = Count(reader, "--events", 10);
   const long long history = Count(reader, "--history", 3);
+  // --names FILE: the devices' names, one a line, in order (the rest keep
+  // "deviceN"); --fill: devices get varied addresses, sizes and loads, so
+  // that reports and lists have values to show.
+  std::string namesFile;
+  const bool haveNames = reader.TakeOption("--names", namesFile);
+  const bool fill = reader.TakeFlag("--fill");
+  std::vector<std::string> names;
+  if (haveNames) {
+    std::ifstream in(namesFile, std::ios::binary);
+    if (!in) {
+      std::cerr << "qvdiag ydb-create: cannot read " << namesFile << "\n";
+      return 1;
+    }
+    for (std::string line; std::getline(in, line);) names.push_back(line);
+  }
   const std::string path = reader.Positional("PATH");
   reader.Done();
 
@@ -135,8 +180,10 @@ int Create(const qvdiag::Args& args) {
     qv::DynamicData record(user ? 0 : 1);
     record.recordId = static_cast<uint32_t>(++highestId);
     record.basic.recordId = record.recordId;
-    const std::string name = (user ? "user" : "device") + std::to_string(user ? i - devices + 1 : i + 1);
+    std::string name = (user ? "user" : "device") + std::to_string(user ? i - devices + 1 : i + 1);
+    if (!user && static_cast<std::size_t>(i) < names.size()) name = names[static_cast<std::size_t>(i)];
     qv::YdbCopyName(record.name, sizeof record.name, name);
+    if (fill && !user) FillDevice(record, static_cast<uint32_t>(i), now);
     // Members of the default device or user domain, as discovery files them.
     record.basic.domainId = user ? 0xFFFE : 0xFFFF;
     // What the save clears in every live record before writing it.
@@ -330,7 +377,8 @@ int Read(const qvdiag::Args& args) {
 }
 
 QVDIAG_COMMAND("ydb-create",
-               "PATH [--devices N --users N --domains N --monitors N --responses N --events N --history N]", Create);
+               "PATH [--devices N --users N --domains N --monitors N --responses N --events N --history N] [--names FILE] "
+               "[--fill]", Create);
 QVDIAG_COMMAND("ydb-info", "PATH", Info);
 QVDIAG_COMMAND("ydb-read", "PATH LOCATOR", Read);
 

@@ -1,0 +1,195 @@
+// Every page the HTML writer makes is read back by libxml2's HTML parser: the
+// pages parse without errors (but the one the report's paragraph-around-table
+// shape causes), hold only the writer's elements, and names from outside
+// arrive as text, never as markup.
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/base/text_tools.h"
+#include "common/presentation/event_texts.h"
+#include "common/presentation/html_engine.h"
+#include "common/presentation/reporting_unit.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/event_object.h"
+#include "common/records/monitor_object.h"
+#include "common/records/response_object.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/model_nodes.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+const std::vector<std::string> kHostile = {"<script>alert(1)</script>", "a&b", "\"x' <y>",
+                                           std::string("ctl\x01") + "byte", std::string("bad\xFF") + "byte"};
+// How each hostile name reads as text in the parsed page.
+const std::vector<std::string> kHostileRead = {"<script>alert(1)</script>", "a&b", "\"x' <y>", "ctlbyte",
+                                               "bad\xEF\xBF\xBD" "byte"};
+
+struct ParsedPage {
+  std::vector<std::string> errors;
+  std::set<std::string> elements;
+  std::string text;
+};
+
+void CollectError(void* context, xmlErrorPtr error) {
+  auto* errors = static_cast<std::vector<std::string>*>(context);
+  std::string message = error->message != nullptr ? error->message : "";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  errors->push_back(message);
+}
+
+void Walk(xmlNodePtr node, ParsedPage& page) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type == XML_ELEMENT_NODE) page.elements.insert(reinterpret_cast<const char*>(node->name));
+    if (node->type == XML_TEXT_NODE && node->content != nullptr) {
+      page.text += reinterpret_cast<const char*>(node->content);
+    }
+    Walk(node->children, page);
+  }
+}
+
+ParsedPage Parse(const std::string& bytes) {
+  ParsedPage page;
+  xmlSetStructuredErrorFunc(&page.errors, CollectError);
+  htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "page.html", nullptr, HTML_PARSE_NONET);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (doc == nullptr) {
+    page.errors.push_back("no document");
+    return page;
+  }
+  Walk(xmlDocGetRootElement(doc), page);
+  xmlFreeDoc(doc);
+  return page;
+}
+
+const std::set<std::string> kWriterElements = {"html", "head", "title", "meta", "style", "body", "p", "table",
+                                               "tr", "th", "td", "div", "span", "br", "small", "b", "i", "u",
+                                               "font", "li", "fieldset", "legend"};
+
+void ExpectCleanPage(const std::string& bytes, bool reportTables) {
+  const ParsedPage page = Parse(bytes);
+  for (const std::string& error : page.errors) {
+    if (reportTables && error == "Unexpected end tag : p") continue;
+    ADD_FAILURE() << "parse error: " << error;
+  }
+  for (const std::string& element : page.elements) {
+    EXPECT_TRUE(kWriterElements.count(element) == 1) << "unexpected element " << element;
+  }
+}
+
+class HtmlParse : public ::testing::Test {
+ protected:
+  std::string Path() const { return (folder_.Path() / "page.html").string(); }
+  test::TempFolder folder_;
+};
+
+TEST_F(HtmlParse, AReportWithEveryTableCodeSplitAndRatio) {
+  std::vector<std::unique_ptr<DynamicData>> devices;
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    auto d = test::MakeNode(static_cast<std::uint8_t>(i % 3 == 0 ? 3 : 1), i + 1,
+                            kHostile[i % kHostile.size()].c_str(), 1);
+    d->plus.identity.ipv4 = 0x0A000001u + i;
+    d->plus.identity.ipv6[0] = 0x20010DB8u;
+    d->plus.identity.ipv6Word3 = i + 1;
+    d->plus.identity.memoryMb = 1024u * (i + 1);
+    d->plus.identity.osVersion = 0x6010;
+    d->basic.pingResult = static_cast<std::uint16_t>(10 + i);
+    d->basic.SetCpuLoad(static_cast<int>(10 + i));
+    d->secondsOnline = 100 + i;
+    d->secondsOffline = 10;
+    d->trackingCount = i;
+    d->firstSeen = TimeTag::FromRaw(TimeTag::Pack(DateTime(46000.5)));
+    d->plus.diskTotalGb = static_cast<std::uint16_t>(100 + i);
+    d->diskInUseGb = static_cast<std::uint16_t>(50 + i);
+    d->plus.diskCount = 2;
+    d->devicesInUse = static_cast<std::uint16_t>(i);
+    d->basic.watchCode = static_cast<std::uint16_t>(i);
+    d->basic.devicesUsed = static_cast<std::uint16_t>(i);
+    devices.push_back(std::move(d));
+  }
+  // The distinct values a report lists come from outside too.
+  HTMLEngine writer;
+  ASSERT_EQ(writer.Open(Path(), TextTools::EscapeHtml("Domain <report>"), true, ""), 1);
+  for (int code : {2, 4, 6, 7, 8, 10, 13, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 32, 41, 45, 46}) {
+    ReportingUnit unit(nullptr, nullptr, "");
+    unit.SplitServers = true;
+    unit.ShowRatio = true;
+    for (const auto& d : devices) unit.AddRecord(*d, code);
+    for (const std::string& name : kHostile) unit.Values.Add(name);
+    writer.WriteLine(writer.DivText("Column " + std::to_string(code), "", "", ""), false);
+    for (const auto& item : unit.Values.Items()) writer.WriteLine(TextTools::EscapeHtml(item.text), true);
+    unit.WriteHTML(writer, code, true);
+  }
+  ReportingUnit none(nullptr, nullptr, "");
+  none.WriteHTML(writer, 6, false);
+  writer.WriteLine(writer.FooterText(), false);
+  ASSERT_EQ(writer.Close(false), 1);
+  const std::string bytes = test::ReadFile(Path());
+  ExpectCleanPage(bytes, true);
+  const ParsedPage page = Parse(bytes);
+  for (const std::string& name : kHostileRead) EXPECT_NE(page.text.find(name), std::string::npos) << name;
+  EXPECT_EQ(bytes.find("<script>"), std::string::npos);
+  EXPECT_EQ(bytes.find("<y>"), std::string::npos);
+  EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+  EXPECT_EQ(bytes.find('\xFF'), std::string::npos);
+  EXPECT_NE(page.text.find("Ratio: Combined"), std::string::npos);
+}
+
+TEST_F(HtmlParse, EventHtmlAndDescriptionsCarryHostileNamesAsText) {
+  HTMLEngine writer;
+  ASSERT_EQ(writer.Open(Path(), "Events", true, ""), 1);
+  std::string plain;
+  for (const std::string& name : kHostile) {
+    MonitorObject monitor;
+    monitor.Image().kind = kMonitorKindWmi;
+    monitor.Image().id = 7;
+    monitor.SetName(name);
+    monitor.SetQueryText("SELECT * FROM T WHERE N='" + name + "'");
+    monitor.SetLocation(name);
+    monitor.Image().query.valueKind = kValueKindString;
+    monitor.SetExpectedText(name);
+    ResponseObject mail;
+    mail.Image().kind = kResponseKindMail;
+    mail.Image().options |= kResponseOwnMailServer;
+    mail.SetTargets(name);
+    mail.SetMailServerName(name);
+    ResponseObject process;
+    process.Image().kind = kResponseKindProcess;
+    process.SetProcess(name, name, name);
+
+    EventObject event(7, 0, false, kMonitorKindWmi);
+    event.SetText(name);
+    const auto message = BuildEventMessage(name, &monitor, event, &mail, {}, nullptr, nullptr,
+                                           TimeTag::FromRaw(TimeTag::Pack(DateTime(46000.5))));
+    std::vector<std::string> html;
+    message->AppendHtml(html);
+    for (const std::string& line : html) writer.WriteLine(line, false);
+    writer.WriteLine(monitor.Description(), true);
+    writer.WriteLine(mail.ActionDescription(), true);
+    writer.WriteLine(process.ActionDescription(), true);
+    plain += message->PlainText() + monitor.DescriptionPlain();
+  }
+  writer.WriteLine(writer.FooterText(), false);
+  ASSERT_EQ(writer.Close(false), 1);
+  const std::string bytes = test::ReadFile(Path());
+  ExpectCleanPage(bytes, false);
+  const ParsedPage page = Parse(bytes);
+  for (const std::string& name : kHostileRead) EXPECT_NE(page.text.find(name), std::string::npos) << name;
+  EXPECT_EQ(bytes.find("<script>"), std::string::npos);
+  EXPECT_EQ(bytes.find("<y>"), std::string::npos);
+  EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+  // The plain renderings read the names as they were.
+  EXPECT_NE(plain.find("<script>alert(1)</script>"), std::string::npos);
+  EXPECT_NE(plain.find("\"x' <y>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,131 @@
+// qvdiag report: the column statistics of a database's devices (or users)
+// for a list of field codes, as the statistics pane's lines, and optionally
+// as an HTML domain report written through HTMLEngine.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/base/text_tools.h"
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/presentation/html_engine.h"
+#include "common/presentation/reporting_unit.h"
+#include "common/records/dynamic_data.h"
+#include "platform/machine_name.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+// A rich-text control that prints each line with its formatting.
+class PrintingSink : public qv::RichTextSink {
+ public:
+  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
+  qv::RichTextStyle Style() const override { return style_; }
+  void SetFirstIndent(int points) override { indent_ = points; }
+  void SetBulletNumbering(bool) override {}
+  void SetColour(qv::RichColour colour) override { colour_ = colour; }
+  qv::RichColour Colour() const override { return colour_; }
+  void SetPointSize(int points) override { size_ = points; }
+  int PointSize() const override { return size_; }
+  void SetFontName(std::string_view) override {}
+  void AddLine(std::string_view line) override {
+    std::cout << "line=" << qv::TextTools::ReplaceAll(line, "\n", "\\n") << " bold=" << (style_.bold ? 1 : 0)
+              << " indent=" << indent_ << "\n";
+  }
+
+ private:
+  qv::RichTextStyle style_;
+  qv::RichColour colour_;
+  int indent_ = 0;
+  int size_ = 10;
+};
+
+std::vector<int> ParseCodes(const std::string& list) {
+  std::vector<int> codes;
+  for (const std::string& item : qv::TextTools::Split(list, ",")) {
+    try {
+      std::size_t used = 0;
+      const int code = std::stoi(item, &used);
+      if (used != item.size()) throw qvdiag::UsageError{"bad code: " + item};
+      codes.push_back(code);
+    } catch (const std::logic_error&) {
+      throw qvdiag::UsageError{"bad code: " + item};
+    }
+  }
+  return codes;
+}
+
+int Report(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string codeList;
+  if (!reader.TakeOption("--codes", codeList)) throw qvdiag::UsageError{"--codes is required"};
+  const bool users = reader.TakeFlag("--users");
+  const bool split = reader.TakeFlag("--split");
+  const bool ratio = reader.TakeFlag("--ratio");
+  std::string htmlFile;
+  const bool html = reader.TakeOption("--html", htmlFile);
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  const std::vector<int> codes = ParseCodes(codeList);
+
+  qv::EngineData model;
+  std::string log;
+  qv::MountOutcome outcome;
+  const int32_t mounted =
+      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
+  if (mounted <= 0) {
+    std::cerr << "qvdiag report: " << database << " could not be mounted (code " << mounted << ")\n";
+    return 1;
+  }
+
+  qv::HTMLEngine writer;
+  if (html && writer.Open(htmlFile, "Domain report", true, "") != 1) {
+    std::cerr << "qvdiag report: cannot create " << htmlFile << "\n";
+    return 1;
+  }
+  const qv::DynamicData* first = users ? model.FirstUser() : model.FirstDevice();
+  for (const int code : codes) {
+    // The stored audits are not read here: the audit codes count nothing.
+    qv::ReportingUnit unit(&model, nullptr, "");
+    unit.SplitServers = split;
+    unit.ShowRatio = split && ratio;
+    int result = 1;
+    for (const qv::DynamicData* record = first; record != nullptr; record = record->Next()) {
+      if (record->IsDeleted()) continue;
+      result = unit.AddRecord(*record, code & 0xFFFF);
+      if (result < 0) break;
+    }
+    const auto unique = unit.Values.Items().size();
+    std::cout << "code=" << code << " result=" << result << " values=" << unit.ValueCount
+              << " offered=" << unit.OfferedCount << " unique=" << unique << " servers=" << unit.ServerCount
+              << " clients=" << unit.ClientCount << "\n";
+    if (html) {
+      writer.WriteLine(writer.DivText("Column " + std::to_string(code), "", "class='HeaderSection'", ""), false);
+      qv::UniqueCounterClass values = unit.Values;
+      values.Sort(true);
+      for (const auto& item : values.Items()) {
+        writer.WriteLine(qv::TextTools::EscapeHtml(item.text) + " (" + std::to_string(item.count) + ")", true);
+      }
+      unit.WriteHTML(writer, code, !users);
+    }
+    PrintingSink sink;
+    unit.WriteRichText(sink, code, !users);
+  }
+  if (html) {
+    writer.WriteLine(writer.FooterText(), false);
+    const int closed = writer.Close(false);
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(htmlFile, error);
+    std::cout << "html=" << htmlFile << " bytes=" << (error ? 0 : bytes) << " close=" << closed << "\n";
+    if (closed != 1) {
+      std::cerr << "qvdiag report: writing " << htmlFile << " failed\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("report", "DB --codes LIST [--users] [--split] [--ratio] [--html FILE]", Report);

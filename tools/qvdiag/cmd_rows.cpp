@@ -1,0 +1,95 @@
+// qvdiag rows: the monitor or response tree of the editors' lists, filled
+// from a database, one line per row in tree order with its depth.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/presentation/object_trees.h"
+#include "common/presentation/tree_rows.h"
+#include "platform/machine_name.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+// Rows in a vector, each with its parent.
+class PrintedTree : public qv::TreeRowTree {
+ public:
+  RowId AppendRow(RowId parent, const qv::TreeRowRecord& row) override {
+    if (parent != kNoRow && (parent < 0 || parent >= static_cast<RowId>(rows_.size()))) return kNoRow;
+    rows_.push_back({parent, row});
+    return static_cast<RowId>(rows_.size() - 1);
+  }
+  const qv::TreeRowRecord* Row(RowId row) const override {
+    if (row < 0 || row >= static_cast<RowId>(rows_.size())) return nullptr;
+    return &rows_[static_cast<std::size_t>(row)].record;
+  }
+  std::vector<RowId> Children(RowId parent) const override {
+    std::vector<RowId> children;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].parent == parent) children.push_back(static_cast<RowId>(i));
+    }
+    return children;
+  }
+  void SetCaption(RowId row, const std::string& caption) override {
+    if (row >= 0 && row < static_cast<RowId>(rows_.size())) rows_[static_cast<std::size_t>(row)].record.caption = caption;
+  }
+  void Clear() override { rows_.clear(); }
+
+  void Print(RowId parent, int depth) const {
+    for (const RowId row : Children(parent)) {
+      const qv::TreeRowRecord& r = *Row(row);
+      std::cout << "row depth=" << depth << " id=" << r.id << " image=" << r.imageIndex << " flags=" << r.flags
+                << " caption=" << r.caption
+                << " second=" << r.secondText << "\n";
+      Print(row, depth + 1);
+    }
+  }
+
+ private:
+  struct Entry {
+    RowId parent;
+    qv::TreeRowRecord record;
+  };
+  std::vector<Entry> rows_;
+};
+
+int Rows(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool monitors = reader.TakeFlag("--monitors");
+  const bool responses = reader.TakeFlag("--responses");
+  std::string text;
+  std::uint32_t filter = qv::kTreeFilterPaused | qv::kTreeFilterTemplates;
+  if (reader.TakeOption("--filter", text)) {
+    try {
+      filter = static_cast<std::uint32_t>(std::stoul(text));
+    } catch (const std::logic_error&) {
+      throw qvdiag::UsageError{"bad filter: " + text};
+    }
+  }
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  if (monitors == responses) throw qvdiag::UsageError{"give one of --monitors and --responses"};
+  qv::EngineData model;
+  std::string log;
+  qv::MountOutcome outcome;
+  const int32_t mounted =
+      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
+  if (mounted <= 0) {
+    std::cerr << "qvdiag rows: " << database << " could not be mounted (code " << mounted << ")\n";
+    return 1;
+  }
+  PrintedTree tree;
+  if (monitors) {
+    qv::FillMonitorTree(tree, model, 0, filter, 0);
+  } else {
+    qv::FillResponseTree(tree, model, 0, filter, 0);
+  }
+  tree.Print(qv::TreeRowTree::kNoRow, 0);
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("rows", "DB (--monitors | --responses) [--filter N]", Rows);

@@ -1,0 +1,180 @@
+// qvdiag summary: the rich-text summary page of a monitor or a response, or the page of a
+// monitor's assigned targets, from a database, line by line with its
+// formatting; optionally also as an HTML page with the lines escaped.
+#include <fmt/format.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/base/text_tools.h"
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/presentation/html_engine.h"
+#include "common/presentation/summary_pages.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
+#include "common/records/response_object.h"
+#include "platform/machine_name.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+struct Line {
+  std::string text;
+  qv::RichTextStyle style;
+  int size;
+  qv::RichColour colour;
+  int indent;
+  bool bullet;
+};
+
+// Keeps the page's lines with their formatting.
+class CollectingSink : public qv::RichTextSink {
+ public:
+  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
+  qv::RichTextStyle Style() const override { return style_; }
+  void SetFirstIndent(int points) override { indent_ = points; }
+  void SetBulletNumbering(bool on) override { bullet_ = on; }
+  void SetColour(qv::RichColour colour) override { colour_ = colour; }
+  qv::RichColour Colour() const override { return colour_; }
+  void SetPointSize(int points) override { size_ = points; }
+  int PointSize() const override { return size_; }
+  void SetFontName(std::string_view) override {}
+  void AddLine(std::string_view line) override {
+    lines.push_back({std::string(line), style_, size_, colour_, indent_, bullet_});
+  }
+  void Clear() override { lines.clear(); }
+  void SetBackground(qv::RichBackground background) override { this->background = background; }
+
+  std::vector<Line> lines;
+  qv::RichBackground background;
+
+ private:
+  qv::RichTextStyle style_;
+  qv::RichColour colour_;
+  int indent_ = 0;
+  bool bullet_ = false;
+  int size_ = 10;
+};
+
+std::string Hex(qv::RichColour c) { return fmt::format("{:02X}{:02X}{:02X}", c.red, c.green, c.blue); }
+
+std::string BackgroundText(const qv::RichBackground& b) {
+  switch (b.role) {
+    case qv::RichBackgroundRole::kWindow: return "window";
+    case qv::RichBackgroundRole::kButtonFace: return "buttonface";
+    default: return Hex(b.colour);
+  }
+}
+
+int ParseId(const std::string& text, const std::string& what) {
+  try {
+    std::size_t used = 0;
+    const int id = std::stoi(text, &used);
+    if (used == text.size()) return id;
+  } catch (const std::logic_error&) {
+  }
+  throw qvdiag::UsageError{"bad " + what + ": " + text};
+}
+
+int Summary(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string monitorText, responseText, targetsText, htmlFile;
+  const bool monitor = reader.TakeOption("--monitor", monitorText);
+  const bool response = reader.TakeOption("--response", responseText);
+  const bool targets = reader.TakeOption("--targets", targetsText);
+  const bool html = reader.TakeOption("--html", htmlFile);
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  if (int(monitor) + int(response) + int(targets) != 1) {
+    throw qvdiag::UsageError{"give one of --monitor ID, --response ID and --targets MONITOR_ID"};
+  }
+
+  qv::EngineData model;
+  std::string log;
+  qv::MountOutcome outcome;
+  const int32_t mounted =
+      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
+  if (mounted <= 0) {
+    std::cerr << "qvdiag summary: " << database << " could not be mounted (code " << mounted << ")\n";
+    return 1;
+  }
+  CollectingSink sink;
+  std::string title;
+  if (monitor) {
+    const auto id = static_cast<std::int16_t>(ParseId(monitorText, "monitor id"));
+    const qv::MonitorObject* m = model.FindMonitor(id, false, false, true);
+    if (m == nullptr) {
+      std::cerr << "qvdiag summary: no monitor " << id << "\n";
+      return 1;
+    }
+    title = m->GetName();
+    qv::WriteMonitorSummary(m, sink, &model);
+  } else if (response) {
+    const auto id = static_cast<std::int16_t>(ParseId(responseText, "response id"));
+    const qv::ResponseObject* r = model.FindResponse(id, true);
+    if (r == nullptr) {
+      std::cerr << "qvdiag summary: no response " << id << "\n";
+      return 1;
+    }
+    title = r->GetName();
+    qv::WriteResponseSummary(r, sink, false, &model);
+  } else {
+    const auto id = static_cast<std::int16_t>(ParseId(targetsText, "monitor id"));
+    const qv::MonitorObject* m = model.FindMonitor(id, false, false, true);
+    if (m == nullptr) {
+      std::cerr << "qvdiag summary: no monitor " << id << "\n";
+      return 1;
+    }
+    // The monitor's targets: the devices and users that list it, then the
+    // domains that do.
+    std::vector<std::int32_t> list = {0};
+    for (const qv::DynamicData* n = model.NextNode(nullptr); n != nullptr; n = model.NextNode(n)) {
+      if (!n->IsDeleted() && n->HasMonitorId(id)) list.push_back(static_cast<std::int32_t>(n->recordId & 0x7FFFFFFF));
+    }
+    for (const qv::DomainWorkGroup* d = model.FirstDomain(); d != nullptr; d = d->Next()) {
+      for (std::int16_t monitorId : d->monitorIds) {
+        if (monitorId == 0) break;
+        if (monitorId == id) {
+          list.push_back(static_cast<std::int32_t>(0x80000000u | static_cast<std::uint16_t>(d->id)));
+          break;
+        }
+      }
+    }
+    list[0] = static_cast<std::int32_t>(list.size() - 1);
+    title = m->GetName();
+    qv::WriteAssignedTargets(sink, "Targets of " + m->GetName(), &list, model);
+  }
+  std::cout << "background=" << BackgroundText(sink.background) << "\n";
+  for (const Line& line : sink.lines) {
+    std::cout << "line=" << qv::TextTools::ReplaceAll(line.text, "\n", "\\n") << " bold=" << line.style.bold
+              << " italic=" << line.style.italic << " underline=" << line.style.underline << " size=" << line.size
+              << " colour=" << Hex(line.colour) << " indent=" << line.indent << " bullet=" << line.bullet << "\n";
+  }
+  if (html) {
+    qv::HTMLEngine writer;
+    if (writer.Open(htmlFile, qv::TextTools::EscapeHtml(title), true, "") != 1) {
+      std::cerr << "qvdiag summary: cannot create " << htmlFile << "\n";
+      return 1;
+    }
+    for (const Line& line : sink.lines) {
+      std::string text = qv::TextTools::EscapeHtml(line.text);
+      if (line.style.bold) text = "<b>" + text + "</b>";
+      if (line.style.italic) text = "<i>" + text + "</i>";
+      if (line.style.underline) text = "<u>" + text + "</u>";
+      if (line.bullet) text = "&bull; " + text;
+      writer.WriteLine(writer.SpanText(text, "color: #" + Hex(line.colour) + ";", "", ""), true);
+    }
+    writer.WriteLine(writer.FooterText(), false);
+    const int closed = writer.Close(false);
+    std::cout << "html=" << htmlFile << " close=" << closed << "\n";
+    if (closed != 1) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("summary", "DB (--monitor ID | --response ID | --targets MONITOR_ID) [--html FILE]", Summary);
