@@ -38,6 +38,7 @@
 #include "common/connectors/snmp_connector.h"
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/output_text.h"
 
 namespace {
 
@@ -91,25 +92,6 @@ long long IntOption(qvdiag::ArgReader& reader, const std::string& name, long lon
   return value;
 }
 
-// A text on one line: line breaks as "\n", tabs as "\t".
-std::string OneLine(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 void PrintLog(const std::u16string& log) {
   const std::string text = qv::Utf16ToUtf8(log);
   size_t start = 0;
@@ -118,7 +100,7 @@ void PrintLog(const std::u16string& log) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << "log=" << OneLine(line) << "\n";
+    std::cout << "log=" << qvdiag::EscapedLineBreaks(line) << "\n";
     start = end + 1;
   }
 }
@@ -220,7 +202,7 @@ std::string TargetText(const qv::BatchQuery& job, size_t i) {
 
 void PrintSnmpRows(const qv::SNMP_Entry& root) {
   if (root.FirstChild() == nullptr && !root.value.empty()) {
-    std::cout << "row=" << root.identifier << " = " << OneLine(root.value) << " (" << root.typeName << ")\n";
+    std::cout << "row=" << root.identifier << " = " << qvdiag::EscapedLineBreaks(root.value) << " (" << root.typeName << ")\n";
     return;
   }
   std::vector<const qv::SNMP_Entry*> pending;
@@ -235,7 +217,7 @@ void PrintSnmpRows(const qv::SNMP_Entry& root) {
   }
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [oid, e] : rows) {
-    std::cout << "row=" << oid << " = " << OneLine(e->value) << " (" << qv::SnmpTypeText(e->type) << ")\n";
+    std::cout << "row=" << oid << " = " << qvdiag::EscapedLineBreaks(e->value) << " (" << qv::SnmpTypeText(e->type) << ")\n";
   }
 }
 
@@ -253,7 +235,7 @@ int PrintBrowseJob(int32_t kind, qv::BatchQuery& job) {
               << " text=" << TargetText(job, i) << "\n";
     if (object == nullptr) continue;
     if (!object->LoginUser.empty()) std::cout << "login=" << object->LoginUser << "\n";
-    for (const std::string& row : object->ResultLines) std::cout << "row=" << OneLine(row) << "\n";
+    for (const std::string& row : object->ResultLines) std::cout << "row=" << qvdiag::EscapedLineBreaks(row) << "\n";
     if (object->SnmpResult) PrintSnmpRows(*object->SnmpResult);
   }
   PrintLog(job.ConnectionLog);
@@ -344,7 +326,7 @@ int BatchMethod(const qvdiag::Args& args) {
     const int32_t state = i < job.TargetStates.size() ? job.TargetStates[i] : 0;
     const bool hasText = i < job.ResultTexts.size() && job.ResultTexts[i].has_value();
     std::cout << "target=" << job.Targets[i] << " state=" << state
-              << " text=" << (hasText ? OneLine(*job.ResultTexts[i]) : "") << "\n";
+              << " text=" << (hasText ? qvdiag::EscapedLineBreaks(*job.ResultTexts[i]) : "") << "\n";
   }
   return FinishedExit(job);
 }
@@ -373,7 +355,7 @@ int LoginTest(const qvdiag::Args& args) {
   worker.SetCredentials(user, password);
   worker.Start();
   worker.Join();
-  std::cout << "result=" << worker.Result() << " message=" << OneLine(worker.Message()) << "\n";
+  std::cout << "result=" << worker.Result() << " message=" << qvdiag::EscapedLineBreaks(worker.Message()) << "\n";
   return worker.Result() == 1 ? 0 : 1;
 }
 

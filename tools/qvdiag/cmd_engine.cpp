@@ -5,25 +5,9 @@
 
 #include "engine/engine_registry_server.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/output_text.h"
 
 namespace {
-
-// Control characters of a text shown as %XX, so that one value stays on one line.
-std::string OneLine(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
 
 int EngineSettings(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
@@ -50,7 +34,7 @@ int EngineSettings(const qvdiag::Args& args) {
   std::cout << "result=" << result << "\n";
   for (const auto& info : qv::ServiceSettingTable()) {
     if ((info.use & (qv::kValueEngineRead | qv::kValueRequired)) == 0) continue;
-    std::cout << info.name << "=" << OneLine(qv::ServiceSettingText(server.Settings(), info)) << "\n";
+    std::cout << info.name << "=" << qvdiag::PercentEscapedControls(qv::ServiceSettingText(server.Settings(), info)) << "\n";
   }
   std::cout << "TimeTag_StartScan=" << server.StartScan().DateTimeText() << "\n";
   std::cout << "TimeTag_EndScan=" << server.EndScan().DateTimeText() << "\n";

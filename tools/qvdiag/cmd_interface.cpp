@@ -52,6 +52,7 @@
 #include "interface_library/wmi_object_text_renderer.h"
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/output_text.h"
 
 namespace {
 
@@ -110,26 +111,6 @@ class WmiBinding {
   qv::QueryWMIFn query_ = nullptr;
   qv::CleanMemoryFn clean_ = nullptr;
 };
-
-// A text on one line: line breaks as "\n", tabs as "\t".
-std::string OneLine(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::string WideToUtf8(const char16_t* text) { return qv::Utf16ToUtf8(qv::WideTextView(text)); }
 
@@ -195,10 +176,10 @@ struct WmiOptions {
 std::string ShownValue(const qv::WmiProperty& property) {
   const qv::WmiValue& value = property.value;
   switch (value.GetKind()) {
-    case qv::WmiValue::Kind::kText: return OneLine(value.AsText());
+    case qv::WmiValue::Kind::kText: return qvdiag::EscapedLineBreaks(value.AsText());
     case qv::WmiValue::Kind::kSigned: return std::to_string(value.AsSigned());
     case qv::WmiValue::Kind::kUnsigned: return std::to_string(value.AsUnsigned());
-    default: return OneLine(qv::RenderWmiValue(property));
+    default: return qvdiag::EscapedLineBreaks(qv::RenderWmiValue(property));
   }
 }
 
@@ -233,16 +214,16 @@ int WmiQuery(const qvdiag::Args& args) {
     const std::string className = read && read->size() == 1 ? (*read)[0].ClassName() : "";
     std::cout << "object=" << i + 1 << " class=" << className << "\n";
     if (mof) {
-      std::cout << "mof=" << OneLine(objectText) << "\n";
+      std::cout << "mof=" << qvdiag::EscapedLineBreaks(objectText) << "\n";
     } else if (!read || read->size() != 1) {
-      std::cout << "unreadable=" << OneLine(objectText) << "\n";
+      std::cout << "unreadable=" << qvdiag::EscapedLineBreaks(objectText) << "\n";
     } else {
       for (const qv::WmiProperty& property : (*read)[0].Properties()) {
         std::cout << property.name << "=" << ShownValue(property) << "\n";
       }
     }
   }
-  std::cout << "log=" << OneLine(WideToUtf8(request.log)) << "\n";
+  std::cout << "log=" << qvdiag::EscapedLineBreaks(WideToUtf8(request.log)) << "\n";
   binding.Clean(request);
   if (result < 0) std::cerr << "qvdiag wmi-query: the query failed\n";
   return result < 0 ? 1 : 0;
@@ -371,8 +352,8 @@ int WmiMethod(const qvdiag::Args& args) {
   const std::string outText = WideToUtf8(request.outParameters);
   std::cout << "result=" << result << " hr=" << HrText(request.result) << " returnValue=" << ReturnValueOf(outText)
             << "\n";
-  std::cout << "out=" << OneLine(outText) << "\n";
-  std::cout << "log=" << OneLine(WideToUtf8(request.log)) << "\n";
+  std::cout << "out=" << qvdiag::EscapedLineBreaks(outText) << "\n";
+  std::cout << "log=" << qvdiag::EscapedLineBreaks(WideToUtf8(request.log)) << "\n";
   const bool ran = result == 1 && request.result >= 0;
   binding.Clean(request);
   if (!ran) std::cerr << "qvdiag wmi-method: the method did not run\n";
@@ -395,20 +376,20 @@ int WmiText(const qvdiag::Args& args) {
     reader.Done();
     std::vector<std::string> lines;
     qv::SplitWmiObjectText(text, lines);
-    for (const std::string& line : lines) std::cout << "value=" << OneLine(line) << "\n";
+    for (const std::string& line : lines) std::cout << "value=" << qvdiag::EscapedLineBreaks(line) << "\n";
     return 0;
   }
   if (function == "line-value") {
     const std::string line = reader.Positional("LINE");
     reader.Done();
-    std::cout << "value=" << OneLine(qv::WmiLineValue(line)) << "\n";
+    std::cout << "value=" << qvdiag::EscapedLineBreaks(qv::WmiLineValue(line)) << "\n";
     return 0;
   }
   if (function == "property") {
     const std::string text = reader.Positional("TEXT");
     const std::string name = reader.Positional("NAME");
     reader.Done();
-    std::cout << "value=" << OneLine(qv::GetWmiPropertyValue(text, name)) << "\n";
+    std::cout << "value=" << qvdiag::EscapedLineBreaks(qv::GetWmiPropertyValue(text, name)) << "\n";
     return 0;
   }
   if (function == "find") {
@@ -416,7 +397,7 @@ int WmiText(const qvdiag::Args& args) {
     std::vector<std::string> lines;
     while (reader.HasPositional()) lines.push_back(reader.Positional("LINE"));
     reader.Done();
-    std::cout << "value=" << OneLine(qv::FindWmiPropertyValue(lines, name)) << "\n";
+    std::cout << "value=" << qvdiag::EscapedLineBreaks(qv::FindWmiPropertyValue(lines, name)) << "\n";
     return 0;
   }
   if (function == "select-fields") {
@@ -434,7 +415,7 @@ int WmiText(const qvdiag::Args& args) {
     reader.Done();
     std::vector<std::string> lines;
     const int result = qv::FormatWmiObjectLine(query, text, lines);
-    std::cout << "result=" << result << " value=" << (lines.empty() ? "" : OneLine(lines.back())) << "\n";
+    std::cout << "result=" << result << " value=" << (lines.empty() ? "" : qvdiag::EscapedLineBreaks(lines.back())) << "\n";
     return 0;
   }
   if (function == "cim-datetime") {

@@ -12,27 +12,11 @@
 #include "platform/registry.h"
 #include "platform/registry_store.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/output_text.h"
 
 namespace {
 
 using qvdiag::UsageError;
-
-// Control characters of a text shown as %XX, so that one value stays on one line.
-std::string Printable(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
 
 std::string ValueText(const qv::RegistryValue& value) {
   static const char kHex[] = "0123456789abcdef";
@@ -40,7 +24,7 @@ std::string ValueText(const qv::RegistryValue& value) {
   out += ':';
   switch (value.type) {
     case qv::RegistryValueType::kString:
-      out += Printable(value.text);
+      out += qvdiag::PercentEscapedControls(value.text);
       break;
     case qv::RegistryValueType::kInt32:
     case qv::RegistryValueType::kInt64:
@@ -124,7 +108,7 @@ int Reg(const qvdiag::Args& args) {
     if (!registry.ValuesStatus().Ok()) return Fail("reg", registry.ValuesStatus().message);
     if (rest.empty()) {
       for (const auto& [name, value] : registry.Values().Entries()) {
-        std::cout << Printable(name) << "=" << ValueText(value) << "\n";
+        std::cout << qvdiag::PercentEscapedControls(name) << "=" << ValueText(value) << "\n";
       }
       for (const auto& sub : registry.SubKeyNames()) std::cout << "subkey=" << sub << "\n";
       return 0;
@@ -132,7 +116,7 @@ int Reg(const qvdiag::Args& args) {
     for (const auto& name : rest) {
       qv::RegistryValue value;
       if (const auto status = registry.ReadValue(name, value); !status.Ok()) return Fail("reg", status.message);
-      std::cout << Printable(name) << "=" << ValueText(value) << "\n";
+      std::cout << qvdiag::PercentEscapedControls(name) << "=" << ValueText(value) << "\n";
     }
     return 0;
   }
@@ -157,7 +141,7 @@ int Reg(const qvdiag::Args& args) {
     if (!registry.OpenKey(key, false)) return Fail("reg", registry.LastStatus().message);
     for (const auto& name : rest) {
       if (const auto status = registry.DeleteValue(name); !status.Ok()) return Fail("reg", status.message);
-      std::cout << "deleted=" << Printable(name) << "\n";
+      std::cout << "deleted=" << qvdiag::PercentEscapedControls(name) << "\n";
     }
     return 0;
   }
@@ -178,7 +162,7 @@ int EngineStatus(const qvdiag::Args& args) {
   qv::RegistryServer server;
   ReadRootOnly(args, server);
   const std::string text = server.EngineStatusText();
-  std::cout << "step=" << server.EngineStep() << " progress=" << server.EngineProgress() << " text=" << Printable(text)
+  std::cout << "step=" << server.EngineStep() << " progress=" << server.EngineProgress() << " text=" << qvdiag::PercentEscapedControls(text)
             << "\n";
   return 0;
 }
@@ -189,7 +173,7 @@ int ServiceSettingsCommand(const qvdiag::Args& args) {
   const int result = server.Run(true);
   std::cout << "result=" << result << "\n";
   for (const auto& info : qv::ServiceSettingTable()) {
-    std::cout << info.name << "=" << Printable(qv::ServiceSettingText(server.Settings(), info)) << "\n";
+    std::cout << info.name << "=" << qvdiag::PercentEscapedControls(qv::ServiceSettingText(server.Settings(), info)) << "\n";
   }
   std::cout << "TimeTag_StartScan=" << server.StartScan().DateTimeText() << "\n";
   std::cout << "TimeTag_EndScan=" << server.EndScan().DateTimeText() << "\n";
