@@ -36,18 +36,18 @@ class QvdiagAudit : public ::testing::Test {
 
 TEST_F(QvdiagAudit, RecordedPc1Summary) {
   const auto r = test::RunCommand(test::BuiltProgram(kQvdiag.string()),
-                                  {"audit", "--recorded", recorded_, "--target", "pc1", "--switches", "all",
-                                   "--summary"});
+                                  {"audit", "--recorded", recorded_, "--target", "pc1", "--ip", "192.168.1.20",
+                                   "--switches", "all", "--summary"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 22u) << r.out;
   EXPECT_EQ(lines[0],
-            "result=1 progress=1000 mac=00-00-00-00-00-00 version=0x0A000000 edition=0xC030 cpus=1 sockets=2 "
+            "result=1 progress=1000 mac=00-1A-2B-3C-4D-5E version=0x0A000000 edition=0xC030 cpus=1 sockets=2 "
             "memoryMB=16384");
   EXPECT_EQ(lines[1], "CacheData=4") << "the zero-size row is not kept, the one without a size is";
   EXPECT_EQ(lines[8], "MemoryBlocks=2");
   EXPECT_EQ(lines[9], "CPU=2");
-  EXPECT_EQ(lines[14], "Software=0") << "not collected yet";
+  EXPECT_EQ(lines[14], "Software=2");
 }
 
 TEST_F(QvdiagAudit, ItemsWrittenAndReadBack) {
