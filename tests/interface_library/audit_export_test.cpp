@@ -145,7 +145,8 @@ TEST_F(AuditExportTest, ThisMachine) {
   EXPECT_GT(r.logicalProcessorCount, 0u);
   EXPECT_EQ(r.osVersion, 0u) << "Linux never poses as a Windows release";
   EXPECT_EQ(r.memoryBlocks, nullptr) << "classes the local provider does not map stay empty";
-  EXPECT_EQ(r.processors, nullptr);
+  EXPECT_NE(r.processors, nullptr) << "one row per processor package";
+  EXPECT_NE(r.logicalDisks, nullptr);
 }
 
 }  // namespace
