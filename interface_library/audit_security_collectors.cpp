@@ -38,11 +38,12 @@ constexpr SecurityProductRow kSecurityProducts[] = {
     {"FireWallProduct", &PK_WMI_Common::firewallProduct, &PK_WMI_Common::firewallState},
 };
 
-// The method's ReturnValue, or the failing code of the call itself.
+// The method's ReturnValue, or the failing code of the call itself (a
+// provider that runs no registry methods answers kWbemENotSupported).
 int32_t CallRegistry(WmiConnection& services, const WmiClassDefinition& registry, std::string_view method,
                      std::string_view valueName, WmiObject& out) {
   const WmiMethodDefinition* signature = registry.FindMethod(method);
-  if (signature == nullptr) return kWbemENotFound;
+  if (signature == nullptr) return kWbemENotSupported;
   WmiObject in = signature->SpawnInParameters();
   in.Put("hDefKey", WmiValue::Unsigned(kLocalMachineKey));
   in.Put("sSubKeyName", WmiValue::Text(std::string(kBrowserKey)));
@@ -109,6 +110,12 @@ int32_t AuditCollector::CollectBrowserVersion() {
   }
   WmiObject out;
   code = CallRegistry(*services, registry, "EnumValues", {}, out);
+  if (code == kWbemENotSupported) {
+    // The namespace has no registry to open.
+    log.NoteCode("RegConnectRegistryW error: ", code);
+    connection.ReleaseServices();
+    return code;
+  }
   if (code != 0) {
     log.NoteCode("RegOpenKeyExW error: ", code);
     connection.ReleaseServices();
