@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -179,6 +180,50 @@ std::vector<WmiObject> LocalProcessors(const LocalMachineFacts& facts, const Wmi
     if (auto siblings = get("siblings")) row.Number("NumberOfLogicalProcessors", Whole(*siblings));
     row.Text("Status", std::string("OK"));
     rows.push_back(row.Take());
+  }
+  return rows;
+}
+
+std::vector<WmiObject> LocalCaches(const LocalMachineFacts& facts, const WmiSchema& schema) {
+  std::vector<WmiObject> rows;
+  const std::string cpus = Under(facts, "/sys/devices/system/cpu/");
+  // Each cache once: a cache shared by several processors is listed by each.
+  std::set<std::string> seen;
+  for (const std::string& cpu : Entries(cpus)) {
+    if (!cpu.starts_with("cpu") || cpu.size() < 4 || !std::isdigit(static_cast<unsigned char>(cpu[3]))) continue;
+    const std::string caches = cpus + cpu + "/cache/";
+    for (const std::string& index : Entries(caches)) {
+      if (!index.starts_with("index")) continue;
+      const std::string folder = caches + index + "/";
+      const std::optional<std::uint64_t> level = ReadNumber(folder + "level");
+      const std::optional<std::string> type = ReadLine(folder + "type");
+      const std::optional<std::string> size = ReadLine(folder + "size");
+      if (!level || !type || !size) continue;
+      const std::string key = std::to_string(*level) + *type + "/" + ReadLine(folder + "shared_cpu_list").value_or(cpu);
+      if (!seen.insert(key).second) continue;
+      Row row(schema, "Win32_CacheMemory");
+      row.Text("DeviceID", "Cache " + cpu + " " + index).Text("Purpose", "L" + std::to_string(*level) + " " + *type);
+      // Levels 1-3 as Primary 3, Secondary 4, Tertiary 5.
+      if (*level >= 1 && *level <= 3) row.Number("Level", *level + 2);
+      if (*type == "Instruction") row.Number("CacheType", 3);
+      if (*type == "Data") row.Number("CacheType", 4);
+      if (*type == "Unified") row.Number("CacheType", 5);
+      std::uint64_t kb = 0;
+      for (char c : *size) {
+        if (c < '0' || c > '9') break;
+        kb = kb * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (size->ends_with("M")) kb *= 1024;
+      row.Number("InstalledSize", kb).Number("MaxCacheSize", kb);
+      if (const std::optional<std::uint64_t> ways = ReadNumber(folder + "ways_of_associativity")) {
+        // Direct mapped 3, 2-way 4, 4-way 5, fully 6 (0 ways), 8-way 7, 16-way 8, any other "Other" 1.
+        const std::map<std::uint64_t, std::uint64_t> codes = {{0, 6}, {1, 3}, {2, 4}, {4, 5}, {8, 7}, {16, 8}};
+        const auto code = codes.find(*ways);
+        row.Number("Associativity", code != codes.end() ? code->second : 1);
+      }
+      row.Text("Status", std::string("OK"));
+      rows.push_back(row.Take());
+    }
   }
   return rows;
 }

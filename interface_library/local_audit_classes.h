@@ -19,6 +19,8 @@
 namespace qv {
 
 std::vector<WmiObject> LocalProcessors(const LocalMachineFacts& facts, const WmiSchema& schema);
+// Win32_CacheMemory rows, answered for CIM_CacheMemory too.
+std::vector<WmiObject> LocalCaches(const LocalMachineFacts& facts, const WmiSchema& schema);
 std::vector<WmiObject> LocalBios(const LocalMachineFacts& facts, const WmiSchema& schema);
 std::vector<WmiObject> LocalComputerSystemProduct(const LocalMachineFacts& facts, const WmiSchema& schema);
 std::vector<WmiObject> LocalDiskDrives(const LocalMachineFacts& facts, const WmiSchema& schema);

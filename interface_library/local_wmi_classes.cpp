@@ -71,6 +71,8 @@ constexpr LocalWmiClass kClasses[] = {
     {"root\\cimv2", "Win32_ComputerSystem", &ComputerSystems},
     // The audited classes (local_audit_classes.h).
     {"root\\cimv2", "Win32_Processor", &LocalProcessors},
+    {"root\\cimv2", "CIM_CacheMemory", &LocalCaches},
+    {"root\\cimv2", "Win32_CacheMemory", &LocalCaches},
     {"root\\cimv2", "Win32_BIOS", &LocalBios},
     {"root\\cimv2", "Win32_ComputerSystemProduct", &LocalComputerSystemProduct},
     {"root\\cimv2", "Win32_DiskDrive", &LocalDiskDrives},

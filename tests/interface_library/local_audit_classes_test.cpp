@@ -67,6 +67,13 @@ TEST_F(LocalAuditTest, TheFixtureMachineThroughAWholeAudit) {
     EXPECT_EQ(r.processors->currentClockSpeed, 1999u) << "the second package's first processor";
     EXPECT_EQ(r.processors->maxClockSpeed, 3700);
     EXPECT_EQ(r.processors->addressWidth, 64);
+    // Caches: each processor's own L1 caches and the shared L3 once.
+    EXPECT_EQ(r.cacheSizeKB, 4u * 32 + 22 * 1024);
+    int caches = 0;
+    for (const PK_WMI_CacheData* c = r.cacheList; c != nullptr; c = c->next) ++caches;
+    EXPECT_EQ(caches, 5);
+    EXPECT_EQ(r.cacheList->level, 3) << "L1 is the primary cache";
+    EXPECT_EQ(r.cacheList->associativity, 7) << "8-way";
     EXPECT_EQ(std::string(r.biosDescription), "Dell Inc.");
     EXPECT_EQ(std::string(r.smbiosBiosVersion), "1.21.0");
     EXPECT_EQ(r.serialNumber, nullptr) << "readable by root only";
