@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,25 @@ TEST_F(QvdiagAudit, RecordedPc1Summary) {
   EXPECT_EQ(lines[9], "CPU=2");
   EXPECT_EQ(lines[14], "Software=2");
   EXPECT_EQ(lines[22], "totalSizeMB=476940 totalFreeSpaceMB=204800");
+}
+
+TEST_F(QvdiagAudit, ThisMachineGivesATruePicture) {
+  const auto r = test::RunCommand(test::BuiltProgram(kQvdiag.string()),
+                                  {"audit", "--target", ".", "--switches", "all", "--summary"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, long> counts;
+  for (const std::string& line : Lines(r.out)) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && line.find(' ') == std::string::npos) counts[line.substr(0, equals)] = std::stol(line.substr(equals + 1));
+  }
+  EXPECT_GE(counts["CPU"], 1);
+  EXPECT_GE(counts["LogicalDisks"], 1) << "the root file system";
+  EXPECT_GE(counts["Process"], 1);
+  EXPECT_GE(counts["Software"], 1) << "dpkg's installed packages";
+  for (const char* none : {"Printers", "Shares", "SystemSlots", "Monitor", "PortConnector", "QFE", "Video", "Services"}) {
+    EXPECT_EQ(counts[none], 0) << none;
+  }
+  EXPECT_NE(r.out.find("memoryMB="), std::string::npos);
 }
 
 TEST_F(QvdiagAudit, OneListWithItsCodesAsTexts) {
