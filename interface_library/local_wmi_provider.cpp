@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "interface_library/local_wmi_classes.h"
+#include "interface_library/local_wmi_services.h"
 #include "interface_library/wmi_object_path.h"
 #include "interface_library/wmi_query_enumerator.h"
 #include "platform/ascii_chars.h"
@@ -12,6 +13,7 @@ namespace qv {
 struct LocalWmiProvider::Config {
   std::function<LocalMachineFacts()> readFacts;
   const WmiSchema* schema;
+  std::function<std::shared_ptr<ServiceManager>()> services;
 };
 
 namespace {
@@ -65,7 +67,7 @@ class LocalConnection final : public WmiConnection {
   }
 
   HResult ExecMethod(std::string_view objectPath, std::string_view method, const WmiObject* inParameters,
-                     WmiObject&) override {
+                     WmiObject& outParameters) override {
     Result<WmiObjectPath> path = ParseWmiObjectPath(objectPath);
     if (!path) return Fail(kWbemEInvalidObjectPath, path.GetStatus().Text());
     const WmiClassDefinition* definition = config_->schema->Find(path->className);
@@ -79,6 +81,12 @@ class LocalConnection final : public WmiConnection {
                                                      signature->name);
     }
     const std::string name = definition->Name() + "." + signature->name;
+    if (namespaceName_ == "root\\cimv2" && IsLocalServiceMethod(definition->Name(), signature->name)) {
+      std::string detail;
+      const HResult hr = RunLocalServiceMethod(*config_->services(), *path, *signature, inParameters, outParameters,
+                                               detail);
+      return hr < 0 ? Fail(hr, detail) : hr;
+    }
     if (StopsOrStartsSomething(definition->Name(), signature->name)) {
       return Fail(kWbemENotSupported,
                   "not supported: " + name + " never runs on the machine the program runs on");
@@ -92,7 +100,9 @@ class LocalConnection final : public WmiConnection {
     if (!definition) return Fail(kWbemEInvalidClass, "no class " + query.ClassName());
     if (Status checked = query.CheckAgainst(*definition); !checked) return Fail(kWbemEInvalidQuery, checked.Text());
     auto objects = std::make_shared<Objects>();
-    if (const LocalWmiClass* mapped = FindLocalWmiClass(namespaceName_, definition->Name())) {
+    if (namespaceName_ == "root\\cimv2" && IsLocalServiceClass(definition->Name())) {
+      *objects = LocalServiceObjects(*config_->services(), *definition);
+    } else if (const LocalWmiClass* mapped = FindLocalWmiClass(namespaceName_, definition->Name())) {
       *objects = mapped->map(config_->readFacts(), *config_->schema);
     }
     enumerator = std::make_unique<WmiQueryEnumerator>(std::move(objects), std::move(query));
@@ -108,8 +118,10 @@ class LocalConnection final : public WmiConnection {
 LocalWmiProvider::LocalWmiProvider(LocalWmiProviderOptions options) {
   std::function<LocalMachineFacts()> readFacts = options.readFacts;
   if (!readFacts) readFacts = [] { return ReadLocalMachineFacts(*PosixFileSystem()); };
+  std::function<std::shared_ptr<ServiceManager>()> services = options.services;
+  if (!services) services = [] { return CreateServiceManager(); };
   config_ = std::make_shared<const Config>(
-      Config{std::move(readFacts), options.schema ? options.schema : &WmiSchema::Standard()});
+      Config{std::move(readFacts), options.schema ? options.schema : &WmiSchema::Standard(), std::move(services)});
 }
 
 LocalWmiProvider::~LocalWmiProvider() = default;

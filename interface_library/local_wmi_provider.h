@@ -8,10 +8,14 @@
 //
 // As WMI does, it refuses credentials on a local connection: a user given
 // to ConnectServer (or an identity to SetCallSecurity) answers
-// kWbemELocalCredentials. It never runs a method: it never shuts down its
-// machine (Win32_OperatingSystem's Win32Shutdown, Shutdown, Reboot) nor
-// starts a process on it (Win32_Process.Create), whatever the caller's
-// access text; every call whose signature fits answers kWbemENotSupported.
+// kWbemELocalCredentials. The only methods it runs are the service methods
+// of local_wmi_services.h (Create, Delete, StartService, StopService of
+// Win32_BaseService and Win32_Service), over the service manager; it never
+// shuts down its machine (Win32_OperatingSystem's Win32Shutdown, Shutdown,
+// Reboot) nor starts a process on it (Win32_Process.Create), whatever the
+// caller's access text; every other call whose signature fits answers
+// kWbemENotSupported. Win32_Service and Win32_BaseService list the service
+// manager's services.
 //
 // Threads: the provider serves any number of threads at once; a connection
 // and its enumerators are used by one thread at a time and may outlive the
@@ -22,6 +26,7 @@
 #include <memory>
 
 #include "interface_library/local_machine_facts.h"
+#include "platform/service_manager.h"
 #include "interface_library/wmi_provider.h"
 #include "interface_library/wmi_schema.h"
 
@@ -32,6 +37,9 @@ struct LocalWmiProviderOptions {
   // (ReadLocalMachineFacts on the real file system). Called from any thread.
   std::function<LocalMachineFacts()> readFacts;
   const WmiSchema* schema = nullptr;  // null: the standard schema
+  // The service manager of the service classes and methods; empty:
+  // CreateServiceManager at each use. Called from any thread.
+  std::function<std::shared_ptr<ServiceManager>()> services;
 };
 
 class LocalWmiProvider final : public WmiProvider {

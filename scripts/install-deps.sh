@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev
   libcurl4-openssl-dev libsnmp-dev libldap-dev libpugixml-dev libfmt-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  nmap
   snmpd snmp fping python3-aiosmtpd openssl locales
   slapd ldap-utils
 )

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/mount/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/mount/mount_codes.h"
 #include "common/presentation/graph_engine.h"
 #include "platform/status.h"

@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "common/mount/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/mount/mount_codes.h"
 #include "common/mount/ydb_status.h"
 #include "platform/clock.h"

@@ -1,11 +1,17 @@
 // A stand-in for the interface library, loaded by the binder's tests. Built
 // twice: with every entry point (QV_TEST_INTERFACE_FULL) and without
-// DialogType, SetPerson, QueryWMI and InterfaceCleanAudit.
+// DialogType, SetPerson, QueryWMI and InterfaceCleanAudit. Its ModifyACL and
+// QueryWMI count their calls (and ModifyACL keeps the last account) for the
+// service tests, which keep the library loaded while they read the counts.
 #include <cstdint>
+#include <cstring>
 
 extern "C" {
 
 int32_t g_closeCalls = 0;
+int32_t g_aclCalls = 0;
+int32_t g_queryCalls = 0;
+char g_lastAclAccount[256] = {};
 
 int32_t OpenLDAPObject(int32_t, char16_t*, int32_t, int32_t, const char16_t*, const char16_t*, const char16_t*) {
   return 1;
@@ -15,14 +21,24 @@ int32_t SearchLDAP(int32_t, const char16_t*, void*) { return 3; }
 int32_t GetPerson(void*) { return 1; }
 int32_t LaunchWMIControl(void*) { return 1; }
 int32_t CleanMemory(void*, int32_t, int32_t) { return 1; }
-int32_t ModifyACL(const char16_t*, const char*) { return 1; }
+int32_t ModifyACL(const char16_t*, const char* account) {
+  ++g_aclCalls;
+  std::strncpy(g_lastAclAccount, account ? account : "", sizeof g_lastAclAccount - 1);
+  return 1;
+}
+int32_t AclCallCount() { return g_aclCalls; }
+const char* LastAclAccount() { return g_lastAclAccount; }
+int32_t QueryCallCount() { return g_queryCalls; }
 int32_t InterfaceAudit(void*) { return 1; }
 int32_t CloseCallCount() { return g_closeCalls; }
 
 #ifdef QV_TEST_INTERFACE_FULL
 int32_t DialogType(int32_t, char16_t*) { return 1; }
 int32_t SetPerson(void*, const char16_t*, const char16_t*) { return 1; }
-int32_t QueryWMI(void*) { return 7; }
+int32_t QueryWMI(void*) {
+  ++g_queryCalls;
+  return 7;
+}
 int32_t InterfaceCleanAudit(void*) { return 1; }
 #endif
 }

@@ -243,7 +243,7 @@ TEST_F(LocalProviderTest, ItNeverShutsDownItsMachineNorStartsAProcess) {
       {"\\\\.\\root\\cimv2:Win32_OperatingSystem", "Reboot", nullptr},
       {"Win32_OperatingSystem", "Shutdown", nullptr},
       {"Win32_Process", "Create", &create},
-      {"Win32_Service.Name=\"cron\"", "StopService", nullptr},
+      {"Win32_Service.Name=\"cron\"", "PauseService", nullptr},
   };
   for (const Case& c : cases) {
     WmiObject out;

@@ -259,7 +259,7 @@ TEST_F(WinrmProviderTest, FaultsAnswerTheirCodes) {
   EXPECT_NE(connection->FailureDetail().find("Invalid class"), std::string::npos) << connection->FailureDetail();
   EXPECT_EQ(connection->ExecQuery("SQL", "SELECT * FROM Win32_Service", 0, enumerator), kWbemEInvalidQueryType);
   // A class the schema declares but the machine has none of: empty.
-  ASSERT_EQ(connection->CreateInstanceEnum("Win32_BIOS", 0, enumerator), kSOk);
+  ASSERT_EQ(connection->CreateInstanceEnum("Win32_Battery", 0, enumerator), kSOk);
   EXPECT_TRUE(Texts(*enumerator).empty());
 
   Connect(*provider, "\\\\winpc\\root\\nothing", kPassword, kWbemEInvalidNamespace);

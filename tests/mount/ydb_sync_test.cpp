@@ -20,7 +20,7 @@
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
-#include "common/mount/lock_order.h"
+#include "platform/lock_order.h"
 #include "common/mount/news_list.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/mount/read_hook_file_system.h"

@@ -14,9 +14,13 @@
 #include <sstream>
 
 #include "interface_library/ntlm_session.h"
+#include "interface_library/winrm_datetime.h"
 #include "interface_library/winrm_multipart.h"
+#include "interface_library/recorded_wmi_provider.h"
+#include "interface_library/wmi_hresult.h"
 #include "interface_library/wmi_schema.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv::test {
 namespace {
@@ -44,6 +48,96 @@ Bytes FromBase64(std::string_view text) {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+std::string EscapeXml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// One value of a property as WS-Management writes it.
+std::string ValueXml(const WmiValue& value, CimType type) {
+  switch (value.GetKind()) {
+    case WmiValue::Kind::kBoolean: return value.AsBoolean() ? "true" : "false";
+    case WmiValue::Kind::kSigned: return std::to_string(value.AsSigned());
+    case WmiValue::Kind::kUnsigned: return std::to_string(value.AsUnsigned());
+    case WmiValue::Kind::kReal: {
+      std::ostringstream out;
+      out.precision(17);
+      out << value.AsReal();
+      return out.str();
+    }
+    case WmiValue::Kind::kText: {
+      if (type == CimType::kDateTime) {
+        const std::optional<std::string> xs = XsTextFromCimDateTime(value.AsText());
+        if (xs) {
+          const bool interval = value.AsText().size() == 25 && value.AsText()[21] == ':';
+          return interval ? "<cim:Interval>" + *xs + "</cim:Interval>" : "<cim:Datetime>" + *xs + "</cim:Datetime>";
+        }
+      }
+      return EscapeXml(value.AsText());
+    }
+    default: return {};
+  }
+}
+
+// An instance as the item element of an enumeration: null properties
+// xsi:nil, arrays as repeated elements (an empty or null array left out,
+// as WS-Management does).
+std::string InstanceXml(const WmiObject& object, const std::string& ns) {
+  const std::string& name = object.ClassName();
+  std::string xml = "<p:" + name + " xmlns:p=\"http://schemas.microsoft.com/wbem/wsman/1/wmi/" + ns + "/" + name +
+                    "\" xmlns:cim=\"http://schemas.dmtf.org/wbem/wscim/1/common\"" +
+                    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"p:" + name + "_Type\">";
+  for (const WmiProperty& property : object.Properties()) {
+    if (property.name.starts_with("__")) continue;
+    const std::string open = "<p:" + property.name + ">";
+    const std::string close = "</p:" + property.name + ">";
+    if (property.value.IsNull()) {
+      if (!property.isArray) xml += "<p:" + property.name + " xsi:nil=\"true\"/>";
+      continue;
+    }
+    if (property.value.GetKind() == WmiValue::Kind::kArray) {
+      for (const WmiValue& element : property.value.AsArray()) xml += open + ValueXml(element, property.type) + close;
+      continue;
+    }
+    xml += open + ValueXml(property.value, property.type) + close;
+  }
+  return xml + "</p:" + name + ">";
+}
+
+// The instances the recorded machine pc1 answers to a WQL text (its derived
+// classes' instances included, as WMI answers); nullopt when pc1's
+// namespace or class does not exist.
+std::optional<std::vector<std::string>> RecordedItems(const std::string& ns, const std::string& className,
+                                                      const std::string& wql) {
+  RecordedWmiProvider recorded(RecordedWmiProviderOptions{RecordedMachinesFixture().string(), "", nullptr, nullptr, nullptr});
+  std::string windowsNamespace = ns;
+  for (char& c : windowsNamespace) {
+    if (c == '/') c = '\\';
+  }
+  std::unique_ptr<WmiConnection> connection;
+  std::string detail;
+  if (recorded.ConnectServer("\\\\pc1\\" + windowsNamespace, std::nullopt, std::nullopt, 0, connection, detail) !=
+      kSOk) {
+    return std::nullopt;
+  }
+  std::unique_ptr<WmiEnumerator> enumerator;
+  const HResult opened = wql.empty() ? connection->CreateInstanceEnum(className, 0x30, enumerator)
+                                     : connection->ExecQuery("WQL", wql, 0x30, enumerator);
+  if (opened != kSOk) return std::nullopt;
+  std::vector<std::string> items;
+  for (WmiObject object; enumerator->Next(object) == kSOk;) items.push_back(InstanceXml(object, ns));
+  return items;
 }
 
 std::string_view LocalName(const pugi::xml_node& node) {
@@ -140,9 +234,11 @@ struct WinrmTestServer::Impl {
 
   std::string Data(const std::string& name) const { return ReadFile(WinrmDataFolder() / name); }
 
-  // The items of a class: set in code, else the recorded file; nullopt
-  // when the namespace or the class does not exist.
-  std::optional<std::vector<std::string>> Items(const std::string& ns, const std::string& className, bool& badNamespace) {
+  // The items of a class: set in code, else the recorded envelope file,
+  // else the instances of pc1's object-text file that the WQL selects;
+  // nullopt when the namespace or the class does not exist.
+  std::optional<std::vector<std::string>> Items(const std::string& ns, const std::string& className, bool& badNamespace,
+                                                const std::string& wql = {}) {
     badNamespace = false;
     {
       std::lock_guard hold(lock);
@@ -167,6 +263,7 @@ struct WinrmTestServer::Impl {
       }
       return items;
     }
+    if (std::optional<std::vector<std::string>> recorded = RecordedItems(ns, className, wql)) return recorded;
     // A class the machine has but without instances.
     if (WmiSchema::Standard().Find(className) != nullptr) return std::vector<std::string>{};
     return std::nullopt;
@@ -256,7 +353,7 @@ struct WinrmTestServer::Impl {
         }
       }
       bool badNamespace = false;
-      const std::optional<std::vector<std::string>> items = Items(ns, queried, badNamespace);
+      const std::optional<std::vector<std::string>> items = Items(ns, queried, badNamespace, request.filter);
       if (!items) {
         reply = Data(badNamespace ? "fault_invalid_namespace.xml" : "fault_invalid_class.xml");
         status = 500;

@@ -9,6 +9,7 @@
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/winrm_test_server.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {
@@ -86,6 +87,23 @@ TEST_F(QvdiagWinrm, QueriesAndMethodsReachTheHostThroughTheLibrary) {
   EXPECT_TRUE(Contains(create, "<p:Name>QvAgent</p:Name><p:DisplayName>Qv Agent</p:DisplayName>")) << create;
   EXPECT_TRUE(Contains(create, "<p:StartMode>Automatic</p:StartMode>")) << create;
   EXPECT_TRUE(server_.Problems().empty());
+}
+
+// The stand-in answers from the recorded machine pc1, so an audit of "winpc"
+// over WS-Management must find everything an audit of pc1's files finds:
+// every field and node of the dump alike, typed values and CIM dates
+// included.
+TEST_F(QvdiagWinrm, AnAuditOverWinrmFindsWhatTheRecordedMachineHolds) {
+  const std::string recorded = test::RecordedMachinesFixture().string();
+  auto direct = test::Qvdiag({"audit", "--recorded", recorded, "--target", "pc1", "--switches", "all"});
+  ASSERT_EQ(direct.exitCode, 0) << direct.err;
+  auto remote = test::Qvdiag({"audit", "--target", "winpc", "--user", "auditor", "--password-file", passwordFile_,
+                              "--switches", "all"});
+  ASSERT_EQ(remote.exitCode, 0) << remote.err;
+  EXPECT_TRUE(Contains(remote.out, "result=1 progress=1000 ")) << remote.out;
+  EXPECT_EQ(remote.out, direct.out);
+  EXPECT_TRUE(server_.Problems().empty());
+  EXPECT_FALSE(Contains(remote.out + remote.err, "Tr1cky")) << "the password never shows";
 }
 
 }  // namespace

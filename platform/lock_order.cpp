@@ -1,4 +1,4 @@
-#include "common/mount/lock_order.h"
+#include "platform/lock_order.h"
 
 #include <algorithm>
 #include <cassert>

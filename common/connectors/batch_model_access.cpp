@@ -1,0 +1,25 @@
+#include "common/connectors/batch_model_access.h"
+
+#include "common/model/engine_data.h"
+
+namespace qv {
+
+BatchModelSettings ReadBatchModelSettings(const EngineData* model) {
+  BatchModelSettings settings;
+  if (model == nullptr) return settings;
+  settings.preferIPv6 = model->preferIPv6 != 0;
+  settings.versionWord = model->store.hostServerCode;
+  settings.probeTimeoutMs = model->store.probeTimeoutMs;
+  return settings;
+}
+
+bool FindDeviceWmiLogin(EngineData& model, const std::string& host, std::u16string& user, std::u16string& password) {
+  const DynamicData* node = model.FindNodeByName(nullptr, host, kAnyDomainId, true);
+  if (node == nullptr) return false;
+  // Asked for the WMI use alone: a login meant for WMI only serves, and one
+  // refused for WMI is never used.
+  return model.ResolveSecurityObject(static_cast<int32_t>(node->loginId), kLoginKindUser, false, false, true,
+                                     &password, &user, node) > 0;
+}
+
+}  // namespace qv

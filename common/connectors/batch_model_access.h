@@ -1,0 +1,30 @@
+// What the batch engine reads of the model (EngineData): the workers'
+// settings and a device's WMI login. Kept apart from the engine so that the
+// model's headers and the interface library's boundary records, whose audit
+// names overlap, never meet in one translation unit.
+//
+// Thread-safety: none; the model's thread (the user-interface thread) only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+class EngineData;
+
+struct BatchModelSettings {
+  bool preferIPv6 = false;       // the model's prefer-IPv6 byte
+  uint16_t versionWord = 0;      // the settings block's host-server code
+  uint32_t probeTimeoutMs = 0;   // the settings block's ping and TCP probe time-out; 0 unset
+};
+
+// The defaults for a null model.
+BatchModelSettings ReadBatchModelSettings(const EngineData* model);
+
+// The login of the device (or user) named `host` in any domain, resolved for
+// its WMI use alone: true with the user and password filled, false when no
+// node has the name or no usable login resolves.
+bool FindDeviceWmiLogin(EngineData& model, const std::string& host, std::u16string& user, std::u16string& password);
+
+}  // namespace qv

@@ -1,0 +1,471 @@
+#include "common/connectors/batch_thread.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+#include "common/base/fixed_text.h"
+#include "common/base/ipv6_address.h"
+#include "common/base/system_texts.h"
+#include "common/connectors/method_return_text.h"
+#include "common/connectors/net_functions.h"
+#include "common/connectors/snmp_connector.h"
+#include "common/connectors/tcp_probe.h"
+#include "common/records/ping_result.h"
+
+namespace qv {
+
+// Everything a run uses. The thread co-owns it, so a run that the engine
+// abandons keeps it until the run ends.
+struct BatchThread::State {
+  explicit State(BatchWorkerOptions o) : options(std::move(o)) {}
+  ~State() {
+    ReleaseRequest();
+    for (Variant& argument : settings.arguments) VariantClear(argument);
+  }
+
+  BatchWorkerOptions options;
+  Settings settings;
+  std::atomic<int32_t> progress{0};
+  std::atomic<int32_t> result{-1};
+  std::atomic<bool> busy{true};
+  std::atomic<bool> stop{false};
+  bool ranInline = false;
+  std::string message;
+
+  // The WMI group, bound per run.
+  LibraryHandle binding = nullptr;
+  LaunchWMIControlFn launch = nullptr;
+  QueryWMIFn queryWmi = nullptr;
+  CleanMemoryFn clean = nullptr;
+  std::unique_ptr<WMI_Interface> request;
+  std::array<char16_t, 15> accessBuffer{};
+  std::array<char16_t, 256> userBuffer{};
+  std::array<char16_t, 256> passwordBuffer{};
+  std::array<char16_t, kTextUnits + 1> namespaceBuffer{};
+  std::array<char16_t, kTextUnits + 1> queryBuffer{};
+
+  // Runs `write` on the job under the batch lock, unless the stop flag is
+  // set (the engine has let go of this worker): then nothing is touched.
+  template <typename Write>
+  bool WriteJob(Write write) {
+    std::lock_guard<std::mutex> hold(BatchLock());
+    if (stop.load(std::memory_order_acquire) || settings.item.job == nullptr) return false;
+    write(*settings.item.job);
+    return true;
+  }
+
+  void Execute();
+  int32_t PrepareRequest();
+  void ReleaseRequest();
+  void FillQueryRequest();
+  int32_t RunWqlQuery();
+  int32_t RunProbes();
+  int32_t RunMethod();
+  int32_t RunSnmp();
+  int32_t TestShareQuery();
+  int32_t TestSnmp();
+  // The thread's edge: a failure becomes the message and, for WQL and SNMP
+  // items, a log line; nothing thrown here leaves the thread.
+  void Fail(const std::string& reason) noexcept {
+    try {
+      ReleaseRequest();
+      message = reason;
+      if (settings.item.kind == kJobWql || settings.item.kind == kJobSnmp) {
+        AppendLog(Utf8ToUtf16(settings.host + ". Fail [" + reason + "]\r\n"));
+      }
+    } catch (...) {
+    }
+  }
+  void AppendLog(const std::u16string& text) {
+    WriteJob([&](BatchQuery& job) { job.ConnectionLog += text; });
+  }
+};
+
+namespace {
+
+// "\\" + host + namespace, cut to `units` characters, into `buffer`.
+template <size_t N>
+void FillBuffer(std::array<char16_t, N>& buffer, std::u16string_view text) {
+  buffer.fill(u'\0');
+  const size_t count = std::min(text.size(), N - 1);
+  std::copy_n(text.begin(), count, buffer.begin());
+}
+
+// The integer after "ReturnValue = " in a text, or none.
+std::optional<int32_t> ReturnValueIn(const std::string& text) {
+  const std::string key = "ReturnValue = ";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const char* begin = text.data() + at + key.size();
+  const char* end = text.data() + text.size();
+  int32_t value = 0;
+  const auto parsed = std::from_chars(begin, end, value);
+  if (parsed.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The request record.
+
+int32_t BatchThread::State::PrepareRequest() {
+  if (binding != nullptr) return 1;
+  binding = BindWmiInterface(&launch, &queryWmi, &clean, options.library);
+  if (binding == nullptr) return -1;
+  request = std::make_unique<WMI_Interface>();
+  request->osVersion = settings.versionWord;
+  std::copy_n(kAccessText, accessBuffer.size(), accessBuffer.begin());
+  request->accessText = accessBuffer.data();
+  if (!settings.user.empty()) {
+    FillBuffer(userBuffer, settings.user);
+    FillBuffer(passwordBuffer, settings.password);
+    request->user = userBuffer.data();
+    request->password = passwordBuffer.data();
+  }
+  request->apartmentThreaded = ranInline ? 1 : 0;
+  return 1;
+}
+
+void BatchThread::State::ReleaseRequest() {
+  if (binding == nullptr) return;
+  if (request && clean != nullptr) clean(request.get(), 1, 1);
+  UnbindWmiInterface(binding);
+  binding = nullptr;
+  launch = nullptr;
+  queryWmi = nullptr;
+  clean = nullptr;
+  request.reset();
+  passwordBuffer.fill(u'\0');
+  userBuffer.fill(u'\0');
+}
+
+void BatchThread::State::FillQueryRequest() {
+  request->operation = 1;
+  request->queryKind = 1;
+  FillBuffer(namespaceBuffer, u"\\\\" + Utf8ToUtf16(settings.host) + settings.namespaceText);
+  FillBuffer(queryBuffer, settings.query);
+  request->namespacePath = namespaceBuffer.data();
+  request->queryOrPath = queryBuffer.data();
+}
+
+// ---------------------------------------------------------------------------
+// Runs.
+
+void BatchThread::State::Execute() {
+  result.store(-1, std::memory_order_relaxed);
+  busy.store(true, std::memory_order_release);
+  int32_t outcome = -1;
+  try {
+    if (settings.mode == kModeWmiLoginTest) {
+      outcome = TestShareQuery();
+    } else if (settings.mode == kModeSnmpLoginTest) {
+      outcome = TestSnmp();
+    } else {
+      switch (settings.item.kind) {
+        case kJobWql: outcome = RunWqlQuery(); break;
+        case kJobProbe: outcome = RunProbes(); break;
+        case kJobMethod: outcome = RunMethod(); break;
+        case kJobSnmp: outcome = RunSnmp(); break;
+        case kJobKeptRequest: outcome = -1; break;
+        default: outcome = -2; break;
+      }
+    }
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    outcome = -1;
+  } catch (...) {
+    Fail("unknown exception");
+    outcome = -1;
+  }
+  result.store(outcome, std::memory_order_relaxed);
+  busy.store(false, std::memory_order_release);
+}
+
+int32_t BatchThread::State::RunWqlQuery() {
+  progress = 1;
+  if (PrepareRequest() < 1) return -1;
+  progress = 10;
+  FillQueryRequest();
+  progress = 20;
+  WMIBrowseObject* object = settings.item.resultObject;
+  WriteJob([&](BatchQuery&) { object->State = -2; });
+  queryWmi(request.get());
+  progress = 30;
+
+  std::u16string log = u"Query: " + settings.query + u"\r\nTarget: " + namespaceBuffer.data() + u"\r\n";
+  log += WideTextView(request->log);
+  log += u"----------------------------\r\n";
+  std::vector<std::string> rows;
+  for (const ResultNode* node = request->results; node != nullptr; node = node->next) {
+    rows.emplace_back(node->text == nullptr ? "" : node->text);
+  }
+  int32_t state = 1;
+  if (rows.empty()) {
+    state = request->result;
+    if (state == -1 || state == -2 || state == -3) state = -1;
+  }
+  WriteJob([&](BatchQuery& job) {
+    job.ConnectionLog += log;
+    if (!settings.user.empty()) object->LoginUser = Utf16ToUtf8(settings.user);
+    for (std::string& row : rows) object->ResultLines.push_back(std::move(row));
+    object->State = state;
+  });
+  ReleaseRequest();
+  progress = 99;
+  return 99;
+}
+
+int32_t BatchThread::State::RunProbes() {
+  progress = 10;
+  int32_t outcome = 99;
+  const bool ports = !settings.entries.empty() && settings.entries.front() <= 0xFFFF;
+  std::vector<InetAddress> addresses;
+  if (ports) {
+    NameResolver& resolver = options.resolver != nullptr ? *options.resolver : DefaultNameResolver();
+    resolver.Resolve(settings.host, addresses);
+  }
+  const size_t base = settings.resultWordBase;
+  for (int32_t i = 0; i < settings.entryCount; ++i) {
+    progress = 20;
+    if (stop.load(std::memory_order_acquire)) {
+      outcome = -3;
+      break;
+    }
+    if (ports) {
+      const uint32_t port = static_cast<size_t>(i) < settings.entries.size() ? settings.entries[i] : 0;
+      const bool connected = !addresses.empty() && port != 0 && port <= 0xFFFF &&
+                             TcpProbe(addresses.front(), static_cast<uint16_t>(port), settings.probeTimeoutMs);
+      const uint32_t word = (port << 16) | (connected ? kProbePortConnected : kProbePortClosed);
+      WriteJob([&](BatchQuery& job) {
+        if (base + i < job.Results.size()) job.Results[base + i] = word;
+      });
+    } else {
+      NetFunctions net;
+      net.SetBackends(options.icmp, options.resolver);
+      net.SetTimeToLive(settings.pingTimeToLive);
+      net.SetDataSize(settings.pingDataSize);
+      uint16_t ping = 0;
+      net.Ping(settings.host, settings.pingTimeoutMs, &ping, settings.preferIPv6, 1);
+      std::array<uint32_t, kProbePingWords> words{};
+      words[0] = (ping == 0 || PingIsOffline(ping)) ? 1u : (static_cast<uint32_t>(ping) << 16) | 2u;
+      words[1] = net.LastIPv4();
+      IPv6 v6;
+      v6.text = net.LastIPv6();
+      if (!v6.text.empty() && v6.Parse() == 1) {
+        std::array<uint8_t, 16> bytes{};
+        for (int w = 0; w < 4; ++w) {
+          for (int b = 0; b < 4; ++b) bytes[w * 4 + b] = static_cast<uint8_t>(v6.address[w] >> (24 - 8 * b));
+        }
+        std::memcpy(&words[2], bytes.data(), bytes.size());
+      } else {
+        words[2] = 0xFFFFFFFF;
+      }
+      WriteJob([&](BatchQuery& job) {
+        if (base + words.size() <= job.Results.size()) std::copy(words.begin(), words.end(), job.Results.begin() + base);
+      });
+    }
+  }
+  progress = 99;
+  return outcome;
+}
+
+int32_t BatchThread::State::RunMethod() {
+  progress = 1;
+  if (PrepareRequest() < 1) return -3;
+  progress = 10;
+  // The library gets copies of the arguments: texts and integers; other
+  // kinds are passed empty.
+  std::vector<Variant> values(std::min<size_t>(settings.arguments.size(),
+                                               static_cast<size_t>(std::max(settings.argumentCount, 0))));
+  for (size_t i = 0; i < values.size(); ++i) {
+    const Variant& argument = settings.arguments[i];
+    if (argument.type == kVariantText || argument.type == kVariantInt32) VariantCopy(values[i], argument);
+  }
+  request->values = values.data();
+  request->valueCount = static_cast<int32_t>(values.size());
+  request->operation = settings.operation;
+  progress = 20;
+  FillBuffer(namespaceBuffer, u"\\\\" + Utf8ToUtf16(settings.host) + settings.namespaceText);
+  request->namespacePath = namespaceBuffer.data();
+  launch(request.get());
+
+  // The out-parameters hold the return value; the log (when the library
+  // wrote one) says how far the call got.
+  std::string source = Utf16ToUtf8(WideTextView(request->outParameters));
+  if (source.empty()) source = Utf16ToUtf8(WideTextView(request->log));
+  int32_t outcome = 99;
+  std::string text;
+  if (source.empty()) {
+    outcome = -10;
+    text = SystemTools::HResultText(static_cast<uint32_t>(request->result));
+  } else if (const std::optional<int32_t> code = ReturnValueIn(source)) {
+    text = settings.operation == 20 ? MethodReturnText(settings.className, *code) : source;
+  } else {
+    const size_t lineEnd = source.find('\r');
+    text = lineEnd == std::string::npos ? source : source.substr(0, lineEnd);
+  }
+  const size_t target = static_cast<size_t>(settings.item.targetIndex);
+  WriteJob([&](BatchQuery& job) {
+    if (target < job.ResultTexts.size()) job.ResultTexts[target] = text;
+  });
+
+  request->values = nullptr;
+  request->valueCount = 0;
+  for (Variant& value : values) VariantClear(value);
+  ReleaseRequest();
+  progress = 99;
+  return outcome;
+}
+
+int32_t BatchThread::State::RunSnmp() {
+  WMIBrowseObject* object = settings.item.resultObject;
+  const std::string& host = settings.host;
+  SNMPConnector connector;
+  if (connector.Open(host, Utf16ToUtf8(settings.namespaceText), 1000, 3) < 1) {
+    WriteJob([&](BatchQuery& job) {
+      object->State = -1;
+      job.ConnectionLog += Utf8ToUtf16(host + ". Could not connect\r\n");
+    });
+  } else {
+    progress = 30;
+    const std::string oid = Utf16ToUtf8(settings.query);
+    auto entry = std::make_unique<SNMP_Entry>(oid);
+    int outcome = -1;
+    std::string failure;
+    if (settings.argumentCount == kSnmpWalk) {
+      entry->flags = SNMP_Entry::kResolveNames;
+      entry->name = SnmpOidName(oid);
+      outcome = connector.Walk(*entry);
+      failure = connector.ErrorText();
+    } else if (settings.argumentCount == kSnmpGet) {
+      entry->flags = SNMP_Entry::kResolveNames | SNMP_Entry::kWalked;
+      outcome = connector.Get(*entry);
+      failure = connector.ErrorText();
+    } else {
+      failure = "no request of mode " + std::to_string(settings.argumentCount);
+    }
+    progress = 50;
+    if (outcome < 1) {
+      WriteJob([&](BatchQuery& job) {
+        object->State = -1;
+        job.ConnectionLog += Utf8ToUtf16(host + ". Fail [" + failure + "]\r\n");
+      });
+    } else {
+      entry->typeName = SnmpTypeText(entry->type);
+      WriteJob([&](BatchQuery&) {
+        object->SnmpResult = std::move(entry);
+        object->State = 1;
+      });
+    }
+    connector.Close();
+  }
+  progress = 99;
+  return 99;
+}
+
+int32_t BatchThread::State::TestShareQuery() {
+  settings.namespaceText = u"\\root\\cimv2";
+  settings.query = u"Select * from win32_share";
+  progress = 1;
+  if (PrepareRequest() < 1) return -2;
+  progress = 10;
+  FillQueryRequest();
+  progress = 20;
+  queryWmi(request.get());
+  progress = 30;
+  int32_t outcome = 1;
+  if (request->results != nullptr) {
+    message = request->results->text == nullptr ? "" : request->results->text;
+  } else {
+    message = "Unspecified error";
+    outcome = request->result;
+    if (outcome == -1 || outcome == -2 || outcome == -3) outcome = -1;
+  }
+  ReleaseRequest();
+  progress = 99;
+  return outcome;
+}
+
+int32_t BatchThread::State::TestSnmp() {
+  // The community as typed; "public" only when none was typed.
+  const std::string community = settings.user.empty() ? "public" : Utf16ToUtf8(settings.user);
+  const std::string oid = ".1.3.6.1.2.1.1.1";
+  message.clear();
+  SNMPConnector connector;
+  if (connector.Open(settings.host, community, 1000, 3) < 1) {
+    message = "Could not connect";
+    return -3;
+  }
+  SNMP_Entry entry(oid, SNMP_Entry::kResolveNames);
+  entry.name = SnmpOidName(oid);
+  int32_t outcome = 1;
+  if (connector.Walk(entry) < 0) {
+    message += settings.host + ". Fail [" + connector.ErrorText() + "]\r\n";
+    outcome = -2;
+  } else {
+    entry.typeName = SnmpTypeText(entry.type);
+  }
+  connector.Close();
+  return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// The handle.
+
+BatchThread::BatchThread(BatchWorkerOptions options) : state_(std::make_shared<State>(std::move(options))) {}
+
+BatchThread::~BatchThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+BatchThread::Settings& BatchThread::Setup() { return state_->settings; }
+
+void BatchThread::SetCredentials(std::u16string_view user, std::u16string_view password) {
+  state_->settings.user.assign(user.substr(0, kCredentialUnits));
+  state_->settings.password.assign(password.substr(0, kCredentialUnits));
+}
+
+void BatchThread::Start() {
+  if (thread_.joinable() || abandoned_) return;
+  std::shared_ptr<State> state = state_;
+  state->busy.store(true, std::memory_order_release);
+  thread_ = std::thread([state] { state->Execute(); });
+}
+
+void BatchThread::RunInline() {
+  state_->Execute();
+  state_->ranInline = true;
+}
+
+bool BatchThread::Started() const { return thread_.joinable() || abandoned_; }
+bool BatchThread::RanInline() const { return state_->ranInline; }
+int32_t BatchThread::Progress() const { return state_->progress.load(std::memory_order_relaxed); }
+int32_t BatchThread::Result() const { return state_->result.load(std::memory_order_relaxed); }
+bool BatchThread::Busy() const { return state_->busy.load(std::memory_order_acquire); }
+void BatchThread::MarkNotBusy() { state_->busy.store(false, std::memory_order_release); }
+void BatchThread::RequestStop() { state_->stop.store(true, std::memory_order_release); }
+bool BatchThread::StopRequested() const { return state_->stop.load(std::memory_order_acquire); }
+
+void BatchThread::Abandon() {
+  {
+    std::lock_guard<std::mutex> hold(BatchLock());
+    state_->stop.store(true, std::memory_order_release);
+  }
+  if (thread_.joinable()) thread_.detach();
+  abandoned_ = true;
+}
+
+void BatchThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string BatchThread::Message() const { return state_->message; }
+WMI_Interface* BatchThread::Request() const { return state_->request.get(); }
+
+}  // namespace qv

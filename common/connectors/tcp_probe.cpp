@@ -1,0 +1,54 @@
+#include "common/connectors/tcp_probe.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/unique_fd.h"
+
+namespace qv {
+
+bool TcpProbe(const InetAddress& address, uint16_t port, int timeoutMs) {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  if (address.IsV4()) {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    std::memcpy(&v4->sin_addr, address.bytes.data(), 4);
+    length = sizeof(sockaddr_in);
+  } else if (address.IsV6()) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    std::memcpy(&v6->sin6_addr, address.bytes.data(), 16);
+    v6->sin6_scope_id = address.scopeId;
+    length = sizeof(sockaddr_in6);
+  } else {
+    return false;
+  }
+  UniqueFd fd(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.IsOpen()) return false;
+  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&storage), length) == 0) return true;
+  if (errno != EINPROGRESS) return false;
+
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd watch{fd.Get(), POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, left.count() < 0 ? 0 : static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return false;
+    return error == 0;
+  }
+}
+
+}  // namespace qv

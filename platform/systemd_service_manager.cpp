@@ -1,0 +1,292 @@
+#include "platform/systemd_service_manager.h"
+
+#include <pwd.h>
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+
+namespace qv {
+namespace {
+
+constexpr std::string_view kSystemAccount = "LocalSystem";
+constexpr std::string_view kShowProperties = "LoadState,ActiveState,SubState,UnitFileState,User,Description,Type";
+
+bool UsableName(std::string_view name) {
+  if (name.empty() || name.size() > 200) return false;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                       c == '-' || c == '.' || c == ':';
+    if (!plain) return false;
+  }
+  return name != "." && name != "..";
+}
+
+std::string UnitOf(std::string_view name) { return std::string(name) + ".service"; }
+
+// A text on one line of a unit file: control characters as spaces, "%" as
+// "%%" (systemd's specifier escape).
+std::string UnitLineText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      out += ' ';
+    } else if (c == '%') {
+      out += "%%";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The program path quoted as ExecStart reads a word.
+std::string QuotedProgram(std::string_view path) {
+  std::string out = "\"";
+  for (const char c : UnitLineText(path)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool AccountExists(const std::string& account) {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  return ::getpwnam_r(account.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
+}
+
+std::string ValueOf(std::string_view block, std::string_view key) {
+  size_t at = 0;
+  while (at < block.size()) {
+    size_t end = block.find('\n', at);
+    if (end == std::string_view::npos) end = block.size();
+    const std::string_view line = block.substr(at, end - at);
+    if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
+      return std::string(line.substr(key.size() + 1));
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string SystemdServiceUnitText(const ServiceDefinition& definition) {
+  std::string text = "[Unit]\nDescription=" + UnitLineText(definition.displayName) + "\n\n[Service]\nType=simple\n";
+  text += "ExecStart=" + QuotedProgram(definition.programPath) + "\n";
+  if (!definition.account.empty() && definition.account != kSystemAccount) {
+    text += "User=" + UnitLineText(definition.account) + "\n";
+  }
+  text += "TimeoutStopSec=" + std::to_string(kServiceStopGraceSeconds) + "\n";
+  text += "\n[Install]\nWantedBy=multi-user.target\n";
+  return text;
+}
+
+std::optional<ServiceStatus> ParseSystemdShow(std::string_view name, std::string_view block) {
+  const std::string load = ValueOf(block, "LoadState");
+  if (load.empty() || load == "not-found") return std::nullopt;
+  ServiceStatus status;
+  status.name = std::string(name);
+  const std::string active = ValueOf(block, "ActiveState");
+  const std::string sub = ValueOf(block, "SubState");
+  if (active == "active" || active == "reloading") {
+    status.state = ServiceRunState::kRunning;
+  } else if (active == "activating") {
+    status.state = ValueOf(block, "Type") == "oneshot" && sub == "start" ? ServiceRunState::kRunning
+                                                                          : ServiceRunState::kStartPending;
+  } else if (active == "deactivating") {
+    status.state = ServiceRunState::kStopPending;
+  } else {
+    status.state = ServiceRunState::kStopped;
+  }
+  const std::string fileState = ValueOf(block, "UnitFileState");
+  if (fileState == "enabled" || fileState == "enabled-runtime" || fileState == "alias") {
+    status.startMode = ServiceStartMode::kAuto;
+  } else if (fileState == "masked" || fileState == "masked-runtime" || load == "masked") {
+    status.startMode = ServiceStartMode::kDisabled;
+  } else if (fileState == "disabled" || fileState == "static" || fileState == "indirect" ||
+             fileState == "generated" || fileState == "linked" || fileState == "linked-runtime") {
+    status.startMode = ServiceStartMode::kManual;
+  }
+  const std::string user = ValueOf(block, "User");
+  status.account = user == "root" ? std::string() : user;
+  const std::string description = ValueOf(block, "Description");
+  if (!description.empty()) {
+    status.displayName = description;
+    status.description = description;
+  }
+  return status;
+}
+
+SystemdServiceManager::SystemdServiceManager(SystemdServiceManagerOptions options) : options_(std::move(options)) {
+  if (!options_.run) options_.run = [](const std::vector<std::string>& argv) { return RunProgram(argv); };
+  if (!options_.unitTexts) {
+    options_.unitTexts = [](const ServiceDefinition& definition) {
+      return ServiceUnitFiles{{UnitOf(definition.name), SystemdServiceUnitText(definition)}};
+    };
+  }
+}
+
+Result<ProgramOutput> SystemdServiceManager::Systemctl(std::vector<std::string> args) {
+  args.insert(args.begin(), "systemctl");
+  return options_.run(args);
+}
+
+ServiceOutcome SystemdServiceManager::Install(const ServiceDefinition& definition) {
+  if (!UsableName(definition.name) || definition.programPath.empty() || definition.programPath[0] != '/') {
+    return ServiceOutcome::kAccessDenied;
+  }
+  if (!definition.account.empty() && definition.account != kSystemAccount && !AccountExists(definition.account)) {
+    return ServiceOutcome::kInvalidAccount;
+  }
+  std::error_code error;
+  if (std::filesystem::exists(options_.unitFolder / UnitOf(definition.name), error) || Query(definition.name)) {
+    return ServiceOutcome::kExists;
+  }
+  AtomicFileOptions mode;
+  mode.mode = 0644;
+  const ServiceUnitFiles files = options_.unitTexts(definition);
+  std::vector<std::filesystem::path> written;
+  for (const auto& [fileName, text] : files) {
+    const std::filesystem::path path = options_.unitFolder / fileName;
+    if (WriteFileAtomically(path, text, nullptr, mode) != AtomicFileStatus::kOk) {
+      for (const auto& done : written) std::filesystem::remove(done, error);
+      return ServiceOutcome::kAccessDenied;
+    }
+    written.push_back(path);
+  }
+  Systemctl({"daemon-reload"});
+  if (definition.startMode == ServiceStartMode::kAuto) {
+    // A timer-driven service is enabled through its timer.
+    const std::string timer = definition.name + ".timer";
+    Result<ProgramOutput> enabled = Systemctl({"enable", files.count(timer) ? timer : UnitOf(definition.name)});
+    if (!enabled || enabled->exitCode != 0) return ServiceOutcome::kAccessDenied;
+  } else if (definition.startMode == ServiceStartMode::kDisabled) {
+    Systemctl({"mask", UnitOf(definition.name)});
+  }
+  return ServiceOutcome::kSuccess;
+}
+
+ServiceOutcome SystemdServiceManager::Remove(std::string_view name) {
+  if (!UsableName(name)) return ServiceOutcome::kNotFound;
+  const std::optional<ServiceStatus> status = Query(name);
+  std::error_code error;
+  const std::filesystem::path unit = options_.unitFolder / UnitOf(name);
+  const std::filesystem::path timer = options_.unitFolder / (std::string(name) + ".timer");
+  if (!std::filesystem::exists(unit, error)) return status ? ServiceOutcome::kAccessDenied : ServiceOutcome::kNotFound;
+  const bool hasTimer = std::filesystem::exists(timer, error);
+  if (hasTimer) {
+    Systemctl({"disable", timer.filename().string()});
+    Systemctl({"stop", timer.filename().string()});
+  }
+  Systemctl({"disable", UnitOf(name)});
+  if (status && status->state != ServiceRunState::kStopped) Systemctl({"stop", UnitOf(name)});
+  bool removed = std::filesystem::remove(unit, error) && !error;
+  if (hasTimer) removed = std::filesystem::remove(timer, error) && removed;
+  Systemctl({"daemon-reload"});
+  return removed ? ServiceOutcome::kSuccess : ServiceOutcome::kAccessDenied;
+}
+
+ServiceOutcome SystemdServiceManager::Start(std::string_view name) {
+  if (!UsableName(name)) return ServiceOutcome::kNotFound;
+  const std::optional<ServiceStatus> status = Query(name);
+  if (!status) return ServiceOutcome::kNotFound;
+  if (status->state == ServiceRunState::kRunning || status->state == ServiceRunState::kStartPending) {
+    return ServiceOutcome::kAlreadyRunning;
+  }
+  if (status->startMode == ServiceStartMode::kDisabled) return ServiceOutcome::kDisabled;
+  Result<ProgramOutput> started = Systemctl({"start", "--no-block", UnitOf(name)});
+  if (!started) return ServiceOutcome::kCannotStart;
+  return started->exitCode == 0 ? ServiceOutcome::kSuccess : ServiceOutcome::kAccessDenied;
+}
+
+ServiceOutcome SystemdServiceManager::Stop(std::string_view name) {
+  if (!UsableName(name)) return ServiceOutcome::kNotFound;
+  const std::optional<ServiceStatus> status = Query(name);
+  if (!status) return ServiceOutcome::kNotFound;
+  if (status->state == ServiceRunState::kStopped) return ServiceOutcome::kNotActive;
+  Result<ProgramOutput> stopped = Systemctl({"stop", UnitOf(name)});
+  if (!stopped) return ServiceOutcome::kAccessDenied;
+  return stopped->exitCode == 0 ? ServiceOutcome::kSuccess : ServiceOutcome::kAccessDenied;
+}
+
+std::optional<std::string> SystemdServiceManager::ProgramOfUnit(std::string_view name) const {
+  std::ifstream in(options_.unitFolder / UnitOf(name));
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (line.rfind("ExecStart=", 0) != 0) continue;
+    std::string value = line.substr(10);
+    if (value.size() >= 2 && value.front() == '"') {
+      std::string out;
+      for (size_t i = 1; i < value.size() && value[i] != '"'; ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        out += value[i];
+      }
+      value = out;
+    } else {
+      value = value.substr(0, value.find(' '));
+    }
+    std::string unescaped;
+    for (size_t i = 0; i < value.size(); ++i) {
+      unescaped += value[i];
+      if (value[i] == '%' && i + 1 < value.size() && value[i + 1] == '%') ++i;
+    }
+    return unescaped;
+  }
+  return std::nullopt;
+}
+
+std::optional<ServiceStatus> SystemdServiceManager::Query(std::string_view name) {
+  if (!UsableName(name)) return std::nullopt;
+  Result<ProgramOutput> shown = Systemctl({"show", "-p", std::string(kShowProperties), UnitOf(name)});
+  if (!shown || shown->exitCode != 0) return std::nullopt;
+  std::optional<ServiceStatus> status = ParseSystemdShow(name, shown->output);
+  if (status) status->programPath = ProgramOfUnit(name);
+  return status;
+}
+
+std::vector<ServiceStatus> SystemdServiceManager::List() {
+  std::vector<ServiceStatus> all;
+  Result<ProgramOutput> files = Systemctl({"list-unit-files", "--type=service", "--no-legend", "--plain"});
+  if (!files || files->exitCode != 0) return all;
+  std::vector<std::string> units;
+  size_t at = 0;
+  const std::string& text = files->output;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const std::string unit = line.substr(0, line.find(' '));
+    const size_t suffix = unit.rfind(".service");
+    if (suffix == std::string::npos || suffix + 8 != unit.size() || unit.find('@') != std::string::npos) continue;
+    units.push_back(unit);
+  }
+  if (units.empty()) return all;
+  std::vector<std::string> args = {"show", "-p", "Id," + std::string(kShowProperties)};
+  args.insert(args.end(), units.begin(), units.end());
+  Result<ProgramOutput> shown = Systemctl(args);
+  if (!shown || shown->exitCode != 0) return all;
+  // One block per unit, separated by an empty line.
+  const std::string& blocks = shown->output;
+  at = 0;
+  while (at < blocks.size()) {
+    size_t end = blocks.find("\n\n", at);
+    if (end == std::string::npos) end = blocks.size();
+    const std::string_view block(blocks.data() + at, end - at);
+    at = end + 2;
+    std::string id = ValueOf(block, "Id");
+    if (id.size() <= 8) continue;
+    id.resize(id.size() - 8);
+    if (std::optional<ServiceStatus> status = ParseSystemdShow(id, block)) {
+      status->programPath = ProgramOfUnit(id);
+      all.push_back(std::move(*status));
+    }
+  }
+  return all;
+}
+
+}  // namespace qv

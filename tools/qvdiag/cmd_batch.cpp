@@ -1,0 +1,392 @@
+// The batch engine's commands: whole jobs driven by a headless loop that
+// ticks the engine every 50 ms until its timer goes off, and the two login
+// tests. Targets are a comma-separated list; passwords come from the first
+// line of a file (--password-file), never from the command line.
+//
+// qvdiag batch-probe --targets LIST --ports LIST
+// qvdiag batch-ping --targets LIST [--timeout MS --ttl N --size N]
+//   print "status=N" (the job's status), then per target
+//   "target=HOST words=0x........,0x........" (its result words).
+// qvdiag batch-wql --targets LIST --ns NS --query Q [--user U --password-file F]
+// qvdiag batch-method --targets LIST --ns NS [--user U --password-file F] METHOD CLASS PATH [NAME=VALUE...]
+// qvdiag batch-snmp --targets LIST --community C --oid OID [--walk]
+//   print "status=N", then per target "target=HOST state=N text=..." and its
+//   "row=..." lines, then the job's log as "log=..." lines. For WQL and
+//   SNMP the state is the target's result object's state and the text the
+//   target's status text; for a method the state is the target's status and
+//   the text its result text.
+// qvdiag login-test wmi|snmp HOST [--user U --password-file F]
+//   prints "result=N message=...".
+//
+// The WMI commands take --recorded DIR, which names the recorded machines
+// for the interface library (QUORVANTIS_WMI_RECORDED). Jobs exit 0 when the
+// job finished (99), login tests when the result is 1.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base/fixed_text.h"
+#include "common/connectors/batch_control.h"
+#include "common/connectors/snmp_connector.h"
+#include "platform/ascii_chars.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+// The headless engine's timer: the loop ticks while it is on.
+struct LoopTimer : qv::BatchTimer {
+  bool on = false;
+  void Start() override { on = true; }
+  void Stop() override { on = false; }
+};
+
+// Posts a job and ticks every 50 ms until the engine has nothing left.
+void RunJob(int32_t kind, qv::BatchQuery& job) {
+  LoopTimer timer;
+  qv::BatchControl::Seams seams;
+  seams.timer = &timer;
+  qv::BatchControl engine(seams);
+  engine.HandleOrder({qv::BatchControl::kGroup, kind, 0, reinterpret_cast<std::intptr_t>(&job)});
+  while (timer.on) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(qv::BatchControl::kTickMs));
+    engine.Tick();
+  }
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) items.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return items;
+}
+
+std::vector<std::string> Targets(qvdiag::ArgReader& reader) {
+  std::string list;
+  if (!reader.TakeOption("--targets", list)) throw qvdiag::UsageError{"--targets is required"};
+  std::vector<std::string> targets = SplitList(list);
+  if (targets.empty()) throw qvdiag::UsageError{"--targets names no target"};
+  return targets;
+}
+
+long long IntOption(qvdiag::ArgReader& reader, const std::string& name, long long fallback, long long low,
+                    long long high) {
+  std::string text;
+  if (!reader.TakeOption(name, text)) return fallback;
+  const long long value = qvdiag::ParseInteger(text, name);
+  if (value < low || value > high) {
+    throw qvdiag::UsageError{name + " must be between " + std::to_string(low) + " and " + std::to_string(high)};
+  }
+  return value;
+}
+
+// A text on one line: line breaks as "\n", tabs as "\t".
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void PrintLog(const std::u16string& log) {
+  const std::string text = qv::Utf16ToUtf8(log);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::cout << "log=" << OneLine(line) << "\n";
+    start = end + 1;
+  }
+}
+
+// --user with --password-file; false (with a message) when the file holds
+// no password.
+bool TakeCredentials(const std::string& command, qvdiag::ArgReader& reader, std::u16string& user,
+                     std::u16string& password) {
+  std::string name;
+  std::string file;
+  const bool hasUser = reader.TakeOption("--user", name);
+  const bool hasFile = reader.TakeOption("--password-file", file);
+  if (hasUser != hasFile) throw qvdiag::UsageError{"--user and --password-file go together"};
+  if (!hasUser) return true;
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    std::cerr << "qvdiag " << command << ": cannot read " << file << "\n";
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) {
+    std::cerr << "qvdiag " << command << ": " << file << " holds no password\n";
+    return false;
+  }
+  user = qv::Utf8ToUtf16(name);
+  password = qv::Utf8ToUtf16(line);
+  return true;
+}
+
+void TakeRecorded(qvdiag::ArgReader& reader) {
+  std::string recorded;
+  if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
+}
+
+std::string Hex(uint32_t word) {
+  char text[12];
+  std::snprintf(text, sizeof text, "0x%08X", word);
+  return text;
+}
+
+int FinishedExit(const qv::BatchQuery& job) { return job.JobStatus == qv::kJobFinished ? 0 : 1; }
+
+// ---------------------------------------------------------------------------
+// Probes.
+
+int PrintProbes(qv::BatchQuery& job) {
+  RunJob(qv::kJobProbe, job);
+  std::cout << "status=" << job.JobStatus << "\n";
+  const size_t width = job.ProbeList.empty() ? 0 : job.ProbeList[0];
+  for (size_t i = 0; i < job.Targets.size(); ++i) {
+    std::string words;
+    for (size_t k = 0; k < width && i * width + k < job.Results.size(); ++k) {
+      if (k > 0) words += ",";
+      words += Hex(job.Results[i * width + k]);
+    }
+    std::cout << "target=" << job.Targets[i] << " words=" << words << "\n";
+  }
+  return FinishedExit(job);
+}
+
+int BatchProbe(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  qv::BatchQuery job;
+  job.Targets = Targets(reader);
+  std::string ports;
+  if (!reader.TakeOption("--ports", ports)) throw qvdiag::UsageError{"--ports is required"};
+  reader.Done();
+  job.ProbeList.push_back(0);
+  for (const std::string& port : SplitList(ports)) {
+    const long long number = qvdiag::ParseInteger(port, "a port");
+    if (number < 1 || number > 65535) throw qvdiag::UsageError{"a port is 1 to 65535: " + port};
+    job.ProbeList.push_back(static_cast<uint32_t>(number));
+  }
+  if (job.ProbeList.size() < 2) throw qvdiag::UsageError{"--ports names no port"};
+  job.ProbeList[0] = static_cast<uint32_t>(job.ProbeList.size() - 1);
+  return PrintProbes(job);
+}
+
+int BatchPing(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  qv::BatchQuery job;
+  job.Targets = Targets(reader);
+  const auto timeout = static_cast<uint32_t>(IntOption(reader, "--timeout", 1000, 0, 600000));
+  const auto ttl = static_cast<uint32_t>(IntOption(reader, "--ttl", 127, 1, 255));
+  const auto size = static_cast<uint32_t>(IntOption(reader, "--size", 32, 0, 65500));
+  reader.Done();
+  job.ProbeList = {qv::kProbePingWords, qv::kProbePingMarker, timeout, ttl, size};
+  return PrintProbes(job);
+}
+
+// ---------------------------------------------------------------------------
+// WQL, methods, SNMP.
+
+std::string TargetText(const qv::BatchQuery& job, size_t i) {
+  const int32_t state = i < job.TargetStates.size() ? job.TargetStates[i] : 0;
+  return qv::BatchStatusModel::StateText(state, "", false);
+}
+
+void PrintSnmpRows(const qv::SNMP_Entry& root) {
+  if (root.FirstChild() == nullptr && !root.value.empty()) {
+    std::cout << "row=" << root.identifier << " = " << OneLine(root.value) << " (" << root.typeName << ")\n";
+    return;
+  }
+  std::vector<const qv::SNMP_Entry*> pending;
+  if (root.FirstChild() != nullptr) pending.push_back(root.FirstChild());
+  std::vector<std::pair<std::string, const qv::SNMP_Entry*>> rows;
+  while (!pending.empty()) {
+    const qv::SNMP_Entry* e = pending.back();
+    pending.pop_back();
+    if (e->Next() != nullptr) pending.push_back(e->Next());
+    if (e->FirstChild() != nullptr) pending.push_back(e->FirstChild());
+    if ((e->flags & qv::SNMP_Entry::kGroup) == 0) rows.emplace_back(e->identifier + e->index, e);
+  }
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [oid, e] : rows) {
+    std::cout << "row=" << oid << " = " << OneLine(e->value) << " (" << qv::SnmpTypeText(e->type) << ")\n";
+  }
+}
+
+// Per target in the order given: state, text, rows; then the log.
+int PrintBrowseJob(int32_t kind, qv::BatchQuery& job) {
+  RunJob(kind, job);
+  std::cout << "status=" << job.JobStatus << "\n";
+  for (size_t i = 0; i < job.Targets.size(); ++i) {
+    const qv::WMIBrowseObject* object = nullptr;
+    size_t index = job.Targets.size();
+    for (const qv::WMIBrowseObject* o = job.BrowseResults.get(); o != nullptr; o = o->next.get()) {
+      if (--index == i) object = o;  // the chain holds the last target first
+    }
+    std::cout << "target=" << job.Targets[i] << " state=" << (object != nullptr ? object->State.load() : 0)
+              << " text=" << TargetText(job, i) << "\n";
+    if (object == nullptr) continue;
+    if (!object->LoginUser.empty()) std::cout << "login=" << object->LoginUser << "\n";
+    for (const std::string& row : object->ResultLines) std::cout << "row=" << OneLine(row) << "\n";
+    if (object->SnmpResult) PrintSnmpRows(*object->SnmpResult);
+  }
+  PrintLog(job.ConnectionLog);
+  return FinishedExit(job);
+}
+
+int BatchWql(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  TakeRecorded(reader);
+  qv::BatchQuery job;
+  job.Targets = Targets(reader);
+  std::string ns;
+  std::string query;
+  if (!reader.TakeOption("--ns", ns)) throw qvdiag::UsageError{"--ns is required"};
+  if (!reader.TakeOption("--query", query)) throw qvdiag::UsageError{"--query is required"};
+  const bool credentials = TakeCredentials("batch-wql", reader, job.ConnectUser, job.ConnectPassword);
+  reader.Done();
+  if (!credentials) return 1;
+  job.Namespace = qv::Utf8ToUtf16(ns);
+  job.QueryText = qv::Utf8ToUtf16(query);
+  return PrintBrowseJob(qv::kJobWql, job);
+}
+
+int BatchSnmp(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  qv::BatchQuery job;
+  job.Targets = Targets(reader);
+  std::string community;
+  std::string oid;
+  if (!reader.TakeOption("--community", community)) throw qvdiag::UsageError{"--community is required"};
+  if (!reader.TakeOption("--oid", oid)) throw qvdiag::UsageError{"--oid is required"};
+  job.Operation = reader.TakeFlag("--walk") ? qv::kSnmpWalk : qv::kSnmpGet;
+  reader.Done();
+  job.Namespace = qv::Utf8ToUtf16(community);
+  job.QueryText = qv::Utf8ToUtf16(oid);
+  return PrintBrowseJob(qv::kJobSnmp, job);
+}
+
+void AddText(qv::BatchQuery& job, std::string_view text) {
+  qv::Variant value{};
+  qv::MakeVariantText(value, qv::Utf8ToUtf16(text));
+  job.MethodArguments.push_back(value);
+}
+
+// TRUE/FALSE, a 32-bit integer, or a text ("..." keeps one).
+void AddTyped(qv::BatchQuery& job, const std::string& text) {
+  if (qv::AsciiEqualsIgnoringCase(text, "TRUE") || qv::AsciiEqualsIgnoringCase(text, "FALSE")) {
+    job.MethodArguments.push_back(qv::VariantOfBool(qv::AsciiEqualsIgnoringCase(text, "TRUE")));
+    return;
+  }
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return AddText(job, text.substr(1, text.size() - 2));
+  int32_t number = 0;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (!text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size()) {
+    job.MethodArguments.push_back(qv::VariantOfInt32(number));
+    return;
+  }
+  AddText(job, text);
+}
+
+int BatchMethod(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  TakeRecorded(reader);
+  qv::BatchQuery job;
+  job.Targets = Targets(reader);
+  std::string ns;
+  if (!reader.TakeOption("--ns", ns)) throw qvdiag::UsageError{"--ns is required"};
+  const bool credentials = TakeCredentials("batch-method", reader, job.ConnectUser, job.ConnectPassword);
+  AddText(job, reader.Positional("METHOD"));
+  AddText(job, reader.Positional("CLASS"));
+  AddText(job, reader.Positional("PATH"));
+  job.MethodArguments.push_back(qv::VariantOfInt32(0));
+  while (reader.HasPositional()) {
+    const std::string pair = reader.Positional("NAME=VALUE");
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) throw qvdiag::UsageError{"a parameter is NAME=VALUE: " + pair};
+    AddText(job, pair.substr(0, equals));
+    AddTyped(job, pair.substr(equals + 1));
+  }
+  reader.Done();
+  if (!credentials) return 1;
+  job.Namespace = qv::Utf8ToUtf16(ns);
+  job.QueryText = u"20";
+  job.Operation = static_cast<int32_t>(job.MethodArguments.size());
+  RunJob(qv::kJobMethod, job);
+  std::cout << "status=" << job.JobStatus << "\n";
+  for (size_t i = 0; i < job.Targets.size(); ++i) {
+    const int32_t state = i < job.TargetStates.size() ? job.TargetStates[i] : 0;
+    const bool hasText = i < job.ResultTexts.size() && job.ResultTexts[i].has_value();
+    std::cout << "target=" << job.Targets[i] << " state=" << state
+              << " text=" << (hasText ? OneLine(*job.ResultTexts[i]) : "") << "\n";
+  }
+  return FinishedExit(job);
+}
+
+// ---------------------------------------------------------------------------
+// Login tests.
+
+int LoginTest(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  TakeRecorded(reader);
+  std::u16string user;
+  std::u16string password;
+  const bool credentials = TakeCredentials("login-test", reader, user, password);
+  std::string community;
+  const bool hasCommunity = reader.TakeOption("--community", community);
+  const std::string kind = reader.Positional("wmi|snmp");
+  const std::string host = reader.Positional("HOST");
+  reader.Done();
+  if (kind != "wmi" && kind != "snmp") throw qvdiag::UsageError{"the test is wmi or snmp"};
+  if (!credentials) return 1;
+  qv::BatchThread worker;
+  worker.Setup().mode = kind == "wmi" ? qv::BatchThread::kModeWmiLoginTest : qv::BatchThread::kModeSnmpLoginTest;
+  worker.Setup().host = host;
+  // The SNMP test takes the community as the login's user name.
+  if (hasCommunity) user = qv::Utf8ToUtf16(community);
+  worker.SetCredentials(user, password);
+  worker.Start();
+  worker.Join();
+  std::cout << "result=" << worker.Result() << " message=" << OneLine(worker.Message()) << "\n";
+  return worker.Result() == 1 ? 0 : 1;
+}
+
+QVDIAG_COMMAND("batch-probe", "--targets LIST --ports LIST", BatchProbe);
+QVDIAG_COMMAND("batch-ping", "--targets LIST [--timeout MS --ttl N --size N]", BatchPing);
+QVDIAG_COMMAND("batch-wql", "[--recorded DIR] --targets LIST --ns NS --query Q [--user U --password-file F]",
+               BatchWql);
+QVDIAG_COMMAND("batch-method",
+               "[--recorded DIR] --targets LIST --ns NS [--user U --password-file F] METHOD CLASS PATH "
+               "[NAME=VALUE...]",
+               BatchMethod);
+QVDIAG_COMMAND("batch-snmp", "--targets LIST --community C --oid OID [--walk]", BatchSnmp);
+QVDIAG_COMMAND("login-test", "wmi|snmp HOST [--recorded DIR] [--user U --password-file F] [--community C]",
+               LoginTest);
+
+}  // namespace
