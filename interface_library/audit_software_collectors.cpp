@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/base/audit_code_texts.h"
 #include "interface_library/audit_collector.h"
 
 namespace qv {
@@ -44,8 +45,12 @@ uint16_t CodeOf(std::string_view text, const std::array<std::string_view, N>& na
 
 // A service's error control: Ignore 1, Normal 2, Severe 3, Critical 4.
 constexpr std::array<std::string_view, 4> kErrorControls = {"Ignore", "Normal", "Severe", "Critical"};
-// A service's start mode: Boot 1, System 2, Auto 3, Manual 4, Disabled 5.
-constexpr std::array<std::string_view, 5> kStartModes = {"Boot", "System", "Auto", "Manual", "Disabled"};
+// A service's start mode: Boot 1, System 2, Auto 3, Manual 4, Disabled 5,
+// any other text 0 (ServiceStartModeCode answers 255 for those).
+uint16_t StartModeCode(std::string_view text) {
+  const uint8_t code = ServiceStartModeCode(text);
+  return code == 255 ? 0 : code;
+}
 
 // 100-ns units to whole seconds.
 uint32_t Seconds(std::string_view hundredNanoseconds) {
@@ -76,7 +81,7 @@ int AuditCollector::CollectServices(bool leaveOutDrivers) {
       if (auto v = read(5); AuditIsText(v)) SetAuditTextCopy(service->displayName, v->text);
       if (auto v = read(6); AuditIsText(v)) service->errorControl = CodeOf(v->text, kErrorControls);
       if (auto v = read(7); AuditIsYesNo(v)) service->started = v->boolean ? 1 : 0;
-      if (auto v = read(8); AuditIsText(v)) service->startMode = CodeOf(v->text, kStartModes);
+      if (auto v = read(8); AuditIsText(v)) service->startMode = StartModeCode(v->text);
       if (auto v = read(9); AuditIsText(v)) SetAuditTextCopy(service->startName, v->text);
     } catch (...) {
       delete service;

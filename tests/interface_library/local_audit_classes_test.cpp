@@ -118,7 +118,7 @@ TEST_F(LocalAuditTest, TheFixtureMachineThroughAWholeAudit) {
     for (const void* list : {static_cast<const void*>(r.printers), static_cast<const void*>(r.systemSlots),
                              static_cast<const void*>(r.monitors), static_cast<const void*>(r.portConnectors),
                              static_cast<const void*>(r.hotFixes), static_cast<const void*>(r.shares),
-                             static_cast<const void*>(r.services), static_cast<const void*>(r.video)}) {
+                             static_cast<const void*>(r.video)}) {
       EXPECT_EQ(list, nullptr);
     }
     EXPECT_EQ(r.antivirusProduct, nullptr);

@@ -59,13 +59,15 @@ TEST_F(QvdiagAudit, ThisMachineGivesATruePicture) {
   std::map<std::string, long> counts;
   for (const std::string& line : Lines(r.out)) {
     const size_t equals = line.find('=');
-    if (equals != std::string::npos && line.find(' ') == std::string::npos) counts[line.substr(0, equals)] = std::stol(line.substr(equals + 1));
+    if (equals != std::string::npos && line.find(' ') == std::string::npos) {
+      counts[line.substr(0, equals)] = std::stol(line.substr(equals + 1));
+    }
   }
   EXPECT_GE(counts["CPU"], 1);
   EXPECT_GE(counts["LogicalDisks"], 1) << "the root file system";
   EXPECT_GE(counts["Process"], 1);
   EXPECT_GE(counts["Software"], 1) << "dpkg's installed packages";
-  for (const char* none : {"Printers", "Shares", "SystemSlots", "Monitor", "PortConnector", "QFE", "Video", "Services"}) {
+  for (const char* none : {"Printers", "Shares", "SystemSlots", "Monitor", "PortConnector", "QFE", "Video"}) {
     EXPECT_EQ(counts[none], 0) << none;
   }
   EXPECT_NE(r.out.find("memoryMB="), std::string::npos);
@@ -95,6 +97,9 @@ TEST_F(QvdiagAudit, CodeTexts) {
       {{"DeviceBusTypeName", "-1"}, "text=No interface\n"},
       {{"SlotDataWidthName", "8"}, "text=Undefined (8)\n"},
       {{"LanguageName", "0x0C09"}, "text=English (Australia)\n"},
+      {{"ServiceStartModeCode", "auto"}, "code=3\n"},
+      {{"ServiceStartModeCode", "Automatic"}, "code=255\n"},
+      {{"ServiceStateCode", "running"}, "code=7\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"audit-text"};

@@ -25,7 +25,8 @@
 // the same lines ("result=" the number of items read, "damaged=0|1").
 //
 // qvdiag audit-text FUNCTION CODE: "text=..." of a code text function
-// (LanguageName, DeviceBusTypeName, ...); CODE is decimal or 0x hex.
+// (LanguageName, DeviceBusTypeName, ...; CODE decimal or 0x hex), or
+// "code=N" of ServiceStartModeCode and ServiceStateCode (CODE a text).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/audit_code_texts.h"
 #include "common/base/audit_texts.h"
 #include "common/base/fixed_text.h"
 #include "common/connectors/interface_binder.h"
@@ -248,8 +250,14 @@ int AuditItems(const qvdiag::Args& args) {
 int AuditText(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const std::string function = reader.Positional("FUNCTION");
-  const long long code = qvdiag::ParseInteger(reader.Positional("CODE"), "CODE");
+  const std::string argument = reader.Positional("CODE");
   reader.Done();
+  if (function == "ServiceStartModeCode" || function == "ServiceStateCode") {
+    const uint8_t code = function == "ServiceStartModeCode" ? qv::ServiceStartModeCode(argument) : qv::ServiceStateCode(argument);
+    std::cout << "code=" << static_cast<int>(code) << "\n";
+    return 0;
+  }
+  const long long code = qvdiag::ParseInteger(argument, "CODE");
   for (const qv::AuditTextFunction& each : qv::AuditTextFunctions()) {
     if (function == each.name) {
       std::cout << "text=" << each.text(static_cast<int32_t>(static_cast<uint32_t>(code))) << "\n";
