@@ -1,11 +1,13 @@
-// The audit: a full audit of the recorded machine "pc1" through the
+// The audit: a full audit of the recorded machine "pc1" and of this Linux
+// machine (the local provider: /proc, /sys, dpkg's status file) through the
 // InterfaceAudit export of libpernsoll.so (bound from beside the program as
 // the engine binds it, every switch on, InterfaceCleanAudit after each), and
 // the item list of a large result (3,000 products, 300 services, 500
 // processes, 200 hot fixes) encoded and decoded, each against a plain copy
 // of the same bytes in the same run.
 //
-// Counters: audits_per_s; bytes (the item list's size), ratio_to_copy
+// Counters: audits_per_s, peak_rss_kb (the process's peak resident set after
+// the audits); bytes (the item list's size), ratio_to_copy
 // (seconds per encode or decode / seconds per plain copy of the list's
 // bytes, measured in alternation).
 //
@@ -13,6 +15,7 @@
 // machines are read from the source tree (QV_SOURCE_DIR, else the tree the
 // benchmark was compiled from).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -41,7 +44,14 @@ std::filesystem::path RecordedFolder() {
   return root / "tests" / "data" / "wmi";
 }
 
-void BM_AuditPc1(benchmark::State& state) {
+double PeakRssKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss);
+}
+
+// Full audits of `target` (null: this machine), every switch on.
+void AuditRuns(benchmark::State& state, const char16_t* target) {
   ::setenv("QUORVANTIS_WMI_RECORDED", RecordedFolder().c_str(), 1);
   ::setenv("QUORVANTIS_WMI_NO_REMOTE", "1", 1);
   qv::InterfaceAuditFn audit = nullptr;
@@ -54,7 +64,9 @@ void BM_AuditPc1(benchmark::State& state) {
   int64_t audits = 0;
   for (auto _ : state) {
     qv::WMI_AuditInterface request{};
-    request.target = u"pc1";
+    request.target = target;
+    request.computerName = target;
+    request.ipv4 = 0xC0A80114;  // 192.168.1.20
     for (uint8_t& s : request.switches) s = 1;
     const int32_t result = audit(&request);
     clean(&request);
@@ -65,9 +77,15 @@ void BM_AuditPc1(benchmark::State& state) {
     ++audits;
   }
   state.counters["audits_per_s"] = benchmark::Counter(static_cast<double>(audits), benchmark::Counter::kIsRate);
+  state.counters["peak_rss_kb"] = PeakRssKb();
   qv::UnbindAuditInterface(handle);
 }
+
+void BM_AuditPc1(benchmark::State& state) { AuditRuns(state, u"pc1"); }
 BENCHMARK(BM_AuditPc1)->Unit(benchmark::kMillisecond);
+
+void BM_AuditThisMachine(benchmark::State& state) { AuditRuns(state, nullptr); }
+BENCHMARK(BM_AuditThisMachine)->Unit(benchmark::kMillisecond);
 
 char* Text(const std::string& text) { return qv::NewAuditText(text); }
 

@@ -152,6 +152,18 @@ void AuditCollector::Store(const AuditPropertyRule& rule, const AuditValue& valu
     case AuditRule::kKBToMB:
       if (value.type == kVariantInt32) FieldAt<uint32_t>(target, rule.offset) = static_cast<uint32_t>(value.integer >> 10);
       return;
+    case AuditRule::kLow16In32:
+      if (value.type == kVariantInt32) FieldAt<uint32_t>(target, rule.offset) = static_cast<uint16_t>(value.integer);
+      return;
+    case AuditRule::kDecimal64:
+      if (value.type == kVariantText) FieldAt<int64_t>(target, rule.offset) = AuditDecimal64(text);
+      return;
+    case AuditRule::kBusCode:
+      if (value.type == kVariantText) FieldAt<uint32_t>(target, rule.offset) = AuditBusCodeOf(text);
+      return;
+    case AuditRule::kMediaKind:
+      if (value.type == kVariantText) FieldAt<uint16_t>(target, rule.offset) = AuditMediaKind(text);
+      return;
   }
 }
 
@@ -222,7 +234,11 @@ int AuditCollector::Run() {
     result_.slotCount = static_cast<uint32_t>(CollectSystemSlots());
     CollectEnvironment();
     if (Switch(kAuditNetworkAdapters)) {
-      result_.adapterCount = static_cast<uint32_t>(CollectNetworkAdapterConfigurations(true));
+      // When the base part built the list, this call answers 0 without a
+      // query: the count the base part stored stays.
+      const bool built = result_.networkAdapters != nullptr;
+      const int matched = CollectNetworkAdapterConfigurations(true);
+      if (!built) result_.adapterCount = static_cast<uint32_t>(matched);
     }
     if (Switch(kAuditPrintersAndShares)) {
       result_.printerCount = static_cast<uint32_t>(CollectPrinters());

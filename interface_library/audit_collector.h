@@ -54,6 +54,10 @@ enum class AuditRule : uint8_t {
   kDecimal16,  // the text's decimal number, low 16 bits
   kDateNumber, // yyyymmdd of a date-time text into a 32-bit field
   kKBToMB,     // a 32-bit KB value shifted right by 10, keeping the sign
+  kLow16In32,  // low 16 bits of the integer into a 32-bit field
+  kDecimal64,  // the text's decimal number into a 64-bit field
+  kBusCode,    // the bus code of the text's prefix into a 32-bit field
+  kMediaKind,  // the media kind of the text into a 16-bit field
 };
 
 // The VARIANT type a property must have to be stored.
@@ -145,22 +149,39 @@ class AuditCollector {
   uint32_t CollectCaches(int& rows, int& zeroRows);
   int CollectLocalAccount();
 
-  // Collectors of the storage, network, device, software and security
-  // families. The run calls each in its place; until a family is built its
-  // collector runs no query and returns 0.
+  // Storage, network, device, software and security collectors, each
+  // called by the run in its place (audit.md).
+  // Adapter configurations: the MAC of the adapter that carries the
+  // result's IPv4 address into offsets 224-231 (all ones when none does)
+  // and, with `buildNodes`, a node per IP-enabled configuration completed
+  // by CollectAdapters. Returns 0 without a query when the adapter list
+  // already holds a node; else the adapters' matched rows when building
+  // nodes, else 0.
   int CollectNetworkAdapterConfigurations(bool buildNodes);
+  int CollectAdapters();
   int CollectLogicalDisks();
   int CollectDiskDrives();
   void CollectPresenceProbes();
+  // The three security products, each from root\SecurityCenter and, while
+  // its text is still null, from root\SecurityCenter2.
   void CollectSecurityProducts();
-  void CollectBrowserVersion();
-  int CollectPnPDevices();
+  // One product class of one centre; returns the rows.
+  int CollectSecurityProduct(std::string_view className, bool useSecurityCenter2, char*& textField,
+                             uint32_t& stateField);
+  // The browser's version through StdRegProv (root\default) of the target
+  // computer (request offset 80; null: this machine) under the audit's
+  // credentials; returns the last registry answer.
+  int32_t CollectBrowserVersion();
+  // With `keepIdentifiers` the devices' identifiers are kept as texts (the
+  // run passes no).
+  int CollectPnPDevices(bool keepIdentifiers = false);
   int CollectSystemSlots();
   int CollectEnvironment();
   int CollectPrinters();
   int CollectShares(bool leaveOutAdministrative);
   int CollectProcesses();
-  int CollectServices();
+  // Drivers are left out with `leaveOutDrivers` (the run passes yes).
+  int CollectServices(bool leaveOutDrivers = true);
   int CollectHotFixes();
   int CollectVideoControllers();
   int CollectDesktopMonitors();
@@ -195,5 +216,21 @@ class AuditCollector {
 
 // Whether `text` holds `part` (with regard to case).
 inline bool AuditContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Whether a value read is of the type a collector takes.
+inline bool AuditIsText(const std::optional<AuditValue>& v) { return v && v->type == kVariantText; }
+inline bool AuditIsInteger(const std::optional<AuditValue>& v) { return v && v->type == kVariantInt32; }
+inline bool AuditIsYesNo(const std::optional<AuditValue>& v) { return v && v->type == kVariantBool; }
+// Replaces a text field with the text copy of `text` (null when nothing is left).
+inline void SetAuditTextCopy(char*& field, std::string_view text) {
+  const std::optional<std::string_view> copy = AuditTextCopy(text);
+  ReplaceAuditText(field, copy ? NewAuditText(*copy) : nullptr);
+}
+// Puts a node at the head of a list.
+template <typename Node>
+void PushAuditNode(Node*& list, Node* node) {
+  node->next = list;
+  list = node;
+}
 
 }  // namespace qv

@@ -32,6 +32,12 @@ AuditValue AuditValueOf(const WmiProperty& property) {
   if (held.IsNull()) return value;
   if (property.isArray || held.GetKind() == WmiValue::Kind::kArray) {
     value.type = kVariantArray;
+    if (held.GetKind() != WmiValue::Kind::kArray) return value;
+    WmiProperty element{property.name, property.type, false, WmiValue()};
+    for (const WmiValue& each : held.AsArray()) {
+      element.value = each;
+      value.elements.push_back(AuditValueOf(element));
+    }
     return value;
   }
   switch (property.type) {

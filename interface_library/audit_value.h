@@ -6,7 +6,8 @@
 //   sint8, sint16, sint32, uint8, uint16, uint32, char16  -> 32-bit integer
 //     (a uint32 above 0x7FFFFFFF keeps its bits, as VT_I4 does)
 //   sint64, uint64 (as decimal text), string, datetime, reference -> text
-//   real32, real64 -> double; boolean -> VARIANT_BOOL; arrays -> array
+//   real32, real64 -> double; boolean -> VARIANT_BOOL; arrays -> array of
+//   elements, each converted by the same rules
 //   null -> null
 // A collector states the type it takes; a value of another type is skipped,
 // so the field keeps its default.
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/connectors/interface_boundary.h"
 #include "interface_library/wmi_object.h"
@@ -30,6 +32,7 @@ struct AuditValue {
   bool boolean = false;  // kVariantBool
   double real = 0;       // kVariantDouble
   std::string text;      // kVariantText, UTF-8
+  std::vector<AuditValue> elements;  // kVariantArray, each element as above
 };
 
 AuditValue AuditValueOf(const WmiProperty& property);

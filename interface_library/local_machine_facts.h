@@ -40,6 +40,9 @@ struct LocalMachineFacts {
   std::optional<std::uint32_t> processCount;
   std::optional<std::int64_t> installTime;  // seconds since 1970-01-01 UTC
   std::optional<std::string> vendor, product, family, sku;
+  // The folder below which the audited classes read /proc, /sys, /etc and
+  // /var ("/": this machine; tests point it at a fixture tree).
+  std::string root = "/";
   std::int64_t now = 0;      // seconds since 1970-01-01 UTC
   int nowMicroseconds = 0;
   int utcOffsetMinutes = 0;  // of the local time now

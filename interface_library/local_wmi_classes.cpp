@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "interface_library/local_audit_classes.h"
 #include "platform/ascii_chars.h"
 
 namespace qv {
@@ -68,6 +69,26 @@ std::vector<WmiObject> ComputerSystems(const LocalMachineFacts& facts, const Wmi
 constexpr LocalWmiClass kClasses[] = {
     {"root\\cimv2", "Win32_OperatingSystem", &OperatingSystems},
     {"root\\cimv2", "Win32_ComputerSystem", &ComputerSystems},
+    // The audited classes (local_audit_classes.h).
+    {"root\\cimv2", "Win32_Processor", &LocalProcessors},
+    {"root\\cimv2", "CIM_CacheMemory", &LocalCaches},
+    {"root\\cimv2", "Win32_CacheMemory", &LocalCaches},
+    {"root\\cimv2", "Win32_BIOS", &LocalBios},
+    {"root\\cimv2", "Win32_ComputerSystemProduct", &LocalComputerSystemProduct},
+    {"root\\cimv2", "Win32_DiskDrive", &LocalDiskDrives},
+    {"root\\cimv2", "Win32_LogicalDisk", &LocalLogicalDisks},
+    {"root\\cimv2", "Win32_NetworkAdapter", &LocalNetworkAdapters},
+    {"root\\cimv2", "Win32_NetworkAdapterConfiguration", &LocalAdapterConfigurations},
+    {"root\\cimv2", "Win32_PnPEntity", &LocalPnPEntities},
+    {"root\\cimv2", "Win32_USBController", &LocalUsbControllers},
+    {"root\\cimv2", "Win32_SoundDevice", &LocalSoundDevices},
+    {"root\\cimv2", "Win32_Keyboard", &LocalKeyboards},
+    {"root\\cimv2", "Win32_PointingDevice", &LocalPointingDevices},
+    {"root\\cimv2", "Win32_Battery", &LocalBatteries},
+    {"root\\cimv2", "Win32_Process", &LocalProcesses},
+    {"root\\cimv2", "Win32_Product", &LocalProducts},
+    {"root\\cimv2", "Win32_Environment", &LocalEnvironment},
+    {"root\\cimv2", "Win32_UserAccount", &LocalUserAccounts},
 };
 
 }  // namespace

@@ -83,6 +83,18 @@ WmiNamespaceConnection& WmiSession::OpenNamespace(std::string_view path, bool co
   return opened;
 }
 
+WmiNamespaceConnection& WmiSession::OpenNamespaceAs(std::string_view path, const std::optional<std::string>& user) {
+  auto connection = std::make_unique<WmiNamespaceConnection>(nextConnection_++, std::string(path), legacy_);
+  log_.Note(path);
+  WmiNamespaceConnection& opened = *connection;
+  connections_.push_back(std::move(connection));
+  const std::optional<std::string> password = user ? password_ : std::nullopt;
+  if (locator_ && opened.Connect(*locator_, user, password) && opened.SetIdentity(user, password)) {
+    opened.SecureServices();
+  }
+  return opened;
+}
+
 int32_t WmiSession::QueryObjects(std::string_view path, std::string_view text, bool isQuery, ResultNode*& list) {
   WmiNamespaceConnection* connection = nullptr;
   try {

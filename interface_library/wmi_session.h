@@ -65,6 +65,10 @@ class WmiSession {
   // connects, builds the identity and secures the services, each after the
   // one before succeeded. Answers the connection also when a step failed.
   WmiNamespaceConnection& OpenNamespace(std::string_view path, bool connect);
+  // The same with another user name (absent: the caller's own identity)
+  // and, with a user, the session's password: a probe that names the
+  // user's domain itself.
+  WmiNamespaceConnection& OpenNamespaceAs(std::string_view path, const std::optional<std::string>& user);
 
   // Runs a query (`isQuery`) or lists a class's instances on a new
   // connection to `path` and puts each object's text in front of `list`

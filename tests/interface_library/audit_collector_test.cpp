@@ -37,8 +37,16 @@ TEST_F(AuditCollectorTest, ProgressTakesEveryCheckpointInOrder) {
     const uint8_t switches[kAuditSwitchCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
     collector.SetSwitches(switches);
     EXPECT_EQ(collector.Run(), 1);
-    // Eight system queries, the caches (base audit), then the checkpoints.
-    const std::vector<int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 200, 300, 400, 500, 600, 800, 1000};
+    // Eight system queries; the base audit's logical disks, disk drives, six
+    // presence probes, caches and the three products of SecurityCenter2
+    // (SecurityCenter did not connect: no step); the server audit's devices,
+    // slots, environment, adapter configurations and adapters, printers and
+    // shares; then processes, services, hot fixes, the six device classes
+    // and the products, each section ending at its checkpoint.
+    const std::vector<int32_t> expected = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,
+                                           14,  15,  16,  17,  18,  19,  20,  100, 101, 102, 103, 104, 105, 106,
+                                           107, 200, 201, 300, 301, 400, 401, 500, 501, 502, 503, 504, 505, 506,
+                                           600, 601, 800, 1000};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(collector.Connection(AuditCollector::kCimV2)->Path(), "\\\\srv1\\root\\cimv2");
     EXPECT_NE(collector.Connection(AuditCollector::kSecurityCenter2)->Services(), nullptr);

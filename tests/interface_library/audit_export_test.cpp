@@ -52,6 +52,7 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 TEST_F(AuditExportTest, RecordedPc1MatchesItsExpectedDump) {
   request_.target = u"pc1";
   request_.computerName = u"pc1";
+  request_.ipv4 = 0xC0A80114;  // 192.168.1.20, carried by the wired adapter
   for (int n = kAuditBase; n <= kAuditSoftware; ++n) request_.switches[n] = 1;
   ASSERT_EQ(audit_(&request_), 1);
   ASSERT_NE(request_.result, nullptr);
@@ -144,7 +145,8 @@ TEST_F(AuditExportTest, ThisMachine) {
   EXPECT_GT(r.logicalProcessorCount, 0u);
   EXPECT_EQ(r.osVersion, 0u) << "Linux never poses as a Windows release";
   EXPECT_EQ(r.memoryBlocks, nullptr) << "classes the local provider does not map stay empty";
-  EXPECT_EQ(r.processors, nullptr);
+  EXPECT_NE(r.processors, nullptr) << "one row per processor package";
+  EXPECT_NE(r.logicalDisks, nullptr);
 }
 
 }  // namespace

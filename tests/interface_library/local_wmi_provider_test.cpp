@@ -177,7 +177,7 @@ TEST_F(LocalProviderTest, ThisMachineAnswersItsDistributionAndLeavesWindowsCodes
 TEST_F(LocalProviderTest, ClassesItCannotMapAreEmptyAndUnknownClassesInvalid) {
   auto connection = Connect("root\\CIMV2");
   HResult code = 0;
-  EXPECT_TRUE(Query(*connection, "SELECT * FROM Win32_BIOS", &code).empty());
+  EXPECT_TRUE(Query(*connection, "SELECT * FROM Win32_Printer", &code).empty());
   EXPECT_EQ(code, kWbemSNoError);
   Query(*connection, "SELECT * FROM Acme_Thing", &code);
   EXPECT_EQ(code, kWbemEInvalidClass);

@@ -204,9 +204,9 @@ TEST_F(RecordedProviderTest, AClassAnswersTheInstancesOfItsDerivedClassesToo) {
   const std::vector<WmiObject> rows = All(*caches);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows.front().ClassName(), "Win32_CacheMemory");
-  // Win32_BaseService answers Win32_Service's rows (Win32_SystemDriver has no file).
+  // Win32_BaseService answers the rows of Win32_Service, then of Win32_SystemDriver.
   EXPECT_EQ(Column(*connection, "SELECT Name FROM Win32_BaseService WHERE State = 'Running'", "Name"),
-            (std::vector<std::string>{"Dhcp", "Spooler", "WinRM", "=1"}));
+            (std::vector<std::string>{"Dhcp", "Spooler", "WinRM", "disk", "Beep", "=1"}));
   // The query is checked against the class it names: a property only the
   // derived class has is refused.
   EXPECT_EQ(Column(*connection, "SELECT InstalledSize FROM CIM_CacheMemory", "InstalledSize"),

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,18 +37,79 @@ class QvdiagAudit : public ::testing::Test {
 
 TEST_F(QvdiagAudit, RecordedPc1Summary) {
   const auto r = test::RunCommand(test::BuiltProgram(kQvdiag.string()),
-                                  {"audit", "--recorded", recorded_, "--target", "pc1", "--switches", "all",
-                                   "--summary"});
+                                  {"audit", "--recorded", recorded_, "--target", "pc1", "--ip", "192.168.1.20",
+                                   "--switches", "all", "--summary"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 22u) << r.out;
+  ASSERT_EQ(lines.size(), 23u) << r.out;
   EXPECT_EQ(lines[0],
-            "result=1 progress=1000 mac=00-00-00-00-00-00 version=0x0A000000 edition=0xC030 cpus=1 sockets=2 "
+            "result=1 progress=1000 mac=00-1A-2B-3C-4D-5E version=0x0A000000 edition=0xC030 cpus=1 sockets=2 "
             "memoryMB=16384");
   EXPECT_EQ(lines[1], "CacheData=4") << "the zero-size row is not kept, the one without a size is";
   EXPECT_EQ(lines[8], "MemoryBlocks=2");
   EXPECT_EQ(lines[9], "CPU=2");
-  EXPECT_EQ(lines[14], "Software=0") << "not collected yet";
+  EXPECT_EQ(lines[14], "Software=2");
+  EXPECT_EQ(lines[22], "totalSizeMB=476940 totalFreeSpaceMB=204800");
+}
+
+TEST_F(QvdiagAudit, ThisMachineGivesATruePicture) {
+  const auto r = test::RunCommand(test::BuiltProgram(kQvdiag.string()),
+                                  {"audit", "--target", ".", "--switches", "all", "--summary"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, long> counts;
+  for (const std::string& line : Lines(r.out)) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && line.find(' ') == std::string::npos) {
+      counts[line.substr(0, equals)] = std::stol(line.substr(equals + 1));
+    }
+  }
+  EXPECT_GE(counts["CPU"], 1);
+  EXPECT_GE(counts["LogicalDisks"], 1) << "the root file system";
+  EXPECT_GE(counts["Process"], 1);
+  EXPECT_GE(counts["Software"], 1) << "dpkg's installed packages";
+  for (const char* none : {"Printers", "Shares", "SystemSlots", "Monitor", "PortConnector", "QFE", "Video"}) {
+    EXPECT_EQ(counts[none], 0) << none;
+  }
+  EXPECT_NE(r.out.find("memoryMB="), std::string::npos);
+}
+
+TEST_F(QvdiagAudit, OneListWithItsCodesAsTexts) {
+  const auto r = test::RunCommand(test::BuiltProgram(kQvdiag.string()),
+                                  {"audit", "--recorded", recorded_, "--target", "pc1", "--ip", "192.168.1.20",
+                                   "--switches", "all", "--list", "NetworkAdapter"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 25u) << r.out;
+  EXPECT_EQ(lines[24],
+            "row=1 description=\"Intel(R) Ethernet Connection (7) I219-LM\" "
+            "addresses=\"fe80::8d4f:2a1c:9b3e:11d2;192.168.1.20\" connectionId=\"Ethernet\" "
+            "connectionStatus=\"Connected\" speed=1000000 macAddress=00-1A-2B-3C-4D-5E "
+            "adapterType=\"Ethernet 802.3\" dhcpEnabled=1");
+}
+
+TEST_F(QvdiagAudit, CodeTexts) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const std::vector<Case> cases = {
+      {{"ShareTypeName", "0x80000003"}, "text=IPC Admin\n"},
+      {{"DeviceBusTypeName", "-1"}, "text=No interface\n"},
+      {{"SlotDataWidthName", "8"}, "text=Undefined (8)\n"},
+      {{"LanguageName", "0x0C09"}, "text=English (Australia)\n"},
+      {{"ServiceStartModeCode", "auto"}, "code=3\n"},
+      {{"ServiceStartModeCode", "Automatic"}, "code=255\n"},
+      {{"ServiceStateCode", "running"}, "code=7\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"audit-text"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = test::RunCommand(test::BuiltProgram(kQvdiag.string()), args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  const auto bad = test::RunCommand(test::BuiltProgram(kQvdiag.string()), {"audit-text", "NoSuchName", "1"});
+  EXPECT_NE(bad.exitCode, 0);
 }
 
 TEST_F(QvdiagAudit, ItemsWrittenAndReadBack) {

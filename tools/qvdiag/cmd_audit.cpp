@@ -7,7 +7,11 @@
 // "NAME=N" count per list, and unless --summary every field of the result
 // and of its nodes ("common.NAME=...", "CLASS[i].FIELD=..."). --text adds
 // the result text as "text=" lines; --items FILE writes the result's item
-// list (whose selection word holds switch n in bit n, n 0 to 8).
+// list (whose selection word holds switch n in bit n, n 0 to 8). After the
+// counts a "totalSizeMB=N totalFreeSpaceMB=N" line gives the space totals.
+// --list NAME (a list's name as counted, e.g. Services) prints that list's
+// rows instead of the dump: "row=N" and its "FIELD=VALUE" pairs, coded
+// fields as their texts (audit_texts.h), e.g. startMode="Auto".
 //   --target HOST    the machine (its name also for the remote registry);
 //                    none: this machine
 //   --ip A.B.C.D     the machine's IPv4 address
@@ -19,7 +23,12 @@
 //
 // qvdiag audit-items FILE: rebuilds a result from an item list and prints
 // the same lines ("result=" the number of items read, "damaged=0|1").
+//
+// qvdiag audit-text FUNCTION CODE: "text=..." of a code text function
+// (LanguageName, DeviceBusTypeName, ...; CODE decimal or 0x hex), or
+// "code=N" of ServiceStartModeCode and ServiceStateCode (CODE a text).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -29,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base/audit_code_texts.h"
+#include "common/base/audit_texts.h"
 #include "common/base/fixed_text.h"
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
@@ -39,9 +50,84 @@
 
 namespace {
 
-void PrintResult(const qv::PK_WMI_Common& result, bool summaryOnly) {
+// The coded fields of the lists and the functions that name their codes.
+struct CodedField {
+  const char* field;  // "LIST.field"
+  std::string (*text)(int32_t);
+};
+constexpr CodedField kCodedFields[] = {
+    {"CacheData.associativity", qv::CacheAssociativityName},
+    {"CacheData.cacheType", qv::CacheTypeName},
+    {"CacheData.level", qv::CacheLevelName},
+    {"CacheData.writePolicy", qv::CacheWritePolicyName},
+    {"Hardware.bus", qv::DeviceBusTypeName},
+    {"SystemSlots.currentUsage", qv::SlotUsageName},
+    {"SystemSlots.maxDataWidth", qv::SlotDataWidthName},
+    {"NetworkAdapter.connectionStatus", qv::NetConnectionStatusName},
+    {"NetworkAdapter.adapterType", qv::NetworkAdapterTypeName},
+    {"Shares.type", qv::ShareTypeName},
+    {"HDData.interfaceBus", qv::DeviceBusTypeName},
+    {"MemoryBlocks.formFactor", qv::MemoryFormFactorName},
+    {"CPU.upgradeMethod", qv::ProcessorUpgradeMethodName},
+    {"LogicalDisks.driveType", qv::DriveTypeName},
+    {"Services.errorControl", qv::ServiceErrorControlName},
+    {"Services.startMode", qv::ServiceStartModeName},
+    {"Sound.bus", qv::DeviceBusTypeName},
+    {"Keyboard.bus", qv::DeviceBusTypeName},
+    {"PointingDevice.bus", qv::DeviceBusTypeName},
+    {"PortConnector.portType", qv::PortConnectorTypeName},
+};
+
+// "NAME[i].FIELD=VALUE" dump lines of one list as rows of pairs.
+void PrintList(const qv::PK_WMI_Common& result, const std::string& name) {
+  const std::string prefix = name + "[";
+  std::string row;
+  std::string line;
+  const auto flush = [&] {
+    if (!line.empty()) std::cout << line << "\n";
+    line.clear();
+  };
+  for (const std::string& dump : qv::AuditDumpLines(result)) {
+    if (dump.rfind(prefix, 0) != 0) continue;
+    const size_t close = dump.find("].", prefix.size());
+    const size_t equals = dump.find('=', close);
+    if (close == std::string::npos || equals == std::string::npos) continue;
+    const std::string index = dump.substr(prefix.size(), close - prefix.size());
+    const std::string field = dump.substr(close + 2, equals - close - 2);
+    std::string value = dump.substr(equals + 1);
+    if (index != row) {
+      flush();
+      row = index;
+      line = "row=" + index;
+    }
+    const std::string qualified = name + "." + field;
+    for (const CodedField& coded : kCodedFields) {
+      if (qualified == coded.field) {
+        const auto code = static_cast<int32_t>(static_cast<uint32_t>(std::stoull(value)));
+        value = "\"" + coded.text(code) + "\"";
+      }
+    }
+    if (field == "macAddress") {
+      const uint64_t mac = std::stoull(value);
+      char text[18];
+      std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", unsigned(mac >> 40) & 0xFF,
+                    unsigned(mac >> 32) & 0xFF, unsigned(mac >> 24) & 0xFF, unsigned(mac >> 16) & 0xFF,
+                    unsigned(mac >> 8) & 0xFF, unsigned(mac) & 0xFF);
+      value = text;
+    }
+    line += " " + field + "=" + value;
+  }
+  flush();
+}
+
+void PrintResult(const qv::PK_WMI_Common& result, bool summaryOnly, const std::optional<std::string>& list = {}) {
   std::cout << qv::AuditSummaryLine(result) << "\n";
   for (const std::string& line : qv::AuditListCounts(result)) std::cout << line << "\n";
+  std::cout << "totalSizeMB=" << result.totalSizeMB << " totalFreeSpaceMB=" << result.totalFreeSpaceMB << "\n";
+  if (list) {
+    PrintList(result, *list);
+    return;
+  }
   if (summaryOnly) return;
   for (const std::string& line : qv::AuditDumpLines(result)) std::cout << line << "\n";
 }
@@ -62,7 +148,7 @@ uint32_t ParseIpv4(const std::string& text) {
 
 int Audit(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string recorded, target, ip, switches, user, passwordFile, itemsFile;
+  std::string recorded, target, ip, switches, user, passwordFile, itemsFile, listName;
   if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
   const bool hasTarget = reader.TakeOption("--target", target);
   const bool hasIp = reader.TakeOption("--ip", ip);
@@ -72,6 +158,8 @@ int Audit(const qvdiag::Args& args) {
   const bool summaryOnly = reader.TakeFlag("--summary");
   const bool printText = reader.TakeFlag("--text");
   const bool hasItems = reader.TakeOption("--items", itemsFile);
+  std::optional<std::string> list;
+  if (reader.TakeOption("--list", listName)) list = listName;
   reader.Done();
   if (hasUser != hasPasswordFile) throw qvdiag::UsageError{"--user and --password-file go together"};
 
@@ -119,7 +207,7 @@ int Audit(const qvdiag::Args& args) {
   const int32_t result = audit(&request);
   std::cout << "result=" << result << " ";
   if (request.result != nullptr) {
-    PrintResult(*request.result, summaryOnly);
+    PrintResult(*request.result, summaryOnly, list);
   } else {
     std::cout << "progress=none\n";
   }
@@ -159,10 +247,31 @@ int AuditItems(const qvdiag::Args& args) {
   return 0;
 }
 
+int AuditText(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string function = reader.Positional("FUNCTION");
+  const std::string argument = reader.Positional("CODE");
+  reader.Done();
+  if (function == "ServiceStartModeCode" || function == "ServiceStateCode") {
+    const uint8_t code = function == "ServiceStartModeCode" ? qv::ServiceStartModeCode(argument) : qv::ServiceStateCode(argument);
+    std::cout << "code=" << static_cast<int>(code) << "\n";
+    return 0;
+  }
+  const long long code = qvdiag::ParseInteger(argument, "CODE");
+  for (const qv::AuditTextFunction& each : qv::AuditTextFunctions()) {
+    if (function == each.name) {
+      std::cout << "text=" << each.text(static_cast<int32_t>(static_cast<uint32_t>(code))) << "\n";
+      return 0;
+    }
+  }
+  throw qvdiag::UsageError{"no such function: " + function};
+}
+
 QVDIAG_COMMAND("audit",
                "[--recorded DIR] [--target HOST] [--ip A.B.C.D] [--switches all|N,N...] "
-               "[--user U --password-file F] [--summary] [--text] [--items FILE]",
+               "[--user U --password-file F] [--summary] [--list NAME] [--text] [--items FILE]",
                Audit);
+QVDIAG_COMMAND("audit-text", "FUNCTION CODE", AuditText);
 QVDIAG_COMMAND("audit-items", "[--summary] FILE", AuditItems);
 
 }  // namespace
