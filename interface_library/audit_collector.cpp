@@ -181,8 +181,8 @@ int AuditCollector::ReadCommonClass(const AuditClassTable& table) {
 int AuditCollector::Run() {
   SetProgress(0);
   Note("Collect");
-  if (switches_[kAuditBase] == 1) Note("AuditBase");
-  if (switches_[kAuditServer] == 1) Note("AuditServer");
+  if (switches_[kAuditSwitchBase] == 1) Note("AuditBase");
+  if (switches_[kAuditSwitchServer] == 1) Note("AuditServer");
 
   result_.memoryModuleCount = static_cast<uint32_t>(CollectPhysicalMemory());
   CollectMemoryArray();
@@ -205,9 +205,9 @@ int AuditCollector::Run() {
     result_.averageLoad = sum / static_cast<uint32_t>(processorRows);
   }
 
-  if (result_.ipv4 != 0) CollectNetworkAdapterConfigurations(Switch(kAuditNetworkAdapters));
+  if (result_.ipv4 != 0) CollectNetworkAdapterConfigurations(Switch(kAuditSwitchNetworkAdapters));
 
-  if (switches_[kAuditBase] == 1) {
+  if (switches_[kAuditSwitchBase] == 1) {
     Note("AuditBase");
     if (!logicalCountReported_) result_.processorCount = static_cast<uint32_t>(processorRows);
     result_.processorCount = (result_.processorCount & 0xFFFFu) | (static_cast<uint32_t>(sockets) << 16);
@@ -220,7 +220,7 @@ int AuditCollector::Run() {
     if (!logicalCountReported_ && cacheRows >= 2 * zeroRows && processorRows > 1) {
       result_.presence |= 1u << kPresenceMoreLogicalBit;
     }
-    if (!Switch(kAuditServer)) DestroyAuditChain(std::exchange(result_.cacheList, nullptr));
+    if (!Switch(kAuditSwitchServer)) DestroyAuditChain(std::exchange(result_.cacheList, nullptr));
     CollectSecurityProducts();
     CollectBrowserVersion();
   } else {
@@ -228,31 +228,31 @@ int AuditCollector::Run() {
   }
   SetProgress(100);
 
-  if (switches_[kAuditServer] == 1) {
+  if (switches_[kAuditSwitchServer] == 1) {
     Note("AuditServer");
     result_.hardwareCount = static_cast<uint32_t>(CollectPnPDevices());
     result_.slotCount = static_cast<uint32_t>(CollectSystemSlots());
     CollectEnvironment();
-    if (Switch(kAuditNetworkAdapters)) {
+    if (Switch(kAuditSwitchNetworkAdapters)) {
       // When the base part built the list, this call answers 0 without a
       // query: the count the base part stored stays.
       const bool built = result_.networkAdapters != nullptr;
       const int matched = CollectNetworkAdapterConfigurations(true);
       if (!built) result_.adapterCount = static_cast<uint32_t>(matched);
     }
-    if (Switch(kAuditPrintersAndShares)) {
+    if (Switch(kAuditSwitchPrintersAndShares)) {
       result_.printerCount = static_cast<uint32_t>(CollectPrinters());
-      result_.shareCount = static_cast<uint32_t>(CollectShares(Switch(kAuditLeaveOutAdminShares)));
+      result_.shareCount = static_cast<uint32_t>(CollectShares(Switch(kAuditSwitchLeaveOutAdminShares)));
     }
   }
   SetProgress(200);
-  if (Switch(kAuditProcesses)) CollectProcesses();
+  if (Switch(kAuditSwitchProcesses)) CollectProcesses();
   SetProgress(300);
-  if (Switch(kAuditServices)) result_.serviceCount = static_cast<uint32_t>(CollectServices());
+  if (Switch(kAuditSwitchServices)) result_.serviceCount = static_cast<uint32_t>(CollectServices());
   SetProgress(400);
-  if (Switch(kAuditHotFixes)) result_.hotFixCount = static_cast<uint32_t>(CollectHotFixes());
+  if (Switch(kAuditSwitchHotFixes)) result_.hotFixCount = static_cast<uint32_t>(CollectHotFixes());
   SetProgress(500);
-  if (Switch(kAuditDevices)) {
+  if (Switch(kAuditSwitchDevices)) {
     result_.videoCount = static_cast<uint32_t>(CollectVideoControllers());
     result_.monitorCount = static_cast<uint32_t>(CollectDesktopMonitors());
     result_.soundCount = static_cast<uint32_t>(CollectSoundDevices());
@@ -261,10 +261,10 @@ int AuditCollector::Run() {
     CollectPortConnectors();
   }
   SetProgress(600);
-  if (Switch(kAuditSoftware)) result_.productCount = static_cast<uint32_t>(CollectProducts());
+  if (Switch(kAuditSwitchSoftware)) result_.productCount = static_cast<uint32_t>(CollectProducts());
   SetProgress(800);
   result_.normalAccount = 0;
-  if (!Switch(kAuditSkipLocalAccountLookup) && result_.userName != nullptr && result_.computerName != nullptr) {
+  if (!Switch(kAuditSwitchSkipLocalAccountLookup) && result_.userName != nullptr && result_.computerName != nullptr) {
     AsciiLower(result_.userName);
     AsciiLower(result_.computerName);
     if (std::strstr(result_.userName, result_.computerName) != nullptr) CollectLocalAccount();

@@ -318,17 +318,17 @@ static_assert(offsetof(WMI_Interface, identity) == 160 && sizeof(WMI_Interface) 
 
 // An audit request: InterfaceAudit, InterfaceCleanAudit.
 enum AuditSwitch {
-  kAuditBase = 0,
-  kAuditServer,
-  kAuditNetworkAdapters,
-  kAuditPrintersAndShares,
-  kAuditProcesses,
-  kAuditServices,
-  kAuditHotFixes,
-  kAuditDevices,  // video, monitors, sound, keyboards, pointing devices, port connectors
-  kAuditSoftware,
-  kAuditSkipLocalAccountLookup,
-  kAuditLeaveOutAdminShares,
+  kAuditSwitchBase = 0,
+  kAuditSwitchServer,
+  kAuditSwitchNetworkAdapters,
+  kAuditSwitchPrintersAndShares,
+  kAuditSwitchProcesses,
+  kAuditSwitchServices,
+  kAuditSwitchHotFixes,
+  kAuditSwitchDevices,  // video, monitors, sound, keyboards, pointing devices, port connectors
+  kAuditSwitchSoftware,
+  kAuditSwitchSkipLocalAccountLookup,
+  kAuditSwitchLeaveOutAdminShares,
   kAuditSwitchCount
 };
 

@@ -53,7 +53,7 @@ TEST_F(AuditExportTest, RecordedPc1MatchesItsExpectedDump) {
   request_.target = u"pc1";
   request_.computerName = u"pc1";
   request_.ipv4 = 0xC0A80114;  // 192.168.1.20, carried by the wired adapter
-  for (int n = kAuditBase; n <= kAuditSoftware; ++n) request_.switches[n] = 1;
+  for (int n = kAuditSwitchBase; n <= kAuditSwitchSoftware; ++n) request_.switches[n] = 1;
   ASSERT_EQ(audit_(&request_), 1);
   ASSERT_NE(request_.result, nullptr);
   std::vector<std::string> lines = {AuditSummaryLine(*request_.result)};
@@ -71,7 +71,7 @@ TEST_F(AuditExportTest, RecordedPc1MatchesItsExpectedDump) {
 TEST_F(AuditExportTest, NohostAnswersMinusOneWithItsNotesAndKeepsTheResult) {
   request_.target = u"nohost";
   request_.ipv4 = 0xC0A80114;
-  request_.switches[kAuditBase] = 1;
+  request_.switches[kAuditSwitchBase] = 1;
   EXPECT_EQ(audit_(&request_), -1);
   ASSERT_NE(request_.result, nullptr);
   EXPECT_EQ(request_.result->progress, 1000);
@@ -136,7 +136,7 @@ TEST_F(AuditExportTest, ALocalUserOfTheRecordedMachineIsLookedUp) {
 }
 
 TEST_F(AuditExportTest, ThisMachine) {
-  request_.switches[kAuditBase] = 1;
+  request_.switches[kAuditSwitchBase] = 1;
   ASSERT_EQ(audit_(&request_), 1);
   const PK_WMI_Common& r = *request_.result;
   EXPECT_EQ(r.progress, 1000);

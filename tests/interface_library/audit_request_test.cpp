@@ -192,7 +192,7 @@ TEST_F(AuditRequestTest, AnUnreachableMachineAnswersMinusOneAndKeepsItsResult) {
   machine_->SetUnreachable(true);
   audit_.target = u"far.example";
   audit_.ipv4 = 0x0A000001;
-  audit_.switches[kAuditBase] = 1;
+  audit_.switches[kAuditSwitchBase] = 1;
   EXPECT_EQ(Audit(), -1);
   ASSERT_NE(audit_.result, nullptr) << "kept until the clean-up";
   EXPECT_EQ(audit_.result->progress, 1000);
@@ -292,8 +292,8 @@ TEST_F(AuditRequestTest, ProcessorsSocketsCachesAndFlag14) {
   Add("Win32_CacheMemory", {{"InstalledSize", WmiValue::Unsigned(0)}}, "CIM_CacheMemory");
   Add("Win32_CacheMemory", {{"InstalledSize", WmiValue::Unsigned(0)}}, "CIM_CacheMemory");
   Add("Win32_CacheMemory", {{"Level", WmiValue::Unsigned(4)}}, "CIM_CacheMemory");
-  audit_.switches[kAuditBase] = 1;
-  audit_.switches[kAuditServer] = 1;  // keeps the cache list
+  audit_.switches[kAuditSwitchBase] = 1;
+  audit_.switches[kAuditSwitchServer] = 1;  // keeps the cache list
   ASSERT_EQ(Audit(), 1);
   const PK_WMI_Common& r = *audit_.result;
   EXPECT_EQ(r.processorCount, (2u << 16) | 3u) << "three rows (no logical count), two whole designations";
@@ -317,7 +317,7 @@ TEST_F(AuditRequestTest, Flag14FromTheLogicalCountAndTheCacheListFreedWithoutSer
                                {"SystemType", WmiValue::Text("x64-based PC")}});
   Add("Win32_CacheMemory", {{"InstalledSize", WmiValue::Unsigned(256)}}, "CIM_CacheMemory");
   Add("Win32_Processor", {{"SocketDesignation", WmiValue::Text("U3E1")}});
-  audit_.switches[kAuditBase] = 1;
+  audit_.switches[kAuditSwitchBase] = 1;
   ASSERT_EQ(Audit(), 1);
   EXPECT_NE(audit_.result->presence & (1u << 14), 0u);
   EXPECT_EQ(audit_.result->processorCount, (1u << 16) | 1u);
@@ -458,7 +458,7 @@ TEST_F(AuditRequestTest, TheLocalAccountRule) {
     SetWmiLocatorForTesting(nullptr);
   }
   SetUp();
-  audit_.switches[kAuditSkipLocalAccountLookup] = 1;
+  audit_.switches[kAuditSwitchSkipLocalAccountLookup] = 1;
   Add("Win32_ComputerSystem", {{"UserName", WmiValue::Text("PC1\\Admin")}});
   Add("Win32_OperatingSystem", {{"CSName", WmiValue::Text("PC1")}});
   ASSERT_EQ(Audit(), 1);

@@ -173,7 +173,7 @@ int Audit(const qvdiag::Args& args) {
   if (hasIp) request.ipv4 = ParseIpv4(ip);
   if (hasSwitches) {
     if (switches == "all") {
-      for (int n = 0; n <= qv::kAuditSoftware; ++n) request.switches[n] = 1;
+      for (int n = 0; n <= qv::kAuditSwitchSoftware; ++n) request.switches[n] = 1;
     } else {
       std::istringstream list(switches);
       for (std::string item; std::getline(list, item, ',');) {
@@ -218,7 +218,7 @@ int Audit(const qvdiag::Args& args) {
   bool written = true;
   if (hasItems && request.result != nullptr) {
     uint32_t selection = 0;
-    for (int n = 0; n <= qv::kAuditSoftware; ++n) selection |= request.switches[n] != 0 ? 1u << n : 0u;
+    for (int n = 0; n <= qv::kAuditSwitchSoftware; ++n) selection |= request.switches[n] != 0 ? 1u << n : 0u;
     const std::vector<uint8_t> bytes = qv::EncodeAuditItemList(*request.result, selection);
     std::ofstream out(itemsFile, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
