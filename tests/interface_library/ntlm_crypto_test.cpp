@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tests/support/hex_text.h"
 
 namespace qv {
 namespace {
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char buffer[3];
-  for (const std::uint8_t b : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02x", b);
-    out += buffer;
-  }
-  return out;
-}
+using test::HexText;
 
 TEST(NtlmCrypto, Md4AnswersTheVectorsOfRfc1320) {
   const std::pair<std::string, std::string> cases[] = {
@@ -29,7 +22,7 @@ TEST(NtlmCrypto, Md4AnswersTheVectorsOfRfc1320) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "e33b4ddc9c38f2199c3e7b164fcc0536"},
   };
-  for (const auto& [input, digest] : cases) EXPECT_EQ(Hex(Md4(AsBytes(input))), digest) << '"' << input << '"';
+  for (const auto& [input, digest] : cases) EXPECT_EQ(HexText(Md4(AsBytes(input))), digest) << '"' << input << '"';
 }
 
 TEST(NtlmCrypto, Md4PadsAcrossBlockBoundaries) {
@@ -49,8 +42,8 @@ TEST(NtlmCrypto, Rc4AnswersTheVectorsOfRfc6229AndKeepsItsStream) {
   // The key stream comes in two calls: the state runs on.
   rc4.Apply(std::span(stream).subspan(0, 16));
   rc4.Apply(std::span(stream).subspan(16, 16));
-  EXPECT_EQ(Hex(std::span(stream).subspan(0, 16)), "b2396305f03dc027ccc3524a0a1118a8");
-  EXPECT_EQ(Hex(std::span(stream).subspan(16, 16)), "6982944f18fc82d589c403a47a0d0919");
+  EXPECT_EQ(HexText(std::span(stream).subspan(0, 16)), "b2396305f03dc027ccc3524a0a1118a8");
+  EXPECT_EQ(HexText(std::span(stream).subspan(16, 16)), "6982944f18fc82d589c403a47a0d0919");
 
   const std::pair<std::string, std::string> classic[] = {
       {"Key", "Plaintext"}, {"Wiki", "pedia"}, {"Secret", "Attack at dawn"}};
@@ -58,7 +51,7 @@ TEST(NtlmCrypto, Rc4AnswersTheVectorsOfRfc6229AndKeepsItsStream) {
   for (size_t i = 0; i < 3; ++i) {
     Rc4 cipher(AsBytes(classic[i].first));
     const Bytes sealed = cipher.Transform(AsBytes(classic[i].second));
-    EXPECT_EQ(Hex(sealed), expected[i]);
+    EXPECT_EQ(HexText(sealed), expected[i]);
     Rc4 back(AsBytes(classic[i].first));
     EXPECT_EQ(back.Transform(sealed), Bytes(classic[i].second.begin(), classic[i].second.end()));
   }
@@ -66,8 +59,8 @@ TEST(NtlmCrypto, Rc4AnswersTheVectorsOfRfc6229AndKeepsItsStream) {
 
 TEST(NtlmCrypto, HmacMd5AnswersTheVectorOfRfc2104) {
   const Bytes key(16, 0x0b);
-  EXPECT_EQ(Hex(HmacMd5(key, AsBytes("Hi There"))), "9294727a3638bb1c13f48ef8158bfc9d");
-  EXPECT_EQ(Hex(Md5(AsBytes("abc"))), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(HexText(HmacMd5(key, AsBytes("Hi There"))), "9294727a3638bb1c13f48ef8158bfc9d");
+  EXPECT_EQ(HexText(Md5(AsBytes("abc"))), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 }  // namespace

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "tests/support/hex_text.h"
 
 namespace qv {
 namespace {
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char buffer[3];
-  for (const std::uint8_t b : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02x", b);
-    out += buffer;
-  }
-  return out;
-}
+using test::HexText;
 
 Bytes FromHex(std::string_view hex) {
   Bytes out;
@@ -46,29 +39,29 @@ constexpr std::string_view kTargetInfo =
 
 TEST(NtlmSession, MatchesTheNtlmV2ExampleOfMsNlmp) {
   const Digest16 responseKey = NtOwfV2("Password", "User", "Domain");
-  EXPECT_EQ(Hex(responseKey), "0c868a403bfd7a93a3001ef22ef02e3f");
+  EXPECT_EQ(HexText(responseKey), "0c868a403bfd7a93a3001ef22ef02e3f");
 
   const Bytes clientChallenge(8, 0xaa);
   const Bytes blob = NtlmV2ClientBlob(0, clientChallenge, FromHex(kTargetInfo));
   const Digest16 proof = NtlmV2ProofStr(responseKey, FromHex(kServerChallenge), blob);
-  EXPECT_EQ(Hex(proof), "68cd0ab851e51c96aabc927bebef6a1c");
+  EXPECT_EQ(HexText(proof), "68cd0ab851e51c96aabc927bebef6a1c");
 
   const Digest16 sessionBaseKey = HmacMd5(responseKey, proof);
-  EXPECT_EQ(Hex(sessionBaseKey), "8de40ccadbc14a82f15cb0ad0de95ca3");
+  EXPECT_EQ(HexText(sessionBaseKey), "8de40ccadbc14a82f15cb0ad0de95ca3");
 
   const Digest16 exported = Key16("55555555555555555555555555555555");
   Rc4 keyExchange(sessionBaseKey);
-  EXPECT_EQ(Hex(keyExchange.Transform(exported)), "c5dad2544fc9799094ce1ce90bc9d03e");
+  EXPECT_EQ(HexText(keyExchange.Transform(exported)), "c5dad2544fc9799094ce1ce90bc9d03e");
 
-  EXPECT_EQ(Hex(NtlmSealKey(exported, true)), "59f600973cc4960a25480a7c196e4c58");
-  EXPECT_EQ(Hex(NtlmSignKey(exported, true)), "4788dc861b4782f35d43fd98fe1a2d39");
+  EXPECT_EQ(HexText(NtlmSealKey(exported, true)), "59f600973cc4960a25480a7c196e4c58");
+  EXPECT_EQ(HexText(NtlmSignKey(exported, true)), "4788dc861b4782f35d43fd98fe1a2d39");
 
   // GSS_WrapEx of "Plaintext" in UTF-16LE, the first message of the client.
   NtlmSealing client(exported, true);
   Bytes message = Utf16Le("Plaintext");
   const std::array<std::uint8_t, 16> signature = client.Seal(message);
-  EXPECT_EQ(Hex(message), "54e50165bf1936dc996020c1811b0f06fb5f");
-  EXPECT_EQ(Hex(signature), "010000007fb38ec5c55d497600000000");
+  EXPECT_EQ(HexText(message), "54e50165bf1936dc996020c1811b0f06fb5f");
+  EXPECT_EQ(HexText(signature), "010000007fb38ec5c55d497600000000");
 
   // The server's side unseals it and refuses it once a byte has changed.
   NtlmSealing server(exported, false);
@@ -148,7 +141,7 @@ TEST(NtlmSession, ReadsChallengesAndRefusesDamagedOnes) {
   ASSERT_TRUE(read) << read.GetStatus().Text();
   EXPECT_EQ(read->timestamp, 0x0807060504030201ull);
   EXPECT_EQ(read->computerName, "WINPC");
-  EXPECT_EQ(Hex(read->serverChallenge), kServerChallenge);
+  EXPECT_EQ(HexText(read->serverChallenge), kServerChallenge);
 
   EXPECT_FALSE(ParseNtlmChallenge(Challenge(kNtlmClientFlags, info, true)));  // info beyond the end
   EXPECT_FALSE(ParseNtlmChallenge(Bytes(20, 0)));
@@ -162,7 +155,7 @@ TEST(NtlmSession, ReadsChallengesAndRefusesDamagedOnes) {
   Result<Bytes> authenticate = BuildNtlmAuthenticate(BuildNtlmNegotiate(), Challenge(kNtlmClientFlags, info), input);
   ASSERT_TRUE(authenticate);
   // A MIC is set when the challenge has a timestamp.
-  EXPECT_NE(Hex(std::span(*authenticate).subspan(72, 16)), std::string(32, '0'));
+  EXPECT_NE(HexText(std::span(*authenticate).subspan(72, 16)), std::string(32, '0'));
 }
 
 }  // namespace
