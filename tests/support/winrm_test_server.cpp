@@ -120,6 +120,11 @@ std::string InstanceXml(const WmiObject& object, const std::string& ns) {
 // namespace or class does not exist.
 std::optional<std::vector<std::string>> RecordedItems(const std::string& ns, const std::string& className,
                                                       const std::string& wql) {
+  if (Lower(className) == "__namespace") {
+    // A namespace of pc1 that has no child namespaces.
+    if (!std::filesystem::is_directory(RecordedMachinesFixture() / "pc1" / Lower(ns))) return std::nullopt;
+    return std::vector<std::string>{};
+  }
   RecordedWmiProvider recorded(RecordedWmiProviderOptions{RecordedMachinesFixture().string(), "", nullptr, nullptr, nullptr});
   std::string windowsNamespace = ns;
   for (char& c : windowsNamespace) {
@@ -247,6 +252,8 @@ struct WinrmTestServer::Impl {
     }
     const std::filesystem::path folder = WinrmDataFolder() / Lower(ns);
     if (!std::filesystem::is_directory(folder)) {
+      // A namespace of pc1 without envelope files (the security centres).
+      if (std::optional<std::vector<std::string>> recorded = RecordedItems(ns, className, wql)) return recorded;
       badNamespace = true;
       return std::nullopt;
     }
@@ -454,12 +461,31 @@ bool WinrmTestServer::Start(Options options, std::string* error) {
   // (OpenSSL writes with write()).
   std::signal(SIGPIPE, SIG_IGN);
   stopping_ = false;
-  return listener_.Start([this](int fd) { Serve(fd); }, error);
+  // The listener closes its descriptor when the handler returns: each
+  // connection is served on its own thread through a duplicate.
+  return listener_.Start(
+      [this](int fd) {
+        const int own = ::dup(fd);
+        if (own < 0) return;
+        std::lock_guard hold(connectionsLock_);
+        connectionThreads_.emplace_back([this, own] {
+          Serve(own);
+          ::close(own);
+        });
+      },
+      error);
 }
 
 void WinrmTestServer::Stop() {
   stopping_ = true;
   listener_.Stop();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard hold(connectionsLock_);
+    threads.swap(connectionThreads_);
+  }
+  // Each connection notices the stop within its read's 100 ms poll.
+  for (std::thread& thread : threads) thread.join();
 }
 
 void WinrmTestServer::SetInstances(const std::string& ns, const std::string& className, std::vector<std::string> items) {

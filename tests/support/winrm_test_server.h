@@ -1,9 +1,10 @@
 // A WS-Management stand-in for tests, on 127.0.0.1 and a free port: the
 // service of a Windows machine as the WinRM provider meets it.
 //
-// It serves one connection at a time (LoopbackListener), keeping each open
-// so that NTLM's handshake authenticates the connection, in one of two
-// tiers:
+// It serves each connection on a thread of its own, as a Windows machine
+// serves several clients (and one client's second login) at once, keeping
+// each open so that NTLM's handshake authenticates the connection, in one of
+// two tiers:
 //  - sealed HTTP: the server side of NTLM for one known user and password
 //    (NEGOTIATE -> CHALLENGE with a timestamp -> AUTHENTICATE, whose NTLMv2
 //    proof, session key and MIC it checks), then every body sealed in the
@@ -31,6 +32,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_listener.h"
@@ -98,6 +100,8 @@ class WinrmTestServer {
 
   std::unique_ptr<Impl> impl_;
   LoopbackListener listener_;
+  std::mutex connectionsLock_;
+  std::vector<std::thread> connectionThreads_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> handshakes_{0};
   std::atomic<int> connections_{0};

@@ -102,20 +102,17 @@ TEST_F(QvdiagWinrm, AnAuditOverWinrmFindsWhatTheRecordedMachineHolds) {
                               "--switches", "all"});
   ASSERT_EQ(remote.exitCode, 0) << remote.err;
   EXPECT_TRUE(Contains(remote.out, "result=1 progress=1000 ")) << remote.out;
-  // The stand-in serves root\cimv2 alone: the security centres and the
-  // registry (root\default) answer only for the recorded machine itself.
-  const auto withoutSecurity = [](const std::string& out) {
+  // The browser probe's registry answers of the stand-in (root\default's
+  // envelope files) are not pc1's method answers.
+  const auto withoutBrowser = [](const std::string& out) {
     std::string kept;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-      const bool security = line.starts_with("common.antivirus") || line.starts_with("common.antispyware") ||
-                            line.starts_with("common.firewall") || line.starts_with("common.browserVersion");
-      if (!security) kept += line + "\n";
+      if (!line.starts_with("common.browserVersion")) kept += line + "\n";
     }
     return kept;
   };
-  EXPECT_EQ(withoutSecurity(remote.out), withoutSecurity(direct.out));
-  EXPECT_TRUE(Contains(remote.out, "common.antivirusProduct=null")) << "no security centre over the stand-in";
+  EXPECT_EQ(withoutBrowser(remote.out), withoutBrowser(direct.out));
   EXPECT_TRUE(server_.Problems().empty());
   EXPECT_FALSE(Contains(remote.out + remote.err, "Tr1cky")) << "the password never shows";
 }
