@@ -14,11 +14,12 @@
 
 namespace qv {
 
-// Row kinds (bits 4-7 of the flag word).
+// Row kinds: one bit each of Kind() (bits 4-7 of the flag word: 16 a
+// monitor, 32 a device or user, 64 a response, 128 an event).
 inline constexpr uint16_t kTreeRowMonitor = 1;
 inline constexpr uint16_t kTreeRowDeviceOrUser = 2;
-inline constexpr uint16_t kTreeRowResponse = 3;
-inline constexpr uint16_t kTreeRowEvent = 4;
+inline constexpr uint16_t kTreeRowResponse = 4;
+inline constexpr uint16_t kTreeRowEvent = 8;
 
 // Font bits (bits 0-3 of the flag word).
 inline constexpr uint16_t kTreeRowBold = 1u << 0;
@@ -60,6 +61,8 @@ class TreeRowTree {
   virtual std::vector<RowId> Children(RowId parent) const = 0;
   // Replaces the caption of an existing row.
   virtual void SetCaption(RowId row, const std::string& caption) = 0;
+  // Replaces the second text of an existing row.
+  virtual void SetSecondText(RowId row, const std::string& text) = 0;
   // Removes every row.
   virtual void Clear() = 0;
   // While held, the view does not repaint; a fill holds and then releases.

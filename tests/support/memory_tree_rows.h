@@ -33,6 +33,9 @@ class MemoryTreeRows : public TreeRowTree {
   void SetCaption(RowId row, const std::string& caption) override {
     if (row >= 0 && row < static_cast<RowId>(rows_.size())) rows_[static_cast<size_t>(row)].record.caption = caption;
   }
+  void SetSecondText(RowId row, const std::string& text) override {
+    if (row >= 0 && row < static_cast<RowId>(rows_.size())) rows_[static_cast<size_t>(row)].record.secondText = text;
+  }
   void Clear() override {
     rows_.clear();
     selected = kNoRow;

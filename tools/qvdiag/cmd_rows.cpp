@@ -1,13 +1,17 @@
-// qvdiag rows: the monitor or response tree of the editors' lists, filled
-// from a database, one line per row in tree order with its depth.
+// qvdiag rows: the monitor or response tree of the editors' lists, or the
+// monitor and response rows of one device or user, filled from a database,
+// one line per row in tree order with its depth.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
+#include "common/presentation/monitor_rows.h"
 #include "common/presentation/object_trees.h"
 #include "common/presentation/tree_rows.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
 #include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
 
@@ -34,6 +38,9 @@ class PrintedTree : public qv::TreeRowTree {
   }
   void SetCaption(RowId row, const std::string& caption) override {
     if (row >= 0 && row < static_cast<RowId>(rows_.size())) rows_[static_cast<std::size_t>(row)].record.caption = caption;
+  }
+  void SetSecondText(RowId row, const std::string& text) override {
+    if (row >= 0 && row < static_cast<RowId>(rows_.size())) rows_[static_cast<std::size_t>(row)].record.secondText = text;
   }
   void Clear() override { rows_.clear(); }
 
@@ -68,9 +75,25 @@ int Rows(const qvdiag::Args& args) {
       throw qvdiag::UsageError{"bad filter: " + text};
     }
   }
+  std::string nodeName, flagsText;
+  const bool node = reader.TakeOption("--node", nodeName);
+  const bool withFlags = reader.TakeOption("--flags", flagsText);
+  unsigned nodeFlags = 0;
+  if (withFlags) {
+    try {
+      std::size_t used = 0;
+      nodeFlags = static_cast<unsigned>(std::stoul(flagsText, &used));
+      if (used != flagsText.size()) throw std::invalid_argument(flagsText);
+    } catch (const std::logic_error&) {
+      throw qvdiag::UsageError{"bad flags: " + flagsText};
+    }
+  }
   const std::string database = reader.Positional("DB");
   reader.Done();
-  if (monitors == responses) throw qvdiag::UsageError{"give one of --monitors and --responses"};
+  if (int(monitors) + int(responses) + int(node) != 1) {
+    throw qvdiag::UsageError{"give one of --monitors, --responses and --node NAME --flags N"};
+  }
+  if (node != withFlags) throw qvdiag::UsageError{"--node and --flags go together"};
   qv::EngineData model;
   std::string log;
   qv::MountOutcome outcome;
@@ -81,6 +104,24 @@ int Rows(const qvdiag::Args& args) {
     return 1;
   }
   PrintedTree tree;
+  if (node) {
+    const qv::DynamicData* n = model.FindNodeByName(nullptr, nodeName, qv::kAnyDomainId, true);
+    if (n == nullptr) {
+      std::cerr << "qvdiag rows: no device or user " << nodeName << "\n";
+      return 1;
+    }
+    // The two parents of a device or user window's lists.
+    const auto monitorParent = qv::AddTreeNode(tree, qv::TreeRowTree::kNoRow, qv::TreeRowTree::kNoRow, "Monitors", "",
+                                               4097, 0, nullptr);
+    const auto responseParent = qv::AddTreeNode(tree, qv::TreeRowTree::kNoRow, qv::TreeRowTree::kNoRow, "Responses",
+                                                "", 4097, 0, nullptr);
+    std::string status;
+    qv::FillTargetMonitorNodes(tree, monitorParent, responseParent, model, nodeFlags, status,
+                               model.FindDomain(static_cast<std::int16_t>(n->basic.domainId)), *n);
+    tree.Print(qv::TreeRowTree::kNoRow, 0);
+    std::cout << "status=" << status << "\n";
+    return 0;
+  }
   if (monitors) {
     qv::FillMonitorTree(tree, model, 0, filter, 0);
   } else {
@@ -92,4 +133,4 @@ int Rows(const qvdiag::Args& args) {
 
 }  // namespace
 
-QVDIAG_COMMAND("rows", "DB (--monitors | --responses) [--filter N]", Rows);
+QVDIAG_COMMAND("rows", "DB (--monitors | --responses | --node NAME --flags N) [--filter N]", Rows);

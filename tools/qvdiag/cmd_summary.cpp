@@ -1,5 +1,5 @@
-// qvdiag summary: the rich-text summary page of a monitor or a response, or the page of a
-// monitor's assigned targets, from a database, line by line with its
+// qvdiag summary: the rich-text summary page of a monitor, a response, a device or user,
+// or an event, or the page of a monitor's assigned targets, from a database, line by line with its
 // formatting; optionally also as an HTML page with the lines escaped.
 #include <fmt/format.h>
 
@@ -11,9 +11,11 @@
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
 #include "common/presentation/html_engine.h"
+#include "common/presentation/monitor_list_pages.h"
 #include "common/presentation/summary_pages.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "platform/machine_name.h"
@@ -81,16 +83,19 @@ int ParseId(const std::string& text, const std::string& what) {
 
 int Summary(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string monitorText, responseText, targetsText, htmlFile;
+  std::string monitorText, responseText, targetsText, htmlFile, nodeName, eventText;
   const bool monitor = reader.TakeOption("--monitor", monitorText);
   const bool response = reader.TakeOption("--response", responseText);
+  const bool node = reader.TakeOption("--node", nodeName);
+  const bool event = reader.TakeOption("--event", eventText);
   const bool targets = reader.TakeOption("--targets", targetsText);
   const bool html = reader.TakeOption("--html", htmlFile);
   const std::string database = reader.Positional("DB");
   reader.Done();
-  if (int(monitor) + int(response) + int(targets) != 1) {
-    throw qvdiag::UsageError{"give one of --monitor ID, --response ID and --targets MONITOR_ID"};
+  if (int(monitor) + int(response) + int(node) + int(event) + int(targets) != 1) {
+    throw qvdiag::UsageError{"give one of --monitor ID, --response ID, --node NAME, --event N and --targets MONITOR_ID"};
   }
+  const int eventIndex = event ? ParseId(eventText, "event number") : 0;
 
   qv::EngineData model;
   std::string log;
@@ -112,6 +117,30 @@ int Summary(const qvdiag::Args& args) {
     }
     title = m->GetName();
     qv::WriteMonitorSummary(m, sink, &model);
+  } else if (node) {
+    // The device or user page of the main window's monitor list.
+    qv::DynamicData* n = model.FindNodeByName(nullptr, nodeName, qv::kAnyDomainId, true);
+    if (n == nullptr) {
+      std::cerr << "qvdiag summary: no device or user " << nodeName << "\n";
+      return 1;
+    }
+    title = n->Name();
+    qv::TreeRowRecord row;
+    row.flags = 32;
+    row.record = n;
+    row.caption = n->Name();
+    qv::WriteMonitorListPage(row, sink, model);
+  } else if (event) {
+    // The event page: N counts the model's events from 0.
+    if (eventIndex < 0 || static_cast<std::size_t>(eventIndex) >= model.Events().size()) {
+      std::cerr << "qvdiag summary: no event " << eventIndex << " (" << model.Events().size() << " events)\n";
+      return 1;
+    }
+    title = "Event " + std::to_string(eventIndex);
+    qv::TreeRowRecord row;
+    row.flags = 128;
+    row.record = model.Events()[static_cast<std::size_t>(eventIndex)].get();
+    qv::WriteMonitorListPage(row, sink, model);
   } else if (response) {
     const auto id = static_cast<std::int16_t>(ParseId(responseText, "response id"));
     const qv::ResponseObject* r = model.FindResponse(id, true);
@@ -177,4 +206,5 @@ int Summary(const qvdiag::Args& args) {
 
 }  // namespace
 
-QVDIAG_COMMAND("summary", "DB (--monitor ID | --response ID | --targets MONITOR_ID) [--html FILE]", Summary);
+QVDIAG_COMMAND("summary", "DB (--monitor ID | --response ID | --node NAME | --event N | --targets MONITOR_ID) [--html FILE]",
+               Summary);
