@@ -13,16 +13,15 @@
 #include "common/model/commit_applier.h"
 #include "common/model/commit_file_reader.h"
 #include "common/model/engine_data.h"
-#include "common/mount/console_mount.h"
 #include "common/presentation/event_texts.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "common/settings/file_connection_control.h"
 #include "platform/file_system.h"
-#include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
 
 namespace {
 
@@ -41,10 +40,7 @@ int CommitApplyMounted(const std::string& database, bool verbose) {
   qv::EngineData model;
   std::string log;
   qv::MountOutcome outcome;
-  const int32_t mounted =
-      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
-  if (mounted <= 0) {
-    std::cerr << "qvdiag commit-apply: " << database << " could not be mounted (code " << mounted << ")\n";
+  if (!qvdiag::MountForCommand("commit-apply", database, model, &log, &outcome)) {
     if (verbose) std::cout << "log=" << log << "\n";
     return 1;
   }

@@ -8,12 +8,11 @@
 
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
-#include "common/mount/console_mount.h"
 #include "common/presentation/html_engine.h"
 #include "common/presentation/reporting_unit.h"
 #include "common/records/dynamic_data.h"
-#include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
 
 namespace {
 
@@ -70,14 +69,7 @@ int Report(const qvdiag::Args& args) {
   const std::vector<int> codes = ParseCodes(codeList);
 
   qv::EngineData model;
-  std::string log;
-  qv::MountOutcome outcome;
-  const int32_t mounted =
-      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
-  if (mounted <= 0) {
-    std::cerr << "qvdiag report: " << database << " could not be mounted (code " << mounted << ")\n";
-    return 1;
-  }
+  if (!qvdiag::MountForCommand("report", database, model)) return 1;
 
   qv::HTMLEngine writer;
   if (html && writer.Open(htmlFile, "Domain report", true, "") != 1) {

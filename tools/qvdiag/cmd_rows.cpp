@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "common/model/engine_data.h"
-#include "common/mount/console_mount.h"
 #include "common/presentation/monitor_rows.h"
 #include "common/presentation/object_trees.h"
 #include "common/presentation/tree_rows.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
 
 namespace {
 
@@ -95,14 +94,7 @@ int Rows(const qvdiag::Args& args) {
   }
   if (node != withFlags) throw qvdiag::UsageError{"--node and --flags go together"};
   qv::EngineData model;
-  std::string log;
-  qv::MountOutcome outcome;
-  const int32_t mounted =
-      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
-  if (mounted <= 0) {
-    std::cerr << "qvdiag rows: " << database << " could not be mounted (code " << mounted << ")\n";
-    return 1;
-  }
+  if (!qvdiag::MountForCommand("rows", database, model)) return 1;
   PrintedTree tree;
   if (node) {
     const qv::DynamicData* n = model.FindNodeByName(nullptr, nodeName, qv::kAnyDomainId, true);

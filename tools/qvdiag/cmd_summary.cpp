@@ -9,7 +9,6 @@
 
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
-#include "common/mount/console_mount.h"
 #include "common/presentation/html_engine.h"
 #include "common/presentation/monitor_list_pages.h"
 #include "common/presentation/summary_pages.h"
@@ -18,8 +17,8 @@
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
-#include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
 
 namespace {
 
@@ -98,14 +97,7 @@ int Summary(const qvdiag::Args& args) {
   const int eventIndex = event ? ParseId(eventText, "event number") : 0;
 
   qv::EngineData model;
-  std::string log;
-  qv::MountOutcome outcome;
-  const int32_t mounted =
-      qv::MountDatabaseFile(database, qv::LocalMachineName(), model, qv::MountOptions{}, log, outcome);
-  if (mounted <= 0) {
-    std::cerr << "qvdiag summary: " << database << " could not be mounted (code " << mounted << ")\n";
-    return 1;
-  }
+  if (!qvdiag::MountForCommand("summary", database, model)) return 1;
   CollectingSink sink;
   std::string title;
   if (monitor) {
