@@ -6,6 +6,7 @@
 #include "interface_library/local_wmi_services.h"
 #include "interface_library/wmi_object_path.h"
 #include "interface_library/wmi_query_enumerator.h"
+#include "interface_library/wql_connection.h"
 #include "platform/ascii_chars.h"
 
 namespace qv {
@@ -32,7 +33,7 @@ bool StopsOrStartsSomething(std::string_view className, std::string_view method)
   return AsciiEqualsIgnoringCase(className, "Win32_Process") && AsciiEqualsIgnoringCase(method, "Create");
 }
 
-class LocalConnection final : public WmiConnection {
+class LocalConnection final : public WqlConnection {
  public:
   LocalConnection(std::shared_ptr<const Config> config, std::string namespaceName)
       : config_(std::move(config)), namespaceName_(std::move(namespaceName)) {}
@@ -40,23 +41,6 @@ class LocalConnection final : public WmiConnection {
   HResult SetCallSecurity(const WmiIdentity* identity) override {
     if (identity) return Fail(kWbemELocalCredentials, "user credentials cannot be used on a local connection");
     return kWbemSNoError;
-  }
-
-  HResult ExecQuery(std::string_view language, std::string_view text, std::int32_t,
-                    std::unique_ptr<WmiEnumerator>& enumerator) override {
-    std::optional<WqlQuery> query;
-    std::string detail;
-    if (const HResult parsed = ParseWqlForExecQuery(language, text, query, detail); parsed != kWbemSNoError) {
-      return Fail(parsed, detail);
-    }
-    return Open(std::move(*query), enumerator);
-  }
-
-  HResult CreateInstanceEnum(std::string_view className, std::int32_t,
-                             std::unique_ptr<WmiEnumerator>& enumerator) override {
-    Result<WqlQuery> query = WqlQuery::ForClass(className);
-    if (!query) return Fail(kWbemEInvalidClass, query.GetStatus().Text());
-    return Open(std::move(*query), enumerator);
   }
 
   HResult GetObject(std::string_view className, WmiClassDefinition& definition) override {
@@ -95,7 +79,7 @@ class LocalConnection final : public WmiConnection {
   }
 
  private:
-  HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) {
+  HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) override {
     const WmiClassDefinition* definition = config_->schema->Find(query.ClassName());
     if (!definition) return Fail(kWbemEInvalidClass, "no class " + query.ClassName());
     if (Status checked = query.CheckAgainst(*definition); !checked) return Fail(kWbemEInvalidQuery, checked.Text());

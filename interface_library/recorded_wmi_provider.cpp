@@ -10,6 +10,7 @@
 #include "interface_library/wmi_object_path.h"
 #include "interface_library/wmi_object_text_reader.h"
 #include "interface_library/wmi_query_enumerator.h"
+#include "interface_library/wql_connection.h"
 #include "platform/ascii_chars.h"
 
 namespace qv {
@@ -60,7 +61,7 @@ class DelayedEnumerator final : public WmiEnumerator {
   std::chrono::milliseconds delay_;
 };
 
-class RecordedConnection final : public WmiConnection {
+class RecordedConnection final : public WqlConnection {
  public:
   RecordedConnection(std::shared_ptr<const Config> config, std::string host, std::string namespaceName,
                      std::filesystem::path namespaceFolder, std::chrono::milliseconds rowDelay)
@@ -73,23 +74,6 @@ class RecordedConnection final : public WmiConnection {
   // The login was checked at connect; the identity the calls run under does
   // not change what a recorded machine answers.
   HResult SetCallSecurity(const WmiIdentity*) override { return kWbemSNoError; }
-
-  HResult ExecQuery(std::string_view language, std::string_view text, std::int32_t,
-                    std::unique_ptr<WmiEnumerator>& enumerator) override {
-    std::optional<WqlQuery> query;
-    std::string detail;
-    if (const HResult parsed = ParseWqlForExecQuery(language, text, query, detail); parsed != kWbemSNoError) {
-      return Fail(parsed, detail);
-    }
-    return Open(std::move(*query), enumerator);
-  }
-
-  HResult CreateInstanceEnum(std::string_view className, std::int32_t,
-                             std::unique_ptr<WmiEnumerator>& enumerator) override {
-    Result<WqlQuery> query = WqlQuery::ForClass(className);
-    if (!query) return Fail(kWbemEInvalidClass, query.GetStatus().Text());
-    return Open(std::move(*query), enumerator);
-  }
 
   HResult GetObject(std::string_view className, WmiClassDefinition& definition) override {
     if (const WmiClassDefinition* known = config_->schema->Find(className)) {
@@ -191,7 +175,7 @@ class RecordedConnection final : public WmiConnection {
   // A query answers the instances of its class and, as WMI does, those of
   // every class derived from it: the class's own file first, then the
   // derived classes' files in the schema's order.
-  HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) {
+  HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) override {
     const WmiClassDefinition* definition = config_->schema->Find(query.ClassName());
     std::optional<std::string> path;
     if (const HResult found = FindClassFile(query.ClassName(), path); found != kWbemSNoError) return found;

@@ -5,6 +5,7 @@
 #include "common/base/text_tools.h"
 #include "interface_library/wmi_object_path.h"
 #include "interface_library/wmi_query_enumerator.h"
+#include "interface_library/wql_connection.h"
 
 namespace qv::test {
 
@@ -65,7 +66,7 @@ class MemoryEnumerator : public WmiEnumerator {
   HResult failed_ = 0;
 };
 
-class MemoryConnection : public WmiConnection {
+class MemoryConnection : public WqlConnection {
  public:
   MemoryConnection(std::shared_ptr<State> state, std::string namespaceKey)
       : state_(std::move(state)), namespaceKey_(std::move(namespaceKey)) {}
@@ -74,23 +75,6 @@ class MemoryConnection : public WmiConnection {
     std::lock_guard lock(state_->mutex);
     state_->identities.push_back(identity ? std::optional<WmiIdentity>(*identity) : std::nullopt);
     return kWbemSNoError;
-  }
-
-  HResult ExecQuery(std::string_view language, std::string_view text, std::int32_t,
-                    std::unique_ptr<WmiEnumerator>& enumerator) override {
-    std::optional<WqlQuery> query;
-    std::string detail;
-    if (const HResult parsed = ParseWqlForExecQuery(language, text, query, detail); parsed != kWbemSNoError) {
-      return Fail(parsed, detail);
-    }
-    return Open(std::move(*query), enumerator);
-  }
-
-  HResult CreateInstanceEnum(std::string_view className, std::int32_t,
-                             std::unique_ptr<WmiEnumerator>& enumerator) override {
-    Result<WqlQuery> query = WqlQuery::ForClass(className);
-    if (!query) return Fail(kWbemEInvalidClass, query.GetStatus().Text());
-    return Open(std::move(*query), enumerator);
   }
 
   HResult GetObject(std::string_view className, WmiClassDefinition& definition) override {
@@ -121,7 +105,7 @@ class MemoryConnection : public WmiConnection {
   }
 
  private:
-  HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) {
+  HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) override {
     std::shared_ptr<const Objects> objects;
     {
       std::lock_guard lock(state_->mutex);

@@ -1,0 +1,29 @@
+#include "interface_library/wql_connection.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "interface_library/wmi_hresult.h"
+#include "interface_library/wmi_query_enumerator.h"
+
+namespace qv {
+
+HResult WqlConnection::ExecQuery(std::string_view language, std::string_view text, std::int32_t,
+                                 std::unique_ptr<WmiEnumerator>& enumerator) {
+  std::optional<WqlQuery> query;
+  std::string detail;
+  if (const HResult parsed = ParseWqlForExecQuery(language, text, query, detail); parsed != kWbemSNoError) {
+    return Fail(parsed, detail);
+  }
+  return Open(std::move(*query), enumerator);
+}
+
+HResult WqlConnection::CreateInstanceEnum(std::string_view className, std::int32_t,
+                                          std::unique_ptr<WmiEnumerator>& enumerator) {
+  Result<WqlQuery> query = WqlQuery::ForClass(className);
+  if (!query) return Fail(kWbemEInvalidClass, query.GetStatus().Text());
+  return Open(std::move(*query), enumerator);
+}
+
+}  // namespace qv
