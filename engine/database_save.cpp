@@ -1,6 +1,5 @@
 #include "engine/database_save.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/database/scan_history_entry.h"
@@ -38,15 +37,6 @@ T Field(const EngineDataStore& store, size_t offset) {
 template <typename T>
 void SetField(EngineDataStore& store, size_t offset, T value) {
   std::memcpy(reinterpret_cast<uint8_t*>(&store) + offset, &value, sizeof value);
-}
-
-std::string NowText() {
-  const auto civil = DateTime::Now().ToCivil();
-  if (!civil) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", civil->year, civil->month, civil->day,
-                civil->hour, civil->minute, civil->second);
-  return text;
 }
 
 class Saver {
@@ -117,7 +107,7 @@ int32_t SaveDatabase(ScanningEngine& engine, SaveSummary* summaryOut) {
   FindEngineTables(database, tables);
 
   // 1-2.
-  saver.Log(1, 1, "Scan completed (" + NowText() + ")");
+  saver.Log(1, 1, "Scan completed (" + DateTime::Now().SecondsText().value_or("") + ")");
   store.hostServerCode = engine.EngineVersionCode();
   const DateTime now = DateTime::Now();
   // A save outside a cycle (qvdiag's) starts now.

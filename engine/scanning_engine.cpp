@@ -1,7 +1,6 @@
 #include "engine/scanning_engine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -30,14 +29,7 @@ std::string Lower(std::string text) {
 }
 
 // "yyyy-mm-dd hh:nn:ss"; empty for a value without a calendar form.
-std::string FullDateTimeText(DateTime value) {
-  const auto civil = value.ToCivil();
-  if (!civil) return {};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", civil->year, civil->month, civil->day,
-                civil->hour, civil->minute, civil->second);
-  return text;
-}
+std::string FullDateTimeText(DateTime value) { return value.SecondsText().value_or(""); }
 
 void CopyName(char* field, size_t fieldSize, const std::string& text) {
   std::memset(field, 0, fieldSize);

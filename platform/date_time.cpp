@@ -134,6 +134,15 @@ std::optional<std::string> DateTime::DateTimeText() const {
   return *date + ", " + *time;
 }
 
+std::optional<std::string> DateTime::SecondsText() const {
+  const auto civil = ToCivil();
+  if (!civil) return std::nullopt;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", civil->year, civil->month, civil->day,
+                civil->hour, civil->minute, civil->second);
+  return std::string(text);
+}
+
 std::optional<DateTime> DateTime::Parse(const std::string& text) {
   CivilDateTime c;
   char tail = 0;

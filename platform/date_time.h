@@ -58,6 +58,9 @@ class DateTime {
   std::optional<std::string> DateText() const;
   std::optional<std::string> TimeText() const;
   std::optional<std::string> DateTimeText() const;
+  // "yyyy-mm-dd hh:nn:ss", as logs write a moment; nullopt when the value
+  // has no calendar form.
+  std::optional<std::string> SecondsText() const;
 
   // Parses "yyyy-mm-dd" optionally followed by " hh:mm" or " hh:mm:ss".
   static std::optional<DateTime> Parse(const std::string& text);

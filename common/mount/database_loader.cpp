@@ -1,7 +1,6 @@
 #include "common/mount/database_loader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -179,14 +178,7 @@ struct TableNames {
 
 }  // namespace
 
-std::string MountLogTimeText() {
-  const auto civil = DateTime::Now().ToCivil();
-  if (!civil) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", civil->year, civil->month, civil->day,
-                civil->hour, civil->minute, civil->second);
-  return text;
-}
+std::string MountLogTimeText() { return DateTime::Now().SecondsText().value_or(""); }
 
 void AppendMountLogLine(std::string& log, const std::string& text) {
   log += MountLogTimeText();

@@ -1,6 +1,5 @@
 #include "common/settings/service_settings.h"
 
-#include <cstdio>
 #include <locale>
 #include <stdexcept>
 
@@ -173,12 +172,7 @@ std::string ServiceSettingText(const ServiceSettings& settings, const ServiceSet
           return std::to_string(value);
         } else {
           if (value.Value() == 0.0) return std::string();
-          const auto civil = value.ToCivil();
-          if (!civil) return std::to_string(value.Value());
-          char buf[32];
-          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", civil->year, civil->month, civil->day,
-                        civil->hour, civil->minute, civil->second);
-          return buf;
+          return value.SecondsText().value_or(std::to_string(value.Value()));
         }
       },
       info.field);

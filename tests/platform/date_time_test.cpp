@@ -36,6 +36,8 @@ TEST(DateTime, TextsAndRoundTrip) {
   EXPECT_EQ(*t->DateText(), "2024-03-05");
   EXPECT_EQ(*t->TimeText(), "13:07");
   EXPECT_EQ(*t->DateTimeText(), "2024-03-05, 13:07");
+  EXPECT_EQ(*t->SecondsText(), "2024-03-05 13:07:59");
+  EXPECT_FALSE(DateTime(1e12).SecondsText()) << "no calendar form";
   const auto c = t->ToCivil();
   EXPECT_EQ(c->second, 59);
 }

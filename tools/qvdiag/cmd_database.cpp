@@ -101,13 +101,7 @@ std::vector<uint8_t> EventsRecord(long long count, uint32_t now) {
 // "Scan completed (<date and time>)": the line that the engine's save logs
 // first, with code 1, and so always stores in the cycle's history record.
 std::string ScanCompletedText() {
-  const auto civil = qv::DateTime::Now().ToCivil();
-  char text[48] = "Scan completed ()";
-  if (civil) {
-    std::snprintf(text, sizeof text, "Scan completed (%04d-%02d-%02d %02d:%02d:%02d)", civil->year, civil->month,
-                  civil->day, civil->hour, civil->minute, civil->second);
-  }
-  return text;
+  return "Scan completed (" + qv::DateTime::Now().SecondsText().value_or("") + ")";
 }
 
 // Writes a database as the engine's save would leave it after its cycles:
