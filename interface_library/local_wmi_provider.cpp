@@ -52,18 +52,14 @@ class LocalConnection final : public WqlConnection {
 
   HResult ExecMethod(std::string_view objectPath, std::string_view method, const WmiObject* inParameters,
                      WmiObject& outParameters) override {
-    Result<WmiObjectPath> path = ParseWmiObjectPath(objectPath);
-    if (!path) return Fail(kWbemEInvalidObjectPath, path.GetStatus().Text());
-    const WmiClassDefinition* definition = config_->schema->Find(path->className);
-    if (!definition) return Fail(kWbemEInvalidClass, "no class " + path->className + " with methods");
-    const WmiMethodDefinition* signature = definition->FindMethod(method);
-    if (!signature) {
-      return Fail(kWbemEInvalidMethod, "class " + definition->Name() + " has no method " + std::string(method));
+    MethodTarget target;
+    if (const HResult found = ResolveMethod(*config_->schema, objectPath, method, inParameters, target);
+        found != kWbemSNoError) {
+      return found;
     }
-    if (signature->CheckInParameters(inParameters) != kWbemSNoError) {
-      return Fail(kWbemEInvalidMethodParameters, "the in-parameters do not fit " + definition->Name() + "." +
-                                                     signature->name);
-    }
+    const WmiObjectPath* path = &target.path;
+    const WmiClassDefinition* definition = target.definition;
+    const WmiMethodDefinition* signature = target.signature;
     const std::string name = definition->Name() + "." + signature->name;
     if (namespaceName_ == "root\\cimv2" && IsLocalServiceMethod(definition->Name(), signature->name)) {
       std::string detail;

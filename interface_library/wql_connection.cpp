@@ -26,4 +26,22 @@ HResult WqlConnection::CreateInstanceEnum(std::string_view className, std::int32
   return Open(std::move(*query), enumerator);
 }
 
+HResult WqlConnection::ResolveMethod(const WmiSchema& schema, std::string_view objectPath, std::string_view method,
+                                     const WmiObject* inParameters, MethodTarget& target) {
+  Result<WmiObjectPath> path = ParseWmiObjectPath(objectPath);
+  if (!path) return Fail(kWbemEInvalidObjectPath, path.GetStatus().Text());
+  const WmiClassDefinition* definition = schema.Find(path->className);
+  if (!definition) return Fail(kWbemEInvalidClass, "no class " + path->className + " with methods");
+  const WmiMethodDefinition* signature = definition->FindMethod(method);
+  if (!signature) {
+    return Fail(kWbemEInvalidMethod, "class " + definition->Name() + " has no method " + std::string(method));
+  }
+  if (signature->CheckInParameters(inParameters) != kWbemSNoError) {
+    return Fail(kWbemEInvalidMethodParameters, "the in-parameters do not fit " + definition->Name() + "." +
+                                                   signature->name);
+  }
+  target = MethodTarget{std::move(*path), definition, signature};
+  return kWbemSNoError;
+}
+
 }  // namespace qv

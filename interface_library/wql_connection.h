@@ -9,7 +9,9 @@
 #include <memory>
 #include <string_view>
 
+#include "interface_library/wmi_object_path.h"
 #include "interface_library/wmi_provider.h"
+#include "interface_library/wmi_schema.h"
 #include "interface_library/wql_query.h"
 
 namespace qv {
@@ -22,6 +24,19 @@ class WqlConnection : public WmiConnection {
                              std::unique_ptr<WmiEnumerator>& enumerator) override;
 
  protected:
+  // What a method call names: the object path, its class and the method's
+  // signature.
+  struct MethodTarget {
+    WmiObjectPath path;
+    const WmiClassDefinition* definition = nullptr;
+    const WmiMethodDefinition* signature = nullptr;
+  };
+  // Finds the class and method of a call in `schema` and checks the
+  // in-parameters against the signature; a failure answers its code through
+  // Fail (no such path, class or method, parameters that do not fit).
+  HResult ResolveMethod(const WmiSchema& schema, std::string_view objectPath, std::string_view method,
+                        const WmiObject* inParameters, MethodTarget& target);
+
   // The enumeration of a parsed query into `enumerator`, or a failure
   // (through Fail, so that FailureDetail says why).
   virtual HResult Open(WqlQuery query, std::unique_ptr<WmiEnumerator>& enumerator) = 0;
