@@ -1,0 +1,111 @@
+#include "console/framework/qt/row_tree_view.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace qv {
+namespace {
+
+// Keeps the style's width and takes the model's row height.
+class RowHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QVariant height = index.data(RowTreeModel::kRowHeightRole);
+    if (height.isValid()) size.setHeight(height.toInt());
+    return size;
+  }
+  // Radio rows: the item as usual, then a radio button over its check box.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() != 0 ||
+        index.data(RowTreeModel::kCheckTypeRole).toInt() != static_cast<int>(RowCheckType::kRadio)) {
+      return;
+    }
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+    const bool selected = item.state & QStyle::State_Selected;
+    painter->fillRect(box, selected ? item.palette.brush(QPalette::Highlight) : item.palette.brush(QPalette::Base));
+    QStyleOptionButton radio;
+    radio.rect = box;
+    radio.palette = item.palette;
+    radio.state = QStyle::State_Enabled | (item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, widget);
+  }
+};
+
+}  // namespace
+
+RowTreeView::RowTreeView(QWidget* parent) : QTreeView(parent) {
+  setUniformRowHeights(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setItemDelegate(new RowHeightDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  header()->setSectionsClickable(true);
+  connect(header(), &QHeaderView::sectionClicked, this, &RowTreeView::OnHeaderClicked);
+}
+
+void RowTreeView::SetRowModel(RowTreeModel* model) {
+  if (model_) disconnect(model_, nullptr, this, nullptr);
+  model_ = model;
+  setModel(model);
+  if (!model) return;
+  connect(model, &RowTreeModel::selectRequested, this, [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+  connect(model, &RowTreeModel::showRequested, this, [this](const QModelIndex& index) {
+    if (index.isValid()) scrollTo(index);
+  });
+  connect(model, &RowTreeModel::expandRequested, this, [this](const QModelIndex& index) {
+    if (!index.isValid()) {
+      expandAll();
+    } else {
+      expandRecursively(index);
+    }
+  });
+  connect(model, &RowTreeModel::headerSortRequested, this, &RowTreeView::SortAsHeader);
+}
+
+QString RowTreeView::FocusedCellText() const {
+  const QModelIndex index = currentIndex();
+  return index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+}
+
+void RowTreeView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_C && event->modifiers() == Qt::ControlModifier) {
+    emit copyRequested();
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void RowTreeView::OnHeaderClicked(int column) {
+  emit headerClicked(column);
+  if (!headerSorting_ || !model_) return;
+  if (column == sortColumn_) {
+    sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  } else {
+    sortColumn_ = column;
+    sortOrder_ = Qt::AscendingOrder;
+  }
+  SortAsHeader();
+}
+
+void RowTreeView::SortAsHeader() {
+  if (!model_ || sortColumn_ < 0) return;
+  header()->setSortIndicatorShown(true);
+  header()->setSortIndicator(sortColumn_, sortOrder_);
+  model_->sort(sortColumn_, sortOrder_);
+}
+
+}  // namespace qv
