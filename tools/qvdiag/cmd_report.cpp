@@ -79,7 +79,7 @@ int Report(const qvdiag::Args& args) {
   const qv::DynamicData* first = users ? model.FirstUser() : model.FirstDevice();
   for (const int code : codes) {
     // The stored audits are not read here: the audit codes count nothing.
-    qv::ReportingUnit unit(&model, nullptr, "");
+    qv::ReportingUnit unit(&model, nullptr, model.RegistrySettings().CurrencySymbol());
     unit.SplitServers = split;
     unit.ShowRatio = split && ratio;
     int result = 1;
