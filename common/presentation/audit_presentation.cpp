@@ -333,8 +333,8 @@ int AuditPresentation::Show(const Audit_Information* audit) {
         AddRow(s, 388 | (hasDisks ? kAuditRowGroup : 0), "Partitions", "(" + Num(head.partitions) + ")");
     int index = 0;
     for (const PK_WMI_LogicalDisks* d = hasDisks ? common->logicalDisks : nullptr; d != nullptr; d = d->next) {
-      const RowId r = AddRow(partitions, 400, AuditDiskCaption(*d), DriveTypeName(static_cast<std::int32_t>(d->driveType)),
-                             index++);
+      const std::string type = DriveTypeName(static_cast<std::int32_t>(d->driveType));
+      const RowId r = AddRow(partitions, 400, AuditDiskCaption(*d), type, index++);
       if (d->size != 0) {
         AddRow(r, 402, "Size", Mb(static_cast<double>(d->size), 2));
         AddRow(r, 403, "Free", Mb(static_cast<double>(d->freeSpace), 2));

@@ -26,9 +26,7 @@ std::shared_ptr<const Audit_Information> DatabaseAuditSource::LoadAuditInformati
     lastStatus_ = Status(StatusCode::kNotFound, "audit record", "no audit locator");
     return nullptr;
   }
-  for (const auto& [cachedLocator, audit] : cache_) {
-    if (cachedLocator == locator) return audit;
-  }
+  if (const auto found = index_.find(locator); found != index_.end()) return found->second->second;
   ++reads_;
   auto read = ReadAuditRecord(reader_, locator, recordSize);
   if (!read) {
@@ -39,6 +37,7 @@ std::shared_ptr<const Audit_Information> DatabaseAuditSource::LoadAuditInformati
   std::shared_ptr<const Audit_Information> audit(std::move(read.Value()));
   if (limit_ > 0) {
     cache_.emplace_front(locator, audit);
+    index_[locator] = cache_.begin();
     Trim();
   }
   return audit;
@@ -51,7 +50,10 @@ void DatabaseAuditSource::SetLimit(int limit) {
 
 void DatabaseAuditSource::Trim() {
   const std::size_t keep = limit_ > 0 ? static_cast<std::size_t>(limit_) : 0;
-  while (cache_.size() > keep) cache_.pop_back();
+  while (cache_.size() > keep) {
+    index_.erase(cache_.back().first);
+    cache_.pop_back();
+  }
 }
 
 }  // namespace qv

@@ -17,8 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "common/presentation/audit_source.h"
@@ -47,7 +48,10 @@ class DatabaseAuditSource : public AuditSource {
   void SetLimit(int limit);
   int Limit() const { return limit_; }
   // Drops every cached audit (callers keep theirs).
-  void Clear() { cache_.clear(); }
+  void Clear() {
+    cache_.clear();
+    index_.clear();
+  }
   std::size_t CachedCount() const { return cache_.size(); }
   // Records read from the database (cache hits not counted).
   std::uint64_t ReadCount() const { return reads_; }
@@ -60,7 +64,10 @@ class DatabaseAuditSource : public AuditSource {
 
   StoredRecordReader reader_;
   int limit_;
-  std::deque<std::pair<std::uint64_t, std::shared_ptr<const Audit_Information>>> cache_;
+  // Newest first, found by locator through the index.
+  using Entry = std::pair<std::uint64_t, std::shared_ptr<const Audit_Information>>;
+  std::list<Entry> cache_;
+  std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index_;
   std::uint64_t reads_ = 0;
   Status lastStatus_;
 };

@@ -131,7 +131,7 @@ TEST_F(AuditPresentationTest, ListsAndTheirGroups) {
     s->startMode = 2;
     s->started = 1;
   }
-  c.services->caption = nullptr;  // a caption that differs from the display name shows
+  ReplaceAuditText(c.services->caption, nullptr);  // a caption that differs from the display name shows
   test::AddDisk(*audit, "C:", "System", 100000, 40000);
   test::AddDisk(*audit, "E:", "", 0, 0);
   PK_WMI_CPU* cpu = AppendNode(c.processors);
