@@ -56,6 +56,19 @@ bool ReadIPv4(std::string_view text, uint32_t& address) {
   return at == text.size();
 }
 
+// A search that ends in a "*" group without "::" and with fewer than eight
+// groups ("fe80:*") stands for every address that begins so: the "*" fills
+// the groups left ("fe80:*:*:*:*:*:*:*"). Other patterns stay as they are.
+std::string ExpandTrailingWildcard(std::string_view pattern) {
+  std::string out(pattern);
+  if (out.find("::") != std::string::npos) return out;
+  if (out != "*" && (out.size() < 2 || out.compare(out.size() - 2, 2, ":*") != 0)) return out;
+  std::size_t groups = 1;
+  for (const char c : out) groups += c == ':' ? 1 : 0;
+  for (; groups < 8; ++groups) out += ":*";
+  return out;
+}
+
 }  // namespace
 
 std::vector<uint32_t> Audit_Information::MatchIPv4Addresses(uint32_t value, uint32_t mask) const {
@@ -74,7 +87,8 @@ std::vector<uint32_t> Audit_Information::MatchIPv4Addresses(uint32_t value, uint
   return found;
 }
 
-std::vector<std::string> Audit_Information::MatchIPv6Addresses(std::string_view pattern) const {
+std::vector<std::string> Audit_Information::MatchIPv6Addresses(std::string_view search) const {
+  const std::string pattern = ExpandTrailingWildcard(search);
   std::vector<std::string> found;
   const std::string main = IPv6Text();
   if (!main.empty() && MatchIPv6Pattern(main, pattern)) found.push_back(main);

@@ -46,7 +46,11 @@ TEST(AuditAddressMatching, IPv6ByPattern) {
   auto audit = test::MakeAudit();
   test::AddAdapter(*audit, "LAN", "10.0.0.5;fe80::1;fe80::2", 1);
   test::AddAdapter(*audit, "other", "2001:db8::7", 2);
+  test::AddAdapter(*audit, "long", "fe80::1:2;fe81::1", 3);
+  // A trailing "*" group stands for the groups left; "::*" for the last one.
+  EXPECT_EQ(audit->MatchIPv6Addresses("fe80:*"), (std::vector<std::string>{"fe80::1", "fe80::2", "fe80::1:2"}));
   EXPECT_EQ(audit->MatchIPv6Addresses("fe80::*"), (std::vector<std::string>{"fe80::1", "fe80::2"}));
+  EXPECT_EQ(audit->MatchIPv6Addresses("*").size(), 5u);
   // The audit's own address comes first once it is set.
   // Each half of the stored address is a little-endian 64-bit number.
   audit->Common()->ipv6[1] = 0x20010DB8;

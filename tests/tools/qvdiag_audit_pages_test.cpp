@@ -96,7 +96,7 @@ TEST_F(QvdiagAuditPages, MatchAddressesOverEveryAudit) {
   auto r = Qvdiag({"audit-match", db_, "--ipv4", "10.1.2.*"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "device=device2 address=10.1.2.3\ndevice=device2 address=10.1.2.9\nmatches=2\n");
-  r = Qvdiag({"audit-match", db_, "--ipv6", "fe80::*"});
+  r = Qvdiag({"audit-match", db_, "--ipv6", "fe80:*"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "device=device2 address=fe80::2\ndevice=device2 address=fe80::1\nmatches=2\n");
   r = Qvdiag({"audit-match", db_, "--mac", "00-1C-4A-0B-BB-0*"});
