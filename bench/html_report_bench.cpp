@@ -1,9 +1,9 @@
 // The domain report over 50,000 devices and a page with one row per device.
 //
 // BM_ReportTableCodes gathers and writes every report table code through
-// HTMLEngine (audit facts read through a reader that caches them, or that
-// builds them again for every record, to show the cost of a cold audit
-// cache). BM_DevicePage writes a page with one row per device (name,
+// HTMLEngine, the audit codes from one stored audit per device in a real
+// database file, read through the audit source with its cache on (every
+// audit read once) or off (read again for every audit code). BM_DevicePage writes a page with one row per device (name,
 // description, addresses, OS) through WriteCell with every text escaped, and
 // in the same run writes the same bytes with fwrite in 64-KiB blocks: the
 // counters give both times, their ratio (goal: within 5), MB/s, the peak
@@ -22,8 +22,15 @@
 #include <vector>
 
 #include "common/base/text_tools.h"
+#include "common/base/time_tag.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/database/ydb_format.h"
+#include "common/database/ydb_writer.h"
+#include "common/presentation/audit_report_reader.h"
+#include "common/presentation/database_audit_source.h"
 #include "common/presentation/html_engine.h"
 #include "common/presentation/reporting_unit.h"
+#include "common/records/audit_information.h"
 #include "common/records/dynamic_data.h"
 
 namespace {
@@ -62,36 +69,55 @@ const std::vector<std::unique_ptr<qv::DynamicData>>& Devices() {
   return devices;
 }
 
-qv::ReportAuditFacts MakeFacts(std::uint32_t id) {
-  qv::ReportAuditFacts f;
-  f.partitions = static_cast<std::int8_t>(1 + id % 4);
-  f.installableMemoryMb = static_cast<std::int16_t>(8192 + id % 8);
-  f.physicalCores = static_cast<std::uint8_t>(2 + id % 6);
-  f.processorMhz = static_cast<std::uint16_t>(2000 + id % 1500);
-  f.processorName = "CPU model " + std::to_string(id % 12);
-  f.osInstallDate = 20200101 + id % 28;
-  f.processingCores = static_cast<std::int8_t>(4 + id % 8);
-  return f;
+std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+// One stored audit per device in a database file of its own, written once:
+// the devices' records point at them as the engine's save leaves them.
+struct StoredAudits {
+  std::string path = TempPath("qv_html_report_bench.ydb");
+  qv::YDB_DataBaseEngine database;
+  bool ok = false;
+
+  StoredAudits() {
+    std::filesystem::remove(path);
+    qv::YDB_DataBaseEngine writer;
+    if (qv::CreateStandardDatabase(writer, path, {}) <= 0) return;
+    for (const auto& d : Devices()) {
+      const std::uint32_t id = d->recordId;
+      qv::Audit_Information audit;
+      audit.head.time = qv::TimeTag::Pack(qv::DateTime(45000.0 + id % 300));
+      audit.head.partitions = static_cast<std::uint8_t>(1 + id % 4);
+      audit.head.installableMemoryMB = static_cast<std::uint16_t>(8192 + id % 8);
+      audit.head.cores = static_cast<std::uint8_t>(2 + id % 6);
+      audit.head.clockMHz = static_cast<std::uint16_t>(2000 + id % 1500);
+      audit.head.installDate = 20200101 + id % 28;
+      audit.head.logicalProcessors = static_cast<std::int8_t>(4 + id % 8);
+      audit.texts[0] = "CPU model " + std::to_string(id % 12);
+      audit.texts[1] = "GenuineIntel";
+      audit.texts[4] = "Model " + std::to_string(id % 30);
+      audit.texts[5] = "Vendor " + std::to_string(id % 7);
+      audit.BuildAuditBlock(0x1FF);
+      const std::vector<std::uint8_t> record = audit.StoredRecord();
+      const std::int64_t locator =
+          writer.InsertRecord(qv::kYdbTableAudit, const_cast<std::uint8_t*>(record.data()), record.size());
+      if (locator <= 0) return;
+      d->auditLocator = static_cast<std::uint64_t>(locator);
+      d->auditLength = static_cast<std::uint32_t>(record.size());
+    }
+    if (writer.Close(false) <= 0) return;
+    ok = database.Open(path, false) > 0;
+  }
+  ~StoredAudits() {
+    database.Close(true);
+    std::filesystem::remove(path);
+  }
+};
+
+StoredAudits& Audits() {
+  static StoredAudits audits;
+  return audits;
 }
 
-// Facts built once per device and then served from memory.
-struct CachedAudits : qv::ReportAuditReader {
-  std::optional<qv::ReportAuditFacts> AuditFacts(const qv::DynamicData& record) override {
-    auto it = cache.find(record.recordId);
-    if (it == cache.end()) it = cache.emplace(record.recordId, MakeFacts(record.recordId)).first;
-    return it->second;
-  }
-  std::map<std::uint32_t, qv::ReportAuditFacts> cache;
-};
-
-// Facts built again for every request.
-struct UncachedAudits : qv::ReportAuditReader {
-  std::optional<qv::ReportAuditFacts> AuditFacts(const qv::DynamicData& record) override {
-    return MakeFacts(record.recordId);
-  }
-};
-
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 long PeakRssKb() {
   rusage usage{};
@@ -107,17 +133,23 @@ long CurrentRssKb() {
 }
 
 void BM_ReportTableCodes(benchmark::State& state) {
+  // Audit cache on: every audit stays cached after its first read; off:
+  // every audit code reads and parses every device's record again.
   const bool cached = state.range(0) != 0;
   const auto& devices = Devices();
+  StoredAudits& stored = Audits();
+  if (!stored.ok) {
+    state.SkipWithError("stored audits not written");
+    return;
+  }
   const std::string path = TempPath("qv_html_report_bench.html");
-  CachedAudits cache;
-  UncachedAudits direct;
-  qv::ReportAuditReader& audits = cached ? static_cast<qv::ReportAuditReader&>(cache) : direct;
+  qv::DatabaseAuditSource source(stored.database, cached ? kDevices : 0);
+  qv::AuditReportReader audits(source);
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     qv::HTMLEngine writer;
     writer.Open(path, "Domain report", true, "");
-    for (int code : {2, 6, 7, 8, 10, 13, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 32, 41, 45, 46}) {
+    for (int code : {2, 6, 7, 8, 10, 13, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35, 41, 45, 46}) {
       qv::ReportingUnit unit(nullptr, &audits, "EUR");
       unit.SplitServers = true;
       unit.ShowRatio = true;
@@ -129,6 +161,7 @@ void BM_ReportTableCodes(benchmark::State& state) {
     bytes = std::filesystem::file_size(path);
   }
   state.counters["devices"] = kDevices;
+  state.counters["audit_reads"] = static_cast<double>(source.ReadCount());
   state.counters["page_bytes"] = static_cast<double>(bytes);
   state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
   std::filesystem::remove(path);

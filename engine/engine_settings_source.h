@@ -26,6 +26,7 @@ class EngineSettingsSource : public RegistrySettingsSource {
   std::int32_t SmtpLogin() const override { return server_.Settings().smtpLogin; }
   std::string DeviceFolderTemplate() const override { return server_.Settings().prefixDeviceFolders; }
   std::string UserFolderTemplate() const override { return server_.Settings().prefixUserFolders; }
+  std::string CurrencySymbol() const override { return server_.Settings().currencySymbol; }
 
   EngineRegistryServer& Server() { return server_; }
   const EngineRegistryServer& Server() const { return server_; }

@@ -1,6 +1,6 @@
 // RegistrySettingsSource: what the model needs of the installation's
 // service settings (the registry key's "\Service" and "\Commit" values):
-// the mail settings' login and the two folder templates. The model owns one
+// the mail settings' login, the two folder templates and the currency symbol. The model owns one
 // such object; the database layer supplies the real one that reads the
 // registry key (installed with SetRegistrySettingsFactory at program start),
 // and without it the model uses DefaultRegistrySettings, which holds the
@@ -35,6 +35,9 @@ class RegistrySettingsSource {
   virtual std::int32_t SmtpLogin() const = 0;
   virtual std::string DeviceFolderTemplate() const = 0;
   virtual std::string UserFolderTemplate() const = 0;
+  // The unit of the report's money columns (the "CurrencySymbol" setting).
+  // Sources that hold no such setting answer an empty text.
+  virtual std::string CurrencySymbol() const { return {}; }
 };
 
 // The defaults, changed only by its setters; Run reads nothing and answers 0.
@@ -45,17 +48,20 @@ class DefaultRegistrySettings : public RegistrySettingsSource {
   std::int32_t SmtpLogin() const override { return smtpLogin_; }
   std::string DeviceFolderTemplate() const override { return deviceTemplate_; }
   std::string UserFolderTemplate() const override { return userTemplate_; }
+  std::string CurrencySymbol() const override { return currencySymbol_; }
 
   const std::string& Server() const { return server_; }
   void SetSmtpLogin(std::int32_t id) { smtpLogin_ = id; }
   void SetDeviceFolderTemplate(std::string text) { deviceTemplate_ = std::move(text); }
   void SetUserFolderTemplate(std::string text) { userTemplate_ = std::move(text); }
+  void SetCurrencySymbol(std::string text) { currencySymbol_ = std::move(text); }
 
  private:
   std::string server_ = ".";
   std::int32_t smtpLogin_ = 0;
   std::string deviceTemplate_ = kDefaultDeviceFolderTemplate;
   std::string userTemplate_ = kDefaultUserFolderTemplate;
+  std::string currencySymbol_;
 };
 
 using RegistrySettingsFactory = std::function<std::unique_ptr<RegistrySettingsSource>(const std::string& server)>;

@@ -170,6 +170,20 @@ class Audit_Information {
   // The common's IPv6 address; "" without a common or for all zeros.
   std::string IPv6Text() const;
 
+  // The address tracker's search (audit_address_matching.cpp): every
+  // address of the audit that matches, the main address first (when it
+  // matches), then each network adapter's in list order. Equal addresses may
+  // repeat. IPv4: (address & mask) == value; an adapter piece that is not
+  // four decimal numbers is no address. IPv6: by MatchIPv6Pattern, a search
+  // ending in a "*" group without "::" ("fe80:*") matching every address
+  // that begins with its groups. MAC: each
+  // 32-bit half (address & mask) == value; adapters with MAC 0 or all ones
+  // never match.
+  std::vector<uint32_t> MatchIPv4Addresses(uint32_t value, uint32_t mask) const;
+  std::vector<std::string> MatchIPv6Addresses(std::string_view search) const;
+  std::vector<uint64_t> MatchMACAddresses(uint32_t maskLow, uint32_t maskHigh, uint32_t valueLow,
+                                          uint32_t valueHigh) const;
+
  private:
   std::optional<AuditItemListWriter> block_;
   std::unique_ptr<PK_WMI_Common> ownedCommon_;

@@ -16,6 +16,8 @@ std::string RegistrySettingsAdapter::DeviceFolderTemplate() const { return serve
 
 std::string RegistrySettingsAdapter::UserFolderTemplate() const { return server_.Settings().prefixUserFolders; }
 
+std::string RegistrySettingsAdapter::CurrencySymbol() const { return server_.Settings().currencySymbol; }
+
 void InstallRegistrySettings() {
   SetRegistrySettingsFactory(
       [](const std::string& server) -> std::unique_ptr<RegistrySettingsSource> {

@@ -2,7 +2,7 @@
 // (RegistrySettingsSource) over the registry key that RegistryServer reads.
 // The records library cannot reach the registry key itself; a program calls
 // InstallRegistrySettings() once at start, and from then on every new model
-// reads its mail login and folder templates from the installation's
+// reads its mail login, folder templates and currency symbol from the installation's
 // "\Service" and "\Commit" values.
 //
 // An adapter belongs to the model that owns it and is used by one thread at a
@@ -30,6 +30,7 @@ class RegistrySettingsAdapter : public RegistrySettingsSource {
   std::int32_t SmtpLogin() const override;
   std::string DeviceFolderTemplate() const override;
   std::string UserFolderTemplate() const override;
+  std::string CurrencySymbol() const override;
 
   // The settings object underneath (the whole set, its log, Write).
   RegistryServer& Server() { return server_; }

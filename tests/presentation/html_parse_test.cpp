@@ -14,7 +14,12 @@
 
 #include "common/base/text_tools.h"
 #include "common/presentation/event_texts.h"
+#include "common/model/engine_data.h"
 #include "common/presentation/html_engine.h"
+#include "common/presentation/monitor_list_pages.h"
+#include "common/presentation/rich_text_page.h"
+#include "common/presentation/summary_pages.h"
+#include "common/records/domain_work_group.h"
 #include "common/presentation/reporting_unit.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
@@ -189,6 +194,81 @@ TEST_F(HtmlParse, EventHtmlAndDescriptionsCarryHostileNamesAsText) {
   // The plain renderings read the names as they were.
   EXPECT_NE(plain.find("<script>alert(1)</script>"), std::string::npos);
   EXPECT_NE(plain.find("\"x' <y>"), std::string::npos);
+}
+
+TEST_F(HtmlParse, SummaryPagesCarryHostileNamesAsText) {
+  // Every name the pages show comes from outside: monitors, responses,
+  // devices, users, domains and event texts.
+  EngineData model;
+  model.AppendDomain(std::make_unique<DomainWorkGroup>(kHostile[1].c_str(), 3, nullptr));
+  std::vector<std::int32_t> targets = {0};
+  for (std::size_t i = 0; i < kHostile.size(); ++i) {
+    const std::string& name = kHostile[i];
+    const auto id = static_cast<std::int16_t>(10 + i);
+    auto monitor = std::make_unique<MonitorObject>();
+    monitor->Image().id = id;
+    monitor->Image().kind = kMonitorKindWmi;
+    monitor->SetName(name);
+    monitor->SetQueryText("SELECT * FROM T WHERE N='" + name + "'");
+    monitor->SetLocation(name);
+    model.InsertMonitorAtHead(std::move(monitor));
+    auto response = std::make_unique<ResponseObject>();
+    response->Image().id = static_cast<std::int16_t>(id + 20);
+    response->Image().kind = kResponseKindMail;
+    response->Image().options |= kResponseOwnMailServer;
+    response->SetName(name);
+    response->SetTargets(name);
+    response->SetMailServerName(name);
+    model.InsertResponseAtHead(std::move(response));
+    auto node = test::MakeNode(static_cast<std::uint8_t>(i % 2), static_cast<std::uint32_t>(100 + i), name.c_str(), 3);
+    node->monitorIds[0] = id;
+    node->responseIds[0] = static_cast<std::int16_t>(id + 20);
+    node->basic.openEvents = 1;
+    model.AppendNode(std::move(node));
+    targets.push_back(static_cast<std::int32_t>(100 + i));
+    auto event = std::make_unique<EventObject>(id, static_cast<std::uint32_t>(100 + i), false, kMonitorKindWmi);
+    event->SetText(name);
+    model.Events().push_back(std::move(event));
+  }
+  targets.push_back(static_cast<std::int32_t>(0x80000003u));
+  targets[0] = static_cast<std::int32_t>(targets.size() - 1);
+
+  HTMLEngine writer;
+  ASSERT_EQ(writer.Open(Path(), TextTools::EscapeHtml(kHostile[0]), true, ""), 1);
+  for (std::size_t i = 0; i < kHostile.size(); ++i) {
+    const auto id = static_cast<std::int16_t>(10 + i);
+    RichTextPage page;
+    WriteMonitorSummary(model.FindMonitor(id, false, false, true), page, &model);
+    WriteResponseSummary(model.FindResponse(static_cast<std::int16_t>(id + 20), true), page, true, &model);
+    WriteRichTextPage(writer, page);
+
+    TreeRowRecord nodeRow;
+    nodeRow.flags = 32;
+    nodeRow.record = model.FindNodeByName(nullptr, kHostile[i], kAnyDomainId, true);
+    ASSERT_NE(nodeRow.record, nullptr);
+    ASSERT_EQ(WriteMonitorListPage(nodeRow, page, model), 1);
+    WriteRichTextPage(writer, page);
+
+    TreeRowRecord eventRow;
+    eventRow.flags = 128;
+    eventRow.record = model.Events()[i].get();
+    WriteMonitorListPage(eventRow, page, model);
+    WriteRichTextPage(writer, page);
+  }
+  RichTextPage page;
+  WriteAssignedTargets(page, "Targets of " + kHostile[2], &targets, model);
+  WriteRichTextPage(writer, page);
+  writer.WriteLine(writer.FooterText(), false);
+  ASSERT_EQ(writer.Close(false), 1);
+
+  const std::string bytes = test::ReadFile(Path());
+  ExpectCleanPage(bytes, false);
+  const ParsedPage parsed = Parse(bytes);
+  for (const std::string& name : kHostileRead) EXPECT_NE(parsed.text.find(name), std::string::npos) << name;
+  EXPECT_EQ(bytes.find("<script>"), std::string::npos);
+  EXPECT_EQ(bytes.find("<y>"), std::string::npos);
+  EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+  EXPECT_EQ(bytes.find('\xFF'), std::string::npos);
 }
 
 }  // namespace

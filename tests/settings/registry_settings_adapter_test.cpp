@@ -49,7 +49,8 @@ TEST_F(RegistrySettingsAdapterTest, ModelsReadTheServiceSettingsOnceInstalled) {
   Put(kService, Settings({{"SMTP_Login", RegistryValue::Int32(12)},
                           {"Prefix_DeviceFolders", RegistryValue::String("Nodes/[%W]/[%D]/")}}));
   Put(kCommit, Settings({{"SMTP_Login", RegistryValue::Int32(14)},
-                         {"Prefix_UserFolders", RegistryValue::String("People/[%D]@[%W]/")}}));
+                         {"Prefix_UserFolders", RegistryValue::String("People/[%D]@[%W]/")},
+                         {"CurrencySymbol", RegistryValue::String("CHF")}}));
 
   EngineData model;
   ASSERT_NE(dynamic_cast<RegistrySettingsAdapter*>(&model.RegistrySettings()), nullptr);
@@ -63,6 +64,7 @@ TEST_F(RegistrySettingsAdapterTest, ModelsReadTheServiceSettingsOnceInstalled) {
   EXPECT_EQ(model.RegistrySettings().SmtpLogin(), 14);
   EXPECT_EQ(model.RegistrySettings().DeviceFolderTemplate(), "Nodes/[%W]/[%D]/");
   EXPECT_EQ(model.RegistrySettings().UserFolderTemplate(), "People/[%D]@[%W]/");
+  EXPECT_EQ(model.RegistrySettings().CurrencySymbol(), "CHF");
 
   // The model's own texts use them.
   model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 3, nullptr));
@@ -75,6 +77,7 @@ TEST_F(RegistrySettingsAdapterTest, ModelsReadTheServiceSettingsOnceInstalled) {
   ASSERT_EQ(model.RegistrySettings().Run(false), 1);
   EXPECT_EQ(model.RegistrySettings().SmtpLogin(), 12);
   EXPECT_EQ(model.RegistrySettings().UserFolderTemplate(), kDefaultUserFolderTemplate);
+  EXPECT_EQ(model.RegistrySettings().CurrencySymbol(), SystemCurrencySymbol());
 }
 
 TEST_F(RegistrySettingsAdapterTest, AFailedReadLeavesTheDefaults) {

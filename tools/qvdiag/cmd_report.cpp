@@ -8,6 +8,9 @@
 
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/presentation/audit_report_reader.h"
+#include "common/presentation/database_audit_source.h"
 #include "common/presentation/html_engine.h"
 #include "common/presentation/reporting_unit.h"
 #include "common/records/dynamic_data.h"
@@ -70,6 +73,14 @@ int Report(const qvdiag::Args& args) {
 
   qv::EngineData model;
   if (!qvdiag::MountForCommand("report", database, model)) return 1;
+  // The audit codes read each device's newest stored audit.
+  qv::YDB_DataBaseEngine auditDatabase;
+  if (const int32_t opened = auditDatabase.Open(database, false); opened <= 0) {
+    std::cerr << "qvdiag report: " << database << " could not be opened (code " << opened << ")\n";
+    return 1;
+  }
+  qv::DatabaseAuditSource auditSource(auditDatabase);
+  qv::AuditReportReader audits(auditSource);
 
   qv::HTMLEngine writer;
   if (html && writer.Open(htmlFile, "Domain report", true, "") != 1) {
@@ -78,8 +89,7 @@ int Report(const qvdiag::Args& args) {
   }
   const qv::DynamicData* first = users ? model.FirstUser() : model.FirstDevice();
   for (const int code : codes) {
-    // The stored audits are not read here: the audit codes count nothing.
-    qv::ReportingUnit unit(&model, nullptr, "");
+    qv::ReportingUnit unit(&model, &audits, model.RegistrySettings().CurrencySymbol());
     unit.SplitServers = split;
     unit.ShowRatio = split && ratio;
     int result = 1;

@@ -1,8 +1,6 @@
 // qvdiag summary: the rich-text summary page of a monitor, a response, a device or user,
 // or an event, or the page of a monitor's assigned targets, from a database, line by line with its
 // formatting; optionally also as an HTML page with the lines escaped.
-#include <fmt/format.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/html_engine.h"
 #include "common/presentation/monitor_list_pages.h"
+#include "common/presentation/rich_text_page.h"
 #include "common/presentation/summary_pages.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -22,51 +21,11 @@
 
 namespace {
 
-struct Line {
-  std::string text;
-  qv::RichTextStyle style;
-  int size;
-  qv::RichColour colour;
-  int indent;
-  bool bullet;
-};
-
-// Keeps the page's lines with their formatting.
-class CollectingSink : public qv::RichTextSink {
- public:
-  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
-  qv::RichTextStyle Style() const override { return style_; }
-  void SetFirstIndent(int points) override { indent_ = points; }
-  void SetBulletNumbering(bool on) override { bullet_ = on; }
-  void SetColour(qv::RichColour colour) override { colour_ = colour; }
-  qv::RichColour Colour() const override { return colour_; }
-  void SetPointSize(int points) override { size_ = points; }
-  int PointSize() const override { return size_; }
-  void SetFontName(std::string_view) override {}
-  void AddLine(std::string_view line) override {
-    lines.push_back({std::string(line), style_, size_, colour_, indent_, bullet_});
-  }
-  void Clear() override { lines.clear(); }
-  void SetBackground(qv::RichBackground background) override { this->background = background; }
-
-  std::vector<Line> lines;
-  qv::RichBackground background;
-
- private:
-  qv::RichTextStyle style_;
-  qv::RichColour colour_;
-  int indent_ = 0;
-  bool bullet_ = false;
-  int size_ = 10;
-};
-
-std::string Hex(qv::RichColour c) { return fmt::format("{:02X}{:02X}{:02X}", c.red, c.green, c.blue); }
-
 std::string BackgroundText(const qv::RichBackground& b) {
   switch (b.role) {
     case qv::RichBackgroundRole::kWindow: return "window";
     case qv::RichBackgroundRole::kButtonFace: return "buttonface";
-    default: return Hex(b.colour);
+    default: return qv::RichColourHex(b.colour);
   }
 }
 
@@ -98,7 +57,7 @@ int Summary(const qvdiag::Args& args) {
 
   qv::EngineData model;
   if (!qvdiag::MountForCommand("summary", database, model)) return 1;
-  CollectingSink sink;
+  qv::RichTextPage sink;
   std::string title;
   if (monitor) {
     const auto id = static_cast<std::int16_t>(ParseId(monitorText, "monitor id"));
@@ -168,11 +127,12 @@ int Summary(const qvdiag::Args& args) {
     title = m->GetName();
     qv::WriteAssignedTargets(sink, "Targets of " + m->GetName(), &list, model);
   }
-  std::cout << "background=" << BackgroundText(sink.background) << "\n";
-  for (const Line& line : sink.lines) {
+  std::cout << "background=" << BackgroundText(sink.Background()) << "\n";
+  for (const qv::RichTextLine& line : sink.Lines()) {
     std::cout << "line=" << qv::TextTools::ReplaceAll(line.text, "\n", "\\n") << " bold=" << line.style.bold
-              << " italic=" << line.style.italic << " underline=" << line.style.underline << " size=" << line.size
-              << " colour=" << Hex(line.colour) << " indent=" << line.indent << " bullet=" << line.bullet << "\n";
+              << " italic=" << line.style.italic << " underline=" << line.style.underline
+              << " size=" << line.pointSize << " colour=" << qv::RichColourHex(line.colour)
+              << " indent=" << line.firstIndent << " bullet=" << line.bullet << "\n";
   }
   if (html) {
     qv::HTMLEngine writer;
@@ -180,14 +140,7 @@ int Summary(const qvdiag::Args& args) {
       std::cerr << "qvdiag summary: cannot create " << htmlFile << "\n";
       return 1;
     }
-    for (const Line& line : sink.lines) {
-      std::string text = qv::TextTools::EscapeHtml(line.text);
-      if (line.style.bold) text = "<b>" + text + "</b>";
-      if (line.style.italic) text = "<i>" + text + "</i>";
-      if (line.style.underline) text = "<u>" + text + "</u>";
-      if (line.bullet) text = "&bull; " + text;
-      writer.WriteLine(writer.SpanText(text, "color: #" + Hex(line.colour) + ";", "", ""), true);
-    }
+    qv::WriteRichTextPage(writer, sink);
     writer.WriteLine(writer.FooterText(), false);
     const int closed = writer.Close(false);
     std::cout << "html=" << htmlFile << " close=" << closed << "\n";

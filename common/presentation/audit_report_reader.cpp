@@ -1,0 +1,38 @@
+#include "common/presentation/audit_report_reader.h"
+
+#include <cstdint>
+
+#include "common/presentation/audit_source.h"
+#include "common/records/audit_information.h"
+#include "common/records/dynamic_data.h"
+
+namespace qv {
+
+std::optional<ReportAuditFacts> AuditReportReader::AuditFacts(const DynamicData& record) {
+  if (record.auditLocator == 0) return std::nullopt;
+  const auto audit = audits_.LoadAuditInformation(static_cast<std::uint32_t>(record.auditLocator),
+                                                  static_cast<std::uint32_t>(record.auditLocator >> 32),
+                                                  record.auditLength);
+  if (audit == nullptr) return std::nullopt;
+  const AuditHead& head = audit->head;
+  ReportAuditFacts facts;
+  facts.partitions = static_cast<std::int8_t>(head.partitions);
+  facts.installableMemoryMb = static_cast<std::int16_t>(head.installableMemoryMB);
+  facts.physicalCores = head.cores;
+  facts.processorMhz = head.clockMHz;
+  facts.processorName = audit->texts[0];
+  facts.processorVendor = audit->texts[1];
+  facts.osInstallDate = head.installDate;
+  facts.systemId = audit->texts[3];
+  facts.systemModel = audit->texts[4];
+  facts.systemVendor = audit->texts[5];
+  facts.processingCores = head.logicalProcessors;
+  if (const PK_WMI_Common* common = audit->Common()) {
+    facts.antivirusState = common->antivirusState;
+    facts.antispywareState = common->antispywareState;
+    facts.firewallState = common->firewallState;
+  }
+  return facts;
+}
+
+}  // namespace qv

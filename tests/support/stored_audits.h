@@ -1,0 +1,31 @@
+// Stored audits for tests: audit records written into a real database file
+// the way the engine's save leaves them (head and block as one record of the
+// audit table, each naming the device's previous audit), and a device record
+// pointed at the newest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/database/ydb_database_engine.h"
+#include "common/records/audit_information.h"
+#include "platform/status.h"
+
+namespace qv::test {
+
+// Builds the audit's block (all sections) and appends its record to the
+// audit table of a database open for writing, naming `previous` as the
+// device's previous audit. Answers the record's locator (negative: the
+// insert's code); `size` gets the record's size.
+int64_t InsertAudit(YDB_DataBaseEngine& database, Audit_Information& audit, uint64_t previous,
+                    uint32_t* size = nullptr);
+
+// Stores `audits` (oldest first) for the device named `device` in the
+// database file (as made by qvdiag ydb-create) and points the device record
+// at the newest, with its size and count.
+Status StoreDeviceAudits(const std::string& database, const std::string& device,
+                         const std::vector<Audit_Information*>& audits);
+
+}  // namespace qv::test

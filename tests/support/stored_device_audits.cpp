@@ -1,0 +1,42 @@
+#include "tests/support/stored_audits.h"
+
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/records/dynamic_data.h"
+
+namespace qv::test {
+
+Status StoreDeviceAudits(const std::string& database, const std::string& device,
+                         const std::vector<Audit_Information*>& audits) {
+  EngineData model;
+  std::string log;
+  MountOutcome outcome;
+  if (MountDatabaseFile(database, "test", model, MountOptions{}, log, outcome) <= 0) {
+    return Status(StatusCode::kIo, database, "cannot mount");
+  }
+  DynamicData* record = model.FindNodeByName(nullptr, device, kAnyDomainId, true);
+  if (record == nullptr) return Status(StatusCode::kNotFound, device, "no device");
+  YDB_DataBaseEngine engine;
+  if (engine.Open(database, true) <= 0) return Status(StatusCode::kIo, database, "cannot open for writing");
+  uint64_t newest = 0;
+  uint32_t size = 0;
+  for (Audit_Information* audit : audits) {
+    const int64_t locator = InsertAudit(engine, *audit, newest, &size);
+    if (locator <= 0) return Status(StatusCode::kIo, database, "audit insert failed: " + std::to_string(locator));
+    newest = static_cast<uint64_t>(locator);
+  }
+  const uint64_t own = record->locator;
+  record->auditLocator = newest;
+  record->auditLength = size;
+  record->auditCount += static_cast<uint32_t>(audits.size());
+  const auto bytes = record->ToBytes();
+  if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), own); rc <= 0) {
+    return Status(StatusCode::kIo, database, "device update failed: " + std::to_string(rc));
+  }
+  if (const int32_t rc = engine.Close(false); rc <= 0) {
+    return Status(StatusCode::kIo, database, "close failed: " + std::to_string(rc));
+  }
+  return Status::Ok();
+}
+
+}  // namespace qv::test

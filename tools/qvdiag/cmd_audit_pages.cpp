@@ -1,0 +1,264 @@
+// qvdiag audit-tree, audit-graph and audit-match: a device's stored audits as
+// the device window's audit page shows them, the history graph of one audit
+// row, and the address tracker's search over every stored audit.
+#include <fmt/format.h>
+
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/base/ipv4_pattern.h"
+#include "common/base/mac_address.h"
+#include "common/base/time_tag.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/model/engine_data.h"
+#include "common/presentation/audit_presentation.h"
+#include "common/presentation/database_audit_source.h"
+#include "common/presentation/graph_engine.h"
+#include "common/presentation/order_poster.h"
+#include "common/records/audit_information.h"
+#include "common/records/dynamic_data.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
+#include "tools/qvdiag/output_text.h"
+
+namespace {
+
+// A mounted database with its audit table open for reading.
+struct AuditDatabase {
+  qv::EngineData model;
+  qv::YDB_DataBaseEngine database;
+  std::unique_ptr<qv::DatabaseAuditSource> audits;
+
+  bool Open(const std::string& command, const std::string& path) {
+    if (!qvdiag::MountForCommand(command, path, model)) return false;
+    if (const int32_t opened = database.Open(path, false); opened <= 0) {
+      std::cerr << "qvdiag " << command << ": " << path << " could not be opened (code " << opened << ")\n";
+      return false;
+    }
+    audits = std::make_unique<qv::DatabaseAuditSource>(database);
+    return true;
+  }
+
+  qv::DynamicData* Device(const std::string& command, const std::string& name) {
+    qv::DynamicData* device = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, false);
+    if (device == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
+    return device;
+  }
+
+  // The device's audits, newest first, back to `since` (a raw TimeTag; 0
+  // all): the newest read with the device record's size. A chain that
+  // returns to an audit already read ends there.
+  std::vector<std::shared_ptr<const qv::Audit_Information>> Chain(const qv::DynamicData& device, uint32_t since) {
+    std::vector<std::shared_ptr<const qv::Audit_Information>> chain;
+    std::set<uint64_t> seen;
+    uint64_t locator = device.auditLocator;
+    uint32_t size = device.auditLength;
+    while (locator != 0 && seen.insert(locator).second) {
+      auto audit = audits->LoadAuditInformation(static_cast<uint32_t>(locator), static_cast<uint32_t>(locator >> 32),
+                                                size);
+      if (audit == nullptr || audit->head.time < since) break;
+      locator = audit->head.previousLocator;
+      size = 0;
+      chain.push_back(std::move(audit));
+    }
+    return chain;
+  }
+};
+
+// The values of the page: the device record's, as the window sets them.
+void SetDeviceValues(qv::AuditPresentation& page, const qv::DynamicData& device) {
+  page.deviceMemoryMb = device.plus.identity.memoryMb;
+  page.deviceRoleBits = device.basic.serverTypes;
+  page.deviceId = device.plus.identity.objectId;
+  page.deviceSuiteFlags = static_cast<uint16_t>(device.plus.identity.suiteFlags);
+}
+
+// Keeps the rows of the page in memory.
+class PageRows : public qv::TreeRowTree {
+ public:
+  RowId AppendRow(RowId parent, const qv::TreeRowRecord& row) override {
+    if (parent != kNoRow && (parent < 0 || parent >= static_cast<RowId>(rows_.size()))) return kNoRow;
+    rows_.push_back({parent, row});
+    return static_cast<RowId>(rows_.size() - 1);
+  }
+  const qv::TreeRowRecord* Row(RowId row) const override {
+    return row >= 0 && row < static_cast<RowId>(rows_.size()) ? &rows_[static_cast<size_t>(row)].record : nullptr;
+  }
+  std::vector<RowId> Children(RowId parent) const override {
+    std::vector<RowId> children;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].parent == parent) children.push_back(static_cast<RowId>(i));
+    }
+    return children;
+  }
+  void SetCaption(RowId row, const std::string& caption) override {
+    if (Row(row) != nullptr) rows_[static_cast<size_t>(row)].record.caption = caption;
+  }
+  void SetSecondText(RowId row, const std::string& text) override {
+    if (Row(row) != nullptr) rows_[static_cast<size_t>(row)].record.secondText = text;
+  }
+  void Clear() override { rows_.clear(); }
+
+  void Print(RowId parent, int depth) const {
+    for (const RowId child : Children(parent)) {
+      const qv::TreeRowRecord& r = *Row(child);
+      const auto id = static_cast<uint32_t>(r.id);
+      std::cout << "row depth=" << depth << " code=" << qvdiag::HexText(id & 0xFFFF, 4) << " index=" << (id >> 16)
+                << " style=" << qvdiag::HexText(r.flags, 4)
+                << " caption=" << qvdiag::PercentEscapedControls(qvdiag::EscapedLineBreaks(r.caption))
+                << " value=" << qvdiag::PercentEscapedControls(qvdiag::EscapedLineBreaks(r.secondText)) << "\n";
+      Print(child, depth + 1);
+    }
+  }
+
+ private:
+  struct Entry {
+    RowId parent;
+    qv::TreeRowRecord record;
+  };
+  std::vector<Entry> rows_;
+};
+
+uint32_t ParseSince(const std::string& text) {
+  auto parsed = qv::TimeTag::Parse(text);
+  if (!parsed) throw qvdiag::UsageError{"bad --since date: " + text};
+  return parsed.Value().Raw();
+}
+
+int AuditTree(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string name, sinceText;
+  if (!reader.TakeOption("--device", name)) throw qvdiag::UsageError{"--device is required"};
+  const uint32_t since = reader.TakeOption("--since", sinceText) ? ParseSince(sinceText) : 0;
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  AuditDatabase db;
+  if (!db.Open("audit-tree", path)) return 1;
+  const qv::DynamicData* device = db.Device("audit-tree", name);
+  if (device == nullptr) return 1;
+  PageRows rows;
+  qv::AuditPresentation page;
+  page.tree = &rows;
+  page.model = &db.model;
+  page.audits = db.audits.get();
+  SetDeviceValues(page, *device);
+  const auto chain = db.Chain(*device, since);
+  for (const auto& audit : chain) page.Show(audit.get());
+  rows.Print(qv::TreeRowTree::kNoRow, 0);
+  std::cout << "audits=" << chain.size() << "\n";
+  if (device->auditLocator != 0 && chain.empty() && since == 0) {
+    std::cerr << "qvdiag audit-tree: " << db.audits->LastStatus().Text() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Takes over the graph posted to the graph window.
+class GraphCatcher : public qv::OrderPoster {
+ public:
+  void Post(int32_t group, int32_t command, std::intptr_t data, std::intptr_t) override {
+    if (group == qv::kGraphWindowKind && command == qv::kGraphWindowAddGraph) {
+      graph.reset(reinterpret_cast<qv::GraphEngine*>(data));
+    }
+  }
+  std::unique_ptr<qv::GraphEngine> graph;
+};
+
+int AuditGraph(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string name, codeText, row, parent;
+  if (!reader.TakeOption("--device", name)) throw qvdiag::UsageError{"--device is required"};
+  if (!reader.TakeOption("--code", codeText)) throw qvdiag::UsageError{"--code is required"};
+  const auto code = static_cast<uint32_t>(qvdiag::ParseInteger(codeText, "--code"));
+  reader.TakeOption("--row", row);
+  reader.TakeOption("--parent", parent);
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  AuditDatabase db;
+  if (!db.Open("audit-graph", path)) return 1;
+  const qv::DynamicData* device = db.Device("audit-graph", name);
+  if (device == nullptr) return 1;
+  qv::AuditPresentation page;
+  page.model = &db.model;
+  page.audits = db.audits.get();
+  SetDeviceValues(page, *device);
+  page.selectedCaption = row;
+  page.selectedParentText = parent;
+  GraphCatcher catcher;
+  const int result = page.Visualize(code, device, row.empty() ? std::to_string(code) : row, 0, &catcher);
+  const qv::GraphEngine* g = catcher.graph.get();
+  std::cout << "result=" << result << " points=" << (g != nullptr ? g->Points().size() : 0)
+            << " labels=" << (g != nullptr && g->ValueLabels() != nullptr ? g->ValueLabels()->size() : 0) << "\n";
+  if (g != nullptr) {
+    for (const qv::GraphCoordinate& p : g->Points()) {
+      std::string when = qv::TimeTag::FromRaw(qv::TimeTag::Pack(qv::DateTime(p.x))).DateTimeText("none");
+      if (const auto blank = when.find(", "); blank != std::string::npos) when.erase(blank + 1, 1);
+      std::cout << "point=" << when << " value=" << fmt::format("{}", p.y) << "\n";
+    }
+  }
+  return result == 1 ? 0 : 1;
+}
+
+int AuditMatch(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string ipv4, ipv6, mac;
+  const bool byIpv4 = reader.TakeOption("--ipv4", ipv4);
+  const bool byIpv6 = reader.TakeOption("--ipv6", ipv6);
+  const bool byMac = reader.TakeOption("--mac", mac);
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  if (int(byIpv4) + int(byIpv6) + int(byMac) != 1) throw qvdiag::UsageError{"give one of --ipv4, --ipv6 and --mac"};
+  uint32_t value = 0, mask = 0;
+  qv::SystemTools::MacMask macMask = 0;
+  int64_t macValue = 0;
+  if (byIpv4) {
+    qv::ParseIPv4Pattern(ipv4, value, &mask);
+    if (ipv4.find('.') == std::string::npos || (value == 0 && mask != 0)) {
+      throw qvdiag::UsageError{"bad IPv4 pattern: " + ipv4};
+    }
+  }
+  if (byMac) {
+    macValue = qv::SystemTools::ParseMac(mac, &macMask);
+    if (macValue < 0) throw qvdiag::UsageError{"bad MAC pattern: " + mac};
+  }
+  AuditDatabase db;
+  if (!db.Open("audit-match", path)) return 1;
+  int found = 0;
+  for (const qv::DynamicData* d = db.model.FirstDevice(); d != nullptr; d = d->Next()) {
+    if (d->IsDeleted()) continue;
+    // Equal results of one device are shown once.
+    std::set<std::string> addresses;
+    std::vector<std::string> ordered;
+    const auto add = [&](const std::string& text) {
+      if (addresses.insert(text).second) ordered.push_back(text);
+    };
+    for (const auto& audit : db.Chain(*d, 0)) {
+      if (byIpv4) {
+        for (uint32_t a : audit->MatchIPv4Addresses(value, mask)) add(qv::FormatIPv4(a));
+      } else if (byIpv6) {
+        for (const std::string& a : audit->MatchIPv6Addresses(ipv6)) add(a);
+      } else {
+        const auto m = static_cast<uint64_t>(macValue);
+        for (uint64_t a : audit->MatchMACAddresses(static_cast<uint32_t>(macMask), static_cast<uint32_t>(macMask >> 32),
+                                                   static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32))) {
+          add(qv::SystemTools::MacText(static_cast<int64_t>(a)));
+        }
+      }
+    }
+    for (const std::string& a : ordered) {
+      std::cout << "device=" << d->Name() << " address=" << a << "\n";
+      ++found;
+    }
+  }
+  std::cout << "matches=" << found << "\n";
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("audit-tree", "DB --device NAME [--since DATE]", AuditTree);
+QVDIAG_COMMAND("audit-graph", "DB --device NAME --code N [--row CAPTION --parent TEXT]", AuditGraph);
+QVDIAG_COMMAND("audit-match", "DB (--ipv4 | --ipv6 | --mac) PATTERN", AuditMatch);
