@@ -2,7 +2,8 @@
 // cycle with as many events of the previous cycle (half of them repeated)
 // and 200 responses, against a freshly created database; the larger run
 // should take at most 5 times the smaller (the step is linear in the
-// events).
+// events). Event logging is off: each event line is a synced append of its
+// own (engine_log.h), whose cost is the disk's, not the step's.
 //
 // Run: build/bench/event_processing_bench [rounds] (default 3). Everything
 // lives in a scratch folder removed at the end. Each figure is the best of
@@ -61,8 +62,7 @@ double Run(int events) {
   std::string log;
   qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, (Folder() / "net.ydb").string());
   qv::EngineData& model = engine.Model();
-  model.store.engineOptions |= qv::kEngineOptionEventFile | qv::kEngineOptionServiceLog;
-  model.store.logLevel = 3;
+  model.store.engineOptions &= ~(qv::kEngineOptionEventFile | qv::kEngineOptionServiceLog);
   model.store.informationLogTargets = 0xFFFF;
   const uint32_t tag = qv::TimeTag::Pack(qv::DateTime::Now());
   model.cycleTimeTag = tag;

@@ -60,7 +60,7 @@ TEST_F(EventProcessingTest, RepeatsCarryTimeAndCountAndEndedEventsBecomeNotifica
   Event(1, 10, kMonitorKindPort, {25});
   auto& previous = engine_->LastScanEvents();
   previous.push_back(Previous(1, 10, 4, kEventFlagHandled | kEventFlagDeleted, {80}));
-  previous.push_back(Previous(1, 10, 255, kEventFlagDeleted, {443}));
+  previous.push_back(Previous(1, 10, 255, kEventFlagDeleted | kKept, {443}));
   previous.push_back(Previous(1, 10, 2, kEventFlagDeleted | (1u << 6), {8080}));   // ended, asks for a notice
   previous.push_back(Previous(1, 10, 2, kEventFlagDeleted | (1u << 6) | kKept, {8081}));  // kept: no notice
   const TimeTag earlier = previous[0]->Time();
@@ -81,6 +81,7 @@ TEST_F(EventProcessingTest, RepeatsCarryTimeAndCountAndEndedEventsBecomeNotifica
   EXPECT_TRUE(withData(80)->HasFlag(kEventFlagHandled)) << "the handled state carries over";
   EXPECT_TRUE(previous[0]->HasFlag(kRepeated));
   EXPECT_EQ(withData(443)->Occurrences(), 255);
+  EXPECT_TRUE(withData(443)->HasFlag(kKept)) << "bit 30 carries over";
   EXPECT_FALSE(withData(25)->HasFlag(kRepeated));
   EXPECT_TRUE(withData(25)->HasFlag(1u << 6)) << "monitor bits are copied into the event";
   EXPECT_TRUE(withData(25)->HasFlag(1u << 7)) << "bit 7 is the monitor's notify-user bit inverted";
@@ -108,8 +109,10 @@ TEST_F(EventProcessingTest, ResponsesComeFromTheDeviceItsDomainAndTheirPairings)
   Response(3, "from the domain", kResponseKindLog, "");
   Response(4, "paired only", kResponseKindLog, "", kResponseApprovedPairsOnly);
   Response(5, "paused", kResponseKindLog, "", kResponsePaused);
+  // Option bit 4 is the response's own mail server; it restricts nothing.
+  Response(6, "own server", kResponseKindMail, "ops@example.com", kResponseOwnMailServer);
   Assign(pc1, {1}, {2, 4, 5});
-  Assign(pc2, {1}, {2, 4});
+  Assign(pc2, {1}, {2, 4, 6});
   Assign(pc3, {1}, {2});
   ASSERT_EQ(Pairings::Add(Model().PairingChain(), 10, false, 4, 1), 1);
   EventObject* e1 = Event(1, 10);
@@ -129,6 +132,7 @@ TEST_F(EventProcessingTest, ResponsesComeFromTheDeviceItsDomainAndTheirPairings)
   EXPECT_EQ(sources(3), (std::vector<uint32_t>{10})) << "only pc1 inherits its domain's responses";
   EXPECT_EQ(sources(4), (std::vector<uint32_t>{10})) << "only pc1 has the pairing";
   EXPECT_TRUE(sources(5).empty());
+  EXPECT_EQ(sources(6), (std::vector<uint32_t>{11})) << "no pairing needed";
   EXPECT_TRUE(e1->HasFlag(kResponded));
   EXPECT_TRUE(e2->HasFlag(kResponded));
   EXPECT_FALSE(e3->HasFlag(kResponded));
