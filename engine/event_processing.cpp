@@ -276,8 +276,7 @@ int StoreEventsRecord(ScanningEngine& engine, std::vector<uint8_t>& eventsRecord
 int ProcessEvents(ScanningEngine& engine, const EventSources& sources) {
   EngineData& model = engine.Model();
   auto& events = model.Events();
-  engine.Status(2, 700);
-  engine.Message("Processing events");
+  // The scan phase has announced (2, 700), "Processing events".
   // 1.
   if (sources.findOfflineEvents) sources.findOfflineEvents(engine);
   engine.Status(2, 710);

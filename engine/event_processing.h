@@ -37,8 +37,9 @@ struct EventSources {
   std::function<void(ScanningEngine&, CycleStages::EventList&)> takeWorkerEvents;
 };
 
-// The whole step (status (2, 700) to (2, 760)); answers 1. A failed write
-// of the events record is fatal (-2045, -2040).
+// The whole step, called by the scan phase after it announced (2, 700)
+// "Processing events"; writes (2, 710) to (2, 760). Answers 1. A failed
+// write of the events record is fatal (-2045, -2040).
 int ProcessEvents(ScanningEngine& engine, const EventSources& sources = {});
 
 // Fills the notice lines and the responses' match lists, appends the events
