@@ -11,6 +11,7 @@
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
 #include "engine/file_operations.h"
+#include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
 
 namespace qv {
@@ -56,7 +57,10 @@ CycleStages DefaultCycleStages() {
   stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
                           int64_t) { Skipped(engine, "Online error report"); };
   stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
-  stages.scanDevices = [](ScanningEngine& engine, int64_t) { Skipped(engine, "Scan phase"); };
+  stages.scanDevices = [](ScanningEngine& engine, int64_t lostSeconds) {
+    ScanPhase phase(engine);
+    phase.ScanDevices(lostSeconds);
+  };
   stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
   stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
   stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
