@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/base/ipv4_pattern.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
@@ -191,13 +192,25 @@ void ScanPhase::ReadLists() {
 void ScanPhase::QueueLocalMachine() {
   const NetworkDevices2& local = engine_.LocalMachine();
   if (local.deviceName.empty() || (engine_.Model().store.discoveryOptions & kScanDetectHost) == 0) return;
-  if (queue != nullptr && queue->FindByName(local.deviceName) != nullptr) return;
+  uint32_t address = 0;
+  ParseIPv4Pattern(local.address, address);
+  if (NetworkDevices2* known = queue != nullptr ? queue->FindByName(local.deviceName) : nullptr) {
+    // Queued already as a known device: it is still this machine, and what
+    // the probe read of it (its server-type bits above all, which take it
+    // into the audit stage) goes with it.
+    known->serverType |= local.serverType;
+    known->osVersion = local.osVersion;
+    known->computerName = local.computerName;
+    if (known->IPv4() == 0 && address != 0) known->SetIPv4(address);
+    return;
+  }
   EngineData& model = engine_.Model();
   auto node = std::make_shared<NetworkDevices2>(10, local.deviceName, 0, kDefaultDeviceDomainId);
   node->computerName = local.computerName;
   node->address = local.address;
   node->serverType = local.serverType;
   node->osVersion = local.osVersion;
+  if (address != 0) node->SetIPv4(address);
   if (const DynamicData* known = model.FindNodeByName(nullptr, local.deviceName, kAnyDomainId, false)) {
     node->recordId = known->recordId;
     if (const DomainWorkGroup* domain = model.FindDomain(static_cast<int16_t>(known->basic.domainId))) {
