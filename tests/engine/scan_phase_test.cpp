@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -110,6 +111,18 @@ TEST_F(ScanPhaseTest, KnownDevicesComeBackAndSilentOnesGainOfflineTime) {
     noticed |= event->Image().source == silent->recordId && event->HasFlag(1u << 13);
   }
   EXPECT_TRUE(noticed);
+  // Going silent is a change: the state before it is kept as history, and
+  // the record links to it.
+  const DynamicData* other = Model().FindNodeByName(nullptr, "host2", kAnyDomainId, false);
+  ASSERT_NE(other, nullptr);
+  EXPECT_GT(other->trackingCount, 0u);
+  EXPECT_NE(other->basic.trackingLocator, 0u);
+  uint8_t stored[64];
+  ASSERT_GT(engine_->Database().ReadRecord(stored, sizeof stored, other->basic.trackingLocator), 0);
+  DynamicDataBasic before;
+  std::memcpy(reinterpret_cast<uint8_t*>(&before), stored, sizeof before);
+  EXPECT_TRUE(before.IsOnline());  // the state it was in before this cycle
+  EXPECT_EQ(before.recordId, other->recordId);
 }
 
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {
