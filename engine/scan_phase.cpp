@@ -74,9 +74,13 @@ ScanPhaseHooks DefaultScanPhaseHooks() {
 ScanPhase::ScanPhase(ScanningEngine& engine, ScanPhaseHooks hooks, ScanPhaseOptions options)
     : engine_(engine), hooks_(std::move(hooks)), options_(std::move(options)) {
   auto previous = options_.environment.wake;
-  options_.environment.wake = [this, previous] {
+  options_.environment.wake = [wake = wake_, previous] {
     if (previous) previous();
-    Wake();
+    {
+      std::lock_guard guard(wake->lock);
+      wake->woken = true;
+    }
+    wake->signal.notify_all();
   };
 }
 
@@ -89,18 +93,12 @@ ScanPhase::~ScanPhase() {
   for (auto& worker : abandoned) worker->Abandon();
 }
 
-void ScanPhase::Wake() {
-  {
-    std::lock_guard guard(wakeLock_);
-    woken_ = true;
-  }
-  wakeSignal_.notify_all();
-}
+void ScanPhase::Wake() { options_.environment.wake(); }
 
 bool ScanPhase::WaitRound() {
-  std::unique_lock guard(wakeLock_);
-  const bool woken = wakeSignal_.wait_for(guard, options_.round, [this] { return woken_; });
-  woken_ = false;
+  std::unique_lock guard(wake_->lock);
+  const bool woken = wake_->signal.wait_for(guard, options_.round, [this] { return wake_->woken; });
+  wake_->woken = false;
   return woken;
 }
 

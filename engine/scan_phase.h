@@ -140,12 +140,18 @@ class ScanPhase {
   void Status(int step, int progress);
   void Log(int level, int32_t code, const std::string& text);
 
+  // Shared with every worker's environment: an abandoned worker may still
+  // signal it after the phase has ended.
+  struct WakeSignal {
+    std::mutex lock;
+    std::condition_variable signal;
+    bool woken = false;
+  };
+
   ScanningEngine& engine_;
   ScanPhaseHooks hooks_;
   ScanPhaseOptions options_;
-  std::mutex wakeLock_;
-  std::condition_variable wakeSignal_;
-  bool woken_ = false;
+  std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
 };
 
 // The settled domain of a queued node before its worker starts (a node of a
