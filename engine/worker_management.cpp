@@ -163,7 +163,12 @@ bool CollectWorker(ScanPhase& phase, RunningWorker& entry, size_t index) {
   if (level == 99 || worker.Ended()) IsAliasWorker(phase, *node, worker);
 
   int resultLevel = 0;
-  const bool outside = (copy.Device().flags & kDdOutsideCycle) != 0;
+  // Outside this cycle: the skip rules set the bit on the record in this
+  // pass (the worker clears its own copy's bit 28, which it reads as "finish
+  // once the device answers").
+  const DynamicData* known =
+      node->recordId != 0 ? phase.Engine().Model().FindNode(nullptr, node->recordId, false) : nullptr;
+  const bool outside = known != nullptr && (known->flags & kDdOutsideCycle) != 0;
   if (worker.Aliased() || level != 99 || outside || node->deviceType == kNodeTypeRangeAddress) {
     if (worker.Aliased() || level == 99) {
       Log(phase, 5, name + ": Volatile scan complete");
@@ -201,7 +206,7 @@ bool CollectWorker(ScanPhase& phase, RunningWorker& entry, size_t index) {
     Log(phase, 9, "Volatile device. Nothing to postprocess");
   } else if (worker.Aliased()) {
     Log(phase, 9, "Device (" + name + ") is an alias and is ignored.");
-  } else if (copy.Device().recordId != 0 && outside) {
+  } else if (outside) {
     Log(phase, 9, "Skip processing");
     resultLevel = 99;
   } else {

@@ -125,6 +125,24 @@ TEST_F(ScanPhaseTest, KnownDevicesComeBackAndSilentOnesGainOfflineTime) {
   EXPECT_EQ(before.recordId, other->recordId);
 }
 
+TEST_F(ScanPhaseTest, APingOnlyDomainIsPingedButNotProcessed) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  DomainWorkGroup* later = Model().AppendDomain(std::make_unique<DomainWorkGroup>("later", 40, nullptr));
+  later->scanInterval = 600;
+  later->lastSeen.SetNow();
+  later->flags |= kDwgPingWhenNotScanned;
+  DynamicData* device = AddDevice(300, "pingonly", 1, 40);
+  device->flags |= kDdAlwaysScan;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+  phase.ScanDevices(0);
+  EXPECT_EQ(phase.workersStarted, 1);
+  EXPECT_EQ(phase.devicesDone, 1);
+  EXPECT_TRUE(Logged("Skip processing")) << Log();
+  EXPECT_FALSE(Logged("pingonly: Are not to be scanned"));
+  EXPECT_FALSE(Logged("pingonly: Clean up"));
+}
+
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {
   Model().store.workerThreadLimit = 5;
   ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
