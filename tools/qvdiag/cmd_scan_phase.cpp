@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "common/base/ipv4_pattern.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
+#include "common/records/monitor_object.h"
 #include "engine/database_sections.h"
 #include "engine/engine_fatal_stop.h"
 #include "engine/network_devices2.h"
@@ -149,6 +151,50 @@ int DeviceHistory(const qvdiag::Args& args) {
   return result;
 }
 
+// An IP-range monitor record (1536 bytes) for a "Monitor" commit: every
+// address from --first to --last, one TCP port checked.
+int RangeMonitorRecord(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string first, last, port, id = "1", name = "IP range";
+  if (!reader.TakeOption("--first", first)) throw qvdiag::UsageError{"--first ADDRESS is required"};
+  if (!reader.TakeOption("--last", last)) throw qvdiag::UsageError{"--last ADDRESS is required"};
+  if (!reader.TakeOption("--port", port)) throw qvdiag::UsageError{"--port N is required"};
+  reader.TakeOption("--id", id);
+  reader.TakeOption("--name", name);
+  const std::string out = reader.Positional("OUT");
+  reader.Done();
+  uint32_t firstAddress = 0, lastAddress = 0;
+  qv::ParseIPv4Pattern(first, firstAddress);
+  qv::ParseIPv4Pattern(last, lastAddress);
+  if (firstAddress == 0 || lastAddress == 0) throw qvdiag::UsageError{"--first and --last take dotted addresses"};
+  const long long portNumber = qvdiag::ParseInteger(port, "--port");
+  const long long idNumber = qvdiag::ParseInteger(id, "--id");
+  if (portNumber < 1 || portNumber > 65535) throw qvdiag::UsageError{"--port takes 1 to 65535"};
+  if (idNumber < 1 || idNumber > 32767) throw qvdiag::UsageError{"--id takes 1 to 32767"};
+  qv::MonitorObject monitor;
+  monitor.Image().id = static_cast<int16_t>(idNumber);
+  monitor.Image().kind = qv::kMonitorKindIpRange;
+  monitor.Image().revision = 1;
+  monitor.Image().created.SetNow();
+  monitor.Image().modified.SetNow();
+  monitor.SetName(name);
+  monitor.Image().ports.firstAddress = firstAddress;
+  monitor.Image().ports.lastAddress = lastAddress;
+  monitor.Image().ports.ports[0] = static_cast<uint16_t>(portNumber);
+  monitor.Image().ports.portOptions[0] = 1;
+  const auto bytes = monitor.ToBytes();
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) {
+    std::cerr << "qvdiag range-monitor-record: cannot write " << out << "\n";
+    return 1;
+  }
+  std::cout << "bytes=" << bytes.size() << " first=" << qv::FormatIPv4OrNA(firstAddress)
+            << " last=" << qv::FormatIPv4OrNA(lastAddress) << " port=" << portNumber << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("range-monitor-record", "OUT --first A --last B --port N [--id N] [--name TEXT]", RangeMonitorRecord);
 QVDIAG_COMMAND("scan-queue", "DB [--hosts FILE] [--options HEX]", ScanQueue);
 QVDIAG_COMMAND("device-history", "DB NAME", DeviceHistory);
 
