@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -160,6 +161,24 @@ class WorkerTest : public ::testing::Test {
   bool Run(std::chrono::seconds limit = std::chrono::seconds(60)) {
     worker = ComputerFinder::Create(node, TimeTag(), settings, environment);
     return DriveWorker(*worker, [this](ComputerFinder& w) { model.Answer(w); }, limit);
+  }
+
+  // A worker that has not started, on which a test runs single steps.
+  void MakeWorker() { worker = ComputerFinder::Create(node, TimeTag(), settings, environment); }
+
+  // Runs `step` on a thread of its own (as the worker thread would) and
+  // answers the worker's requests meanwhile.
+  template <typename Step>
+  void RunStep(Step step) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+      step();
+      done = true;
+    });
+    while (!done) {
+      if (worker->WaitUntilPaused(std::chrono::milliseconds(10)) && worker->HasPendingRequest()) model.Answer(*worker);
+    }
+    thread.join();
   }
 
   std::vector<int> Levels() {
