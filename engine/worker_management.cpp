@@ -279,9 +279,9 @@ int QueueRangeAddresses(ScanPhase& phase) {
       auto node = std::make_shared<NetworkDevices2>(kNodeTypeRangeAddress, FormatIPv4OrNA(address), 0,
                                                     kDefaultDeviceDomainId);
       node->SetIPv4(address);
-      std::vector<MonitorObject> monitors(1);
-      monitors[0].Image() = monitor->Image();
-      node->monitors = std::move(monitors);
+      auto copy = std::make_unique<MonitorObject>();
+      copy->Image() = monitor->Image();
+      node->monitors.push_back(std::move(copy));
       PushFront(phase, std::move(node));
       ++phase.devicesFound;
       monitor->Image().options |= kMonitorProducedThisCycle;
@@ -394,14 +394,14 @@ void CollectWorkerMonitors(ScanPhase& phase, NetworkDevices2& node, const Dynami
                          (record->flags & kDdInheritMonitors) != 0;
   std::vector<MonitorResponseItem> items;
   CollectNodeMonitors(model, *record, true, items, inherited);
-  std::vector<const MonitorObject*> found;
+  node.monitors.clear();
   for (const MonitorResponseItem& item : items) {
     const MonitorObject* monitor = model.FindMonitor(static_cast<int16_t>(item.id), false, false, false);
-    if (monitor != nullptr && monitor->AppliesToDeviceType(!online, record->basic.deviceType)) found.push_back(monitor);
+    if (monitor == nullptr || !monitor->AppliesToDeviceType(!online, record->basic.deviceType)) continue;
+    auto copy = std::make_unique<MonitorObject>();
+    copy->Image() = monitor->Image();
+    node.monitors.push_back(std::move(copy));
   }
-  std::vector<MonitorObject> monitors(found.size());
-  for (size_t i = 0; i < found.size(); ++i) monitors[i].Image() = found[i]->Image();
-  node.monitors = std::move(monitors);
 }
 
 bool IsAliasWorker(ScanPhase&, NetworkDevices2& node, ComputerFinder& worker) {

@@ -115,7 +115,7 @@ TEST_F(WorkerManagementTest, RangeAddressesExclusionsAndBounds) {
   EXPECT_EQ(node->deviceType, kNodeTypeRangeAddress);
   EXPECT_EQ(node->IPv4(), 0x0A000003u);
   ASSERT_EQ(node->monitors.size(), 1u);
-  EXPECT_EQ(node->monitors[0].Id(), 1);
+  EXPECT_EQ(node->monitors[0]->Id(), 1);
   EXPECT_NE(a->Options() & (1u << 29), 0u);
   EXPECT_TRUE(Logged("range3: IP range 10.0.2.5 - 10.0.2.1 is reversed and queues nothing"));
 }

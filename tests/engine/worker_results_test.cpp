@@ -13,7 +13,9 @@
 #include "engine/network_devices2.h"
 #include "engine/scan_phase.h"
 #include "engine/worker_management.h"
+#include "engine/worker_records.h"
 #include "engine/worker_settings.h"
+#include "common/records/audit_records.h"
 #include "tests/engine/scan_fixture.h"
 #include "tests/support/manual_clock.h"
 
@@ -98,6 +100,61 @@ TEST_F(WorkerResultsTest, AUserIsLookedUpInTheDomainTheWorkerNames) {
   EXPECT_EQ(ask(9), own->recordId);
   EXPECT_EQ(ask(11), 0u);  // nobody of that name in domain 11
   EXPECT_EQ(ask(10), 500u);
+}
+
+TEST_F(WorkerResultsTest, AWorkerWhoseAuditNamesAnotherComputerIsAnAlias) {
+  ScanPhase phase(*engine_);
+  auto node = std::make_shared<NetworkDevices2>(1, "frontdoor", 0, -1);
+  node->SetIPv4(0x7F000105);
+  auto worker = ComputerFinder::Create(node, TimeTag(), std::make_shared<WorkerSettings>());
+  PK_WMI_Common result;
+  auto audit = std::make_shared<WorkerAuditRecord>();
+  audit->record.result = &result;
+  worker->SetAuditRecordForTest(audit);
+  const struct {
+    const char* reported;
+    bool alias;
+  } cases[] = {{nullptr, false}, {"FRONTDOOR", false}, {"backdoor", true}};
+  for (const auto& c : cases) {
+    ReplaceAuditText(result.computerName, c.reported != nullptr ? NewAuditText(c.reported) : nullptr);
+    EXPECT_EQ(IsAliasWorker(phase, *node, *worker), c.alias) << (c.reported ? c.reported : "none");
+  }
+  EXPECT_TRUE(worker->Aliased());
+  EXPECT_EQ(node->State(), kNodeDone);
+  EXPECT_GT(worker->Stop(), 0);
+  // A node named by its address is never an alias.
+  auto byAddress = std::make_shared<NetworkDevices2>(99, "127.0.1.5", 0, -1);
+  byAddress->SetIPv4(0x7F000105);
+  EXPECT_FALSE(IsAliasWorker(phase, *byAddress, *worker));
+  audit->record.result = nullptr;  // the result is this test's, not a library's
+}
+
+TEST_F(WorkerResultsTest, DiscoveredNodesTakeTheirDomain) {
+  DomainWorkGroup* corp = Model().AppendDomain(std::make_unique<DomainWorkGroup>("corp", 9, nullptr));
+  Model().AppendDomain(std::make_unique<DomainWorkGroup>("lab", 12, nullptr));
+  corp->auditSelection = 0x0042;  // bits 1 and 6
+  DynamicData* known = AddDevice(70, "known", 1, 12);
+  known->flags |= kDdInheritAudit;
+  known->auditSelection = 0x0002;
+  ScanPhase phase(*engine_);
+
+  NetworkDevices2 named(1, "KNOWN", 0, 0);
+  named.SetDomainName("CORP");
+  AssignDiscoveredDomain(phase, named);
+  EXPECT_EQ(named.recordId, 70u);
+  EXPECT_EQ(named.DomainId(), 9);  // the node's domain name wins over the record's
+  EXPECT_EQ(known->auditSelection, 0x0042);
+  EXPECT_NE(known->flags & (1u << 30), 0u);  // the effective audit changed
+
+  NetworkDevices2 unnamed(1, "stranger", 0, 12);
+  AssignDiscoveredDomain(phase, unnamed);
+  EXPECT_EQ(unnamed.DomainId(), 12);
+  NetworkDevices2 lost(1, "lost", 0, 55);  // no such domain
+  AssignDiscoveredDomain(phase, lost);
+  EXPECT_EQ(lost.DomainId(), kDefaultDeviceDomainId);
+  NetworkDevices2 range(99, "127.0.1.9", 0, 55);
+  AssignDiscoveredDomain(phase, range);
+  EXPECT_EQ(range.DomainId(), 55);  // other types are left alone
 }
 
 TEST_F(WorkerResultsTest, ATimedOutWorkerIsAbandonedAndTheLoopEnds) {
