@@ -14,6 +14,7 @@
 #include "engine/heartbeat.h"
 #include "engine/mail_queue.h"
 #include "engine/file_operations.h"
+#include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
 
 namespace qv {
@@ -59,7 +60,10 @@ CycleStages DefaultCycleStages() {
   stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
                           int64_t) { Skipped(engine, "Online error report"); };
   stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
-  stages.scanDevices = [](ScanningEngine& engine, int64_t) { Skipped(engine, "Scan phase"); };
+  stages.scanDevices = [](ScanningEngine& engine, int64_t lostSeconds) {
+    ScanPhase phase(engine);
+    phase.ScanDevices(lostSeconds);
+  };
   stages.sendEventMail = [](ScanningEngine& engine) { SendEventMail(engine, nullptr); };
   stages.sendReminders = [](ScanningEngine& engine) { SendNaggingMessages(engine); };
   stages.resendQueuedMail = [](ScanningEngine& engine) { ResendQueuedMail(engine); };

@@ -3,12 +3,16 @@
 // program gets its arguments, the mail is delivered; with the server down
 // the mail waits in "Queue" and the next cycle delivers it late, once.
 //
-// The event is the one a port monitor raises for a closed loopback port,
-// put into the model by the scan phase stage of these cycles.
+// MailCycleTest puts the event a port monitor raises for a closed loopback
+// port into the model from its own scan stage; MosswickCycleTest runs the
+// mosswick program, whose scan phase finds the device in a hosts file and
+// whose worker runs the port monitor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "tests/engine/response_recorder.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/run_command.h"
 #include "tests/support/smtp_test_server.h"
 
 namespace qv {
@@ -152,6 +157,76 @@ TEST_F(MailCycleTest, AMailThatFindsTheServerDownIsDeliveredLateByTheNextCycle) 
   // A third cycle delivers its own mail and nothing twice.
   ASSERT_EQ(RunCycle(CycleSetup()), 0);
   EXPECT_EQ(test::MaildirMessages(mailbox_).size(), 3u);
+}
+
+// The mosswick program: pc1 (a hosts line on loopback) with a port monitor
+// on a closed port, a mail response and a program response.
+class MosswickCycleTest : public MailCycleTest {
+ protected:
+  void SetUp() override {
+    MailCycleTest::SetUp();
+    if (IsSkipped()) return;
+    std::ofstream(Folder() + "hosts") << "127.0.1.5 pc1\n";
+    ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
+    test::DatabaseBuilder builder;
+    builder.settings.discoveryOptions = 1u << 5;  // the hosts file only
+    builder.settings.logLevel = 9;
+    builder.settings.engineOptions |= kEngineOptionEventFile | kEngineOptionServiceLog;
+    builder.settings.informationLogTargets = 0xFFFF;
+    DynamicData pc = test::MakeNode(10, "pc1", 1, 0xFFFF);
+    pc.plus.identity.ipv4 = 0x7F000105;
+    pc.monitorIds[0] = 1;
+    pc.responseIds[0] = 2;
+    pc.responseIds[1] = 3;
+    builder.AddNode(pc);
+    EngineData scratch;
+    AddRecords(scratch);
+    for (const MonitorObject* m = scratch.FirstMonitor(); m != nullptr; m = m->Next()) {
+      MonitorObject copy;
+      copy.Image() = m->Image();
+      copy.Image().options |= kMonitorAlsoOffline;  // whether or not ICMP answers here
+      builder.AddMonitor(copy);
+    }
+    for (const ResponseObject* r = scratch.FirstResponse(); r != nullptr; r = r->Next()) builder.AddResponse(*r);
+    builder.settings.highestRecordId = 10;
+    builder.settings.highestMonitorId = 1;
+    builder.settings.highestResponseId = 3;
+    ASSERT_EQ(builder.Write(DatabasePath()), 1);
+  }
+  void TearDown() override { ::unsetenv("QUORVANTIS_HOSTS_FILE"); }
+
+  int RunEngine() { return test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode; }
+};
+
+TEST_F(MosswickCycleTest, APortMonitorsEventIsMailedAndStartsTheProgram) {
+  test::PythonSmtpServer server;
+  std::string error;
+  const int port = test::UnusedLoopbackTcpPort();
+  PointMailAt(port);
+  ASSERT_EQ(RunEngine(), 0) << ReadFile(LogPath());
+  // The closed port's event (and, when pc1 does not answer a ping here, its
+  // offline event too) each start the program and each make a mail.
+  const auto records = test::RecorderRecords(alarms_);
+  ASSERT_FALSE(records.empty()) << ReadFile(LogPath());
+  for (const auto& record : records) {
+    ASSERT_FALSE(record.arguments.empty());
+    EXPECT_EQ(record.arguments[0], "pc1");
+  }
+  const size_t queued = Names(queue_ / "Queue").size();
+  EXPECT_EQ(queued, records.size()) << "the server is down: every mail waits";
+
+  ASSERT_TRUE(server.Start(test::TestServerScript("mail_server.py"), {"--mailbox", mailbox_.string()}, &error, port))
+      << error;
+  ASSERT_EQ(RunEngine(), 0) << ReadFile(LogPath());
+  EXPECT_TRUE(Names(queue_ / "Queue").empty());
+  const auto delivered = Names(queue_ / "Success");
+  const auto late = std::count_if(delivered.begin(), delivered.end(),
+                                  [](const std::string& n) { return n.find(".Late.") != std::string::npos; });
+  EXPECT_EQ(static_cast<size_t>(late), queued) << "each waiting mail delivered once";
+  const auto mails = test::MaildirMessages(mailbox_);
+  EXPECT_EQ(mails.size(), delivered.size());
+  EXPECT_GT(mails.size(), queued) << "and this cycle's own";
+  for (const auto& mail : mails) EXPECT_NE(mail.find("Subject: [Events]: 'Mail ops'"), std::string::npos);
 }
 
 }  // namespace
