@@ -459,6 +459,10 @@ int ScanningEngine::RunScanCycle() {
 
   // 12-15.
   LoadSettingsAndCommits();
+  // The mail settings as the console last committed them: the queue folder
+  // the sender files into is the one the queue pass works on.
+  mailSender_->SetTransportSettings(SmtpTransportSettingsFrom(Settings().Settings()));
+  mailSender_->SetQueueFolder(Settings().Settings().smtpQueueFolder);
 
   // 16.
   Message("Initializing. Full mount complete");
