@@ -40,19 +40,21 @@ ComputerFinder::~ComputerFinder() {
 
 void ComputerFinder::Resume() {
   std::unique_lock guard(pauseLock_);
-  if (!started_) {
+  if (!started_ && !waiting_) {
     started_ = true;
     // The thread holds the worker: whoever lets it go, it ends on live data.
     thread_ = std::thread([self = shared_from_this()] { self->ThreadMain(); });
     return;
   }
   ++resumeCount_;
+  waiting_ = false;
   pauseWake_.notify_all();
 }
 
 void ComputerFinder::Release() {
   std::unique_lock guard(pauseLock_);
   released_ = true;
+  waiting_ = false;
   settings_.reset();
   if (thread_.joinable()) thread_.detach();
   pauseWake_.notify_all();
@@ -295,7 +297,7 @@ namespace {
 
 template <typename Write>
 void Answer(std::mutex& lock, std::condition_variable& wake, std::array<uint8_t, 6>& flags, uint64_t& resumeCount,
-            Write&& write) {
+            bool& waiting, Write&& write) {
   {
     std::lock_guard guard(lock);
     bool pending = false;
@@ -304,6 +306,7 @@ void Answer(std::mutex& lock, std::condition_variable& wake, std::array<uint8_t,
     write();
     flags.fill(0);
     ++resumeCount;
+    waiting = false;
   }
   wake.notify_all();
 }
@@ -311,7 +314,7 @@ void Answer(std::mutex& lock, std::condition_variable& wake, std::array<uint8_t,
 }  // namespace
 
 void ComputerFinder::AnswerDevice(const DynamicData* device) {
-  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, [&] {
+  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, waiting_, [&] {
     if (device != nullptr) requestedDevice_ = *device;
     requestedDevice_.nextSlot = 0;
     requestAnswer_ = device != nullptr ? 1 : -1;
@@ -319,7 +322,7 @@ void ComputerFinder::AnswerDevice(const DynamicData* device) {
 }
 
 void ComputerFinder::AnswerUser(const DynamicData* user) {
-  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, [&] {
+  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, waiting_, [&] {
     if (user != nullptr) requestedUser_ = *user;
     requestedUser_.nextSlot = 0;
     requestAnswer_ = user != nullptr ? 1 : -1;
@@ -327,7 +330,7 @@ void ComputerFinder::AnswerUser(const DynamicData* user) {
 }
 
 void ComputerFinder::AnswerDomain(const DomainWorkGroup* domain) {
-  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, [&] {
+  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, waiting_, [&] {
     if (domain != nullptr) requestedDomain_ = *domain;
     requestedDomain_.nextSlot = 0;
     requestAnswer_ = domain != nullptr ? 1 : -1;
@@ -335,18 +338,18 @@ void ComputerFinder::AnswerDomain(const DomainWorkGroup* domain) {
 }
 
 void ComputerFinder::AnswerAuditDue(bool due) {
-  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, [&] { requestAnswer_ = due ? 1 : -1; });
+  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, waiting_, [&] { requestAnswer_ = due ? 1 : -1; });
 }
 
 void ComputerFinder::AnswerLoginName(const std::string* name) {
-  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, [&] {
+  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, waiting_, [&] {
     if (name != nullptr) requestText_ = *name;
     requestAnswer_ = name != nullptr ? 1 : -1;
   });
 }
 
 void ComputerFinder::AnswerCredentials(int result, const std::u16string* user, const std::u16string* password) {
-  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, [&] {
+  Answer(pauseLock_, pauseWake_, requestFlags_, resumeCount_, waiting_, [&] {
     if (user != nullptr && requestUser_ != nullptr) *requestUser_ = *user;
     if (password != nullptr && requestPassword_ != nullptr) *requestPassword_ = *password;
     requestAnswer_ = result;

@@ -76,8 +76,8 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   ComputerFinder(const ComputerFinder&) = delete;
   ComputerFinder& operator=(const ComputerFinder&) = delete;
 
-  // The first call starts the thread; a later one wakes a waiting worker
-  // without an answer (its request then counts as unanswered).
+  // Wakes a worker that waits on a request without an answer (the request
+  // then counts as unanswered); otherwise the first call starts the thread.
   void Resume();
   // At 99: the settings pointer is cleared and the thread ends; detached.
   void Release();

@@ -10,7 +10,11 @@
 #include "engine/engine_commit_files.h"
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
+#include "engine/event_mail.h"
+#include "engine/heartbeat.h"
+#include "engine/mail_queue.h"
 #include "engine/file_operations.h"
+#include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
 
 namespace qv {
@@ -51,17 +55,20 @@ CycleStages DefaultCycleStages() {
   stages.moveFilesByPattern = MoveFilesByPattern;
   stages.moveFolder = MoveFolder;
   stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
-  stages.checkFileSizes = [](ScanningEngine& engine) { Skipped(engine, "File sizes"); };
+  stages.checkFileSizes = [](ScanningEngine& engine) { CheckFileSizes(engine); };
   stages.upgradeDatabase = UpgradeDatabase;
   stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
                           int64_t) { Skipped(engine, "Online error report"); };
   stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
-  stages.scanDevices = [](ScanningEngine& engine, int64_t) { Skipped(engine, "Scan phase"); };
-  stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
-  stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
-  stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
+  stages.scanDevices = [](ScanningEngine& engine, int64_t lostSeconds) {
+    ScanPhase phase(engine);
+    phase.ScanDevices(lostSeconds);
+  };
+  stages.sendEventMail = [](ScanningEngine& engine) { SendEventMail(engine, nullptr); };
+  stages.sendReminders = [](ScanningEngine& engine) { SendNaggingMessages(engine); };
+  stages.resendQueuedMail = [](ScanningEngine& engine) { ResendQueuedMail(engine); };
   stages.saveDatabase = [](ScanningEngine& engine) { return SaveDatabase(engine); };
-  stages.sendHeartbeat = [](ScanningEngine& engine) { Skipped(engine, "Heartbeat"); };
+  stages.sendHeartbeat = [](ScanningEngine& engine) { SendHeartbeat(engine); };
   return stages;
 }
 

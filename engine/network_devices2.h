@@ -88,7 +88,7 @@ struct NetworkDevices2 {
   uint32_t usage = 0;
   // The monitors that apply to this node, copied from the model before the
   // worker starts (the worker marks the ones it ran in its copy).
-  std::vector<MonitorObject> monitors;
+  std::vector<std::unique_ptr<MonitorObject>> monitors;
   std::shared_ptr<NetworkDevices2> next;
 
   // The name without a leading "?"; such a name sets the delayed mark, any

@@ -342,7 +342,8 @@ void ComputerFinder::MonitorStage(bool online) {
   const uint32_t recordId = settings_->Before().recordId;
   const int recordType = settings_->Before().basic.deviceType;
   if (!Stopped()) {
-    for (MonitorObject& monitor : node_->monitors) {
+    for (const std::unique_ptr<MonitorObject>& entry : node_->monitors) {
+      MonitorObject& monitor = *entry;
       SetRunLevel(81);
       if (!Stopped()) {
         SetRunLevel(82);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
 #include "common/settings/model_location.h"
 #include "common/settings/smtp_transport_settings.h"
@@ -64,7 +65,10 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 }  // namespace
 
 ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
-    : stages_(std::move(setup.stages)), syslog_(setup.syslog), statusObserver_(std::move(setup.statusObserver)) {
+    : messenger_(setup.messenger != nullptr ? setup.messenger : &DefaultUserMessenger()),
+      stages_(std::move(setup.stages)),
+      syslog_(setup.syslog),
+      statusObserver_(std::move(setup.statusObserver)) {
   // 1-2: counters are zero; fatal lines do not end the process yet.
   fatalSuppression_ = true;
   InstallEngineRegistrySettings();
@@ -88,7 +92,16 @@ ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
   localComputerName_ = Lower(localMachine_.computerName);
   // 7: the mail sender of the cycle.
   const ServiceSettings& settings = Settings().Settings();
-  mailSender_ = std::make_unique<SMTP_Sender>(settings.smtpServer, settings.smtpPort, settings.smtpFromName);
+  // Stored logins are resolved for mail use only.
+  mailSender_ = std::make_unique<SMTP_Sender>(
+      settings.smtpServer, settings.smtpPort, settings.smtpFromName, [this](int id) -> std::optional<MailLogin> {
+        std::u16string password;
+        std::u16string user;
+        if (model_->ResolveSecurityObject(id, 30, true, false, false, &password, &user, nullptr) <= 0) {
+          return std::nullopt;
+        }
+        return MailLogin{Utf16ToUtf8(user), Utf16ToUtf8(password)};
+      });
   mailSender_->SetTransportSettings(SmtpTransportSettingsFrom(settings));
   mailSender_->SetQueueFolder(settings.smtpQueueFolder);
   // 8: the database location.
@@ -446,6 +459,10 @@ int ScanningEngine::RunScanCycle() {
 
   // 12-15.
   LoadSettingsAndCommits();
+  // The mail settings as the console last committed them: the queue folder
+  // the sender files into is the one the queue pass works on.
+  mailSender_->SetTransportSettings(SmtpTransportSettingsFrom(Settings().Settings()));
+  mailSender_->SetQueueFolder(Settings().Settings().smtpQueueFolder);
 
   // 16.
   Message("Initializing. Full mount complete");

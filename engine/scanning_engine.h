@@ -32,8 +32,10 @@
 #include "common/settings/file_connection_control.h"
 #include "engine/cycle_stages.h"
 #include "engine/engine_registry_server.h"
+#include "engine/mail_object.h"
 #include "engine/network_devices2.h"
 #include "platform/syslog_writer.h"
+#include "platform/user_messenger.h"
 
 namespace qv {
 
@@ -51,6 +53,15 @@ struct ScanningEngineSetup {
   std::shared_ptr<FileSystem> databaseFileSystem;
   // Told each (step, progress) pair the cycle writes, after the write.
   std::function<void(int step, int progress)> statusObserver;
+  // Where user warnings go; null: DefaultUserMessenger().
+  UserMessenger* messenger = nullptr;
+};
+
+// What the event step of a cycle counted.
+struct CycleEventCounters {
+  int notices = 0;       // notifications in the notice mail
+  int responses = 0;     // response actions carried out
+  int eventsRaised = 0;  // events raised by the user monitors
 };
 
 class ScanningEngine {
@@ -83,6 +94,13 @@ class ScanningEngine {
   const FileConnectionControl& Location() const { return location_; }
   CycleStages& Stages() { return stages_; }
   SMTP_Sender* MailSender() { return mailSender_.get(); }
+  // The event mails collected for one mail per response, in the order their
+  // responses first appeared.
+  std::vector<std::unique_ptr<MailObject>>& PendingMails() { return pendingMails_; }
+  CycleEventCounters& EventCounters() { return eventCounters_; }
+  // Told each event mail the engine tried to send, with the sender's result.
+  std::function<void(const MailObject&, int result)>& EventMailObserver() { return eventMailObserver_; }
+  UserMessenger& Messenger() { return *messenger_; }
   const SyslogWriter* Syslog() const { return syslog_; }
   const NetworkDevices2& LocalMachine() const { return localMachine_; }
   CycleStages::EventList& LastScanEvents() { return lastScanEvents_; }
@@ -142,6 +160,10 @@ class ScanningEngine {
   std::unique_ptr<YDB_DataBaseEngine> database_;
   NetworkDevices2 localMachine_;
   std::unique_ptr<SMTP_Sender> mailSender_;
+  std::vector<std::unique_ptr<MailObject>> pendingMails_;
+  CycleEventCounters eventCounters_;
+  std::function<void(const MailObject&, int)> eventMailObserver_;
+  UserMessenger* messenger_ = nullptr;
   CycleStages::EventList lastScanEvents_;
   std::vector<Notice> notices_;
   std::string localComputerName_;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint32_t kWarningBits = (1u << 1) | (1u << 3) | (1u << 17) | (1u << 19);
 constexpr uint32_t kOwnershipCallBit = 1u << 5;
+constexpr int64_t kMinimumProbeMs = 10;
 
 }  // namespace
 
@@ -63,8 +64,10 @@ void ComputerFinder::RunPortMonitor(MonitorObject& monitor, std::unique_ptr<Even
       event.reset();
       return;
     }
+    // A probe needs a few milliseconds: less than that is a spent budget
+    // (a probe cut to the budget's end returns just before it).
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(budgetEnd - env_.clock->Steady());
-    if (left.count() <= 0) {
+    if (left.count() < kMinimumProbeMs) {
       outOfTime = true;
       break;
     }

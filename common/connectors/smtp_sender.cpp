@@ -152,6 +152,15 @@ SMTP_Sender::SMTP_Sender(std::string host, int port, std::string senderName, Mai
 
 SMTP_Sender::~SMTP_Sender() = default;
 
+void SMTP_Sender::SetTimeouts(long connectSeconds, long responseSeconds) {
+  connectTimeout_ = std::max(1L, connectSeconds);
+  responseTimeout_ = std::max(1L, responseSeconds);
+}
+
+bool SMTP_Sender::IsServerDown(const std::string& host, int port) const {
+  return downServers_.contains({TextTools::ToLowerAscii(host), port});
+}
+
 bool SMTP_Sender::SetServer(std::string host, int port) {
   host_ = std::move(host);
   port_ = port;
@@ -274,19 +283,26 @@ int SMTP_Sender::Transmit(const std::vector<std::string>& lines) {
   message.html = html_;
   const std::string text = MailHeaders::Compose(message, lines);
 
+  const std::pair<std::string, int> server{TextTools::ToLowerAscii(host_), port_};
+  if (downServers_.contains(server)) {
+    transcript_ += "[Server down: not tried again in this pass]\r\n";
+    return -4;
+  }
   int result = -4;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     if (attempt > 1) {
       clock_->SleepFor(std::chrono::milliseconds(kRetryPauseMs));
       transcript_ += "Retrying (" + std::to_string(attempt - 1) + ")\r\n";
     }
-    result = TransmitOnce(text);
+    bool unreachable = false;
+    result = TransmitOnce(text, unreachable);
     if (result == 1) break;
+    if (unreachable && attempt == 2) downServers_.insert(server);
   }
   return result;
 }
 
-int SMTP_Sender::TransmitOnce(const std::string& message) {
+int SMTP_Sender::TransmitOnce(const std::string& message, bool& unreachable) {
   transcript_ += ">> Connect\r\n";
   Dialogue dialogue;
   dialogue.transcript = &transcript_;
@@ -345,8 +361,8 @@ int SMTP_Sender::TransmitOnce(const std::string& message) {
   curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadMessage);
   curl_easy_setopt(h, CURLOPT_READDATA, &upload);
   curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeout_);
+  curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseTimeout_);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROXY, "");
@@ -385,6 +401,8 @@ int SMTP_Sender::TransmitOnce(const std::string& message) {
   // one before it.
   switch (dialogue.step == Step::kQuit ? dialogue.beforeQuit : dialogue.step) {
     case Step::kNone:
+      // No connection, or one on which the server never said a word.
+      unreachable = !connected || dialogue.lastResponse.empty();
       if (!connected) return abort(-4, "[Connect failed]", detail);
       return abort(-3, code == CURLE_USE_SSL_FAILED ? "[Authentication refused: no TLS]" : "[Helo failed]", detail);
     case Step::kHelo:

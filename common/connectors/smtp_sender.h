@@ -22,6 +22,13 @@
 // Stored logins are not read here: the caller hands in a resolver that turns
 // a login id into a user name and password (see MailLoginResolver).
 //
+// A server that cannot be reached (the connection refused or timed out, or
+// no greeting within the response time-out) is marked down for the rest of
+// the sender's life: later mails to that host and port are not tried, answer
+// -4 at once and are filed in "Queue" like any mail that was not sent, so a
+// dead server costs one failed dialogue, not one per mail. ForgetDownServers
+// lets a later pass try each server once more.
+//
 // Time goes through the sender's Clock: the pause before the second attempt,
 // the footer's stamp and the mail log's name; tests hand in a manual clock.
 //
@@ -32,6 +39,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -76,6 +85,12 @@ class SMTP_Sender {
   // Mail log files go below this folder when its text has at least 4
   // characters; empty (the console) writes none.
   void SetQueueFolder(std::string folder) { queueFolder_ = std::move(folder); }
+  const std::string& QueueFolder() const { return queueFolder_; }
+  // The connect and response time-outs of each attempt (seconds, at least 1).
+  void SetTimeouts(long connectSeconds, long responseSeconds);
+  // Whether the host and port were marked down by a failed connection.
+  bool IsServerDown(const std::string& host, int port) const;
+  void ForgetDownServers() { downServers_.clear(); }
   // Another server; the login is cleared (anonymous until one is applied).
   bool SetServer(std::string host, int port);
 
@@ -124,10 +139,14 @@ class SMTP_Sender {
   const std::string& LastMailLogError() const { return lastMailLogError_; }
 
  private:
-  int TransmitOnce(const std::string& message);
+  // `unreachable`: the server could not be reached or never greeted.
+  int TransmitOnce(const std::string& message, bool& unreachable);
 
   std::string host_;
   int port_ = 25;
+  long connectTimeout_ = kConnectTimeoutSeconds;
+  long responseTimeout_ = kResponseTimeoutSeconds;
+  std::set<std::pair<std::string, int>> downServers_;
   std::string senderName_;
   MailLoginResolver logins_;
   Clock* clock_;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "common/base/fixed_text.h"
 #include "common/base/text_tools.h"
@@ -280,11 +282,24 @@ bool IsRepeatOf(const EventObject& newer, const EventObject& earlier) {
 int MergeRepeatedEvents(std::vector<std::unique_ptr<EventObject>>& newEvents,
                         std::vector<std::unique_ptr<EventObject>>& earlierEvents) {
   constexpr std::uint32_t kCarried = kEventFlagIgnored | kEventFlagCarried30;
+  // A repeat has the same monitor and source: each new event looks only at
+  // the earlier events of its pair, in list order, so the step stays linear
+  // in the number of events.
+  const auto pairKey = [](const EventObject& e) {
+    return (static_cast<std::uint64_t>(e.MonitorId()) << 32) | e.Source();
+  };
+  std::unordered_map<std::uint64_t, std::vector<EventObject*>> earlierByPair;
+  earlierByPair.reserve(earlierEvents.size());
+  for (const auto& earlier : earlierEvents) {
+    if (earlier) earlierByPair[pairKey(*earlier)].push_back(earlier.get());
+  }
   int merged = 0;
   for (const auto& fresh : newEvents) {
     if (!fresh || IsNotificationEvent(*fresh)) continue;
-    for (const auto& earlier : earlierEvents) {
-      if (!earlier || !IsRepeatOf(*fresh, *earlier)) continue;
+    const auto bucket = earlierByPair.find(pairKey(*fresh));
+    if (bucket == earlierByPair.end()) continue;
+    for (EventObject* earlier : bucket->second) {
+      if (!IsRepeatOf(*fresh, *earlier)) continue;
       fresh->SetFlags((fresh->Flags() & ~kCarried) | (earlier->Flags() & kCarried) | kEventFlagRepeated);
       fresh->SetTime(earlier->Time());
       const std::uint8_t count = earlier->Occurrences();

@@ -426,3 +426,52 @@ TEST(SnmpConnectorValues, OidNames) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(SnmpConnectorAgent, GetTextCopiesTheValueOrLeavesTheTextAlone) {
+  std::string text = "before";
+  EXPECT_EQ(snmp.GetText(".1.3.6.1.2.1.1.1.0", text), 1);
+  EXPECT_EQ(text, "Quorvantis test agent");
+  text = "kept";
+  EXPECT_LT(snmp.GetText(".1.3.6.1.2.1.1.99.0", text), 0);
+  EXPECT_EQ(text, "kept");
+  SNMPConnector closed;
+  EXPECT_EQ(closed.GetText(".1.3.6.1.2.1.1.1.0", text), -1);
+  std::vector<std::string> lines;
+  EXPECT_EQ(closed.WalkToList(SnmpdServer::kTableOid, lines), -1);
+}
+
+TEST_F(SnmpConnectorAgent, WalkToListGivesOneLinePerValueRowByRow) {
+  std::vector<std::string> lines;
+  ASSERT_EQ(snmp.WalkToList(SnmpdServer::kTableOid, lines), 1) << snmp.ErrorText();
+  ASSERT_EQ(lines.size(), 3000u);
+  EXPECT_EQ(lines[0], "[.1.3.6.1.4.1.99999.1.1.3.1000]|1000000");
+  EXPECT_EQ(lines[1], "[.1.3.6.1.4.1.99999.1.1.2.1000]|row-1000");
+  EXPECT_EQ(lines[2], "[.1.3.6.1.4.1.99999.1.1.1.1000]|1000");
+  EXPECT_EQ(lines[3], "[.1.3.6.1.4.1.99999.1.1.3.999]|999000");
+}
+
+TEST(SnmpConnectorLines, TreeLinesAreDepthFirstAndSkipEmptyAndExceptionValues) {
+  SNMP_Entry start(".1.3.6.1.4.1.5");
+  auto walked = [](const char* identifier, const char* index, const char* value, uint16_t type) {
+    auto* entry = new SNMP_Entry(identifier, SNMP_Entry::kWalked);
+    entry->index = index;
+    entry->value = value;
+    entry->type = type;
+    return entry;
+  };
+  ASSERT_TRUE(SNMP_Entry::Insert(&start, walked(".1.3.6.1.4.1.5.1", ".1", "a", 4)));
+  ASSERT_TRUE(SNMP_Entry::Insert(&start, walked(".1.3.6.1.4.1.5.2", ".2", "", 4)));           // no value
+  ASSERT_TRUE(SNMP_Entry::Insert(&start, walked(".1.3.6.1.4.1.5.2.7", ".2", "nested", 4)));  // under the one before
+  ASSERT_TRUE(SNMP_Entry::Insert(&start, walked(".1.3.6.1.4.1.5.3", ".2", "gone", 0x81)));   // no such instance
+  ASSERT_TRUE(SNMP_Entry::Insert(&start, walked(".1.3.6.1.4.1.5.4", ".2", "d", 2)));
+  std::vector<std::string> lines = {"kept"};
+  SNMPConnector::AppendTreeLines(&start, lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"kept", "[.1.3.6.1.4.1.5.4.2]|d", "[.1.3.6.1.4.1.5.2.7.2]|nested",
+                                             "[.1.3.6.1.4.1.5.1.1]|a"}));
+}
+
+}  // namespace
+}  // namespace qv

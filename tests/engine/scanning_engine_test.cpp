@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -31,7 +32,20 @@ class ScanningEngineTest : public EngineTest {};
 TEST_F(ScanningEngineTest, ACleanCycleWritesEveryPairInOrderAndEndsClean) {
   NameDatabase();
   ASSERT_EQ(RunCycle(EngineSetup()), 0);
-  EXPECT_EQ(pairs_, kCleanNewDatabasePairs);
+  // The cycle's own pairs, and between (1, 101) and (9, 600) the scan
+  // phase's (steps 2 and 3).
+  std::vector<StatusPair> cycle, scan;
+  for (const StatusPair& pair : pairs_) (pair.first == 2 || pair.first == 3 ? scan : cycle).push_back(pair);
+  EXPECT_EQ(cycle, kCleanNewDatabasePairs);
+  const auto at = [this](StatusPair pair) { return std::find(pairs_.begin(), pairs_.end(), pair) - pairs_.begin(); };
+  EXPECT_LT(at({1, 101}), at({2, 1}));
+  EXPECT_LT(at({2, 999}), at({9, 600}));
+  std::vector<StatusPair> marks;
+  for (const StatusPair& pair : scan) {
+    if (pair.first == 2 && (pair.second % 100 == 0 || pair.second <= 2 || pair.second == 999)) marks.push_back(pair);
+  }
+  EXPECT_EQ(marks, (std::vector<StatusPair>{{2, 1}, {2, 2}, {2, 200}, {2, 400}, {2, 500}, {2, 600}, {2, 700},
+                                            {2, 800}, {2, 900}, {2, 999}}));
   EXPECT_EQ(Number("Engine_Step"), 0);
   EXPECT_EQ(Number("Engine_Progress"), 0);
   EXPECT_EQ(Text("Engine_Message"), "");

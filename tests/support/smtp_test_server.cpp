@@ -118,6 +118,13 @@ void ScriptedSmtpServer::Accept(int fd) {
 
 void ScriptedSmtpServer::Converse(int fd, bool failing) {
   const auto fails = [&](FailAt step) { return failing && options_.failAt == step; };
+  if (fails(FailAt::kHangUp)) return;
+  if (fails(FailAt::kSilent)) {
+    char buffer[256];
+    while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    return;
+  }
   if (fails(FailAt::kGreeting)) {
     SendAll(fd, "554 5.3.2 No service here\r\n");
     return;
@@ -220,9 +227,9 @@ bool PythonSmtpServer::Available() {
 }
 
 bool PythonSmtpServer::Start(const std::filesystem::path& script, const std::vector<std::string>& args,
-                             std::string* error) {
+                             std::string* error, int port) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    port_ = UnusedLoopbackTcpPort();
+    port_ = port != 0 ? port : UnusedLoopbackTcpPort();
     errorLog_ = std::filesystem::temp_directory_path() /
                 ("qv-smtp-" + std::to_string(::getpid()) + "-" + std::to_string(port_) + ".log");
     std::vector<std::string> argv = {kPython, script.string(), "--port", std::to_string(port_)};

@@ -31,7 +31,10 @@ namespace qv::test {
 
 class ScriptedSmtpServer {
  public:
-  enum class FailAt { kNothing, kGreeting, kHelo, kAuth, kMailFrom, kRcpt, kData, kEndOfData, kQuit, kCloseAtQuit };
+  // kHangUp closes the connection at once, without a greeting (a server
+  // that is down behind a listening port); kSilent says nothing and waits
+  // until the client gives up (a server that hangs).
+  enum class FailAt { kNothing, kHangUp, kSilent, kGreeting, kHelo, kAuth, kMailFrom, kRcpt, kData, kEndOfData, kQuit, kCloseAtQuit };
   struct Options {
     FailAt failAt = FailAt::kNothing;
     int failingConnections = -1;  // how many connections fail; -1 all
@@ -77,10 +80,12 @@ class PythonSmtpServer {
   PythonSmtpServer(const PythonSmtpServer&) = delete;
   PythonSmtpServer& operator=(const PythonSmtpServer&) = delete;
 
-  // Runs `script` with "--port <free port>" followed by `args`; false with a
-  // reason (and the script's error output) when the port does not answer
-  // within 15 seconds.
-  bool Start(const std::filesystem::path& script, const std::vector<std::string>& args, std::string* error = nullptr);
+  // Runs `script` with "--port <free port>" (or `port` when given, to bring
+  // a server back where it was) followed by `args`; false with a reason (and
+  // the script's error output) when the port does not answer within 15
+  // seconds.
+  bool Start(const std::filesystem::path& script, const std::vector<std::string>& args, std::string* error = nullptr,
+             int port = 0);
   void Stop();
   int Port() const { return port_; }
   static bool Available();

@@ -138,9 +138,13 @@ bool SnmpdServer::StartOnce(std::string* error) {
          << "sysDescr " << options_.sysDescr << "\n"
          << "sysLocation " << options_.sysLocation << "\n"
          << "sysContact " << options_.sysContact << "\n"
-         << "sysServices 72\n"
-         << "pass_persist " << kTableOid << " " << kPython << " " << script.string() << " " << kTableOid
-         << " " << options_.tableRows << "\n";
+         << "sysServices 72\n";
+    if (!options_.sysName.empty()) conf << "sysName " << options_.sysName << "\n";
+    if (!options_.workgroup.empty()) {
+      conf << "override .1.3.6.1.4.1.77.1.4.1.0 octet_str \"" << options_.workgroup << "\"\n";
+    }
+    conf << "pass_persist " << kTableOid << " " << kPython << " " << script.string() << " " << kTableOid << " "
+         << options_.tableRows << "\n";
   }
   const std::string log = (folder_ / "snmpd.log").string();
   const std::string pidFile = (folder_ / "snmpd.pid").string();

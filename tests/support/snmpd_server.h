@@ -28,6 +28,8 @@ class SnmpdServer {
     std::string sysDescr = "Quorvantis test agent";
     std::string sysLocation = "Loopback rack 7";
     std::string sysContact = "tests@localhost";
+    std::string sysName;    // empty: the agent's own (the host name)
+    std::string workgroup;  // empty: none; else the LAN Manager domain (.1.3.6.1.4.1.77.1.4.1.0)
     int tableRows = 1000;
     bool alsoIPv6 = true;  // listen on [::1] as well, same port
   };

@@ -1,5 +1,6 @@
 // qvdiag audit-record: the stored audits of one device, newest first, read
 // the way the console reads them (ReadAuditRecord with every size check).
+#include <cstdio>
 #include <iostream>
 #include <set>
 #include <string>
@@ -20,9 +21,14 @@ int Count(const Node* head) {
   return n;
 }
 
+// "yyyy-mm-ddThh:nn", or "none" for an unset time.
 std::string TimeText(uint32_t raw) {
-  std::string text = qv::TimeTag::FromRaw(raw).DateTimeText("none");
-  for (char& c : text) c = c == ' ' ? 'T' : c;
+  const qv::TimeTag tag = qv::TimeTag::FromRaw(raw);
+  const auto civil = tag.IsSet() ? tag.Decode().ToCivil() : std::nullopt;
+  if (!civil) return "none";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", civil->year, civil->month, civil->day, civil->hour,
+                civil->minute);
   return text;
 }
 

@@ -1,0 +1,148 @@
+// The scan phase over an IP-range monitor of 127.0.1.1 to 127.0.1.254 with one
+// TCP port (a listener on all loopback addresses), with real 500-ms rounds,
+// at the concurrency limits 4 and 128; against `fping` and `nmap -sT -p PORT`
+// on the same addresses in the same run. Prints seconds, devices per second,
+// both ratios, and the floor of one worker start per 500-ms pass (127 s for
+// 254 devices) that the start step had before it repeated within a pass.
+// The goal at limit 128: under 5 times nmap's time.
+//
+// Run: build/bench/scan_phase_bench. Everything lives in a scratch folder
+// (its own registry store too) removed at the end.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/bench_process.h"
+#include "common/model/engine_data.h"
+#include "common/records/monitor_object.h"
+#include "engine/database_sections.h"
+#include "engine/scan_phase.h"
+#include "engine/scanning_engine.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr int kAddresses = 254;
+constexpr double kOneStartPerPassFloor = kAddresses * 0.5;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+const std::filesystem::path& Folder() { return qv::bench::BenchFolder("scan_phase_bench"); }
+
+// A TCP listener on every local address; answers its port.
+int Listen(int& fd) {
+  fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 512) != 0) {
+    return -1;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+struct Figures {
+  double seconds = 0;
+  int done = 0;
+  int started = 0;
+};
+
+Figures RunPhase(int limit, uint16_t port) {
+  std::filesystem::remove(Folder() / "net.ydb");
+  qv::ScanningEngineSetup setup;
+  setup.serverProbe = [](qv::NetworkDevices2& node) {
+    node.deviceName = "bench-host";
+    node.computerName = "BENCH-HOST";
+    return 1;
+  };
+  qv::ScanningEngine engine(std::move(setup));
+  std::string log;
+  qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, (Folder() / "net.ydb").string());
+  qv::EngineData& model = engine.Model();
+  model.store.discoveryOptions = 0;  // the range monitor is the only source
+  model.store.workerThreadLimit = static_cast<uint32_t>(limit);
+  model.store.logLevel = 1;
+  auto monitor = std::make_unique<qv::MonitorObject>();
+  monitor->Image().id = 1;
+  monitor->Image().kind = qv::kMonitorKindIpRange;
+  monitor->Image().ports.firstAddress = 0x7F000101;
+  monitor->Image().ports.lastAddress = 0x7F0001FE;
+  monitor->Image().ports.ports[0] = port;
+  monitor->Image().ports.portOptions[0] = 1;
+  model.InsertMonitorAtHead(std::move(monitor));
+
+  qv::ScanPhaseOptions options;  // real 500-ms rounds
+  options.environment.snmpPort = 1;
+  qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
+  const auto start = Clock::now();
+  phase.ScanDevices(0);
+  Figures figures;
+  figures.seconds = Seconds(start);
+  figures.done = phase.devicesDone;
+  figures.started = phase.workersStarted;
+  engine.Database().Close(true);
+  return figures;
+}
+
+}  // namespace
+
+int main() {
+  setenv("QUORVANTIS_HOME", Folder().c_str(), 1);
+  {
+    qv::Registry registry;
+    if (!registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) return 1;
+    qv::RegistryValues values;
+    values.Set("DatabaseName", qv::RegistryValue::String("net"));
+    values.Set("DatabaseDir", qv::RegistryValue::String(Folder().string() + "/"));
+    values.Set("DatabaseLog", qv::RegistryValue::String(Folder().string() + "/"));
+    if (!registry.WriteValues(values).Ok()) return 1;
+  }
+  int listener = -1;
+  const int port = Listen(listener);
+  if (port <= 0) {
+    std::fprintf(stderr, "scan_phase_bench: no listener\n");
+    return 1;
+  }
+  std::vector<std::string> addresses;
+  for (int i = 1; i <= kAddresses; ++i) addresses.push_back("127.0.1." + std::to_string(i));
+
+  const Figures four = RunPhase(4, static_cast<uint16_t>(port));
+  const Figures many = RunPhase(128, static_cast<uint16_t>(port));
+
+  std::vector<std::string> fping = {"/usr/bin/fping", "-i", "1", "-t", "1000", "-r", "0", "-a"};
+  fping.insert(fping.end(), addresses.begin(), addresses.end());
+  auto at = Clock::now();
+  const auto fpingResult = qv::bench::RunCountingLines(fping, {"PATH=/usr/bin:/bin"});
+  const double fpingSeconds = Seconds(at);
+  at = Clock::now();
+  const auto nmapResult = qv::bench::RunCountingLines(
+      {"/usr/bin/nmap", "-n", "-sT", "-Pn", "-p", std::to_string(port), "127.0.1.1-254"}, {"PATH=/usr/bin:/bin"});
+  const double nmapSeconds = Seconds(at);
+  ::close(listener);
+
+  std::printf("IP range 127.0.1.1-127.0.1.254, TCP port %d, 500-ms rounds\n", port);
+  for (const auto& [limit, f] : {std::pair{4, four}, std::pair{128, many}}) {
+    std::printf("limit %3d: seconds=%.2f devices=%d started=%d devices_per_second=%.1f ratio_fping=%.1f "
+                "ratio_nmap=%.2f\n",
+                limit, f.seconds, f.done, f.started, f.done / f.seconds, f.seconds / fpingSeconds,
+                f.seconds / nmapSeconds);
+  }
+  std::printf("fping: seconds=%.2f alive=%ld exit=%d\n", fpingSeconds, fpingResult.lines, fpingResult.exitCode);
+  std::printf("nmap -sT -p %d: seconds=%.2f exit=%d\n", port, nmapSeconds, nmapResult.exitCode);
+  std::printf("one start per pass floor: %.0f s; limit 128 against it: %.2f\n", kOneStartPerPassFloor,
+              many.seconds / kOneStartPerPassFloor);
+  std::printf("goal at limit 128: under 5x nmap: %s (%.2fx)\n", many.seconds < 5 * nmapSeconds ? "met" : "missed",
+              many.seconds / nmapSeconds);
+  return 0;
+}

@@ -1,0 +1,22 @@
+#include "engine/worker_driver.h"
+
+namespace qv {
+
+bool DriveWorker(ComputerFinder& worker, const std::function<void(ComputerFinder&)>& answer,
+                 std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  worker.Resume();
+  while (std::chrono::steady_clock::now() < end) {
+    if (!worker.WaitUntilPaused(std::chrono::milliseconds(50))) continue;
+    if (worker.HasPendingRequest()) {
+      if (answer) answer(worker);
+      if (worker.HasPendingRequest()) worker.Resume();
+      continue;
+    }
+    if (worker.Ended()) return false;
+    if (worker.GetRunLevel() == 99) return true;
+  }
+  return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+// Whole mosswick cycles with the scan phase: twenty hosts lines as the only
+// source, and this machine's record and audits on a fresh data folder, a
+// second audit chained to the first after a commit forces it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/mount/database_loader.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace qv {
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class ScanCycleTest : public test::EngineTest {
+ protected:
+  void SetUp() override { NameDatabase(); }
+  void TearDown() override { ::unsetenv("QUORVANTIS_HOSTS_FILE"); }
+
+  int RunEngine() { return test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode; }
+
+  // The devices of the database as a console mounts it.
+  void Mount(EngineData& model) {
+    YDB_DataBaseEngine reader;
+    MountTableSlots slots{};
+    std::string log;
+    ASSERT_EQ(MountDatabase(model, reader, slots, log, DatabasePath()), 1) << log;
+    reader.Close(true);
+  }
+};
+
+TEST_F(ScanCycleTest, TwentyHostsLinesAsTheOnlySource) {
+  std::string hosts;
+  for (int i = 1; i <= 20; ++i) hosts += "127.0.1." + std::to_string(i) + " host" + std::to_string(i) + "\n";
+  std::ofstream(Folder() + "hosts") << hosts;
+  ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
+  test::DatabaseBuilder builder;
+  builder.settings.discoveryOptions = 1u << 5;  // the hosts file only
+  builder.settings.logLevel = 9;
+  ASSERT_EQ(builder.Write(DatabasePath()), 1);
+
+  ASSERT_EQ(RunEngine(), 0);
+  const std::string log = ReadFile(LogPath());
+  EXPECT_EQ(Count(log, ": Worker thread started"), 20);
+  EXPECT_NE(log.find("Devices found during preprocessing: 20"), std::string::npos);
+  EngineData model;
+  Mount(model);
+  EXPECT_EQ(model.DeviceCount(), 20u);
+}
+
+TEST_F(ScanCycleTest, ThisMachinesAuditsChainAcrossCycles) {
+  ASSERT_EQ(RunEngine(), 0);
+  EngineData model;
+  Mount(model);
+  ASSERT_EQ(model.DeviceCount(), 1u);
+  DynamicData& self = *model.FirstDevice();
+  const std::string name = self.Name();
+  auto first = test::Qvdiag({"audit-record", DatabasePath(), name, "--all"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string firstLocator = test::Field(first.out, "locator");
+  EXPECT_NE(firstLocator, "");
+  EXPECT_EQ(test::Field(first.out, "previous"), "0x0000000000000000");
+  EXPECT_NE(test::Field(first.out, "cpus"), "0");
+
+  // Cycle 2 without a request: the audit is not due yet.
+  ASSERT_EQ(RunEngine(), 0);
+  EXPECT_EQ(Count(test::Qvdiag({"audit-record", DatabasePath(), name, "--all"}).out, "locator="), 1);
+
+  // A console on this machine (the one the new database lets commit) asks
+  // for an audit (bit 30), and cycle 3 adds it.
+  self.flags |= 1u << 30;
+  const auto payload = NodeValuesPayload(self);
+  std::vector<std::pair<std::string, uint32_t>> writers;
+  ASSERT_NE(model.PortTable(2), nullptr);
+  model.PortTable(2)->FillStrings(writers);
+  ASSERT_FALSE(writers.empty());
+  const auto record = BuildCommitRecord(kCommitNodeValues, writers.front().first, payload);
+  std::ofstream(DatabasePath().substr(0, DatabasePath().size() - 4) + "_commit.bdat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  ASSERT_EQ(RunEngine(), 0);
+  auto both = test::Qvdiag({"audit-record", DatabasePath(), name, "--all"});
+  ASSERT_EQ(both.exitCode, 0) << both.err;
+  ASSERT_EQ(Count(both.out, "locator="), 2) << both.out << ReadFile(LogPath());
+  EXPECT_EQ(test::Field(both.out, "previous"), firstLocator);  // the newest comes first
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,201 @@
+// qvdiag scan-queue and device-history: the scanning queue that a cycle
+// would build from a database (without starting workers), and the history
+// records of a device or the usage blocks of a user.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "common/base/ipv4_pattern.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/model/engine_data.h"
+#include "common/records/monitor_object.h"
+#include "engine/database_sections.h"
+#include "engine/engine_fatal_stop.h"
+#include "engine/network_devices2.h"
+#include "engine/scan_phase.h"
+#include "engine/scanning_engine.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
+
+namespace {
+
+// A chain of history or usage records is never longer than this.
+constexpr int kChainLimit = 1000000;
+
+std::string TimeText(qv::TimeTag tag) {
+  const auto civil = tag.IsSet() ? tag.Decode().ToCivil() : std::nullopt;
+  if (!civil) return "none";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", civil->year, civil->month, civil->day, civil->hour,
+                civil->minute);
+  return text;
+}
+
+int ScanQueue(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string hosts, options;
+  const bool hasHosts = reader.TakeOption("--hosts", hosts);
+  const bool hasOptions = reader.TakeOption("--options", options);
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  if (hasHosts) ::setenv("QUORVANTIS_HOSTS_FILE", hosts.c_str(), 1);
+  try {
+    qv::ScanningEngine engine;
+    std::string log;
+    const int32_t loaded = qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, path);
+    if (loaded != 1) {
+      engine.Database().Close(true);
+      std::cerr << "qvdiag scan-queue: " << path << " could not be loaded (code " << loaded << ")\n";
+      return 1;
+    }
+    if (hasOptions) {
+      engine.Model().store.discoveryOptions =
+          static_cast<uint32_t>(qvdiag::ParseInteger(options.starts_with("0x") ? options : "0x" + options, "--options"));
+    }
+    qv::ScanPhaseOptions phaseOptions;
+    phaseOptions.listFolder = std::filesystem::path(path).parent_path().string();
+    qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), phaseOptions);
+    const int found = phase.BuildQueue(0);
+    engine.Database().Close(true);  // nothing of the diagnosis is kept
+    std::cout << "found=" << found << "\n";
+    for (const qv::NetworkDevices2* node = phase.queue.get(); node != nullptr; node = node->next.get()) {
+      std::cout << "node name=" << node->deviceName << " type=" << static_cast<int>(node->deviceType)
+                << " state=" << node->State() << " ipv4=" << node->IPv4Text() << " domain=" << node->DomainId()
+                << " flags=" << qvdiag::HexText(node->Flags(), 8) << " delayed=" << static_cast<int>(node->delayed)
+                << "\n";
+    }
+  } catch (const qv::EngineFatalStop& stop) {
+    std::cerr << "qvdiag scan-queue: the engine could not start (code " << stop.code << ")\n";
+    return 1;
+  }
+  return 0;
+}
+
+int DeviceHistory(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("DB");
+  const std::string name = reader.Positional("NAME");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("device-history", path, model)) return 1;
+  const qv::DynamicData* node = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, true);
+  if (node == nullptr) {
+    std::cerr << "qvdiag device-history: no device or user " << name << "\n";
+    return 1;
+  }
+  qv::YDB_DataBaseEngine database;
+  if (const int32_t opened = database.Open(path, false); opened <= 0) {
+    std::cerr << "qvdiag device-history: " << path << " could not be opened (code " << opened << ")\n";
+    return 1;
+  }
+  // Walks a chain of 64-byte records whose first 8 bytes link to the next;
+  // a repeated locator or a failed read ends it.
+  int result = 0;
+  const auto walk = [&](uint64_t first, const auto& line) {
+    std::set<uint64_t> seen;
+    int count = 0;
+    for (uint64_t at = first; at != 0 && count < kChainLimit; ++count) {
+      uint8_t block[64];
+      if (!seen.insert(at).second || database.ReadRecord(block, sizeof block, at) <= 0) {
+        std::cerr << "qvdiag device-history: the chain breaks at " << qvdiag::HexText(at, 16) << "\n";
+        result = 1;
+        break;
+      }
+      line(at, block);
+      std::memcpy(&at, block, 8);
+    }
+    return count;
+  };
+  std::string lines;
+  if (node->basic.deviceType == 0) {
+    int devices = 0;
+    uint32_t ids[14];
+    std::memcpy(ids, reinterpret_cast<const uint8_t*>(&node->plus) + 8, sizeof ids);
+    for (uint32_t id : ids) devices += id != 0 ? 1 : 0;
+    uint64_t older = node->plus.trackingLocator;
+    const int blocks = walk(older, [&](uint64_t at, const uint8_t* block) {
+      uint32_t stored[14];
+      std::memcpy(stored, block + 8, sizeof stored);
+      std::string list;
+      for (uint32_t id : stored) {
+        if (id == 0) continue;
+        ++devices;
+        list += (list.empty() ? "" : ",") + std::to_string(id);
+      }
+      lines += "block locator=" + qvdiag::HexText(at, 16) + " ids=" + list + "\n";
+    });
+    std::cout << "devices=" << devices << " blocks=" << blocks << "\n" << lines;
+  } else {
+    const int basic = walk(node->basic.trackingLocator, [&](uint64_t at, const uint8_t* block) {
+      qv::DynamicDataBasic part;
+      std::memcpy(reinterpret_cast<uint8_t*>(&part), block, sizeof part);
+      lines += "basic locator=" + qvdiag::HexText(at, 16) + " recorded=" + TimeText(part.recorded) +
+               " ping=" + qvdiag::HexText(part.pingResult, 4) + " user=" + std::to_string(part.loggedOnUserId) +
+               " userLink=" + qvdiag::HexText(part.userTrackingLocator, 16) + "\n";
+    });
+    const int extended = walk(node->plus.trackingLocator, [&](uint64_t at, const uint8_t* block) {
+      qv::DynamicDataPlus part;
+      std::memcpy(reinterpret_cast<uint8_t*>(&part), block, sizeof part);
+      lines += "extended locator=" + qvdiag::HexText(at, 16) + " recorded=" + TimeText(part.identity.recorded) +
+               " ipv4=" + qv::FormatIPv4OrNA(part.identity.ipv4) +
+               " memoryMB=" + std::to_string(part.identity.memoryMb) + "\n";
+    });
+    std::cout << "basic=" << basic << " extended=" << extended << "\n" << lines;
+  }
+  database.Close(true);
+  return result;
+}
+
+// An IP-range monitor record (1536 bytes) for a "Monitor" commit: every
+// address from --first to --last, one TCP port checked.
+int RangeMonitorRecord(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string first, last, port, id = "1", name = "IP range";
+  if (!reader.TakeOption("--first", first)) throw qvdiag::UsageError{"--first ADDRESS is required"};
+  if (!reader.TakeOption("--last", last)) throw qvdiag::UsageError{"--last ADDRESS is required"};
+  if (!reader.TakeOption("--port", port)) throw qvdiag::UsageError{"--port N is required"};
+  reader.TakeOption("--id", id);
+  reader.TakeOption("--name", name);
+  const std::string out = reader.Positional("OUT");
+  reader.Done();
+  uint32_t firstAddress = 0, lastAddress = 0;
+  qv::ParseIPv4Pattern(first, firstAddress);
+  qv::ParseIPv4Pattern(last, lastAddress);
+  if (firstAddress == 0 || lastAddress == 0) throw qvdiag::UsageError{"--first and --last take dotted addresses"};
+  const long long portNumber = qvdiag::ParseInteger(port, "--port");
+  const long long idNumber = qvdiag::ParseInteger(id, "--id");
+  if (portNumber < 1 || portNumber > 65535) throw qvdiag::UsageError{"--port takes 1 to 65535"};
+  if (idNumber < 1 || idNumber > 32767) throw qvdiag::UsageError{"--id takes 1 to 32767"};
+  qv::MonitorObject monitor;
+  monitor.Image().id = static_cast<int16_t>(idNumber);
+  monitor.Image().kind = qv::kMonitorKindIpRange;
+  monitor.Image().revision = 1;
+  monitor.Image().created.SetNow();
+  monitor.Image().modified.SetNow();
+  monitor.SetName(name);
+  monitor.Image().ports.firstAddress = firstAddress;
+  monitor.Image().ports.lastAddress = lastAddress;
+  monitor.Image().ports.ports[0] = static_cast<uint16_t>(portNumber);
+  monitor.Image().ports.portOptions[0] = 1;
+  const auto bytes = monitor.ToBytes();
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) {
+    std::cerr << "qvdiag range-monitor-record: cannot write " << out << "\n";
+    return 1;
+  }
+  std::cout << "bytes=" << bytes.size() << " first=" << qv::FormatIPv4OrNA(firstAddress)
+            << " last=" << qv::FormatIPv4OrNA(lastAddress) << " port=" << portNumber << "\n";
+  return 0;
+}
+
+QVDIAG_COMMAND("range-monitor-record", "OUT --first A --last B --port N [--id N] [--name TEXT]", RangeMonitorRecord);
+QVDIAG_COMMAND("scan-queue", "DB [--hosts FILE] [--options HEX]", ScanQueue);
+QVDIAG_COMMAND("device-history", "DB NAME", DeviceHistory);
+
+}  // namespace
