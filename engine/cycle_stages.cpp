@@ -11,6 +11,7 @@
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
 #include "engine/file_operations.h"
+#include "engine/mail_resend.h"
 #include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
 
@@ -63,7 +64,11 @@ CycleStages DefaultCycleStages() {
   };
   stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
   stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
-  stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
+  // The queue processing comes with a later part of the engine: until then
+  // the pass finds nothing to send.
+  stages.resendQueuedMail = [](ScanningEngine& engine) {
+    if (ResendQueuedMail(engine, {}) == 0) Skipped(engine, "Queued mail");
+  };
   stages.saveDatabase = [](ScanningEngine& engine) { return SaveDatabase(engine); };
   stages.sendHeartbeat = [](ScanningEngine& engine) { Skipped(engine, "Heartbeat"); };
   return stages;
