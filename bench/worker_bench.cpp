@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
   }
   while (ports.size() < qv::kMonitorPortSlots) {
     const int port = qv::test::UnusedLoopbackTcpPort();
-    if (port > 0 && std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(static_cast<uint16_t>(port));
+    if (port > 0 && std::find(ports.begin(), ports.end(), port) == ports.end()) {
+      ports.push_back(static_cast<uint16_t>(port));
+    }
   }
   std::string portList;
   for (uint16_t port : ports) portList += (portList.empty() ? "" : ",") + std::to_string(port);

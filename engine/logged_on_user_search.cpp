@@ -130,7 +130,9 @@ int LoggedOnUserSearch::Find(std::string& account, std::string& domain) {
   bool denied = false;
   for (const std::string& key : keys) {
     ++enumerated;
-    if (TextTools::ToLowerAscii(key).find(".default") != std::string::npos || key.find("Classes") != std::string::npos) continue;
+    const bool skipped =
+        TextTools::ToLowerAscii(key).find(".default") != std::string::npos || key.find("Classes") != std::string::npos;
+    if (skipped) continue;
     unsigned long fields[10] = {};
     int revision = 0;
     unsigned int authority = 0;

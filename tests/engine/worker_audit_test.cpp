@@ -3,7 +3,9 @@
 // snmpd, and the user hives of an old recorded machine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "common/records/audit_records.h"
 #include "engine/computer_finder.h"
@@ -43,7 +45,8 @@ TEST_F(WorkerAuditTest, ThisMachineIsAuditedForRealAndReaches99) {
   EXPECT_TRUE(node->HasFlag(kNodeServerInfoRead)) << "this machine's own server information";
   EXPECT_TRUE(worker->AuditSent());
   // A Unix server (0x800 of 0x803) takes the domain's server audit code.
-  EXPECT_TRUE(Contains(worker->WorkerLog(), "Audit code: " + std::to_string(DomainWorkGroup().serverAuditSelection) + ". "))
+  const std::string code = std::to_string(DomainWorkGroup().serverAuditSelection);
+  EXPECT_TRUE(Contains(worker->WorkerLog(), "Audit code: " + code + ". "))
       << worker->WorkerLog();
   EXPECT_TRUE(Contains(worker->WorkerLog(), "Default security. "));
   const DynamicData image = settings->Device();
@@ -121,34 +124,40 @@ TEST_F(WorkerAuditTest, AnAgentThatDoesNotAnswerLeavesTheSnmpFailureMark) {
 
 // --- Logged-on users of an old machine.
 
+// A recorded Windows 2000 machine "w2k" in `folder` whose HKEY_USERS holds
+// `keys`; sessions: SID -> EnumKey answer for "<SID>\Volatile Environment".
+void WriteOldMachine(const std::filesystem::path& folder, const std::vector<std::string>& keys,
+                     const std::map<std::string, int>& sessions,
+                     const std::vector<std::pair<std::string, std::string>>& accounts) {
+  const auto root = folder / "w2k" / "root";
+  std::filesystem::create_directories(root / "cimv2");
+  std::filesystem::create_directories(root / "default");
+  std::ofstream answers(root / "default" / "method-answers.mof");
+  for (const auto& [sid, answer] : sessions) {
+    answers << "instance of __MethodCall {\n\t__CLASS = \"StdRegProv\";\n\t__METHOD = \"EnumKey\";\n"
+            << "\thDefKey = 2147483651;\n\tsSubKeyName = \"" << sid << "\\\\Volatile Environment\";\n};\n"
+            << "instance of __PARAMETERS {\n\tReturnValue = " << answer << ";\n};\n";
+  }
+  answers << "instance of __MethodCall {\n\t__CLASS = \"StdRegProv\";\n\t__METHOD = \"EnumKey\";\n"
+          << "\thDefKey = 2147483651;\n\tsSubKeyName = \"\";\n};\n"
+          << "instance of __PARAMETERS {\n\tReturnValue = 0;\n\tsNames = {";
+  for (size_t i = 0; i < keys.size(); ++i) answers << (i ? ", " : "") << "\"" << keys[i] << "\"";
+  answers << "};\n};\n";
+  answers << "instance of __MethodCall {\n\t__CLASS = \"StdRegProv\";\n\t__METHOD = \"EnumKey\";\n};\n"
+          << "instance of __PARAMETERS {\n\tReturnValue = 2;\n};\n";
+  std::ofstream accountFile(root / "cimv2" / "Win32_Account.mof");
+  for (const auto& [sid, qualified] : accounts) {
+    const size_t slash = qualified.find('\\');
+    accountFile << "instance of Win32_Account {\n\tDomain = \"" << qualified.substr(0, slash) << "\";\n\tName = \""
+                << qualified.substr(slash + 1) << "\";\n\tSID = \"" << sid << "\";\n};\n";
+  }
+}
+
 class LoggedOnUserTest : public ::testing::Test {
  protected:
-  // A recorded Windows 2000 machine "w2k" whose HKEY_USERS holds `keys`;
-  // sessions: SID -> EnumKey answer for "<SID>\Volatile Environment".
   void Machine(const std::vector<std::string>& keys, const std::map<std::string, int>& sessions,
                const std::vector<std::pair<std::string, std::string>>& accounts) {
-    const auto root = folder.Path() / "w2k" / "root";
-    std::filesystem::create_directories(root / "cimv2");
-    std::filesystem::create_directories(root / "default");
-    std::ofstream answers(root / "default" / "method-answers.mof");
-    for (const auto& [sid, answer] : sessions) {
-      answers << "instance of __MethodCall {\n\t__CLASS = \"StdRegProv\";\n\t__METHOD = \"EnumKey\";\n"
-              << "\thDefKey = 2147483651;\n\tsSubKeyName = \"" << sid << "\\\\Volatile Environment\";\n};\n"
-              << "instance of __PARAMETERS {\n\tReturnValue = " << answer << ";\n};\n";
-    }
-    answers << "instance of __MethodCall {\n\t__CLASS = \"StdRegProv\";\n\t__METHOD = \"EnumKey\";\n"
-            << "\thDefKey = 2147483651;\n\tsSubKeyName = \"\";\n};\n"
-            << "instance of __PARAMETERS {\n\tReturnValue = 0;\n\tsNames = {";
-    for (size_t i = 0; i < keys.size(); ++i) answers << (i ? ", " : "") << "\"" << keys[i] << "\"";
-    answers << "};\n};\n";
-    answers << "instance of __MethodCall {\n\t__CLASS = \"StdRegProv\";\n\t__METHOD = \"EnumKey\";\n};\n"
-            << "instance of __PARAMETERS {\n\tReturnValue = 2;\n};\n";
-    std::ofstream accountFile(root / "cimv2" / "Win32_Account.mof");
-    for (const auto& [sid, qualified] : accounts) {
-      const size_t slash = qualified.find('\\');
-      accountFile << "instance of Win32_Account {\n\tDomain = \"" << qualified.substr(0, slash) << "\";\n\tName = \""
-                  << qualified.substr(slash + 1) << "\";\n\tSID = \"" << sid << "\";\n};\n";
-    }
+    WriteOldMachine(folder.Path(), keys, sessions, accounts);
   }
 
   int Find(std::string& account, std::string& domain) {
@@ -194,6 +203,45 @@ TEST_F(LoggedOnUserTest, AnUnreachableMachineAnswersANegativeCode) {
   std::string domain;
   EXPECT_LT(search.Find(account, domain), 0);
   EXPECT_TRUE(account.empty());
+}
+
+TEST_F(WorkerAuditTest, AnOldSystemsLocalUserIsFoundInItsHivesInLowerCase) {
+  TempFolder folder;
+  const std::string bob = "S-1-5-21-1000-2000-3000-1106";
+  WriteOldMachine(folder.Path(), {".DEFAULT", bob}, {{bob, 0}}, {{bob, "W2K\\Bob"}});
+  ScopedVariable recorded("QUORVANTIS_WMI_RECORDED", folder.Path().string());
+  MakeNode(1, "w2k");
+  node->SetPingWord(0x1001);
+  MakeWorker();
+  auto audit = std::make_shared<WorkerAuditRecord>();
+  audit->record.result = new PK_WMI_Common();
+  audit->record.result->osVersion = 0x05000400;  // 5.0 SP4
+  worker->SetAuditRecordForTest(audit);
+  int found = 0;
+  RunStep([&] { found = worker->FindLoggedOnUser(); });
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(worker->UserName(), "w2k\\bob");
+  EXPECT_EQ(worker->WorkerLog(), "Fix Bug #45. Search registry for user. User found in registry (w2k\\bob). ");
+  delete audit->record.result;
+  audit->record.result = nullptr;
+}
+
+TEST_F(WorkerAuditTest, AWorkerEndedBelow99LeavesItsAuditToItsOtherOwners) {
+  ScopedVariable recorded("QUORVANTIS_WMI_RECORDED", RecordedMachinesFixture().string());
+  resolver.Add("pc1", {"127.0.0.5"});
+  MakeNode(1, "pc1");
+  hook = [this](int level) {
+    if (level == 27) worker->SetStop(1);
+  };
+  EXPECT_FALSE(Run());
+  ASSERT_TRUE(worker->WaitUntilEnded(std::chrono::seconds(30)));
+  EXPECT_EQ(Levels().back(), 90);
+  std::shared_ptr<WorkerAuditRecord> kept = worker->AuditRecord();
+  ASSERT_NE(kept, nullptr);
+  worker.reset();
+  EXPECT_NE(kept->record.result, nullptr) << "not handed back by a worker below 99";
+  EXPECT_EQ(kept->Clean(), 1) << "its last owner hands it back";
+  EXPECT_EQ(kept->record.result, nullptr);
 }
 
 TEST_F(WorkerAuditTest, ANewerSystemIsNotSearched) {
