@@ -13,6 +13,14 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QV_TSAN)
+  if(QV_SANITIZE)
+    message(FATAL_ERROR "QV_TSAN and QV_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # quorvantis_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A static library of the core; its folder's parent is on the include path, so
 # callers include "common/base/time_tag.h" style paths from the tree root.
@@ -40,6 +48,9 @@ function(quorvantis_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # The source tree for fixtures (a compiler cache may make __FILE__ relative
+  # to the build folder, which is not where the tests run).
+  target_compile_definitions(${name} PRIVATE QV_TEST_SOURCE_TREE="${PROJECT_SOURCE_DIR}")
   quorvantis_apply_warnings(${name})
   # No test reaches a machine beyond loopback: the WMI locator answers every
   # other host as unreachable at once.

@@ -10,11 +10,15 @@
 
 namespace qv::test {
 
-// QV_SOURCE_DIR when set, else the tree this file was compiled from.
+// QV_SOURCE_DIR when set, else the tree the test was built from.
 inline std::filesystem::path RecordedMachinesFixture() {
   const char* dir = std::getenv("QV_SOURCE_DIR");
   if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / "tests" / "data" / "wmi";
+#ifdef QV_TEST_SOURCE_TREE
+  return std::filesystem::path(QV_TEST_SOURCE_TREE) / "tests" / "data" / "wmi";
+#else
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "wmi";
+#endif
 }
 
 // Copies the fixture machines into `folder`.
