@@ -37,6 +37,7 @@
 #include "engine/worker_driver.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/scan_device_database.h"
 
 namespace {
 
@@ -138,8 +139,14 @@ int ScanDevice(const qvdiag::Args& given) {
   const bool hasPorts = reader.TakeOption("--port-monitor", ports);
   const bool hasSnmpMonitor = reader.TakeOption("--snmp-monitor", snmpOid);
   if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
+  std::string database;
+  const bool hasDatabase = reader.TakeOption("--database", database);
   const std::string target = reader.Positional("TARGET");
   reader.Done();
+  if (hasDatabase) {
+    return qvdiag::ScanDeviceInDatabase(database, target, hasName ? name : target,
+                                        hasType ? static_cast<int>(qvdiag::ParseInteger(type, "--type")) : 1);
+  }
   if (hasUser != hasPasswordFile) throw qvdiag::UsageError{"--user and --password-file go together"};
 
   Answers answers;
@@ -260,5 +267,5 @@ int ScanDevice(const qvdiag::Args& given) {
 QVDIAG_COMMAND("scan-device",
                "TARGET [--name N] [--type T] [--scan-offline] [--audit-code HEX] [--user U --password-file F] "
                "[--community-file F] [--snmp-port P] [--port-monitor LIST] [--snmp-monitor OID] "
-               "[--wmi-monitor NS QUERY] [--recorded DIR]",
+               "[--wmi-monitor NS QUERY] [--recorded DIR] [--database DB]",
                ScanDevice);
