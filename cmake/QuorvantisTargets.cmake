@@ -13,6 +13,14 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QV_TSAN)
+  if(QV_SANITIZE)
+    message(FATAL_ERROR "QV_TSAN and QV_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # quorvantis_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A static library of the core; its folder's parent is on the include path, so
 # callers include "common/base/time_tag.h" style paths from the tree root.

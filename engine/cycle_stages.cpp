@@ -14,6 +14,7 @@
 #include "engine/heartbeat.h"
 #include "engine/mail_queue.h"
 #include "engine/file_operations.h"
+#include "engine/mail_resend.h"
 #include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
 

@@ -30,7 +30,8 @@ int ComputerFinder::FindLoggedOnUser() {
   if (audit_ != nullptr) search.SetLogin(audit_->user, audit_->password);
   const int found = search.Find(account, domain);
   if ((found > 0 || found == -5) && (!account.empty() || !domain.empty())) {
-    userName_ = domain.empty() ? TextTools::ToLowerAscii(account) : TextTools::ToLowerAscii(domain) + "\\" + TextTools::ToLowerAscii(account);
+    const std::string lowerAccount = TextTools::ToLowerAscii(account);
+    userName_ = domain.empty() ? lowerAccount : TextTools::ToLowerAscii(domain) + "\\" + lowerAccount;
     log_ += "User found in registry (" + userName_ + "). ";
     return 1;
   }

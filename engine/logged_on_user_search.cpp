@@ -78,7 +78,7 @@ int LoggedOnUserSearch::EnumKey(const std::string& path, std::vector<std::string
   MakeVariantText(values[1], u"StdRegProv");
   MakeVariantText(values[2], u"StdRegProv");
   MakeVariantText(values[4], u"hDefKey");
-  values[5] = VariantOfInt32(static_cast<int32_t>(kUsersHive));
+  values[5] = VariantOfUInt32(kUsersHive);
   MakeVariantText(values[6], u"sSubKeyName");
   MakeVariantText(values[7], Utf8ToUtf16(path));
   record.values = values;
@@ -130,7 +130,9 @@ int LoggedOnUserSearch::Find(std::string& account, std::string& domain) {
   bool denied = false;
   for (const std::string& key : keys) {
     ++enumerated;
-    if (TextTools::ToLowerAscii(key).find(".default") != std::string::npos || key.find("Classes") != std::string::npos) continue;
+    const bool skipped =
+        TextTools::ToLowerAscii(key).find(".default") != std::string::npos || key.find("Classes") != std::string::npos;
+    if (skipped) continue;
     unsigned long fields[10] = {};
     int revision = 0;
     unsigned int authority = 0;

@@ -163,7 +163,9 @@ uint16_t ComputerFinder::ChooseAuditCode(const DynamicData& record, bool hasReco
       } else {
         code = record.auditSelection;
       }
-      if ((record.optionsA & kDdOptionLocalAccounts) == 0) audit_->record.switches[kAuditSwitchSkipLocalAccountLookup] = 1;
+      if ((record.optionsA & kDdOptionLocalAccounts) == 0) {
+        audit_->record.switches[kAuditSwitchSkipLocalAccountLookup] = 1;
+      }
     }
   } else {
     code = (node_->serverType & kServerKindTypes) != 0 ? domain.serverAuditSelection : domain.auditSelection;

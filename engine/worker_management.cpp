@@ -103,35 +103,10 @@ std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
 }
 
 void StartWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
-  ScanningEngine& engine = phase.Engine();
-  EngineData& model = engine.Model();
-  const EngineDataStore& store = model.store;
-  DynamicData* record = node->recordId != 0 ? model.FindNode(nullptr, node->recordId, false) : nullptr;
-  const DomainWorkGroup* domain = model.FindDomain(node->DomainId());
   ++phase.workersStarted;
   node->SetState(node->State() + 1);
-
-  auto settings = std::make_shared<WorkerSettings>();
-  settings->SetDevice(record);
-  settings->SetDomain(domain);
-  WorkerSettings::Values values;
-  values.discoveryWord = store.discoveryOptions;
-  values.optionWord = store.engineOptions;
-  values.pingAttempts = IsComputerType(node->deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
-  values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
-  values.ipv6First = model.preferIPv6;
-  values.hostVersionCode = engine.EngineVersionCode();
-  values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
-  values.deviceText = record != nullptr ? record->Name() : node->deviceName;
-  settings->SetValues(values);
+  auto worker = MakeWorker(phase, node);
   const DateTime now = phase.Options().environment.clock->Now();
-  settings->SetStartTime(now);
-  settings->SetDeadline(DateTime(now.Value() + WorkerTimeoutSeconds(values.workerTime) / 86400.0));
-
-  auto worker = ComputerFinder::Create(node, phase.startStamp, settings, phase.Options().environment);
-  if (record != nullptr && (record->optionsA & kDdOptionMonitors) != 0) {
-    CollectWorkerMonitors(phase, *node, record, domain);
-  }
   phase.running.push_back(RunningWorker{worker, now});
   worker->Resume();
   Log(phase, 4, node->deviceName + ": Worker thread started - " + now.DateTimeText().value_or(""));
@@ -230,6 +205,35 @@ bool CollectWorker(ScanPhase& phase, RunningWorker& entry, size_t index) {
 }
 
 }  // namespace
+
+std::shared_ptr<ComputerFinder> MakeWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
+  ScanningEngine& engine = phase.Engine();
+  EngineData& model = engine.Model();
+  const EngineDataStore& store = model.store;
+  DynamicData* record = node->recordId != 0 ? model.FindNode(nullptr, node->recordId, false) : nullptr;
+  const DomainWorkGroup* domain = model.FindDomain(node->DomainId());
+  auto settings = std::make_shared<WorkerSettings>();
+  settings->SetDevice(record);
+  settings->SetDomain(domain);
+  WorkerSettings::Values values;
+  values.discoveryWord = store.discoveryOptions;
+  values.optionWord = store.engineOptions;
+  values.pingAttempts = IsComputerType(node->deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
+  values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
+  values.ipv6First = model.preferIPv6;
+  values.hostVersionCode = engine.EngineVersionCode();
+  values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
+  values.deviceText = record != nullptr ? record->Name() : node->deviceName;
+  settings->SetValues(values);
+  const DateTime now = phase.Options().environment.clock->Now();
+  settings->SetStartTime(now);
+  settings->SetDeadline(DateTime(now.Value() + WorkerTimeoutSeconds(values.workerTime) / 86400.0));
+  auto worker = ComputerFinder::Create(node, phase.startStamp, settings, phase.Options().environment);
+  if (record != nullptr && (record->optionsA & kDdOptionMonitors) != 0) {
+    CollectWorkerMonitors(phase, *node, record, domain);
+  }
+  return worker;
+}
 
 int WorkerTimeoutSeconds(int workerTimeSec) {
   if (workerTimeSec < 60) return 59;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace qv {
 
@@ -30,6 +31,11 @@ int WorkerTimeoutSeconds(int workerTimeSec);
 
 void QueueKnownDevices(ScanPhase& phase, int rediscoverMinutes);
 int QueueRangeAddresses(ScanPhase& phase);
+
+// A worker for the node, not started: its WorkerSettings from the node's
+// record and domain and the settings block, its deadline the time-out from
+// now, and the record's monitors when it has monitoring on.
+std::shared_ptr<ComputerFinder> MakeWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node);
 
 // One pass of start and collect: -100 when no node is queued and no worker
 // runs, else 1.

@@ -13,6 +13,7 @@ std::optional<WmiValue> ScalarValue(const Variant& value) {
     case kVariantEmpty:
     case kVariantNull: return WmiValue::Null();
     case kVariantInt32: return WmiValue::Signed(value.int32Value);
+    case kVariantUInt32: return WmiValue::Unsigned(value.uint32Value);
     case kVariantDouble: return WmiValue::Real(value.doubleValue);
     case kVariantBool: return WmiValue::Boolean(value.boolValue != 0);
     case kVariantText: return WmiValue::Text(Utf16ToUtf8(WideTextView(value.text)));

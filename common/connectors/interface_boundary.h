@@ -76,6 +76,7 @@ enum VariantType : uint16_t {
   kVariantDouble = 5,
   kVariantText = 8,
   kVariantBool = 11,
+  kVariantUInt32 = 19,  // an unsigned 32-bit value (a registry hive handle above the int32 range)
   kVariantArray = 0x200C,  // an array of Variants
 };
 
@@ -88,6 +89,7 @@ struct Variant {
   uint16_t reserved3;
   union {
     int32_t int32Value;
+    uint32_t uint32Value;
     int16_t boolValue;  // -1 true, 0 false
     double doubleValue;
     char16_t* text;
@@ -115,6 +117,13 @@ inline Variant VariantOfInt32(int32_t value) {
   Variant v{};
   v.type = kVariantInt32;
   v.int32Value = value;
+  return v;
+}
+
+inline Variant VariantOfUInt32(uint32_t value) {
+  Variant v{};
+  v.type = kVariantUInt32;
+  v.uint32Value = value;
   return v;
 }
 
@@ -163,7 +172,7 @@ namespace boundary_detail {
 inline bool IsScalarType(uint16_t type) {
   switch (type) {
     case kVariantEmpty: case kVariantNull: case kVariantInt32: case kVariantDouble: case kVariantText:
-    case kVariantBool:
+    case kVariantBool: case kVariantUInt32:
       return true;
     default:
       return false;

@@ -80,7 +80,8 @@ TEST_F(WorkerTest, CredentialsFillTheWorkersBuffersAndNameTheirUse) {
   std::u16string user;
   std::u16string password;
   int answer = 99;
-  std::thread asking([&] { answer = worker->RequestCredentials(7, 0, LoginUse::kSnmp, &user, &password, nullptr, nullptr); });
+  std::thread asking(
+      [&] { answer = worker->RequestCredentials(7, 0, LoginUse::kSnmp, &user, &password, nullptr, nullptr); });
   ASSERT_TRUE(worker->WaitUntilPaused(seconds(10)));
   EXPECT_EQ(worker->PendingRequest(), WorkerRequest::kCredentials);
   EXPECT_EQ(worker->RequestId(), 7);
@@ -109,6 +110,20 @@ TEST_F(WorkerTest, AnOfflineDeviceWithoutScanOfflineSkipsTheProbes) {
   EXPECT_EQ(settings->Before().flags & kDdFinishWhenOnline, 0u);
   EXPECT_FALSE(node->IsOnline());
   EXPECT_EQ(node->Flags() & (kNodeAuditDone | kNodeAuditFailed | kNodeSnmpAnswered | kNodeSnmpFailed), 0u);
+}
+
+TEST_F(WorkerTest, AnOnlineDeviceWithRecordPassesEveryStage) {
+  DynamicData record = Record(50, 1, "pc50");
+  MakeNode(1, "pc50", &record);
+  resolver.Add("pc50", {"127.0.0.50"});
+  icmp.AddReply(2);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Levels(), (std::vector<int>{1, 5, 6, 20, 21, 39, 60, 80, 89, 90, 99}));
+  EXPECT_EQ(node->IPv4(), 0x7F000032u);
+  EXPECT_TRUE(node->HasFlag(kNodeServerInfoFailed)) << "no server information for another machine";
+  EXPECT_EQ(settings->Device().basic.pingResult & 0x8000, 0) << "online in the image";
+  EXPECT_EQ(settings->Device().plus.identity.ipv4, 0x7F000032u);
+  EXPECT_EQ(worker->WorkerLog().rfind("Respons. ", 0), 0u);
 }
 
 TEST_F(WorkerTest, AnAnsweringDeviceWithFinishMarkEndsRightAfterThePing) {
@@ -215,6 +230,10 @@ TEST_F(WorkerTest, AnUnansweredDomainLookupAtLevel23RaisesItToLevel24) {
   EXPECT_TRUE(Passed(23));
   EXPECT_TRUE(Passed(24));
   EXPECT_TRUE(Passed(25)) << "the scan goes on without the domain";
+  // Not due: the audit code is 0, yet the audit runs (every switch 0).
+  EXPECT_FALSE(worker->AuditSent());
+  EXPECT_EQ(worker->WorkerLog().find("Audit code: "), std::string::npos);
+  EXPECT_NE(worker->WorkerLog().find("WMI return value: "), std::string::npos);
 }
 
 TEST_F(WorkerTest, AnUnreachableAuditTargetFailsWithoutFoldingAnythingIn) {
@@ -226,8 +245,23 @@ TEST_F(WorkerTest, AnUnreachableAuditTargetFailsWithoutFoldingAnythingIn) {
   resolver.Add("pc30", {"127.0.0.30"});
   icmp.AddReply(1);
   model.auditDue = true;
+  for (int id : {5, 6}) {
+    auto monitor = std::make_unique<MonitorObject>();
+    monitor->Image().kind = kMonitorKindWmi;
+    monitor->Image().id = static_cast<int16_t>(id);
+    node->monitors.push_back(std::move(monitor));
+  }
   ASSERT_TRUE(Run());
   EXPECT_TRUE(node->HasFlag(kNodeAuditFailed));
+  // Both WMI monitors are skipped, each with its skip event.
+  const std::vector<EventObject> events = node->Events();
+  ASSERT_EQ(events.size(), 2u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].MonitorId(), 5u + i);
+    EXPECT_TRUE(events[i].HasFlag(1u << 12));
+  }
+  EXPECT_EQ(worker->MonitorsRun(), 0);
+  EXPECT_NE(worker->WorkerLog().find("Audit code: 1. "), std::string::npos);
   EXPECT_FALSE(node->HasFlag(kNodeAuditDone));
   EXPECT_EQ(worker->WmiResultCode(), -2) << "the audit's -1 is kept as -2";
   EXPECT_NE(worker->WorkerLog().find("WMI return value: -1. "), std::string::npos);

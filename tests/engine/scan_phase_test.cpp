@@ -143,6 +143,25 @@ TEST_F(ScanPhaseTest, APingOnlyDomainIsPingedButNotProcessed) {
   EXPECT_FALSE(Logged("pingonly: Clean up"));
 }
 
+TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
+  const auto listPairs = [this](uint32_t options) {
+    pairs_.clear();
+    Model().store.discoveryOptions = options;
+    ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+    phase.BuildQueue(0);
+    std::vector<test::StatusPair> seen;
+    for (const auto& pair : pairs_) {
+      if (pair.first == 2 && pair.second >= 50 && pair.second <= 150) seen.push_back(pair);
+    }
+    return seen;
+  };
+  EXPECT_TRUE(listPairs(0).empty());
+  EXPECT_EQ(listPairs(kScanDiscoverHosts),
+            (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 79}, {2, 80}, {2, 150}}));
+  EXPECT_EQ(listPairs(kScanDiscoverComputerLists | kScanDiscoverNetworkLists),
+            (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
+}
+
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {
   Model().store.workerThreadLimit = 5;
   ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());

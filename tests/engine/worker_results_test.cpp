@@ -193,5 +193,36 @@ TEST_F(WorkerResultsTest, ATimedOutWorkerIsAbandonedAndTheLoopEnds) {
   EXPECT_TRUE(phase.abandoned[0]->WaitUntilEnded(std::chrono::seconds(60)));
 }
 
+TEST_F(WorkerResultsTest, AWorkerTimedOutWithValidDataStoresCode15) {
+  Model().store.discoveryOptions = 0;
+  DynamicData* device = AddDevice(2, "slowpoke", 1);
+  device->flags |= kDdAlwaysScan;
+  test::ManualClock clock(DateTime::Now());
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  auto reached = std::make_shared<std::atomic<bool>>(false);
+  ScanPhaseOptions options;
+  options.environment.clock = &clock;
+  options.environment.snmpPort = 1;
+  // Past the audit intake (valid data), the worker hangs.
+  options.environment.onRunLevel = [hold, reached](int level) {
+    if (level < 80) return;
+    reached->store(true);
+    while (hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  phase.BuildQueue(0);
+  ASSERT_EQ(ProcessWorkers(phase), 1);
+  for (int i = 0; i < 2000 && !reached->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(reached->load());
+  clock.Advance(std::chrono::seconds(61));
+  ProcessWorkers(phase);
+  EXPECT_EQ(phase.devicesDone, 1);
+  EXPECT_EQ(device->basic.auditError, 15);
+  EXPECT_FALSE(Logged("slowpoke: Thread terminated before valid data could be gathered"));
+  hold->store(false);
+  ASSERT_EQ(phase.abandoned.size(), 1u);
+  EXPECT_TRUE(phase.abandoned[0]->WaitUntilEnded(std::chrono::seconds(60)));
+}
+
 }  // namespace
 }  // namespace qv

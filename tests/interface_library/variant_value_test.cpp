@@ -36,6 +36,7 @@ TEST(VariantValue, EachVariantBecomesAValueOfItsKind) {
   const Variant null = VariantOfNull();
   const Variant integer = VariantOfInt32(-7);
   const Variant real = VariantOfDouble(2.5);
+  const Variant hive = VariantOfUInt32(0x80000003u);
   const Variant yes = VariantOfBool(true);
   const Variant no = VariantOfBool(false);
   const Case cases[] = {
@@ -43,6 +44,7 @@ TEST(VariantValue, EachVariantBecomesAValueOfItsKind) {
       {"null", &null, WmiValue::Null()},
       {"integer", &integer, WmiValue::Signed(-7)},
       {"double", &real, WmiValue::Real(2.5)},
+      {"unsigned above the int32 range", &hive, WmiValue::Unsigned(0x80000003u)},
       {"true", &yes, WmiValue::Boolean(true)},
       {"false", &no, WmiValue::Boolean(false)},
       {"text", &text, WmiValue::Text("M\xc3\xbcller \xf0\x9f\x98\x80")},

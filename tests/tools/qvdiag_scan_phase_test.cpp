@@ -44,6 +44,18 @@ TEST(QvdiagScanPhase, QueueFromHostsAndKnownDevices) {
   EXPECT_EQ(Field(r.out, "devices"), "0");
   EXPECT_EQ(Field(r.out, "blocks"), "0");
   EXPECT_EQ(Qvdiag({"device-history", path, "nobody"}).exitCode, 1);
+
+  // One worker for a known device and for an unknown one, its requests
+  // answered from the database's model.
+  r = Qvdiag({"scan-device", "127.0.1.9", "--name", "device1", "--database", path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "runlevel"), "99");
+  EXPECT_NE(Field(r.out, "record"), "0");
+  EXPECT_EQ(Field(r.out, "online"), "1");
+  r = Qvdiag({"scan-device", "127.0.1.9", "--name", "stranger", "--type", "10", "--database", path});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "record"), "0");
+  EXPECT_EQ(Field(r.out, "domain"), "-1");
 }
 
 }  // namespace

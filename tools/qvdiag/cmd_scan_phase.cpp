@@ -3,6 +3,7 @@
 // records of a device or the usage blocks of a user.
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,10 @@
 #include "engine/network_devices2.h"
 #include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
+#include "engine/computer_finder.h"
+#include "engine/worker_driver.h"
+#include "engine/worker_management.h"
+#include "tools/qvdiag/scan_device_database.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/mounted_model.h"
 
@@ -193,6 +198,56 @@ int RangeMonitorRecord(const qvdiag::Args& args) {
             << " last=" << qv::FormatIPv4OrNA(lastAddress) << " port=" << portNumber << "\n";
   return 0;
 }
+
+}  // namespace
+
+int qvdiag::ScanDeviceInDatabase(const std::string& database, const std::string& target, const std::string& name,
+                                 int deviceType) {
+  try {
+    qv::ScanningEngine engine;
+    std::string log;
+    const int32_t loaded =
+        qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, database);
+    if (loaded != 1) {
+      engine.Database().Close(true);
+      std::cerr << "qvdiag scan-device: " << database << " could not be loaded (code " << loaded << ")\n";
+      return 1;
+    }
+    qv::ScanPhase phase(engine);
+    phase.BuildQueue(0);  // the cycle's stamps and ignore list; nothing starts
+    qv::EngineData& model = engine.Model();
+    const qv::DynamicData* record = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, false);
+    auto node = std::make_shared<qv::NetworkDevices2>(
+        record != nullptr ? record->basic.deviceType : static_cast<uint8_t>(deviceType), name,
+        record != nullptr ? record->recordId : 0,
+        record != nullptr ? static_cast<int16_t>(record->basic.domainId) : qv::kDefaultDeviceDomainId);
+    uint32_t address = 0;
+    qv::ParseIPv4Pattern(target, address);
+    if (address != 0) node->SetIPv4(address);
+    qv::AssignDiscoveredDomain(phase, *node);
+    auto worker = qv::MakeWorker(phase, node);
+    const bool finished = qv::DriveWorker(
+        *worker, [&phase](qv::ComputerFinder& w) { qv::AnswerWorkerRequest(phase, w); }, std::chrono::minutes(10));
+    std::cout << "runlevel=" << worker->GetRunLevel() << " record=" << node->recordId
+              << " domain=" << node->DomainId() << " ping=" << qvdiag::HexText(static_cast<uint16_t>(node->PingWord()), 4)
+              << " online=" << (node->IsOnline() ? 1 : 0) << " ipv4=" << node->IPv4Text()
+              << " flags=" << qvdiag::HexText(node->Flags(), 8) << " auditCode=" << qvdiag::HexText(worker->AuditCode(), 4)
+              << " monitorsRun=" << worker->MonitorsRun() << "\n";
+    if (finished) {
+      worker->Release();
+    } else {
+      worker->Abandon();
+    }
+    worker->WaitUntilEnded(std::chrono::seconds(30));
+    engine.Database().Close(true);
+    return finished ? 0 : 1;
+  } catch (const qv::EngineFatalStop& stop) {
+    std::cerr << "qvdiag scan-device: the engine could not start (code " << stop.code << ")\n";
+    return 1;
+  }
+}
+
+namespace {
 
 QVDIAG_COMMAND("range-monitor-record", "OUT --first A --last B --port N [--id N] [--name TEXT]", RangeMonitorRecord);
 QVDIAG_COMMAND("scan-queue", "DB [--hosts FILE] [--options HEX]", ScanQueue);
