@@ -155,7 +155,12 @@ std::vector<std::string> ClientSetupData::ValueNames() {
   return names;
 }
 
-ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions options) : options_(std::move(options)) {
+ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions options)
+    : options_(std::move(options)),
+      audits_(StoredRecordReader{[this](void* destination, uint64_t size,
+                                        uint64_t locator) { return ReadBlock(destination, size, locator); },
+                                 {}},
+              maxAuditUnits) {
   // 1-2: the model and the defaults (the fields' initialisers).
   model_ = std::make_unique<EngineData>();
   model_->SetDefaults();

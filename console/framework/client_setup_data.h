@@ -45,6 +45,7 @@
 #include "common/connectors/news_settings.h"
 #include "common/mount/ydb_sync.h"
 #include "common/presentation/audit_source.h"
+#include "common/presentation/database_audit_source.h"
 #include "console/framework/field_chooser.h"
 #include "platform/date_time.h"
 
@@ -128,14 +129,15 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   int EventCountTexts();
   // AuditSource: the audit at a locator, read through the mount thread with
   // ReadAuditRecord's checks (a known length below the head or above the
-  // read side's 64 MiB reads nothing). Cached newest first up to
-  // "Max_AuditUnits" (0 or less: not cached); an audit dropped from the
-  // cache lives on while a caller holds it. Null when nothing is mounted or
-  // the record does not read.
+  // read side's 64 MiB reads nothing). Cached by the one audit cache of the
+  // presentation code (DatabaseAuditSource) up to "Max_AuditUnits" (0 or
+  // less: not cached); an audit dropped from the cache lives on while a
+  // caller holds it. Null when nothing is mounted or the record does not
+  // read.
   std::shared_ptr<const Audit_Information> LoadAuditInformation(uint32_t locatorLow, uint32_t locatorHigh,
                                                                  uint32_t knownLength) override;
-  void ClearAuditCache() { auditCache_.clear(); }
-  size_t AuditCacheSize() const { return auditCache_.size(); }
+  void ClearAuditCache() { audits_.Clear(); }
+  size_t AuditCacheSize() const { return audits_.CachedCount(); }
   uint64_t GetDeviceMAC(const DynamicData* device);
   // The one-time summary fill of a database written before 0x30008 (run by
   // IsMounted once per mount): device words from each audit head; then the
@@ -269,8 +271,8 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   std::unique_ptr<YDB_Sync> mount_;
   std::filesystem::path choiceFolder_;
   std::array<std::string, kNewsLinkCount> newsLinks_;
-  // Newest first: (locator, audit).
-  std::vector<std::pair<uint64_t, std::shared_ptr<Audit_Information>>> auditCache_;
+  // The audit cache, reading through ReadBlock.
+  DatabaseAuditSource audits_;
 };
 
 }  // namespace qv

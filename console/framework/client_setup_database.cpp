@@ -249,24 +249,12 @@ int ClientSetupData::EventCountTexts() {
 std::shared_ptr<const Audit_Information> ClientSetupData::LoadAuditInformation(uint32_t locatorLow,
                                                                                 uint32_t locatorHigh,
                                                                                 uint32_t knownLength) {
-  const uint64_t locator = (static_cast<uint64_t>(locatorHigh) << 32) | locatorLow;
-  if (locator == 0) return nullptr;
-  for (const auto& [cached, audit] : auditCache_) {
-    if (cached == locator) return audit;
-  }
   // A known length that cannot hold the head, or that no record reaches,
   // reads nothing (it would read past the head or ask for any size).
   if (knownLength != 0 && (knownLength < kAuditHeadSize || knownLength > kAuditRecordLimit)) return nullptr;
-  StoredRecordReader reader;
-  reader.read = [this](void* destination, uint64_t size, uint64_t at) { return ReadBlock(destination, size, at); };
-  auto read = ReadAuditRecord(reader, locator, knownLength);
-  if (!read) return nullptr;
-  std::shared_ptr<Audit_Information> audit(std::move(read.Value()));
-  if (maxAuditUnits <= 0) return audit;  // the caller is its only owner
-  auditCache_.insert(auditCache_.begin(), {locator, audit});
-  // Dropping from the cache only lets go of the cache's share.
-  while (auditCache_.size() > static_cast<size_t>(maxAuditUnits)) auditCache_.pop_back();
-  return audit;
+  // The limit follows the setting as it stands now (loaded or changed).
+  if (audits_.Limit() != maxAuditUnits) audits_.SetLimit(maxAuditUnits);
+  return audits_.LoadAuditInformation(locatorLow, locatorHigh, knownLength);
 }
 
 void ClientSetupData::FillSummaries(uint32_t writtenVersion) {
