@@ -274,7 +274,7 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
   const QColor background(kBackgroundColour);
   const int32_t type = graph.GraphType();
   const bool lineType = type >= kDot && type <= kLineAndRectangles;
-  const int lineWidth = graph.Selected() && wideLine ? 2 : 1;
+  const bool wide = graph.Selected() && wideLine;
   const QFontMetrics metrics(painter.font());
   const double viewBottom = graph.ViewWindow().minY;
   const double viewTop = graph.ViewWindow().maxY;
@@ -282,12 +282,19 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
 
   // Consecutive line segments of one pen are gathered into a polyline and
   // drawn before anything else is, so the drawing order stays the points'.
+  // A line two pixels wide is the polyline drawn twice, the second time one
+  // pixel right and down: the thin pen keeps the painter's fast path, where
+  // a wide pen would stroke every segment.
   QPolygon run;
   QPen runPen;
   const auto flush = [&] {
     if (run.size() > 1) {
       painter.setPen(runPen);
       painter.drawPolyline(run);
+      if (wide) {
+        run.translate(1, 1);
+        painter.drawPolyline(run);
+      }
     }
     run.clear();
   };
@@ -301,7 +308,7 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
     run.append(QPoint(fromX, fromY));
     run.append(QPoint(x, y));
   };
-  const QPen linePen = SolidPen(colour, lineWidth);
+  const QPen linePen = SolidPen(colour);
 
   int prevX = 0;
   int prevY = 0;
