@@ -90,7 +90,17 @@ struct Targets {
 // What one fill needs again and again: targets per monitor, the events.
 class FillContext {
  public:
-  FillContext(EngineData& model, const MonitorListFilter& filter) : model(model), filter(filter), events(model) {}
+  FillContext(EngineData& model, const MonitorListFilter& filter)
+      : model(model), filter(filter), events(model), allTargets_(CountAllMonitorTargets(model)) {}
+
+  // EngineData::FindMonitor, asked once per id and fill.
+  const MonitorObject* Monitor(int16_t id) {
+    const auto it = monitors_.find(id);
+    if (it != monitors_.end()) return it->second;
+    const MonitorObject* m = model.FindMonitor(id, false, false, false);
+    monitors_.emplace(id, m);
+    return m;
+  }
 
   Targets TargetsOf(const MonitorObject& m) {
     const auto it = targets_.find(m.Id());
@@ -98,8 +108,9 @@ class FillContext {
     Targets t;
     if (IsRange(m)) {
       t.direct = static_cast<int>(std::min<int64_t>(IPRangeSize(m, true), kRangeListLimit));
-    } else {
-      CountMonitorTargets(model, m.Id(), t.direct, t.domains);
+    } else if (const auto counted = allTargets_.find(m.Id()); counted != allTargets_.end()) {
+      t.direct = counted->second.first;
+      t.domains = counted->second.second;
     }
     targets_.emplace(m.Id(), t);
     return t;
@@ -125,7 +136,9 @@ class FillContext {
   EventIndex events;
 
  private:
+  std::unordered_map<int16_t, std::pair<int, int>> allTargets_;
   std::unordered_map<int16_t, Targets> targets_;
+  std::unordered_map<int16_t, const MonitorObject*> monitors_;
 };
 
 TreeRowRecord Row(const std::string& caption, const std::string& second, uint16_t flags, int image,
@@ -157,7 +170,7 @@ void AddMatrixRow(TreeRowTree& tree, RowId parent, FillContext& context, Monitor
   if (!monitorIds.empty()) {
     if (errors != 0) cells[1] = std::to_string(errors);
     for (const int16_t id : monitorIds) {
-      const MonitorObject* m = context.model.FindMonitor(id, false, false, false);
+      const MonitorObject* m = context.Monitor(id);
       if (m == nullptr || !context.Shown(*m)) continue;
       int32_t column = columns.FindColumnByTag(m->Id());
       if (column < 0) column = columns.Add(m->GetName(), textWidth(m->GetName()) + 12, m->Id());
