@@ -15,7 +15,7 @@
 
 #include "common/presentation/graph_engine.h"
 #include "console/information/graph_plot.h"
-#include "tests/console/information/offscreen_application.h"
+#include "bench/offscreen_application.h"
 
 namespace {
 

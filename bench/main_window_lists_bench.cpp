@@ -26,6 +26,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
+#include "console/framework/event_feed_order.h"
 #include "console/main_window/event_list_fill.h"
 #include "console/main_window/monitor_list_fill.h"
 #include "platform/date_time.h"
@@ -174,9 +175,8 @@ void BM_EventList(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     std::vector<const qv::NewsEntry*> sorted;
     for (const auto& e : feed.entries) sorted.push_back(&e);
-    using Less = bool (*)(const qv::NewsEntry&, const qv::NewsEntry&);
-    const Less less[] = {qv::EventFeedBySequence, qv::EventFeedByTime, qv::EventFeedByKind, qv::EventFeedByText};
-    std::stable_sort(sorted.begin(), sorted.end(), [f = less[order]](auto* a, auto* b) { return f(*a, *b); });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [f = qv::EventFeedOrderOf(order)](auto* a, auto* b) { return f(*a, *b); });
     std::vector<std::string> texts;
     std::unordered_map<std::string, size_t> heads;
     for (const qv::NewsEntry* e : sorted) {

@@ -10,6 +10,7 @@
 #include "common/base/time_tag.h"
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
+#include "console/framework/event_feed_order.h"
 
 namespace qv {
 namespace {
@@ -53,11 +54,6 @@ int CompareLocale(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool EventFeedBySequence(const NewsEntry& a, const NewsEntry& b) { return a.number - b.number < 0; }
-bool EventFeedByTime(const NewsEntry& a, const NewsEntry& b) { return a.time < b.time; }
-bool EventFeedByKind(const NewsEntry& a, const NewsEntry& b) { return a.kind > b.kind; }
-bool EventFeedByText(const NewsEntry& a, const NewsEntry& b) { return CompareLocale(a.name, b.name) < 0; }
-
 EventListFill FillEventList(TreeRowTree& tree, NewsList& feed, const EngineData* model,
                             const EventListFilter& filter) {
   EventListFill fill;
@@ -75,10 +71,8 @@ EventListFill FillEventList(TreeRowTree& tree, NewsList& feed, const EngineData*
     entries.reserve(feed.entries.size());
     for (const NewsEntry& e : feed.entries) entries.push_back(&e);
     fill.total = static_cast<int32_t>(entries.size());
-    using Less = bool (*)(const NewsEntry&, const NewsEntry&);
-    const Less less[] = {EventFeedBySequence, EventFeedByTime, EventFeedByKind, EventFeedByText};
     std::stable_sort(entries.begin(), entries.end(),
-                     [f = less[order]](const NewsEntry* a, const NewsEntry* b) { return f(*a, *b); });
+                     [f = EventFeedOrderOf(order)](const NewsEntry* a, const NewsEntry* b) { return f(*a, *b); });
 
     const NodeNames names(*model);
     std::unordered_map<uint32_t, std::size_t> headsByKey;
@@ -114,7 +108,7 @@ EventListFill FillEventList(TreeRowTree& tree, NewsList& feed, const EngineData*
       row.caption = order == kEventOrderKind ? when : e->KindText();
       if (order == kEventOrderArrival) row.caption += ", " + when;
       row.secondText = order == kEventOrderDevice ? when : e->name;
-      row.strings = std::vector<std::string>{row.caption, row.secondText, e->text};
+      row.strings = std::vector<std::string>{e->text};  // column 2
       ++fill.shown;
       if (order == kEventOrderArrival) {
         topRows.push_back(std::move(row));

@@ -24,7 +24,6 @@
 namespace qv {
 
 class EngineData;
-class NewsEntry;
 class NewsList;
 
 // The four orders of "SortInformation".
@@ -48,13 +47,6 @@ struct EventListFill {
   std::string columnOneCaption;  // "Time" when grouped by device, else "Device"
   std::string status;            // page status text 4
 };
-
-// The entry orders: arrival, time, kind (higher first) and device name
-// (locale-aware); each a strict weak order.
-bool EventFeedBySequence(const NewsEntry& a, const NewsEntry& b);
-bool EventFeedByTime(const NewsEntry& a, const NewsEntry& b);
-bool EventFeedByKind(const NewsEntry& a, const NewsEntry& b);
-bool EventFeedByText(const NewsEntry& a, const NewsEntry& b);
 
 // Refills `tree` from the feed. `model` is the mounted model, or null when
 // no database is mounted (the list then stays empty). The feed's changed

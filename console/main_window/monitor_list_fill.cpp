@@ -163,18 +163,20 @@ void AddMatrixRow(TreeRowTree& tree, RowId parent, FillContext& context, Monitor
   row.flags = event != nullptr ? 0x0080 : 0x0020;
   row.imageIndex = static_cast<int16_t>(record != nullptr ? record->ImageIndex(true) : (errors != 0 ? 17 : 15));
   row.record = event != nullptr ? static_cast<const void*>(event) : record;
-  row.caption = caption;
-  std::vector<std::string> cells(3);
-  cells[0] = caption;
-  cells[2] = std::to_string(notifications);
+  row.caption = caption;  // column 0
+  // Column 1 the errors (second text), from column 2 the extra texts: the
+  // notifications, then the monitors' cells.
+  std::vector<std::string> cells(1);
+  cells[0] = std::to_string(notifications);
   if (!monitorIds.empty()) {
-    if (errors != 0) cells[1] = std::to_string(errors);
+    if (errors != 0) row.secondText = std::to_string(errors);
     for (const int16_t id : monitorIds) {
       const MonitorObject* m = context.Monitor(id);
       if (m == nullptr || !context.Shown(*m)) continue;
       int32_t column = columns.FindColumnByTag(m->Id());
       if (column < 0) column = columns.Add(m->GetName(), textWidth(m->GetName()) + 12, m->Id());
-      if (cells.size() <= static_cast<size_t>(column)) cells.resize(static_cast<size_t>(column) + 1);
+      const auto index = static_cast<size_t>(column - 2);
+      if (cells.size() <= index) cells.resize(index + 1);
       std::string text;
       if (record != nullptr) {
         const int count = context.events.Counted(*m, record->recordId);
@@ -183,7 +185,7 @@ void AddMatrixRow(TreeRowTree& tree, RowId parent, FillContext& context, Monitor
       } else {
         text = event != nullptr ? "Error" : "Ok";
       }
-      cells[static_cast<size_t>(column)] = text;
+      cells[index] = text;
     }
   }
   row.strings = std::move(cells);

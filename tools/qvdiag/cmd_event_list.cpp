@@ -38,9 +38,10 @@ class PrintedRows : public qv::TreeRowTree {
     for (const auto& entry : rows_) {
       if (!entry.record.strings) continue;  // a head
       const std::string head = entry.parent == kNoRow ? "" : rows_[static_cast<size_t>(entry.parent)].record.caption;
-      const auto& s = *entry.record.strings;
-      std::cout << "head=" << qvdiag::EscapedLineBreaks(head) << " row=" << qvdiag::EscapedLineBreaks(s[0]) << "|"
-                << qvdiag::EscapedLineBreaks(s[1]) << "|" << qvdiag::EscapedLineBreaks(s[2]) << "\n";
+      const auto& r = entry.record;
+      std::cout << "head=" << qvdiag::EscapedLineBreaks(head) << " row=" << qvdiag::EscapedLineBreaks(r.caption) << "|"
+                << qvdiag::EscapedLineBreaks(r.secondText) << "|"
+                << qvdiag::EscapedLineBreaks(r.strings->empty() ? "" : r.strings->front()) << "\n";
     }
   }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/presentation/graph_engine.h"
-#include "tests/console/information/offscreen_application.h"
 
 namespace qv {
 namespace {
@@ -19,8 +18,6 @@ constexpr QRgb kRed = 0xFFFF0000;
 
 class GraphPlotTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::OffscreenApplication(); }
-
   // A plot whose area is exactly 100 x 100 pixels at (15, 5) in a 120 x 130
   // image: no labels or caption, the two description bands on (with empty
   // captions), so points 10 pixels outside the area still land on the image.

@@ -105,9 +105,9 @@ class MonitorListFillTest : public ::testing::Test {
   // The cell of the row in the column of the monitor.
   std::string Cell(const MonitorListFill& fill, RowId row, int16_t monitorId) const {
     const int32_t column = fill.columns.FindColumnByTag(monitorId);
-    const auto& strings = *tree_.Row(row)->strings;
-    if (column < 0 || static_cast<std::size_t>(column) >= strings.size()) return "-";
-    return strings[static_cast<std::size_t>(column)];
+    const auto& strings = *tree_.Row(row)->strings;  // from column 2
+    if (column < 2 || static_cast<std::size_t>(column - 2) >= strings.size()) return "-";
+    return strings[static_cast<std::size_t>(column - 2)];
   }
 
   EngineData model_;
@@ -135,8 +135,8 @@ TEST_F(MonitorListFillTest, TheMatrixSortsRowsIntoErrorAndOkWithACellPerMonitor)
   EXPECT_LT(fill.columns.FindColumnByTag(3), 0);
   const RowId pc1 = tree_.Children(top[0])[0];
   EXPECT_EQ(Cell(fill, pc1, 1), "Error (2)");
-  EXPECT_EQ((*tree_.Row(pc1)->strings)[1], "2");
-  EXPECT_EQ((*tree_.Row(pc1)->strings)[2], "0");
+  EXPECT_EQ(tree_.Row(pc1)->secondText, "2");
+  EXPECT_EQ((*tree_.Row(pc1)->strings)[0], "0");
   EXPECT_EQ(tree_.Row(pc1)->flags, 0x0020);
   EXPECT_EQ(Cell(fill, tree_.Children(top[1])[0], 4), "Ok");  // inherited from the domain
   const RowId address = tree_.Children(top[0])[1];

@@ -1,4 +1,4 @@
-// One QApplication for a test process, on the off-screen platform, made on
+// One QApplication for a benchmark process, on the off-screen platform, made on
 // first use and kept until the process ends (fonts, images and widgets need
 // it; no display is touched).
 #pragma once
