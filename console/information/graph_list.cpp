@@ -15,7 +15,7 @@ void GraphList::SetPalette(std::span<const uint32_t> colours) {
 
 int32_t GraphList::AddGraphCopy(const GraphEngine* graph) {
   if (graph == nullptr) return -1;
-  auto copy = std::make_unique<GraphEngine>(*graph);
+  auto copy = std::make_shared<GraphEngine>(*graph);
   copy->SortPoints();
   const bool fresh = copy->PlotWidth() == 0;
   GraphEngine* added = copy.get();
@@ -29,21 +29,16 @@ int32_t GraphList::AddGraphCopy(const GraphEngine* graph) {
   return 1;
 }
 
-void GraphList::Adopt(std::unique_ptr<GraphEngine> graph) {
+void GraphList::Adopt(std::shared_ptr<GraphEngine> graph) {
   if (graph) graphs_.push_back(std::move(graph));
 }
 
-bool GraphList::Take(const GraphEngine* graph, std::unique_ptr<GraphEngine>* out) {
+bool GraphList::Take(const GraphEngine* graph, std::shared_ptr<GraphEngine>* out) {
   const auto it =
       std::find_if(graphs_.begin(), graphs_.end(), [graph](const auto& owned) { return owned.get() == graph; });
   if (it == graphs_.end()) return false;
   if (current_ == graph) current_ = nullptr;
-  if (out != nullptr) {
-    *out = std::move(*it);
-  } else {
-    // The caller keeps its own pointer and owns the graph again.
-    (void)it->release();
-  }
+  if (out != nullptr) *out = std::move(*it);
   graphs_.erase(it);
   return true;
 }

@@ -1,7 +1,8 @@
 // GraphList: the graphs of one graph window or pane, in list order, with
-// their flags. The list owns every graph it holds: a graph comes in as a
-// copy or is taken over, leaves freed (RemoveGraph, Clear) or handed back to
-// the caller (Take). Refresh settles which graph is current (the first one
+// their flags. The list owns every graph it holds (shared, so that a graph
+// taken over from an order's payload needs no second copy): a graph comes in
+// as a copy or is taken over, leaves freed (RemoveGraph, Clear) or handed
+// back to the caller (Take). Refresh settles which graph is current (the first one
 // marked selected), which are shown and in which palette colours.
 //
 // Thread-safety: none; the user-interface thread uses it.
@@ -32,11 +33,11 @@ class GraphList {
   // Appends a copy with its points sorted by time (none: -1); a copy not
   // laid out yet becomes the current graph. 1 otherwise.
   int32_t AddGraphCopy(const GraphEngine* graph);
-  // Appends the graph and owns it from now on.
-  void Adopt(std::unique_ptr<GraphEngine> graph);
-  // Takes the graph out of the list without freeing it: the caller owns it
-  // again. False when it is not in the list.
-  bool Take(const GraphEngine* graph, std::unique_ptr<GraphEngine>* out = nullptr);
+  // Appends the graph and owns it from now on (with any other holder).
+  void Adopt(std::shared_ptr<GraphEngine> graph);
+  // Takes the graph out of the list without freeing it: it goes to `out`
+  // (the caller owns it again). False when it is not in the list.
+  bool Take(const GraphEngine* graph, std::shared_ptr<GraphEngine>* out = nullptr);
   // Frees the graph with the id (0: every graph); answers the number left.
   int32_t RemoveGraph(int32_t id);
   void Clear();
@@ -63,7 +64,7 @@ class GraphList {
   std::vector<GraphEngine*> Pointers() const;
 
  private:
-  std::vector<std::unique_ptr<GraphEngine>> graphs_;
+  std::vector<std::shared_ptr<GraphEngine>> graphs_;
   std::vector<uint32_t> palette_ = std::vector<uint32_t>(8, 0);
   GraphEngine* current_ = nullptr;
   int32_t extraGraphs_ = 0;

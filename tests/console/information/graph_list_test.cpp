@@ -93,7 +93,7 @@ TEST(GraphListTest, CopiesTakeOversAndTakeOutsKeepOwnershipStraight) {
   list.Adopt(Graph("adopted"));
   // Taken out: the caller owns it again.
   GraphEngine* adopted = list.At(1);
-  std::unique_ptr<GraphEngine> back;
+  std::shared_ptr<GraphEngine> back;
   EXPECT_TRUE(list.Take(adopted, &back));
   EXPECT_EQ(back.get(), adopted);
   EXPECT_FALSE(list.Take(adopted));
