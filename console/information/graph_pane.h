@@ -1,6 +1,6 @@
 // GraphPane: the paint box of the graph window, and the graph pane that
 // other windows embed (the main window keeps three, the device and user
-// windows one each). It owns its graphs (GraphList), renders them with
+// windows one each). It owns its graphs (GraphCollection), renders them with
 // GraphPlot into an off-screen image, copies that image on every paint and
 // adds the tracking cross, follows the mouse, zooms, and keeps the
 // information lines.
@@ -21,7 +21,7 @@
 #include <string>
 
 #include "console/information/graph_information.h"
-#include "console/information/graph_list.h"
+#include "console/information/graph_collection.h"
 #include "console/information/graph_plot.h"
 #include "console/information/graph_zoom.h"
 
@@ -42,7 +42,7 @@ class GraphPane : public QWidget {
   ~GraphPane() override;
 
   bool IsPane() const { return pane_; }
-  GraphList& Graphs() { return list_; }
+  GraphCollection& Graphs() { return list_; }
   GraphPlot& Plot() { return plot_; }
   GraphInformationList& Information() { return information_; }
   GraphEngine* Current() const { return list_.Current(); }
@@ -102,7 +102,7 @@ class GraphPane : public QWidget {
   bool pane_;
   TovaOrder* record_;
   QLabel* trendLabel_;
-  GraphList list_;
+  GraphCollection list_;
   GraphPlot plot_;
   GraphInformationList information_;
 };

@@ -332,7 +332,7 @@ int32_t TGraphUI::OpenGraphFile(const std::string& path, bool focus) {
 }
 
 void TGraphUI::Refreshed() {
-  GraphList& list = pane_->Graphs();
+  GraphCollection& list = pane_->Graphs();
   GraphEngine* current = list.Current();
   RebuildList();
   ShowGraphOptions();
@@ -353,7 +353,7 @@ void TGraphUI::Refreshed() {
 }
 
 void TGraphUI::RebuildList() {
-  GraphList& list = pane_->Graphs();
+  GraphCollection& list = pane_->Graphs();
   rebuilding_ = true;
   graphList_->clear();
   graphOptions_->clear();

@@ -39,7 +39,7 @@ class QTabWidget;
 namespace qv {
 
 class GraphEngine;
-class GraphList;
+class GraphCollection;
 class GraphPane;
 
 // What the window needs of the console beyond its services.
@@ -50,7 +50,7 @@ struct GraphWindowContext {
   std::function<bool()> trendEnabled;
   // Appends a statistics file's series to the list: above 0 done, -8 not
   // opened, -10 corrupt, other values of 0 or less other failures.
-  std::function<int32_t(const std::string& path, GraphList& list)> readGraphFile;
+  std::function<int32_t(const std::string& path, GraphCollection& list)> readGraphFile;
 };
 
 class TGraphUI : public TovaWindowBase {

@@ -12,7 +12,7 @@
 
 #include "common/presentation/graph_engine.h"
 #include "console/framework/tova_core.h"
-#include "console/information/graph_list.h"
+#include "console/information/graph_collection.h"
 #include "console/information/graph_pane.h"
 #include "platform/date_time.h"
 #include "tests/support/console_service_fakes.h"
@@ -39,7 +39,7 @@ class GraphWindowTest : public ::testing::Test {
     GraphWindowContext context;
     context.trendFile = [] { return std::string("/data/net.ys3"); };
     context.trendEnabled = [this] { return trendEnabled_; };
-    context.readGraphFile = [this](const std::string& path, GraphList& list) {
+    context.readGraphFile = [this](const std::string& path, GraphCollection& list) {
       readPaths_.push_back(path);
       if (readResult_ > 0) list.Adopt(Series("Trend: devices", 5));
       return readResult_;
@@ -53,7 +53,7 @@ class GraphWindowTest : public ::testing::Test {
     const auto data = reinterpret_cast<OrderValue>(graph.get());
     return window_->HandleOrder({3, 2, data, 0, std::move(graph)});
   }
-  GraphList& Graphs() { return window_->Pane().Graphs(); }
+  GraphCollection& Graphs() { return window_->Pane().Graphs(); }
 
   TovaOrder record_;
   TovaActiveEditor entry_;

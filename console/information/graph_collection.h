@@ -1,4 +1,4 @@
-// GraphList: the graphs of one graph window or pane, in list order, with
+// GraphCollection: the graphs of one graph window or pane, in list order, with
 // their flags. The list owns every graph it holds (shared, so that a graph
 // taken over from an order's payload needs no second copy): a graph comes in
 // as a copy or is taken over, leaves freed (RemoveGraph, Clear) or handed
@@ -17,12 +17,12 @@ namespace qv {
 
 class GraphEngine;
 
-class GraphList {
+class GraphCollection {
  public:
-  GraphList() = default;
-  GraphList(const GraphList&) = delete;
-  GraphList& operator=(const GraphList&) = delete;
-  ~GraphList();
+  GraphCollection() = default;
+  GraphCollection(const GraphCollection&) = delete;
+  GraphCollection& operator=(const GraphCollection&) = delete;
+  ~GraphCollection();
 
   // Palette colours of further visible graphs, in order; a pane keeps them
   // all black.

@@ -1,4 +1,4 @@
-#include "console/information/graph_list.h"
+#include "console/information/graph_collection.h"
 
 #include <algorithm>
 
@@ -6,14 +6,14 @@
 
 namespace qv {
 
-GraphList::~GraphList() = default;
+GraphCollection::~GraphCollection() = default;
 
-void GraphList::SetPalette(std::span<const uint32_t> colours) {
+void GraphCollection::SetPalette(std::span<const uint32_t> colours) {
   palette_.assign(colours.begin(), colours.end());
   if (palette_.empty()) palette_.push_back(0);
 }
 
-int32_t GraphList::AddGraphCopy(const GraphEngine* graph) {
+int32_t GraphCollection::AddGraphCopy(const GraphEngine* graph) {
   if (graph == nullptr) return -1;
   auto copy = std::make_shared<GraphEngine>(*graph);
   copy->SortPoints();
@@ -29,11 +29,11 @@ int32_t GraphList::AddGraphCopy(const GraphEngine* graph) {
   return 1;
 }
 
-void GraphList::Adopt(std::shared_ptr<GraphEngine> graph) {
+void GraphCollection::Adopt(std::shared_ptr<GraphEngine> graph) {
   if (graph) graphs_.push_back(std::move(graph));
 }
 
-bool GraphList::Take(const GraphEngine* graph, std::shared_ptr<GraphEngine>* out) {
+bool GraphCollection::Take(const GraphEngine* graph, std::shared_ptr<GraphEngine>* out) {
   const auto it =
       std::find_if(graphs_.begin(), graphs_.end(), [graph](const auto& owned) { return owned.get() == graph; });
   if (it == graphs_.end()) return false;
@@ -43,7 +43,7 @@ bool GraphList::Take(const GraphEngine* graph, std::shared_ptr<GraphEngine>* out
   return true;
 }
 
-int32_t GraphList::RemoveGraph(int32_t id) {
+int32_t GraphCollection::RemoveGraph(int32_t id) {
   if (id == 0) {
     Clear();
   } else {
@@ -58,12 +58,12 @@ int32_t GraphList::RemoveGraph(int32_t id) {
   return static_cast<int32_t>(graphs_.size());
 }
 
-void GraphList::Clear() {
+void GraphCollection::Clear() {
   current_ = nullptr;
   graphs_.clear();
 }
 
-bool GraphList::SelectGraph(int32_t id) {
+bool GraphCollection::SelectGraph(int32_t id) {
   if (id != 0) {
     for (const auto& g : graphs_) {
       const bool chosen = g->GraphId() == id;
@@ -74,7 +74,7 @@ bool GraphList::SelectGraph(int32_t id) {
   return Refresh() != nullptr;
 }
 
-GraphEngine* GraphList::Refresh() {
+GraphEngine* GraphCollection::Refresh() {
   extraGraphs_ = 0;
   GraphEngine* selected = nullptr;
   GraphEngine* firstVisible = nullptr;
@@ -110,26 +110,26 @@ GraphEngine* GraphList::Refresh() {
   return current_;
 }
 
-int32_t GraphList::VisibleGraphCount() const {
+int32_t GraphCollection::VisibleGraphCount() const {
   return static_cast<int32_t>(
       std::count_if(graphs_.begin(), graphs_.end(), [](const auto& g) { return g->Visible() || g->Selected(); }));
 }
 
-GraphEngine* GraphList::FindById(int32_t id) const {
+GraphEngine* GraphCollection::FindById(int32_t id) const {
   for (const auto& g : graphs_) {
     if (g->GraphId() == id) return g.get();
   }
   return nullptr;
 }
 
-int32_t GraphList::IndexOf(const GraphEngine* graph) const {
+int32_t GraphCollection::IndexOf(const GraphEngine* graph) const {
   for (std::size_t i = 0; i < graphs_.size(); ++i) {
     if (graphs_[i].get() == graph) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
-std::vector<GraphEngine*> GraphList::Pointers() const {
+std::vector<GraphEngine*> GraphCollection::Pointers() const {
   std::vector<GraphEngine*> out;
   out.reserve(graphs_.size());
   for (const auto& g : graphs_) out.push_back(g.get());

@@ -1,4 +1,4 @@
-#include "console/information/graph_list.h"
+#include "console/information/graph_collection.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ std::unique_ptr<GraphEngine> Graph(const std::string& name, bool visible = true,
   return g;
 }
 
-TEST(GraphListTest, TheFirstSelectedGraphWinsAndLaterOnesLoseTheMark) {
-  GraphList list;
+TEST(GraphCollectionTest, TheFirstSelectedGraphWinsAndLaterOnesLoseTheMark) {
+  GraphCollection list;
   list.Adopt(Graph("a"));
   list.Adopt(Graph("b", true, true));
   list.Adopt(Graph("c", true, true));
@@ -31,22 +31,22 @@ TEST(GraphListTest, TheFirstSelectedGraphWinsAndLaterOnesLoseTheMark) {
   EXPECT_EQ(list.ExtraGraphs(), 2);
 }
 
-TEST(GraphListTest, WithoutASelectionTheFirstVisibleBecomesCurrent) {
-  GraphList list;
+TEST(GraphCollectionTest, WithoutASelectionTheFirstVisibleBecomesCurrent) {
+  GraphCollection list;
   list.Adopt(Graph("hidden", false));
   list.Adopt(Graph("shown"));
   EXPECT_EQ(list.Refresh(), list.At(1));
   EXPECT_TRUE(list.At(1)->Selected());
 
-  GraphList none;
+  GraphCollection none;
   none.Adopt(Graph("x", false));
   none.Adopt(Graph("y", false));
   EXPECT_EQ(none.Refresh(), none.At(0));
   EXPECT_TRUE(none.At(0)->Visible());
 }
 
-TEST(GraphListTest, ThePaletteRepeatsFromTheNinthExtraGraph) {
-  GraphList list;
+TEST(GraphCollectionTest, ThePaletteRepeatsFromTheNinthExtraGraph) {
+  GraphCollection list;
   list.SetPalette(GraphPlot::kPalette);
   list.Adopt(Graph("current", true, true));
   for (int i = 0; i < 10; ++i) list.Adopt(Graph("extra" + std::to_string(i)));
@@ -56,15 +56,15 @@ TEST(GraphListTest, ThePaletteRepeatsFromTheNinthExtraGraph) {
   EXPECT_EQ(list.ExtraGraphs(), 10);
 
   // A pane keeps every colour black.
-  GraphList pane;
+  GraphCollection pane;
   pane.Adopt(Graph("current", true, true));
   pane.Adopt(Graph("extra"));
   pane.Refresh();
   EXPECT_EQ(pane.At(1)->Colour(), 0u);
 }
 
-TEST(GraphListTest, WithoutMultipleGraphsOnlyTheCurrentStaysShown) {
-  GraphList list;
+TEST(GraphCollectionTest, WithoutMultipleGraphsOnlyTheCurrentStaysShown) {
+  GraphCollection list;
   list.allowMultiple = false;
   list.Adopt(Graph("a", true, true));
   list.Adopt(Graph("b"));
@@ -76,8 +76,8 @@ TEST(GraphListTest, WithoutMultipleGraphsOnlyTheCurrentStaysShown) {
   EXPECT_FALSE(list.At(0)->Visible());
 }
 
-TEST(GraphListTest, CopiesTakeOversAndTakeOutsKeepOwnershipStraight) {
-  GraphList list;
+TEST(GraphCollectionTest, CopiesTakeOversAndTakeOutsKeepOwnershipStraight) {
+  GraphCollection list;
   // A copy: the sender keeps and frees its own graph.
   {
     auto sent = Graph("copied");
