@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/graph_engine.h"
+#include "common/presentation/graph_file_reader.h"
 #include "common/presentation/html_engine.h"
 #include "console/information/graph_data_copy.h"
 #include "console/information/graph_pane.h"
@@ -33,6 +34,14 @@ constexpr int kGraphIdRole = Qt::UserRole + 1;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// The statistics-file reader's series, owned by the window's list.
+int32_t ReadStatisticsInto(const std::string& path, GraphCollection& list) {
+  std::vector<std::unique_ptr<GraphEngine>> graphs;
+  const int32_t result = ReadGraphFile(path, graphs);
+  for (auto& g : graphs) list.Adopt(std::shared_ptr<GraphEngine>(std::move(g)));
+  return result;
+}
+
 }  // namespace
 
 WindowFactory TGraphUI::Factory(ConsoleServices& services, GraphWindowContext context) {
@@ -43,6 +52,7 @@ WindowFactory TGraphUI::Factory(ConsoleServices& services, GraphWindowContext co
 
 TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWindowContext context)
     : TovaWindowBase(entry, services), context_(std::move(context)) {
+  if (!context_.readGraphFile) context_.readGraphFile = ReadStatisticsInto;
   setObjectName(QStringLiteral("GraphUI"));
   setWindowTitle(QStringLiteral("Visualization"));
   resize(kWidth, kHeight);
@@ -314,7 +324,7 @@ int32_t TGraphUI::HandleOwnOrder(const TovaOrderItem& order) {
 }
 
 int32_t TGraphUI::OpenGraphFile(const std::string& path, bool focus) {
-  const int32_t result = context_.readGraphFile ? context_.readGraphFile(path, pane_->Graphs()) : -8;
+  const int32_t result = context_.readGraphFile(path, pane_->Graphs());
   if (context_.trendEnabled && !context_.trendEnabled() && Services().messages != nullptr) {
     Services().messages->Show("The trend graph is currently disabled", "Visualization", MessageButtons::kOk,
                               MessageIcon::kInformation);

@@ -49,7 +49,8 @@ struct GraphWindowContext {
   // Bit 10 of the engine option word: the engine writes the trend file.
   std::function<bool()> trendEnabled;
   // Appends a statistics file's series to the list: above 0 done, -8 not
-  // opened, -10 corrupt, other values of 0 or less other failures.
+  // opened, -10 corrupt, other values of 0 or less other failures. Empty:
+  // ReadGraphFile.
   std::function<int32_t(const std::string& path, GraphCollection& list)> readGraphFile;
 };
 

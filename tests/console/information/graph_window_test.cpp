@@ -16,6 +16,9 @@
 #include "console/information/graph_pane.h"
 #include "platform/date_time.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/temp_home.h"
+
+#include <fstream>
 
 namespace qv {
 namespace {
@@ -195,6 +198,30 @@ TEST_F(GraphWindowTest, TheInformationLineRotates) {
   window_->LaunchInformationWindow();
   ASSERT_EQ(services_.messages.shown.size(), 1u);
   EXPECT_NE(services_.messages.shown[0].text.find("Graph points, entire graph: 20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(GraphWindowFileTest, CorruptAndMissingStatisticsFilesAreReportedInTheStatusBar) {
+  TovaOrder record;
+  TovaActiveEditor entry;
+  entry.group = 3;
+  entry.record = &record;
+  test::RecordingServices services;
+  ConsoleServices bundle = services.Bundle();
+  TGraphUI window(entry, bundle, {});  // the statistics-file reader itself
+  test::TempFolder folder;
+  const std::string corrupt = (folder.Path() / "bad.ys3").string();
+  std::ofstream(corrupt) << std::string(50, 'x');
+  EXPECT_EQ(window.OpenGraphFile(corrupt, false), -10);
+  EXPECT_EQ(window.StatusText(3), "Error: The statistics file is corrupt.");
+  EXPECT_EQ(window.OpenGraphFile((folder.Path() / "none.ys3").string(), false), -8);
+  EXPECT_EQ(window.StatusText(3), "The statistics file could not be opened");
+  EXPECT_TRUE(window.Pane().Graphs().Empty());
 }
 
 }  // namespace
