@@ -29,6 +29,7 @@
 #include "common/connectors/interface_boundary.h"
 #include "common/records/audit_item_list.h"
 #include "common/records/audit_records.h"
+#include "tests/support/source_folder.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 std::filesystem::path RecordedFolder() {
-  const char* dir = std::getenv("QV_SOURCE_DIR");
-  const std::filesystem::path root = dir != nullptr && *dir != '\0'
-                                         ? std::filesystem::path(dir)
-                                         : std::filesystem::path(__FILE__).parent_path().parent_path();
-  return root / "tests" / "data" / "wmi";
+  return qv::test::SourceFolder() / "tests" / "data" / "wmi";
 }
 
 double PeakRssKb() {

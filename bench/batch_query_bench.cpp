@@ -18,6 +18,7 @@
 
 #include "bench/bench_process.h"
 #include "common/connectors/batch_control.h"
+#include "tests/support/source_folder.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
   // The recorded machines of the tests, in the tree this file was built from.
   const std::string recorded =
       argc > 1 ? argv[1]
-               : (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "wmi").string();
+               : (qv::test::SourceFolder() / "tests" / "data" / "wmi").string();
   PingJob();
   PortJob();
   WqlJob(recorded);

@@ -21,6 +21,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/recording_rich_text.h"
+#include "tests/support/source_folder.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -41,11 +42,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 // A fixture file of tests/connectors/fixtures with its placeholders filled.
 std::string Fixture(const std::string& name, const std::map<std::string, std::string>& values) {
-  // QV_SOURCE_DIR when CTest passes it, else the tree this file was built from.
-  const char* source = std::getenv("QV_SOURCE_DIR");
-  const fs::path folder = source != nullptr && *source != '\0'
-                              ? fs::path(source) / "tests" / "connectors" / "fixtures"
-                              : fs::path(__FILE__).parent_path() / "fixtures";
+  const fs::path folder = test::SourceFolder() / "tests" / "connectors" / "fixtures";
   std::string text = ReadFile(folder / name);
   EXPECT_FALSE(text.empty()) << "missing fixture " << (folder / name);
   for (const auto& [from, to] : values) text = Replace(text, from, to);

@@ -16,6 +16,7 @@
 
 #include "tests/support/file_contents.h"
 #include "tests/support/run_command.h"
+#include "tests/support/source_folder.h"
 
 extern char** environ;
 
@@ -269,10 +270,7 @@ void PythonSmtpServer::Stop() {
 // ---------------------------------------------------------------- helpers
 
 std::filesystem::path TestServerScript(const std::string& name) {
-  // QV_SOURCE_DIR when CTest passes it, else the tree this file was built from.
-  const char* dir = std::getenv("QV_SOURCE_DIR");
-  if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / "tests" / "connectors" / "servers" / name;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "connectors" / "servers" / name;
+  return SourceFolder() / "tests" / "connectors" / "servers" / name;
 }
 
 bool MakeThrowAwayCertificate(const std::filesystem::path& folder, std::string* error, const std::string& alsoNames) {

@@ -20,6 +20,7 @@
 #include "interface_library/wmi_hresult.h"
 #include "interface_library/wmi_schema.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/source_folder.h"
 #include "tests/support/wmi_fixtures.h"
 
 namespace qv::test {
@@ -432,11 +433,7 @@ struct WinrmTestServer::Impl {
   }
 };
 
-std::filesystem::path WinrmDataFolder() {
-  const char* dir = std::getenv("QV_SOURCE_DIR");
-  if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / "tests" / "data" / "winrm";
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "winrm";
-}
+std::filesystem::path WinrmDataFolder() { return SourceFolder() / "tests" / "data" / "winrm"; }
 
 WinrmTestServer::WinrmTestServer() : impl_(std::make_unique<Impl>()) {}
 

@@ -8,14 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/source_folder.h"
+
 namespace qv::test {
 
-// QV_SOURCE_DIR when set, else the tree this file was compiled from.
-inline std::filesystem::path RecordedMachinesFixture() {
-  const char* dir = std::getenv("QV_SOURCE_DIR");
-  if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / "tests" / "data" / "wmi";
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "wmi";
-}
+// The recorded machines of the source tree.
+inline std::filesystem::path RecordedMachinesFixture() { return SourceFolder() / "tests" / "data" / "wmi"; }
 
 // Copies the fixture machines into `folder`.
 inline void CopyRecordedMachines(const std::filesystem::path& folder) {
