@@ -16,18 +16,12 @@
 #include "engine/file_operations.h"
 #include "engine/mail_resend.h"
 #include "engine/scan_phase.h"
+#include "engine/node_folder_removal.h"
+#include "engine/online_reports.h"
 #include "engine/scanning_engine.h"
+#include "engine/statistics_writer.h"
 
 namespace qv {
-namespace {
-
-// The line a stage that does nothing yet leaves in the engine log.
-void Skipped(ScanningEngine& engine, const std::string& stage) {
-  WriteEngineLog(engine, 4, 0, nullptr, false, stage + ": nothing to do in this engine");
-}
-
-}  // namespace
-
 int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
                            const std::string& pattern) {
   std::string error;
@@ -58,9 +52,11 @@ CycleStages DefaultCycleStages() {
   stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
   stages.checkFileSizes = [](ScanningEngine& engine) { CheckFileSizes(engine); };
   stages.upgradeDatabase = UpgradeDatabase;
-  stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
-                          int64_t) { Skipped(engine, "Online error report"); };
-  stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
+  stages.reportError = [](ScanningEngine& engine, const std::string& code, const std::string& message,
+                          const std::string& identity, int64_t lapse) {
+    ReportToOnlineService(engine, code, message, identity, lapse);
+  };
+  stages.usageReport = [](ScanningEngine& engine) { SendUsageReport(engine, MountedDatabaseIdentity(engine)); };
   stages.scanDevices = [](ScanningEngine& engine, int64_t lostSeconds) {
     ScanPhase phase(engine);
     phase.ScanDevices(lostSeconds);
@@ -70,6 +66,9 @@ CycleStages DefaultCycleStages() {
   stages.resendQueuedMail = [](ScanningEngine& engine) { ResendQueuedMail(engine); };
   stages.saveDatabase = [](ScanningEngine& engine) { return SaveDatabase(engine); };
   stages.sendHeartbeat = [](ScanningEngine& engine) { SendHeartbeat(engine); };
+  stages.removeNodeFolders = RemoveNodeFolder;
+  stages.updateNodeStatistics = WriteNodeStatistics;
+  stages.finishNodeStatistics = [](ScanningEngine& engine) { SyncStatisticsFiles(engine); };
   return stages;
 }
 
