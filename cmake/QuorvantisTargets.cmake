@@ -48,9 +48,6 @@ function(quorvantis_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # The source tree for fixtures (a compiler cache may make __FILE__ relative
-  # to the build folder, which is not where the tests run).
-  target_compile_definitions(${name} PRIVATE QV_TEST_SOURCE_TREE="${PROJECT_SOURCE_DIR}")
   quorvantis_apply_warnings(${name})
   # No test reaches a machine beyond loopback: the WMI locator answers every
   # other host as unreachable at once.

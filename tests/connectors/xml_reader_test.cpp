@@ -45,7 +45,7 @@ std::string Fixture(const std::string& name, const std::map<std::string, std::st
   const char* source = std::getenv("QV_SOURCE_DIR");
   const fs::path folder = source != nullptr && *source != '\0'
                               ? fs::path(source) / "tests" / "connectors" / "fixtures"
-                              : fs::path(__FILE__).parent_path() / "fixtures";
+                              : fs::path(QV_TEST_SOURCE_TREE) / "tests" / "connectors" / "fixtures";
   std::string text = ReadFile(folder / name);
   EXPECT_FALSE(text.empty()) << "missing fixture " << (folder / name);
   for (const auto& [from, to] : values) text = Replace(text, from, to);

@@ -272,7 +272,11 @@ std::filesystem::path TestServerScript(const std::string& name) {
   // QV_SOURCE_DIR when CTest passes it, else the tree this file was built from.
   const char* dir = std::getenv("QV_SOURCE_DIR");
   if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / "tests" / "connectors" / "servers" / name;
+#ifdef QV_TEST_SOURCE_TREE
+  return std::filesystem::path(QV_TEST_SOURCE_TREE) / "tests" / "connectors" / "servers" / name;
+#else
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "connectors" / "servers" / name;
+#endif
 }
 
 bool MakeThrowAwayCertificate(const std::filesystem::path& folder, std::string* error, const std::string& alsoNames) {

@@ -435,7 +435,11 @@ struct WinrmTestServer::Impl {
 std::filesystem::path WinrmDataFolder() {
   const char* dir = std::getenv("QV_SOURCE_DIR");
   if (dir != nullptr && *dir != '\0') return std::filesystem::path(dir) / "tests" / "data" / "winrm";
+#ifdef QV_TEST_SOURCE_TREE
+  return std::filesystem::path(QV_TEST_SOURCE_TREE) / "tests" / "data" / "winrm";
+#else
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "winrm";
+#endif
 }
 
 WinrmTestServer::WinrmTestServer() : impl_(std::make_unique<Impl>()) {}
