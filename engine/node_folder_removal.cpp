@@ -1,6 +1,7 @@
 #include "engine/node_folder_removal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "common/model/engine_data.h"
@@ -14,12 +15,13 @@ namespace qv {
 void MarkRemovedName(DynamicData& record) {
   std::string name = record.Name();
   std::size_t cut = 0;
-  for (int characters = 0; characters < 2 && cut < name.size(); ++characters) {
+  std::size_t characters = 0;
+  for (; characters < 2 && cut < name.size(); ++characters) {
     ++cut;  // past the lead byte, then past its continuation bytes
     while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
   }
   if (cut == 0) return;
-  name.replace(0, cut, std::string(std::min<std::size_t>(2, cut), '_'));
+  name.replace(0, cut, std::string(characters, '_'));
   record.SetName(name);
 }
 

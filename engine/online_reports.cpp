@@ -139,7 +139,8 @@ int32_t SendUsageReport(ScanningEngine& engine, uint64_t databaseIdentity) {
   ServiceSettings& settings = engine.Settings().Settings();
   if (!settings.kxoAllowSync || settings.kxoSyncUrl.empty()) return 0;
   const DateTime now = DateTime::Now();
-  if (now.Value() - settings.kxoSyncDate.Value() <= kUsageReportIntervalDays) return 0;
+  // The model's report interval (7 days).
+  if (now.Value() - settings.kxoSyncDate.Value() <= static_cast<double>(engine.Model().usageReportDays)) return 0;
   try {
     const std::string url = settings.kxoSyncUrl + UsageReportQuery(engine.Model(), settings.clientBuild, databaseIdentity);
     engine.LastReportUrl() = url;

@@ -27,7 +27,6 @@ class EngineData;
 class ScanningEngine;
 
 inline constexpr int32_t kEngineBuildNumber = 257;
-inline constexpr double kUsageReportIntervalDays = 7.0;
 inline constexpr uint64_t kReportAnswerLimit = 1024 * 1024;
 inline constexpr const char* kReportAnswerName = "sync.html";
 
@@ -53,8 +52,8 @@ std::string ErrorReportQuery(std::string_view code, std::string_view message, in
 // `folder`. 1 done, -1 failed (`error` says why).
 int32_t FetchReport(const std::string& url, const std::filesystem::path& folder, bool keepAnswer, std::string* error);
 
-// 0 when not allowed, no address or not due (more than 7 days since
-// KXO_SyncDate); otherwise the request's result (1 or -1), KXO_SyncDate
+// 0 when not allowed, no address or not due (due: more than the model's
+// report interval, 7 days, since KXO_SyncDate); otherwise the request's result (1 or -1), KXO_SyncDate
 // then set to now whatever the answer. An error raised while reporting
 // gives -1 and leaves KXO_SyncDate as it was.
 int32_t SendUsageReport(ScanningEngine& engine, uint64_t databaseIdentity);

@@ -54,7 +54,8 @@ bool Fail(std::string* error, const std::string& text) {
 // reason) when the file may not be appended to.
 bool PrepareForAppend(File& file, const std::string& header, std::size_t rowSize, int32_t kind, uint64_t& end,
                       std::string* error) {
-  auto size = file.Size();
+  // The engine is the one writer of its statistics files.
+  auto size = file.SizeAtOpen();
   if (!size) return Fail(error, size.GetStatus().Text());
   end = *size;
   std::vector<uint8_t> head(header.size());
@@ -92,6 +93,52 @@ int HourOf(DateTime time) {
   return std::clamp(hour, 0, 23);
 }
 
+// The file system a new statistics file is published through: as the
+// given one, but the flushes of the file and its folder are left to the
+// syncfs at the end of the pass (a creation cut short by a crash leaves an
+// empty or short file, which the next append repairs).
+class DeferredFlushFileSystem final : public FileSystem {
+ public:
+  explicit DeferredFlushFileSystem(std::shared_ptr<FileSystem> inner) : inner_(std::move(inner)) {}
+  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
+    auto file = inner_->Open(path, options);
+    if (!file) return file.GetStatus();
+    return std::unique_ptr<File>(std::make_unique<DeferredFile>(std::move(*file)));
+  }
+  Status Rename(const std::string& from, const std::string& to) override { return inner_->Rename(from, to); }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    return inner_->RenameNoReplace(from, to);
+  }
+  Status Remove(const std::string& path) override { return inner_->Remove(path); }
+  Status SyncFolder(const std::string&) override { return {}; }
+  Result<FileInfo> Stat(const std::string& path) override { return inner_->Stat(path); }
+  Status CreateFolders(const std::string& path) override { return inner_->CreateFolders(path); }
+
+ private:
+  class DeferredFile final : public File {
+   public:
+    explicit DeferredFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+    Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+      return inner_->ReadAt(destination, size, offset);
+    }
+    Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
+      return inner_->WriteAt(data, size, offset);
+    }
+    Status Append(const void* data, std::size_t size) override { return inner_->Append(data, size); }
+    Status Sync() override { return {}; }
+    Result<std::uint64_t> Size() override { return inner_->Size(); }
+    Result<std::uint64_t> SizeAtOpen() override { return inner_->SizeAtOpen(); }
+    Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
+    Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
+    Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
+    const std::string& Path() const override { return inner_->Path(); }
+
+   private:
+    std::unique_ptr<File> inner_;
+  };
+  std::shared_ptr<FileSystem> inner_;
+};
+
 bool Answers(const DynamicData& node) { return node.basic.pingResult != 0 && node.basic.IsOnline(); }
 
 bool Trending(ScanningEngine& engine) {
@@ -125,6 +172,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   FileOpenOptions options;
   options.mode = FileOpenMode::kReadAppend;
   options.followLinks = false;
+  options.keepNonBlocking = true;
   auto opened = files->Open(fullPath, options);
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
     const std::string folder = FolderOf(fullPath);
@@ -138,7 +186,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     }
     // The new file appears with its whole header or not at all.
     AtomicFileOptions publish;
-    publish.fileSystem = files;
+    publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
     std::string reason;
     const AtomicFileStatus published = PublishFileNoReplace(fullPath, header, &reason, publish);
     if (published == AtomicFileStatus::kFailed) {

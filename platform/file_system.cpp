@@ -25,8 +25,10 @@ const char* KindText(mode_t mode) {
 
 class PosixFile final : public File {
  public:
-  PosixFile(UniqueFd fd, std::string path, bool appendMode)
-      : fd_(std::move(fd)), path_(std::move(path)), appendMode_(appendMode) {}
+  PosixFile(UniqueFd fd, std::string path, bool appendMode, std::uint64_t sizeAtOpen)
+      : fd_(std::move(fd)), path_(std::move(path)), appendMode_(appendMode), sizeAtOpen_(sizeAtOpen) {}
+
+  Result<std::uint64_t> SizeAtOpen() override { return sizeAtOpen_; }
 
   Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
     std::size_t done = 0;
@@ -128,6 +130,7 @@ class PosixFile final : public File {
   UniqueFd fd_;
   std::string path_;
   bool appendMode_;
+  std::uint64_t sizeAtOpen_;
 };
 
 class Posix final : public FileSystem {
@@ -185,12 +188,18 @@ class Posix final : public FileSystem {
                         : Status::FromErrno(e, path, "cannot lock"));
       }
     }
-    const int status = ::fcntl(fd.Get(), F_GETFL);
-    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
-      return undo(Status::FromErrno(errno, path, "cannot set up"));
+    // Only regular files get here, and O_NONBLOCK changes nothing for them;
+    // it is cleared all the same, so the descriptor behaves as any other.
+    // (An append pass of many small files is where the two calls show.)
+    if (!options.keepNonBlocking) {
+      const int status = ::fcntl(fd.Get(), F_GETFL);
+      if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+        return undo(Status::FromErrno(errno, path, "cannot set up"));
+      }
     }
     const bool appendMode = options.mode == FileOpenMode::kAppend || options.mode == FileOpenMode::kReadAppend;
-    return std::unique_ptr<File>(std::make_unique<PosixFile>(std::move(fd), path, appendMode));
+    return std::unique_ptr<File>(
+        std::make_unique<PosixFile>(std::move(fd), path, appendMode, static_cast<std::uint64_t>(st.st_size)));
   }
 
   Status Rename(const std::string& from, const std::string& to) override {

@@ -49,6 +49,9 @@ struct FileOpenOptions {
   mode_t createMode = 0660;
   // Every write reaches the disk before it returns (O_DSYNC).
   bool writeThrough = false;
+  // Leaves O_NONBLOCK set on the regular file opened (where it changes
+  // nothing) instead of clearing it: two system calls fewer per open.
+  bool keepNonBlocking = false;
 };
 
 enum class FileLockResult { kLocked, kBusy };
@@ -65,6 +68,10 @@ class File {
   virtual Status Append(const void* data, std::size_t size) = 0;
   virtual Status Sync() = 0;
   virtual Result<std::uint64_t> Size() = 0;
+  // The size the file had when it was opened (no system call where the
+  // open already learnt it); the current size only for a file that nobody
+  // else writes.
+  virtual Result<std::uint64_t> SizeAtOpen() { return Size(); }
   virtual Status Truncate(std::uint64_t size) = 0;
   // An open-file-description write lock over the whole file (F_OFD_SETLK);
   // it belongs to this open file, not to the process, and goes when the
