@@ -10,14 +10,21 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/port_mappings.h"
+#include "common/records/monitor_object.h"
 #include "engine/computer_finder.h"
+#include "engine/daily_upkeep.h"
+#include "engine/directory_network_enumerator.h"
+#include "engine/directory_sync.h"
+#include "engine/discovery_scan_queue.h"
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
 #include "engine/event_processing.h"
 #include "engine/network_devices2.h"
+#include "engine/network_discovery.h"
 #include "engine/scan_domains.h"
 #include "engine/scan_users.h"
 #include "engine/scanning_engine.h"
+#include "engine/statistics_writer.h"
 #include "engine/worker_management.h"
 
 namespace qv {
@@ -75,10 +82,50 @@ ScanPhaseHooks DefaultScanPhaseHooks() {
     };
     ProcessEvents(phase.Engine(), sources);
   };
-  // No discovery threads in this engine yet: nothing to run, so done.
-  hooks.manageDiscoveryThreads = [](ScanPhase& phase, bool) { phase.discoveryComplete = true; };
-  hooks.updateStatistics = [](ScanPhase&, DomainWorkGroup*) { return 1; };
-  hooks.syncDirectoryDomain = [](ScanPhase&, DomainWorkGroup&) { return 0; };
+  // Discovery over the directory: one manager for the phase, made at its
+  // first call, putting what it finds into the phase's queue. Machines it
+  // adds count as found devices, so the wait loop waits for their workers.
+  struct Discovery {
+    std::unique_ptr<DiscoveryScanQueue> queue;
+    std::unique_ptr<DiscoveryManager> manager;
+    uint32_t counted = 0;
+  };
+  auto discovery = std::make_shared<Discovery>();
+  hooks.manageDiscoveryThreads = [discovery](ScanPhase& phase, bool first) {
+    if (!discovery->manager) {
+      discovery->queue = std::make_unique<DiscoveryScanQueue>(phase.queue);
+      discovery->manager = std::make_unique<DiscoveryManager>(
+          [](ScanningEngine& engine, const DiscoveredNode*) -> std::shared_ptr<NetworkEnumerator> {
+            return DirectoryNetworkEnumerator::ForEngine(engine);
+          },
+          *discovery->queue);
+      discovery->manager->SetDomainMaker(FindOrCreateDomain);
+    }
+    DiscoveryManager& manager = *discovery->manager;
+    ManageDiscoveryThreads(phase.Engine(), manager, first);
+    phase.discoveryThreads = manager.RunningCount();
+    phase.discoveryComplete = manager.Complete();
+    phase.devicesFound += static_cast<int>(manager.DevicesFound() - discovery->counted);
+    discovery->counted = manager.DevicesFound();
+  };
+  hooks.updateStatistics = [](ScanPhase& phase, DomainWorkGroup* domain) -> int {
+    ScanningEngine& engine = phase.Engine();
+    if (domain != nullptr) return UpdateStatistics(engine, *domain);
+    CycleStatisticsCounts counts;
+    counts.users = phase.usersSeen;
+    counts.computers = static_cast<uint32_t>(phase.answeredComputers) + phase.answeredServers;
+    counts.servers = phase.answeredServers;
+    counts.devices = phase.answeredOthers;
+    for (MonitorObject* monitor = engine.Model().FirstMonitor(); monitor != nullptr; monitor = monitor->Next()) {
+      if ((monitor->Image().options & kMonitorClearedAtMount) != 0) ++counts.ipRangeMonitors;
+    }
+    counts.monitorChecks = phase.monitorChecks;
+    counts.responses = static_cast<uint32_t>(engine.EventCounters().responses);
+    return UpdateStatistics(engine, counts);
+  };
+  hooks.syncDirectoryDomain = [](ScanPhase& phase, DomainWorkGroup& domain) {
+    return SyncDirectoryDomain(phase.Engine(), &domain);
+  };
   return hooks;
 }
 
@@ -428,7 +475,9 @@ void ScanPhase::DomainStatistics() {
     const bool due = IsScanDue(domain->syncInterval, 0, domain->lastSync.Decode(), startTime);
     if (!domain->IsDeleted() && syncOn && domain->id >= 0 && (due || (domain->flags & kDwgSyncNextCycle) != 0)) {
       Log(4, 0, domain->Name() + ": Directory sync");
-      hooks_.syncDirectoryDomain(*this, *domain);
+      // Only a sync that reached the directory may mark members obsolete: a
+      // failed one (-5) leaves the records as they are.
+      if (hooks_.syncDirectoryDomain(*this, *domain) > 0) MarkObsoleteMembers(engine_, *domain);
       Log(4, 0, domain->Name() + ": Directory sync completed");
     }
   }
