@@ -1,0 +1,179 @@
+// qvdiag domain-statistics, record-details, match-devices and
+// monitor-summary: a database's statistics, details pane, device filter and
+// monitor summaries as the console's lists and dashboard show them.
+#include <fmt/format.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/base/rich_text.h"
+#include "common/model/engine_data.h"
+#include "common/presentation/monitor_event_counts.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
+#include "console/lists/domain_statistics.h"
+#include "console/lists/model_list_settings.h"
+#include "console/lists/v_list_view_handler.h"
+#include "platform/machine_name.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
+#include "tools/qvdiag/output_text.h"
+
+namespace {
+
+// Prints each line as it is added, with its formatting.
+class PrintingSink : public qv::RichTextSink {
+ public:
+  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
+  qv::RichTextStyle Style() const override { return style_; }
+  void SetFirstIndent(int) override {}
+  void SetBulletNumbering(bool on) override { bullet_ = on; }
+  void SetColour(qv::RichColour colour) override { colour_ = colour; }
+  qv::RichColour Colour() const override { return colour_; }
+  void SetPointSize(int points) override { size_ = points; }
+  int PointSize() const override { return size_; }
+  void SetFontName(std::string_view) override {}
+  void AddLine(std::string_view line) override {
+    std::cout << fmt::format("line colour={:02X}{:02X}{:02X} size={} bold={} italic={} bullet={} text={}\n",
+                             colour_.red, colour_.green, colour_.blue, size_, int(style_.bold), int(style_.italic),
+                             int(bullet_), qvdiag::EscapedLineBreaks(line));
+  }
+
+ private:
+  qv::RichTextStyle style_;
+  qv::RichColour colour_;
+  int size_ = 8;
+  bool bullet_ = false;
+};
+
+qv::DomainWorkGroup* DomainById(qv::EngineData& model, const std::string& text) {
+  const long long id = qvdiag::ParseInteger(text, "domain id");
+  if (id < -32768 || id > 32767) throw qvdiag::UsageError{"domain ids are 16-bit: " + text};
+  return model.FindDomain(static_cast<std::int16_t>(id));
+}
+
+int DomainStatisticsCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string domainText;
+  const bool oneDomain = reader.TakeOption("--domain", domainText);
+  const bool summary = reader.TakeFlag("--summary");
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("domain-statistics", database, model)) return 1;
+  qv::console::DomainStatistics stats;
+  qv::console::UserCounters users;
+  if (oneDomain) {
+    const qv::DomainWorkGroup* domain = DomainById(model, domainText);
+    if (domain == nullptr) {
+      std::cerr << "qvdiag domain-statistics: no domain " << domainText << "\n";
+      return 1;
+    }
+    qv::GatherDomainStatistics(model, domain, &stats);
+    qv::CountUsersByState(model, &users.online, &users.offline, domain, &users.obsolete);
+  } else {
+    qv::GatherAllDomainStatistics(model, &stats);
+    qv::CountAllUsersByState(model, users);
+  }
+  for (int n = 1; n <= 25; ++n) std::cout << "c" << n << "=" << stats[n] << "\n";
+  std::cout << "usersOnline=" << users.online << " usersOffline=" << users.offline
+            << " usersObsolete=" << users.obsolete << "\n";
+  if (summary) {
+    qv::ModelListSettings settings(&model);
+    qv::VListViewHandler handler(nullptr, &settings);
+    PrintingSink sink;
+    handler.ShowDeviceSummary(sink, stats);
+    handler.ShowUserSummary(sink, stats);
+  }
+  return 0;
+}
+
+int RecordDetailsCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string database = reader.Positional("DB");
+  const std::string name = reader.Positional("NAME");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("record-details", database, model)) return 1;
+  const qv::DynamicData* record = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, true);
+  if (record == nullptr) {
+    std::cerr << "qvdiag record-details: no device or user " << name << "\n";
+    return 1;
+  }
+  qv::ModelListSettings settings(&model);
+  qv::VListViewHandler handler(nullptr, &settings);
+  PrintingSink sink;
+  const int result = handler.ShowRecordDetails(sink, record);
+  std::cout << "result=" << result << "\n";
+  return result == 1 ? 0 : 1;
+}
+
+int MatchDevicesCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool any = reader.TakeFlag("--any");
+  const std::string database = reader.Positional("DB");
+  const std::string filter = reader.Positional("FILTER");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("match-devices", database, model)) return 1;
+  std::vector<qv::MatchedDevice> out;
+  const int count = qv::MatchDevices(model, filter, &out, any ? 1 : 0, nullptr, qv::LocalMachineName());
+  std::cout << "count=" << count << "\n";
+  for (const auto& [name, device] : out) {
+    std::cout << "entry id=" << (device != nullptr ? std::to_string(device->recordId) : std::string("none"))
+              << " name=" << qvdiag::EscapedLineBreaks(name) << "\n";
+  }
+  return 0;
+}
+
+int MonitorSummaryCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string deviceName, domainText;
+  const bool byDevice = reader.TakeOption("--device", deviceName);
+  const bool byDomain = reader.TakeOption("--domain", domainText);
+  const std::string database = reader.Positional("DB");
+  const std::string monitorText = reader.Positional("MONITOR");
+  reader.Done();
+  if (byDevice == byDomain) throw qvdiag::UsageError{"give one of --device NAME and --domain ID"};
+  const long long monitorId = qvdiag::ParseInteger(monitorText, "monitor id");
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("monitor-summary", database, model)) return 1;
+  const qv::MonitorObject* monitor = model.FindMonitor(static_cast<std::int16_t>(monitorId), false, false, true);
+  if (monitor == nullptr) {
+    std::cerr << "qvdiag monitor-summary: no monitor " << monitorText << "\n";
+    return 1;
+  }
+  const qv::DynamicData* device = nullptr;
+  const qv::DomainWorkGroup* domain = nullptr;
+  if (byDevice) {
+    device = model.FindNodeByName(nullptr, deviceName, qv::kAnyDomainId, true);
+    if (device == nullptr) {
+      std::cerr << "qvdiag monitor-summary: no device or user " << deviceName << "\n";
+      return 1;
+    }
+    domain = model.FindDomain(static_cast<std::int16_t>(device->basic.domainId));
+  } else {
+    domain = DomainById(model, domainText);
+    if (domain == nullptr) {
+      std::cerr << "qvdiag monitor-summary: no domain " << domainText << "\n";
+      return 1;
+    }
+  }
+  int severity = 0;
+  std::string sentence;
+  const int count = qv::SummarizeMonitorEvents(&model, monitor, device, &severity, nullptr, &sentence, domain);
+  // Responses are a member's: in domain mode there is none (-2).
+  const int responses = qv::CountMonitorResponses(model, monitor, device, nullptr, domain);
+  std::cout << "count=" << count << " severity=" << severity << " responses=" << responses
+            << " sentence=" << qvdiag::EscapedLineBreaks(sentence) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("domain-statistics", "DB [--domain ID] [--summary]", DomainStatisticsCommand);
+QVDIAG_COMMAND("record-details", "DB NAME", RecordDetailsCommand);
+QVDIAG_COMMAND("match-devices", "DB FILTER [--any]", MatchDevicesCommand);
+QVDIAG_COMMAND("monitor-summary", "DB MONITOR (--device NAME | --domain ID)", MonitorSummaryCommand);
