@@ -11,6 +11,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
+#include "console/lists/v_list_view_handler.h"
 
 namespace qv {
 namespace {
@@ -106,7 +107,7 @@ void GatherAllDomainStatistics(const EngineData& model, console::DomainStatistic
 void CountUsersByState(EngineData& model, int* online, int* offline, const DomainWorkGroup* domain, int* obsolete) {
   for (DynamicData* user = model.FirstUser(); user != nullptr; user = user->Next()) {
     if (domain != nullptr) {
-      const DynamicData* again = model.FindNode(model.FirstUser(), user->recordId, false);
+      const DynamicData* again = FindUserRecord(model, user->recordId);
       if (again == nullptr || static_cast<std::int16_t>(again->basic.domainId) != domain->id) continue;
     }
     int* counter = user->IsObsolete() ? obsolete : (user->IsOnline() ? online : offline);

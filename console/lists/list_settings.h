@@ -57,6 +57,8 @@ class ListSettings {
   virtual bool HighlightServers() const = 0;
   // "ShowDashboardDetails": the Details blocks of the dashboard.
   virtual bool ShowDashboardDetails() const = 0;
+  // "Grouping_User" (users) or "Grouping_Device": the grouping of a list.
+  virtual int GroupingMode(bool users) const = 0;
 
   // The device's stored audit, read at its audit locator with the length
   // stored in the record (knownLength) or the head's own (otherwise);

@@ -23,6 +23,7 @@ class ModelListSettings : public ListSettings {
   std::string CurrencyText() const override { return currency; }
   bool HighlightServers() const override { return highlightServers; }
   bool ShowDashboardDetails() const override { return showDashboardDetails; }
+  int GroupingMode(bool users) const override { return users ? userGrouping : deviceGrouping; }
   std::optional<RecordAuditFacts> AuditFacts(const DynamicData& record, bool knownLength) override;
   void MarkAuditFlags(const DynamicData& record, std::uint32_t bits) override;
   std::vector<std::uint32_t> ReadLinkedIds(const DynamicData& user) override;
@@ -33,6 +34,8 @@ class ModelListSettings : public ListSettings {
   std::string currency;
   bool highlightServers = true;
   bool showDashboardDetails = true;
+  int deviceGrouping = 0;
+  int userGrouping = 0;
   std::function<std::optional<RecordAuditFacts>(const DynamicData&, bool)> auditReader;
   std::function<void(const DynamicData&, std::uint32_t)> auditMarker;
   std::function<std::vector<std::uint32_t>(const DynamicData&)> linkedIdsReader;

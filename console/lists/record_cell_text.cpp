@@ -68,8 +68,8 @@ std::string VListViewHandler::LoginText(const DynamicData& record) const {
 
 std::string VListViewHandler::LoggedOnUserText(const DynamicData& record) const {
   EngineData* model = Model();
-  if (model == nullptr || record.basic.loggedOnUserId == 0 || model->FirstUser() == nullptr) return {};
-  const DynamicData* user = model->FindNode(model->FirstUser(), record.basic.loggedOnUserId, false);
+  if (model == nullptr) return {};
+  const DynamicData* user = FindUserRecord(*model, record.basic.loggedOnUserId);
   if (user == nullptr) return {};
   const std::string description = user->Description();
   return description.empty() ? user->Name() : description;
@@ -172,8 +172,7 @@ std::string VListViewHandler::RecordCellText(const TreeRowRecord& row, int code)
     case 47: return r.purchaseDate.DateText("");
     case 48: return r.purchaseValue != 0 ? MoneyText(r.purchaseValue, currency) : std::string();
     case 49: {
-      if (model == nullptr || r.ownerUserId == 0 || model->FirstUser() == nullptr) return {};
-      const DynamicData* owner = model->FindNode(model->FirstUser(), r.ownerUserId, false);
+      const DynamicData* owner = model != nullptr ? FindUserRecord(*model, r.ownerUserId) : nullptr;
       return owner != nullptr ? Utf8Name(*owner, 0) : std::string();
     }
     case 50:
@@ -289,9 +288,7 @@ RecordSortKey VListViewHandler::RecordKey(const TreeRowRecord& row, int code) {
     case 47: number(r.purchaseDate.Raw()); break;
     case 48: number(r.purchaseValue); break;
     case 49: {
-      const DynamicData* owner = model != nullptr && r.ownerUserId != 0 && model->FirstUser() != nullptr
-                                     ? model->FindNode(model->FirstUser(), r.ownerUserId, false)
-                                     : nullptr;
+      const DynamicData* owner = model != nullptr ? FindUserRecord(*model, r.ownerUserId) : nullptr;
       text(owner != nullptr ? Utf8Name(*owner, 0) : std::string());
       break;
     }
@@ -343,9 +340,7 @@ void VListViewHandler::NodeStatusText(const DynamicData& record, std::string* st
   EngineData* model = Model();
   const DynamicData* user = nullptr;
   if (record.basic.loggedOnUserId != 0) {
-    if (model != nullptr && model->FirstUser() != nullptr) {
-      user = model->FindNode(model->FirstUser(), record.basic.loggedOnUserId, false);
-    }
+    if (model != nullptr) user = FindUserRecord(*model, record.basic.loggedOnUserId);
   } else if (record.IsUser()) {
     user = &record;
   }

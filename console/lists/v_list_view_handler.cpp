@@ -91,6 +91,12 @@ int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
   return ThreeWay(a.size(), b.size());
 }
 
+DynamicData* FindUserRecord(EngineData& model, std::uint32_t id) {
+  if (id == 0) return nullptr;
+  DynamicData* found = model.FindNode(nullptr, id, true);
+  return found != nullptr && found->IsUser() ? found : nullptr;
+}
+
 VListViewHandler::VListViewHandler(TovaOrder* orderRecord, ListSettings* settings)
     : orderRecord_(orderRecord), settings_(settings) {}
 

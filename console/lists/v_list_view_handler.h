@@ -36,6 +36,7 @@ class DomainWorkGroup;
 class DynamicData;
 class EngineData;
 class RichTextSink;
+class RowTree;
 class TovaOrder;
 namespace console {
 struct DomainStatistics;
@@ -45,6 +46,12 @@ struct DomainStatistics;
 inline constexpr RichColour kDetailsOlive{204, 204, 0};
 
 enum class SortDirection { kAscending, kDescending };
+
+// The sort a list fill ends with: the header's column code and direction.
+struct ListSort {
+  int code = 0;
+  SortDirection direction = SortDirection::kAscending;
+};
 
 // A text colour as the paint handlers choose it; the view resolves groups
 // and the highlight through the list appearance.
@@ -172,6 +179,21 @@ class VListViewHandler {
   // output may be null.
   void NodeStatusText(const DynamicData& record, std::string* statusText, int* imageIndex, std::string* caption);
 
+  // --- Device and user list fills (record_list_fill.h).
+  // Fills the tree from the chain (the model's device or user chain) with
+  // the handler's three filters: refreshes the rows kept from the last fill,
+  // adds the shown records under their group heads (the settings' grouping
+  // of the list), removes rows no longer shown and empty heads, and sorts.
+  // 0 when no database is mounted, else 1.
+  int FillRecordList(RowTree& tree, DynamicData* chain, int kindMask, std::uint32_t filterWord, const ListSort& sort);
+  // Sorts every sibling list by the column code, one key per row.
+  void SortRecordRows(RowTree& tree, const ListSort& sort);
+  struct FillContext;
+  // What one fill reads over and over: domains by id, lower-cased filters.
+  FillContext MakeFillContext() const;
+  // Whether the list shows the record under the kind mask and filter word.
+  bool RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord, const FillContext& context);
+
   // --- Dashboard and details (rich text through TextTools::AddRichLine:
   // colour, style and size; the control's own font).
   // The dashboard's device and user summaries (the caller clears the
@@ -209,6 +231,7 @@ class VListViewHandler {
   EngineData* Model() const;
   std::string LoginText(const DynamicData& record) const;
   std::string LoggedOnUserText(const DynamicData& record) const;
+  DynamicData* CreateGroupHead(const DynamicData& first, const DomainWorkGroup& domain, int mode, int* imageIndex);
 
   TovaOrder* orderRecord_;
   ListSettings* settings_;
@@ -217,6 +240,11 @@ class VListViewHandler {
 
 // The MAC text of an object id that is a MAC address; "" for any other.
 std::string MACAddressText(const ObjectId& id);
+
+// The user record with the id, through the model's id index (a walk along
+// the user chain per row would make a list fill quadratic); null when the
+// id names no user.
+DynamicData* FindUserRecord(EngineData& model, std::uint32_t id);
 
 // Case-insensitive comparison of two texts (ASCII letters folded), -1, 0, 1.
 int CompareTextIgnoringCase(std::string_view a, std::string_view b);

@@ -27,6 +27,7 @@ class FakeListSettings : public ListSettings {
   std::string CurrencyText() const override { return currency; }
   bool HighlightServers() const override { return highlightServers; }
   bool ShowDashboardDetails() const override { return showDetails; }
+  int GroupingMode(bool users) const override { return users ? userGrouping : deviceGrouping; }
   std::optional<RecordAuditFacts> AuditFacts(const DynamicData& record, bool knownLength) override {
     ++auditLoads;
     lastKnownLength = knownLength;
@@ -75,6 +76,8 @@ class FakeListSettings : public ListSettings {
   std::string currency = "EUR";
   bool highlightServers = true;
   bool showDetails = true;
+  int deviceGrouping = 0;
+  int userGrouping = 0;
   std::map<std::uint32_t, RecordAuditFacts> audits;
   std::map<std::uint32_t, std::uint32_t> marked;
   std::map<std::uint32_t, std::vector<std::uint32_t>> linked;
