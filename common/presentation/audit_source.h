@@ -1,7 +1,8 @@
 // AuditSource: where the presentation code gets the stored audit of a
 // device. The console implements it over its mounted database and its audit
-// cache; the audit record itself (Audit_Information) is declared with the
-// audit container.
+// cache; the audit record itself is Audit_Information
+// (common/records/audit_information.h), read with ReadAuditRecord. The tests'
+// source over any database is tests/support/stored_audit_source.h.
 //
 // Used by one thread at a time (the console's user-interface thread).
 #pragma once
