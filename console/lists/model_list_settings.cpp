@@ -1,12 +1,15 @@
 #include "console/lists/model_list_settings.h"
 
 #include "common/records/dynamic_data.h"
+#include "console/lists/record_audit_facts.h"
 
 namespace qv {
 
 std::optional<RecordAuditFacts> ModelListSettings::AuditFacts(const DynamicData& record, bool knownLength) {
-  if (!auditReader || record.auditLocator == 0) return std::nullopt;
-  return auditReader(record, knownLength);
+  if (record.auditLocator == 0) return std::nullopt;
+  if (auditReader) return auditReader(record, knownLength);
+  if (auditSource != nullptr) return LoadRecordAuditFacts(*auditSource, record, knownLength);
+  return std::nullopt;
 }
 
 void ModelListSettings::MarkAuditFlags(const DynamicData& record, std::uint32_t bits) {

@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class AuditSource;
+
 class ModelListSettings : public ListSettings {
  public:
   explicit ModelListSettings(EngineData* model) : model_(model) {}
@@ -36,7 +38,10 @@ class ModelListSettings : public ListSettings {
   bool showDashboardDetails = true;
   int deviceGrouping = 0;
   int userGrouping = 0;
+  // Audits come from the reader, else from the source (not owned), else
+  // there are none.
   std::function<std::optional<RecordAuditFacts>(const DynamicData&, bool)> auditReader;
+  AuditSource* auditSource = nullptr;
   std::function<void(const DynamicData&, std::uint32_t)> auditMarker;
   std::function<std::vector<std::uint32_t>(const DynamicData&)> linkedIdsReader;
   // (devices, element) pairs.

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "common/base/rich_text.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/presentation/audit_source.h"
+#include "common/records/audit_information.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/monitor_event_counts.h"
 #include "common/records/domain_work_group.h"
@@ -46,6 +49,29 @@ class PrintingSink : public qv::RichTextSink {
   qv::RichColour colour_;
   int size_ = 8;
   bool bullet_ = false;
+};
+
+// The stored audits of the database, read as the console reads them; an
+// unreadable database or record has none.
+class DatabaseAuditSource : public qv::AuditSource {
+ public:
+  explicit DatabaseAuditSource(const std::string& path) { opened_ = database_.Open(path, false) > 0; }
+  std::shared_ptr<const qv::Audit_Information> LoadAuditInformation(uint32_t low, uint32_t high,
+                                                                     uint32_t recordSize) override {
+    if (!opened_) return nullptr;
+    const qv::StoredRecordReader records{
+        [this](void* destination, uint64_t size, uint64_t locator) {
+          return database_.ReadRecord(destination, size, locator);
+        },
+        [this](uint64_t locator, uint64_t& size) { return database_.RecordSize(locator, size); }};
+    auto read = qv::ReadAuditRecord(records, (uint64_t{high} << 32) | low, recordSize);
+    if (!read) return nullptr;
+    return std::shared_ptr<const qv::Audit_Information>(std::move(read.Value()));
+  }
+
+ private:
+  qv::YDB_DataBaseEngine database_;
+  bool opened_ = false;
 };
 
 qv::DomainWorkGroup* DomainById(qv::EngineData& model, const std::string& text) {
@@ -102,7 +128,9 @@ int RecordDetailsCommand(const qvdiag::Args& args) {
     std::cerr << "qvdiag record-details: no device or user " << name << "\n";
     return 1;
   }
+  DatabaseAuditSource audits(database);
   qv::ModelListSettings settings(&model);
+  settings.auditSource = &audits;
   qv::VListViewHandler handler(nullptr, &settings);
   PrintingSink sink;
   const int result = handler.ShowRecordDetails(sink, record);
