@@ -82,3 +82,82 @@ function(quorvantis_folder_tests prefix)
     quorvantis_test(${prefix}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
   endforeach()
 endfunction()
+
+# ---- Qt targets ----
+# The console's Qt libraries, programs and tests share one precompiled header
+# (cmake/qt_pch.h, built once in qv_qt_pch) and moc their own sources.
+
+macro(quorvantis_find_qt)
+  if(NOT TARGET Qt6::Widgets)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  endif()
+endmacro()
+
+function(quorvantis_qt_pch)
+  if(TARGET qv_qt_pch)
+    return()
+  endif()
+  quorvantis_find_qt()
+  add_library(qv_qt_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp")
+  target_link_libraries(qv_qt_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(qv_qt_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qt_pch.h")
+  quorvantis_apply_warnings(qv_qt_pch)
+endfunction()
+
+function(quorvantis_use_qt target)
+  quorvantis_qt_pch()
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  target_precompile_headers(${target} REUSE_FROM qv_qt_pch)
+endfunction()
+
+# quorvantis_qt_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of every .cpp file in the calling folder, over Qt Widgets.
+function(quorvantis_qt_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  quorvantis_find_qt()
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  quorvantis_library(${name} SOURCES ${sources} ${headers} DEPS ${ARG_DEPS} Qt6::Widgets PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  quorvantis_use_qt(${name})
+endfunction()
+
+# quorvantis_qt_executable(NAME SOURCES ... [DEPS ...])
+function(quorvantis_qt_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  quorvantis_find_qt()
+  quorvantis_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  quorvantis_use_qt(${name})
+endfunction()
+
+# quorvantis_qt_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# A GoogleTest executable over Qt with the Qt test main
+# (tests/support/qt/qt_test_main.cpp): it chooses the offscreen platform
+# when none is set, before the QApplication exists, so that listing the
+# tests (gtest_discover_tests) needs no display; C.UTF-8 and a fixed time
+# zone make texts and dates the same everywhere.
+function(quorvantis_qt_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  quorvantis_find_qt()
+  add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/qt/qt_test_main.cpp")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support Qt6::Test GTest::gtest GTest::gmock)
+  quorvantis_apply_warnings(${name})
+  quorvantis_use_qt(${name})
+  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR}" ENVIRONMENT_MODIFICATION "QUORVANTIS_WMI_NO_REMOTE=set:1")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# quorvantis_qt_folder_tests(PREFIX [DEPS ...] [LABELS ...])
+# One Qt test executable per *_test.cpp file of the calling folder.
+function(quorvantis_qt_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    quorvantis_qt_test(${prefix}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+  endforeach()
+endfunction()

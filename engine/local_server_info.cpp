@@ -49,6 +49,26 @@ int ReadLocalServerInfo(NetworkDevices2& node) {
   return 1;
 }
 
+bool NamesThisMachine(const std::string& host) {
+  if (host.empty() || host == "." || AsciiEqualsIgnoringCase(host, "localhost") || host == "::1") return true;
+  if (host.rfind("127.", 0) == 0) return true;
+  const std::string name = LocalMachineName();
+  if (AsciiEqualsIgnoringCase(host, name)) return true;
+  const std::string shortName = name.substr(0, name.find('.'));
+  return AsciiEqualsIgnoringCase(host, shortName);
+}
+
+int ReadServerInfo(NetworkDevices2& node) {
+  if (!NamesThisMachine(node.deviceName)) return -3;
+  NetworkDevices2 facts;
+  if (ReadLocalServerInfo(facts) < 1) return -3;
+  node.computerName = facts.computerName;
+  node.address = facts.address;
+  node.serverType = facts.serverType;
+  node.osVersion = facts.osVersion;
+  return 1;
+}
+
 std::string LocalDomainLabel() {
   const std::string host = SystemHostName();
   const size_t dot = host.find('.');

@@ -18,6 +18,15 @@ inline constexpr uint16_t kLocalOsVersionWord = 0x0A00;
 // 1 with the node filled; -1 when the host name cannot be read.
 int ReadLocalServerInfo(NetworkDevices2& node);
 
+// The server information of a scanned node: for a node that names this
+// machine (".", "localhost", its name or short name, a loopback address)
+// the same facts as ReadLocalServerInfo, leaving the node's own name; 1.
+// No server-information service answers for another machine here: -3.
+int ReadServerInfo(NetworkDevices2& node);
+
+// Whether a host text names the machine the engine runs on.
+bool NamesThisMachine(const std::string& host);
+
 // The first label of this host's DNS domain ("corp" for
 // "pc1.corp.example.com"), empty when the host name has no domain part.
 std::string LocalDomainLabel();

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nmap
   snmpd snmp fping python3-aiosmtpd openssl locales
+  xvfb xauth fonts-liberation
   slapd ldap-utils
 )
 

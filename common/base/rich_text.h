@@ -82,6 +82,8 @@ class RichTextSink {
   virtual void SetBackground(RichBackground) {}
   // The following paragraphs are left-aligned.
   virtual void SetLeftAligned() {}
+  // Left indent of the following paragraphs (all their lines), in points.
+  virtual void SetLeftIndent(int points) { (void)points; }
   // Shows the first line.
   virtual void ScrollToTop() {}
 };

@@ -291,6 +291,40 @@ int SNMPConnector::Get(SNMP_Entry& entry) {
   return 1;
 }
 
+int SNMPConnector::GetText(const std::string& oid, std::string& text) {
+  if (session_ == nullptr) return -1;
+  SNMP_Entry entry(oid, 17);
+  const int got = Get(entry);
+  if (got < 0) return got;
+  text = entry.value;
+  return 1;
+}
+
+int SNMPConnector::WalkToList(const std::string& oid, std::vector<std::string>& lines) {
+  if (session_ == nullptr) return -1;
+  SNMP_Entry entry(oid);
+  const int walked = Walk(entry);
+  if (walked < 0) return walked;
+  AppendTreeLines(&entry, lines);
+  return 1;
+}
+
+void SNMPConnector::AppendTreeLines(const SNMP_Entry* entry, std::vector<std::string>& lines) {
+  // Depth first without recursion: a stack of the siblings still to visit.
+  std::vector<const SNMP_Entry*> pending;
+  if (entry != nullptr) pending.push_back(entry);
+  while (!pending.empty()) {
+    const SNMP_Entry* current = pending.back();
+    pending.pop_back();
+    if (current->Next() != nullptr) pending.push_back(current->Next());
+    if (!current->value.empty() && (current->type & 0x80) == 0) {
+      const bool walked = (current->flags & SNMP_Entry::kGroup) == 0 && (current->flags & SNMP_Entry::kWalked) != 0;
+      lines.push_back("[" + current->identifier + (walked ? current->index : std::string()) + "]|" + current->value);
+    }
+    if (current->FirstChild() != nullptr) pending.push_back(current->FirstChild());
+  }
+}
+
 int SNMPConnector::Walk(SNMP_Entry& entry) {
   if (session_ == nullptr) return -1;
   if (SetOid(entry.identifier) == 0) return -2;

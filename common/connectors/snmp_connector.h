@@ -57,6 +57,17 @@ class SNMPConnector {
   // 1 ok (also when the agent or a guard ended the walk; see ErrorText);
   // -1 no session; -2 the identifier does not parse; -3 a request failed.
   int Walk(SNMP_Entry& entry);
+  // Reads one value into `text`: 1; -1 without an open session; otherwise
+  // Get's negative answer (`text` untouched).
+  int GetText(const std::string& oid, std::string& text);
+  // Walks below `oid` and appends the walk's lines (AppendTreeLines): 1; -1
+  // without an open session; otherwise Walk's negative answer.
+  int WalkToList(const std::string& oid, std::vector<std::string>& lines);
+  // For the entry and each following sibling: "[" + identifier + "]|" +
+  // value when the value is not empty and the type is no exception marker
+  // (types 0x80 and above: no such object or instance, end of view), then
+  // the entry's children, depth first. Iterative, so any depth is safe.
+  static void AppendTreeLines(const SNMP_Entry* entry, std::vector<std::string>& lines);
   // The text of an SNMP error status as ErrorText().
   void SetErrorText(int status);
   // 1 with the entry's value text set, or -1 when the type has no text.

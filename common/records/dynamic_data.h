@@ -63,6 +63,8 @@ inline constexpr std::uint32_t kDdLockedToDomain = 1u << 21;
 inline constexpr std::uint32_t kDdAdvancedAudit = 1u << 22;
 inline constexpr std::uint32_t kDdSnmpWithoutLogin = 1u << 23;
 inline constexpr std::uint32_t kDdAlwaysScan = 1u << 24;
+inline constexpr std::uint32_t kDdFinishWhenOnline = 1u << 28;
+inline constexpr std::uint32_t kDdAlwaysWmiLogin = 1u << 29;
 inline constexpr std::uint32_t kDdAuditNextCycle = 1u << 30;
 inline constexpr std::uint32_t kDdDeleted = 1u << 31;
 
@@ -73,6 +75,7 @@ inline constexpr std::uint32_t kDdOptionSnmp = 1u << 4;
 inline constexpr std::uint32_t kDdOptionConnectByName = 1u << 6;
 inline constexpr std::uint32_t kDdOptionMonitors = 1u << 7;
 inline constexpr std::uint32_t kDdOptionAudit = 1u << 12;
+inline constexpr std::uint32_t kDdOptionServerInfo = 1u << 16;
 inline constexpr std::uint32_t kDdOptionLocalAccounts = 1u << 13;
 inline constexpr std::uint32_t kDdOptionBResponses = 1u << 7;
 inline constexpr std::uint32_t kDdOptionBDeviceLogNotifications = 1u << 13;
@@ -173,6 +176,13 @@ struct DeviceIdentity {
   std::string IPv4Text() const;
   std::string IPv6Text() const;
   std::array<std::uint32_t, 4> IPv6Words() const { return {ipv6[0], ipv6[1], ipv6[2], ipv6Word3}; }
+  // Stores the four address words of a valid IPv6 text; anything else
+  // leaves them as they are.
+  void SetIPv6Text(const std::string& text);
+  // major << 12 | (minor * 16, kept to 12 bits) | the service pack's low 4 bits.
+  void SetOsVersion(int major, int minor, int servicePack);
+  // "major.minor...": major * 16 | (minor & 15); a missing part counts 0.
+  void SetBrowserVersion(const std::string& text);
 };
 
 // Bytes 72-135: the identity state, saved whole as a tracking entry.
@@ -439,6 +449,14 @@ class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
   std::string EventCountText() const;
   std::string OsName(bool withServicePack) const;
   std::string ConnectTarget(bool forceAddress) const;
+  // Whether a scan logs in over WMI: not without option bit 0 or for a user;
+  // always with flag bit 29 and for types 1-9 and 20-28; for a network
+  // device (10) at most once in 10 days (the try date, the TimeTag at 872,
+  // is set to `now` when it answers yes); never for other types.
+  bool WantsWmiLogin(DateTime now);
+  // The login of the SNMP community: 0 when flag bit 23 hands it to the
+  // domain, else the SNMP login id, or the general login id when that is 0.
+  std::uint32_t SnmpLoginId() const;
   std::string SlaNumber() const;
   void SetSlaNumber(const std::string& text);
   std::string CustomerNumber() const;

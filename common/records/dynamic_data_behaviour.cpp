@@ -66,6 +66,52 @@ std::string DeviceIdentity::IPv6Text() const {
   return address.text;
 }
 
+void DeviceIdentity::SetIPv6Text(const std::string& text) {
+  IPv6 address;
+  address.text = text;
+  if (address.Parse() != 1) return;
+  ipv6[0] = address.address[0];
+  ipv6[1] = address.address[1];
+  ipv6[2] = address.address[2];
+  ipv6Word3 = address.address[3];
+}
+
+void DeviceIdentity::SetOsVersion(int major, int minor, int servicePack) {
+  osVersion = static_cast<std::uint16_t>((major << 12) | ((minor * 16) & 0xFFF) | (servicePack & 0xF));
+}
+
+void DeviceIdentity::SetBrowserVersion(const std::string& text) {
+  auto number = [](std::string_view part) {
+    int value = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') break;
+      value = value * 10 + (c - '0');
+      if (value > 0xFFFF) break;
+    }
+    return value;
+  };
+  const std::size_t dot = text.find('.');
+  const int major = number(std::string_view(text).substr(0, dot));
+  const int minor = dot == std::string::npos ? 0 : number(std::string_view(text).substr(dot + 1));
+  ieVersion = static_cast<std::uint8_t>((major * 16) | (minor & 15));
+}
+
+bool DynamicData::WantsWmiLogin(DateTime now) {
+  const int type = basic.deviceType;
+  if ((optionsA & kDdOptionWmi) == 0 || type == 0) return false;
+  if ((flags & kDdAlwaysWmiLogin) != 0) return true;
+  if ((type >= 1 && type <= 9) || (type >= 20 && type <= 28)) return true;
+  if (type != 10) return false;
+  if (unsettledTime872.IsSet() && now.Value() - unsettledTime872.Decode().Value() < 10.0) return false;
+  unsettledTime872.Set(now);
+  return true;
+}
+
+std::uint32_t DynamicData::SnmpLoginId() const {
+  if ((flags & kDdSnmpWithoutLogin) != 0) return 0;
+  return snmpLoginId != 0 ? snmpLoginId : loginId;
+}
+
 std::string DynamicData::Name() const { return ReadFixedText(name); }
 
 void DynamicData::SetName(const std::string& text) {

@@ -11,15 +11,22 @@
 // wide as a pointer; group and command stay 32-bit.
 //
 // Ownership: the window-kind registry creates, links and frees records; a
-// window only points at its own. Objects that data or extra point at are
-// owned as each command says, never by the record.
+// window only points at its own. An order that points at an object (a web
+// address, a text for another window) carries it as its payload: a copy made
+// when the order is posted, shared by the order, released when the order has
+// run or is dropped (Replace), so it neither leaks when no window takes the
+// order nor dangles when its poster closes first. PostCopy posts such an
+// order with data pointing at the copy. Objects that a plain data or extra
+// value points at are owned as each command says, never by the record.
 //
 // Thread-safety: none. Records are touched by the user-interface thread only
 // (handlers and the order manager's timer); worker threads never post.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -32,8 +39,16 @@ struct TovaOrderItem {
   int32_t command = 0;
   OrderValue data = 0;
   OrderValue extra = 0;
+  // The object data points at, when the order owns it.
+  std::shared_ptr<void> payload;
 
   friend bool operator==(const TovaOrderItem&, const TovaOrderItem&) = default;
+
+  // The payload as the type it was posted with (nullptr without one).
+  template <typename T>
+  const T* Payload() const {
+    return static_cast<const T*>(payload.get());
+  }
 };
 
 class TovaOrder {
@@ -50,15 +65,26 @@ class TovaOrder {
 
   // Stores the order inline when nothing waits; otherwise appends it to the
   // overflow list. The order takes effect at the next drain, never here.
-  void Post(int32_t group, int32_t command, OrderValue data, OrderValue extra);
+  void Post(int32_t group, int32_t command, OrderValue data, OrderValue extra,
+            std::shared_ptr<void> payload = nullptr);
+  // Posts a copy of `value` as the order's payload, with data pointing at it.
+  template <typename T>
+  void PostCopy(int32_t group, int32_t command, T value, OrderValue extra = 0) {
+    auto copy = std::make_shared<T>(std::move(value));
+    const auto data = reinterpret_cast<OrderValue>(copy.get());
+    Post(group, command, data, extra, std::move(copy));
+  }
   // Appends the order behind the waiting ones; does nothing when no order
   // waits.
-  void AppendOverflow(int32_t group, int32_t command, OrderValue data, OrderValue extra);
-  // Makes this order the only waiting one; whatever waited is discarded.
+  void AppendOverflow(int32_t group, int32_t command, OrderValue data, OrderValue extra,
+                      std::shared_ptr<void> payload = nullptr);
+  // Makes this order the only waiting one; whatever waited is discarded
+  // (and the payloads of the discarded orders released).
   void Replace(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0);
 
   // The waiting orders in posting order; the record is empty afterwards and
-  // its overflow list freed. The inline order's values stay readable.
+  // its overflow list freed. The inline order's values stay readable; its
+  // payload goes with the taken order, the record keeps none.
   std::vector<TovaOrderItem> TakeOrders();
 
   int32_t PendingCount() const { return pendingCount_; }

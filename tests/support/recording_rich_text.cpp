@@ -3,7 +3,8 @@
 namespace qv::test {
 
 void RecordingRichTextSink::AddLine(std::string_view line) {
-  lines_.push_back({std::string(line), style_, firstIndent_, bullet_, colour_, pointSize_, fontName_, leftAligned_});
+  lines_.push_back(
+      {std::string(line), style_, firstIndent_, bullet_, colour_, pointSize_, fontName_, leftAligned_, leftIndent_});
 }
 
 }  // namespace qv::test

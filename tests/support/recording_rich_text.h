@@ -18,6 +18,7 @@ struct RecordedRichLine {
   int pointSize = 0;
   std::string fontName;
   bool leftAligned = false;
+  int leftIndent = 0;
 };
 
 class RecordingRichTextSink : public RichTextSink {
@@ -39,6 +40,7 @@ class RecordingRichTextSink : public RichTextSink {
   void SetBackground(RichBackground background) override { background_ = background; }
   void SetLeftAligned() override { leftAligned_ = true; }
   void ScrollToTop() override { ++scrolls_; }
+  void SetLeftIndent(int points) override { leftIndent_ = points; }
 
   int Clears() const { return clears_; }
   int ScrollsToTop() const { return scrolls_; }
@@ -59,6 +61,7 @@ class RecordingRichTextSink : public RichTextSink {
   std::vector<RecordedRichLine> lines_;
   RichBackground background_;
   bool leftAligned_ = false;
+  int leftIndent_ = 0;
   int clears_ = 0;
   int scrolls_ = 0;
 };

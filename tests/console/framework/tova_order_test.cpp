@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,43 @@ TEST(TovaOrderTest, DataAndExtraCarryAddresses) {
   const auto orders = record.TakeOrders();
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(reinterpret_cast<std::string*>(orders[0].data), &buffer);
+}
+
+TEST(TovaOrderTest, APayloadIsACopyThatLivesExactlyAsLongAsItsOrder) {
+  TovaOrder record;
+  std::weak_ptr<void> watch;
+  {
+    std::string address = "https://example.invalid/";
+    record.PostCopy(0, 80, address);
+    address = "changed after posting";  // the poster's text may change or go
+  }
+  const auto orders = record.TakeOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(*reinterpret_cast<const std::string*>(orders[0].data), "https://example.invalid/");
+  EXPECT_EQ(*orders[0].Payload<std::string>(), "https://example.invalid/");
+  EXPECT_EQ(record.Inline().payload, nullptr);  // a drained record keeps none
+  watch = orders[0].payload;
+  EXPECT_FALSE(watch.expired());
+}
+
+TEST(TovaOrderTest, ReplaceReleasesThePayloadsItDrops) {
+  TovaOrder record;
+  record.PostCopy(0, 80, std::string("first"));
+  record.PostCopy(5, 1, std::string("second"));
+  std::weak_ptr<void> first = record.Inline().payload;
+  std::weak_ptr<void> second = record.Overflow()[0].payload;
+  record.Replace(0, 32765);
+  EXPECT_TRUE(first.expired());
+  EXPECT_TRUE(second.expired());
+  // A taken order's payload goes when the taken order goes.
+  record.PostCopy(0, 80, std::string("third"));
+  std::weak_ptr<void> third;
+  {
+    auto orders = record.TakeOrders();
+    third = orders.back().payload;
+    EXPECT_FALSE(third.expired());
+  }
+  EXPECT_TRUE(third.expired());
 }
 
 TEST(TovaOrderTest, RecordsChain) {

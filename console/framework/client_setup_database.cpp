@@ -1,0 +1,326 @@
+// ClientSetupData's database front: mount, unmount, poll and shutdown; the
+// mount-state word and the information page; commits and the test whether
+// this console may change anything; the database's folders as this console
+// reaches them; the reads of further blocks (older identity blocks, the
+// devices a user was seen on, audit heads) and the one-time summary fill of
+// older databases.
+#include <cstring>
+#include <unordered_set>
+
+#include "common/base/object_id.h"
+#include "common/base/system_paths.h"
+#include "common/base/text_tools.h"
+#include "common/base/time_tag.h"
+#include "common/model/engine_data.h"
+#include "common/model/engine_data_events.h"
+#include "common/records/dynamic_data.h"
+#include "common/settings/file_connection_control.h"
+#include "common/settings/model_location.h"
+#include "common/settings/registry_settings_adapter.h"
+#include "console/framework/client_setup_data.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t kAuditHeadSize = 128;
+constexpr size_t kLinkBlockSize = 64;
+constexpr int kLinkIdsPerBlock = 14;
+// A chain of link blocks longer than this is damaged.
+constexpr int kMaxLinkBlocks = 10000;
+constexpr const char* kPageFont = "Arial";
+
+const RegistryServer* ServiceSettingsOf(const EngineData& model) {
+  const auto* adapter = dynamic_cast<const RegistrySettingsAdapter*>(&model.RegistrySettings());
+  return adapter ? &adapter->Server() : nullptr;
+}
+
+bool ServiceSettingsLoaded(const EngineData& model) {
+  const RegistryServer* server = ServiceSettingsOf(model);
+  return server != nullptr && server->LastResult() > 0;
+}
+
+template <typename T>
+T Read(const uint8_t* bytes, size_t offset) {
+  T value;
+  std::memcpy(&value, bytes + offset, sizeof value);
+  return value;
+}
+
+void Line(RichTextSink& page, const std::string& text, int size = 8, bool bold = false, bool italic = false,
+          RichColour colour = RichColour::Black()) {
+  TextTools::AddRichLine(page, text, size, bold, italic, colour, kPageFont);
+}
+
+}  // namespace
+
+int ClientSetupData::MountDatabase(const std::string& path) {
+  FileConnectionControl location;
+  location.SetLocation(path, workstationName);
+  model_->location = ModelLocationFrom(location);
+  mount_->RequestMount(*model_, 0, 0);
+  return 1;
+}
+
+int ClientSetupData::UnmountDatabase() {
+  mount_->Unmount();
+  summariesFilled = false;
+  model_ = std::make_unique<EngineData>();
+  model_->SetDefaults();
+  model_->senderName = workstationName;
+  return 1;
+}
+
+int ClientSetupData::Poll(bool force) { return mount_->Poll(model_.get(), force); }
+
+bool ClientSetupData::Shutdown(bool skipSave) {
+  if (!skipSave) SaveSettings(false);
+  return mount_->Stop();
+}
+
+int ClientSetupData::Commit(const std::string& kind, const void* data, int length) {
+  if (mount_->StateCode() == YDB_Status::kStateReadOnly) return -1;
+  if (length < 0) return -1;
+  return model_->AppendCommitRecord(kind, data, static_cast<size_t>(length));
+}
+
+bool ClientSetupData::IsChangeDenied() const {
+  return mount_->StateCode() == YDB_Status::kStateReadOnly || !ServiceSettingsLoaded(*model_) ||
+         model_->IsRestrictedClient();
+}
+
+bool ClientSetupData::IsInitialScan() const {
+  return model_->store.scansPerformed == 0 && ServiceSettingsLoaded(*model_) &&
+         (mount_->IsMounted() || mount_->CommitFilePending());
+}
+
+bool ClientSetupData::IsRemoteMount() const { return mount_->Status().remoteServer; }
+
+bool ClientSetupData::IsMounted() {
+  FillSummariesOnce();
+  return mount_->IsMounted();
+}
+
+std::string ClientSetupData::ServerPath(const std::string& path) const {
+  return IsRemoteMount() ? SystemTools::AdminSharePath(path, mount_->Status().server) : path;
+}
+
+std::string ClientSetupData::DatabaseScriptPath() const {
+  const RegistryServer* server = ServiceSettingsOf(*model_);
+  if (server == nullptr || server->Settings().databaseScript.empty()) return {};
+  return ServerPath(TextTools::ToLowerAscii(server->Settings().databaseScript));
+}
+
+std::string ClientSetupData::DatabaseLogPath() const {
+  const RegistryServer* server = ServiceSettingsOf(*model_);
+  if (server == nullptr || server->Settings().databaseLog.empty()) return {};
+  return ServerPath(TextTools::ToLowerAscii(server->Settings().databaseLog));
+}
+
+std::string ClientSetupData::BackupDirPath() const {
+  if (!ServiceSettingsLoaded(*model_)) return {};
+  const std::string& folder = ServiceSettingsOf(*model_)->Settings().backupDir;
+  if (IsRemoteMount()) return TextTools::ToLowerAscii(SystemTools::AdminSharePath(folder, mount_->Status().server));
+  return folder;
+}
+
+std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
+  const RegistryServer* server = ServiceSettingsOf(*model_);
+  std::string folder = server ? server->Settings().databaseScript : std::string();
+  if (folder.empty()) {
+    if (!useDefaultPaths) return {};
+    FileConnectionControl location;
+    location.SetLocation(model_->location.databasePath, workstationName);
+    folder = location.Share();
+  }
+  return ServerPath(folder);
+}
+
+std::string ClientSetupData::DatabaseLogPathOrDefault() const {
+  const RegistryServer* server = ServiceSettingsOf(*model_);
+  std::string folder = server ? server->Settings().databaseLog : std::string();
+  if (folder.empty()) {
+    if (!useDefaultPaths) return {};
+    FileConnectionControl location;
+    location.SetLocation(model_->location.databasePath, workstationName);
+    folder = location.Share();
+  }
+  return ServerPath(folder);
+}
+
+std::string ClientSetupData::MountStateText() const {
+  if (mount_->IsMountPending()) return mount_->IsMounted() ? "Updating" : "Mounting";
+  if (mount_->IsMounted()) {
+    if (model_->store.lastScan != 0) return TimeTag::FromRaw(model_->store.lastScanTimeTag).StampText("");
+    return IsInitialScan() ? "Initial scan" : "Mounted";
+  }
+  return mount_->HasWarning() ? "Error" : "Not mounted";
+}
+
+int ClientSetupData::WriteInformationPage(RichTextSink& page) {
+  page.Clear();
+  page.SetBackground(RichBackground{RichBackgroundRole::kWindow, {}});
+  const bool mounted = mount_->IsMounted();
+  const bool initial = IsInitialScan();
+  const bool loaded = ServiceSettingsLoaded(*model_);
+  std::string heading;
+  if (mount_->IsMountPending()) {
+    heading = mounted ? "Updating" : "Mounting";
+  } else if (mounted) {
+    heading = initial ? "Initial scan" : "Mounted";
+  } else {
+    heading = mount_->HasWarning() ? "Error" : "Not mounted";
+  }
+  Line(page, heading, 12, true);
+  if (initial || mounted) {
+    if (initial) {
+      Line(page, "\n\tPlease wait for the initial scan to complete\n", 8, true, false, RichColour::Blue());
+    } else if (model_->store.lastScan != 0) {
+      Line(page, TimeTag::FromRaw(model_->store.lastScanTimeTag).StampText("") + "\n", 8, false, true);
+    }
+    if (model_->openEventCount != 0 || model_->notificationCount != 0) {
+      if (model_->openEventCount != 0) {
+        Line(page, std::to_string(model_->openEventCount) + " events", 10, true, false, RichColour::Red());
+      }
+      const int notifications = CountOpenNotifications(*model_);
+      if (notifications > 0) {
+        Line(page, std::to_string(notifications) + " notifications", 10, true, false, RichColour{204, 204, 0});
+      }
+      Line(page, "");
+    }
+    const YDB_Status status = mount_->Status();
+    if (status.remoteServer) Line(page, "Connected to: " + status.server, 8, true);
+    page.SetLeftIndent(10);
+    page.SetBulletNumbering(true);
+    if (mounted) {
+      if (IsMounted() && loaded) {
+        if (status.status & YDB_Status::kStatusUnreachable) {
+          Line(page, "Database connection lost", 10, true, false, RichColour::Red());
+        } else {
+          Line(page, "Live database", 8, false, true, RichColour::Green());
+        }
+      } else {
+        Line(page, "Offline database");
+      }
+      if (model_->IsRestrictedClient()) {
+        Line(page, "Kiosk mode");
+      } else if (IsChangeDenied()) {
+        Line(page, "Read only");
+      }
+    }
+    if (!loaded) Line(page, "Registry information not loaded");
+    page.SetLeftIndent(0);
+    page.SetBulletNumbering(false);
+    Line(page, "\n");
+  } else {
+    Line(page, "\n\nTo mount a database, select Mount -> Open, and select the database that you wish to connect to.\n");
+  }
+  Line(page, "");
+  if (mounted && mount_->HasWarning()) {
+    Line(page, "Notes:\n", 8, true);
+    for (const std::string& part : TextTools::Split(mount_->StateText("|"), "|")) Line(page, "\t" + part);
+    Line(page, "");
+  }
+  Line(page, "");
+  return 1;
+}
+
+int ClientSetupData::EventCountTexts() {
+  eventCountText.clear();
+  notificationCountText.clear();
+  if (!mount_->IsMounted()) return 15;
+  int image = 0;
+  if (model_->notificationCount != 0) {
+    notificationCountText = std::to_string(model_->notificationCount) + " notifications";
+    image = 16;
+  }
+  if (model_->openEventCount != 0) {
+    eventCountText = std::to_string(model_->openEventCount) + " events";
+    image = 17;
+  }
+  return image;
+}
+
+std::optional<std::array<uint8_t, 128>> ClientSetupData::ReadAuditHead(uint64_t locator) {
+  if (locator == 0 || !mount_->IsMounted()) return std::nullopt;
+  std::array<uint8_t, kAuditHeadSize> head{};
+  if (mount_->ReadRecord(head.data(), head.size(), locator) <= 0) return std::nullopt;
+  // The head's data length must leave a record the read side can take.
+  const uint32_t dataLength = Read<uint32_t>(head.data(), 120);
+  if (static_cast<uint64_t>(dataLength) + kAuditHeadSize > kMaxQueuedReadBytes) return std::nullopt;
+  return head;
+}
+
+void ClientSetupData::FillSummariesOnce() {
+  if (!mount_->IsMounted() || summariesFilled) return;
+  if (mount_->Status().writtenVersion < YDB_Status::kCurrentVersion) {
+    size_t devices = model_->DeviceCount();
+    for (DynamicData* device = model_->NextNode(nullptr); device != nullptr && devices > 0;
+         device = model_->NextNode(device), --devices) {
+      if (device->auditLocator == 0) continue;
+      const auto head = ReadAuditHead(device->auditLocator);
+      if (!head) continue;  // a device whose audit cannot be read keeps its words
+      const uint8_t* h = head->data();
+      device->plus.diskCount = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(h[20])));
+      const uint32_t total = Read<uint32_t>(h, 60);
+      const uint32_t free = Read<uint32_t>(h, 64);
+      device->plus.diskTotalGb = static_cast<uint16_t>(total >> 10);
+      device->processorMhz = Read<uint16_t>(h, 56);
+      if (total != 0 && free != 0) {
+        // A free figure above the total would wrap: none used.
+        device->diskInUseGb = total >= free ? static_cast<uint16_t>((total - free) >> 10) : 0;
+      }
+      const uint32_t memory = device->plus.identity.memoryMb;
+      const int16_t available = Read<int16_t>(h, 28);
+      if (memory != 0 && available != 0) {
+        const int64_t used = static_cast<int64_t>(memory) - available;
+        device->memoryInUseMb = used > 0 ? static_cast<uint32_t>(used) : 0;
+      }
+    }
+  }
+  summariesFilled = true;
+}
+
+uint64_t ClientSetupData::GetDeviceMAC(const DynamicData* device) {
+  if (device == nullptr) return 0;
+  DynamicDataPlus block = device->plus;
+  for (int reads = 0; reads < 3; ++reads) {
+    if (block.trackingLocator == 0) break;
+    if (block.identity.ipv4 == device->plus.identity.ipv4 &&
+        block.identity.IPv6Text() == device->plus.identity.IPv6Text()) {
+      ObjectId id = block.identity.objectId;
+      id.Normalize();
+      if (id.IsMacAddress()) return id.Value();
+    }
+    std::array<uint8_t, kLinkBlockSize> bytes{};
+    if (!mount_->IsMounted() || mount_->ReadRecord(bytes.data(), bytes.size(), block.trackingLocator) <= 0) break;
+    std::memcpy(&block, bytes.data(), sizeof block);
+  }
+  const auto head = ReadAuditHead(device->auditLocator);
+  if (!head) return 0;
+  ObjectId id;
+  std::memcpy(&id, head->data() + 40, sizeof id);
+  id.Normalize();
+  return id.IsMacAddress() ? id.Value() : 0;
+}
+
+int ClientSetupData::ReadLinkedIds(const DynamicData& user, std::vector<uint32_t>& ids) {
+  std::array<uint8_t, kLinkBlockSize> block{};
+  std::memcpy(block.data(), &user.plus, block.size());
+  std::unordered_set<uint64_t> seen;
+  int appended = 0;
+  for (int blocks = 0; blocks < kMaxLinkBlocks; ++blocks) {
+    for (int i = 0; i < kLinkIdsPerBlock; ++i) {
+      const uint32_t id = Read<uint32_t>(block.data(), 8 + 4 * static_cast<size_t>(i));
+      if (id == 0) break;
+      ids.push_back(id);
+      ++appended;
+    }
+    const uint64_t next = Read<uint64_t>(block.data(), 0);
+    // A chain that comes back to a block it passed is damaged: stop there.
+    if (next == 0 || !seen.insert(next).second) break;
+    if (!mount_->IsMounted() || mount_->ReadRecord(block.data(), block.size(), next) <= 0) break;
+  }
+  return appended;
+}
+
+}  // namespace qv

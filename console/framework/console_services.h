@@ -1,0 +1,96 @@
+// The desktop services that console windows use, as interfaces, so that the
+// windows' logic runs in tests with recording fakes
+// (tests/support/console_service_fakes.h) and in the console over Qt
+// (console/framework/qt/qt_console_services.h):
+//  - ShellService: opens a file or web address with the desktop's program
+//    for it, and starts a program with an argument list (never through a
+//    shell, so no text ever becomes a command line); it opens the HTML
+//    pages the console writes (DocumentOpener).
+//  - ClipboardService: plain text to the clipboard (ClipboardSink).
+//  - MessageBoxService: a modal message box with OK, OK/Cancel or Yes/No.
+//  - FileDialogService: choose a file to open or to save.
+//  - TrayService: the notification-area icon with its tooltip, and its
+//    balloon hints.
+//  - DesktopAlertService: a short alert at the edge of the desktop.
+//  - a Clock (platform/clock.h) for every date and time a window shows.
+//
+// ConsoleServices bundles them; a window holds it by reference. The services
+// are used on the user-interface thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/presentation/html_engine.h"
+#include "platform/clock.h"
+
+namespace qv {
+
+class ShellService : public DocumentOpener {
+ public:
+  // Opens `target` (a path or an address) with the desktop; false when the
+  // desktop refused.
+  virtual bool Open(const std::string& target) = 0;
+  // Starts `program` with `arguments`, detached; false when it could not
+  // start.
+  virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  void OpenDocument(const std::string& path) override { Open(path); }
+};
+
+class ClipboardService : public ClipboardSink {
+ public:
+  virtual std::string Text() const = 0;
+};
+
+enum class MessageButtons { kOk, kOkCancel, kYesNo };
+// The button that ended the box: 1 OK, 2 Cancel, 6 Yes, 7 No.
+enum class MessageResult { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
+enum class MessageIcon { kNone, kInformation, kWarning, kError, kQuestion };
+
+class MessageBoxService {
+ public:
+  virtual ~MessageBoxService() = default;
+  virtual MessageResult Show(const std::string& text, const std::string& caption, MessageButtons buttons,
+                             MessageIcon icon) = 0;
+};
+
+class FileDialogService {
+ public:
+  virtual ~FileDialogService() = default;
+  // `filter` as "Quorvantis Database|*.ydb"; nullopt when cancelled.
+  virtual std::optional<std::string> OpenFileName(const std::string& caption, const std::string& filter,
+                                                  const std::string& folder) = 0;
+  virtual std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,
+                                                  const std::string& suggested) = 0;
+};
+
+class TrayService {
+ public:
+  virtual ~TrayService() = default;
+  virtual void ShowIcon(bool show) = 0;
+  virtual bool IconShown() const = 0;
+  virtual void SetToolTip(const std::string& text) = 0;
+  // A balloon hint at the icon.
+  virtual void ShowBalloon(const std::string& title, const std::string& text, MessageIcon icon,
+                           int milliseconds) = 0;
+};
+
+class DesktopAlertService {
+ public:
+  virtual ~DesktopAlertService() = default;
+  virtual void ShowAlert(const std::string& title, const std::string& text) = 0;
+};
+
+struct ConsoleServices {
+  ShellService* shell = nullptr;
+  ClipboardService* clipboard = nullptr;
+  MessageBoxService* messages = nullptr;
+  FileDialogService* files = nullptr;
+  TrayService* tray = nullptr;
+  DesktopAlertService* alerts = nullptr;
+  Clock* clock = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+#include "console/framework/qt/batch_window.h"
+
+namespace qv {
+
+BatchWindow::BatchWindow(TovaActiveEditor& entry, EngineData* model) : poster_(entry) {
+  BatchControl::Seams seams;
+  seams.timer = &timer_;
+  seams.poster = &poster_;
+  seams.model = model;
+  engine_ = std::make_unique<BatchControl>(seams);
+  timer_.SetEngine(engine_.get());
+}
+
+BatchWindow::~BatchWindow() {
+  timer_.Stop();
+  timer_.SetEngine(nullptr);
+}
+
+int32_t BatchWindow::HandleOrder(const TovaOrderItem& order) {
+  return engine_->HandleOrder(BatchOrder{order.group, order.command, order.data, order.extra});
+}
+
+WindowFactory BatchWindow::Factory(std::function<EngineData*()> model) {
+  return [model = std::move(model)](TovaActiveEditor& entry) -> TovaWindow* {
+    return new BatchWindow(entry, model ? model() : nullptr);
+  };
+}
+
+}  // namespace qv

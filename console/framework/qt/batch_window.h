@@ -1,0 +1,49 @@
+// BatchWindow: the batch engine as the registry sees it (kinds 0, 7 and 9
+// share it): a TovaWindow without a window over a BatchControl, ticked by a
+// QTimer every 50 ms, posting its own orders into its registry entry's
+// record. Its Status is the engine's closing mark (-1 after a close order).
+//
+// User-interface thread only.
+#pragma once
+
+#include <memory>
+
+#include "common/connectors/batch_control.h"
+#include "console/framework/qt/qt_window_menu.h"
+#include "console/framework/tova_core.h"
+
+namespace qv {
+
+class BatchWindow : public TovaWindow {
+ public:
+  // `model` may be null.
+  BatchWindow(TovaActiveEditor& entry, EngineData* model);
+  ~BatchWindow() override;
+
+  int32_t HandleOrder(const TovaOrderItem& order) override;
+  int32_t Status() const override { return engine_->Closing(); }
+  std::string Caption() const override { return "Batch Engine"; }
+  bool HasWindow() const override { return false; }
+
+  BatchControl& Engine() { return *engine_; }
+  // The registry factory of the batch kinds.
+  static WindowFactory Factory(std::function<EngineData*()> model);
+
+ private:
+  class EntryPoster : public BatchOrderPoster {
+   public:
+    explicit EntryPoster(TovaActiveEditor& entry) : entry_(entry) {}
+    void Post(int32_t group, int32_t command, std::intptr_t data, std::intptr_t extra) override {
+      entry_.record->Post(group, command, data, extra);
+    }
+
+   private:
+    TovaActiveEditor& entry_;
+  };
+
+  EntryPoster poster_;
+  QtBatchTimer timer_;
+  std::unique_ptr<BatchControl> engine_;
+};
+
+}  // namespace qv

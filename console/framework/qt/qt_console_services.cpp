@@ -1,0 +1,158 @@
+#include "console/framework/qt/qt_console_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qv {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QSystemTrayIcon::MessageIcon TrayIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kInformation:
+      return QSystemTrayIcon::Information;
+    case MessageIcon::kWarning:
+      return QSystemTrayIcon::Warning;
+    case MessageIcon::kError:
+      return QSystemTrayIcon::Critical;
+    default:
+      return QSystemTrayIcon::NoIcon;
+  }
+}
+
+}  // namespace
+
+bool QtShellService::Open(const std::string& target) {
+  const QString text = Q(target);
+  // A path that names a file opens as a file; anything else as an address.
+  const QUrl url = text.startsWith('/') || QFileInfo::exists(text) ? QUrl::fromLocalFile(text) : QUrl(text);
+  return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+bool QtShellService::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  QStringList list;
+  for (const std::string& argument : arguments) list << Q(argument);
+  return QProcess::startDetached(Q(program), list);
+}
+
+void QtClipboardService::SetText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string QtClipboardService::Text() const { return QGuiApplication::clipboard()->text().toStdString(); }
+
+MessageResult QtMessageBoxService::Show(const std::string& text, const std::string& caption, MessageButtons buttons,
+                                        MessageIcon icon) {
+  QMessageBox box;
+  box.setText(Q(text));
+  box.setWindowTitle(Q(caption));
+  switch (icon) {
+    case MessageIcon::kInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case MessageIcon::kWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MessageIcon::kError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::kQuestion:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MessageIcon::kNone:
+      break;
+  }
+  switch (buttons) {
+    case MessageButtons::kOk:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case MessageButtons::kOkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case MessageButtons::kYesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Cancel:
+      return MessageResult::kCancel;
+    case QMessageBox::Yes:
+      return MessageResult::kYes;
+    case QMessageBox::No:
+      return MessageResult::kNo;
+    default:
+      return buttons == MessageButtons::kYesNo ? MessageResult::kNo : MessageResult::kOk;
+  }
+}
+
+QString QtFileDialogService::QtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    filters << parts[i] + " (" + patterns.replace(';', ' ') + ")";
+  }
+  return filters.join(";;");
+}
+
+std::optional<std::string> QtFileDialogService::OpenFileName(const std::string& caption, const std::string& filter,
+                                                             const std::string& folder) {
+  const QString name = QFileDialog::getOpenFileName(nullptr, Q(caption), Q(folder), QtFilter(filter));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
+std::optional<std::string> QtFileDialogService::SaveFileName(const std::string& caption, const std::string& filter,
+                                                             const std::string& suggested) {
+  const QString name = QFileDialog::getSaveFileName(nullptr, Q(caption), Q(suggested), QtFilter(filter));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
+QtTrayService::QtTrayService(const QIcon& icon) : icon_(std::make_unique<QSystemTrayIcon>(icon)) {}
+QtTrayService::~QtTrayService() = default;
+
+void QtTrayService::ShowIcon(bool show) { icon_->setVisible(show && QSystemTrayIcon::isSystemTrayAvailable()); }
+bool QtTrayService::IconShown() const { return icon_->isVisible(); }
+void QtTrayService::SetToolTip(const std::string& text) { icon_->setToolTip(Q(text)); }
+
+void QtTrayService::ShowBalloon(const std::string& title, const std::string& text, MessageIcon icon,
+                                int milliseconds) {
+  if (icon_->isVisible()) icon_->showMessage(Q(title), Q(text), TrayIcon(icon), milliseconds);
+}
+
+void QtDesktopAlertService::ShowAlert(const std::string& title, const std::string& text) {
+  auto* alert = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  alert->setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(alert);
+  auto* heading = new QLabel(Q(title), alert);
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  layout->addWidget(heading);
+  layout->addWidget(new QLabel(Q(text).trimmed(), alert));
+  alert->adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    alert->move(area.right() - alert->width() - 8, area.bottom() - alert->height() - 8);
+  }
+  alert->show();
+  QTimer::singleShot(milliseconds, alert, &QWidget::close);
+}
+
+QtConsoleServices::QtConsoleServices()
+    : bundle_{&shell, &clipboard, &messages, &files, &tray, &alerts, &SystemClock()} {}
+
+}  // namespace qv

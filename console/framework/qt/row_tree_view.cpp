@@ -1,0 +1,89 @@
+#include "console/framework/qt/row_tree_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace qv {
+namespace {
+
+// Keeps the style's width and takes the model's row height.
+class RowHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QVariant height = index.data(RowTreeModel::kRowHeightRole);
+    if (height.isValid()) size.setHeight(height.toInt());
+    return size;
+  }
+};
+
+}  // namespace
+
+RowTreeView::RowTreeView(QWidget* parent) : QTreeView(parent) {
+  setUniformRowHeights(false);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setItemDelegate(new RowHeightDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  header()->setSectionsClickable(true);
+  connect(header(), &QHeaderView::sectionClicked, this, &RowTreeView::OnHeaderClicked);
+}
+
+void RowTreeView::SetRowModel(RowTreeModel* model) {
+  if (model_) disconnect(model_, nullptr, this, nullptr);
+  model_ = model;
+  setModel(model);
+  if (!model) return;
+  connect(model, &RowTreeModel::selectRequested, this, [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+  connect(model, &RowTreeModel::showRequested, this, [this](const QModelIndex& index) {
+    if (index.isValid()) scrollTo(index);
+  });
+  connect(model, &RowTreeModel::expandRequested, this, [this](const QModelIndex& index) {
+    if (!index.isValid()) {
+      expandAll();
+    } else {
+      expandRecursively(index);
+    }
+  });
+  connect(model, &RowTreeModel::headerSortRequested, this, &RowTreeView::SortAsHeader);
+}
+
+QString RowTreeView::FocusedCellText() const {
+  const QModelIndex index = currentIndex();
+  return index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+}
+
+void RowTreeView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_C && event->modifiers() == Qt::ControlModifier) {
+    emit copyRequested();
+    event->accept();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void RowTreeView::OnHeaderClicked(int column) {
+  emit headerClicked(column);
+  if (!headerSorting_ || !model_) return;
+  if (column == sortColumn_) {
+    sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  } else {
+    sortColumn_ = column;
+    sortOrder_ = Qt::AscendingOrder;
+  }
+  SortAsHeader();
+}
+
+void RowTreeView::SortAsHeader() {
+  if (!model_ || sortColumn_ < 0) return;
+  header()->setSortIndicatorShown(true);
+  header()->setSortIndicator(sortColumn_, sortOrder_);
+  model_->sort(sortColumn_, sortOrder_);
+}
+
+}  // namespace qv

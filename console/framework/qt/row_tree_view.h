@@ -1,0 +1,51 @@
+// RowTreeView: the console's tree list over a RowTreeModel. Rows take the
+// height the model gives them (RowTreeModel::kRowHeightRole), so multi-line
+// rows and the taller top-level rows paint as the lists expect; the view
+// scrolls per item, so its scroll range never asks every row's height. A
+// click on a header section sorts by that column (a second click on the same
+// section turns the order round) and is reported with headerClicked. The
+// model's requests (select, show, expand, sort by the header) are answered
+// here.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QTreeView>
+
+#include "console/framework/qt/row_tree_model.h"
+
+namespace qv {
+
+class RowTreeView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  explicit RowTreeView(QWidget* parent = nullptr);
+
+  // Sets the model (not owned) and binds its requests.
+  void SetRowModel(RowTreeModel* model);
+  RowTreeModel* RowModel() const { return model_; }
+  // Sorting by header clicks, on (the default) or off.
+  void SetHeaderSorting(bool on) { headerSorting_ = on; }
+  // The text of the focused cell ("" when none).
+  QString FocusedCellText() const;
+
+ signals:
+  void headerClicked(int column);
+  // Ctrl+C in the list; the window decides what goes to the clipboard.
+  void copyRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnHeaderClicked(int column);
+  void SortAsHeader();
+
+  RowTreeModel* model_ = nullptr;
+  bool headerSorting_ = true;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+}  // namespace qv

@@ -1,0 +1,583 @@
+#include "console/framework/row_tree.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <utility>
+
+namespace qv {
+namespace {
+
+// Indexes (into `values`) of one longest strictly increasing subsequence.
+std::vector<size_t> LongestIncreasing(const std::vector<int>& values) {
+  std::vector<size_t> tails;  // index of the smallest tail of each length
+  std::vector<long> previous(values.size(), -1);
+  for (size_t i = 0; i < values.size(); ++i) {
+    auto it = std::lower_bound(tails.begin(), tails.end(), values[i],
+                               [&](size_t t, int v) { return values[t] < v; });
+    if (it != tails.begin()) previous[i] = static_cast<long>(*(it - 1));
+    if (it == tails.end()) {
+      tails.push_back(i);
+    } else {
+      *it = i;
+    }
+  }
+  std::vector<size_t> chosen;
+  long at = tails.empty() ? -1 : static_cast<long>(tails.back());
+  while (at >= 0) {
+    chosen.push_back(static_cast<size_t>(at));
+    at = previous[static_cast<size_t>(at)];
+  }
+  std::reverse(chosen.begin(), chosen.end());
+  return chosen;
+}
+
+bool SameValues(const TreeRowRecord& a, const TreeRowRecord& b) {
+  return a.id == b.id && a.imageIndex == b.imageIndex && a.flags == b.flags && a.record == b.record &&
+         a.strings == b.strings && a.caption == b.caption && a.secondText == b.secondText;
+}
+
+}  // namespace
+
+RowTree::RowTree() = default;
+RowTree::~RowTree() = default;
+
+RowTree::RowId RowTree::Resolve(RowId row) const {
+  for (int hops = 0; row >= 0 && row < static_cast<RowId>(nodes_.size()) && hops < 64; ++hops) {
+    const Node& node = At(row);
+    if (node.live) return row;
+    if (node.alias == kNoRow) return kNoRow;
+    row = node.alias;
+  }
+  return kNoRow;
+}
+
+std::vector<RowTree::RowId>& RowTree::ChildList(RowId parent) {
+  return parent == kNoRow ? roots_ : At(parent).children;
+}
+
+const std::vector<RowTree::RowId>& RowTree::ChildList(RowId parent) const {
+  return parent == kNoRow ? roots_ : At(parent).children;
+}
+
+int& RowTree::Announced(RowId parent) { return parent == kNoRow ? rootsAnnounced_ : At(parent).announced; }
+
+RowTree::RowId RowTree::NewNode(RowId parent, const TreeRowRecord& row) {
+  RowId id;
+  if (!freeIds_.empty() && aliases_.empty()) {
+    id = freeIds_.back();
+    freeIds_.pop_back();
+    At(id) = Node{};
+  } else {
+    id = static_cast<RowId>(nodes_.size());
+    nodes_.emplace_back();
+  }
+  Node& node = At(id);
+  node.record = row;
+  node.parent = parent;
+  node.live = true;
+  ++liveCount_;
+  return id;
+}
+
+void RowTree::FreeSubtree(RowId row) {
+  std::vector<RowId> stack{row};
+  while (!stack.empty()) {
+    const RowId id = stack.back();
+    stack.pop_back();
+    Node& node = At(id);
+    for (RowId child : node.children) stack.push_back(child);
+    if (node.live) --liveCount_;
+    node = Node{};
+    freeIds_.push_back(id);
+  }
+}
+
+void RowTree::Renumber(RowId parent, size_t from) {
+  const auto& list = ChildList(parent);
+  for (size_t i = from; i < list.size(); ++i) At(list[i]).position = static_cast<int>(i);
+}
+
+void RowTree::AnnounceSubtree(RowId row) {
+  Node& node = At(row);
+  node.announced = static_cast<int>(node.children.size());
+  for (RowId child : node.children) AnnounceSubtree(child);
+}
+
+bool RowTree::Visible(RowId row) const {
+  while (row != kNoRow) {
+    if (row == newRoot_) return false;
+    const Node& node = At(row);
+    const int announced = node.parent == kNoRow ? rootsAnnounced_ : At(node.parent).announced;
+    if (node.position >= announced) return false;
+    row = node.parent;
+  }
+  return true;
+}
+
+RowTree::RowId RowTree::AppendRow(RowId parent, const TreeRowRecord& row) {
+  RowId owner = kNoRow;
+  if (parent != kNoRow) {
+    owner = Resolve(parent);
+    if (owner == kNoRow) return kNoRow;
+  } else if (refill_) {
+    owner = newRoot_;
+  }
+  const RowId id = NewNode(owner, row);
+  auto& list = ChildList(owner);
+  const int index = static_cast<int>(list.size());
+  At(id).position = index;
+  const bool now = holdDepth_ == 0 && Visible(owner) && Announced(owner) == index;
+  if (now && observer_) observer_->BeginInsertRows(owner, index, index);
+  ChildList(owner).push_back(id);
+  if (now) {
+    Announced(owner) = index + 1;
+    if (observer_) observer_->EndInsertRows();
+  } else {
+    pending_.push_back(owner);
+  }
+  return id;
+}
+
+const TreeRowRecord* RowTree::Row(RowId row) const {
+  const RowId id = Resolve(row);
+  return id == kNoRow ? nullptr : &At(id).record;
+}
+
+TreeRowRecord* RowTree::MutableRow(RowId row) {
+  const RowId id = Resolve(row);
+  return id == kNoRow ? nullptr : &At(id).record;
+}
+
+std::vector<RowTree::RowId> RowTree::Children(RowId parent) const {
+  if (parent == kNoRow) return refill_ ? At(newRoot_).children : roots_;
+  const RowId id = Resolve(parent);
+  if (id == kNoRow) return {};
+  return At(id).children;
+}
+
+void RowTree::RowChanged(RowId row) {
+  const RowId id = Resolve(row);
+  if (id == kNoRow || !observer_ || !Visible(id)) return;
+  const Node& node = At(id);
+  observer_->RowsChanged(node.parent, node.position, node.position);
+}
+
+void RowTree::SetCaption(RowId row, const std::string& caption) {
+  if (TreeRowRecord* record = MutableRow(row)) {
+    record->caption = caption;
+    RowChanged(row);
+  }
+}
+
+void RowTree::SetSecondText(RowId row, const std::string& text) {
+  if (TreeRowRecord* record = MutableRow(row)) {
+    record->secondText = text;
+    RowChanged(row);
+  }
+}
+
+void RowTree::SetMultiLine(RowId row) {
+  const RowId id = Resolve(row);
+  if (id == kNoRow) return;
+  At(id).multiLine = true;
+  RowChanged(id);
+}
+
+void RowTree::MakeVisible(RowId row) {
+  const RowId id = Resolve(row);
+  if (id != kNoRow && observer_) observer_->ShowRow(id);
+}
+
+void RowTree::Select(RowId row) {
+  const RowId id = Resolve(row);
+  if (id != kNoRow && observer_) observer_->SelectRow(id);
+}
+
+void RowTree::FullExpand(RowId row) {
+  const RowId id = row == kNoRow ? kNoRow : Resolve(row);
+  if ((row == kNoRow || id != kNoRow) && observer_) observer_->ExpandAll(id);
+}
+
+void RowTree::SortByHeader() {
+  if (observer_) observer_->SortByHeader();
+}
+
+bool RowTree::MultiLine(RowId row) const {
+  const RowId id = Resolve(row);
+  return id != kNoRow && At(id).multiLine;
+}
+
+RowTree::RowId RowTree::Parent(RowId row) const {
+  const RowId id = Resolve(row);
+  if (id == kNoRow) return kNoRow;
+  const RowId parent = At(id).parent;
+  return parent == newRoot_ ? kNoRow : parent;
+}
+
+int RowTree::ChildCount(RowId parent) const {
+  if (parent == kNoRow) return rootsAnnounced_;
+  const RowId id = Resolve(parent);
+  return id == kNoRow ? 0 : At(id).announced;
+}
+
+RowTree::RowId RowTree::ChildAt(RowId parent, int index) const {
+  if (index < 0 || index >= ChildCount(parent)) return kNoRow;
+  const RowId id = parent == kNoRow ? kNoRow : Resolve(parent);
+  return ChildList(id)[static_cast<size_t>(index)];
+}
+
+int RowTree::Position(RowId row) const {
+  const RowId id = Resolve(row);
+  return id == kNoRow ? -1 : At(id).position;
+}
+
+int RowTree::Level(RowId row) const {
+  RowId id = Resolve(row);
+  if (id == kNoRow) return -1;
+  int level = 0;
+  for (RowId p = At(id).parent; p != kNoRow && p != newRoot_; p = At(p).parent) ++level;
+  return level;
+}
+
+std::vector<RowTree::RowId> RowTree::AllRows() const {
+  std::vector<RowId> rows;
+  rows.reserve(liveCount_);
+  std::vector<std::pair<RowId, size_t>> stack{{kNoRow, 0}};
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    const auto& list = ChildList(parent);
+    if (next >= list.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const RowId id = list[next++];
+    rows.push_back(id);
+    stack.emplace_back(id, 0);
+  }
+  return rows;
+}
+
+bool RowTree::RemoveRow(RowId row) {
+  const RowId id = Resolve(row);
+  if (id == kNoRow) return false;
+  const RowId parent = At(id).parent;
+  const int index = At(id).position;
+  const bool announced = index < (refill_ && parent == newRoot_ ? 0 : Announced(parent));
+  const bool tell = observer_ && announced && Visible(parent);
+  if (tell) observer_->BeginRemoveRows(parent, index, index);
+  auto& list = ChildList(parent);
+  list.erase(list.begin() + index);
+  if (announced) --Announced(parent);
+  FreeSubtree(id);
+  Renumber(parent, static_cast<size_t>(index));
+  if (tell) observer_->EndRemoveRows();
+  return true;
+}
+
+void RowTree::Clear() {
+  if (holdDepth_ > 0) {
+    if (refill_) {
+      // A second clear in one hold: drop what the first one started.
+      auto newRows = At(newRoot_).children;
+      for (RowId child : newRows) FreeSubtree(child);
+      At(newRoot_).children.clear();
+      return;
+    }
+    Release();  // announce what waits, so the old tree is whole
+    for (RowId alias : aliases_) freeIds_.push_back(alias);
+    aliases_.clear();
+    refill_ = true;
+    newRoot_ = NewNode(kNoRow, TreeRowRecord{});
+    At(newRoot_).live = false;
+    --liveCount_;
+    return;
+  }
+  if (observer_) observer_->BeginReset();
+  nodes_.clear();
+  freeIds_.clear();
+  aliases_.clear();
+  roots_.clear();
+  pending_.clear();
+  rootsAnnounced_ = 0;
+  liveCount_ = 0;
+  if (observer_) observer_->EndReset();
+}
+
+void RowTree::HoldUpdates(bool hold) {
+  if (hold) {
+    ++holdDepth_;
+    return;
+  }
+  if (holdDepth_ == 0) return;
+  if (--holdDepth_ > 0) return;
+  if (refill_) {
+    refill_ = false;
+    const RowId newRoot = newRoot_;
+    newRoot_ = kNoRow;
+    Merge(kNoRow, newRoot);
+    At(newRoot).children.clear();
+    At(newRoot) = Node{};
+    aliases_.push_back(newRoot);  // keeps the slot out of reuse with the other aliases
+  }
+  Release();
+}
+
+void RowTree::Release() {
+  if (pending_.empty()) return;
+  std::vector<std::pair<int, RowId>> parents;
+  for (RowId parent : pending_) parents.emplace_back(parent == kNoRow ? -1 : Level(parent), parent);
+  pending_.clear();
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (const auto& [level, parent] : parents) {
+    if (parent != kNoRow && !At(parent).live) continue;
+    const int size = static_cast<int>(ChildList(parent).size());
+    const int announced = Announced(parent);
+    if (announced >= size) continue;
+    const bool tell = observer_ && Visible(parent);
+    if (tell) observer_->BeginInsertRows(parent, announced, size - 1);
+    Announced(parent) = size;
+    for (int i = announced; i < size; ++i) AnnounceSubtree(ChildList(parent)[static_cast<size_t>(i)]);
+    if (tell) observer_->EndInsertRows();
+  }
+}
+
+std::string RowTree::Key(const TreeRowRecord& record) const {
+  if (key_) return key_(record);
+  return std::to_string(reinterpret_cast<std::uintptr_t>(record.record)) + "/" + std::to_string(record.id) + "/" +
+         record.caption;
+}
+
+void RowTree::Merge(RowId oldParent, RowId newParent) {
+  const std::vector<RowId> fresh = At(newParent).children;
+  // Match every new row with the first unmatched old row of its key.
+  std::map<std::string, std::deque<int>> byKey;
+  {
+    const auto& old = ChildList(oldParent);
+    for (size_t i = 0; i < old.size(); ++i) byKey[Key(At(old[i]).record)].push_back(static_cast<int>(i));
+  }
+  std::vector<int> match(fresh.size(), -1);
+  std::vector<int> matchedOld;
+  std::vector<size_t> matchedAt;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    auto it = byKey.find(Key(At(fresh[i]).record));
+    if (it == byKey.end() || it->second.empty()) continue;
+    match[i] = it->second.front();
+    it->second.pop_front();
+    matchedOld.push_back(match[i]);
+    matchedAt.push_back(i);
+  }
+  // Only matches in the old order survive; the others count as new rows.
+  std::vector<bool> keepOld(ChildList(oldParent).size(), false);
+  {
+    std::vector<int> keptMatch(fresh.size(), -1);
+    for (size_t k : LongestIncreasing(matchedOld)) {
+      keptMatch[matchedAt[k]] = matchedOld[k];
+      keepOld[static_cast<size_t>(matchedOld[k])] = true;
+    }
+    match = std::move(keptMatch);
+  }
+  // Remove the old rows without a match, last run first.
+  {
+    int last = static_cast<int>(keepOld.size()) - 1;
+    while (last >= 0) {
+      if (keepOld[static_cast<size_t>(last)]) {
+        --last;
+        continue;
+      }
+      int first = last;
+      while (first > 0 && !keepOld[static_cast<size_t>(first - 1)]) --first;
+      const bool tell = observer_ && Visible(oldParent);
+      if (tell) observer_->BeginRemoveRows(oldParent, first, last);
+      auto& list = ChildList(oldParent);
+      std::vector<RowId> gone(list.begin() + first, list.begin() + last + 1);
+      list.erase(list.begin() + first, list.begin() + last + 1);
+      Announced(oldParent) -= last - first + 1;
+      for (RowId id : gone) FreeSubtree(id);
+      Renumber(oldParent, static_cast<size_t>(first));
+      if (tell) observer_->EndRemoveRows();
+      last = first - 1;
+    }
+  }
+  // Walk the new order: matched rows are in place, runs of new rows go in.
+  size_t i = 0;
+  while (i < fresh.size()) {
+    const int position = static_cast<int>(i);
+    if (match[i] >= 0) {
+      const RowId old = ChildList(oldParent)[i];
+      Node& target = At(old);
+      Node& source = At(fresh[i]);
+      const bool changed = !SameValues(target.record, source.record) || target.multiLine != source.multiLine ||
+                           target.checkType != source.checkType || target.checkState != source.checkState;
+      target.record = std::move(source.record);
+      target.multiLine = source.multiLine;
+      target.checkType = source.checkType;
+      target.checkState = source.checkState;
+      target.sharers = source.sharers;
+      if (target.sharers) std::replace(target.sharers->begin(), target.sharers->end(), fresh[i], old);
+      source.live = false;
+      source.alias = old;
+      --liveCount_;
+      aliases_.push_back(fresh[i]);
+      if (changed && observer_ && Visible(oldParent)) observer_->RowsChanged(oldParent, position, position);
+      Merge(old, fresh[i]);
+      At(fresh[i]).children.clear();
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < fresh.size() && match[end] < 0) ++end;
+    const int count = static_cast<int>(end - i);
+    const bool tell = observer_ && Visible(oldParent);
+    if (tell) observer_->BeginInsertRows(oldParent, position, position + count - 1);
+    auto& list = ChildList(oldParent);
+    list.insert(list.begin() + position, fresh.begin() + static_cast<long>(i), fresh.begin() + static_cast<long>(end));
+    for (size_t k = i; k < end; ++k) At(fresh[k]).parent = oldParent;
+    Announced(oldParent) += count;
+    Renumber(oldParent, i);
+    for (size_t k = i; k < end; ++k) AnnounceSubtree(fresh[k]);
+    if (tell) observer_->EndInsertRows();
+    i = end;
+  }
+}
+
+RowTree::RowId RowTree::CopyRow(RowId from, RowId parent) {
+  const RowId source = Resolve(from);
+  if (source == kNoRow) return kNoRow;
+  const TreeRowRecord copy = At(source).record;  // appending may move the nodes
+  const RowId row = AppendRow(parent, copy);
+  if (row == kNoRow) return kNoRow;
+  auto& sharers = At(source).sharers;
+  if (!sharers) sharers = std::make_shared<std::vector<RowId>>(1, source);
+  sharers->push_back(row);
+  At(row).sharers = At(source).sharers;
+  return row;
+}
+
+template <typename Change>
+void RowTree::ChangeSharedTexts(RowId row, const Change& change) {
+  const RowId id = Resolve(row);
+  if (id == kNoRow) return;
+  const auto sharers = At(id).sharers;
+  if (!sharers) {
+    change(At(id).record);
+    RowChanged(id);
+    return;
+  }
+  for (RowId other : *sharers) {
+    if (other < 0 || other >= static_cast<RowId>(nodes_.size())) continue;
+    Node& node = At(other);
+    if (!node.live || node.sharers != sharers) continue;  // gone since
+    change(node.record);
+    RowChanged(other);
+  }
+}
+
+void RowTree::AddNodeText(RowId row, const std::string& text) {
+  ChangeSharedTexts(row, [&](TreeRowRecord& record) {
+    if (!record.strings) record.strings.emplace();
+    record.strings->push_back(text);
+  });
+}
+
+void RowTree::SetNodeText(RowId row, const std::string& text, int index) {
+  if (index < 0) return;
+  ChangeSharedTexts(row, [&](TreeRowRecord& record) {
+    if (!record.strings) record.strings.emplace();
+    if (record.strings->size() <= static_cast<size_t>(index)) record.strings->resize(static_cast<size_t>(index) + 1);
+    (*record.strings)[static_cast<size_t>(index)] = text;
+  });
+}
+
+void RowTree::SetCheckType(RowId row, RowCheckType type) {
+  const RowId id = Resolve(row);
+  if (id == kNoRow) return;
+  At(id).checkType = type;
+  RowChanged(id);
+}
+
+RowCheckType RowTree::CheckType(RowId row) const {
+  const RowId id = Resolve(row);
+  return id == kNoRow ? RowCheckType::kNone : At(id).checkType;
+}
+
+RowCheckState RowTree::CheckState(RowId row) const {
+  const RowId id = Resolve(row);
+  return id == kNoRow ? RowCheckState::kUnchecked : At(id).checkState;
+}
+
+void RowTree::SetCheckState(RowId row, RowCheckState state) {
+  const RowId id = Resolve(row);
+  if (id == kNoRow) return;
+  Node& node = At(id);
+  if (node.checkType == RowCheckType::kNone) return;
+  if (node.checkType != RowCheckType::kTriState && state == RowCheckState::kMixed) state = RowCheckState::kChecked;
+  node.checkState = state;
+  RowChanged(id);
+  if (node.checkType == RowCheckType::kRadio && state == RowCheckState::kChecked) {
+    for (RowId sibling : ChildList(node.parent)) {
+      Node& other = At(sibling);
+      if (sibling != id && other.checkType == RowCheckType::kRadio && other.checkState != RowCheckState::kUnchecked) {
+        other.checkState = RowCheckState::kUnchecked;
+        RowChanged(sibling);
+      }
+    }
+  }
+  if (At(id).checkType == RowCheckType::kTriState) {
+    if (state != RowCheckState::kMixed) {
+      std::vector<RowId> stack = At(id).children;
+      while (!stack.empty()) {
+        const RowId child = stack.back();
+        stack.pop_back();
+        Node& c = At(child);
+        if (c.checkType != RowCheckType::kTriState) continue;
+        if (c.checkState != state) {
+          c.checkState = state;
+          RowChanged(child);
+        }
+        stack.insert(stack.end(), c.children.begin(), c.children.end());
+      }
+    }
+    UpdateParentCheck(At(id).parent);
+  }
+}
+
+void RowTree::UpdateParentCheck(RowId parent) {
+  while (parent != kNoRow && parent != newRoot_ && At(parent).checkType == RowCheckType::kTriState) {
+    bool anyChecked = false;
+    bool anyUnchecked = false;
+    for (RowId child : At(parent).children) {
+      const Node& c = At(child);
+      if (c.checkType != RowCheckType::kTriState) continue;
+      if (c.checkState != RowCheckState::kUnchecked) anyChecked = true;
+      if (c.checkState != RowCheckState::kChecked) anyUnchecked = true;
+    }
+    if (!anyChecked && !anyUnchecked) return;
+    const RowCheckState state = anyChecked && anyUnchecked ? RowCheckState::kMixed
+                                : anyChecked               ? RowCheckState::kChecked
+                                                           : RowCheckState::kUnchecked;
+    if (At(parent).checkState == state) return;
+    At(parent).checkState = state;
+    RowChanged(parent);
+    parent = At(parent).parent;
+  }
+}
+
+void RowTree::SortList(RowId parent, const RowLessFunction& less) {
+  auto& list = ChildList(parent);
+  std::stable_sort(list.begin(), list.end(), less);
+  Renumber(parent, 0);
+  for (RowId child : ChildList(parent)) {
+    if (!At(child).children.empty()) SortList(child, less);
+  }
+}
+
+void RowTree::Sort(const RowLessFunction& less) {
+  Release();
+  if (observer_) observer_->BeginLayoutChange();
+  SortList(kNoRow, less);
+  if (observer_) observer_->EndLayoutChange();
+}
+
+}  // namespace qv

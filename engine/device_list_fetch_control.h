@@ -1,0 +1,61 @@
+// DeviceListFetchControl: turns the administrator's device lists and the
+// machine's hosts file into nodes at the front of the cycle's scanning queue.
+//
+// Lists are found in a folder by their file-name patterns, matched without
+// regard to case: "*_QV.xml" (XML lists), "qv2_net_*.txt" (network lists),
+// "qv2_pc_*.txt" (computer lists). The names are sorted, at most 255 are
+// read, and each file is opened by its own name (Linux names are case
+// sensitive; case is folded only to compare). A list whose braced name is no
+// domain of the model yields one node in state 1000 from which the scan
+// phase creates the domain (a renegade domain); it is not counted.
+//
+// The hosts file is /etc/hosts, or the file that QUORVANTIS_HOSTS_FILE names.
+// It is opened for reading only. Of a line "address name alias..." the first
+// name is taken: the aliases that follow it would not resolve as part of it.
+//
+// With a trace file name, each step appends a line "time: text" to it.
+//
+// Service thread only, before any worker takes nodes from the queue.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+class EngineData;
+struct NetworkDevices2;
+
+using ScanQueue = std::shared_ptr<NetworkDevices2>;
+
+inline constexpr int kListKindXml = 0;
+inline constexpr int kListKindNetwork = 1;
+inline constexpr int kListKindComputer = 2;
+inline constexpr int kMaxListFiles = 255;
+
+// The hosts file the engine reads.
+std::string HostsFilePath();
+
+class DeviceListFetchControl {
+ public:
+  DeviceListFetchControl(EngineData& model, std::string traceFile);
+
+  // The nodes created from the lists of one kind in `folder`; -1 for an
+  // unknown kind.
+  int GetComputerListText(int kind, ScanQueue& queue, const std::string& folder);
+  // The nodes created from one list: -1 the folder is empty or the list
+  // cannot be loaded, -2 no file name.
+  int ParseDeviceListFile(int kind, ScanQueue& queue, const std::string& fileName, const std::string& folder);
+  // The nodes created from the hosts file (`path`; empty: HostsFilePath());
+  // -1 when it cannot be opened.
+  int GetHOSTS(ScanQueue& queue, const std::string& path = {});
+
+ private:
+  void Trace(const std::string& text);
+
+  EngineData& model_;
+  std::string traceFile_;
+};
+
+}  // namespace qv

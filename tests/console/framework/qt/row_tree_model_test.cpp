@@ -1,0 +1,191 @@
+#include "console/framework/qt/row_tree_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QStandardItemModel>
+#include <string>
+
+#include "console/framework/qt/row_tree_view.h"
+
+namespace qv {
+namespace {
+
+using RowId = TreeRowTree::RowId;
+constexpr RowId kRoot = TreeRowTree::kNoRow;
+
+TreeRowRecord Rec(const std::string& caption, const std::string& second = {}) {
+  TreeRowRecord record;
+  record.caption = caption;
+  record.secondText = second;
+  return record;
+}
+
+// Collects what QAbstractItemModelTester reports, so a test fails on it.
+class TesterMessages {
+ public:
+  TesterMessages() {
+    messages_ = &list;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      if (text.contains("FAIL")) messages_->push_back(text.toStdString());
+    });
+  }
+  ~TesterMessages() { qInstallMessageHandler(previous_); }
+  std::vector<std::string> list;
+
+ private:
+  static inline std::vector<std::string>* messages_ = nullptr;
+  QtMessageHandler previous_;
+};
+
+struct ModelFixture {
+  RowTree tree;
+  RowTreeModel model{tree};
+  TesterMessages messages;
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+  ModelFixture() { model.SetHeaders({"Name", "Text"}); }
+};
+
+TEST(RowTreeModelTest, TesterStaysQuietOverInsertsRemovalsSortsAndRefills) {
+  ModelFixture f;
+  RowTree& tree = f.tree;
+  std::vector<RowId> tops;
+  tree.HoldUpdates(true);
+  for (int i = 0; i < 20; ++i) {
+    tops.push_back(tree.AppendRow(kRoot, Rec("row " + std::to_string((i * 7) % 20), std::to_string(i))));
+    for (int k = 0; k < i % 4; ++k) tree.AppendRow(tops.back(), Rec("child " + std::to_string(3 - k)));
+  }
+  tree.HoldUpdates(false);
+  tree.AppendRow(tops[3], Rec("late child"));
+  tree.RemoveRow(tops[5]);
+  f.model.sort(0, Qt::AscendingOrder);
+  f.model.sort(1, Qt::DescendingOrder);
+  tree.HoldUpdates(true);
+  tree.Clear();
+  for (int i = 0; i < 25; i += 2) {
+    const RowId row = tree.AppendRow(kRoot, Rec("row " + std::to_string((i * 7) % 20), "x"));
+    tree.AppendRow(row, Rec("child 3"));
+  }
+  tree.HoldUpdates(false);
+  tree.Clear();
+  EXPECT_EQ(f.model.rowCount(), 0);
+  EXPECT_TRUE(f.messages.list.empty()) << f.messages.list.front();
+}
+
+TEST(RowTreeModelTest, RolesComeFromTheRecordAndTheCallbacks) {
+  ModelFixture f;
+  TreeRowRecord record = Rec("caption", "second");
+  record.strings = std::vector<std::string>{"third"};
+  const RowId top = f.tree.AppendRow(kRoot, record);
+  const RowId child = f.tree.AppendRow(top, Rec("two\nlines"));
+  f.tree.SetMultiLine(child);
+  f.tree.SetCheckType(child, RowCheckType::kTriState);
+  f.model.SetHeaders({"a", "b", "c"});
+  const QModelIndex topIndex = f.model.index(0, 0);
+  EXPECT_EQ(topIndex.data().toString(), "caption");
+  EXPECT_EQ(f.model.index(0, 1).data().toString(), "second");
+  EXPECT_EQ(f.model.index(0, 2).data().toString(), "third");
+  EXPECT_EQ(topIndex.data(RowTreeModel::kRowHeightRole).toInt(), 24);
+  const QModelIndex childIndex = f.model.index(0, 0, topIndex);
+  EXPECT_EQ(childIndex.data(RowTreeModel::kRowHeightRole).toInt(), 36);  // 18 a line
+  EXPECT_EQ(childIndex.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_TRUE(f.model.flags(childIndex) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(f.model.flags(topIndex) & Qt::ItemIsUserCheckable);
+  EXPECT_TRUE(f.model.setData(childIndex, Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(f.tree.CheckState(child), RowCheckState::kChecked);
+  EXPECT_EQ(f.model.RowOf(childIndex), child);
+
+  f.model.SetRoleFunction(Qt::DisplayRole, [](RowId row, int column) {
+    return QString("r%1c%2").arg(row).arg(column);
+  });
+  EXPECT_EQ(f.model.index(0, 1).data().toString(), QString("r%1c1").arg(top));
+  f.model.SetRoleFunction(Qt::DisplayRole, {});
+  EXPECT_EQ(f.model.index(0, 1).data().toString(), "second");
+}
+
+TEST(RowTreeModelTest, SelectionExpansionAndPersistentIndexesSurviveARefillAndASort) {
+  ModelFixture f;
+  RowTreeView view;
+  view.SetRowModel(&f.model);
+  RowTree& tree = f.tree;
+  std::vector<RowId> rows;
+  for (const char* name : {"delta", "alpha", "charlie", "bravo"}) rows.push_back(tree.AppendRow(kRoot, Rec(name)));
+  tree.AppendRow(rows[2], Rec("charlie's child"));
+  view.expand(f.model.IndexOf(rows[2]));
+  view.selectionModel()->select(f.model.IndexOf(rows[1]), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  const QPersistentModelIndex kept(f.model.IndexOf(rows[2]));
+
+  tree.HoldUpdates(true);
+  tree.Clear();
+  for (const char* name : {"delta", "alpha", "echo", "charlie"}) {
+    const RowId row = tree.AppendRow(kRoot, Rec(name));
+    if (std::string(name) == "charlie") tree.AppendRow(row, Rec("charlie's child"));
+  }
+  tree.HoldUpdates(false);
+  EXPECT_TRUE(view.selectionModel()->isRowSelected(1, {}));
+  EXPECT_TRUE(view.isExpanded(f.model.IndexOf(rows[2])));
+  EXPECT_EQ(kept.row(), 3);
+
+  f.model.sort(0, Qt::AscendingOrder);
+  EXPECT_EQ(f.model.index(0, 0).data().toString(), "alpha");
+  EXPECT_EQ(kept.row(), 1);
+  EXPECT_EQ(kept.data().toString(), "charlie");
+  EXPECT_TRUE(view.selectionModel()->isRowSelected(0, {}));
+  EXPECT_TRUE(view.isExpanded(f.model.IndexOf(rows[2])));
+  EXPECT_TRUE(f.messages.list.empty()) << f.messages.list.front();
+}
+
+TEST(RowTreeViewTest, HeaderClicksSortAndTurnTheOrderRound) {
+  ModelFixture f;
+  RowTreeView view;
+  view.SetRowModel(&f.model);
+  for (const char* name : {"b", "c", "a"}) f.tree.AppendRow(kRoot, Rec(name, std::string("x") + name));
+  int clicked = -1;
+  QObject::connect(&view, &RowTreeView::headerClicked, [&](int column) { clicked = column; });
+  emit view.header()->sectionClicked(1);
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(f.model.index(0, 0).data().toString(), "a");
+  emit view.header()->sectionClicked(1);
+  EXPECT_EQ(f.model.index(0, 0).data().toString(), "c");
+  EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  // The filling code asks for the header's order again after a refill.
+  f.tree.AppendRow(kRoot, Rec("d", "xd"));
+  f.tree.SortByHeader();
+  EXPECT_EQ(f.model.index(0, 0).data().toString(), "d");
+}
+
+TEST(RowTreeViewTest, APaintOfAHundredThousandRowsAsksOnlyTheVisibleRows) {
+  RowTree tree;
+  RowTreeModel model(tree);
+  model.SetHeaders({"Name", "Text"});
+  tree.HoldUpdates(true);
+  for (int i = 0; i < 100000; ++i) tree.AppendRow(kRoot, Rec("device " + std::to_string(i), "text"));
+  tree.HoldUpdates(false);
+  int textCalls = 0;
+  int heightCalls = 0;
+  model.SetRoleFunction(Qt::DisplayRole, [&](RowId row, int column) {
+    ++textCalls;
+    return QString("%1/%2").arg(row).arg(column);
+  });
+  model.SetHeightFunction([&](RowId) {
+    ++heightCalls;
+    return 18;
+  });
+  RowTreeView view;
+  view.SetRowModel(&model);
+  view.resize(400, 300);
+  const QPixmap shot = view.grab();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_GT(textCalls, 0);
+  // About 15 rows of 2 columns are visible; a view that walked the list
+  // would ask 100,000 times.
+  EXPECT_LT(textCalls, 2000);
+  EXPECT_LT(heightCalls, 2000);
+}
+
+}  // namespace
+}  // namespace qv

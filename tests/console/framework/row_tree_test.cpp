@@ -1,0 +1,273 @@
+#include "console/framework/row_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+using RowId = TreeRowTree::RowId;
+constexpr RowId kRoot = TreeRowTree::kNoRow;
+
+TreeRowRecord Rec(const std::string& caption, int32_t id = 0) {
+  TreeRowRecord record;
+  record.caption = caption;
+  record.id = id;
+  return record;
+}
+
+// Writes every observer call as a short text.
+class RecordingObserver : public RowTreeObserver {
+ public:
+  explicit RecordingObserver(const RowTree& tree) : tree_(tree) {}
+  void BeginInsertRows(RowId parent, int first, int last) override { Add("insert", parent, first, last); }
+  void EndInsertRows() override {}
+  void BeginRemoveRows(RowId parent, int first, int last) override { Add("remove", parent, first, last); }
+  void EndRemoveRows() override {}
+  void RowsChanged(RowId parent, int first, int last) override { Add("changed", parent, first, last); }
+  void BeginReset() override { events.push_back("reset"); }
+  void EndReset() override {}
+  void BeginLayoutChange() override { events.push_back("layout"); }
+  void EndLayoutChange() override {}
+  void SelectRow(RowId row) override { events.push_back("select " + tree_.Row(row)->caption); }
+
+  std::vector<std::string> events;
+
+ private:
+  void Add(const char* what, RowId parent, int first, int last) {
+    const std::string where = parent == kRoot ? "root" : tree_.Row(parent)->caption;
+    events.push_back(std::string(what) + " " + where + " " + std::to_string(first) + "-" + std::to_string(last));
+  }
+  const RowTree& tree_;
+};
+
+// The tree as the view sees it: "caption(children...)" over announced rows.
+std::string Shape(const RowTree& tree, RowId parent = kRoot) {
+  std::string out;
+  for (int i = 0; i < tree.ChildCount(parent); ++i) {
+    const RowId row = tree.ChildAt(parent, i);
+    if (i > 0) out += " ";
+    out += tree.Row(row)->caption;
+    EXPECT_EQ(tree.Position(row), i);
+    EXPECT_EQ(tree.Parent(row), parent);
+    if (tree.ChildCount(row) > 0) out += "(" + Shape(tree, row) + ")";
+  }
+  return out;
+}
+
+TEST(RowTreeTest, AppendsAnnounceEachRowAtOnceWhenNotHeld) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId a = tree.AppendRow(kRoot, Rec("a"));
+  const RowId a1 = tree.AppendRow(a, Rec("a1"));
+  tree.AppendRow(kRoot, Rec("b"));
+  EXPECT_EQ(tree.AppendRow(999, Rec("orphan")), kRoot);
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"insert root 0-0", "insert a 0-0", "insert root 1-1"}));
+  EXPECT_EQ(Shape(tree), "a(a1) b");
+  EXPECT_EQ(tree.Level(a1), 1);
+  EXPECT_EQ(tree.Size(), 3u);
+  EXPECT_EQ(tree.Children(kRoot).size(), 2u);
+}
+
+TEST(RowTreeTest, HeldAppendsAreAnnouncedAsOneRangePerParent) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId a = tree.AppendRow(kRoot, Rec("a"));
+  observer.events.clear();
+  tree.HoldUpdates(true);
+  tree.AppendRow(a, Rec("a1"));
+  tree.AppendRow(a, Rec("a2"));
+  const RowId b = tree.AppendRow(kRoot, Rec("b"));
+  tree.AppendRow(b, Rec("b1"));  // covered by b's own insert
+  tree.AppendRow(kRoot, Rec("c"));
+  EXPECT_TRUE(observer.events.empty());
+  EXPECT_EQ(Shape(tree), "a");  // the view sees nothing new yet
+  tree.HoldUpdates(false);
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"insert root 1-2", "insert a 0-1"}));
+  EXPECT_EQ(Shape(tree), "a(a1 a2) b(b1) c");
+}
+
+TEST(RowTreeTest, RefillMergesIncrementallyAndKeepsMatchingRows) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId a = tree.AppendRow(kRoot, Rec("a", 1));
+  const RowId b = tree.AppendRow(kRoot, Rec("b", 2));
+  const RowId b1 = tree.AppendRow(b, Rec("b1", 21));
+  tree.AppendRow(b, Rec("b2", 22));
+  const RowId c = tree.AppendRow(kRoot, Rec("c", 3));
+  observer.events.clear();
+
+  tree.HoldUpdates(true);
+  tree.Clear();
+  EXPECT_TRUE(tree.Children(kRoot).empty());  // the fill sees its new tree
+  const RowId newA = tree.AppendRow(kRoot, Rec("a", 1));
+  TreeRowRecord bChanged = Rec("b", 2);
+  bChanged.secondText = "now with text";
+  const RowId newB = tree.AppendRow(kRoot, bChanged);
+  tree.AppendRow(newB, Rec("b1", 21));
+  tree.AppendRow(newB, Rec("b3", 23));
+  tree.AppendRow(kRoot, Rec("d", 4));
+  tree.AppendRow(kRoot, Rec("c", 3));
+  EXPECT_EQ(Shape(tree), "a b(b1 b2) c");  // the old tree until the release
+  tree.HoldUpdates(false);
+
+  EXPECT_EQ(Shape(tree), "a b(b1 b3) d c");
+  // The surviving rows keep their ids; the ids of the fill reach them.
+  EXPECT_EQ(tree.ChildAt(kRoot, 0), a);
+  EXPECT_EQ(tree.ChildAt(kRoot, 1), b);
+  EXPECT_EQ(tree.ChildAt(b, 0), b1);
+  EXPECT_EQ(tree.ChildAt(kRoot, 3), c);
+  EXPECT_EQ(tree.Row(newA), tree.Row(a));
+  EXPECT_EQ(tree.Row(newB)->secondText, "now with text");
+  EXPECT_EQ(tree.Size(), 6u);
+  EXPECT_EQ(observer.events,
+            (std::vector<std::string>{"changed root 1-1", "remove b 1-1", "insert b 1-1", "insert root 2-2"}));
+}
+
+TEST(RowTreeTest, RefillOutOfOrderMovesByRemoveAndInsert) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId a = tree.AppendRow(kRoot, Rec("a"));
+  const RowId b = tree.AppendRow(kRoot, Rec("b"));
+  tree.AppendRow(kRoot, Rec("c"));
+  observer.events.clear();
+  tree.HoldUpdates(true);
+  tree.Clear();
+  tree.AppendRow(kRoot, Rec("c"));
+  tree.AppendRow(kRoot, Rec("a"));
+  tree.AppendRow(kRoot, Rec("b"));
+  tree.HoldUpdates(false);
+  EXPECT_EQ(Shape(tree), "c a b");
+  EXPECT_EQ(tree.ChildAt(kRoot, 1), a);
+  EXPECT_EQ(tree.ChildAt(kRoot, 2), b);
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"remove root 2-2", "insert root 0-0"}));
+  EXPECT_EQ(tree.Size(), 3u);
+}
+
+TEST(RowTreeTest, RefillWithDuplicateKeysAndAnEmptyResult) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  for (const char* caption : {"x", "x", "y"}) tree.AppendRow(kRoot, Rec(caption));
+  tree.HoldUpdates(true);
+  tree.Clear();
+  tree.AppendRow(kRoot, Rec("x"));
+  tree.AppendRow(kRoot, Rec("y"));
+  tree.HoldUpdates(false);
+  EXPECT_EQ(Shape(tree), "x y");
+  observer.events.clear();
+  tree.HoldUpdates(true);
+  tree.Clear();
+  tree.HoldUpdates(false);
+  EXPECT_EQ(Shape(tree), "");
+  EXPECT_EQ(tree.Size(), 0u);
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"remove root 0-1"}));
+}
+
+TEST(RowTreeTest, ClearOutsideAHoldResets) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  tree.AppendRow(kRoot, Rec("a"));
+  tree.Clear();
+  EXPECT_EQ(observer.events.back(), "reset");
+  EXPECT_EQ(tree.Size(), 0u);
+  EXPECT_EQ(tree.ChildCount(kRoot), 0);
+}
+
+TEST(RowTreeTest, RemoveRowTakesItsSubtree) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId a = tree.AppendRow(kRoot, Rec("a"));
+  tree.AppendRow(a, Rec("a1"));
+  tree.AppendRow(kRoot, Rec("b"));
+  observer.events.clear();
+  EXPECT_TRUE(tree.RemoveRow(a));
+  EXPECT_FALSE(tree.RemoveRow(a));
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"remove root 0-0"}));
+  EXPECT_EQ(Shape(tree), "b");
+  EXPECT_EQ(tree.Size(), 1u);
+  EXPECT_EQ(tree.Row(a), nullptr);
+}
+
+TEST(RowTreeTest, SortIsStablePerSiblingList) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId b = tree.AppendRow(kRoot, Rec("b", 1));
+  tree.AppendRow(kRoot, Rec("a", 2));
+  tree.AppendRow(kRoot, Rec("b", 3));
+  tree.AppendRow(b, Rec("z"));
+  tree.AppendRow(b, Rec("y"));
+  observer.events.clear();
+  tree.Sort([&](RowId x, RowId y) { return tree.Row(x)->caption < tree.Row(y)->caption; });
+  EXPECT_EQ(Shape(tree), "a b(y z) b");
+  EXPECT_EQ(tree.Row(tree.ChildAt(kRoot, 1))->id, 1);  // equal keys keep their order
+  EXPECT_EQ(tree.Row(tree.ChildAt(kRoot, 2))->id, 3);
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"layout"}));
+}
+
+TEST(RowTreeTest, RadioRowsExcludeTheirSiblings) {
+  RowTree tree;
+  std::vector<RowId> rows;
+  for (const char* caption : {"one", "two", "three"}) {
+    rows.push_back(tree.AppendRow(kRoot, Rec(caption)));
+    tree.SetCheckType(rows.back(), RowCheckType::kRadio);
+  }
+  const RowId plain = tree.AppendRow(kRoot, Rec("plain"));
+  tree.SetCheckType(plain, RowCheckType::kPlain);
+  tree.SetCheckState(plain, RowCheckState::kChecked);
+  tree.SetCheckState(rows[0], RowCheckState::kChecked);
+  tree.SetCheckState(rows[2], RowCheckState::kChecked);
+  EXPECT_EQ(tree.CheckState(rows[0]), RowCheckState::kUnchecked);
+  EXPECT_EQ(tree.CheckState(rows[2]), RowCheckState::kChecked);
+  EXPECT_EQ(tree.CheckState(plain), RowCheckState::kChecked);  // not a radio row
+  // A plain box has no mixed state; a row without a box takes no state.
+  tree.SetCheckState(plain, RowCheckState::kMixed);
+  EXPECT_EQ(tree.CheckState(plain), RowCheckState::kChecked);
+  const RowId none = tree.AppendRow(kRoot, Rec("none"));
+  tree.SetCheckState(none, RowCheckState::kChecked);
+  EXPECT_EQ(tree.CheckState(none), RowCheckState::kUnchecked);
+}
+
+TEST(RowTreeTest, TriStateRowsPassTheirStateDownAndShowMixedUp) {
+  RowTree tree;
+  const RowId top = tree.AppendRow(kRoot, Rec("top"));
+  const RowId left = tree.AppendRow(top, Rec("left"));
+  const RowId right = tree.AppendRow(top, Rec("right"));
+  const RowId leaf = tree.AppendRow(left, Rec("leaf"));
+  for (RowId row : {top, left, right, leaf}) tree.SetCheckType(row, RowCheckType::kTriState);
+  tree.SetCheckState(top, RowCheckState::kChecked);
+  EXPECT_EQ(tree.CheckState(leaf), RowCheckState::kChecked);
+  EXPECT_EQ(tree.CheckState(right), RowCheckState::kChecked);
+  tree.SetCheckState(leaf, RowCheckState::kUnchecked);
+  EXPECT_EQ(tree.CheckState(left), RowCheckState::kUnchecked);
+  EXPECT_EQ(tree.CheckState(top), RowCheckState::kMixed);
+  tree.SetCheckState(right, RowCheckState::kUnchecked);
+  EXPECT_EQ(tree.CheckState(top), RowCheckState::kUnchecked);
+}
+
+TEST(RowTreeTest, FillHelpersOfThePresentationWorkOnIt) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId first = AddTreeNode(tree, kRoot, kRoot, "first", "second", 0x0100, 3, nullptr);
+  tree.SetMultiLine(first);
+  const RowId copy = AddTreeNode(tree, first, kRoot, "", "", 0, 0, nullptr);
+  EXPECT_EQ(tree.Row(copy)->caption, "first");
+  EXPECT_EQ(tree.Row(copy)->imageIndex, 3);
+  EXPECT_TRUE(tree.MultiLine(first));
+  EXPECT_FALSE(tree.MultiLine(copy));
+  tree.Select(copy);
+  EXPECT_EQ(observer.events.back(), "select first");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,119 @@
+// qvdiag console-settings, field-chooser and console-mount: the console's
+// settings object, column chooser and database front without a window.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "common/base/rich_text.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/field_chooser.h"
+#include "platform/data_folder.h"
+#include "tools/qvdiag/command_registry.h"
+
+namespace {
+
+qv::ClientSetupOptions HeadlessOptions() {
+  qv::ClientSetupOptions options;
+  options.servicePolling = false;
+  return options;
+}
+
+int ConsoleSettings(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool save = reader.TakeFlag("--save");
+  const bool create = reader.TakeFlag("--create");
+  reader.Done();
+  qv::ClientSetupData settings(nullptr, HeadlessOptions());
+  // The constructor loaded once; load again for the answer.
+  std::cout << "load=" << static_cast<int>(settings.LoadSettings()) << "\n";
+  for (const auto& [name, value] : settings.ValueTexts()) std::cout << name << "=" << value << "\n";
+  if (save || create) std::cout << "save=" << static_cast<int>(settings.SaveSettings(create)) << "\n";
+  settings.Shutdown(true);
+  return 0;
+}
+
+void PrintList(const char* name, const qv::FieldChooserControl& list) {
+  std::cout << "list=" << name << " count=" << list.Count() << "\n";
+  for (const auto& element : list.Elements()) {
+    std::cout << "id=" << element->id << " sort=" << element->sort << " width=" << element->width
+              << " group=" << element->group << " report=" << (element->report ? 1 : 0) << " name=" << element->name
+              << "\n";
+  }
+}
+
+int FieldChooser(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string folder;
+  const bool given = reader.TakeOption("--folder", folder);
+  reader.Done();
+  qv::FieldChooserMainControl chooser;
+  if (given) {
+    chooser.LoadFromFiles(folder, folder);
+  } else {
+    chooser.LoadFromFiles(qv::ProgramFolder(), qv::DataFolder());
+  }
+  chooser.devices.SortByPosition();
+  chooser.users.SortByPosition();
+  PrintList("Devices", chooser.devices);
+  PrintList("Users", chooser.users);
+  return 0;
+}
+
+// Prints each page line with its formatting.
+class PrintingSink : public qv::RichTextSink {
+ public:
+  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
+  qv::RichTextStyle Style() const override { return style_; }
+  void SetFirstIndent(int) override {}
+  void SetBulletNumbering(bool on) override { bullet_ = on; }
+  void SetColour(qv::RichColour colour) override { colour_ = colour; }
+  qv::RichColour Colour() const override { return colour_; }
+  void SetPointSize(int points) override { size_ = points; }
+  int PointSize() const override { return size_; }
+  void SetFontName(std::string_view) override {}
+  void AddLine(std::string_view line) override {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%02X%02X%02X", colour_.red, colour_.green, colour_.blue);
+    std::string text(line);
+    for (char& c : text) {
+      if (c == '\n') c = '|';
+    }
+    std::cout << "line colour=" << colour << " size=" << size_ << " bold=" << style_.bold
+              << " italic=" << style_.italic << " bullet=" << bullet_ << " text=" << text << "\n";
+  }
+
+ private:
+  qv::RichTextStyle style_;
+  qv::RichColour colour_;
+  int size_ = 8;
+  bool bullet_ = false;
+};
+
+int ConsoleMount(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("PATH");
+  reader.Done();
+  qv::ClientSetupData settings(nullptr, HeadlessOptions());
+  settings.MountDatabase(path);
+  // The mount thread works alone; collect its result for at most 30 s.
+  for (int i = 0; i < 3000; ++i) {
+    settings.Poll(false);
+    if (!settings.Mount().IsMountPending()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool mounted = settings.IsMounted();
+  std::cout << "initial=" << settings.IsInitialScan() << " changeDenied=" << settings.IsChangeDenied()
+            << " remote=" << settings.IsRemoteMount() << " state=" << settings.MountStateText() << "\n";
+  PrintingSink page;
+  settings.WriteInformationPage(page);
+  settings.Shutdown(true);
+  return mounted ? 0 : 1;
+}
+
+const qvdiag::Registrar kSettings("console-settings", "[--save] [--create]", ConsoleSettings);
+const qvdiag::Registrar kChooser("field-chooser", "[--folder DIR]", FieldChooser);
+const qvdiag::Registrar kMount("console-mount", "PATH", ConsoleMount);
+
+}  // namespace
