@@ -239,7 +239,7 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
   SortRecordRows(tree, sort);
   if (mode < 99) {
     for (RowId row : tree.Children(TreeRowTree::kNoRow)) {
-      if (tree.ChildCount(row) == 0) tree.RemoveRow(row);
+      if (tree.Children(row).empty()) tree.RemoveRow(row);
     }
   }
   tree.HoldUpdates(false);

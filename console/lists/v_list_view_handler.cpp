@@ -205,6 +205,10 @@ CellBackground VListViewHandler::PaintCellBackground(std::uint16_t flags) {
 }
 
 CellBackground VListViewHandler::PaintOnlineBackground(const TreeRowRecord& row) {
+  // The domain rows of a target tree point at a domain, not a device.
+  if ((row.flags & 0x10) != 0 && (static_cast<std::uint32_t>(row.id) & kTargetDomainBit) != 0) {
+    return {CellBackground::Kind::kAlternative, 0};
+  }
   const auto* record = static_cast<const DynamicData*>(row.record);
   if (record == nullptr || record->basic.deviceType >= 99) return {CellBackground::Kind::kAlternative, 0};
   return {record->IsOnline() ? CellBackground::Kind::kTree : CellBackground::Kind::kWarning, 0};

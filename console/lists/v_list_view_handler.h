@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/base/counted_array.h"
 #include "common/base/object_id.h"
 #include "common/base/rich_text.h"
 #include "common/presentation/tree_rows.h"
@@ -41,6 +42,9 @@ class TovaOrder;
 namespace console {
 struct DomainStatistics;
 }
+
+// A domain in a target id list: this bit ORed with the 16-bit domain id.
+inline constexpr std::uint32_t kTargetDomainBit = 0x80000000u;
 
 // The olive of the details pane's notification count (0x00CCCC).
 inline constexpr RichColour kDetailsOlive{204, 204, 0};
@@ -193,6 +197,23 @@ class VListViewHandler {
   FillContext MakeFillContext() const;
   // Whether the list shows the record under the kind mask and filter word.
   bool RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord, const FillContext& context);
+
+  // --- Monitor and response target trees (target_tree.cpp).
+  // 2 (checked) when the list holds the value, else 0; a null list is empty.
+  static int IdListContains(const CountedArray<std::uint32_t>* ids, std::uint32_t value);
+  // Domains as top-level rows (value: kTargetDomainBit | id), the members
+  // of the chain that may be targets of this kind below their domain, plain
+  // check boxes checked by the id list; obsolete domains and records only
+  // withObsolete. Rows there already are kept. Nothing for a null chain.
+  void FillTargetTree(RowTree& tree, const DynamicData* chain, const CountedArray<std::uint32_t>* ids,
+                      bool forMonitors, bool withObsolete);
+  // Members under a checked domain that inherit from it become mixed
+  // (implied); mixed members outside one become unchecked plain boxes.
+  // Counts checked domains, implied and checked members (each may be null).
+  static void ApplyDomainInheritance(RowTree& tree, int* checkedDomains, int* impliedMembers, int* checkedMembers);
+  // Appends the value of every checked (not mixed) row, depth first; the
+  // array stays absent (Image() null) when nothing is checked.
+  static void CollectCheckedIds(const RowTree& tree, CountedArray<std::uint32_t>& ids);
 
   // --- Dashboard and details (rich text through TextTools::AddRichLine:
   // colour, style and size; the control's own font).
