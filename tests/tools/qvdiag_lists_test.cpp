@@ -74,6 +74,35 @@ TEST_F(QvdiagLists, DeviceFilterAndDetails) {
   EXPECT_EQ(Qvdiag({"record-details", db}).exitCode, 2);
 }
 
+TEST_F(QvdiagLists, DeviceAndUserLists) {
+  auto r = Qvdiag({"device-list", db, "--codes", "0,2,42"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "rows"), "10");
+  EXPECT_EQ(Field(r.out, "heads"), "1");
+  EXPECT_NE(r.out.find("depth=0 id=0 image=1\t[default]\t\t\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("depth=1 id=4 image=75\tdevice1\t10.0.0.1\t[default]\n"), std::string::npos) << r.out;
+
+  // Grouped by type, sorted by address descending, only names with "device1".
+  r = Qvdiag({"device-list", db, "--group", "1", "--sort", "2", "--desc", "--texts", ",device1", "--codes", "0,2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "rows"), "2");
+  EXPECT_EQ(Field(r.out, "heads"), "2");
+  EXPECT_LT(r.out.find("\tComputer\t"), r.out.find("\tServer\t"));
+
+  r = Qvdiag({"device-list", db, "--users", "--group", "99", "--codes", "0,1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "rows"), "3");
+  EXPECT_EQ(Field(r.out, "heads"), "0");
+  EXPECT_NE(r.out.find("\tuser1\tOffline. \n"), std::string::npos) << r.out;
+
+  // Only offline records: none of the devices.
+  r = Qvdiag({"device-list", db, "--filter", "FFFEFFFF"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "rows"), "0");
+  EXPECT_EQ(Qvdiag({"device-list", db, "--filter", "xyz"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"device-list", db, "--codes", "a"}).exitCode, 2);
+}
+
 TEST_F(QvdiagLists, MonitorSummaries) {
   auto r = Qvdiag({"monitor-summary", db, "1", "--device", "device1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -16,7 +16,10 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/monitor_object.h"
+#include "common/base/comma_text.h"
+#include "console/framework/row_tree.h"
 #include "console/lists/domain_statistics.h"
+#include "console/lists/record_list_fill.h"
 #include "console/lists/model_list_settings.h"
 #include "console/lists/v_list_view_handler.h"
 #include "platform/machine_name.h"
@@ -199,8 +202,90 @@ int MonitorSummaryCommand(const qvdiag::Args& args) {
   return 0;
 }
 
+// Prints the rows below `parent`, depth first.
+void PrintRows(const qv::RowTree& tree, qv::TreeRowTree::RowId parent, int depth, qv::VListViewHandler& handler,
+               const std::vector<int>& codes) {
+  for (qv::TreeRowTree::RowId row : tree.Children(parent)) {
+    const qv::TreeRowRecord& record = *tree.Row(row);
+    std::cout << "depth=" << depth << " id=" << record.id << " image=" << record.imageIndex;
+    for (int code : codes) {
+      std::string cell = handler.RecordCellText(record, code);
+      for (char& c : cell) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+      }
+      std::cout << "\t" << cell;
+    }
+    std::cout << "\n";
+    PrintRows(tree, row, depth + 1, handler, codes);
+  }
+}
+
+int DeviceListCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool users = reader.TakeFlag("--users");
+  const bool descending = reader.TakeFlag("--desc");
+  std::string groupText, filterText, codesText, sortText, texts;
+  const bool group = reader.TakeOption("--group", groupText);
+  const bool filter = reader.TakeOption("--filter", filterText);
+  const bool codesGiven = reader.TakeOption("--codes", codesText);
+  const bool sortGiven = reader.TakeOption("--sort", sortText);
+  const bool textsGiven = reader.TakeOption("--texts", texts);
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  std::vector<int> codes = {0, 1, 2};
+  if (codesGiven) {
+    codes.clear();
+    for (const std::string& item : qv::ParseCommaText(codesText)) {
+      const long long code = qvdiag::ParseInteger(item, "column code");
+      if (code < 0 || code > 1000) throw qvdiag::UsageError{"column codes are 0 to 56: " + item};
+      codes.push_back(static_cast<int>(code));
+    }
+  }
+  std::uint32_t filterWord = 0xFFFFFFFFu;
+  if (filter) {
+    try {
+      std::size_t used = 0;
+      const unsigned long value = std::stoul(filterText, &used, 16);
+      if (used != filterText.size() || value > 0xFFFFFFFFul) throw std::invalid_argument(filterText);
+      filterWord = static_cast<std::uint32_t>(value);
+    } catch (const std::logic_error&) {
+      throw qvdiag::UsageError{"--filter takes a hexadecimal word: " + filterText};
+    }
+  }
+  qv::ListSort sort;
+  if (sortGiven) sort.code = static_cast<int>(qvdiag::ParseInteger(sortText, "--sort"));
+  sort.direction = descending ? qv::SortDirection::kDescending : qv::SortDirection::kAscending;
+
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("device-list", database, model)) return 1;
+  DatabaseAuditSource audits(database);
+  qv::ModelListSettings settings(&model);
+  settings.auditSource = &audits;
+  const int mode = group ? static_cast<int>(qvdiag::ParseInteger(groupText, "--group")) : qv::kGroupByDomain;
+  settings.deviceGrouping = settings.userGrouping = mode;
+  qv::VListViewHandler handler(nullptr, &settings);
+  if (textsGiven) {
+    const std::vector<std::string> parts = qv::ParseCommaText(texts);
+    if (!parts.empty()) handler.domainFilter = parts[0];
+    if (parts.size() > 1) handler.deviceFilter = parts[1];
+    if (parts.size() > 2) handler.userFilter = parts[2];
+  }
+  qv::RowTree tree;
+  handler.FillRecordList(tree, users ? model.FirstUser() : model.FirstDevice(), users ? 1 : 3, filterWord, sort);
+  int rows = 0, heads = 0;
+  for (qv::TreeRowTree::RowId row : tree.AllRows()) {
+    ++(tree.Row(row)->flags == qv::kRowGroupHead ? heads : rows);
+  }
+  std::cout << "rows=" << rows << " heads=" << heads << "\n";
+  PrintRows(tree, qv::TreeRowTree::kNoRow, 0, handler, codes);
+  return 0;
+}
+
 }  // namespace
 
+QVDIAG_COMMAND("device-list",
+               "DB [--users] [--group N] [--filter HEX] [--codes 0,2,42] [--sort CODE] [--desc] [--texts D,V,U]",
+               DeviceListCommand);
 QVDIAG_COMMAND("domain-statistics", "DB [--domain ID] [--summary]", DomainStatisticsCommand);
 QVDIAG_COMMAND("record-details", "DB NAME", RecordDetailsCommand);
 QVDIAG_COMMAND("match-devices", "DB FILTER [--any]", MatchDevicesCommand);
