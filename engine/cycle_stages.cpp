@@ -11,7 +11,10 @@
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
 #include "engine/file_operations.h"
+#include "engine/node_folder_removal.h"
+#include "engine/online_reports.h"
 #include "engine/scanning_engine.h"
+#include "engine/statistics_writer.h"
 
 namespace qv {
 namespace {
@@ -53,15 +56,20 @@ CycleStages DefaultCycleStages() {
   stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
   stages.checkFileSizes = [](ScanningEngine& engine) { Skipped(engine, "File sizes"); };
   stages.upgradeDatabase = UpgradeDatabase;
-  stages.reportError = [](ScanningEngine& engine, const std::string&, const std::string&, const std::string&,
-                          int64_t) { Skipped(engine, "Online error report"); };
-  stages.usageReport = [](ScanningEngine& engine) { Skipped(engine, "Online usage report"); };
+  stages.reportError = [](ScanningEngine& engine, const std::string& code, const std::string& message,
+                          const std::string& identity, int64_t lapse) {
+    ReportToOnlineService(engine, code, message, identity, lapse);
+  };
+  stages.usageReport = [](ScanningEngine& engine) { SendUsageReport(engine, MountedDatabaseIdentity(engine)); };
   stages.scanDevices = [](ScanningEngine& engine, int64_t) { Skipped(engine, "Scan phase"); };
   stages.sendEventMail = [](ScanningEngine& engine) { Skipped(engine, "Event mail"); };
   stages.sendReminders = [](ScanningEngine& engine) { Skipped(engine, "Reminders"); };
   stages.resendQueuedMail = [](ScanningEngine& engine) { Skipped(engine, "Queued mail"); };
   stages.saveDatabase = [](ScanningEngine& engine) { return SaveDatabase(engine); };
   stages.sendHeartbeat = [](ScanningEngine& engine) { Skipped(engine, "Heartbeat"); };
+  stages.removeNodeFolders = RemoveNodeFolder;
+  stages.updateNodeStatistics = WriteNodeStatistics;
+  stages.finishNodeStatistics = [](ScanningEngine& engine) { SyncStatisticsFiles(engine); };
   return stages;
 }
 

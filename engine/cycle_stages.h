@@ -78,6 +78,9 @@ struct CycleStages {
   // save does neither (the scan phase fills them).
   std::function<void(ScanningEngine&, DynamicData&)> removeNodeFolders;
   std::function<void(ScanningEngine&, DynamicData&)> updateNodeStatistics;
+  // Called by the save once after the last updateNodeStatistics: the rows
+  // reach the disk together.
+  std::function<void(ScanningEngine&)> finishNodeStatistics;
 };
 
 CycleStages DefaultCycleStages();

@@ -222,6 +222,7 @@ int32_t SaveDatabase(ScanningEngine& engine, SaveSummary* summaryOut) {
                         -2020, -2021);
     }
   }
+  if (stages.finishNodeStatistics) stages.finishNodeStatistics(engine);
 
   // 11. Durations.
   engine.Status(9, 870);

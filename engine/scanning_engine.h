@@ -111,6 +111,9 @@ class ScanningEngine {
   // The status text of the previous cycle ("0E0 [...]" after a clean end).
   const std::string& PreviousStatusText() const { return previousStatusText_; }
 
+  // The full address of the last report to the online service.
+  std::string& LastReportUrl() { return lastReportUrl_; }
+
   // Log files that could not be opened are reported to syslog once a cycle.
   bool NoteLogOpenFailure() { return !std::exchange(logOpenFailureReported_, true); }
 
@@ -150,6 +153,7 @@ class ScanningEngine {
   std::string previousStatusText_;
   std::string previousMessage_;
   std::string registryIdentity_;
+  std::string lastReportUrl_;
   int previousStep_ = 0;
   int previousProgress_ = 0;
   FileConnectionControl location_;

@@ -145,6 +145,7 @@ class Posix final : public FileSystem {
       case FileOpenMode::kCreateNew: flags |= O_RDWR; mayCreate = true; break;
       case FileOpenMode::kCreateOrOpen: flags |= O_RDWR; mayCreate = true; break;
       case FileOpenMode::kAppend: flags |= O_WRONLY | O_APPEND; mayCreate = true; break;
+      case FileOpenMode::kReadAppend: flags |= O_RDWR | O_APPEND; break;
     }
     if (options.writeThrough) flags |= O_DSYNC;
     UniqueFd fd;
@@ -188,7 +189,8 @@ class Posix final : public FileSystem {
     if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
       return undo(Status::FromErrno(errno, path, "cannot set up"));
     }
-    return std::unique_ptr<File>(std::make_unique<PosixFile>(std::move(fd), path, options.mode == FileOpenMode::kAppend));
+    const bool appendMode = options.mode == FileOpenMode::kAppend || options.mode == FileOpenMode::kReadAppend;
+    return std::unique_ptr<File>(std::make_unique<PosixFile>(std::move(fd), path, appendMode));
   }
 
   Status Rename(const std::string& from, const std::string& to) override {
@@ -330,6 +332,17 @@ Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const st
   if (used > limit) return tooLarge(used, " or more");
   bytes.resize(used);
   return bytes;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+Status SyncFileSystemOf(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsOpen()) return Status::FromErrno(errno, path, "cannot open");
+  if (::syncfs(fd.Get()) != 0) return Status::FromErrno(errno, path, "cannot flush the file system of");
+  return {};
 }
 
 }  // namespace qv

@@ -39,6 +39,7 @@ enum class FileOpenMode {
   kCreateNew,     // a new file, read and write; kExists when the name is taken
   kCreateOrOpen,  // read and write; created when missing
   kAppend,        // write only, every write at the end; created when missing
+  kReadAppend,    // an existing file, read anywhere, every write at the end
 };
 
 struct FileOpenOptions {
@@ -109,6 +110,11 @@ std::shared_ptr<FileSystem> PosixFileSystem();
 // without reading it).
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
                                                 std::uint64_t limit);
+
+// Flushes everything written to the file system that holds `path` (one
+// syncfs(2)): the end of a pass of many small appends that need not reach
+// the disk one by one.
+Status SyncFileSystemOf(const std::string& path);
 
 // The permission bits of what the system creates under the data folder and
 // beside a database.

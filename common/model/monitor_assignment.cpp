@@ -21,6 +21,7 @@ bool ListHolds(const std::int16_t* list, int capacity, std::int16_t id) {
   return false;
 }
 
+// Asks the clock (obsolete nodes): callers test it last.
 bool IsLiveNode(const DynamicData& node) {
   return (node.flags & (kDdDeleted | kDdIgnore)) == 0 && !node.IsObsolete();
 }
@@ -106,7 +107,7 @@ void ListTargets(const EngineData& model, Side side, std::int16_t id, bool nodes
   if (targets == nullptr) return;
   if (nodes) {
     for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-      if (IsLiveNode(*node) && side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) {
+      if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) && IsLiveNode(*node)) {
         targets->Append(node->recordId);
       }
     }
@@ -124,7 +125,7 @@ void CountTargets(const EngineData& model, Side side, std::int16_t id, int& dire
   direct = 0;
   domains = 0;
   for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-    if (IsLiveNode(*node) && side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) {
+    if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) && IsLiveNode(*node)) {
       ++direct;
     }
   }
@@ -271,6 +272,33 @@ void CountMonitorTargets(const EngineData& model, std::int16_t monitorId, int& d
 
 void CountResponseTargets(const EngineData& model, std::int16_t responseId, int& direct, int& domains) {
   CountTargets(model, kResponseSide, responseId, direct, domains);
+}
+
+std::unordered_map<std::int16_t, std::pair<int, int>> CountAllMonitorTargets(const EngineData& model) {
+  const Side side = kMonitorSide;
+  std::unordered_map<std::int16_t, std::pair<int, int>> counts;
+  std::vector<std::int16_t> seen;
+  const auto eachId = [&seen](const std::int16_t* list, int capacity, auto&& use) {
+    seen.clear();
+    for (int i = 0; i < capacity && list[i] != 0; ++i) {
+      if (std::find(seen.begin(), seen.end(), list[i]) != seen.end()) continue;
+      seen.push_back(list[i]);
+      use(list[i]);
+    }
+  };
+  for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    if (!side.NodeEnabled(*node) || side.NodeList(*node)[0] == 0 || !IsLiveNode(*node)) continue;
+    eachId(side.NodeList(*node), side.NodeCapacity(), [&counts](std::int16_t id) { ++counts[id].first; });
+  }
+  for (const DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
+    if (!side.DomainSwitchOn(*domain) || side.DomainList(*domain)[0] == 0) continue;
+    const int members = CountInheritingMembers(model, domain->id, true, true, true);
+    eachId(side.DomainList(*domain), kDomainListSize, [&counts, members](std::int16_t id) {
+      ++counts[id].second;
+      counts[id].first += members;
+    });
+  }
+  return counts;
 }
 
 int CountInheritingMembers(const EngineData& model, std::int16_t domainId, bool forMonitors, bool users,

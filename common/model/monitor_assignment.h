@@ -14,6 +14,9 @@
 // model. Like the model they are not thread-safe: one thread at a time.
 #pragma once
 
+#include <unordered_map>
+#include <utility>
+
 #include <cstdint>
 #include <vector>
 
@@ -86,6 +89,11 @@ void ListResponseTargets(const EngineData& model, std::int16_t responseId, bool 
 // domain using it; domains: the domains using it. Both start at 0.
 void CountMonitorTargets(const EngineData& model, std::int16_t monitorId, int& direct, int& domains);
 void CountResponseTargets(const EngineData& model, std::int16_t responseId, int& direct, int& domains);
+
+// CountMonitorTargets for every monitor id at once, in one pass over the
+// nodes and domains: id -> {direct, domains}. Ids without a target are
+// absent.
+std::unordered_map<std::int16_t, std::pair<int, int>> CountAllMonitorTargets(const EngineData& model);
 
 // The live members of the domain (devices and/or users) whose monitors
 // (forMonitors) or responses are enabled and which inherit the domain's list.

@@ -8,13 +8,19 @@
 // Scenarios: "window-menu" (the main window frame with stand-in windows
 // opened by orders and its Window menu), "row-tree" (a list with each check
 // type and a multi-line row), "info-page" (the information page of a
-// console without a database).
+// console without a database), "monitors-matrix" and "monitors-list" (the
+// monitor page of a small model in its two views), "events-by-device" (the
+// event list grouped by device), "graph-window" (the graph window with three
+// series).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextEdit>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -26,6 +32,15 @@
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "common/model/engine_data.h"
+#include "common/mount/news_list.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/event_object.h"
+#include "common/records/monitor_object.h"
+#include "console/information/graph_pane.h"
+#include "console/information/graph_window.h"
+#include "console/main_window/qt/main_window_lists.h"
+#include "platform/date_time.h"
 #include "platform/data_folder.h"
 
 namespace {
@@ -128,9 +143,116 @@ QPixmap InfoPage() {
   return picture;
 }
 
+// A model with a device that has two events of "Disk C", one without
+// events, and a user.
+std::unique_ptr<qv::EngineData> MonitorModel() {
+  auto model = std::make_unique<qv::EngineData>();
+  for (const auto& [id, name] : {std::pair<int16_t, const char*>{2, "Ping"}, {1, "Disk C"}}) {
+    auto m = std::make_unique<qv::MonitorObject>();
+    m->Image().id = id;
+    m->Image().kind = id == 1 ? qv::kMonitorKindDiskMemory : qv::kMonitorKindPort;
+    m->SetName(name);
+    model->InsertMonitorAtHead(std::move(m));
+  }
+  const auto add = [&model](uint8_t type, uint32_t id, const char* name, std::vector<int16_t> monitors) {
+    auto node = std::make_unique<qv::DynamicData>(type);
+    node->recordId = id;
+    node->SetName(name);
+    node->basic.domainId = 1;
+    node->optionsA |= qv::kDdOptionMonitors;
+    node->flags &= ~qv::kDdInheritMonitors;
+    for (size_t i = 0; i < monitors.size(); ++i) node->monitorIds[i] = monitors[i];
+    return model->AppendNode(std::move(node));
+  };
+  add(1, 1, "pc1", {1, 2})->basic.openEvents = 2;
+  add(3, 2, "srv-02", {2});
+  for (int i = 0; i < 2; ++i) {
+    model->Events().push_back(std::make_unique<qv::EventObject>(1, 1, false, qv::kMonitorKindDiskMemory));
+  }
+  return model;
+}
+
+QPixmap MonitorPage(bool matrix) {
+  auto model = MonitorModel();
+  qv::MainWindowLists lists;
+  if (!matrix) lists.ToggleView(*model, {}, 520);
+  lists.FillMonitors(*model, {}, 520);
+  qv::RowTreeView view;
+  view.SetRowModel(&lists.MonitorModel());
+  const std::vector<int> widths = lists.MonitorColumnWidths();
+  for (size_t i = 0; i < widths.size(); ++i) view.header()->resizeSection(static_cast<int>(i), widths[i]);
+  view.expandAll();
+  view.resize(520, 260);
+  return view.grab();
+}
+
+QPixmap MonitorsMatrix() { return MonitorPage(true); }
+QPixmap MonitorsList() { return MonitorPage(false); }
+
+QPixmap EventsByDevice() {
+  auto model = MonitorModel();
+  qv::NewsList feed;
+  const uint32_t day = qv::TimeTag::Pack(*qv::DateTime::FromCivil({2026, 5, 3, 9, 30}));
+  feed.SetLatestScan(day + 10);
+  feed.windowStart = day - 3000;
+  feed.complete = true;
+  const struct {
+    const char* text;
+    int32_t kind;
+    const char* name;
+  } entries[] = {{"Disk C below 10%", 10, "pc1"}, {"Online again", 9, "srv-02"}, {"Scan completed", 1, ""},
+                 {"Disk C below 5%", 10, "pc1"}};
+  int32_t number = 0;
+  for (const auto& e : entries) {
+    qv::NewsEntry entry(e.text, day, ++number, e.kind);
+    entry.name = e.name;
+    feed.entries.push_back(entry);
+  }
+  qv::MainWindowLists lists;
+  qv::EventListFilter filter;
+  filter.order = qv::kEventOrderDevice;
+  lists.FillEvents(feed, model.get(), filter);
+  qv::RowTreeView view;
+  view.SetRowModel(&lists.EventModel());
+  view.expandAll();
+  view.header()->resizeSection(0, 160);
+  view.header()->resizeSection(1, 150);
+  view.resize(560, 240);
+  return view.grab();
+}
+
+QPixmap GraphWindowScenario() {
+  static qv::ConsoleServices services;
+  qv::TovaOrder record;
+  qv::TovaActiveEditor entry;
+  entry.group = 3;
+  entry.record = &record;
+  qv::TGraphUI window(entry, services, {});
+  const char* names[] = {"CPU load", "Memory", "Disk"};
+  for (int s = 0; s < 3; ++s) {
+    auto g = std::make_shared<qv::GraphEngine>();
+    g->SetName(names[s]);
+    for (int i = 0; i < 40; ++i) g->AddPoint(46000 + i / 4.0, 20 + 15 * s + 10 * std::sin(i / (3.0 + s)));
+    g->SetPointRange(0, 0);
+    g->SetVisible(true);
+    g->SetTimeFormatKind(qv::GraphEngine::kFormatDate);
+    const auto data = reinterpret_cast<qv::OrderValue>(g.get());
+    window.HandleOrder({3, 2, data, 0, g});
+  }
+  window.resize(qv::TGraphUI::kWidth, qv::TGraphUI::kHeight);
+  window.show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window.grab();
+  window.hide();
+  return picture;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
-      {"info-page", InfoPage}, {"row-tree", RowTreeScenario}, {"window-menu", WindowMenu}};
+      {"info-page", InfoPage},           {"row-tree", RowTreeScenario},
+      {"window-menu", WindowMenu},       {"monitors-matrix", MonitorsMatrix},
+      {"monitors-list", MonitorsList},   {"events-by-device", EventsByDevice},
+      {"graph-window", GraphWindowScenario}};
   return scenarios;
 }
 

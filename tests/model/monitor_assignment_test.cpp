@@ -199,3 +199,40 @@ TEST_F(AssignmentFixture, ListAndCountTargets) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(AssignmentFixture, CountAllMonitorTargetsAgreesWithOneMonitorAtATime) {
+  DynamicData* own = AddNode(1, false, false);
+  own->monitorIds[0] = 10;
+  own->monitorIds[1] = 12;
+  own->monitorIds[2] = 10;  // a repeated id counts once
+  DynamicData* off = AddNode(2, false, false);
+  off->monitorIds[0] = 12;
+  off->optionsA &= ~kDdOptionMonitors;
+  AddNode(3, false, true);
+  AddNode(4, true, true);
+  DynamicData* deleted = AddNode(5, false, false);
+  deleted->monitorIds[0] = 11;
+  deleted->flags |= kDdDeleted;
+  corp->monitorIds[0] = 11;
+  corp->monitorIds[1] = 10;
+  auto other = std::make_unique<DomainWorkGroup>("other", 9, nullptr);
+  other->monitorIds[0] = 12;  // switched off: not counted
+  model.AppendDomain(std::move(other));
+
+  const auto all = CountAllMonitorTargets(model);
+  for (const std::int16_t id : {10, 11, 12, 13}) {
+    int direct = 0;
+    int domains = 0;
+    CountMonitorTargets(model, id, direct, domains);
+    const auto it = all.find(id);
+    const std::pair<int, int> batch = it == all.end() ? std::pair{0, 0} : it->second;
+    EXPECT_EQ(batch, std::make_pair(direct, domains)) << id;
+  }
+  EXPECT_EQ(all.at(10), std::make_pair(3, 1));
+}
+
+}  // namespace
+}  // namespace qv

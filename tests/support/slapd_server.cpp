@@ -362,7 +362,13 @@ bool SlapdServer::StartOnce(std::string* error) {
   std::ofstream(folder_ / "config.ldif") << Fill(kConfig, folder_);
   {
     std::ofstream data(folder_ / "data.ldif");
-    data << Fill(kNamedEntries, folder_);
+    std::string entries = Fill(kNamedEntries, folder_);
+    if (!options_.computers) {
+      const std::size_t start = entries.find("dn: cn=PC1,");
+      const std::size_t end = entries.find("\n\n", start);
+      if (start != std::string::npos && end != std::string::npos) entries.erase(start, end + 2 - start);
+    }
+    data << entries << "\n" << Fill(options_.extraEntries, folder_) << "\n";
     WritePersons(data, options_.generatedPersons);
   }
   const auto log = folder_ / "slapd.log";

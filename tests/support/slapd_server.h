@@ -37,6 +37,10 @@ class SlapdServer {
  public:
   struct Options {
     int generatedPersons = 10000;
+    // Without the computer PC1: a directory that holds no computer object.
+    bool computers = true;
+    // More entries in LDIF, "SUFFIX" standing for kSuffix.
+    std::string extraEntries;
   };
 
   static constexpr const char* kDomain = "example.test";

@@ -21,6 +21,7 @@
 #include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
 
 namespace {
 
@@ -89,43 +90,8 @@ int History(const qvdiag::Args& args) {
   reader.Done();
 
   qv::EngineData model;
-  qv::FileConnectionControl location;
-  location.SetLocation(path, qv::LocalMachineName());
-  qv::SetModelLocation(model, location);
-  qv::YDB_DataBaseEngine engine;
-  std::string log;
-  qv::MountOutcome outcome;
-  qv::MountOptions options;
-  options.applyCommits = false;
-  const int32_t result = qv::MountModel(engine, model, location, options, log, outcome);
-  if (result <= 0) {
-    std::cerr << "qvdiag history: " << path << " could not be mounted (code " << result << ")\n";
-    return 1;
-  }
-  const uint64_t newest = model.store.scanHistoryLocator;
-  const uint32_t words = model.store.scanHistoryWords;
-  // The window ends at the database's last scan; a database that never
-  // stamped one is shown up to its newest history record.
-  uint32_t latest = model.store.lastScanTimeTag;
-  if (!qv::TimeTag::FromRaw(latest).IsSet() && newest != 0) {
-    uint32_t head[2] = {};
-    if (engine.ReadRecord(head, sizeof head, newest) > 0) latest = head[1];
-  }
   qv::NewsList list;
-  list.SetLatestScan(latest);
-  int32_t rc = qv::LoadHistory(list, engine, newest, words, 1);
-  for (int pass = 0; pass < 1'000'000 && rc != qv::kHistoryError; ++pass) {
-    {
-      std::lock_guard<qv::OrderedMutex> hold(list.Mutex());
-      if (!list.NeedsLoad()) break;
-    }
-    rc = qv::LoadHistory(list, engine, newest, words, 3);
-  }
-  engine.Close(true);
-  if (rc == qv::kHistoryError) {
-    std::cerr << "qvdiag history: the history could not be read: " << list.lastFailure.Text() << "\n";
-    return 1;
-  }
+  if (!qvdiag::MountWithFeed("history", path, model, list, false)) return 1;
   const struct {
     const char* key;
     const qv::GraphEngine* graph;

@@ -6,6 +6,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
+#include "common/mount/news_list.h"
 
 namespace qvdiag {
 
@@ -14,5 +15,12 @@ namespace qvdiag {
 // mount's log and outcome go to `log` and `outcome` when given.
 bool MountForCommand(const std::string& command, const std::string& database, qv::EngineData& model,
                      std::string* log = nullptr, qv::MountOutcome* outcome = nullptr);
+
+// Mounts `database` into `model` (pending commits applied when asked) and
+// loads its whole event feed into `feed`: the week up to the database's last
+// scan, or up to its newest history record when it never stamped one. On
+// failure prints "qvdiag COMMAND: ..." to standard error and answers false.
+bool MountWithFeed(const std::string& command, const std::string& database, qv::EngineData& model,
+                   qv::NewsList& feed, bool applyCommits);
 
 }  // namespace qvdiag

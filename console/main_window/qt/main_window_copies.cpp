@@ -1,0 +1,40 @@
+#include "console/main_window/qt/main_window_copies.h"
+
+#include "common/presentation/html_engine.h"
+#include "console/framework/row_tree_export.h"
+#include "console/main_window/list_copies.h"
+#include "platform/data_folder.h"
+
+namespace qv {
+namespace {
+
+RowTextFunction CellsOf(const RowTree& list) {
+  return [&list](TreeRowTree::RowId row, int column) {
+    const TreeRowRecord* record = list.Row(row);
+    return record != nullptr ? DefaultRowText(*record, column) : std::string();
+  };
+}
+
+}  // namespace
+
+void CopyListToClipboard(ConsoleServices& services, const RowTree& list, const std::vector<std::string>& headers,
+                         const std::string& pageCaption, const std::string& statusMessage) {
+  if (services.clipboard == nullptr) return;
+  const Clock& clock = services.clock != nullptr ? *services.clock : SystemClock();
+  services.clipboard->SetText(
+      MainListClipboardText(pageCaption, RowTreeAsText(list, headers, CellsOf(list)), statusMessage, clock));
+}
+
+bool CopyListAsHtml(ConsoleServices& services, MainPage page, const RowTree& list,
+                    const std::vector<std::string>& headers, const std::string& windowCaption,
+                    const std::string& pageCaption) {
+  if (page == MainPage::kMonitors || page == MainPage::kDashboard) return false;
+  const Clock& clock = services.clock != nullptr ? *services.clock : SystemClock();
+  HTMLEngine html(clock, services.shell);
+  EnsureDataFolder();
+  const std::string path = (DataFolder() / "copy.html").string();
+  return WriteMainListPage(html, path, windowCaption, pageCaption,
+                           RowTreeAsHtmlTable(list, headers, CellsOf(list))) == HTMLEngine::kDone;
+}
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+// The main window's "Copy" commands over the list of the active page: the
+// whole list as text to the clipboard (ExportClickClipboard) and as
+// "copy.html" in the data folder, opened through the shell service
+// (ExportHTMLClick, never on the monitor page). The rows come from the
+// row tree's exports, so a copy shows what the list shows.
+//
+// User-interface thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/framework/console_services.h"
+#include "console/framework/row_tree.h"
+#include "console/main_window/popup_commands.h"
+
+namespace qv {
+
+void CopyListToClipboard(ConsoleServices& services, const RowTree& list, const std::vector<std::string>& headers,
+                         const std::string& pageCaption, const std::string& statusMessage);
+
+// False when nothing was written: on the monitor page, or when the page
+// could not be created.
+bool CopyListAsHtml(ConsoleServices& services, MainPage page, const RowTree& list,
+                    const std::vector<std::string>& headers, const std::string& windowCaption,
+                    const std::string& pageCaption);
+
+}  // namespace qv

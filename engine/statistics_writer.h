@@ -1,0 +1,100 @@
+// The engine's side of the trend history: the per-hour minimum and maximum
+// of answering members (UpdateStatistics), the "Network report" row of every
+// cycle, and each device's ping, processor and memory rows and each user's
+// device-usage row at the save (WriteNodeStatistics). Files are in the
+// statistics format (common/presentation/statistics_file.h,
+// docs/statistics_files.md) below the service setting DatabaseScript.
+//
+// Appending is write-through without a flush per row: each row is one
+// write(2) on a file opened with O_APPEND, and the pass ends with one
+// syncfs of the script folder's file system (SyncStatisticsFiles). A crash
+// in between is repaired at the next append: a new file is published whole
+// with its header (never a headerless file), a trailing part of a row is cut
+// before appending, a header of another column count or value kind is
+// never appended to, and a short write is cut back.
+//
+// Used on the service thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class DomainWorkGroup;
+class DynamicData;
+class FileSystem;
+class ScanningEngine;
+struct DomainStatistics;
+
+// Record flag bits that the save refreshes from the record's folder.
+inline constexpr uint32_t kDdEventsFileExists = 1u << 12;
+inline constexpr uint32_t kDdNotesFileExists = 1u << 13;
+
+// Header flags of the files the engine writes.
+inline constexpr uint32_t kNodeStatisticsFlags = 1;  // -1 means "no value"
+inline constexpr uint32_t kPlainStatisticsFlags = 0;
+
+// The cycle's counts that the "Network report" row and the network's hour
+// statistics take (the scan phase keeps them).
+struct CycleStatisticsCounts {
+  uint32_t users = 0;           // users seen this cycle
+  uint32_t computers = 0;       // answering computers and laptops plus servers
+  uint32_t servers = 0;         // answering servers
+  uint32_t devices = 0;         // other answering devices
+  uint32_t ipRangeMonitors = 0; // IP-range monitors that produced addresses
+  uint32_t monitorChecks = 0;
+  uint32_t responses = 0;
+};
+
+// One append to the file at `fullPath` (the file-level part of
+// WriteStatisticsRow, without the engine). `names` is the title followed by
+// the column names; `row` one value per column, written as 4 bytes (kind 0)
+// or 8 bytes (kinds 1 and 2). Answers 1 appended; -1 the file could not be
+// opened, read or written, or its header has another column count or value
+// kind (nothing appended); -3 the folder could not be created; -4 the path
+// has no folder part. `created` tells whether the file was new; `error` the
+// reason of a failure. `fileSystem` null: the real one.
+int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
+                            std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
+                            std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr);
+
+// The engine's append: -1 with trend collection off ("Collect trend
+// information", option bit 10), -2 without a row or names, else what
+// AppendStatisticsRow answers, with its log lines. `relativePath` is below
+// DatabaseScript; the header flags are those of the file's kind.
+int32_t WriteStatisticsRow(ScanningEngine& engine, const std::string& relativePath, const std::vector<std::string>& names,
+                           std::span<const int64_t> row, int32_t kind, uint32_t flags);
+
+// The same for a full path below DatabaseScript (a record's folder).
+int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath, const std::vector<std::string>& names,
+                            std::span<const int64_t> row, int32_t kind, uint32_t flags);
+
+// Moves one hour's (and the day's) minimum and maximum toward `count`; a
+// stored 0 is unset and is replaced by the next count. Counts above 65535
+// are stored as 65535.
+void RecordHourStatistics(DomainStatistics& statistics, int hour, uint32_t count);
+
+// The domain's answering members of this cycle (computers and servers,
+// network devices and users), recorded in its hour statistics at the
+// cycle's hour; answers their sum.
+int32_t UpdateStatistics(ScanningEngine& engine, DomainWorkGroup& domain);
+// The whole network from the cycle's counts: the settings block's counters
+// and hour statistics and, with trend collection on, the "Network report"
+// row; answers users + computers + devices.
+int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& counts);
+
+// At the save, for a record that is not deleted: with per-node folders on
+// (option bit 15), refreshes the record's notes and events-file bits and,
+// with its graphs on, appends its rows.
+void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record);
+
+// One syncfs of the file system that holds DatabaseScript: the end of a
+// pass of appends. 1, or -1 (logged) when it failed.
+int32_t SyncStatisticsFiles(ScanningEngine& engine);
+
+}  // namespace qv
