@@ -40,6 +40,7 @@ struct ToolMenuItem {
 
 inline constexpr int32_t kRemoteSessionTool = 49;
 inline constexpr int32_t kRemoteConsoleTool = 50;
+inline constexpr const char* kRemoteDesktopHeading = "--- Remote desktop ---";
 inline constexpr const char* kNotFoundText = "Could not locate the program";
 inline constexpr const char* kNotFoundTitle = "Not found";
 

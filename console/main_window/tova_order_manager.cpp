@@ -130,7 +130,9 @@ bool TovaOrderManager::TakeOver() {
   const bool changed = host_.TakeStatusChanged();
   if (!changed) return false;
   const std::optional<TakeOverFacts> facts = host_.MountedFacts();
-  if (!facts || facts->lastWriteTime == lastDatabaseTime_) return true;
+  // A new mount is always taken over, even when its last-write time equals
+  // the one taken last (the same file mounted again).
+  if (!facts || (!facts->newlyMounted && facts->lastWriteTime == lastDatabaseTime_)) return true;
   lastDatabaseTime_ = facts->lastWriteTime;
   const double minutes = (facts->lastWriteTime - facts->scanStartTime) * 24 * 60;
   host_.SetExpectedScanMinutes(minutes > 0 ? static_cast<int32_t>(std::floor(minutes)) : 0);

@@ -61,7 +61,8 @@ class MainWindowHost {
   virtual void OpenHelpPage(const std::string& page) = 0;      // 3, 5
   // Unmounts; 1 when the settings object unmounted.
   virtual int UnmountDatabase() = 0;                           // 7
-  virtual void MountDatabaseFile(const std::string& path) = 0; // 8, automatic mount
+  // 1 asked or queued, 0 while busy, -1 declined.
+  virtual int MountDatabaseFile(const std::string& path) = 0;  // 8, automatic mount
   virtual void RebuildColumns(bool devices, bool users) = 0;   // 10, 11, 18
   virtual void OpenLogFile(int which) = 0;                     // 20 .. 22
   virtual void RunTool(const TovaOrderItem& order) = 0;        // 40 .. 53

@@ -22,7 +22,10 @@ class RecordingHost : public MainWindowHost {
     Note("unmount");
     return unmountAnswer;
   }
-  void MountDatabaseFile(const std::string& path) override { Note("mount " + path); }
+  int MountDatabaseFile(const std::string& path) override {
+    Note("mount " + path);
+    return 1;
+  }
   void RebuildColumns(bool devices, bool users) override {
     Note(std::string("columns") + (devices ? " devices" : "") + (users ? " users" : ""));
   }

@@ -1,0 +1,459 @@
+#include "console/main_window/qt/quorvantis_main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QWidget>
+#include <cmath>
+#include <filesystem>
+
+#include "common/connectors/service_information.h"
+#include "common/model/engine_data.h"
+#include "common/records/dynamic_data.h"
+#include "console/main_window/recent_files.h"
+#include "platform/date_time.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kPageNames[TQuorvantis::kPageCount] = {"Dashboard", "Devices", "Users",
+                                                             "Monitors",  "Information", "Diagnostics"};
+constexpr const char* kNavigationNames[TQuorvantis::kNavigationPages] = {"Information", "Trend",   "Monitors",
+                                                                         "Domain",      "Service", "Filters"};
+constexpr double kSecond = 1.0 / 86400;
+constexpr int32_t kMailEnabled = 0x20;
+
+}  // namespace
+
+TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, std::optional<QSize> screen,
+                         QWidget* parent)
+    : ConsoleMainWindow(std::move(options), services, parent),
+      manager_(Core(), *this, ConsoleMainWindow::Settings().autoRotateTicks) {
+  OrderTimer().stop();
+  setWindowTitle(QString::fromUtf8(kTitle));
+  auto* splitter = new QSplitter(this);
+  navigation_ = new QTabWidget(splitter);
+  navigation_->setObjectName(QStringLiteral("QV_Navigation"));
+  for (const char* name : kNavigationNames) navigation_->addTab(new QWidget(navigation_), QString::fromUtf8(name));
+  masterPanel_ = new QTabWidget(splitter);
+  masterPanel_->setObjectName(QStringLiteral("MasterPanel"));
+  for (const char* name : kPageNames) masterPanel_->addTab(new QWidget(masterPanel_), QString::fromUtf8(name));
+  splitter->setStretchFactor(1, 1);
+  setCentralWidget(splitter);
+  statusLabel_ = new QLabel(this);
+  statusBar()->addWidget(statusLabel_, 1);
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  menuBar()->insertMenu(WindowMenuItem().menuAction(), file);
+  file->addAction(QStringLiteral("Open database..."), this, [this] { Core().MainRecord().Replace(0, 1); });
+  file->addAction(QStringLiteral("Mount default database"), this, [this] { Core().MainRecord().Replace(0, 8); });
+  file->addAction(QStringLiteral("Unmount database"), this, [this] { Core().MainRecord().Replace(0, 7); });
+  recentMenu_ = file->addMenu(QStringLiteral("Recent"));
+  file->addSeparator();
+  file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
+  externalMenu_ = menuBar()->addMenu(QStringLiteral("External"));
+  menuBar()->insertMenu(WindowMenuItem().menuAction(), externalMenu_);
+
+  BuildRecentMenu();
+  BuildExternalMenu();
+  RefreshViews(0);
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (settings.enableTray) UpdateTrayIcon(0);
+  Place(screen);
+  navigation_->setCurrentIndex(std::clamp(settings.navigationIndex, 0, kNavigationPages - 1));
+  // The diagnostics page has no tab; "Main_Index" 5 still shows it.
+  masterPanel_->tabBar()->setTabVisible(kPageCount - 1, false);
+  masterPanel_->setCurrentIndex(std::clamp(settings.mainIndex, 0, kPageCount - 1));
+  settings.mainMaximised = [this] { return isMaximized(); };
+  settings.mainPlacement = [this](int32_t& top, int32_t& left, int32_t& width, int32_t& height) {
+    const QRect frame = geometry();
+    top = frame.top();
+    left = frame.left();
+    width = frame.width();
+    height = frame.height();
+  };
+  OrderTimer().start();
+}
+
+TQuorvantis::~TQuorvantis() = default;
+
+void TQuorvantis::SetProgramFinder(ProgramFinder finder) {
+  programFound_ = std::move(finder);
+  BuildExternalMenu();
+}
+
+void TQuorvantis::Place(std::optional<QSize> screen) {
+  const ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (settings.mainSetSize) {
+    if (settings.mainTabWidth > 49) navigation_->setFixedWidth(settings.mainTabWidth);
+    if (settings.mainMax) {
+      setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (settings.mainWidth > 100) {
+      move(settings.mainLeft, settings.mainTop);
+      resize(settings.mainWidth, settings.mainHeight);
+    }
+    return;
+  }
+  if (!screen) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    screen = primary ? primary->size() : QSize(800, 600);
+  }
+  resize(800, 600);
+  move(screen->width() / 2 - 800 / 2, screen->height() / 2 - 600 / 2);
+}
+
+void TQuorvantis::Tick() {
+  OrderTimer().stop();
+  manager_.Tick();
+  if (!Exited()) OrderTimer().start();
+}
+
+// ---- database files ----
+
+int TQuorvantis::MountDatabaseFile(const std::string& path) {
+  if (manager_.BusyCount() != 0) return 0;
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (!settings.IsMounted()) return settings.MountDatabase(path);
+  if (settings.warnOnDatabaseChange) {
+    const std::string text =
+        "You're about to mount another database than the currently mounted database.\n\nDo you want to unmount '" +
+        settings.Model()->location.databasePath + "'\n\nAnd mount '" + path + "'?";
+    if (!Services().messages ||
+        Services().messages->Show(text, "Mount", MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+            MessageResult::kYes) {
+      return -1;
+    }
+    masterPanel_->setCurrentIndex(0);
+    RefreshViews(1);
+  }
+  UnmountDatabase();
+  pendingMount_ = path;
+  return 1;
+}
+
+int TQuorvantis::UnmountDatabase() {
+  const int answer = ConsoleMainWindow::Settings().UnmountDatabase();
+  if (answer == 1) {
+    // The order manager's command 7 resets the busy count; a change of
+    // database closes every window the same way.
+    Core().MainRecord().Replace(0, 32767);
+  }
+  return answer;
+}
+
+int TQuorvantis::AddRecent(const std::string& path) {
+  const int answer = AddRecentPath(ConsoleMainWindow::Settings().recent, path);
+  if (answer == 1) BuildRecentMenu();
+  return answer;
+}
+
+void TQuorvantis::BuildRecentMenu() {
+  recentMenu_->clear();
+  std::vector<std::string>& recent = ConsoleMainWindow::Settings().recent;
+  for (const std::string& path : recent) {
+    QAction* item = recentMenu_->addAction(QString::fromStdString(RecentCaption(path)));
+    item->setToolTip(QString::fromStdString(path));
+    connect(item, &QAction::triggered, this, [this, path] { MountDatabaseFile(path); });
+  }
+  if (!recent.empty()) recentMenu_->addSeparator();
+  QAction* clear = recentMenu_->addAction(QStringLiteral("Clear list"));
+  clear->setToolTip(QStringLiteral("Clear"));
+  connect(clear, &QAction::triggered, this, [this] {
+    ConsoleMainWindow::Settings().recent.clear();
+    BuildRecentMenu();
+  });
+}
+
+void TQuorvantis::OpenDatabaseDialog() {
+  if (!Services().files) return;
+  const std::optional<std::string> chosen =
+      Services().files->OpenFileName("Open", "Quorvantis Database|*.ydb", std::string());
+  if (chosen) MountDatabaseFile(*chosen);
+}
+
+void TQuorvantis::ShowHeaderCheck() { ConsoleMainWindow::Settings().Poll(true); }
+
+void TQuorvantis::OpenHelpPage(const std::string& page) {
+  if (!Services().shell) return;
+  Services().shell->Open((ConsoleMainWindow::Settings().programFolder / "help" / (page + ".htm")).string());
+}
+
+void TQuorvantis::RebuildColumns(bool, bool) { ConsoleMainWindow::Settings().refreshNodes = true; }
+
+void TQuorvantis::OpenLogFile(int which) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (which < 0 || which > 2 || !settings.IsMounted()) return;
+  const std::filesystem::path database = settings.Model()->location.databasePath;
+  std::string name = database.stem().string();
+  std::filesystem::path path;
+  if (which == 2) {
+    path = database.parent_path() / "default_QV.xml";
+  } else {
+    if (name.empty()) name = settings.programFolder.string();
+    path = std::filesystem::path(settings.DatabaseLogPathOrDefault()) / (name + (which == 0 ? ".log" : "_events.csv"));
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    if (Services().messages) {
+      Services().messages->Show("The file could not be found:\n\n" + path.string(), "", MessageButtons::kOk,
+                                MessageIcon::kInformation);
+    }
+    return;
+  }
+  const uint64_t size = std::filesystem::file_size(path, error);
+  if (LogFileNeedsConfirmation(size, settings.IsRemoteMount()) && Services().messages &&
+      Services().messages->Show("The file is " + std::to_string(size) + " bytes. Continue launch?", "",
+                                MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
+    return;
+  }
+  if (Services().shell) Services().shell->Open(path.string());
+  SetStatusText("Opened: " + path.string(), false);
+}
+
+// ---- tools and addresses ----
+
+void TQuorvantis::BuildExternalMenu() {
+  externalMenu_->clear();
+  for (const ToolMenuItem& item :
+       ExternalToolMenu(ConsoleMainWindow::Settings().toolCommands, programFound_)) {
+    // The remote-desktop tools belong to the lists' pop-up menu.
+    if (item.tag == kRemoteSessionTool || item.tag == kRemoteConsoleTool) continue;
+    if (!item.shown || (item.tag == 0 && item.caption == kRemoteDesktopHeading)) continue;
+    QAction* action = externalMenu_->addAction(QString::fromStdString(item.caption));
+    if (item.tag == 0) {
+      action->setEnabled(false);
+      continue;
+    }
+    const int32_t tag = item.tag;
+    connect(action, &QAction::triggered, this, [this, tag] { Core().MainRecord().Replace(0, tag); });
+  }
+  externalMenu_->menuAction()->setVisible(!externalMenu_->isEmpty());
+}
+
+void TQuorvantis::StartProgram(const ToolCommand& command) {
+  const bool started =
+      programFound_(command.program) && Services().shell && Services().shell->StartProgram(command.program, command.arguments);
+  if (!started && Services().messages) {
+    Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+  }
+}
+
+void TQuorvantis::RunTool(const TovaOrderItem& order) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (order.command <= 48) {
+    const std::optional<ToolCommand> command = ToolCommandFor(order.command, settings.toolCommands);
+    if (!command) {
+      if (Services().messages) {
+        Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+      }
+      return;
+    }
+    StartProgram(*command);
+    return;
+  }
+  const DynamicData* device =
+      settings.Model()->FindNode(nullptr, static_cast<uint32_t>(order.data), false);
+  if (device == nullptr) return;
+  if (order.command <= kRemoteConsoleTool) {
+    const std::string target = device->ConnectTarget(false);
+    if (!IsHostNameOrAddress(target)) {
+      SetStatusText(RefusedHostText(target), true);
+      return;
+    }
+    if (const auto command = RemoteDesktopCommand(order.command, target, settings.toolCommands)) {
+      StartProgram(*command);
+    } else if (Services().messages) {
+      Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+    }
+    return;
+  }
+  std::string host;
+  if (order.command == 51) host = device->Name();
+  if (order.command == 52) host = device->plus.identity.IPv4Text();
+  if (order.command == 53) host = "[" + device->plus.identity.IPv6Text() + "]";
+  const char letter = static_cast<char>(order.extra & 0xFF);
+  const std::optional<std::string> address = AdminShareAddress(host, letter);
+  if (!address) {
+    SetStatusText(RefusedHostText(host), true);
+    return;
+  }
+  const bool opened = Services().shell && Services().shell->Open(*address);
+  SetStatusText(opened ? "Exploring: " + *address : "Error exploring: " + *address + ": the desktop refused it", true);
+}
+
+void TQuorvantis::OpenWebAddress(const TovaOrderItem& order) {
+  const std::string* address = order.Payload<std::string>();
+  if (address == nullptr) return;
+  if (!IsOpenableWebAddress(*address)) {
+    SetStatusText("Not opened: only http, https and mailto addresses open", false);
+    return;
+  }
+  if (Services().shell) Services().shell->Open(*address);
+}
+
+void TQuorvantis::OpenMail(OrderValue userId) {
+  EngineData& model = *ConsoleMainWindow::Settings().Model();
+  const DynamicData* user = model.FindNode(nullptr, static_cast<uint32_t>(userId), true);
+  if (user == nullptr || user->basic.deviceType != 0 || (user->optionsB & kMailEnabled) == 0) {
+    SetStatusText("Mail not enabled for this user", false);
+    return;
+  }
+  if (Services().shell) Services().shell->Open(MailtoAddress(model.NodeMailAddress(user, false)));
+}
+
+void TQuorvantis::CheckForUpdates(bool userAsked) {
+  if (userAsked) SetStatusText("The update check is not available in this console", false);
+}
+
+void TQuorvantis::ShowPage(int page) { navigation_->setCurrentIndex(page); }
+
+void TQuorvantis::RunSetupWizard() {
+  if (Services().messages) {
+    Services().messages->Show("The setup wizard is not available in this console.", "Setup",
+                              MessageButtons::kOk, MessageIcon::kInformation);
+  }
+}
+
+void TQuorvantis::UpdateTrayIcon(int message) {
+  if (!Services().tray) return;
+  Services().tray->ShowIcon(message != 2);
+  if (message != 2) Services().tray->SetToolTip(kTitle);
+}
+
+// ---- status and views ----
+
+void TQuorvantis::SetStatusText(const std::string& text, bool hold) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  const double now = Now();
+  if (heldPage_ >= 0 && !hold && masterPanel_->currentIndex() == heldPage_ &&
+      std::floor((now - heldTime_) / kSecond + 1e-6) < 10) {
+    return;
+  }
+  heldPage_ = -1;
+  std::string shown;
+  if (settings.IsInitialScan()) {
+    shown = "Waiting for " + text;
+  } else {
+    std::string prefix = settings.Mount().StateText(". ");
+    if (settings.IsMounted() && settings.Model()->IsRestrictedClient()) prefix += "Kioskmode. ";
+    shown = !prefix.empty() && !text.empty() ? prefix + "| " + text : prefix + text;
+  }
+  statusLabel_->setText(QString::fromStdString(shown));
+  if (hold) {
+    heldPage_ = masterPanel_->currentIndex();
+    heldTime_ = now;
+  }
+}
+
+void TQuorvantis::RefreshViews(int) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (!pendingMount_.empty() && !settings.IsMounted()) {
+    const std::string path = std::exchange(pendingMount_, std::string());
+    settings.MountDatabase(path);
+  }
+  settings.refreshNodes = settings.refreshMonitors = settings.refreshInformation = settings.refreshTrend = false;
+}
+
+void TQuorvantis::ShowMountState() {
+  statusBar()->setToolTip(QString::fromStdString(ConsoleMainWindow::Settings().MountStateText()));
+}
+
+void TQuorvantis::ShowServiceState() {}
+
+void TQuorvantis::ShowPendingAlert(const std::string& title, const std::string& text) {
+  if (Services().alerts) Services().alerts->ShowAlert(title, text);
+}
+
+void TQuorvantis::RotateInformation(int) {}
+
+OrderManagerSettings TQuorvantis::Settings() {
+  const ClientSetupData& settings = ConsoleMainWindow::Settings();
+  OrderManagerSettings out;
+  out.enableSetupWizard = settings.enableSetupWizard;
+  out.updateCheck = settings.updateCheck;
+  out.updateDue = Now() - settings.pollingDate.Value() > settings.pollingInterval;
+  out.autoMount = settings.autoMount;
+  out.autoSync = settings.autoSync;
+  out.defaultDatabase = settings.defaultDatabase;
+  return out;
+}
+
+int TQuorvantis::Poll(bool forced) { return ConsoleMainWindow::Settings().Poll(forced); }
+bool TQuorvantis::IsMounted() { return ConsoleMainWindow::Settings().IsMounted(); }
+bool TQuorvantis::IsInitialScan() { return ConsoleMainWindow::Settings().IsInitialScan(); }
+bool TQuorvantis::EngineRunning() { return ConsoleMainWindow::Settings().Services().IsEngineRunning(); }
+bool TQuorvantis::ModalActive() { return QApplication::activeModalWidget() != nullptr; }
+bool TQuorvantis::TakeStatusChanged() { return ConsoleMainWindow::Settings().Mount().TakeStatusChanged(); }
+
+std::optional<TakeOverFacts> TQuorvantis::MountedFacts() {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  YDB_Sync& front = settings.Mount();
+  if (!front.IsMounted()) return std::nullopt;
+  // A collect since the last take-over is a new mount.
+  if (front.LastCollectedMountTime() != collectedMountTime_) {
+    collectedMountTime_ = front.LastCollectedMountTime();
+    newlyMounted_ = true;
+  }
+  const EngineData& model = *settings.Model();
+  TakeOverFacts facts;
+  facts.lastWriteTime = front.ModelTime();
+  facts.scanStartTime = front.ModelTime();
+  facts.newlyMounted = newlyMounted_;
+  facts.initialScan = settings.IsInitialScan();
+  facts.path = model.location.databasePath;
+  facts.name = std::filesystem::path(facts.path).stem().string();
+  if (facts.newlyMounted && takeOverLine) {
+    takeOverLine("mounted=1 path=" + facts.path + " devices=" + std::to_string(model.DeviceCount()) +
+                 " users=" + std::to_string(model.UserCount()) + " events=" + std::to_string(model.Events().size()));
+  }
+  return facts;
+}
+
+void TQuorvantis::ClearNewlyMounted() { newlyMounted_ = false; }
+
+void TQuorvantis::SetExpectedScanMinutes(int32_t minutes) { ConsoleMainWindow::Settings().lastScanMinutes = minutes; }
+
+void TQuorvantis::PointServicesAtDatabase() {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  const std::string& server = settings.Model()->location.server;
+  for (int which = 0; which < 2; ++which) {
+    settings.Services().SetServerName(server.empty() ? "." : server, which);
+    settings.Services().Refresh(which, true);
+  }
+}
+
+std::optional<double> TQuorvantis::ServicePollAfter(double since) {
+  if (ConsoleMainWindow::Settings().Services().PolledSince(DateTime(since))) return Now();
+  return std::nullopt;
+}
+
+void TQuorvantis::RaiseRefresh(bool lists, bool trend) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (lists) settings.refreshNodes = true;
+  if (trend) settings.refreshTrend = true;
+}
+
+bool TQuorvantis::RefreshRequested() {
+  const ClientSetupData& settings = ConsoleMainWindow::Settings();
+  return settings.refreshNodes || settings.refreshMonitors || settings.refreshInformation || settings.refreshTrend;
+}
+
+double TQuorvantis::Now() {
+  return Services().clock ? Services().clock->Now().Value() : DateTime::Now().Value();
+}
+
+// ---- exit ----
+
+void TQuorvantis::StoreMainIndex() { ConsoleMainWindow::Settings().mainIndex = masterPanel_->currentIndex(); }
+
+void TQuorvantis::closeEvent(QCloseEvent* event) {
+  if (!Exited()) StoreMainIndex();
+  ConsoleMainWindow::closeEvent(event);
+}
+
+}  // namespace qv
