@@ -9,10 +9,14 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
+#include "common/connectors/news_cache.h"
 #include "common/connectors/service_information.h"
+#include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/main_window/recent_files.h"
@@ -307,7 +311,62 @@ void TQuorvantis::OpenMail(OrderValue userId) {
 }
 
 void TQuorvantis::CheckForUpdates(bool userAsked) {
-  if (userAsked) SetStatusText("The update check is not available in this console", false);
+  if (updateFetch_) return;  // one check at a time
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  // Nothing is fetched unless the administrator turned the online
+  // connection on and named the news address.
+  if (!settings.OnlineConnectionEnabled() || settings.xmlDoc.empty()) {
+    if (userAsked) manager_.SetAlert("Error", "Could not retrieve update information");
+    return;
+  }
+  const bool due = userAsked || Now() - settings.pollingDate.Value() > settings.pollingInterval;
+  if (!due) {
+    FinishUpdateCheck(userAsked, std::nullopt);
+    return;
+  }
+  // The transfer runs on a worker, so a slow or silent server never stalls
+  // a tick; its answer comes back as a queued call on this thread. A result
+  // that arrives after the window is gone finds no owner and is dropped.
+  auto fetch = std::make_shared<UpdateFetch>();
+  fetch->owner = this;
+  fetch->interactive = userAsked;
+  updateFetch_ = fetch;
+  std::thread([fetch, address = settings.xmlDoc + kNewsFileName, folder = NewsCacheFolder()] {
+    const int answer = FetchNewsDocument(address, folder);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          application,
+          [fetch, answer] {
+            if (TQuorvantis* owner = fetch->owner.data(); owner != nullptr && owner->updateFetch_ == fetch) {
+              owner->updateFetch_.reset();
+              owner->FinishUpdateCheck(fetch->interactive, answer);
+            }
+          },
+          Qt::QueuedConnection);
+    }
+  }).detach();
+}
+
+void TQuorvantis::FinishUpdateCheck(bool interactive, std::optional<int> fetched) {
+  XMLReader reader(ConsoleMainWindow::Settings());
+  // The download has happened on the worker: the reader's transfer answers
+  // its result.
+  if (fetched) {
+    const int answer = *fetched;
+    reader.SetTransfer([answer](const std::string&, const std::filesystem::path&, std::string*) { return answer; });
+  }
+  bool available = false;
+  std::string title;
+  std::string text;
+  const int result = reader.CheckForUpdate("Quorvantis", available, title, text, fetched.has_value());
+  if (result >= 0) {
+    if (available && Services().messages) {
+      Services().messages->Show(title + "\n" + text, "", MessageButtons::kOk, MessageIcon::kInformation);
+    }
+    manager_.SetAlert(title, text);
+  } else if (interactive) {
+    manager_.SetAlert("Error", "Could not retrieve update information");
+  }
 }
 
 void TQuorvantis::ShowPage(int page) { navigation_->setCurrentIndex(page); }
@@ -320,9 +379,38 @@ void TQuorvantis::RunSetupWizard() {
 }
 
 void TQuorvantis::UpdateTrayIcon(int message) {
-  if (!Services().tray) return;
-  Services().tray->ShowIcon(message != 2);
-  if (message != 2) Services().tray->SetToolTip(kTitle);
+  if (message == 2) {
+    if (Services().tray) Services().tray->ShowIcon(false);
+    return;
+  }
+  ShowTrayIcon();
+}
+
+bool TQuorvantis::ShowTrayIcon() {
+  if (!Services().tray) return false;
+  Services().tray->ShowIcon(true);
+  Services().tray->SetToolTip(ConsoleMainWindow::Settings().IsMounted() ? kTitle : "Quorvantis User Client");
+  return Services().tray->IconShown();
+}
+
+void TQuorvantis::ApplicationMinimize() {
+  // A notification area that refuses the icon would leave no way back to a
+  // hidden window: then the window minimises as usual.
+  if (ConsoleMainWindow::Settings().minimizeToTray && ShowTrayIcon()) {
+    minimisedToTray_ = true;
+    hide();
+    Core().MainRecord().Replace(0, 32003);
+    return;
+  }
+  if (!isMinimized()) showMinimized();
+}
+
+void TQuorvantis::changeEvent(QEvent* event) {
+  ConsoleMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && !minimisedToTray_ &&
+      ConsoleMainWindow::Settings().minimizeToTray) {
+    ApplicationMinimize();
+  }
 }
 
 // ---- status and views ----

@@ -20,8 +20,10 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +61,12 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   void SetProgramFinder(ProgramFinder finder);
   // One line per take-over ("mounted=1 path= devices= users= events=").
   std::function<void(const std::string&)> takeOverLine;
+
+  // Whether an update check's transfer is running.
+  bool UpdateCheckRunning() const { return updateFetch_ != nullptr; }
+  // Minimising: into the tray with "MinimizeToTray" when the notification
+  // area takes the icon, otherwise the normal minimise.
+  void ApplicationMinimize();
 
   // ---- operations of the main window ----
   int MountDatabaseFile(const std::string& path) override;
@@ -108,6 +116,13 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   bool RefreshRequested() override;
   double Now() override;
 
+  struct UpdateFetch {
+    QPointer<TQuorvantis> owner;
+    bool interactive = false;
+  };
+  void FinishUpdateCheck(bool interactive, std::optional<int> fetched);
+  bool ShowTrayIcon();
+  void changeEvent(QEvent* event) override;
   void Place(std::optional<QSize> screen);
   void StartProgram(const ToolCommand& command);
   void StoreMainIndex();
@@ -125,6 +140,8 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   double heldTime_ = 0;
   double collectedMountTime_ = -1;
   bool newlyMounted_ = false;
+  bool minimisedToTray_ = false;
+  std::shared_ptr<UpdateFetch> updateFetch_;
 };
 
 }  // namespace qv

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTabBar>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -13,6 +17,7 @@
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -264,6 +269,146 @@ TEST_F(QuorvantisMainWindowTest, RecentMenuAndExternalMenu) {
   std::vector<std::string> external;
   for (const QAction* action : window->ExternalMenu().actions()) external.push_back(action->text().toStdString());
   EXPECT_EQ(external, (std::vector<std::string>{"--- Command line ---", "Prompt"}));
+}
+
+class UpdateCheckTest : public QuorvantisMainWindowTest {
+ protected:
+  static std::string News(int major, int minor) {
+    return "<Root><Quorvantis><VersionMajor>" + std::to_string(major) + "</VersionMajor><VersionMinor>" +
+           std::to_string(minor) + "</VersionMinor><News><Date>46000</Date></News></Quorvantis></Root>";
+  }
+  // Ticks and lets queued calls run until the check has answered.
+  bool WaitForCheck(TQuorvantis& window) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (window.UpdateCheckRunning() && std::chrono::steady_clock::now() < end) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(2ms);
+    }
+    window.Tick();  // the pending alert
+    return !window.UpdateCheckRunning();
+  }
+  std::vector<std::string>& Alerts() { return services.alerts.alerts; }
+};
+
+TEST_F(UpdateCheckTest, TheTransferRunsOnAWorkerAndItsAnswerComesBackToTheWindow) {
+  test::HttpTestServer server;
+  server.Route("/new/kxsoftware.xml", {200, News(99, 1), {}, false});
+  server.Route("/same/kxsoftware.xml", {200, News(7, 21), {}, false});
+  ASSERT_TRUE(server.Start());
+  Write("XMLDoc", server.Url("/new/"));
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  EXPECT_TRUE(window->UpdateCheckRunning());  // the tick did not wait for it
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();  // one check at a time
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(server.Requests().size(), 1u);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text.rfind("An update is available\nQuorvantis Server Monitoring v99.1", 0),
+            0u)
+      << services.messages.shown[0].text;
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().rfind("An update is available|", 0), 0u);
+  window.reset();
+
+  Write("XMLDoc", server.Url("/same/"));
+  window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(services.messages.shown.size(), 1u);  // no box without an update
+  EXPECT_EQ(Alerts().back().rfind("No new update|", 0), 0u) << Alerts().back();
+}
+
+TEST_F(UpdateCheckTest, FailuresAreReportedOnlyWhenTheUserAsked) {
+  test::HttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  Write("XMLDoc", server.Url("/missing/"));  // 404
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 70, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_TRUE(Alerts().empty());
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Error|Could not retrieve update information"});
+  window.reset();
+
+  // A closed port fails the same way.
+  const int port = server.Port();
+  server.Stop();
+  Write("XMLDoc", "http://127.0.0.1:" + std::to_string(port) + "/news/");
+  window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(Alerts().size(), 2u);
+  EXPECT_EQ(Alerts().back(), "Error|Could not retrieve update information");
+}
+
+TEST_F(UpdateCheckTest, NothingIsFetchedWithoutANewsAddress) {
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 70, 0, 0);
+  window->Tick();
+  EXPECT_FALSE(window->UpdateCheckRunning());
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  window->Tick();
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Error|Could not retrieve update information"});
+}
+
+TEST_F(UpdateCheckTest, AServerThatNeverAnswersStallsNoTickAndItsLateResultIsDropped) {
+  // A listening socket that is never accepted: the connection is made, no
+  // answer ever comes.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  Write("XMLDoc", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/news/");
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Core().MainRecord().Post(0, 90, 0, 0);
+  window->Tick();
+  EXPECT_TRUE(window->UpdateCheckRunning());
+  for (int i = 0; i < 20; ++i) {
+    window->Tick();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(window->UpdateCheckRunning());
+  EXPECT_TRUE(Alerts().empty());
+  // The window goes while the transfer still runs; closing the socket ends
+  // the transfer, and its answer finds no window.
+  window->close();
+  window.reset();
+  ::close(listener);
+  for (int i = 0; i < 50; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(QuorvantisMainWindowTest, MinimiseGoesToTheTrayOnlyWhenTheIconIsShown) {
+  Write("MinimizeToTray", 1);
+  Write("EnableTray", 0);
+  auto window = Make();
+  window->show();
+  services.tray.refuse = true;
+  window->ApplicationMinimize();
+  EXPECT_TRUE(window->isVisible());  // minimised, not hidden for good
+  EXPECT_EQ(window->Core().MainRecord().PendingCount(), 0);
+  services.tray.refuse = false;
+  window->ApplicationMinimize();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(services.tray.toolTip, "Quorvantis User Client");
+  EXPECT_EQ(window->Core().MainRecord().Inline().command, 32003);
 }
 
 }  // namespace
