@@ -12,6 +12,7 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "common/connectors/news_cache.h"
@@ -19,6 +20,7 @@
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
+#include "console/main_window/main_window_controls.h"
 #include "console/main_window/recent_files.h"
 #include "platform/date_time.h"
 
@@ -52,16 +54,29 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   statusLabel_ = new QLabel(this);
   statusBar()->addWidget(statusLabel_, 1);
 
-  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-  menuBar()->insertMenu(WindowMenuItem().menuAction(), file);
-  file->addAction(QStringLiteral("Open database..."), this, [this] { Core().MainRecord().Replace(0, 1); });
-  file->addAction(QStringLiteral("Mount default database"), this, [this] { Core().MainRecord().Replace(0, 8); });
-  file->addAction(QStringLiteral("Unmount database"), this, [this] { Core().MainRecord().Replace(0, 7); });
+  // The menus carry the tagged controls; each click goes through
+  // CreateMenuOrderFast.
+  QMenu* file = new QMenu(QStringLiteral("File"), this);
+  QMenu* tools = new QMenu(QStringLiteral("Tools"), this);
+  externalMenu_ = new QMenu(QStringLiteral("External"), this);
+  QMenu* help = new QMenu(QStringLiteral("Help"), this);
+  for (QMenu* menu : {file, tools, externalMenu_}) menuBar()->insertMenu(WindowMenuItem().menuAction(), menu);
+  menuBar()->addMenu(help);
+  for (const MainWindowControl& control : MainWindowControls()) {
+    const std::string_view menu = control.menu;
+    QMenu* target = menu == "File" ? file : menu == "Tools" ? tools : menu == "Help" ? help : nullptr;
+    if (target == nullptr) continue;
+    QAction* action = target->addAction(QString::fromUtf8(control.caption));
+    action->setObjectName(QString::fromUtf8(control.name));
+    connect(action, &QAction::triggered, this, [this, &control] {
+      CreateMenuOrderFast(Core().MainRecord(), control, masterPanel_->currentIndex() == 1,
+                          ConsoleMainWindow::Settings().webMain);
+    });
+  }
+  file->addSeparator();
   recentMenu_ = file->addMenu(QStringLiteral("Recent"));
   file->addSeparator();
   file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
-  externalMenu_ = menuBar()->addMenu(QStringLiteral("External"));
-  menuBar()->insertMenu(WindowMenuItem().menuAction(), externalMenu_);
 
   BuildRecentMenu();
   BuildExternalMenu();

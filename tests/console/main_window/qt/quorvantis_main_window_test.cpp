@@ -395,6 +395,23 @@ TEST_F(UpdateCheckTest, AServerThatNeverAnswersStallsNoTickAndItsLateResultIsDro
   EXPECT_TRUE(Alerts().empty());
 }
 
+TEST_F(QuorvantisMainWindowTest, MenuItemsPostTheirTagsOrders) {
+  Write("Web_Main", "https://example.invalid/");
+  const auto window = Make();
+  auto* domains = window->findChild<QAction*>("Domains1");
+  auto* website = window->findChild<QAction*>("HomePage1");
+  ASSERT_NE(domains, nullptr);
+  ASSERT_NE(website, nullptr);
+  window->Core().MainRecord().Post(0, 90, 0, 0);
+  domains->trigger();
+  ASSERT_EQ(window->Core().MainRecord().PendingCount(), 1);
+  EXPECT_EQ(window->Core().MainRecord().Inline().group, 17);
+  window->Core().MainRecord().TakeOrders();
+  website->trigger();
+  window->Tick();
+  EXPECT_EQ(services.shell.opened, std::vector<std::string>{"https://example.invalid/"});
+}
+
 TEST_F(QuorvantisMainWindowTest, MinimiseGoesToTheTrayOnlyWhenTheIconIsShown) {
   Write("MinimizeToTray", 1);
   Write("EnableTray", 0);
