@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -77,6 +78,13 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   recentMenu_ = file->addMenu(QStringLiteral("Recent"));
   file->addSeparator();
   file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
+
+  // Ctrl+1 to Ctrl+5 show the first five pages; a page change refreshes.
+  for (int page = 0; page < 5; ++page) {
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + page)), this);
+    connect(key, &QShortcut::activated, this, [this, page] { masterPanel_->setCurrentIndex(page); });
+  }
+  connect(masterPanel_, &QTabWidget::currentChanged, this, [this] { RefreshViews(1); });
 
   BuildRecentMenu();
   BuildExternalMenu();

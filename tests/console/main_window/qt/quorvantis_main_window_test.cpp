@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTabBar>
+#include <QTest>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -393,6 +394,17 @@ TEST_F(UpdateCheckTest, AServerThatNeverAnswersStallsNoTickAndItsLateResultIsDro
     std::this_thread::sleep_for(5ms);
   }
   EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(QuorvantisMainWindowTest, ControlWithADigitShowsThePage) {
+  const auto window = Make();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
+  EXPECT_EQ(window->MasterPanel().currentIndex(), 3);
+  QTest::keyClick(window.get(), Qt::Key_6, Qt::ControlModifier);  // no page for 6
+  EXPECT_EQ(window->MasterPanel().currentIndex(), 3);
 }
 
 TEST_F(QuorvantisMainWindowTest, MenuItemsPostTheirTagsOrders) {
