@@ -461,13 +461,20 @@ void TQuorvantis::SetStatusText(const std::string& text, bool hold) {
   }
 }
 
-void TQuorvantis::RefreshViews(int) {
+void TQuorvantis::RefreshViews(int mode) {
   ClientSetupData& settings = ConsoleMainWindow::Settings();
   if (!pendingMount_.empty() && !settings.IsMounted()) {
     const std::string path = std::exchange(pendingMount_, std::string());
     settings.MountDatabase(path);
   }
   settings.refreshNodes = settings.refreshMonitors = settings.refreshInformation = settings.refreshTrend = false;
+  // Not quiet: the first page's text is the database path, and the active
+  // page's text goes to the status bar (a held message may keep its place).
+  if (mode == 0 || mode == 1) {
+    pageStatus_[0] = settings.IsMounted() ? settings.Model()->location.databasePath : std::string();
+    const int page = masterPanel_->currentIndex();
+    if (page >= 0 && page < kPageCount) SetStatusText(pageStatus_[static_cast<size_t>(page)], false);
+  }
 }
 
 void TQuorvantis::ShowMountState() {

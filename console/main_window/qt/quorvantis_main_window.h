@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,6 +137,8 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   QMenu* externalMenu_ = nullptr;
   ProgramFinder programFound_ = ProgramOnPath;
   std::string pendingMount_;
+  // One status text per page; the first is the mounted database's path.
+  std::array<std::string, kPageCount> pageStatus_;
   int heldPage_ = -1;
   double heldTime_ = 0;
   double collectedMountTime_ = -1;

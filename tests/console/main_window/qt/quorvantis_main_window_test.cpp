@@ -152,6 +152,8 @@ TEST_F(QuorvantisMainWindowTest, AutomaticMountIsTakenOverAndExitSavesPageAndRec
   EXPECT_EQ(window->Setup().recent, std::vector<std::string>{Db()});  // the path as given
   EXPECT_EQ(window->RecentMenu().actions()[0]->text().toStdString(), "Net.ydb (" + Db() + ")");
   EXPECT_EQ(lines.size(), 1u);  // one take-over per mount
+  window->MasterPanel().setCurrentIndex(0);
+  EXPECT_NE(window->StatusText().find(Db()), std::string::npos) << window->StatusText();
 
   window->MasterPanel().setCurrentIndex(0);
   window->close();
