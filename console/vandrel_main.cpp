@@ -1,6 +1,13 @@
-// vandrel: the console program. It starts with the main window frame (the
-// "Window" menu, the 50-ms order timer, the settings loaded and the mount
-// thread started); the windows plug in by kind.
+// vandrel: the console program. It shows the main window (the settings
+// loaded, the mount thread started, the 50-ms order timer running); the
+// other windows plug in by kind.
+//
+// SIGTERM and SIGINT close the main window as its "Exit" does, so a logout
+// saves the settings too: the handler writes one byte into a pipe that the
+// user-interface thread watches. To standard error the program writes one
+// line per take-over of a mounted database
+// ("mounted=1 path=P devices=N users=N events=N") and at the end
+// "exit=0 settings=R" (R the settings save's answer).
 //
 //   vandrel [--exit-after MS [--grab FILE]]
 // With --exit-after the program ends by itself after MS milliseconds,
@@ -8,17 +15,29 @@
 // "platform=NAME" at start and "grab=FILE width=N height=N" after the grab.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/settings/registry_settings_adapter.h"
-#include "console/framework/qt/console_main_window.h"
+#include "console/main_window/qt/quorvantis_main_window.h"
 #include "console/framework/qt/leak_suppressions.h"
 
 namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
 
 int Usage() {
   std::cerr << "usage: vandrel [--exit-after MS [--grab FILE]]\n";
@@ -51,7 +70,23 @@ int main(int argc, char** argv) {
   int result = 0;
   try {
     qv::InstallRegistrySettings();
-    qv::ConsoleMainWindow window;
+    qv::TQuorvantis window;
+    window.takeOverLine = [](const std::string& line) { std::cerr << line << std::endl; };
+    std::unique_ptr<QSocketNotifier> terminate;
+    if (::pipe(signalPipe) == 0) {
+      terminate = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+      QObject::connect(terminate.get(), &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        window.close();
+        QCoreApplication::quit();
+      });
+      struct sigaction action {};
+      action.sa_handler = OnTerminate;
+      sigemptyset(&action.sa_mask);
+      sigaction(SIGTERM, &action, nullptr);
+      sigaction(SIGINT, &action, nullptr);
+    }
     window.show();
     if (exitAfter >= 0) {
       QTimer::singleShot(static_cast<int>(exitAfter), &window, [&window, &grab] {
@@ -66,7 +101,9 @@ int main(int argc, char** argv) {
       });
     }
     result = application.exec();
+    window.close();
     window.Exit();
+    std::cerr << "exit=" << result << " settings=" << static_cast<int>(window.SaveAnswer()) << std::endl;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   } catch (const std::exception& error) {
     std::cerr << "vandrel: " << error.what() << "\n";

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nmap
   snmpd snmp fping python3-aiosmtpd openssl locales
-  xvfb xauth fonts-liberation
+  xvfb xauth fonts-liberation imagemagick x11-utils
   slapd ldap-utils
 )
 

@@ -294,6 +294,13 @@ uint8_t ClientSetupData::LoadSettings() {
       }
     }
   }
+  // The administrator's tool commands: read when present, never written.
+  toolCommands.clear();
+  for (int32_t tag = kFirstToolTag; tag <= kLastToolTag; ++tag) {
+    const std::string name = "Tool_" + std::to_string(tag);
+    std::string text;
+    if (key.ValueExists(name) && key.ReadString(name, text).Ok()) toolCommands[tag] = ParseCommaText(text);
+  }
   client.Close();
   return kDone;
 }

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,6 +241,10 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   std::vector<std::string> snmpCommunities;  // SNMP_Community
   std::vector<std::string> productKeys{"Quorvantis", "Pelmorik"};  // KXO_Conn
   std::vector<std::string> recent;           // Recent
+  // "Tool_40" .. "Tool_50": program and arguments of a configured tool,
+  // read when present, never saved.
+  static constexpr int32_t kFirstToolTag = 40, kLastToolTag = 50;
+  std::map<int32_t, std::vector<std::string>> toolCommands;
 
   // ---- run-time state (not persisted) ----
   bool eventsLoaded = false;

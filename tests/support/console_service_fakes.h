@@ -82,13 +82,14 @@ class RecordingFileDialogs : public FileDialogService {
 
 class RecordingTray : public TrayService {
  public:
-  void ShowIcon(bool show) override { shown = show; }
+  void ShowIcon(bool show) override { shown = show && !refuse; }
   bool IconShown() const override { return shown; }
   void SetToolTip(const std::string& text) override { toolTip = text; }
   void ShowBalloon(const std::string& title, const std::string& text, MessageIcon, int) override {
     balloons.push_back(title + "|" + text);
   }
   bool shown = false;
+  bool refuse = false;  // a notification area that refuses the icon
   std::string toolTip;
   std::vector<std::string> balloons;
 };

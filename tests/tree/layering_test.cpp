@@ -39,8 +39,9 @@ constexpr Layer kLayers[] = {
     {"interface_library", "qv_interface_library", 8},
     {"engine", "qv_engine", 9},
     {"console/framework", "qv_console_framework", 10},
-    {"console", "qv_console", 11},
-    {"tools/qvdiag", "qvdiag", 12},
+    {"console/lists", "qv_console_lists", 11},
+    {"console", "qv_console", 12},
+    {"tools/qvdiag", "qvdiag", 13},
 };
 
 // The layer of a path from the tree root (the longest folder that holds it).

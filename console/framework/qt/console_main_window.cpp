@@ -65,7 +65,8 @@ void ConsoleMainWindow::Exit() {
   exited_ = true;
   timer_.stop();
   core_->CloseAllWindows();
-  settings_->Shutdown(false);
+  saveAnswer_ = settings_->SaveSettings(false);
+  settings_->Shutdown(true);
 }
 
 void ConsoleMainWindow::closeEvent(QCloseEvent* event) {

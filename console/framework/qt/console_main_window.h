@@ -51,9 +51,12 @@ class ConsoleMainWindow : public QMainWindow {
   QMenu& WindowMenuItem() { return *windowMenu_; }
   QTimer& OrderTimer() { return timer_; }
   // One tick of the order timer.
-  void Tick();
+  virtual void Tick();
   // Closes every window and shuts the settings object down; once.
   void Exit();
+  bool Exited() const { return exited_; }
+  // The settings save's answer at exit (0 before it).
+  uint8_t SaveAnswer() const { return saveAnswer_; }
 
  protected:
   // The main window's own group-0 commands below 16384; the default does
@@ -72,6 +75,7 @@ class ConsoleMainWindow : public QMainWindow {
   std::unique_ptr<ClientSetupData> settings_;
   QTimer timer_;
   bool exited_ = false;
+  uint8_t saveAnswer_ = 0;
 };
 
 }  // namespace qv

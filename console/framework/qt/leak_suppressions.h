@@ -1,6 +1,6 @@
 // The leak report's suppressions of a Qt program built with the sanitizers:
-// only what fontconfig and Qt's plugin loading keep for the life of the
-// process. Include this header in exactly one source file of each Qt
+// only what fontconfig, Qt's plugin loading and, on a real display, the
+// D-Bus library keep for the life of the process. Include this header in exactly one source file of each Qt
 // program (its main); the sanitizer runtime asks for the function by name.
 #pragma once
 
@@ -10,5 +10,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:FcPattern\n"
          "leak:QFactoryLoader\n"
          "leak:QLibraryPrivate::load_sys\n"
-         "leak:QPluginLoader\n";
+         "leak:QPluginLoader\n"
+         "leak:libdbus-1.so\n";
 }

@@ -1,0 +1,577 @@
+#include "console/main_window/qt/quorvantis_main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <thread>
+
+#include "common/connectors/news_cache.h"
+#include "common/connectors/service_information.h"
+#include "common/connectors/xml_reader.h"
+#include "common/model/engine_data.h"
+#include "common/records/dynamic_data.h"
+#include "console/main_window/main_window_controls.h"
+#include "console/main_window/recent_files.h"
+#include "platform/date_time.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kPageNames[TQuorvantis::kPageCount] = {"Dashboard", "Devices", "Users",
+                                                             "Monitors",  "Information", "Diagnostics"};
+constexpr const char* kNavigationNames[TQuorvantis::kNavigationPages] = {"Information", "Trend",   "Monitors",
+                                                                         "Domain",      "Service", "Filters"};
+constexpr double kSecond = 1.0 / 86400;
+constexpr int32_t kMailEnabled = 0x20;
+
+}  // namespace
+
+TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, std::optional<QSize> screen,
+                         QWidget* parent)
+    : ConsoleMainWindow(std::move(options), services, parent),
+      manager_(Core(), *this, ConsoleMainWindow::Settings().autoRotateTicks) {
+  OrderTimer().stop();
+  setWindowTitle(QString::fromUtf8(kTitle));
+  auto* splitter = new QSplitter(this);
+  navigation_ = new QTabWidget(splitter);
+  navigation_->setObjectName(QStringLiteral("QV_Navigation"));
+  for (const char* name : kNavigationNames) navigation_->addTab(new QWidget(navigation_), QString::fromUtf8(name));
+  masterPanel_ = new QTabWidget(splitter);
+  masterPanel_->setObjectName(QStringLiteral("MasterPanel"));
+  for (const char* name : kPageNames) masterPanel_->addTab(new QWidget(masterPanel_), QString::fromUtf8(name));
+  splitter->setStretchFactor(1, 1);
+  setCentralWidget(splitter);
+  statusLabel_ = new QLabel(this);
+  statusBar()->addWidget(statusLabel_, 1);
+
+  // The menus carry the tagged controls; each click goes through
+  // CreateMenuOrderFast.
+  QMenu* file = new QMenu(QStringLiteral("File"), this);
+  QMenu* tools = new QMenu(QStringLiteral("Tools"), this);
+  externalMenu_ = new QMenu(QStringLiteral("External"), this);
+  QMenu* help = new QMenu(QStringLiteral("Help"), this);
+  for (QMenu* menu : {file, tools, externalMenu_}) menuBar()->insertMenu(WindowMenuItem().menuAction(), menu);
+  menuBar()->addMenu(help);
+  for (const MainWindowControl& control : MainWindowControls()) {
+    const std::string_view menu = control.menu;
+    QMenu* target = menu == "File" ? file : menu == "Tools" ? tools : menu == "Help" ? help : nullptr;
+    if (target == nullptr) continue;
+    QAction* action = target->addAction(QString::fromUtf8(control.caption));
+    action->setObjectName(QString::fromUtf8(control.name));
+    connect(action, &QAction::triggered, this, [this, &control] {
+      CreateMenuOrderFast(Core().MainRecord(), control, masterPanel_->currentIndex() == 1,
+                          ConsoleMainWindow::Settings().webMain);
+    });
+  }
+  file->addSeparator();
+  recentMenu_ = file->addMenu(QStringLiteral("Recent"));
+  file->addSeparator();
+  file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
+
+  // Ctrl+1 to Ctrl+5 show the first five pages; a page change refreshes.
+  for (int page = 0; page < 5; ++page) {
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + page)), this);
+    connect(key, &QShortcut::activated, this, [this, page] { masterPanel_->setCurrentIndex(page); });
+  }
+  connect(masterPanel_, &QTabWidget::currentChanged, this, [this] { RefreshViews(1); });
+
+  BuildRecentMenu();
+  BuildExternalMenu();
+  RefreshViews(0);
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (settings.enableTray) UpdateTrayIcon(0);
+  Place(screen);
+  navigation_->setCurrentIndex(std::clamp(settings.navigationIndex, 0, kNavigationPages - 1));
+  // The diagnostics page has no tab; "Main_Index" 5 still shows it.
+  masterPanel_->tabBar()->setTabVisible(kPageCount - 1, false);
+  masterPanel_->setCurrentIndex(std::clamp(settings.mainIndex, 0, kPageCount - 1));
+  settings.mainMaximised = [this] { return isMaximized(); };
+  settings.mainPlacement = [this](int32_t& top, int32_t& left, int32_t& width, int32_t& height) {
+    const QRect frame = geometry();
+    top = frame.top();
+    left = frame.left();
+    width = frame.width();
+    height = frame.height();
+  };
+  OrderTimer().start();
+}
+
+TQuorvantis::~TQuorvantis() = default;
+
+void TQuorvantis::SetProgramFinder(ProgramFinder finder) {
+  programFound_ = std::move(finder);
+  BuildExternalMenu();
+}
+
+void TQuorvantis::Place(std::optional<QSize> screen) {
+  const ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (settings.mainSetSize) {
+    if (settings.mainTabWidth > 49) navigation_->setFixedWidth(settings.mainTabWidth);
+    if (settings.mainMax) {
+      setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (settings.mainWidth > 100) {
+      move(settings.mainLeft, settings.mainTop);
+      resize(settings.mainWidth, settings.mainHeight);
+    }
+    return;
+  }
+  if (!screen) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    screen = primary ? primary->size() : QSize(800, 600);
+  }
+  resize(800, 600);
+  move(screen->width() / 2 - 800 / 2, screen->height() / 2 - 600 / 2);
+}
+
+void TQuorvantis::Tick() {
+  OrderTimer().stop();
+  manager_.Tick();
+  if (!Exited()) OrderTimer().start();
+}
+
+// ---- database files ----
+
+int TQuorvantis::MountDatabaseFile(const std::string& path) {
+  if (manager_.BusyCount() != 0) return 0;
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (!settings.IsMounted()) return settings.MountDatabase(path);
+  if (settings.warnOnDatabaseChange) {
+    const std::string text =
+        "You're about to mount another database than the currently mounted database.\n\nDo you want to unmount '" +
+        settings.Model()->location.databasePath + "'\n\nAnd mount '" + path + "'?";
+    if (!Services().messages ||
+        Services().messages->Show(text, "Mount", MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+            MessageResult::kYes) {
+      return -1;
+    }
+    masterPanel_->setCurrentIndex(0);
+    RefreshViews(1);
+  }
+  UnmountDatabase();
+  pendingMount_ = path;
+  return 1;
+}
+
+int TQuorvantis::UnmountDatabase() {
+  const int answer = ConsoleMainWindow::Settings().UnmountDatabase();
+  if (answer == 1) {
+    // The order manager's command 7 resets the busy count; a change of
+    // database closes every window the same way.
+    Core().MainRecord().Replace(0, 32767);
+  }
+  return answer;
+}
+
+int TQuorvantis::AddRecent(const std::string& path) {
+  const int answer = AddRecentPath(ConsoleMainWindow::Settings().recent, path);
+  if (answer == 1) BuildRecentMenu();
+  return answer;
+}
+
+void TQuorvantis::BuildRecentMenu() {
+  recentMenu_->clear();
+  std::vector<std::string>& recent = ConsoleMainWindow::Settings().recent;
+  for (const std::string& path : recent) {
+    QAction* item = recentMenu_->addAction(QString::fromStdString(RecentCaption(path)));
+    item->setToolTip(QString::fromStdString(path));
+    connect(item, &QAction::triggered, this, [this, path] { MountDatabaseFile(path); });
+  }
+  if (!recent.empty()) recentMenu_->addSeparator();
+  QAction* clear = recentMenu_->addAction(QStringLiteral("Clear list"));
+  clear->setToolTip(QStringLiteral("Clear"));
+  connect(clear, &QAction::triggered, this, [this] {
+    ConsoleMainWindow::Settings().recent.clear();
+    BuildRecentMenu();
+  });
+}
+
+void TQuorvantis::OpenDatabaseDialog() {
+  if (!Services().files) return;
+  const std::optional<std::string> chosen =
+      Services().files->OpenFileName("Open", "Quorvantis Database|*.ydb", std::string());
+  if (chosen) MountDatabaseFile(*chosen);
+}
+
+void TQuorvantis::ShowHeaderCheck() { ConsoleMainWindow::Settings().Poll(true); }
+
+void TQuorvantis::OpenHelpPage(const std::string& page) {
+  if (!Services().shell) return;
+  Services().shell->Open((ConsoleMainWindow::Settings().programFolder / "help" / (page + ".htm")).string());
+}
+
+void TQuorvantis::RebuildColumns(bool, bool) { ConsoleMainWindow::Settings().refreshNodes = true; }
+
+void TQuorvantis::OpenLogFile(int which) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (which < 0 || which > 2 || !settings.IsMounted()) return;
+  const std::filesystem::path database = settings.Model()->location.databasePath;
+  std::string name = database.stem().string();
+  std::filesystem::path path;
+  if (which == 2) {
+    path = database.parent_path() / "default_QV.xml";
+  } else {
+    if (name.empty()) name = settings.programFolder.string();
+    path = std::filesystem::path(settings.DatabaseLogPathOrDefault()) / (name + (which == 0 ? ".log" : "_events.csv"));
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    if (Services().messages) {
+      Services().messages->Show("The file could not be found:\n\n" + path.string(), "", MessageButtons::kOk,
+                                MessageIcon::kInformation);
+    }
+    return;
+  }
+  const uint64_t size = std::filesystem::file_size(path, error);
+  if (LogFileNeedsConfirmation(size, settings.IsRemoteMount()) && Services().messages &&
+      Services().messages->Show("The file is " + std::to_string(size) + " bytes. Continue launch?", "",
+                                MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
+    return;
+  }
+  if (Services().shell) Services().shell->Open(path.string());
+  SetStatusText("Opened: " + path.string(), false);
+}
+
+// ---- tools and addresses ----
+
+void TQuorvantis::BuildExternalMenu() {
+  externalMenu_->clear();
+  for (const ToolMenuItem& item :
+       ExternalToolMenu(ConsoleMainWindow::Settings().toolCommands, programFound_)) {
+    // The remote-desktop tools belong to the lists' pop-up menu.
+    if (item.tag == kRemoteSessionTool || item.tag == kRemoteConsoleTool) continue;
+    if (!item.shown || (item.tag == 0 && item.caption == kRemoteDesktopHeading)) continue;
+    QAction* action = externalMenu_->addAction(QString::fromStdString(item.caption));
+    if (item.tag == 0) {
+      action->setEnabled(false);
+      continue;
+    }
+    const int32_t tag = item.tag;
+    connect(action, &QAction::triggered, this, [this, tag] { Core().MainRecord().Replace(0, tag); });
+  }
+  externalMenu_->menuAction()->setVisible(!externalMenu_->isEmpty());
+}
+
+void TQuorvantis::StartProgram(const ToolCommand& command) {
+  const bool started =
+      programFound_(command.program) && Services().shell && Services().shell->StartProgram(command.program, command.arguments);
+  if (!started && Services().messages) {
+    Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+  }
+}
+
+void TQuorvantis::RunTool(const TovaOrderItem& order) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (order.command <= 48) {
+    const std::optional<ToolCommand> command = ToolCommandFor(order.command, settings.toolCommands);
+    if (!command) {
+      if (Services().messages) {
+        Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+      }
+      return;
+    }
+    StartProgram(*command);
+    return;
+  }
+  const DynamicData* device =
+      settings.Model()->FindNode(nullptr, static_cast<uint32_t>(order.data), false);
+  if (device == nullptr) return;
+  if (order.command <= kRemoteConsoleTool) {
+    const std::string target = device->ConnectTarget(false);
+    if (!IsHostNameOrAddress(target)) {
+      SetStatusText(RefusedHostText(target), true);
+      return;
+    }
+    if (const auto command = RemoteDesktopCommand(order.command, target, settings.toolCommands)) {
+      StartProgram(*command);
+    } else if (Services().messages) {
+      Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+    }
+    return;
+  }
+  std::string host;
+  if (order.command == 51) host = device->Name();
+  if (order.command == 52) host = device->plus.identity.IPv4Text();
+  if (order.command == 53) host = "[" + device->plus.identity.IPv6Text() + "]";
+  const char letter = static_cast<char>(order.extra & 0xFF);
+  const std::optional<std::string> address = AdminShareAddress(host, letter);
+  if (!address) {
+    SetStatusText(RefusedHostText(host), true);
+    return;
+  }
+  const bool opened = Services().shell && Services().shell->Open(*address);
+  SetStatusText(opened ? "Exploring: " + *address : "Error exploring: " + *address + ": the desktop refused it", true);
+}
+
+void TQuorvantis::OpenWebAddress(const TovaOrderItem& order) {
+  const std::string* address = order.Payload<std::string>();
+  if (address == nullptr) return;
+  if (!IsOpenableWebAddress(*address)) {
+    SetStatusText("Not opened: only http, https and mailto addresses open", false);
+    return;
+  }
+  if (Services().shell) Services().shell->Open(*address);
+}
+
+void TQuorvantis::OpenMail(OrderValue userId) {
+  EngineData& model = *ConsoleMainWindow::Settings().Model();
+  const DynamicData* user = model.FindNode(nullptr, static_cast<uint32_t>(userId), true);
+  if (user == nullptr || user->basic.deviceType != 0 || (user->optionsB & kMailEnabled) == 0) {
+    SetStatusText("Mail not enabled for this user", false);
+    return;
+  }
+  if (Services().shell) Services().shell->Open(MailtoAddress(model.NodeMailAddress(user, false)));
+}
+
+void TQuorvantis::CheckForUpdates(bool userAsked) {
+  if (updateFetch_) return;  // one check at a time
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  // Nothing is fetched unless the administrator turned the online
+  // connection on and named the news address.
+  if (!settings.OnlineConnectionEnabled() || settings.xmlDoc.empty()) {
+    if (userAsked) manager_.SetAlert("Error", "Could not retrieve update information");
+    return;
+  }
+  const bool due = userAsked || Now() - settings.pollingDate.Value() > settings.pollingInterval;
+  if (!due) {
+    FinishUpdateCheck(userAsked, std::nullopt);
+    return;
+  }
+  // The transfer runs on a worker, so a slow or silent server never stalls
+  // a tick; its answer comes back as a queued call on this thread. A result
+  // that arrives after the window is gone finds no owner and is dropped.
+  auto fetch = std::make_shared<UpdateFetch>();
+  fetch->owner = this;
+  fetch->interactive = userAsked;
+  updateFetch_ = fetch;
+  std::thread([fetch, address = settings.xmlDoc + kNewsFileName, folder = NewsCacheFolder()] {
+    const int answer = FetchNewsDocument(address, folder);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          application,
+          [fetch, answer] {
+            if (TQuorvantis* owner = fetch->owner.data(); owner != nullptr && owner->updateFetch_ == fetch) {
+              owner->updateFetch_.reset();
+              owner->FinishUpdateCheck(fetch->interactive, answer);
+            }
+          },
+          Qt::QueuedConnection);
+    }
+  }).detach();
+}
+
+void TQuorvantis::FinishUpdateCheck(bool interactive, std::optional<int> fetched) {
+  XMLReader reader(ConsoleMainWindow::Settings());
+  // The download has happened on the worker: the reader's transfer answers
+  // its result.
+  if (fetched) {
+    const int answer = *fetched;
+    reader.SetTransfer([answer](const std::string&, const std::filesystem::path&, std::string*) { return answer; });
+  }
+  bool available = false;
+  std::string title;
+  std::string text;
+  const int result = reader.CheckForUpdate("Quorvantis", available, title, text, fetched.has_value());
+  if (result >= 0) {
+    if (available && Services().messages) {
+      Services().messages->Show(title + "\n" + text, "", MessageButtons::kOk, MessageIcon::kInformation);
+    }
+    manager_.SetAlert(title, text);
+  } else if (interactive) {
+    manager_.SetAlert("Error", "Could not retrieve update information");
+  }
+}
+
+void TQuorvantis::ShowPage(int page) { navigation_->setCurrentIndex(page); }
+
+void TQuorvantis::RunSetupWizard() {
+  if (Services().messages) {
+    Services().messages->Show("The setup wizard is not available in this console.", "Setup",
+                              MessageButtons::kOk, MessageIcon::kInformation);
+  }
+}
+
+void TQuorvantis::UpdateTrayIcon(int message) {
+  if (message == 2) {
+    if (Services().tray) Services().tray->ShowIcon(false);
+    return;
+  }
+  ShowTrayIcon();
+}
+
+bool TQuorvantis::ShowTrayIcon() {
+  if (!Services().tray) return false;
+  Services().tray->ShowIcon(true);
+  Services().tray->SetToolTip(ConsoleMainWindow::Settings().IsMounted() ? kTitle : "Quorvantis User Client");
+  return Services().tray->IconShown();
+}
+
+void TQuorvantis::ApplicationMinimize() {
+  // A notification area that refuses the icon would leave no way back to a
+  // hidden window: then the window minimises as usual.
+  if (ConsoleMainWindow::Settings().minimizeToTray && ShowTrayIcon()) {
+    minimisedToTray_ = true;
+    hide();
+    Core().MainRecord().Replace(0, 32003);
+    return;
+  }
+  if (!isMinimized()) showMinimized();
+}
+
+void TQuorvantis::changeEvent(QEvent* event) {
+  ConsoleMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && !minimisedToTray_ &&
+      ConsoleMainWindow::Settings().minimizeToTray) {
+    ApplicationMinimize();
+  }
+}
+
+// ---- status and views ----
+
+void TQuorvantis::SetStatusText(const std::string& text, bool hold) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  const double now = Now();
+  if (heldPage_ >= 0 && !hold && masterPanel_->currentIndex() == heldPage_ &&
+      std::floor((now - heldTime_) / kSecond + 1e-6) < 10) {
+    return;
+  }
+  heldPage_ = -1;
+  std::string shown;
+  if (settings.IsInitialScan()) {
+    shown = "Waiting for " + text;
+  } else {
+    std::string prefix = settings.Mount().StateText(". ");
+    if (settings.IsMounted() && settings.Model()->IsRestrictedClient()) prefix += "Kioskmode. ";
+    shown = !prefix.empty() && !text.empty() ? prefix + "| " + text : prefix + text;
+  }
+  statusLabel_->setText(QString::fromStdString(shown));
+  if (hold) {
+    heldPage_ = masterPanel_->currentIndex();
+    heldTime_ = now;
+  }
+}
+
+void TQuorvantis::RefreshViews(int mode) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (!pendingMount_.empty() && !settings.IsMounted()) {
+    const std::string path = std::exchange(pendingMount_, std::string());
+    settings.MountDatabase(path);
+  }
+  settings.refreshNodes = settings.refreshMonitors = settings.refreshInformation = settings.refreshTrend = false;
+  // Not quiet: the first page's text is the database path, and the active
+  // page's text goes to the status bar (a held message may keep its place).
+  if (mode == 0 || mode == 1) {
+    pageStatus_[0] = settings.IsMounted() ? settings.Model()->location.databasePath : std::string();
+    const int page = masterPanel_->currentIndex();
+    if (page >= 0 && page < kPageCount) SetStatusText(pageStatus_[static_cast<size_t>(page)], false);
+  }
+}
+
+void TQuorvantis::ShowMountState() {
+  statusBar()->setToolTip(QString::fromStdString(ConsoleMainWindow::Settings().MountStateText()));
+}
+
+void TQuorvantis::ShowServiceState() {}
+
+void TQuorvantis::ShowPendingAlert(const std::string& title, const std::string& text) {
+  if (Services().alerts) Services().alerts->ShowAlert(title, text);
+}
+
+void TQuorvantis::RotateInformation(int) {}
+
+OrderManagerSettings TQuorvantis::Settings() {
+  const ClientSetupData& settings = ConsoleMainWindow::Settings();
+  OrderManagerSettings out;
+  out.enableSetupWizard = settings.enableSetupWizard;
+  out.updateCheck = settings.updateCheck;
+  out.updateDue = Now() - settings.pollingDate.Value() > settings.pollingInterval;
+  out.autoMount = settings.autoMount;
+  out.autoSync = settings.autoSync;
+  out.defaultDatabase = settings.defaultDatabase;
+  return out;
+}
+
+int TQuorvantis::Poll(bool forced) { return ConsoleMainWindow::Settings().Poll(forced); }
+bool TQuorvantis::IsMounted() { return ConsoleMainWindow::Settings().IsMounted(); }
+bool TQuorvantis::IsInitialScan() { return ConsoleMainWindow::Settings().IsInitialScan(); }
+bool TQuorvantis::EngineRunning() { return ConsoleMainWindow::Settings().Services().IsEngineRunning(); }
+bool TQuorvantis::ModalActive() { return QApplication::activeModalWidget() != nullptr; }
+bool TQuorvantis::TakeStatusChanged() { return ConsoleMainWindow::Settings().Mount().TakeStatusChanged(); }
+
+std::optional<TakeOverFacts> TQuorvantis::MountedFacts() {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  YDB_Sync& front = settings.Mount();
+  if (!front.IsMounted()) return std::nullopt;
+  // A collect since the last take-over is a new mount.
+  if (front.LastCollectedMountTime() != collectedMountTime_) {
+    collectedMountTime_ = front.LastCollectedMountTime();
+    newlyMounted_ = true;
+  }
+  const EngineData& model = *settings.Model();
+  TakeOverFacts facts;
+  facts.lastWriteTime = front.ModelTime();
+  facts.scanStartTime = front.ModelTime();
+  facts.newlyMounted = newlyMounted_;
+  facts.initialScan = settings.IsInitialScan();
+  facts.path = model.location.databasePath;
+  facts.name = std::filesystem::path(facts.path).stem().string();
+  if (facts.newlyMounted && takeOverLine) {
+    takeOverLine("mounted=1 path=" + facts.path + " devices=" + std::to_string(model.DeviceCount()) +
+                 " users=" + std::to_string(model.UserCount()) + " events=" + std::to_string(model.Events().size()));
+  }
+  return facts;
+}
+
+void TQuorvantis::ClearNewlyMounted() { newlyMounted_ = false; }
+
+void TQuorvantis::SetExpectedScanMinutes(int32_t minutes) { ConsoleMainWindow::Settings().lastScanMinutes = minutes; }
+
+void TQuorvantis::PointServicesAtDatabase() {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  const std::string& server = settings.Model()->location.server;
+  for (int which = 0; which < 2; ++which) {
+    settings.Services().SetServerName(server.empty() ? "." : server, which);
+    settings.Services().Refresh(which, true);
+  }
+}
+
+std::optional<double> TQuorvantis::ServicePollAfter(double since) {
+  if (ConsoleMainWindow::Settings().Services().PolledSince(DateTime(since))) return Now();
+  return std::nullopt;
+}
+
+void TQuorvantis::RaiseRefresh(bool lists, bool trend) {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (lists) settings.refreshNodes = true;
+  if (trend) settings.refreshTrend = true;
+}
+
+bool TQuorvantis::RefreshRequested() {
+  const ClientSetupData& settings = ConsoleMainWindow::Settings();
+  return settings.refreshNodes || settings.refreshMonitors || settings.refreshInformation || settings.refreshTrend;
+}
+
+double TQuorvantis::Now() {
+  return Services().clock ? Services().clock->Now().Value() : DateTime::Now().Value();
+}
+
+// ---- exit ----
+
+void TQuorvantis::StoreMainIndex() { ConsoleMainWindow::Settings().mainIndex = masterPanel_->currentIndex(); }
+
+void TQuorvantis::closeEvent(QCloseEvent* event) {
+  if (!Exited()) StoreMainIndex();
+  ConsoleMainWindow::closeEvent(event);
+}
+
+}  // namespace qv

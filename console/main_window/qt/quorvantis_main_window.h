@@ -1,0 +1,150 @@
+// TQuorvantis: the console's main window. It stands on the framework's
+// ConsoleMainWindow (registry, settings object with its mount thread,
+// desktop services, the 50-ms timer) and runs each tick through the order
+// manager, for which it is the host: it mounts and unmounts databases,
+// keeps the "Recent" list, starts the external tools (programs with
+// argument lists, never a shell), opens web and mail addresses that pass
+// their checks, shows the status bar and the pending alert.
+//
+// The construction follows the console's start order: pages and navigation
+// pane, the Recent and External menus, placement ("Main_SetSize", or
+// 800x600 in the middle of the screen), the stored page "Main_Index" (the
+// hidden diagnostics page 5 still opens), then the timer.
+//
+// Exit (menu, title-bar close, SIGTERM and SIGINT through the program)
+// stores "Main_Index", closes every window, saves the settings and stops
+// the mount thread without joining one that does not end.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/framework/qt/console_main_window.h"
+#include "console/main_window/console_tools.h"
+#include "console/main_window/tova_order_manager.h"
+
+namespace qv {
+
+class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kTitle = "Quorvantis Server Monitoring";
+  static constexpr int kPageCount = 6;     // the last one is the hidden diagnostics page
+  static constexpr int kNavigationPages = 6;
+
+  // `screen` is the available screen size for the default placement (none:
+  // the primary screen's).
+  explicit TQuorvantis(ClientSetupOptions options = {}, ConsoleServices* services = nullptr,
+                       std::optional<QSize> screen = std::nullopt, QWidget* parent = nullptr);
+  ~TQuorvantis() override;
+
+  void Tick() override;
+  TovaOrderManager& Manager() { return manager_; }
+  ClientSetupData& Setup() { return ConsoleMainWindow::Settings(); }
+  QTabWidget& MasterPanel() { return *masterPanel_; }
+  QTabWidget& Navigation() { return *navigation_; }
+  QMenu& RecentMenu() { return *recentMenu_; }
+  QMenu& ExternalMenu() { return *externalMenu_; }
+  std::string StatusText() const { return statusLabel_->text().toStdString(); }
+  int HeldStatusPage() const { return heldPage_; }
+  const std::string& PendingMount() const { return pendingMount_; }
+  // Whether a program may be started (tests replace the PATH lookup).
+  void SetProgramFinder(ProgramFinder finder);
+  // One line per take-over ("mounted=1 path= devices= users= events=").
+  std::function<void(const std::string&)> takeOverLine;
+
+  // Whether an update check's transfer is running.
+  bool UpdateCheckRunning() const { return updateFetch_ != nullptr; }
+  // Minimising: into the tray with "MinimizeToTray" when the notification
+  // area takes the icon, otherwise the normal minimise.
+  void ApplicationMinimize();
+
+  // ---- operations of the main window ----
+  int MountDatabaseFile(const std::string& path) override;
+  int AddRecent(const std::string& path);
+  void SetStatusText(const std::string& text, bool hold);
+  void BuildRecentMenu();
+  void BuildExternalMenu();
+
+ private:
+  // MainWindowHost
+  void OpenDatabaseDialog() override;
+  void ShowHeaderCheck() override;
+  void OpenHelpPage(const std::string& page) override;
+  int UnmountDatabase() override;
+  void RebuildColumns(bool devices, bool users) override;
+  void OpenLogFile(int which) override;
+  void RunTool(const TovaOrderItem& order) override;
+  void CheckForUpdates(bool userAsked) override;
+  void OpenWebAddress(const TovaOrderItem& order) override;
+  void OpenMail(OrderValue userId) override;
+  void ShowPage(int page) override;
+  void RunSetupWizard() override;
+  void UpdateTrayIcon(int message) override;
+  void RefreshViews(int mode) override;
+  void ShowMountState() override;
+  void ShowServiceState() override;
+  void ShowPendingAlert(const std::string& title, const std::string& text) override;
+  void RotateInformation(int step) override;
+  OrderManagerSettings Settings() override;
+  int Poll(bool forced) override;
+  bool IsMounted() override;
+  bool IsInitialScan() override;
+  bool EngineRunning() override;
+  bool ModalActive() override;
+  bool TakeStatusChanged() override;
+  std::optional<TakeOverFacts> MountedFacts() override;
+  void ClearNewlyMounted() override;
+  void ClearNewData() override {}
+  void SetExpectedScanMinutes(int32_t minutes) override;
+  void PointServicesAtDatabase() override;
+  std::optional<double> ServicePollAfter(double since) override;
+  void AddRecentFile(const std::string& path) override { AddRecent(path); }
+  void RewriteInformation() override {}
+  void ResetGraphs(std::optional<double>) override {}
+  void ShowServicePage() override {}
+  void RaiseRefresh(bool lists, bool trend) override;
+  bool RefreshRequested() override;
+  double Now() override;
+
+  struct UpdateFetch {
+    QPointer<TQuorvantis> owner;
+    bool interactive = false;
+  };
+  void FinishUpdateCheck(bool interactive, std::optional<int> fetched);
+  bool ShowTrayIcon();
+  void changeEvent(QEvent* event) override;
+  void Place(std::optional<QSize> screen);
+  void StartProgram(const ToolCommand& command);
+  void StoreMainIndex();
+  void closeEvent(QCloseEvent* event) override;
+
+  TovaOrderManager manager_;
+  QTabWidget* masterPanel_ = nullptr;
+  QTabWidget* navigation_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QMenu* externalMenu_ = nullptr;
+  ProgramFinder programFound_ = ProgramOnPath;
+  std::string pendingMount_;
+  // One status text per page; the first is the mounted database's path.
+  std::array<std::string, kPageCount> pageStatus_;
+  int heldPage_ = -1;
+  double heldTime_ = 0;
+  double collectedMountTime_ = -1;
+  bool newlyMounted_ = false;
+  bool minimisedToTray_ = false;
+  std::shared_ptr<UpdateFetch> updateFetch_;
+};
+
+}  // namespace qv

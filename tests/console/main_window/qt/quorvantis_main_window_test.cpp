@@ -1,0 +1,446 @@
+#include "console/main_window/qt/quorvantis_main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTabBar>
+#include <QTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
+
+class QuorvantisMainWindowTest : public ::testing::Test {
+ protected:
+  QuorvantisMainWindowTest() {
+    std::ofstream(folder.Path() / "machine-id") << "main-window-test\n";
+    options.machineIdFile = folder.Path() / "machine-id";
+    options.masterFolder = folder.Path();
+    options.choiceFolder = folder.Path();
+    options.servicePolling = false;
+    Write("EnableSetupWizard", 0);
+    Write("AutoMount", 0);
+  }
+  void Write(const std::string& name, int32_t value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
+    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
+  }
+  void Write(const std::string& name, const std::string& value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
+    ASSERT_TRUE(key.WriteString(name, value).Ok());
+  }
+  std::string ReadText(const std::string& name) {
+    Registry key;
+    std::string text;
+    if (key.OpenKey(kConsoleKey, false)) key.ReadString(name, text);
+    return text;
+  }
+  int32_t ReadNumber(const std::string& name) {
+    Registry key;
+    int32_t value = -1;
+    if (key.OpenKey(kConsoleKey, false)) key.ReadInteger(name, value);
+    return value;
+  }
+  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
+  void WriteDatabase() {
+    test::DatabaseBuilder builder;
+    builder.AddNode(test::MakeNode(1, "Server01", 1, 0xFFFF));
+    builder.AddNode(test::MakeNode(2, "-evil", 1, 0xFFFF));
+    builder.AddNode(test::MakeNode(3, "anna", 0, 0xFFFF));
+    ASSERT_EQ(builder.Write(Db()), 1);
+  }
+  // Ticks until the window took a mount over (or 10 s pass).
+  bool TickUntilMounted(TQuorvantis& window) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      window.Tick();
+      if (!lines.empty()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  std::unique_ptr<TQuorvantis> Make(QSize screen = QSize(1920, 1080)) {
+    auto window = std::make_unique<TQuorvantis>(options, &bundle, screen);
+    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
+    window->SetProgramFinder([](const std::string& program) { return program != "missing"; });
+    window->OrderTimer().stop();  // the test ticks
+    return window;
+  }
+
+  test::TempHome home;
+  test::TempFolder folder;
+  test::RecordingServices services;
+  ConsoleServices bundle = services.Bundle();
+  ClientSetupOptions options;
+  std::vector<std::string> lines;
+};
+
+TEST_F(QuorvantisMainWindowTest, DefaultPlacementCentresAnEightHundredBySixHundredWindow) {
+  Write("Main_SetSize", 0);
+  const auto window = Make(QSize(1920, 1080));
+  EXPECT_EQ(window->windowTitle(), "Quorvantis Server Monitoring");
+  EXPECT_EQ(window->size(), QSize(800, 600));
+  EXPECT_EQ(window->pos(), QPoint(560, 240));
+  const auto small = Make(QSize(1280, 1024));
+  EXPECT_EQ(small->pos(), QPoint(240, 212));
+}
+
+TEST_F(QuorvantisMainWindowTest, SavedPlacementNeedsAWidthAboveOneHundredAndATabWidthAboveFortyNine) {
+  Write("Main_SetSize", 1);
+  Write("Main_Top", 30);
+  Write("Main_Left", 40);
+  Write("Main_Height", 700);
+  Write("Main_Width", 100);
+  Write("Main_TabWidth", 49);
+  {
+    const auto window = Make();
+    EXPECT_EQ(window->size(), QSize(800, 600));  // the designed size stays
+    EXPECT_NE(window->Navigation().maximumWidth(), 49);
+  }
+  // The first window saved its own place at exit.
+  Write("Main_Top", 30);
+  Write("Main_Left", 40);
+  Write("Main_Height", 700);
+  Write("Main_Width", 101);
+  Write("Main_TabWidth", 50);
+  const auto window = Make();
+  EXPECT_EQ(window->pos(), QPoint(40, 30));
+  EXPECT_EQ(window->height(), 700);
+  EXPECT_EQ(window->Navigation().width(), 50);
+}
+
+TEST_F(QuorvantisMainWindowTest, StoredPageFiveOpensTheHiddenDiagnosticsPage) {
+  Write("Main_Index", 5);
+  const auto window = Make();
+  EXPECT_EQ(window->MasterPanel().currentIndex(), 5);
+  EXPECT_FALSE(window->MasterPanel().tabBar()->isTabVisible(5));
+  EXPECT_TRUE(window->MasterPanel().tabBar()->isTabVisible(4));
+}
+
+TEST_F(QuorvantisMainWindowTest, AutomaticMountIsTakenOverAndExitSavesPageAndRecent) {
+  WriteDatabase();
+  Write("AutoMount", 1);
+  Write("Defaultdatabase", Db());
+  Write("Main_Index", 2);
+  auto window = Make();
+  ASSERT_TRUE(TickUntilMounted(*window));
+  EXPECT_EQ(lines[0], "mounted=1 path=" + Db() + " devices=2 users=1 events=0");
+  ASSERT_GE(services.alerts.alerts.size(), 2u);
+  EXPECT_EQ(services.alerts.alerts[0], "Please wait|\nMounting default database");
+  window->Tick();
+  EXPECT_EQ(services.alerts.alerts.back(), "Net mounted|\n" + Db());
+  EXPECT_EQ(window->Setup().recent, std::vector<std::string>{Db()});  // the path as given
+  EXPECT_EQ(window->RecentMenu().actions()[0]->text().toStdString(), "Net.ydb (" + Db() + ")");
+  EXPECT_EQ(lines.size(), 1u);  // one take-over per mount
+  window->MasterPanel().setCurrentIndex(0);
+  EXPECT_NE(window->StatusText().find(Db()), std::string::npos) << window->StatusText();
+
+  window->MasterPanel().setCurrentIndex(0);
+  window->close();
+  EXPECT_EQ(window->SaveAnswer(), ClientSetupData::kDone);
+  window.reset();
+  EXPECT_EQ(ReadNumber("Main_Index"), 0);
+  EXPECT_EQ(ReadText("Recent"), Db());
+}
+
+TEST_F(QuorvantisMainWindowTest, ToolOrdersStartProgramsOnlyForHostNames) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 8, 0, 0);
+  ASSERT_TRUE(TickUntilMounted(*window));
+  TovaOrder& main = window->Core().MainRecord();
+
+  main.Post(0, 49, 1, 0);
+  main.Post(0, 50, 1, 0);
+  window->Tick();
+  ASSERT_EQ(services.shell.started.size(), 2u);
+  EXPECT_EQ(services.shell.started[0].program, "xfreerdp");
+  EXPECT_EQ(services.shell.started[0].arguments, std::vector<std::string>{"/v:Server01"});
+  EXPECT_EQ(services.shell.started[1].arguments, (std::vector<std::string>{"/v:Server01", "/admin"}));
+
+  // A name that would read as a switch starts nothing; the status says why.
+  main.Post(0, 49, 2, 0);
+  main.Post(0, 51, 2, 'C');
+  window->Tick();
+  EXPECT_EQ(services.shell.started.size(), 2u);
+  EXPECT_NE(window->StatusText().find("\"-evil\" is not a host name or address"), std::string::npos);
+
+  main.Post(0, 51, 1, 'C');
+  main.Post(0, 51, 99, 'C');  // no such device: nothing
+  window->Tick();
+  EXPECT_EQ(services.shell.opened, std::vector<std::string>{"smb://Server01/C$"});
+  EXPECT_NE(window->StatusText().find("Exploring: smb://Server01/C$"), std::string::npos);
+
+  // Web addresses: http, https and mailto only.
+  main.PostCopy(0, 80, std::string("file:///etc/passwd"));
+  main.PostCopy(0, 80, std::string("https://example.invalid/news"));
+  window->Tick();
+  EXPECT_EQ(services.shell.opened.back(), "https://example.invalid/news");
+  EXPECT_EQ(services.shell.opened.size(), 2u);
+
+  // A tool without a command, or whose program is missing, says so.
+  main.Post(0, 41, 0, 0);
+  window->Tick();
+  ASSERT_FALSE(services.messages.shown.empty());
+  EXPECT_EQ(services.messages.shown.back().text, "Could not locate the program");
+  EXPECT_EQ(services.messages.shown.back().caption, "Not found");
+  main.Post(0, 40, 0, 0);
+  window->Tick();
+  EXPECT_EQ(services.shell.started.back().program, "x-terminal-emulator");
+}
+
+TEST_F(QuorvantisMainWindowTest, MountWhileBusyDeclinedAndTheTwoStepChange) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 8, 0, 0);
+  ASSERT_TRUE(TickUntilMounted(*window));
+  window->Core().MainRecord().Post(0, 1000, 0, 0);
+  window->Tick();
+  EXPECT_EQ(window->MountDatabaseFile("/other.ydb"), 0);
+  window->Core().MainRecord().Post(0, 1001, 0, 0);
+  window->Tick();
+
+  services.messages.answers = {MessageResult::kNo};
+  EXPECT_EQ(window->MountDatabaseFile(Db()), -1);  // the same database asks too
+  EXPECT_NE(services.messages.shown.back().text.find("unmount '" + Db() + "'"), std::string::npos);
+  EXPECT_TRUE(window->Setup().IsMounted());
+
+  window->MasterPanel().setCurrentIndex(3);
+  services.messages.answers = {MessageResult::kYes};
+  EXPECT_EQ(window->MountDatabaseFile(Db()), 1);
+  EXPECT_EQ(window->MasterPanel().currentIndex(), 0);
+  EXPECT_FALSE(window->Setup().IsMounted());
+  // The second step: the next refresh mounts the waiting file.
+  lines.clear();
+  ASSERT_TRUE(TickUntilMounted(*window));
+  EXPECT_TRUE(window->PendingMount().empty());
+}
+
+TEST_F(QuorvantisMainWindowTest, HeldStatusTextSurvivesTenSecondsOnItsPage) {
+  auto window = Make();
+  window->SetStatusText("held", true);
+  window->SetStatusText("later", false);
+  EXPECT_EQ(window->StatusText(), "held");
+  services.clock.Advance(9s);
+  window->SetStatusText("later", false);
+  EXPECT_EQ(window->StatusText(), "held");
+  window->MasterPanel().setCurrentIndex(1);
+  window->SetStatusText("other page", false);
+  EXPECT_EQ(window->StatusText(), "other page");
+
+  window->SetStatusText("held again", true);
+  services.clock.Advance(10s);
+  window->SetStatusText("after ten seconds", false);
+  EXPECT_EQ(window->StatusText(), "after ten seconds");
+}
+
+TEST_F(QuorvantisMainWindowTest, RecentMenuAndExternalMenu) {
+  const auto window = Make();
+  // An empty list: only "Clear list", no separator.
+  ASSERT_EQ(window->RecentMenu().actions().size(), 1);
+  EXPECT_EQ(window->RecentMenu().actions()[0]->text(), "Clear list");
+  EXPECT_EQ(window->AddRecent("/srv/A.ydb"), 1);
+  EXPECT_EQ(window->AddRecent("/srv/A.ydb"), 0);
+  ASSERT_EQ(window->RecentMenu().actions().size(), 3);
+  EXPECT_TRUE(window->RecentMenu().actions()[1]->isSeparator());
+  window->RecentMenu().actions()[2]->trigger();
+  EXPECT_TRUE(window->Setup().recent.empty());
+
+  // Only the prompt has a default program: its heading and itself show.
+  std::vector<std::string> external;
+  for (const QAction* action : window->ExternalMenu().actions()) external.push_back(action->text().toStdString());
+  EXPECT_EQ(external, (std::vector<std::string>{"--- Command line ---", "Prompt"}));
+}
+
+class UpdateCheckTest : public QuorvantisMainWindowTest {
+ protected:
+  static std::string News(int major, int minor) {
+    return "<Root><Quorvantis><VersionMajor>" + std::to_string(major) + "</VersionMajor><VersionMinor>" +
+           std::to_string(minor) + "</VersionMinor><News><Date>46000</Date></News></Quorvantis></Root>";
+  }
+  // Ticks and lets queued calls run until the check has answered.
+  bool WaitForCheck(TQuorvantis& window) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (window.UpdateCheckRunning() && std::chrono::steady_clock::now() < end) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(2ms);
+    }
+    window.Tick();  // the pending alert
+    return !window.UpdateCheckRunning();
+  }
+  std::vector<std::string>& Alerts() { return services.alerts.alerts; }
+};
+
+TEST_F(UpdateCheckTest, TheTransferRunsOnAWorkerAndItsAnswerComesBackToTheWindow) {
+  test::HttpTestServer server;
+  server.Route("/new/kxsoftware.xml", {200, News(99, 1), {}, false});
+  server.Route("/same/kxsoftware.xml", {200, News(7, 21), {}, false});
+  ASSERT_TRUE(server.Start());
+  Write("XMLDoc", server.Url("/new/"));
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  EXPECT_TRUE(window->UpdateCheckRunning());  // the tick did not wait for it
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();  // one check at a time
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(server.Requests().size(), 1u);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text.rfind("An update is available\nQuorvantis Server Monitoring v99.1", 0),
+            0u)
+      << services.messages.shown[0].text;
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().rfind("An update is available|", 0), 0u);
+  window.reset();
+
+  Write("XMLDoc", server.Url("/same/"));
+  window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(services.messages.shown.size(), 1u);  // no box without an update
+  EXPECT_EQ(Alerts().back().rfind("No new update|", 0), 0u) << Alerts().back();
+}
+
+TEST_F(UpdateCheckTest, FailuresAreReportedOnlyWhenTheUserAsked) {
+  test::HttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  Write("XMLDoc", server.Url("/missing/"));  // 404
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 70, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_TRUE(Alerts().empty());
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Error|Could not retrieve update information"});
+  window.reset();
+
+  // A closed port fails the same way.
+  const int port = server.Port();
+  server.Stop();
+  Write("XMLDoc", "http://127.0.0.1:" + std::to_string(port) + "/news/");
+  window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  ASSERT_TRUE(WaitForCheck(*window));
+  EXPECT_EQ(Alerts().size(), 2u);
+  EXPECT_EQ(Alerts().back(), "Error|Could not retrieve update information");
+}
+
+TEST_F(UpdateCheckTest, NothingIsFetchedWithoutANewsAddress) {
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 70, 0, 0);
+  window->Tick();
+  EXPECT_FALSE(window->UpdateCheckRunning());
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  window->Tick();
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Error|Could not retrieve update information"});
+}
+
+TEST_F(UpdateCheckTest, AServerThatNeverAnswersStallsNoTickAndItsLateResultIsDropped) {
+  // A listening socket that is never accepted: the connection is made, no
+  // answer ever comes.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  Write("XMLDoc", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/news/");
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Core().MainRecord().Post(0, 90, 0, 0);
+  window->Tick();
+  EXPECT_TRUE(window->UpdateCheckRunning());
+  for (int i = 0; i < 20; ++i) {
+    window->Tick();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(window->UpdateCheckRunning());
+  EXPECT_TRUE(Alerts().empty());
+  // The window goes while the transfer still runs; closing the socket ends
+  // the transfer, and its answer finds no window.
+  window->close();
+  window.reset();
+  ::close(listener);
+  for (int i = 0; i < 50; ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(QuorvantisMainWindowTest, ControlWithADigitShowsThePage) {
+  const auto window = Make();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_4, Qt::ControlModifier);
+  EXPECT_EQ(window->MasterPanel().currentIndex(), 3);
+  QTest::keyClick(window.get(), Qt::Key_6, Qt::ControlModifier);  // no page for 6
+  EXPECT_EQ(window->MasterPanel().currentIndex(), 3);
+}
+
+TEST_F(QuorvantisMainWindowTest, MenuItemsPostTheirTagsOrders) {
+  Write("Web_Main", "https://example.invalid/");
+  const auto window = Make();
+  auto* domains = window->findChild<QAction*>("Domains1");
+  auto* website = window->findChild<QAction*>("HomePage1");
+  ASSERT_NE(domains, nullptr);
+  ASSERT_NE(website, nullptr);
+  window->Core().MainRecord().Post(0, 90, 0, 0);
+  domains->trigger();
+  ASSERT_EQ(window->Core().MainRecord().PendingCount(), 1);
+  EXPECT_EQ(window->Core().MainRecord().Inline().group, 17);
+  window->Core().MainRecord().TakeOrders();
+  website->trigger();
+  window->Tick();
+  EXPECT_EQ(services.shell.opened, std::vector<std::string>{"https://example.invalid/"});
+}
+
+TEST_F(QuorvantisMainWindowTest, MinimiseGoesToTheTrayOnlyWhenTheIconIsShown) {
+  Write("MinimizeToTray", 1);
+  Write("EnableTray", 0);
+  auto window = Make();
+  window->show();
+  services.tray.refuse = true;
+  window->ApplicationMinimize();
+  EXPECT_TRUE(window->isVisible());  // minimised, not hidden for good
+  EXPECT_EQ(window->Core().MainRecord().PendingCount(), 0);
+  services.tray.refuse = false;
+  window->ApplicationMinimize();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(services.tray.toolTip, "Quorvantis User Client");
+  EXPECT_EQ(window->Core().MainRecord().Inline().command, 32003);
+}
+
+}  // namespace
+}  // namespace qv

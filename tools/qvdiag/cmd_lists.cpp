@@ -1,0 +1,292 @@
+// qvdiag domain-statistics, record-details, match-devices and
+// monitor-summary: a database's statistics, details pane, device filter and
+// monitor summaries as the console's lists and dashboard show them.
+#include <fmt/format.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/base/rich_text.h"
+#include "common/database/ydb_database_engine.h"
+#include "common/presentation/audit_source.h"
+#include "common/records/audit_information.h"
+#include "common/model/engine_data.h"
+#include "common/presentation/monitor_event_counts.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
+#include "common/base/comma_text.h"
+#include "console/framework/row_tree.h"
+#include "console/lists/domain_statistics.h"
+#include "console/lists/record_list_fill.h"
+#include "console/lists/model_list_settings.h"
+#include "console/lists/v_list_view_handler.h"
+#include "platform/machine_name.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
+#include "tools/qvdiag/output_text.h"
+
+namespace {
+
+// Prints each line as it is added, with its formatting.
+class PrintingSink : public qv::RichTextSink {
+ public:
+  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
+  qv::RichTextStyle Style() const override { return style_; }
+  void SetFirstIndent(int) override {}
+  void SetBulletNumbering(bool on) override { bullet_ = on; }
+  void SetColour(qv::RichColour colour) override { colour_ = colour; }
+  qv::RichColour Colour() const override { return colour_; }
+  void SetPointSize(int points) override { size_ = points; }
+  int PointSize() const override { return size_; }
+  void SetFontName(std::string_view) override {}
+  void AddLine(std::string_view line) override {
+    std::cout << fmt::format("line colour={:02X}{:02X}{:02X} size={} bold={} italic={} bullet={} text={}\n",
+                             colour_.red, colour_.green, colour_.blue, size_, int(style_.bold), int(style_.italic),
+                             int(bullet_), qvdiag::EscapedLineBreaks(line));
+  }
+
+ private:
+  qv::RichTextStyle style_;
+  qv::RichColour colour_;
+  int size_ = 8;
+  bool bullet_ = false;
+};
+
+// The stored audits of the database, read as the console reads them; an
+// unreadable database or record has none.
+class DatabaseAuditSource : public qv::AuditSource {
+ public:
+  explicit DatabaseAuditSource(const std::string& path) { opened_ = database_.Open(path, false) > 0; }
+  std::shared_ptr<const qv::Audit_Information> LoadAuditInformation(uint32_t low, uint32_t high,
+                                                                     uint32_t recordSize) override {
+    if (!opened_) return nullptr;
+    const qv::StoredRecordReader records{
+        [this](void* destination, uint64_t size, uint64_t locator) {
+          return database_.ReadRecord(destination, size, locator);
+        },
+        [this](uint64_t locator, uint64_t& size) { return database_.RecordSize(locator, size); }};
+    auto read = qv::ReadAuditRecord(records, (uint64_t{high} << 32) | low, recordSize);
+    if (!read) return nullptr;
+    return std::shared_ptr<const qv::Audit_Information>(std::move(read.Value()));
+  }
+
+ private:
+  qv::YDB_DataBaseEngine database_;
+  bool opened_ = false;
+};
+
+qv::DomainWorkGroup* DomainById(qv::EngineData& model, const std::string& text) {
+  const long long id = qvdiag::ParseInteger(text, "domain id");
+  if (id < -32768 || id > 32767) throw qvdiag::UsageError{"domain ids are 16-bit: " + text};
+  return model.FindDomain(static_cast<std::int16_t>(id));
+}
+
+int DomainStatisticsCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string domainText;
+  const bool oneDomain = reader.TakeOption("--domain", domainText);
+  const bool summary = reader.TakeFlag("--summary");
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("domain-statistics", database, model)) return 1;
+  qv::console::DomainStatistics stats;
+  qv::console::UserCounters users;
+  if (oneDomain) {
+    const qv::DomainWorkGroup* domain = DomainById(model, domainText);
+    if (domain == nullptr) {
+      std::cerr << "qvdiag domain-statistics: no domain " << domainText << "\n";
+      return 1;
+    }
+    qv::GatherDomainStatistics(model, domain, &stats);
+    qv::CountUsersByState(model, &users.online, &users.offline, domain, &users.obsolete);
+  } else {
+    qv::GatherAllDomainStatistics(model, &stats);
+    qv::CountAllUsersByState(model, users);
+  }
+  for (int n = 1; n <= 25; ++n) std::cout << "c" << n << "=" << stats[n] << "\n";
+  std::cout << "usersOnline=" << users.online << " usersOffline=" << users.offline
+            << " usersObsolete=" << users.obsolete << "\n";
+  if (summary) {
+    qv::ModelListSettings settings(&model);
+    qv::VListViewHandler handler(nullptr, &settings);
+    PrintingSink sink;
+    handler.ShowDeviceSummary(sink, stats);
+    handler.ShowUserSummary(sink, stats);
+  }
+  return 0;
+}
+
+int RecordDetailsCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string database = reader.Positional("DB");
+  const std::string name = reader.Positional("NAME");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("record-details", database, model)) return 1;
+  const qv::DynamicData* record = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, true);
+  if (record == nullptr) {
+    std::cerr << "qvdiag record-details: no device or user " << name << "\n";
+    return 1;
+  }
+  DatabaseAuditSource audits(database);
+  qv::ModelListSettings settings(&model);
+  settings.auditSource = &audits;
+  qv::VListViewHandler handler(nullptr, &settings);
+  PrintingSink sink;
+  const int result = handler.ShowRecordDetails(sink, record);
+  std::cout << "result=" << result << "\n";
+  return result == 1 ? 0 : 1;
+}
+
+int MatchDevicesCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool any = reader.TakeFlag("--any");
+  const std::string database = reader.Positional("DB");
+  const std::string filter = reader.Positional("FILTER");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("match-devices", database, model)) return 1;
+  std::vector<qv::MatchedDevice> out;
+  const int count = qv::MatchDevices(model, filter, &out, any ? 1 : 0, nullptr, qv::LocalMachineName());
+  std::cout << "count=" << count << "\n";
+  for (const auto& [name, device] : out) {
+    std::cout << "entry id=" << (device != nullptr ? std::to_string(device->recordId) : std::string("none"))
+              << " name=" << qvdiag::EscapedLineBreaks(name) << "\n";
+  }
+  return 0;
+}
+
+int MonitorSummaryCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string deviceName, domainText;
+  const bool byDevice = reader.TakeOption("--device", deviceName);
+  const bool byDomain = reader.TakeOption("--domain", domainText);
+  const std::string database = reader.Positional("DB");
+  const std::string monitorText = reader.Positional("MONITOR");
+  reader.Done();
+  if (byDevice == byDomain) throw qvdiag::UsageError{"give one of --device NAME and --domain ID"};
+  const long long monitorId = qvdiag::ParseInteger(monitorText, "monitor id");
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("monitor-summary", database, model)) return 1;
+  const qv::MonitorObject* monitor = model.FindMonitor(static_cast<std::int16_t>(monitorId), false, false, true);
+  if (monitor == nullptr) {
+    std::cerr << "qvdiag monitor-summary: no monitor " << monitorText << "\n";
+    return 1;
+  }
+  const qv::DynamicData* device = nullptr;
+  const qv::DomainWorkGroup* domain = nullptr;
+  if (byDevice) {
+    device = model.FindNodeByName(nullptr, deviceName, qv::kAnyDomainId, true);
+    if (device == nullptr) {
+      std::cerr << "qvdiag monitor-summary: no device or user " << deviceName << "\n";
+      return 1;
+    }
+    domain = model.FindDomain(static_cast<std::int16_t>(device->basic.domainId));
+  } else {
+    domain = DomainById(model, domainText);
+    if (domain == nullptr) {
+      std::cerr << "qvdiag monitor-summary: no domain " << domainText << "\n";
+      return 1;
+    }
+  }
+  int severity = 0;
+  std::string sentence;
+  const int count = qv::SummarizeMonitorEvents(&model, monitor, device, &severity, nullptr, &sentence, domain);
+  // Responses are a member's: in domain mode there is none (-2).
+  const int responses = qv::CountMonitorResponses(model, monitor, device, nullptr, domain);
+  std::cout << "count=" << count << " severity=" << severity << " responses=" << responses
+            << " sentence=" << qvdiag::EscapedLineBreaks(sentence) << "\n";
+  return 0;
+}
+
+// Prints the rows below `parent`, depth first.
+void PrintRows(const qv::RowTree& tree, qv::TreeRowTree::RowId parent, int depth, qv::VListViewHandler& handler,
+               const std::vector<int>& codes) {
+  for (qv::TreeRowTree::RowId row : tree.Children(parent)) {
+    const qv::TreeRowRecord& record = *tree.Row(row);
+    std::cout << "depth=" << depth << " id=" << record.id << " image=" << record.imageIndex;
+    for (int code : codes) {
+      std::string cell = handler.RecordCellText(record, code);
+      for (char& c : cell) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+      }
+      std::cout << "\t" << cell;
+    }
+    std::cout << "\n";
+    PrintRows(tree, row, depth + 1, handler, codes);
+  }
+}
+
+int DeviceListCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const bool users = reader.TakeFlag("--users");
+  const bool descending = reader.TakeFlag("--desc");
+  std::string groupText, filterText, codesText, sortText, texts;
+  const bool group = reader.TakeOption("--group", groupText);
+  const bool filter = reader.TakeOption("--filter", filterText);
+  const bool codesGiven = reader.TakeOption("--codes", codesText);
+  const bool sortGiven = reader.TakeOption("--sort", sortText);
+  const bool textsGiven = reader.TakeOption("--texts", texts);
+  const std::string database = reader.Positional("DB");
+  reader.Done();
+  std::vector<int> codes = {0, 1, 2};
+  if (codesGiven) {
+    codes.clear();
+    for (const std::string& item : qv::ParseCommaText(codesText)) {
+      const long long code = qvdiag::ParseInteger(item, "column code");
+      if (code < 0 || code > 1000) throw qvdiag::UsageError{"column codes are 0 to 56: " + item};
+      codes.push_back(static_cast<int>(code));
+    }
+  }
+  std::uint32_t filterWord = 0xFFFFFFFFu;
+  if (filter) {
+    try {
+      std::size_t used = 0;
+      const unsigned long value = std::stoul(filterText, &used, 16);
+      if (used != filterText.size() || value > 0xFFFFFFFFul) throw std::invalid_argument(filterText);
+      filterWord = static_cast<std::uint32_t>(value);
+    } catch (const std::logic_error&) {
+      throw qvdiag::UsageError{"--filter takes a hexadecimal word: " + filterText};
+    }
+  }
+  qv::ListSort sort;
+  if (sortGiven) sort.code = static_cast<int>(qvdiag::ParseInteger(sortText, "--sort"));
+  sort.direction = descending ? qv::SortDirection::kDescending : qv::SortDirection::kAscending;
+
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("device-list", database, model)) return 1;
+  DatabaseAuditSource audits(database);
+  qv::ModelListSettings settings(&model);
+  settings.auditSource = &audits;
+  const int mode = group ? static_cast<int>(qvdiag::ParseInteger(groupText, "--group")) : qv::kGroupByDomain;
+  settings.deviceGrouping = settings.userGrouping = mode;
+  qv::VListViewHandler handler(nullptr, &settings);
+  if (textsGiven) {
+    const std::vector<std::string> parts = qv::ParseCommaText(texts);
+    if (!parts.empty()) handler.domainFilter = parts[0];
+    if (parts.size() > 1) handler.deviceFilter = parts[1];
+    if (parts.size() > 2) handler.userFilter = parts[2];
+  }
+  qv::RowTree tree;
+  handler.FillRecordList(tree, users ? model.FirstUser() : model.FirstDevice(), users ? 1 : 3, filterWord, sort);
+  int rows = 0, heads = 0;
+  for (qv::TreeRowTree::RowId row : tree.AllRows()) {
+    ++(tree.Row(row)->flags == qv::kRowGroupHead ? heads : rows);
+  }
+  std::cout << "rows=" << rows << " heads=" << heads << "\n";
+  PrintRows(tree, qv::TreeRowTree::kNoRow, 0, handler, codes);
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("device-list",
+               "DB [--users] [--group N] [--filter HEX] [--codes 0,2,42] [--sort CODE] [--desc] [--texts D,V,U]",
+               DeviceListCommand);
+QVDIAG_COMMAND("domain-statistics", "DB [--domain ID] [--summary]", DomainStatisticsCommand);
+QVDIAG_COMMAND("record-details", "DB NAME", RecordDetailsCommand);
+QVDIAG_COMMAND("match-devices", "DB FILTER [--any]", MatchDevicesCommand);
+QVDIAG_COMMAND("monitor-summary", "DB MONITOR (--device NAME | --domain ID)", MonitorSummaryCommand);
