@@ -29,6 +29,7 @@
 #include "common/base/object_id.h"
 #include "common/base/rich_text.h"
 #include "common/presentation/tree_rows.h"
+#include "platform/date_time.h"
 #include "console/lists/list_settings.h"
 
 namespace qv {
@@ -252,6 +253,8 @@ class VListViewHandler {
   EngineData* Model() const;
   std::string LoginText(const DynamicData& record) const;
   std::string LoggedOnUserText(const DynamicData& record) const;
+  void NodeStatusTextAt(const DynamicData& record, std::string* statusText, int* imageIndex, std::string* caption,
+                        DateTime now);
   DynamicData* CreateGroupHead(const DynamicData& first, const DomainWorkGroup& domain, int mode, int* imageIndex);
 
   TovaOrder* orderRecord_;
