@@ -26,6 +26,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "platform/data_folder.h"
+#include "tests/console/lists/snapshots/list_snapshots.h"
 
 namespace {
 
@@ -129,7 +130,11 @@ QPixmap InfoPage() {
 
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
-      {"info-page", InfoPage}, {"row-tree", RowTreeScenario}, {"window-menu", WindowMenu}};
+      {"info-page", InfoPage}, {"row-tree", RowTreeScenario}, {"window-menu", WindowMenu},
+      {"appearance", [] { return qv::test::AppearanceSnapshot(); }},
+      {"device-list-1000", qv::test::DeviceListSnapshot},
+      {"dashboard-texts", qv::test::DashboardTextsSnapshot},
+      {"target-tree", qv::test::TargetTreeSnapshot}};
   return scenarios;
 }
 
