@@ -130,7 +130,11 @@ QPixmap TargetTreeSnapshot() {
   model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 1, nullptr));
   for (int i = 0; i < 3; ++i) {
     auto node = Node(1, static_cast<std::uint32_t>(10 + i), "pc" + std::to_string(i), 1, true);
-    if (i != 2) node->flags |= kDdInheritMonitors;
+    if (i == 2) {
+      node->flags &= ~kDdInheritMonitors;
+    } else {
+      node->flags |= kDdInheritMonitors;
+    }
     model.AppendNode(std::move(node));
   }
   ModelListSettings settings(&model);
