@@ -193,6 +193,11 @@ std::string VListViewHandler::RecordCellText(const TreeRowRecord& row, int code)
   }
 }
 
+std::string VListViewHandler::CopyRecordCell(const TreeRowRecord* focused, int column, std::uint32_t columnTag) {
+  if (focused == nullptr || focused->record == nullptr || column < 0) return {};
+  return RecordCellText(*focused, static_cast<int>(columnTag & 0xFFFF));
+}
+
 RecordSortKey VListViewHandler::RecordKey(const TreeRowRecord& row, int code) {
   RecordSortKey key;
   const DynamicData* record = RecordOf(row);

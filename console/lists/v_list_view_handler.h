@@ -174,6 +174,11 @@ class VListViewHandler {
   // --- Device and user columns.
   // The cell text of a row for a column code (0-56).
   std::string RecordCellText(const TreeRowRecord& row, int code);
+  // The focused cell's text of a device or user list (the low 16 bits of
+  // the column's Tag are the code); empty without a focused row with a
+  // record or for column -1. The window puts a text that is not empty on
+  // the clipboard.
+  std::string CopyRecordCell(const TreeRowRecord* focused, int column, std::uint32_t columnTag);
   // The sort key of a row for a column code: one audit load at most.
   RecordSortKey RecordKey(const TreeRowRecord& row, int code);
   // Orders two keys of the code as the list sorts them.
