@@ -105,6 +105,7 @@ function(quorvantis_qt_pch)
 endfunction()
 
 function(quorvantis_use_qt target)
+  quorvantis_find_qt()
   quorvantis_qt_pch()
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE Qt6::Widgets)

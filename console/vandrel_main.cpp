@@ -16,6 +16,7 @@
 
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/qt/console_main_window.h"
+#include "console/framework/qt/leak_suppressions.h"
 
 namespace {
 

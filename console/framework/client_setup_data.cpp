@@ -158,6 +158,7 @@ std::vector<std::string> ClientSetupData::ValueNames() {
 ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions options) : options_(std::move(options)) {
   // 1-2: the model and the defaults (the fields' initialisers).
   model_ = std::make_unique<EngineData>();
+  model_->SetDefaults();
   // 3: the program folder.
   programFolder = FolderWithSlash(qv::ProgramFolder());
   // 4: the column choosers, master file beside the program, the user's
@@ -190,6 +191,7 @@ ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions optio
 ClientSetupData::~ClientSetupData() {
   if (choosers_) choosers_->SaveToFile(choiceFolder_);
   choosers_.reset();
+  ClearAuditCache();
   mount_.reset();
   services_.reset();
   model_.reset();

@@ -22,7 +22,9 @@
 // reports a current Windows's version word (0xA000), so the six old-system
 // flags stay false.
 //
-// It implements NewsSettings for the news and port-list reader.
+// It implements NewsSettings for the news and port-list reader and
+// AuditSource (with the console's one audit cache) for the presentation
+// code.
 //
 // Thread-safety: none; the user-interface thread only. The mount thread
 // gets its two settings by value and talks to the console through YDB_Sync.
@@ -42,6 +44,7 @@
 #include "common/base/rich_text.h"
 #include "common/connectors/news_settings.h"
 #include "common/mount/ydb_sync.h"
+#include "common/presentation/audit_source.h"
 #include "console/framework/field_chooser.h"
 #include "platform/date_time.h"
 
@@ -50,6 +53,7 @@ namespace qv {
 class EngineData;
 class ServiceInformation;
 class TovaOrder;
+class Audit_Information;
 struct DynamicData;
 
 // What a test or tool changes of the construction.
@@ -67,9 +71,12 @@ struct ClientSetupOptions {
   MountThreadOptions mount;
   // Where finished queued reads go; none: posted into the main record.
   FinishedReadPoster poster;
+  // Reads one stored record by locator (the block and audit reads); none:
+  // through the mount thread (YDB_Sync::ReadRecord).
+  std::function<int32_t(void* destination, uint64_t size, uint64_t locator)> readRecord;
 };
 
-class ClientSetupData : public NewsSettings {
+class ClientSetupData : public NewsSettings, public AuditSource {
  public:
   static constexpr uint8_t kDone = 1;
   static constexpr uint8_t kKeyNotOpened = 255;
@@ -119,11 +126,21 @@ class ClientSetupData : public NewsSettings {
   std::string MountStateText() const;
   int WriteInformationPage(RichTextSink& page);
   int EventCountTexts();
-  // The 128-byte head of the audit record at `locator`, read and checked:
-  // none when nothing is mounted, the read fails or the head's data length
-  // is beyond the read side's limit.
-  std::optional<std::array<uint8_t, 128>> ReadAuditHead(uint64_t locator);
+  // AuditSource: the audit at a locator, read through the mount thread with
+  // ReadAuditRecord's checks (a known length below the head or above the
+  // read side's 64 MiB reads nothing). Cached newest first up to
+  // "Max_AuditUnits" (0 or less: not cached); an audit dropped from the
+  // cache lives on while a caller holds it. Null when nothing is mounted or
+  // the record does not read.
+  std::shared_ptr<const Audit_Information> LoadAuditInformation(uint32_t locatorLow, uint32_t locatorHigh,
+                                                                 uint32_t knownLength) override;
+  void ClearAuditCache() { auditCache_.clear(); }
+  size_t AuditCacheSize() const { return auditCache_.size(); }
   uint64_t GetDeviceMAC(const DynamicData* device);
+  // The one-time summary fill of a database written before 0x30008 (run by
+  // IsMounted once per mount): device words from each audit head; then the
+  // mark is set, for any version.
+  void FillSummaries(uint32_t writtenVersion);
   // Appends the ids of the devices a user was seen on; the number appended.
   int ReadLinkedIds(const DynamicData& user, std::vector<uint32_t>& ids);
 
@@ -243,7 +260,7 @@ class ClientSetupData : public NewsSettings {
   std::function<void(int32_t& top, int32_t& left, int32_t& width, int32_t& height)> mainPlacement;
 
  private:
-  void FillSummariesOnce();
+  int32_t ReadBlock(void* destination, uint64_t size, uint64_t locator);
 
   ClientSetupOptions options_;
   std::unique_ptr<EngineData> model_;
@@ -252,6 +269,8 @@ class ClientSetupData : public NewsSettings {
   std::unique_ptr<YDB_Sync> mount_;
   std::filesystem::path choiceFolder_;
   std::array<std::string, kNewsLinkCount> newsLinks_;
+  // Newest first: (locator, audit).
+  std::vector<std::pair<uint64_t, std::shared_ptr<Audit_Information>>> auditCache_;
 };
 
 }  // namespace qv

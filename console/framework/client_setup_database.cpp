@@ -13,6 +13,7 @@
 #include "common/base/time_tag.h"
 #include "common/model/engine_data.h"
 #include "common/model/engine_data_events.h"
+#include "common/records/audit_information.h"
 #include "common/records/dynamic_data.h"
 #include "common/settings/file_connection_control.h"
 #include "common/settings/model_location.h"
@@ -22,7 +23,6 @@
 namespace qv {
 namespace {
 
-constexpr size_t kAuditHeadSize = 128;
 constexpr size_t kLinkBlockSize = 64;
 constexpr int kLinkIdsPerBlock = 14;
 // A chain of link blocks longer than this is damaged.
@@ -64,6 +64,7 @@ int ClientSetupData::MountDatabase(const std::string& path) {
 int ClientSetupData::UnmountDatabase() {
   mount_->Unmount();
   summariesFilled = false;
+  ClearAuditCache();
   model_ = std::make_unique<EngineData>();
   model_->SetDefaults();
   model_->senderName = workstationName;
@@ -96,8 +97,13 @@ bool ClientSetupData::IsInitialScan() const {
 bool ClientSetupData::IsRemoteMount() const { return mount_->Status().remoteServer; }
 
 bool ClientSetupData::IsMounted() {
-  FillSummariesOnce();
+  if (mount_->IsMounted() && !summariesFilled) FillSummaries(mount_->Status().writtenVersion);
   return mount_->IsMounted();
+}
+
+int32_t ClientSetupData::ReadBlock(void* destination, uint64_t size, uint64_t locator) {
+  if (options_.readRecord) return options_.readRecord(destination, size, locator);
+  return mount_->ReadRecord(destination, size, locator);
 }
 
 std::string ClientSetupData::ServerPath(const std::string& path) const {
@@ -240,37 +246,51 @@ int ClientSetupData::EventCountTexts() {
   return image;
 }
 
-std::optional<std::array<uint8_t, 128>> ClientSetupData::ReadAuditHead(uint64_t locator) {
-  if (locator == 0 || !mount_->IsMounted()) return std::nullopt;
-  std::array<uint8_t, kAuditHeadSize> head{};
-  if (mount_->ReadRecord(head.data(), head.size(), locator) <= 0) return std::nullopt;
-  // The head's data length must leave a record the read side can take.
-  const uint32_t dataLength = Read<uint32_t>(head.data(), 120);
-  if (static_cast<uint64_t>(dataLength) + kAuditHeadSize > kMaxQueuedReadBytes) return std::nullopt;
-  return head;
+std::shared_ptr<const Audit_Information> ClientSetupData::LoadAuditInformation(uint32_t locatorLow,
+                                                                                uint32_t locatorHigh,
+                                                                                uint32_t knownLength) {
+  const uint64_t locator = (static_cast<uint64_t>(locatorHigh) << 32) | locatorLow;
+  if (locator == 0) return nullptr;
+  for (const auto& [cached, audit] : auditCache_) {
+    if (cached == locator) return audit;
+  }
+  // A known length that cannot hold the head, or that no record reaches,
+  // reads nothing (it would read past the head or ask for any size).
+  if (knownLength != 0 && (knownLength < kAuditHeadSize || knownLength > kAuditRecordLimit)) return nullptr;
+  StoredRecordReader reader;
+  reader.read = [this](void* destination, uint64_t size, uint64_t at) { return ReadBlock(destination, size, at); };
+  auto read = ReadAuditRecord(reader, locator, knownLength);
+  if (!read) return nullptr;
+  std::shared_ptr<Audit_Information> audit(std::move(read.Value()));
+  if (maxAuditUnits <= 0) return audit;  // the caller is its only owner
+  auditCache_.insert(auditCache_.begin(), {locator, audit});
+  // Dropping from the cache only lets go of the cache's share.
+  while (auditCache_.size() > static_cast<size_t>(maxAuditUnits)) auditCache_.pop_back();
+  return audit;
 }
 
-void ClientSetupData::FillSummariesOnce() {
-  if (!mount_->IsMounted() || summariesFilled) return;
-  if (mount_->Status().writtenVersion < YDB_Status::kCurrentVersion) {
+void ClientSetupData::FillSummaries(uint32_t writtenVersion) {
+  if (summariesFilled) return;
+  if (writtenVersion < YDB_Status::kCurrentVersion) {
     size_t devices = model_->DeviceCount();
     for (DynamicData* device = model_->NextNode(nullptr); device != nullptr && devices > 0;
          device = model_->NextNode(device), --devices) {
       if (device->auditLocator == 0) continue;
-      const auto head = ReadAuditHead(device->auditLocator);
-      if (!head) continue;  // a device whose audit cannot be read keeps its words
-      const uint8_t* h = head->data();
-      device->plus.diskCount = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(h[20])));
-      const uint32_t total = Read<uint32_t>(h, 60);
-      const uint32_t free = Read<uint32_t>(h, 64);
+      const auto audit = LoadAuditInformation(static_cast<uint32_t>(device->auditLocator),
+                                              static_cast<uint32_t>(device->auditLocator >> 32), 0);
+      if (!audit) continue;  // a device whose audit cannot be read keeps its words
+      const AuditHead& h = audit->head;
+      device->plus.diskCount = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(h.diskDrives)));
+      const uint32_t total = h.diskSizeMB;
+      const uint32_t free = h.diskFreeMB;
       device->plus.diskTotalGb = static_cast<uint16_t>(total >> 10);
-      device->processorMhz = Read<uint16_t>(h, 56);
+      device->processorMhz = h.clockMHz;
       if (total != 0 && free != 0) {
         // A free figure above the total would wrap: none used.
         device->diskInUseGb = total >= free ? static_cast<uint16_t>((total - free) >> 10) : 0;
       }
       const uint32_t memory = device->plus.identity.memoryMb;
-      const int16_t available = Read<int16_t>(h, 28);
+      const auto available = static_cast<int16_t>(h.freeMemoryMB);
       if (memory != 0 && available != 0) {
         const int64_t used = static_cast<int64_t>(memory) - available;
         device->memoryInUseMb = used > 0 ? static_cast<uint32_t>(used) : 0;
@@ -292,15 +312,13 @@ uint64_t ClientSetupData::GetDeviceMAC(const DynamicData* device) {
       if (id.IsMacAddress()) return id.Value();
     }
     std::array<uint8_t, kLinkBlockSize> bytes{};
-    if (!mount_->IsMounted() || mount_->ReadRecord(bytes.data(), bytes.size(), block.trackingLocator) <= 0) break;
+    if (ReadBlock(bytes.data(), bytes.size(), block.trackingLocator) <= 0) break;
     std::memcpy(&block, bytes.data(), sizeof block);
   }
-  const auto head = ReadAuditHead(device->auditLocator);
-  if (!head) return 0;
-  ObjectId id;
-  std::memcpy(&id, head->data() + 40, sizeof id);
-  id.Normalize();
-  return id.IsMacAddress() ? id.Value() : 0;
+  const auto audit = LoadAuditInformation(static_cast<uint32_t>(device->auditLocator),
+                                          static_cast<uint32_t>(device->auditLocator >> 32), 0);
+  if (!audit) return 0;
+  return audit->head.objectId.IsMacAddress() ? audit->head.objectId.Value() : 0;
 }
 
 int ClientSetupData::ReadLinkedIds(const DynamicData& user, std::vector<uint32_t>& ids) {
@@ -318,7 +336,7 @@ int ClientSetupData::ReadLinkedIds(const DynamicData& user, std::vector<uint32_t
     const uint64_t next = Read<uint64_t>(block.data(), 0);
     // A chain that comes back to a block it passed is damaged: stop there.
     if (next == 0 || !seen.insert(next).second) break;
-    if (!mount_->IsMounted() || mount_->ReadRecord(block.data(), block.size(), next) <= 0) break;
+    if (ReadBlock(block.data(), block.size(), next) <= 0) break;
   }
   return appended;
 }

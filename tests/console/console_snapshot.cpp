@@ -22,6 +22,7 @@
 
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_main_window.h"
+#include "console/framework/qt/leak_suppressions.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"

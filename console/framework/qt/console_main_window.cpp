@@ -7,7 +7,8 @@
 
 namespace qv {
 
-ConsoleMainWindow::ConsoleMainWindow(ClientSetupOptions options, QWidget* parent) : QMainWindow(parent) {
+ConsoleMainWindow::ConsoleMainWindow(ClientSetupOptions options, ConsoleServices* services, QWidget* parent)
+    : QMainWindow(parent), services_(services) {
   setWindowTitle(QStringLiteral("Quorvantis Server Monitoring"));
   windowMenu_ = menuBar()->addMenu(QStringLiteral("Window"));
   windowMenuAdapter_ = std::make_unique<QtWindowMenu>(*windowMenu_, [this](int32_t instance) {
@@ -42,7 +43,9 @@ void ConsoleMainWindow::RunGroupZero(const TovaOrderItem& order) {
       core_->Refresh();
       return;
     case kOpenWebAddress:
-      if (const std::string* address = order.Payload<std::string>()) services_.shell.Open(*address);
+      if (const std::string* address = order.Payload<std::string>()) {
+        if (Services().shell) Services().shell->Open(*address);
+      }
       return;
     default:
       break;

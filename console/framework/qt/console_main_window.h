@@ -39,12 +39,15 @@ class ConsoleMainWindow : public QMainWindow {
   static constexpr int kTickMs = 50;
   static constexpr int32_t kOpenWebAddress = 80;
 
-  explicit ConsoleMainWindow(ClientSetupOptions options = {}, QWidget* parent = nullptr);
+  // `services` replaces the Qt desktop services (tests hand in recording
+  // ones); it must outlive the window.
+  explicit ConsoleMainWindow(ClientSetupOptions options = {}, ConsoleServices* services = nullptr,
+                             QWidget* parent = nullptr);
   ~ConsoleMainWindow() override;
 
   TovaCore& Core() { return *core_; }
   ClientSetupData& Settings() { return *settings_; }
-  ConsoleServices& Services() { return services_.Bundle(); }
+  ConsoleServices& Services() { return services_ ? *services_ : qtServices_.Bundle(); }
   QMenu& WindowMenuItem() { return *windowMenu_; }
   QTimer& OrderTimer() { return timer_; }
   // One tick of the order timer.
@@ -61,7 +64,8 @@ class ConsoleMainWindow : public QMainWindow {
  private:
   void RunGroupZero(const TovaOrderItem& order);
 
-  QtConsoleServices services_;
+  QtConsoleServices qtServices_;
+  ConsoleServices* services_ = nullptr;
   QMenu* windowMenu_ = nullptr;
   std::unique_ptr<QtWindowMenu> windowMenuAdapter_;
   std::unique_ptr<TovaCore> core_;

@@ -88,6 +88,8 @@ QVariant RowTreeModel::data(const QModelIndex& index, int role) const {
           return Qt::Unchecked;
       }
     }
+    case kCheckTypeRole:
+      return static_cast<int>(tree_.CheckType(row));
     case kRowHeightRole: {
       if (height_) return height_(row);
       static const ListAppearance appearance;

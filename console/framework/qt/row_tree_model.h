@@ -38,6 +38,9 @@ class RowTreeModel : public QAbstractItemModel, private RowTreeObserver {
   using HeightFunction = std::function<int(RowId row)>;
   // The role under which the view asks a row's height in pixels.
   static constexpr int kRowHeightRole = Qt::UserRole + 1;
+  // The row's RowCheckType as an int (column 0), so the view draws radio
+  // rows as radio buttons.
+  static constexpr int kCheckTypeRole = Qt::UserRole + 2;
 
   explicit RowTreeModel(RowTree& tree, QObject* parent = nullptr);
   ~RowTreeModel() override;

@@ -1,6 +1,8 @@
 #include "console/framework/qt/row_tree_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
@@ -16,6 +18,26 @@ class RowHeightDelegate : public QStyledItemDelegate {
     const QVariant height = index.data(RowTreeModel::kRowHeightRole);
     if (height.isValid()) size.setHeight(height.toInt());
     return size;
+  }
+  // Radio rows: the item as usual, then a radio button over its check box.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() != 0 ||
+        index.data(RowTreeModel::kCheckTypeRole).toInt() != static_cast<int>(RowCheckType::kRadio)) {
+      return;
+    }
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+    const bool selected = item.state & QStyle::State_Selected;
+    painter->fillRect(box, selected ? item.palette.brush(QPalette::Highlight) : item.palette.brush(QPalette::Base));
+    QStyleOptionButton radio;
+    radio.rect = box;
+    radio.palette = item.palette;
+    radio.state = QStyle::State_Enabled | (item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, widget);
   }
 };
 

@@ -93,6 +93,7 @@ TEST(RowTreeModelTest, RolesComeFromTheRecordAndTheCallbacks) {
   const QModelIndex childIndex = f.model.index(0, 0, topIndex);
   EXPECT_EQ(childIndex.data(RowTreeModel::kRowHeightRole).toInt(), 36);  // 18 a line
   EXPECT_EQ(childIndex.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(childIndex.data(RowTreeModel::kCheckTypeRole).toInt(), static_cast<int>(RowCheckType::kTriState));
   EXPECT_TRUE(f.model.flags(childIndex) & Qt::ItemIsUserCheckable);
   EXPECT_FALSE(f.model.flags(topIndex) & Qt::ItemIsUserCheckable);
   EXPECT_TRUE(f.model.setData(childIndex, Qt::Checked, Qt::CheckStateRole));

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "common/records/audit_information.h"
+#include "common/records/monitor_object.h"
+#include "console/framework/client_setup_data.h"
+#include "platform/machine_name.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/recording_rich_text.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DatabaseFrontTest : public ::testing::Test {
+ protected:
+  DatabaseFrontTest() {
+    std::ofstream(folder.Path() / "machine-id") << "front-test\n";
+    options.machineIdFile = folder.Path() / "machine-id";
+    options.masterFolder = folder.Path();
+    options.choiceFolder = folder.Path();
+    options.servicePolling = false;
+  }
+  std::string Db() const { return (home.Path() / "net.ydb").string(); }
+  static test::DatabaseBuilder Devices(int count) {
+    test::DatabaseBuilder b;
+    for (int i = 0; i < count; ++i) b.AddNode(test::MakeNode(static_cast<uint32_t>(i + 1), "pc", 1, 0xFFFF));
+    b.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;  // every console may commit
+    return b;
+  }
+  bool MountAndWait(ClientSetupData& settings) {
+    settings.MountDatabase(Db());
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      settings.Poll(false);
+      if (!settings.Mount().IsMountPending()) return settings.IsMounted();
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  void WriteConsoleValue(const std::string& name, int32_t value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro", true));
+    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
+  }
+
+  test::TempHome home;
+  test::TempFolder folder;
+  ClientSetupOptions options;
+};
+
+TEST_F(DatabaseFrontTest, PendingCommitsFollowTheAutoCommitSettingOfThisStart) {
+  ASSERT_EQ(Devices(2).Write(Db()), 1);
+  MonitorObject monitor;
+  monitor.Image().id = 9;
+  monitor.Image().kind = 4;
+  monitor.Image().revision = 1;
+  monitor.SetName("from another console");
+  const auto record = BuildCommitRecord("Monitor", "console2", monitor.ToBytes());
+  ASSERT_EQ(AppendToCommitFile((home.Path() / "net_commit.bdat").string(), record).code, kCommitAppended);
+
+  WriteConsoleValue("AutoCommit", 0);
+  {
+    ClientSetupData settings(nullptr, options);
+    ASSERT_TRUE(MountAndWait(settings));
+    EXPECT_EQ(settings.ModelRef().FindMonitor(9, false, false, true), nullptr);
+    settings.Shutdown(true);
+  }
+  WriteConsoleValue("AutoCommit", 1);
+  ClientSetupData settings(nullptr, options);
+  ASSERT_TRUE(MountAndWait(settings));
+  EXPECT_NE(settings.ModelRef().FindMonitor(9, false, false, true), nullptr);
+  settings.Shutdown(true);
+}
+
+TEST_F(DatabaseFrontTest, CommitsCarryTheLowerCasedHostAndAReadOnlyMountRefusesThem) {
+  ASSERT_EQ(Devices(1).Write(Db()), 1);
+  {
+    ClientSetupData settings(nullptr, options);
+    EXPECT_EQ(settings.workstationName, LocalMachineName());
+    ASSERT_TRUE(MountAndWait(settings));
+    const uint8_t payload[4] = {1, 2, 3, 4};
+    EXPECT_GT(settings.Commit("Merge", payload, sizeof payload), 0);
+    settings.Shutdown(true);
+  }
+  std::ifstream in(home.Path() / "net_commit.bdat", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 48u);
+  const std::string sender(bytes.data() + 16, strnlen(bytes.data() + 16, 32));
+  EXPECT_EQ(sender, LocalMachineName());
+
+  // A database of another generation mounts read-only.
+  std::filesystem::remove(home.Path() / "net_commit.bdat");
+  std::filesystem::remove(Db());
+  test::DatabaseBuilder other = Devices(1);
+  other.UseGeneration(2);
+  ASSERT_EQ(other.Write(Db()), 1);
+  ClientSetupData settings(nullptr, options);
+  ASSERT_TRUE(MountAndWait(settings));
+  const uint8_t payload[4] = {1, 2, 3, 4};
+  EXPECT_EQ(settings.Commit("Merge", payload, sizeof payload), -1);
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "net_commit.bdat"));
+  EXPECT_TRUE(settings.IsChangeDenied());
+  settings.Shutdown(true);
+}
+
+// The lines of a page: text, size, bold, italic, bullet.
+std::vector<std::string> PageLines(const test::RecordingRichTextSink& page) {
+  std::vector<std::string> lines;
+  for (const auto& line : page.Lines()) {
+    lines.push_back(line.text + "|" + std::to_string(line.pointSize) + (line.style.bold ? "b" : "") +
+                    (line.style.italic ? "i" : "") + (line.bullet ? "*" : ""));
+  }
+  return lines;
+}
+
+TEST_F(DatabaseFrontTest, TheInformationPage) {
+  ClientSetupData settings(nullptr, options);
+  test::RecordingRichTextSink page;
+  EXPECT_EQ(settings.WriteInformationPage(page), 1);
+  EXPECT_EQ(settings.MountStateText(), "Not mounted");
+  EXPECT_EQ(PageLines(page),
+            (std::vector<std::string>{"Not mounted|12b",
+                                      "\n\nTo mount a database, select Mount -> Open, and select the database that "
+                                      "you wish to connect to.\n|8",
+                                      "|8", "|8"}));
+  EXPECT_EQ(settings.EventCountTexts(), 15);
+
+  ASSERT_EQ(Devices(1).Write(Db()), 1);
+  ASSERT_TRUE(MountAndWait(settings));
+  settings.WriteInformationPage(page);
+  const auto lines = PageLines(page);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Mounted|12b");
+  // No service settings for this database: offline, read only, and said so;
+  // the first line after the indent carries the bullet.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Offline database|8*"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Read only|8"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Registry information not loaded|8"), lines.end());
+  EXPECT_EQ(page.Lines()[2].leftIndent, 10);
+  EXPECT_EQ(page.Lines().back().leftIndent, 0);
+  EXPECT_TRUE(settings.IsChangeDenied());
+  EXPECT_EQ(settings.EventCountTexts(), 0);
+  settings.Shutdown(true);
+}
+
+// Stored blocks held in memory by locator, read as the mount thread would.
+struct Blocks {
+  std::map<uint64_t, std::vector<uint8_t>> records;
+  int reads = 0;
+  std::function<int32_t(void*, uint64_t, uint64_t)> Reader() {
+    return [this](void* destination, uint64_t size, uint64_t locator) -> int32_t {
+      ++reads;
+      auto found = records.find(locator);
+      if (found == records.end()) return -42;
+      std::memcpy(destination, found->second.data(), std::min<uint64_t>(size, found->second.size()));
+      return 1;
+    };
+  }
+  static std::vector<uint8_t> LinkBlock(uint64_t next, const std::vector<uint32_t>& ids) {
+    std::vector<uint8_t> block(64, 0);
+    std::memcpy(block.data(), &next, 8);
+    std::memcpy(block.data() + 8, ids.data(), 4 * ids.size());
+    return block;
+  }
+};
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t count) {
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; i < count; ++i) ids.push_back(first + i);
+  return ids;
+}
+
+TEST_F(DatabaseFrontTest, LinkedIdsFollowTheChainAndStopAtALoop) {
+  Blocks blocks;
+  options.readRecord = blocks.Reader();
+  ClientSetupData settings(nullptr, options);
+  DynamicData user(static_cast<uint8_t>(0));
+  const auto first = Blocks::LinkBlock(0x1000, Range(1, 14));
+  std::memcpy(&user.plus, first.data(), 64);
+  blocks.records[0x1000] = Blocks::LinkBlock(0x2000, Range(15, 14));
+  blocks.records[0x2000] = Blocks::LinkBlock(0, Range(29, 2));
+  std::vector<uint32_t> ids{77};
+  EXPECT_EQ(settings.ReadLinkedIds(user, ids), 30);
+  ASSERT_EQ(ids.size(), 31u);
+  EXPECT_EQ(ids[1], 1u);
+  EXPECT_EQ(ids.back(), 30u);
+
+  // A chain that points back at a block it passed ends there.
+  blocks.records[0x2000] = Blocks::LinkBlock(0x1000, Range(29, 2));
+  blocks.reads = 0;
+  ids.clear();
+  EXPECT_EQ(settings.ReadLinkedIds(user, ids), 30);
+  EXPECT_EQ(blocks.reads, 2);
+  settings.Shutdown(true);
+}
+
+std::vector<uint8_t> AuditRecord(const ObjectId& id, uint32_t diskMB, uint32_t freeMB, int16_t freeMemory) {
+  Audit_Information audit;
+  audit.head.objectId = id;
+  audit.head.diskDrives = 3;
+  audit.head.clockMHz = 2400;
+  audit.head.diskSizeMB = diskMB;
+  audit.head.diskFreeMB = freeMB;
+  audit.head.freeMemoryMB = static_cast<uint16_t>(freeMemory);
+  audit.BuildAuditBlock(0x0003);
+  return audit.StoredRecord();
+}
+
+TEST_F(DatabaseFrontTest, MacAddressFromAMatchingOlderIdentityBlockElseFromTheAudit) {
+  Blocks blocks;
+  options.readRecord = blocks.Reader();
+  ClientSetupData settings(nullptr, options);
+  DynamicData device(static_cast<uint8_t>(1));
+  device.plus.identity.ipv4 = 0x0A000005;
+  device.plus.identity.objectId = ObjectId{5, 0x10000};  // a plain number, no MAC
+  device.auditLocator = 0x9000;
+  blocks.records[0x9000] = AuditRecord(ObjectId{0x33445566, 0x1122}, 0, 0, 0);
+
+  // No older identity block: straight to the audit record.
+  EXPECT_EQ(settings.GetDeviceMAC(&device), 0x112233445566ull);
+
+  // An older block with the same addresses and a MAC address answers first
+  // (a block is looked at only while it names a next one).
+  DynamicDataPlus older = device.plus;
+  older.trackingLocator = 0x5000;  // not stored: the walk ends after it
+  older.identity.objectId = ObjectId{0xAABBCCDD, 0xEEFF};
+  blocks.records[0x4000] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&older),
+                                                reinterpret_cast<uint8_t*>(&older) + 64);
+  device.plus.trackingLocator = 0x4000;
+  settings.ClearAuditCache();
+  EXPECT_EQ(settings.GetDeviceMAC(&device), 0xEEFFAABBCCDDull);
+  // One with other addresses does not count.
+  older.identity.ipv4 = 0x0A000006;
+  std::memcpy(blocks.records[0x4000].data(), &older, 64);
+  EXPECT_EQ(settings.GetDeviceMAC(&device), 0x112233445566ull);
+  EXPECT_EQ(settings.GetDeviceMAC(nullptr), 0u);
+  settings.Shutdown(true);
+}
+
+TEST_F(DatabaseFrontTest, TheAuditCacheKeepsWhatCallersHoldAndRefusesImpossibleLengths) {
+  Blocks blocks;
+  options.readRecord = blocks.Reader();
+  WriteConsoleValue("Max_AuditUnits", 1);
+  ClientSetupData settings(nullptr, options);
+  ASSERT_EQ(settings.maxAuditUnits, 1);
+  blocks.records[0x100] = AuditRecord(ObjectId{1, 0}, 0, 0, 0);
+  blocks.records[0x200] = AuditRecord(ObjectId{2, 0}, 0, 0, 0);
+  const auto first = settings.LoadAuditInformation(0x100, 0, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(settings.LoadAuditInformation(0x100, 0, 0), first);  // from the cache
+  const auto second = settings.LoadAuditInformation(0x200, 0, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(settings.AuditCacheSize(), 1u);
+  EXPECT_EQ(first->head.objectId.low, 1u);  // dropped from the cache, still alive for its holder
+  EXPECT_NE(settings.LoadAuditInformation(0x100, 0, 0), first);  // read again
+
+  const uint32_t size = static_cast<uint32_t>(blocks.records[0x200].size());
+  settings.ClearAuditCache();
+  blocks.reads = 0;
+  EXPECT_EQ(settings.LoadAuditInformation(0x200, 0, 100), nullptr);       // below the head
+  EXPECT_EQ(settings.LoadAuditInformation(0x200, 0, 65u << 20), nullptr);  // above any record
+  EXPECT_EQ(blocks.reads, 0);
+  EXPECT_NE(settings.LoadAuditInformation(0x200, 0, size), nullptr);
+  EXPECT_EQ(settings.LoadAuditInformation(0, 0, 0), nullptr);
+  EXPECT_EQ(settings.LoadAuditInformation(0x300, 0, 0), nullptr);  // no such record
+
+  settings.maxAuditUnits = 0;
+  settings.ClearAuditCache();
+  const auto uncached = settings.LoadAuditInformation(0x100, 0, 0);
+  ASSERT_NE(uncached, nullptr);
+  EXPECT_EQ(settings.AuditCacheSize(), 0u);
+  EXPECT_EQ(uncached.use_count(), 1);  // the caller owns it
+  settings.Shutdown(true);
+}
+
+TEST_F(DatabaseFrontTest, TheSummaryFillRunsOnceForOlderDatabasesAndNeverWraps) {
+  Blocks blocks;
+  options.readRecord = blocks.Reader();
+  ClientSetupData settings(nullptr, options);
+  auto add = [&](uint64_t locator, uint32_t memory) {
+    auto node = std::make_unique<DynamicData>(static_cast<uint8_t>(1));
+    node->recordId = node->basic.recordId = static_cast<uint32_t>(locator);
+    node->auditLocator = locator;
+    node->plus.identity.memoryMb = memory;
+    node->diskInUseGb = 77;
+    node->memoryInUseMb = 77;
+    return settings.ModelRef().AppendDevice(std::move(node));
+  };
+  DynamicData* normal = add(0x100, 4096);
+  DynamicData* odd = add(0x200, 512);
+  DynamicData* unread = add(0x300, 100);
+  blocks.records[0x100] = AuditRecord(ObjectId{1, 0}, 300 * 1024, 100 * 1024, 1024);
+  blocks.records[0x200] = AuditRecord(ObjectId{2, 0}, 100 * 1024, 200 * 1024, 1024);  // free above size
+
+  settings.FillSummaries(0x30008);  // current: nothing touched, the mark set
+  EXPECT_TRUE(settings.summariesFilled);
+  EXPECT_EQ(normal->diskInUseGb, 77);
+  settings.summariesFilled = false;
+  settings.FillSummaries(0x30007);
+  EXPECT_EQ(normal->plus.diskTotalGb, 300);
+  EXPECT_EQ(normal->diskInUseGb, 200);
+  EXPECT_EQ(normal->memoryInUseMb, 3072u);
+  EXPECT_EQ(normal->processorMhz, 2400);
+  EXPECT_EQ(normal->plus.diskCount, 3);
+  EXPECT_EQ(odd->diskInUseGb, 0);    // not a wrapped 65,000-odd
+  EXPECT_EQ(odd->memoryInUseMb, 0u);  // 512 - 1024 below 0
+  EXPECT_EQ(unread->diskInUseGb, 77);  // its audit does not read: kept
+  const int reads = blocks.reads;
+  settings.FillSummaries(0x30007);  // once per mount
+  EXPECT_EQ(blocks.reads, reads);
+  settings.Shutdown(true);
+}
+
+}  // namespace
+}  // namespace qv
