@@ -468,6 +468,9 @@ class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
   bool DeadlinePassed() const;
   bool IsStatusAlert() const;
   int ImageIndex(bool plain) const;
+  // The same against a given "now" (the local date-time), for callers that
+  // compute many images at one moment.
+  int ImageIndexAt(bool plain, DateTime now) const;
   int StatusImageIndex() const;
   // Own monitor ids, plus the domain's ids that name a monitor of the chain
   // applying to this record's type when the record inherits them.

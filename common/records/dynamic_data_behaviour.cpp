@@ -275,8 +275,10 @@ bool DynamicData::DeadlinePassedAt(DateTime now) const {
   return taskDeadline.IsSet() && taskDeadline.Decode().Value() < now.Value();
 }
 
-int DynamicData::ImageIndex(bool plain) const {
-  if (!plain && IsObsolete()) return 17;
+int DynamicData::ImageIndex(bool plain) const { return ImageIndexAt(plain, DateTime::Now()); }
+
+int DynamicData::ImageIndexAt(bool plain, DateTime now) const {
+  if (!plain && IsObsoleteAt(now)) return 17;
   const bool domainUser = (flags & kDdUserInDirectory) != 0;
   if (plain) return DeviceTypeImageIndex(basic.deviceType, false, false, domainUser, false);
   return DeviceTypeImageIndex(basic.deviceType, !IsOnline(), basic.openEvents != 0, domainUser, IsStatusAlert());

@@ -17,8 +17,8 @@ bool ClientListSettings::ShowDashboardDetails() const { return setup_.showDashbo
 int ClientListSettings::GroupingMode(bool users) const { return users ? setup_.groupingUser : setup_.groupingDevice; }
 
 std::optional<RecordAuditFacts> ClientListSettings::AuditFacts(const DynamicData& record, bool knownLength) {
-  if (audits_ == nullptr) return std::nullopt;
-  return LoadRecordAuditFacts(*audits_, record, knownLength);
+  AuditSource& source = audits_ != nullptr ? *audits_ : static_cast<AuditSource&>(setup_);
+  return LoadRecordAuditFacts(source, record, knownLength);
 }
 
 std::vector<std::uint32_t> ClientListSettings::ReadLinkedIds(const DynamicData& user) {

@@ -2,7 +2,7 @@
 // its settings object: the mounted model, "HighlightServers",
 // "ShowDashboardDetails", the grouping of each list, the column choosers,
 // the linked devices and MAC addresses of the database front, and the
-// stored audits through the console's audit source.
+// stored audits through the console's audit cache.
 //
 // Neither the settings object nor the audit source is owned. User-interface
 // thread only.
@@ -17,8 +17,10 @@ class ClientSetupData;
 
 class ClientListSettings : public ListSettings {
  public:
-  // audits may be null: then no device has an audit.
-  ClientListSettings(ClientSetupData& setup, AuditSource* audits) : setup_(setup), audits_(audits) {}
+  // Audits come from `audits`, or, when it is null, from the settings
+  // object's own audit cache.
+  explicit ClientListSettings(ClientSetupData& setup, AuditSource* audits = nullptr)
+      : setup_(setup), audits_(audits) {}
 
   EngineData* Model() override;
   std::string CurrencyText() const override;

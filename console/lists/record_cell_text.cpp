@@ -6,6 +6,7 @@
 #include "common/base/audit_texts.h"
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
+#include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -192,6 +193,11 @@ std::string VListViewHandler::RecordCellText(const TreeRowRecord& row, int code)
   }
 }
 
+std::string VListViewHandler::CopyRecordCell(const TreeRowRecord* focused, int column, std::uint32_t columnTag) {
+  if (focused == nullptr || focused->record == nullptr || column < 0) return {};
+  return RecordCellText(*focused, static_cast<int>(columnTag & 0xFFFF));
+}
+
 RecordSortKey VListViewHandler::RecordKey(const TreeRowRecord& row, int code) {
   RecordSortKey key;
   const DynamicData* record = RecordOf(row);
@@ -210,9 +216,11 @@ RecordSortKey VListViewHandler::RecordKey(const TreeRowRecord& row, int code) {
     key.numeric = true;
     key.number = value;
   };
-  const auto text = [&key](std::string value) {
+  // Texts are folded once here, so that comparing two keys is a plain
+  // comparison of their bytes.
+  const auto text = [&key](const std::string& value) {
     key.numeric = false;
-    key.text = std::move(value);
+    key.text = TextTools::ToLowerAscii(value);
   };
   switch (code) {
     case 0: text(r.Name()); break;
@@ -319,7 +327,7 @@ int VListViewHandler::CompareRecordKeys(const RecordSortKey& a, const RecordSort
     if (a.audit != b.audit) return ThreeWay(a.audit, b.audit);
     if (a.audit == 0) return 0;
   }
-  int result = a.numeric || b.numeric ? ThreeWay(a.number, b.number) : CompareTextIgnoringCase(a.text, b.text);
+  int result = a.numeric || b.numeric ? ThreeWay(a.number, b.number) : ThreeWay(a.text.compare(b.text), 0);
   if (a.numeric != b.numeric) result = a.numeric ? -1 : 1;
   const bool heads = a.head && b.head;
   // Group heads keep ascending names whatever the direction, and descending
@@ -336,7 +344,12 @@ int VListViewHandler::CompareRecords(const TreeRowRecord& a, const TreeRowRecord
 
 void VListViewHandler::NodeStatusText(const DynamicData& record, std::string* statusText, int* imageIndex,
                                       std::string* caption) {
-  if (imageIndex != nullptr) *imageIndex = record.ImageIndex(false);
+  NodeStatusTextAt(record, statusText, imageIndex, caption, DateTime::Now());
+}
+
+void VListViewHandler::NodeStatusTextAt(const DynamicData& record, std::string* statusText, int* imageIndex,
+                                        std::string* caption, DateTime now) {
+  if (imageIndex != nullptr) *imageIndex = record.ImageIndexAt(false, now);
   EngineData* model = Model();
   const DynamicData* user = nullptr;
   if (record.basic.loggedOnUserId != 0) {
@@ -364,7 +377,7 @@ void VListViewHandler::NodeStatusText(const DynamicData& record, std::string* st
     if ((record.basic.serverTypes & kVirtualServerRoles) != 0) text += "Virtual server. ";
     if ((record.basic.serverTypes & kControllerRoles) != 0) text += "Domain controller. ";
   } else {
-    text = record.IsObsolete() ? "Obsolete. " : "Offline. ";
+    text = record.IsObsoleteAt(now) ? "Obsolete. " : "Offline. ";
   }
   if ((record.flags & (kDdIgnore | kDdDeleted)) != 0) text += "Ignored. ";
   if (record.taskDeadline.IsSet()) text += "Deadline (" + record.taskDeadline.DateText("") + ")";

@@ -50,6 +50,8 @@ const DomainWorkGroup* VListViewHandler::FillContext::Domain(const DynamicData& 
 VListViewHandler::FillContext VListViewHandler::MakeFillContext() const {
   FillContext context;
   context.model = Model();
+  context.now = DateTime::Now();
+  for (int type = 0; type < 128; ++type) context.namedType[static_cast<std::size_t>(type)] = !DeviceTypeName(type).empty();
   if (context.model != nullptr) {
     // The first live domain of an id, as FindDomain answers.
     for (DomainWorkGroup* d = context.model->FirstDomain(); d != nullptr; d = d->Next()) {
@@ -65,14 +67,14 @@ VListViewHandler::FillContext VListViewHandler::MakeFillContext() const {
 bool VListViewHandler::RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord,
                                    const FillContext& context) {
   const int type = record.basic.deviceType;
-  if (type < 99 && !DeviceTypeName(type).empty()) {
+  if (type < 99 && context.namedType[static_cast<std::size_t>(type)]) {
     if ((filterWord & (1u << (type % 32))) == 0) return false;
     if (((type >= 1 && type <= 9) || (type >= 20 && type <= 28)) && (kindMask & kKindComputers) == 0) return false;
     if (type >= 10 && type <= 19 && (kindMask & kKindNetworkDevices) == 0) return false;
   }
   if (record.IsDeleted()) return false;  // the hidden mark
   if ((filterWord & (record.IsOnline() ? kShowOnline : kShowOffline)) == 0) return false;
-  if (record.IsObsolete() && (filterWord & kShowObsolete) == 0) return false;
+  if ((filterWord & kShowObsolete) == 0 && record.IsObsoleteAt(context.now)) return false;
   if (record.IsUser()) {
     const bool directory = (record.flags & kDdUserInDirectory) != 0;
     if ((filterWord & (directory ? kShowDirectoryUsers : kShowLocalUsers)) == 0) return false;
@@ -210,21 +212,27 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
     }
     std::string status;
     int image = 0;
-    std::string caption;
     if (row == TreeRowTree::kNoRow) {
       TreeRowRecord added;
       added.id = static_cast<std::int32_t>(record->recordId);
       added.record = record;
       added.flags = kRowRefreshed;
-      NodeStatusText(*record, &added.secondText, &image, &added.caption);
+      NodeStatusTextAt(*record, &added.secondText, &image, &added.caption, context.now);
       added.imageIndex = static_cast<std::int16_t>(image);
       row = tree.AppendRow(parent, added);
     } else {
+      // The view hears of a row only when its status, image or caption
+      // changed.
       TreeRowRecord* existing = tree.MutableRow(row);
       existing->flags = kRowRefreshed;
-      NodeStatusText(*record, &existing->secondText, &image, &existing->caption);
-      existing->imageIndex = static_cast<std::int16_t>(image);
-      tree.RowChanged(row);
+      std::string caption = existing->caption;
+      NodeStatusTextAt(*record, &status, &image, &caption, context.now);
+      if (status != existing->secondText || image != existing->imageIndex || caption != existing->caption) {
+        existing->secondText = std::move(status);
+        existing->caption = std::move(caption);
+        existing->imageIndex = static_cast<std::int16_t>(image);
+        tree.RowChanged(row);
+      }
     }
     if (createdHead) tree.FullExpand(parent);
   }
@@ -247,13 +255,18 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
 }
 
 void VListViewHandler::SortRecordRows(RowTree& tree, const ListSort& sort) {
-  // One key per row, then a stable sort of every sibling list.
-  std::unordered_map<RowId, RecordSortKey> keys;
-  for (RowId row : tree.AllRows()) keys.emplace(row, RecordKey(*tree.Row(row), sort.code));
+  // One key per row, then a stable sort of every sibling list. Row ids are
+  // small indexes, so the keys live in a vector by id.
+  const std::vector<RowId> rows = tree.AllRows();
+  RowId highest = 0;
+  for (RowId row : rows) highest = std::max(highest, row);
+  std::vector<RecordSortKey> keys(rows.empty() ? 0 : static_cast<std::size_t>(highest) + 1);
+  for (RowId row : rows) keys[static_cast<std::size_t>(row)] = RecordKey(*tree.Row(row), sort.code);
+  const bool descending = sort.direction == SortDirection::kDescending;
   tree.Sort([&](RowId a, RowId b) {
-    int result = CompareRecordKeys(keys.at(a), keys.at(b), sort.code, sort.direction);
-    if (sort.direction == SortDirection::kDescending) result = -result;
-    return result < 0;
+    const int result = CompareRecordKeys(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)],
+                                         sort.code, sort.direction);
+    return descending ? result > 0 : result < 0;
   });
 }
 

@@ -11,6 +11,7 @@
 // User-interface thread only, like the model and the tree.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,8 @@ inline constexpr std::uint16_t kRowGroupHead = 2;
 // filters.
 struct VListViewHandler::FillContext {
   EngineData* model = nullptr;
+  DateTime now;  // one moment for every obsolete test of the fill
+  std::array<bool, 128> namedType{};  // types below 128 that have a name
   std::unordered_map<std::int16_t, DomainWorkGroup*> domains;
   std::string domainFilter, deviceFilter, userFilter;
 

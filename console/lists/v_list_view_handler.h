@@ -29,6 +29,7 @@
 #include "common/base/object_id.h"
 #include "common/base/rich_text.h"
 #include "common/presentation/tree_rows.h"
+#include "platform/date_time.h"
 #include "console/lists/list_settings.h"
 
 namespace qv {
@@ -173,6 +174,11 @@ class VListViewHandler {
   // --- Device and user columns.
   // The cell text of a row for a column code (0-56).
   std::string RecordCellText(const TreeRowRecord& row, int code);
+  // The focused cell's text of a device or user list (the low 16 bits of
+  // the column's Tag are the code); empty without a focused row with a
+  // record or for column -1. The window puts a text that is not empty on
+  // the clipboard.
+  std::string CopyRecordCell(const TreeRowRecord* focused, int column, std::uint32_t columnTag);
   // The sort key of a row for a column code: one audit load at most.
   RecordSortKey RecordKey(const TreeRowRecord& row, int code);
   // Orders two keys of the code as the list sorts them.
@@ -252,6 +258,8 @@ class VListViewHandler {
   EngineData* Model() const;
   std::string LoginText(const DynamicData& record) const;
   std::string LoggedOnUserText(const DynamicData& record) const;
+  void NodeStatusTextAt(const DynamicData& record, std::string* statusText, int* imageIndex, std::string* caption,
+                        DateTime now);
   DynamicData* CreateGroupHead(const DynamicData& first, const DomainWorkGroup& domain, int mode, int* imageIndex);
 
   TovaOrder* orderRecord_;

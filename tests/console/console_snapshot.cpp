@@ -42,6 +42,7 @@
 #include "console/main_window/qt/main_window_lists.h"
 #include "platform/date_time.h"
 #include "platform/data_folder.h"
+#include "tests/console/lists/snapshots/list_snapshots.h"
 
 namespace {
 
@@ -249,10 +250,17 @@ QPixmap GraphWindowScenario() {
 
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
-      {"info-page", InfoPage},           {"row-tree", RowTreeScenario},
-      {"window-menu", WindowMenu},       {"monitors-matrix", MonitorsMatrix},
-      {"monitors-list", MonitorsList},   {"events-by-device", EventsByDevice},
-      {"graph-window", GraphWindowScenario}};
+      {"info-page", InfoPage},
+      {"row-tree", RowTreeScenario},
+      {"window-menu", WindowMenu},
+      {"monitors-matrix", MonitorsMatrix},
+      {"monitors-list", MonitorsList},
+      {"events-by-device", EventsByDevice},
+      {"graph-window", GraphWindowScenario},
+      {"appearance", [] { return qv::test::AppearanceSnapshot(); }},
+      {"device-list-1000", qv::test::DeviceListSnapshot},
+      {"dashboard-texts", qv::test::DashboardTextsSnapshot},
+      {"target-tree", qv::test::TargetTreeSnapshot}};
   return scenarios;
 }
 
