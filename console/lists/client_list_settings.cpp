@@ -21,6 +21,10 @@ std::optional<RecordAuditFacts> ClientListSettings::AuditFacts(const DynamicData
   return LoadRecordAuditFacts(source, record, knownLength);
 }
 
+void ClientListSettings::MarkAuditFlags(const DynamicData& record, std::uint32_t bits) {
+  MarkRecordAuditFlags(audits_ != nullptr ? *audits_ : static_cast<AuditSource&>(setup_), record, bits);
+}
+
 std::vector<std::uint32_t> ClientListSettings::ReadLinkedIds(const DynamicData& user) {
   std::vector<std::uint32_t> ids;
   setup_.ReadLinkedIds(user, ids);

@@ -28,8 +28,7 @@ class ClientListSettings : public ListSettings {
   bool ShowDashboardDetails() const override;
   int GroupingMode(bool users) const override;
   std::optional<RecordAuditFacts> AuditFacts(const DynamicData& record, bool knownLength) override;
-  // The audit source hands its audits out unchangeable: nothing is marked.
-  void MarkAuditFlags(const DynamicData&, std::uint32_t) override {}
+  void MarkAuditFlags(const DynamicData& record, std::uint32_t bits) override;
   std::vector<std::uint32_t> ReadLinkedIds(const DynamicData& user) override;
   std::int64_t GetDeviceMAC(const DynamicData& device) override;
   std::optional<ListColumnElement> ColumnElement(bool devices, int code) override;

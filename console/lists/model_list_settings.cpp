@@ -13,7 +13,11 @@ std::optional<RecordAuditFacts> ModelListSettings::AuditFacts(const DynamicData&
 }
 
 void ModelListSettings::MarkAuditFlags(const DynamicData& record, std::uint32_t bits) {
-  if (auditMarker) auditMarker(record, bits);
+  if (auditMarker) {
+    auditMarker(record, bits);
+  } else if (auditSource != nullptr) {
+    MarkRecordAuditFlags(*auditSource, record, bits);
+  }
 }
 
 std::vector<std::uint32_t> ModelListSettings::ReadLinkedIds(const DynamicData& user) {

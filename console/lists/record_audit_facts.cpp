@@ -50,4 +50,14 @@ std::optional<RecordAuditFacts> LoadRecordAuditFacts(AuditSource& source, const 
   return RecordAuditFactsOf(*audit);
 }
 
+void MarkRecordAuditFlags(AuditSource& source, const DynamicData& record, std::uint32_t bits) {
+  if (record.auditLocator == 0) return;
+  const std::shared_ptr<const Audit_Information> audit =
+      source.LoadAuditInformation(static_cast<std::uint32_t>(record.auditLocator),
+                                  static_cast<std::uint32_t>(record.auditLocator >> 32), 0);
+  // The cached audit is shared; its common section is the one the audit
+  // page reads, and this flag is meant to be seen there.
+  if (audit && audit->Common() != nullptr) audit->Common()->presence |= bits;
+}
+
 }  // namespace qv

@@ -25,4 +25,10 @@ RecordAuditFacts RecordAuditFactsOf(const Audit_Information& audit);
 std::optional<RecordAuditFacts> LoadRecordAuditFacts(AuditSource& source, const DynamicData& record,
                                                      bool knownLength);
 
+// Sets `bits` in the flag word of the record's audit as its source caches
+// it (the common section's word at offset 280), so that what the audit page
+// shows later sees them. Nothing when the record has no audit, it cannot be
+// read, or it has no common section.
+void MarkRecordAuditFlags(AuditSource& source, const DynamicData& record, std::uint32_t bits);
+
 }  // namespace qv

@@ -81,5 +81,22 @@ TEST(RecordAuditFacts, ColumnsReadThroughAnAuditSource) {
   EXPECT_EQ(handler.RecordCellText(test::RecordRow(pc), 32), "20240131");
 }
 
+TEST(RecordAuditFacts, TheMulticoreColumnMarksTheCachedAudit) {
+  test::FakeListSettings fake;
+  DynamicData* pc = fake.AddNode(1, 7, "pc", -1);
+  MapAuditSource source;
+  ModelListSettings settings(&fake.model);
+  settings.auditSource = &source;
+  VListViewHandler handler(nullptr, &settings);
+  pc->auditLocator = 0x40;
+  std::shared_ptr<const Audit_Information> audit = SampleAudit();
+  source.audits[pc->auditLocator] = audit;
+  handler.RecordCellText(test::RecordRow(pc), 41);
+  EXPECT_EQ(audit->Common()->presence & (1u << 14), 0u);  // the record's multicore option is off
+  pc->basic.hardwareBits |= 1u << 14;
+  handler.RecordCellText(test::RecordRow(pc), 41);
+  EXPECT_NE(audit->Common()->presence & (1u << 14), 0u);
+}
+
 }  // namespace
 }  // namespace qv
