@@ -1,5 +1,6 @@
 #include "console/lists/v_list_view_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -157,6 +158,14 @@ int VListViewHandler::CellLineCount(const std::string& text) {
     if (text[i] == '\n') ++lines;
   }
   return lines;
+}
+
+int VListViewHandler::MeasureItem(const TreeRowRecord& row, int columns, int height, int defaultHeight) {
+  int lines = 1;
+  for (int column = 0; column < columns; ++column) {
+    lines = std::max(lines, CellLineCount(GetMultiLineText(row, column)));
+  }
+  return std::max(height, defaultHeight * lines);
 }
 
 CellFont VListViewHandler::PaintNodeText(std::uint16_t flags, const RowPaintState& state) {

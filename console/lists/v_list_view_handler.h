@@ -139,6 +139,10 @@ class VListViewHandler {
   // The number of lines of a cell text: 1 plus the line feeds among all its
   // characters but the last two.
   static int CellLineCount(const std::string& text);
+  // The height of a multi-line row: the tree's default row height times the
+  // most lines any of its `columns` cells holds (GetMultiLineText,
+  // CellLineCount), when that is more than `height`; else `height`.
+  static int MeasureItem(const TreeRowRecord& row, int columns, int height, int defaultHeight);
 
   // --- Painting.
   static CellFont PaintNodeText(std::uint16_t flags, const RowPaintState& state);

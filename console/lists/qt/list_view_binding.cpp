@@ -1,7 +1,10 @@
 #include "console/lists/qt/list_view_binding.h"
 
 #include <QBrush>
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QString>
 
 #include "console/framework/qt/row_tree_view.h"
@@ -71,6 +74,14 @@ ListViewBinding::ListViewBinding(RowTreeModel& model, VListViewHandler& handler,
     return colour ? QVariant(QBrush(*colour, Qt::SolidPattern)) : QVariant();
   });
 
+  // Multi-line rows grow to the most lines of any of their cells.
+  model.SetHeightFunction([&tree, &model, state](RowId row) {
+    const int height = state->appearance.RowHeight(tree.Level(row));
+    const TreeRowRecord* record = tree.Row(row);
+    if (record == nullptr || !tree.MultiLine(row)) return height;
+    return VListViewHandler::MeasureItem(*record, model.columnCount(QModelIndex()), height, height);
+  });
+
   switch (entry.compare) {
     case ListCompareHandler::kRecords:
       // A header sort of the model computes keys per comparison; the view's
@@ -125,6 +136,31 @@ void ListViewBinding::AttachView(RowTreeView& view) {
     v->header()->setSortIndicator(column,
                                   direction == SortDirection::kAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
   });
+}
+
+void ListViewBinding::SetupColumns(RowTreeView& view, const std::vector<ListColumn>& columns) {
+  model_.Tree().Clear();
+  QStringList captions;
+  std::vector<std::uint32_t> tags;
+  for (const ListColumn& column : columns) {
+    captions << QString::fromStdString(column.caption);
+    tags.push_back(column.tag);
+  }
+  model_.SetHeaders(captions);
+  SetColumnTags(std::move(tags));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    view.header()->resizeSection(static_cast<int>(i), columns[i].width);
+  }
+  state_->sortColumn = 0;
+  state_->direction = SortDirection::kAscending;
+}
+
+void ListViewBinding::ClearSelection(QAbstractItemView& view) {
+  if (QItemSelectionModel* selection = view.selectionModel()) {
+    const QSignalBlocker quiet(selection);
+    selection->clearSelection();
+  }
+  view.viewport()->update();
 }
 
 QColor ListViewBinding::Colour(const CellColour& colour, const ListAppearance& appearance) {

@@ -18,8 +18,11 @@
 
 #include "console/framework/list_appearance.h"
 #include "console/framework/qt/row_tree_model.h"
+#include "console/lists/list_columns.h"
 #include "console/lists/list_kinds.h"
 #include "console/lists/v_list_view_handler.h"
+
+class QAbstractItemView;
 
 namespace qv {
 
@@ -46,6 +49,13 @@ class ListViewBinding {
   ListSort CurrentSort() const;
   // Lets the view's header clicks sort by the handler's direction rule.
   void AttachView(RowTreeView& view);
+  // Removes every row and column, then gives the model and the view the
+  // columns (captions, widths) and the binding their Tags; column 0 becomes
+  // the sort column.
+  void SetupColumns(RowTreeView& view, const std::vector<ListColumn>& columns);
+  // Marks every row of the view as not selected without selection signals,
+  // and repaints it.
+  static void ClearSelection(QAbstractItemView& view);
 
   // What the paint handlers' answers become.
   static QColor Colour(const CellColour& colour, const ListAppearance& appearance);

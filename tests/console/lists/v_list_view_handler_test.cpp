@@ -48,6 +48,16 @@ TEST(ListTexts, CellCaptionAndMultiLineTexts) {
   EXPECT_EQ(VListViewHandler::CellLineCount("one\ntwo\n"), 2);  // the last two characters do not count
 }
 
+TEST(ListTexts, MeasureItemGrowsToTheMostLinesOfAnyCell) {
+  const TreeRowRecord row = TextRow("one line", "first\r\nsecond\r\nthird");
+  // Column 0 has one line, the second text three: three default heights.
+  EXPECT_EQ(VListViewHandler::MeasureItem(row, 2, 18, 18), 54);
+  // Only the caption column: one line, the current height stays.
+  EXPECT_EQ(VListViewHandler::MeasureItem(row, 1, 18, 18), 18);
+  // A row already taller than its lines keeps its height.
+  EXPECT_EQ(VListViewHandler::MeasureItem(row, 2, 80, 18), 80);
+}
+
 TEST(ListTexts, FocusedCellText) {
   TreeRowRecord row = TextRow("caption", "second");
   EXPECT_EQ(VListViewHandler::FocusedCellText(&row, 0), "caption");

@@ -5,10 +5,13 @@
 #include <QBrush>
 #include <QComboBox>
 #include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <vector>
 
 #include "console/framework/qt/row_tree_model.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
 #include "console/lists/record_list_fill.h"
@@ -89,6 +92,44 @@ TEST_F(ListWidgets, NodeListsPaintTheirFlagBits) {
   EXPECT_EQ(BackgroundOf(index), QColor(239, 239, 207));
   binding.SetSelectedInFocus([](RowId) { return true; });
   EXPECT_EQ(ForegroundOf(index), QColor(255, 255, 255));
+}
+
+TEST_F(ListWidgets, MultiLineRowsTakeTheHeightOfTheirLongestCell) {
+  ListViewBinding binding(model, handler, 1);
+  TreeRowRecord row;
+  row.caption = "Disk C";
+  row.secondText = "Error on pc1\r\nError on pc2\r\nOk on pc3";
+  const RowId plain = tree.AppendRow(TreeRowTree::kNoRow, row);
+  const RowId multi = tree.AppendRow(TreeRowTree::kNoRow, row);
+  tree.SetMultiLine(multi);
+  const int one = model.index(0, 0).data(RowTreeModel::kRowHeightRole).toInt();
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(model.IndexOf(plain).data(RowTreeModel::kRowHeightRole).toInt(), one);
+  EXPECT_EQ(model.IndexOf(multi).data(RowTreeModel::kRowHeightRole).toInt(), 3 * one);
+}
+
+TEST_F(ListWidgets, SetupColumnsAndAQuietClearSelection) {
+  ListViewBinding binding(model, handler, 1);
+  TreeRowRecord row;
+  row.caption = "old";
+  tree.AppendRow(TreeRowTree::kNoRow, row);
+  RowTreeView view;
+  view.SetRowModel(&model);
+  binding.SetupColumns(view, {{"Monitor", 120, 0x80010000u}, {"State", 60, 2}});
+  EXPECT_EQ(model.rowCount(), 0);  // every row removed
+  ASSERT_EQ(model.columnCount(), 2);
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Monitor");
+  EXPECT_EQ(view.header()->sectionSize(0), 120);
+  EXPECT_EQ(view.header()->sectionSize(1), 60);
+
+  tree.AppendRow(TreeRowTree::kNoRow, row);
+  tree.AppendRow(TreeRowTree::kNoRow, row);
+  view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  int changes = 0;
+  QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, [&changes] { ++changes; });
+  ListViewBinding::ClearSelection(view);
+  EXPECT_FALSE(view.selectionModel()->hasSelection());
+  EXPECT_EQ(changes, 0);
 }
 
 TEST_F(ListWidgets, TargetTreeShowsImpliedMembersPartiallyChecked) {
