@@ -471,7 +471,9 @@ void ScanPhase::DomainStatistics() {
     domain->lastSeen = startStamp;
     domain->secondsOnline += static_cast<uint32_t>(creditedSeconds);
     Status(2, counter++);
-    const bool syncOn = (domain->flags & kDwgDirectoryEnabled) != 0;
+    // Synchronisation is on by the domain's option; the directory-enabled
+    // flag is what the first answering sync sets, so it cannot gate it.
+    const bool syncOn = !domain->IsUserDefined() && (domain->optionsA & kDwgOptionDirectory) != 0;
     const bool due = IsScanDue(domain->syncInterval, 0, domain->lastSync.Decode(), startTime);
     if (!domain->IsDeleted() && syncOn && domain->id >= 0 && (due || (domain->flags & kDwgSyncNextCycle) != 0)) {
       Log(4, 0, domain->Name() + ": Directory sync");
