@@ -11,6 +11,7 @@
 #include "console/framework/field_chooser.h"
 #include "platform/data_folder.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/page_line_printer.h"
 
 namespace {
 
@@ -61,36 +62,6 @@ int FieldChooser(const qvdiag::Args& args) {
   return 0;
 }
 
-// Prints each page line with its formatting.
-class PrintingSink : public qv::RichTextSink {
- public:
-  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
-  qv::RichTextStyle Style() const override { return style_; }
-  void SetFirstIndent(int) override {}
-  void SetBulletNumbering(bool on) override { bullet_ = on; }
-  void SetColour(qv::RichColour colour) override { colour_ = colour; }
-  qv::RichColour Colour() const override { return colour_; }
-  void SetPointSize(int points) override { size_ = points; }
-  int PointSize() const override { return size_; }
-  void SetFontName(std::string_view) override {}
-  void AddLine(std::string_view line) override {
-    char colour[8];
-    std::snprintf(colour, sizeof colour, "%02X%02X%02X", colour_.red, colour_.green, colour_.blue);
-    std::string text(line);
-    for (char& c : text) {
-      if (c == '\n') c = '|';
-    }
-    std::cout << "line colour=" << colour << " size=" << size_ << " bold=" << style_.bold
-              << " italic=" << style_.italic << " bullet=" << bullet_ << " text=" << text << "\n";
-  }
-
- private:
-  qv::RichTextStyle style_;
-  qv::RichColour colour_;
-  int size_ = 8;
-  bool bullet_ = false;
-};
-
 int ConsoleMount(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const std::string path = reader.Positional("PATH");
@@ -106,7 +77,7 @@ int ConsoleMount(const qvdiag::Args& args) {
   const bool mounted = settings.IsMounted();
   std::cout << "initial=" << settings.IsInitialScan() << " changeDenied=" << settings.IsChangeDenied()
             << " remote=" << settings.IsRemoteMount() << " state=" << settings.MountStateText() << "\n";
-  PrintingSink page;
+  qvdiag::PageLinePrinter page;
   settings.WriteInformationPage(page);
   settings.Shutdown(true);
   return mounted ? 0 : 1;

@@ -4,12 +4,14 @@
 #include <fmt/format.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/base/rich_text.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/presentation/audit_source.h"
+#include "common/presentation/database_audit_source.h"
 #include "common/records/audit_information.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/monitor_event_counts.h"
@@ -26,55 +28,22 @@
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/mounted_model.h"
 #include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/page_line_printer.h"
 
 namespace {
 
-// Prints each line as it is added, with its formatting.
-class PrintingSink : public qv::RichTextSink {
+// The stored audits of the database, read through the console's audit
+// cache; an unreadable database has none.
+class DatabaseAudits {
  public:
-  void SetStyle(qv::RichTextStyle style) override { style_ = style; }
-  qv::RichTextStyle Style() const override { return style_; }
-  void SetFirstIndent(int) override {}
-  void SetBulletNumbering(bool on) override { bullet_ = on; }
-  void SetColour(qv::RichColour colour) override { colour_ = colour; }
-  qv::RichColour Colour() const override { return colour_; }
-  void SetPointSize(int points) override { size_ = points; }
-  int PointSize() const override { return size_; }
-  void SetFontName(std::string_view) override {}
-  void AddLine(std::string_view line) override {
-    std::cout << fmt::format("line colour={:02X}{:02X}{:02X} size={} bold={} italic={} bullet={} text={}\n",
-                             colour_.red, colour_.green, colour_.blue, size_, int(style_.bold), int(style_.italic),
-                             int(bullet_), qvdiag::EscapedLineBreaks(line));
+  explicit DatabaseAudits(const std::string& path) {
+    if (database_.Open(path, false) > 0) source_.emplace(database_);
   }
-
- private:
-  qv::RichTextStyle style_;
-  qv::RichColour colour_;
-  int size_ = 8;
-  bool bullet_ = false;
-};
-
-// The stored audits of the database, read as the console reads them; an
-// unreadable database or record has none.
-class DatabaseAuditSource : public qv::AuditSource {
- public:
-  explicit DatabaseAuditSource(const std::string& path) { opened_ = database_.Open(path, false) > 0; }
-  std::shared_ptr<const qv::Audit_Information> LoadAuditInformation(uint32_t low, uint32_t high,
-                                                                     uint32_t recordSize) override {
-    if (!opened_) return nullptr;
-    const qv::StoredRecordReader records{
-        [this](void* destination, uint64_t size, uint64_t locator) {
-          return database_.ReadRecord(destination, size, locator);
-        },
-        [this](uint64_t locator, uint64_t& size) { return database_.RecordSize(locator, size); }};
-    auto read = qv::ReadAuditRecord(records, (uint64_t{high} << 32) | low, recordSize);
-    if (!read) return nullptr;
-    return std::shared_ptr<const qv::Audit_Information>(std::move(read.Value()));
-  }
+  qv::AuditSource* Source() { return source_ ? &*source_ : nullptr; }
 
  private:
   qv::YDB_DataBaseEngine database_;
-  bool opened_ = false;
+  std::optional<qv::DatabaseAuditSource> source_;
 };
 
 qv::DomainWorkGroup* DomainById(qv::EngineData& model, const std::string& text) {
@@ -112,7 +81,7 @@ int DomainStatisticsCommand(const qvdiag::Args& args) {
   if (summary) {
     qv::ModelListSettings settings(&model);
     qv::VListViewHandler handler(nullptr, &settings);
-    PrintingSink sink;
+    qvdiag::PageLinePrinter sink;
     handler.ShowDeviceSummary(sink, stats);
     handler.ShowUserSummary(sink, stats);
   }
@@ -131,11 +100,11 @@ int RecordDetailsCommand(const qvdiag::Args& args) {
     std::cerr << "qvdiag record-details: no device or user " << name << "\n";
     return 1;
   }
-  DatabaseAuditSource audits(database);
+  DatabaseAudits audits(database);
   qv::ModelListSettings settings(&model);
-  settings.auditSource = &audits;
+  settings.auditSource = audits.Source();
   qv::VListViewHandler handler(nullptr, &settings);
-  PrintingSink sink;
+  qvdiag::PageLinePrinter sink;
   const int result = handler.ShowRecordDetails(sink, record);
   std::cout << "result=" << result << "\n";
   return result == 1 ? 0 : 1;
@@ -258,9 +227,9 @@ int DeviceListCommand(const qvdiag::Args& args) {
 
   qv::EngineData model;
   if (!qvdiag::MountForCommand("device-list", database, model)) return 1;
-  DatabaseAuditSource audits(database);
+  DatabaseAudits audits(database);
   qv::ModelListSettings settings(&model);
-  settings.auditSource = &audits;
+  settings.auditSource = audits.Source();
   const int mode = group ? static_cast<int>(qvdiag::ParseInteger(groupText, "--group")) : qv::kGroupByDomain;
   settings.deviceGrouping = settings.userGrouping = mode;
   qv::VListViewHandler handler(nullptr, &settings);
