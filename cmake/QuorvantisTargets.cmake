@@ -49,14 +49,20 @@ function(quorvantis_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   quorvantis_apply_warnings(${name})
+  quorvantis_register_tests(${name} "${ARG_LABELS}")
+endfunction()
+
+# quorvantis_register_tests(NAME LABELS)
+# One CTest entry per test case of the executable.
+function(quorvantis_register_tests name labels)
   # No test reaches a machine beyond loopback: the WMI locator answers every
   # other host as unreachable at once.
   # (Two properties of one value each: a list of two in ENVIRONMENT would be
   # split on its way through the discovered tests' properties and lose its
   # second entry.)
   set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR}" ENVIRONMENT_MODIFICATION "QUORVANTIS_WMI_NO_REMOTE=set:1")
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+  if(labels)
+    list(APPEND props LABELS "${labels}")
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
@@ -153,11 +159,7 @@ function(quorvantis_qt_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support Qt6::Test GTest::gtest GTest::gmock)
   quorvantis_apply_warnings(${name})
   quorvantis_use_qt(${name})
-  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR}" ENVIRONMENT_MODIFICATION "QUORVANTIS_WMI_NO_REMOTE=set:1")
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
-  endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  quorvantis_register_tests(${name} "${ARG_LABELS}")
 endfunction()
 
 # quorvantis_qt_folder_tests(PREFIX [DEPS ...] [LABELS ...])
