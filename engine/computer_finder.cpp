@@ -255,6 +255,11 @@ int ComputerFinder::RequestCredentials(int32_t id, int32_t purpose, LoginUse use
 
 bool ComputerFinder::HasPendingRequest() const { return PendingRequest() != WorkerRequest::kNone; }
 
+uint64_t ComputerFinder::AnswerCount() const {
+  std::lock_guard guard(pauseLock_);
+  return resumeCount_;
+}
+
 WorkerRequest ComputerFinder::PendingRequest() const {
   std::lock_guard guard(pauseLock_);
   for (size_t i = 0; i < requestFlags_.size(); ++i) {

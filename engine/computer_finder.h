@@ -110,6 +110,9 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   // --- Requests (the answering side).
   bool HasPendingRequest() const;
   WorkerRequest PendingRequest() const;
+  // How many requests were answered or resumed so far: a change tells the
+  // answering side that the request it saw is settled.
+  uint64_t AnswerCount() const;
   std::string RequestText() const;
   int32_t RequestId() const;
   int32_t RequestPurpose() const;

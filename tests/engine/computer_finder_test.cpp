@@ -261,7 +261,7 @@ TEST_F(WorkerTest, AnUnreachableAuditTargetFailsWithoutFoldingAnythingIn) {
     EXPECT_TRUE(events[i].HasFlag(1u << 12));
   }
   EXPECT_EQ(worker->MonitorsRun(), 0);
-  EXPECT_NE(worker->WorkerLog().find("Audit code: 1. "), std::string::npos);
+  EXPECT_NE(worker->WorkerLog().find("Audit code: 1. "), std::string::npos) << worker->WorkerLog();
   EXPECT_FALSE(node->HasFlag(kNodeAuditDone));
   EXPECT_EQ(worker->WmiResultCode(), -2) << "the audit's -1 is kept as -2";
   EXPECT_NE(worker->WorkerLog().find("WMI return value: -1. "), std::string::npos);
