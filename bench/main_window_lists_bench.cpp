@@ -7,6 +7,9 @@
 // times in ms and their ratio (goal: within 3). The fill leaves the monitor
 // cells to be computed when asked; read_all_ms is what asking for every cell
 // of every row once costs (what a whole-list copy does), for reference.
+// The fill also builds the navigation page's summary (one composed message
+// per event); summary_ms is what composing those texts alone costs, and
+// ratio_with_summary compares the fill with the plain pass plus them.
 //
 // BM_EventList fills the event list of 50,000 feed entries in each of the
 // four orders, against a plain pass that sorts the same entries and builds
@@ -25,6 +28,8 @@
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/mount/news_list.h"
+#include "common/presentation/event_message.h"
+#include "common/presentation/model_event_texts.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
@@ -108,6 +113,7 @@ void BM_MonitorMatrix(benchmark::State& state) {
   double fillMs = 0.0;
   double plainMs = 0.0;
   double readMs = 0.0;
+  double summaryMs = 0.0;
   size_t rows = 0;
   size_t cells = 0;
   for (auto _ : state) {
@@ -146,12 +152,27 @@ void BM_MonitorMatrix(benchmark::State& state) {
     }
     plainMs += Ms(std::chrono::steady_clock::now() - start);
     benchmark::DoNotOptimize(texts.data());
+
+    // The summary's texts, without rows.
+    start = std::chrono::steady_clock::now();
+    std::vector<std::string> summaryTexts;
+    summaryTexts.reserve(static_cast<size_t>(kEvents) * 2);
+    for (const auto& e : model->Events()) {
+      const auto message = qv::ComposeEventMessage(*model, *e);
+      if (!message) continue;
+      summaryTexts.push_back(message->Headline());
+      summaryTexts.push_back(message->PlainText());
+    }
+    summaryMs += Ms(std::chrono::steady_clock::now() - start);
+    benchmark::DoNotOptimize(summaryTexts.data());
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["fill_ms"] = fillMs / n;
   state.counters["read_all_ms"] = readMs / n;
+  state.counters["summary_ms"] = summaryMs / n;
+  state.counters["ratio_with_summary"] = plainMs + summaryMs > 0 ? fillMs / (plainMs + summaryMs) : 0;
   state.counters["plain_ms"] = plainMs / n;
   state.counters["ratio"] = plainMs > 0 ? fillMs / plainMs : 0;
 }

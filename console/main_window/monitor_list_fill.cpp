@@ -15,6 +15,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -204,8 +205,11 @@ void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& col
   std::vector<MonitorResponseItem> items;
   std::vector<int16_t> ids;
   std::vector<int32_t> rowColumns;
+  // One clock reading for the whole fill: the local time costs a time-zone
+  // conversion per reading.
+  const DateTime now = DateTime::Now();
   for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-    if (!NodePasses(context.filter, *node) || node->IsObsolete()) continue;
+    if (!NodePasses(context.filter, *node) || node->IsObsoleteAt(now)) continue;
     CollectNodeMonitors(model, *node, true, items, true);
     ids.clear();
     for (const MonitorResponseItem& item : items) ids.push_back(item.id);
