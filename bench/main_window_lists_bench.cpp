@@ -4,7 +4,12 @@
 // monitors (each node has 8) and 5,000 events into a row tree; in the same
 // run a plain pass computes the same captions and cell texts into a vector
 // without rows or columns (one hash of the events, no tree). Counters: both
-// times in ms and their ratio (goal: within 3).
+// times in ms and their ratio (goal: within 3). The fill leaves the monitor
+// cells to be computed when asked; read_all_ms is what asking for every cell
+// of every row once costs (what a whole-list copy does), for reference.
+// The fill also builds the navigation page's summary (one composed message
+// per event); summary_ms is what composing those texts alone costs, and
+// ratio_with_summary compares the fill with the plain pass plus them.
 //
 // BM_EventList fills the event list of 50,000 feed entries in each of the
 // four orders, against a plain pass that sorts the same entries and builds
@@ -23,6 +28,8 @@
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/mount/news_list.h"
+#include "common/presentation/event_message.h"
+#include "common/presentation/model_event_texts.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
@@ -105,12 +112,25 @@ void BM_MonitorMatrix(benchmark::State& state) {
   const auto width = [](const std::string& text) { return static_cast<int32_t>(text.size() * 6); };
   double fillMs = 0.0;
   double plainMs = 0.0;
+  double readMs = 0.0;
+  double summaryMs = 0.0;
   size_t rows = 0;
+  size_t cells = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    qv::FillMonitorList(tree, summary, *model, filter, true, 800, width);
+    const qv::MonitorListFill fill = qv::FillMonitorList(tree, summary, *model, filter, true, 800, width);
     fillMs += Ms(std::chrono::steady_clock::now() - start);
     rows = tree.Size();
+
+    start = std::chrono::steady_clock::now();
+    const auto columns = static_cast<int>(fill.columns.All().size());
+    cells = 0;
+    for (size_t row = 0; row < rows; ++row) {
+      for (int column = 3; column < columns; ++column) {
+        cells += fill.cells.Text(static_cast<qv::TreeRowTree::RowId>(row), column).empty() ? 0 : 1;
+      }
+    }
+    readMs += Ms(std::chrono::steady_clock::now() - start);
 
     // The plain pass: the same texts, no rows.
     start = std::chrono::steady_clock::now();
@@ -132,10 +152,27 @@ void BM_MonitorMatrix(benchmark::State& state) {
     }
     plainMs += Ms(std::chrono::steady_clock::now() - start);
     benchmark::DoNotOptimize(texts.data());
+
+    // The summary's texts, without rows.
+    start = std::chrono::steady_clock::now();
+    std::vector<std::string> summaryTexts;
+    summaryTexts.reserve(static_cast<size_t>(kEvents) * 2);
+    for (const auto& e : model->Events()) {
+      const auto message = qv::ComposeEventMessage(*model, *e);
+      if (!message) continue;
+      summaryTexts.push_back(message->Headline());
+      summaryTexts.push_back(message->PlainText());
+    }
+    summaryMs += Ms(std::chrono::steady_clock::now() - start);
+    benchmark::DoNotOptimize(summaryTexts.data());
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["cells"] = static_cast<double>(cells);
   state.counters["fill_ms"] = fillMs / n;
+  state.counters["read_all_ms"] = readMs / n;
+  state.counters["summary_ms"] = summaryMs / n;
+  state.counters["ratio_with_summary"] = plainMs + summaryMs > 0 ? fillMs / (plainMs + summaryMs) : 0;
   state.counters["plain_ms"] = plainMs / n;
   state.counters["ratio"] = plainMs > 0 ? fillMs / plainMs : 0;
 }

@@ -7,6 +7,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/pairings.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -21,9 +22,10 @@ bool ListHolds(const std::int16_t* list, int capacity, std::int16_t id) {
   return false;
 }
 
-// Asks the clock (obsolete nodes): callers test it last.
-bool IsLiveNode(const DynamicData& node) {
-  return (node.flags & (kDdDeleted | kDdIgnore)) == 0 && !node.IsObsolete();
+// `now` decides which nodes are obsolete; a pass over the nodes reads the
+// clock once (a reading costs a time-zone conversion).
+bool IsLiveNode(const DynamicData& node, DateTime now) {
+  return (node.flags & (kDdDeleted | kDdIgnore)) == 0 && !node.IsObsoleteAt(now);
 }
 
 // What differs between the monitor side and the response side.
@@ -106,8 +108,10 @@ void ListTargets(const EngineData& model, Side side, std::int16_t id, bool nodes
                  bool domains) {
   if (targets == nullptr) return;
   if (nodes) {
+    const DateTime now = DateTime::Now();
     for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-      if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) && IsLiveNode(*node)) {
+      if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) &&
+          IsLiveNode(*node, now)) {
         targets->Append(node->recordId);
       }
     }
@@ -124,8 +128,10 @@ void ListTargets(const EngineData& model, Side side, std::int16_t id, bool nodes
 void CountTargets(const EngineData& model, Side side, std::int16_t id, int& direct, int& domains) {
   direct = 0;
   domains = 0;
+  const DateTime now = DateTime::Now();
   for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-    if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) && IsLiveNode(*node)) {
+    if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) &&
+        IsLiveNode(*node, now)) {
       ++direct;
     }
   }
@@ -286,8 +292,9 @@ std::unordered_map<std::int16_t, std::pair<int, int>> CountAllMonitorTargets(con
       use(list[i]);
     }
   };
+  const DateTime now = DateTime::Now();
   for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-    if (!side.NodeEnabled(*node) || side.NodeList(*node)[0] == 0 || !IsLiveNode(*node)) continue;
+    if (!side.NodeEnabled(*node) || side.NodeList(*node)[0] == 0 || !IsLiveNode(*node, now)) continue;
     eachId(side.NodeList(*node), side.NodeCapacity(), [&counts](std::int16_t id) { ++counts[id].first; });
   }
   for (const DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
@@ -306,9 +313,10 @@ int CountInheritingMembers(const EngineData& model, std::int16_t domainId, bool 
   const Side side{forMonitors};
   const auto wanted = static_cast<std::uint16_t>(domainId);
   int count = 0;
+  const DateTime now = DateTime::Now();
   const auto countChain = [&](const DynamicData* first) {
     for (const DynamicData* node = first; node != nullptr; node = node->Next()) {
-      if (node->basic.domainId == wanted && IsLiveNode(*node) && side.NodeEnabled(*node) && side.NodeInherits(*node)) {
+      if (node->basic.domainId == wanted && IsLiveNode(*node, now) && side.NodeEnabled(*node) && side.NodeInherits(*node)) {
         ++count;
       }
     }

@@ -104,6 +104,9 @@ class RowTree : public TreeRowTree {
   // Removes the row and everything below it; false for no such row.
   bool RemoveRow(RowId row);
   bool Exists(RowId row) const { return Resolve(row) != kNoRow; }
+  // The row an id stands for now: itself, the surviving row it was merged
+  // into by a refill, or kNoRow when gone.
+  RowId Resolved(RowId row) const { return Resolve(row); }
   // kNoRow for a top-level row or no such row.
   RowId Parent(RowId row) const;
   // Children as the view sees them (the announced ones).

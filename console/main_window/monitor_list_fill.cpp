@@ -15,6 +15,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -70,6 +71,8 @@ class EventIndex {
     const auto it = perMonitor_.find(static_cast<uint16_t>(m.Id()));
     return it == perMonitor_.end() ? 0 : it->second;
   }
+  // The counts per (monitor, source), for the matrix's cells.
+  std::unordered_map<uint64_t, int> TakeCounted() { return std::move(counted_); }
   const EventObject* RangeEvent(const MonitorObject& m, uint32_t address) const {
     const auto it = firstByAddress_.find(Key(static_cast<uint16_t>(m.Id()), address));
     return it == firstByAddress_.end() ? nullptr : it->second;
@@ -155,44 +158,42 @@ TreeRowRecord Row(const std::string& caption, const std::string& second, uint16_
 // ---- matrix ----
 
 void AddMatrixRow(TreeRowTree& tree, RowId parent, FillContext& context, MonitorListColumns& columns,
-                  const EventObject* event, const DynamicData* record, const std::string& caption,
-                  int notifications, int errors, const std::vector<int16_t>& monitorIds,
-                  const std::function<int32_t(const std::string&)>& textWidth) {
+                  MonitorMatrixCells& cells, const EventObject* event, const DynamicData* record,
+                  const std::string& caption, int notifications, int errors, const std::vector<int16_t>& monitorIds,
+                  const std::function<int32_t(const std::string&)>& textWidth, std::vector<int32_t>& rowColumns) {
   if (monitorIds.empty() && notifications == 0) return;
   TreeRowRecord row;
   row.flags = event != nullptr ? 0x0080 : 0x0020;
   row.imageIndex = static_cast<int16_t>(record != nullptr ? record->ImageIndex(true) : (errors != 0 ? 17 : 15));
   row.record = event != nullptr ? static_cast<const void*>(event) : record;
   row.caption = caption;  // column 0
-  // Column 1 the errors (second text), from column 2 the extra texts: the
-  // notifications, then the monitors' cells.
-  std::vector<std::string> cells(1);
-  cells[0] = std::to_string(notifications);
+  // Column 1 the errors (second text), column 2 the notifications (the one
+  // extra text); the monitors' cells are computed on demand.
+  row.strings = std::vector<std::string>{std::to_string(notifications)};
+  rowColumns.clear();
   if (!monitorIds.empty()) {
     if (errors != 0) row.secondText = std::to_string(errors);
     for (const int16_t id : monitorIds) {
       const MonitorObject* m = context.Monitor(id);
       if (m == nullptr || !context.Shown(*m)) continue;
       int32_t column = columns.FindColumnByTag(m->Id());
-      if (column < 0) column = columns.Add(m->GetName(), textWidth(m->GetName()) + 12, m->Id());
-      const auto index = static_cast<size_t>(column - 2);
-      if (cells.size() <= index) cells.resize(index + 1);
-      std::string text;
-      if (record != nullptr) {
-        const int count = context.events.Counted(*m, record->recordId);
-        text = count == 0 ? "Ok" : "Error";
-        if (count > 1) text += " (" + std::to_string(count) + ")";
-      } else {
-        text = event != nullptr ? "Error" : "Ok";
+      if (column < 0) {
+        column = columns.Add(m->GetName(), textWidth(m->GetName()) + 12, m->Id());
+        cells.SetColumnMonitor(column, m->Id());
       }
-      cells[index] = text;
+      rowColumns.push_back(column);
     }
   }
-  row.strings = std::move(cells);
-  tree.AppendRow(parent, row);
+  const RowId added = tree.AppendRow(parent, row);
+  if (rowColumns.empty() || added == TreeRowTree::kNoRow) return;
+  if (record != nullptr) {
+    cells.AddSourceRow(added, record->recordId, rowColumns);
+  } else {
+    cells.AddAddressRow(added, event != nullptr, rowColumns.front());  // a range row has its monitor only
+  }
 }
 
-void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& columns,
+void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& columns, MonitorMatrixCells& cells,
                 const std::function<int32_t(const std::string&)>& textWidth) {
   EngineData& model = context.model;
   columns.Add("Device", 200, 0);
@@ -203,15 +204,19 @@ void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& col
 
   std::vector<MonitorResponseItem> items;
   std::vector<int16_t> ids;
+  std::vector<int32_t> rowColumns;
+  // One clock reading for the whole fill: the local time costs a time-zone
+  // conversion per reading.
+  const DateTime now = DateTime::Now();
   for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-    if (!NodePasses(context.filter, *node) || node->IsObsolete()) continue;
+    if (!NodePasses(context.filter, *node) || node->IsObsoleteAt(now)) continue;
     CollectNodeMonitors(model, *node, true, items, true);
     ids.clear();
     for (const MonitorResponseItem& item : items) ids.push_back(item.id);
     const int events = node->basic.openEvents;
     const std::string caption = node->IsUser() ? model.NodeNameWithDomain(node, false) : node->Name();
-    AddMatrixRow(tree, events != 0 ? error : ok, context, columns, nullptr, node, caption, node->notificationCount,
-                 events, ids, textWidth);
+    AddMatrixRow(tree, events != 0 ? error : ok, context, columns, cells, nullptr, node, caption,
+                 node->notificationCount, events, ids, textWidth, rowColumns);
   }
 
   if ((context.filter.mask & kMonitorMaskRanges) != 0) {
@@ -222,8 +227,8 @@ void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& col
         const EventObject* event = context.events.RangeEvent(*m, a.address);
         const std::string text = FormatIPv4(a.address, "N/A");
         if (!Passes(context.filter.device, text) || a.excluded) continue;
-        AddMatrixRow(tree, event != nullptr ? error : ok, context, columns, event, nullptr, text, 0,
-                     event != nullptr ? 1 : 0, only, textWidth);
+        AddMatrixRow(tree, event != nullptr ? error : ok, context, columns, cells, event, nullptr, text, 0,
+                     event != nullptr ? 1 : 0, only, textWidth, rowColumns);
       }
     }
   }
@@ -232,6 +237,7 @@ void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& col
     tree.SetCaption(head, caption + ". " + std::to_string(tree.Children(head).size()) + " devices and users");
   }
   tree.FullExpand(error);
+  cells.SetCounts(context.events.TakeCounted());
 }
 
 // ---- list ----
@@ -488,7 +494,7 @@ MonitorListFill FillMonitorList(TreeRowTree& tree, TreeRowTree& summary, EngineD
   FillSummary(summary, model);
   FillContext context(model, filter);
   if (matrix) {
-    FillMatrix(tree, context, fill.columns, textWidth);
+    FillMatrix(tree, context, fill.columns, fill.cells, textWidth);
   } else {
     FillList(tree, context, fill, treeWidth);
   }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/presentation/tree_rows.h"
+#include "console/main_window/monitor_matrix_cells.h"
 
 namespace qv {
 
@@ -77,6 +78,8 @@ struct MonitorListFill {
   int32_t activeMonitors = 0;
   std::string status;  // page status text 3 (list view)
   MonitorListColumns columns;
+  // The matrix's monitor cells (from column 3); empty after a list fill.
+  MonitorMatrixCells cells;
 };
 
 // The rows of one range: its addresses in order, never more than

@@ -150,6 +150,21 @@ void RowTreeModel::sort(int column, Qt::SortOrder order) {
   }
 }
 
+void RowTreeModel::AllRowsChanged() {
+  std::vector<RowId> parents{TreeRowTree::kNoRow};
+  while (!parents.empty()) {
+    const RowId parent = parents.back();
+    parents.pop_back();
+    const int count = tree_.ChildCount(parent);
+    if (count == 0) continue;
+    RowsChanged(parent, 0, count - 1);
+    for (int i = 0; i < count; ++i) {
+      const RowId child = tree_.ChildAt(parent, i);
+      if (tree_.ChildCount(child) > 0) parents.push_back(child);
+    }
+  }
+}
+
 QModelIndex RowTreeModel::ParentIndex(RowId parent) const { return IndexOf(parent); }
 
 void RowTreeModel::BeginInsertRows(RowId parent, int first, int last) {

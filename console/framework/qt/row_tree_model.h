@@ -52,6 +52,9 @@ class RowTreeModel : public QAbstractItemModel, private RowTreeObserver {
   void SetRoleFunction(int role, RoleFunction function);
   void SetCompareFunction(CompareFunction compare) { compare_ = std::move(compare); }
   void SetHeightFunction(HeightFunction height) { height_ = std::move(height); }
+  // Tells the views that every cell may show another value (for roles
+  // computed outside the rows, after their source changed).
+  void AllRowsChanged();
 
   int SortColumn() const { return sortColumn_; }
   Qt::SortOrder SortOrder() const { return sortOrder_; }

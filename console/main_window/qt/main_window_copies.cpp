@@ -8,7 +8,8 @@
 namespace qv {
 namespace {
 
-RowTextFunction CellsOf(const RowTree& list) {
+RowTextFunction CellsOf(const RowTree& list, const RowTextFunction& texts) {
+  if (texts) return texts;
   return [&list](TreeRowTree::RowId row, int column) {
     const TreeRowRecord* record = list.Row(row);
     return record != nullptr ? DefaultRowText(*record, column) : std::string();
@@ -18,23 +19,24 @@ RowTextFunction CellsOf(const RowTree& list) {
 }  // namespace
 
 void CopyListToClipboard(ConsoleServices& services, const RowTree& list, const std::vector<std::string>& headers,
-                         const std::string& pageCaption, const std::string& statusMessage) {
+                         const std::string& pageCaption, const std::string& statusMessage,
+                         const RowTextFunction& texts) {
   if (services.clipboard == nullptr) return;
   const Clock& clock = services.clock != nullptr ? *services.clock : SystemClock();
   services.clipboard->SetText(
-      MainListClipboardText(pageCaption, RowTreeAsText(list, headers, CellsOf(list)), statusMessage, clock));
+      MainListClipboardText(pageCaption, RowTreeAsText(list, headers, CellsOf(list, texts)), statusMessage, clock));
 }
 
 bool CopyListAsHtml(ConsoleServices& services, MainPage page, const RowTree& list,
                     const std::vector<std::string>& headers, const std::string& windowCaption,
-                    const std::string& pageCaption) {
+                    const std::string& pageCaption, const RowTextFunction& texts) {
   if (page == MainPage::kMonitors || page == MainPage::kDashboard) return false;
   const Clock& clock = services.clock != nullptr ? *services.clock : SystemClock();
   HTMLEngine html(clock, services.shell);
   EnsureDataFolder();
   const std::string path = (DataFolder() / "copy.html").string();
   return WriteMainListPage(html, path, windowCaption, pageCaption,
-                           RowTreeAsHtmlTable(list, headers, CellsOf(list))) == HTMLEngine::kDone;
+                           RowTreeAsHtmlTable(list, headers, CellsOf(list, texts))) == HTMLEngine::kDone;
 }
 
 }  // namespace qv

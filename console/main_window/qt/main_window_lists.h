@@ -2,7 +2,10 @@
 // console's row trees: each list is a RowTree with its RowTreeModel, filled
 // by FillMonitorList and FillEventList. The monitor page switches between
 // the matrix (at start) and the list view; the matrix paints "Error" cells
-// red and bold. The page status texts and the columns come from the fills.
+// red and bold. The matrix's monitor cells are not stored in its rows: the
+// display, colour and font roles, the sort and MonitorTexts (for copies)
+// compute them from the last fill's MonitorMatrixCells. The page status
+// texts and the columns come from the fills.
 //
 // The main window owns one MainWindowLists and binds the three models to its
 // views. User-interface thread only.
@@ -14,6 +17,7 @@
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/row_tree.h"
+#include "console/framework/row_tree_export.h"
 #include "console/main_window/event_list_fill.h"
 #include "console/main_window/monitor_list_fill.h"
 
@@ -40,6 +44,8 @@ class MainWindowLists {
   RowTree& SummaryTree() { return summaryTree_; }
   RowTreeModel& SummaryModel() { return summaryModel_; }
   std::vector<int> MonitorColumnWidths() const;
+  // The monitor page's cell texts as the view shows them (for copies).
+  RowTextFunction MonitorTexts() const;
 
   // ---- event page ----
   // False when the feed was busy (the list is left as it was).
@@ -56,6 +62,8 @@ class MainWindowLists {
   RowTreeModel summaryModel_{summaryTree_};
   RowTree eventTree_;
   RowTreeModel eventModel_{eventTree_};
+  std::string MonitorText(RowTreeModel::RowId row, int column) const;
+
   MonitorListFill monitorFill_;
   EventListFill eventFill_;
 };

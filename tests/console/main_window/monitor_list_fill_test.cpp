@@ -105,9 +105,9 @@ class MonitorListFillTest : public ::testing::Test {
   // The cell of the row in the column of the monitor.
   std::string Cell(const MonitorListFill& fill, RowId row, int16_t monitorId) const {
     const int32_t column = fill.columns.FindColumnByTag(monitorId);
-    const auto& strings = *tree_.Row(row)->strings;  // from column 2
-    if (column < 2 || static_cast<std::size_t>(column - 2) >= strings.size()) return "-";
-    return strings[static_cast<std::size_t>(column - 2)];
+    if (column < 3) return "-";
+    const std::string text = fill.cells.Text(row, column);
+    return text.empty() ? "-" : text;
   }
 
   EngineData model_;
