@@ -34,10 +34,7 @@ struct AuditDatabase {
 
   bool Open(const std::string& command, const std::string& path) {
     if (!qvdiag::MountForCommand(command, path, model)) return false;
-    if (const int32_t opened = database.Open(path, false); opened <= 0) {
-      std::cerr << "qvdiag " << command << ": " << path << " could not be opened (code " << opened << ")\n";
-      return false;
-    }
+    if (!qvdiag::OpenForCommand(command, path, database)) return false;
     audits = std::make_unique<qv::DatabaseAuditSource>(database);
     return true;
   }

@@ -75,10 +75,7 @@ int Report(const qvdiag::Args& args) {
   if (!qvdiag::MountForCommand("report", database, model)) return 1;
   // The audit codes read each device's newest stored audit.
   qv::YDB_DataBaseEngine auditDatabase;
-  if (const int32_t opened = auditDatabase.Open(database, false); opened <= 0) {
-    std::cerr << "qvdiag report: " << database << " could not be opened (code " << opened << ")\n";
-    return 1;
-  }
+  if (!qvdiag::OpenForCommand("report", database, auditDatabase)) return 1;
   qv::DatabaseAuditSource auditSource(auditDatabase);
   qv::AuditReportReader audits(auditSource);
 

@@ -94,10 +94,7 @@ int DeviceHistory(const qvdiag::Args& args) {
     return 1;
   }
   qv::YDB_DataBaseEngine database;
-  if (const int32_t opened = database.Open(path, false); opened <= 0) {
-    std::cerr << "qvdiag device-history: " << path << " could not be opened (code " << opened << ")\n";
-    return 1;
-  }
+  if (!qvdiag::OpenForCommand("device-history", path, database)) return 1;
   // Walks a chain of 64-byte records whose first 8 bytes link to the next;
   // a repeated locator or a failed read ends it.
   int result = 0;

@@ -46,10 +46,7 @@ int AuditRecord(const qvdiag::Args& args) {
     return 1;
   }
   qv::YDB_DataBaseEngine database;
-  if (const int32_t opened = database.Open(path, false); opened <= 0) {
-    std::cerr << "qvdiag audit-record: " << path << " could not be opened (code " << opened << ")\n";
-    return 1;
-  }
+  if (!qvdiag::OpenForCommand("audit-record", path, database)) return 1;
   const qv::StoredRecordReader records{
       [&database](void* destination, uint64_t size, uint64_t locator) {
         return database.ReadRecord(destination, size, locator);

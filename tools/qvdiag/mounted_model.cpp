@@ -64,4 +64,12 @@ bool MountWithFeed(const std::string& command, const std::string& database, qv::
   return true;
 }
 
+bool OpenForCommand(const std::string& command, const std::string& database, qv::YDB_DataBaseEngine& engine) {
+  if (const int32_t opened = engine.Open(database, false); opened <= 0) {
+    std::cerr << "qvdiag " << command << ": " << database << " could not be opened (code " << opened << ")\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace qvdiag

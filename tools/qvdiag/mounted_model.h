@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
 #include "common/mount/news_list.h"
@@ -15,6 +16,11 @@ namespace qvdiag {
 // mount's log and outcome go to `log` and `outcome` when given.
 bool MountForCommand(const std::string& command, const std::string& database, qv::EngineData& model,
                      std::string* log = nullptr, qv::MountOutcome* outcome = nullptr);
+
+// Opens `database` for reading its records (the audit and history tables);
+// on failure prints "qvdiag COMMAND: DATABASE could not be opened (code N)"
+// to standard error and answers false.
+bool OpenForCommand(const std::string& command, const std::string& database, qv::YDB_DataBaseEngine& engine);
 
 // Mounts `database` into `model` (pending commits applied when asked) and
 // loads its whole event feed into `feed`: the week up to the database's last
