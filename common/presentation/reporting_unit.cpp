@@ -124,17 +124,19 @@ void ReportingUnit::AddText(const std::string& text, bool server) {
   }
 }
 
-std::string ReportingUnit::LoginText(const DynamicData& record) {
-  if (model_ == nullptr) return "(Run as)";
+std::string RecordLoginText(EngineData* model, const DynamicData& record) {
+  if (model == nullptr) return "(Run as)";
   std::u16string userName;
-  const int kind = model_->ResolveSecurityObject(static_cast<std::int32_t>(record.loginId), kLoginKindUser, false,
-                                                 false, false, nullptr, &userName, &record);
+  const int kind = model->ResolveSecurityObject(static_cast<std::int32_t>(record.loginId), kLoginKindUser, false,
+                                                false, false, nullptr, &userName, &record);
   if (kind < 1) return "(Run as)";
   const std::string name = Utf16ToUtf8(userName);
   if (kind == 1) return name + " (Device)";
   if (kind == 2) return name + " (Domain)";
   return name + " (Service)";
 }
+
+std::string ReportingUnit::LoginText(const DynamicData& record) { return RecordLoginText(model_, record); }
 
 int ReportingUnit::AddRecord(const DynamicData& record, int fieldCode) {
   const int type = record.basic.deviceType;

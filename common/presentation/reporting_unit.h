@@ -53,6 +53,12 @@ class ReportAuditReader {
   virtual std::optional<ReportAuditFacts> AuditFacts(const DynamicData& record) = 0;
 };
 
+// The login column's text of a record: the resolved user name with
+// " (Device)", " (Domain)" or " (Service)" after it, by where the login came
+// from, or "(Run as)" when none applies or no model is given. The report
+// and the console's lists show the same text.
+std::string RecordLoginText(EngineData* model, const DynamicData& record);
+
 class ReportingUnit {
  public:
   template <typename T>

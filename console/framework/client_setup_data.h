@@ -268,6 +268,9 @@ class ClientSetupData : public NewsSettings, public AuditSource {
 
  private:
   int32_t ReadBlock(void* destination, uint64_t size, uint64_t locator);
+  // The folder as the console reaches it, or, when empty and the default
+  // paths are in use, the database's own folder.
+  std::string FolderOrDefault(std::string folder) const;
 
   ClientSetupOptions options_;
   std::unique_ptr<EngineData> model_;

@@ -129,9 +129,7 @@ std::string ClientSetupData::BackupDirPath() const {
   return folder;
 }
 
-std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
-  const RegistryServer* server = ServiceSettingsOf(*model_);
-  std::string folder = server ? server->Settings().databaseScript : std::string();
+std::string ClientSetupData::FolderOrDefault(std::string folder) const {
   if (folder.empty()) {
     if (!useDefaultPaths) return {};
     FileConnectionControl location;
@@ -141,16 +139,14 @@ std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
   return ServerPath(folder);
 }
 
+std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
+  const RegistryServer* server = ServiceSettingsOf(*model_);
+  return FolderOrDefault(server ? server->Settings().databaseScript : std::string());
+}
+
 std::string ClientSetupData::DatabaseLogPathOrDefault() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
-  std::string folder = server ? server->Settings().databaseLog : std::string();
-  if (folder.empty()) {
-    if (!useDefaultPaths) return {};
-    FileConnectionControl location;
-    location.SetLocation(model_->location.databasePath, workstationName);
-    folder = location.Share();
-  }
-  return ServerPath(folder);
+  return FolderOrDefault(server ? server->Settings().databaseLog : std::string());
 }
 
 std::string ClientSetupData::MountStateText() const {

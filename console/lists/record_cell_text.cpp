@@ -8,6 +8,7 @@
 #include "common/base/format_tools.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
+#include "common/presentation/reporting_unit.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/ping_result.h"
@@ -54,18 +55,7 @@ std::string Utf8Name(const DynamicData& record, int options) { return Utf16ToUtf
 
 std::string MACAddressText(const ObjectId& id) { return id.IsMacAddress() ? id.MacAddressText() : std::string(); }
 
-std::string VListViewHandler::LoginText(const DynamicData& record) const {
-  EngineData* model = Model();
-  if (model == nullptr) return "(Run as)";
-  std::u16string userName;
-  const int kind = model->ResolveSecurityObject(static_cast<std::int32_t>(record.loginId), kLoginKindUser, false,
-                                                false, false, nullptr, &userName, &record);
-  if (kind < 1) return "(Run as)";
-  const std::string name = Utf16ToUtf8(userName);
-  if (kind == 1) return name + " (Device)";
-  if (kind == 2) return name + " (Domain)";
-  return name + " (Service)";
-}
+std::string VListViewHandler::LoginText(const DynamicData& record) const { return RecordLoginText(Model(), record); }
 
 std::string VListViewHandler::LoggedOnUserText(const DynamicData& record) const {
   EngineData* model = Model();
