@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
@@ -77,12 +78,7 @@ struct SaveFigure {
 };
 
 std::unique_ptr<qv::ScanningEngine> Engine(const std::shared_ptr<CountingFileSystem>& fs) {
-  qv::ScanningEngineSetup setup;
-  setup.serverProbe = [](qv::NetworkDevices2& node) {
-    node.deviceName = "bench";
-    node.computerName = "BENCH";
-    return 1;
-  };
+  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
   setup.databaseFileSystem = fs;
   auto engine = std::make_unique<qv::ScanningEngine>(std::move(setup));
   engine->SetFatalSuppression(false);
@@ -181,16 +177,7 @@ void Keep(SaveFigure& best, const SaveFigure& now) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  setenv("QUORVANTIS_HOME", Folder().c_str(), 1);
-  {
-    qv::Registry registry;
-    if (!registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) return 1;
-    qv::RegistryValues values;
-    values.Set("DatabaseName", qv::RegistryValue::String("net"));
-    values.Set("DatabaseDir", qv::RegistryValue::String(Folder().string() + "/"));
-    values.Set("DatabaseLog", qv::RegistryValue::String(Folder().string() + "/"));
-    if (!registry.WriteValues(values).Ok()) return 1;
-  }
+  if (!qv::bench::UseBenchDatabase(Folder())) return 1;
   SaveFigure first, again;
   double plain = 1e9, load = 1e9, mount = 1e9;
   for (int round = 0; round < rounds; ++round) {

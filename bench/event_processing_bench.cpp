@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
@@ -52,12 +53,7 @@ double Run(int events) {
   std::filesystem::remove(Folder() / "net.ydb");
   std::filesystem::remove(Folder() / "net.log");
   std::filesystem::remove(Folder() / "net_events.csv");
-  qv::ScanningEngineSetup setup;
-  setup.serverProbe = [](qv::NetworkDevices2& node) {
-    node.deviceName = "bench";
-    node.computerName = "BENCH";
-    return 1;
-  };
+  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
   qv::ScanningEngine engine(std::move(setup));
   std::string log;
   qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, (Folder() / "net.ydb").string());
@@ -106,16 +102,7 @@ double Run(int events) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  setenv("QUORVANTIS_HOME", Folder().c_str(), 1);
-  {
-    qv::Registry registry;
-    if (!registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) return 1;
-    qv::RegistryValues values;
-    values.Set("DatabaseName", qv::RegistryValue::String("net"));
-    values.Set("DatabaseDir", qv::RegistryValue::String(Folder().string() + "/"));
-    values.Set("DatabaseLog", qv::RegistryValue::String(Folder().string() + "/"));
-    if (!registry.WriteValues(values).Ok()) return 1;
-  }
+  if (!qv::bench::UseBenchDatabase(Folder())) return 1;
   double small = 1e9, large = 1e9;
   for (int round = 0; round < rounds; ++round) {
     small = std::min(small, Run(5000));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
 #include "common/model/engine_data.h"
@@ -60,12 +61,7 @@ struct Figures {
 
 Figures RunPhase(int limit, uint16_t port) {
   std::filesystem::remove(Folder() / "net.ydb");
-  qv::ScanningEngineSetup setup;
-  setup.serverProbe = [](qv::NetworkDevices2& node) {
-    node.deviceName = "bench-host";
-    node.computerName = "BENCH-HOST";
-    return 1;
-  };
+  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup("bench-host");
   qv::ScanningEngine engine(std::move(setup));
   std::string log;
   qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, (Folder() / "net.ydb").string());
@@ -98,16 +94,7 @@ Figures RunPhase(int limit, uint16_t port) {
 }  // namespace
 
 int main() {
-  setenv("QUORVANTIS_HOME", Folder().c_str(), 1);
-  {
-    qv::Registry registry;
-    if (!registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) return 1;
-    qv::RegistryValues values;
-    values.Set("DatabaseName", qv::RegistryValue::String("net"));
-    values.Set("DatabaseDir", qv::RegistryValue::String(Folder().string() + "/"));
-    values.Set("DatabaseLog", qv::RegistryValue::String(Folder().string() + "/"));
-    if (!registry.WriteValues(values).Ok()) return 1;
-  }
+  if (!qv::bench::UseBenchDatabase(Folder())) return 1;
   int listener = -1;
   const int port = Listen(listener);
   if (port <= 0) {

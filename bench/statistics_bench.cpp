@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_file_reader.h"
@@ -37,12 +38,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 const std::filesystem::path& Folder() { return qv::bench::BenchFolder("statistics_bench"); }
 
 std::unique_ptr<qv::ScanningEngine> Engine(int devices) {
-  qv::ScanningEngineSetup setup;
-  setup.serverProbe = [](qv::NetworkDevices2& node) {
-    node.deviceName = "bench";
-    node.computerName = "BENCH";
-    return 1;
-  };
+  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
   auto engine = std::make_unique<qv::ScanningEngine>(std::move(setup));
   engine->Settings().Settings().databaseScript = (Folder() / "script").string() + "/";
   qv::EngineDataStore& store = engine->Model().store;
@@ -127,16 +123,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--devices") == 0) devices = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--cycles") == 0) cycles = std::max(2, std::atoi(argv[i + 1]));
   }
-  setenv("QUORVANTIS_HOME", Folder().c_str(), 1);
-  {
-    qv::Registry registry;
-    if (!registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) return 1;
-    qv::RegistryValues values;
-    values.Set("DatabaseName", qv::RegistryValue::String("net"));
-    values.Set("DatabaseDir", qv::RegistryValue::String(Folder().string() + "/"));
-    values.Set("DatabaseLog", qv::RegistryValue::String(Folder().string() + "/"));
-    if (!registry.WriteValues(values).Ok()) return 1;
-  }
+  if (!qv::bench::UseBenchDatabase(Folder())) return 1;
   auto engine = Engine(devices);
   const double engineFirst = EngineCycle(*engine);
   const double plainFirst = PlainCycle(devices, true, false);
