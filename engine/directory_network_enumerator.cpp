@@ -1,6 +1,7 @@
 #include "engine/directory_network_enumerator.h"
 
 #include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "engine/directory_connection.h"
@@ -10,18 +11,6 @@
 
 namespace qv {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Entries listed in advance, handed out a batch at a time.
 class ListedEnumeration final : public NetworkEnumeration {
@@ -60,7 +49,7 @@ std::shared_ptr<DirectoryNetworkEnumerator> DirectoryNetworkEnumerator::ForEngin
   }
   for (const std::string& configured : ReadDirectorySettings("").configuredDomains) {
     bool known = false;
-    for (const auto& copy : domains) known = known || SameName(copy.directory, configured);
+    for (const auto& copy : domains) known = known || TextTools::EqualsIgnoringCaseAscii(copy.directory, configured);
     if (!known) domains.push_back({configured, configured, {}, {}, {}});
   }
   return std::make_shared<DirectoryNetworkEnumerator>(std::move(domains));
@@ -85,7 +74,7 @@ NetworkStep DirectoryNetworkEnumerator::Open(const NetworkResource* container,
   }
   DirectoryDomainCopy domain{container->remoteName, container->remoteName, {}, {}, {}};
   for (const DirectoryDomainCopy& copy : domains_) {
-    if (SameName(copy.name, container->remoteName)) domain = copy;
+    if (TextTools::EqualsIgnoringCaseAscii(copy.name, container->remoteName)) domain = copy;
   }
   auto directory = ConnectDomainDirectory(domain.directory, domain.user, domain.password);
   if (!directory) {

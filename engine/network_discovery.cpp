@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "common/base/text_tools.h"
 #include "common/connectors/net_functions.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
@@ -16,14 +17,7 @@ namespace {
 
 std::atomic<int> runningThreads{0};
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+std::string Lower(const std::string& text) { return TextTools::ToLowerAscii(text); }
 
 // The batch size asked for first: as many entries as a 16384-byte buffer of
 // the platform's resource records holds.
@@ -48,7 +42,7 @@ void DiscoveredNode::TakeResourceValues(const DiscoveredNode& from) {
 
 DiscoveredNode* ListScanQueue::Find(const std::string& name) {
   for (DiscoveredNode& node : nodes_) {
-    if (SameName(node.deviceName, name)) return &node;
+    if (TextTools::EqualsIgnoringCaseAscii(node.deviceName, name)) return &node;
   }
   return nullptr;
 }
