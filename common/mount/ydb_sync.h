@@ -102,6 +102,8 @@ class YDB_Sync {
   int32_t StateImageIndex() const;
   bool TakeStatusChanged();
   void ClearStatusChanged() { statusChanged_ = false; }
+  // The new-data flag: set by a collect, cleared once the views were redrawn.
+  bool NewData() const { return statusChanged_; }
   uint32_t StateCode() const;
   bool HasWarning() const;
   std::string StateText(std::string_view separator) const;

@@ -22,6 +22,11 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/main_window/main_window_controls.h"
+#include "console/main_window/qt/dashboard_page.h"
+#include "console/main_window/qt/filter_pane.h"
+#include "console/main_window/qt/information_pane.h"
+#include "console/main_window/qt/list_pages.h"
+#include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
 #include "platform/date_time.h"
 
@@ -55,6 +60,13 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   statusLabel_ = new QLabel(this);
   statusBar()->addWidget(statusLabel_, 1);
 
+  // The parts build their controls into their pages.
+  dashboard_ = std::make_unique<DashboardPage>(*this, *masterPanel_->widget(0));
+  listPages_ = std::make_unique<ListPages>(*this, *masterPanel_, *navigation_);
+  information_ = std::make_unique<InformationPane>(*this, *navigation_->widget(0));
+  navigationPages_ = std::make_unique<NavigationPages>(*this, *navigation_);
+  filters_ = std::make_unique<FilterPane>(*this, *navigation_->widget(5), *statusBar());
+
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
   QMenu* file = new QMenu(QStringLiteral("File"), this);
@@ -84,7 +96,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     auto* key = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + page)), this);
     connect(key, &QShortcut::activated, this, [this, page] { masterPanel_->setCurrentIndex(page); });
   }
-  connect(masterPanel_, &QTabWidget::currentChanged, this, [this] { RefreshViews(1); });
+  connect(masterPanel_, &QTabWidget::currentChanged, this, [this] { MasterPanelChange(); });
 
   BuildRecentMenu();
   BuildExternalMenu();
@@ -164,6 +176,8 @@ int TQuorvantis::MountDatabaseFile(const std::string& path) {
 }
 
 int TQuorvantis::UnmountDatabase() {
+  navigationPages_->RemoveGraphs();
+  listPages_->ClearInformationList();
   const int answer = ConsoleMainWindow::Settings().UnmountDatabase();
   if (answer == 1) {
     // The order manager's command 7 resets the busy count; a change of
@@ -412,7 +426,7 @@ void TQuorvantis::UpdateTrayIcon(int message) {
 bool TQuorvantis::ShowTrayIcon() {
   if (!Services().tray) return false;
   Services().tray->ShowIcon(true);
-  Services().tray->SetToolTip(ConsoleMainWindow::Settings().IsMounted() ? kTitle : "Quorvantis User Client");
+  Services().tray->SetToolTip(navigationPages_->TrayTip());
   return Services().tray->IconShown();
 }
 
@@ -463,31 +477,70 @@ void TQuorvantis::SetStatusText(const std::string& text, bool hold) {
 
 void TQuorvantis::RefreshViews(int mode) {
   ClientSetupData& settings = ConsoleMainWindow::Settings();
-  if (!pendingMount_.empty() && !settings.IsMounted()) {
-    const std::string path = std::exchange(pendingMount_, std::string());
-    settings.MountDatabase(path);
+  YDB_Sync& front = settings.Mount();
+  const bool lists = settings.refreshNodes;
+  const bool monitors = settings.refreshMonitors;
+  const bool information = settings.refreshInformation;
+  const bool trend = settings.refreshTrend;
+  const bool asked = lists || monitors || information || trend || front.TakeStatusChanged();
+  const bool quiet = mode == 0 && !asked;
+  const bool newData = front.NewData();
+  const bool mounting = front.IsMountPending();
+  const bool initialScan = settings.IsInitialScan();
+  const bool mounted = settings.IsMounted();
+
+  if (newData || mounting || !quiet) ShowMountState();
+  if (newData || mounting) information_->RewriteInformation();
+  if (lists || monitors || newData || initialScan) dashboard_->UpdateCountsText();
+  if ((lists || monitors || trend || newData || !quiet) && mounted) navigationPages_->ShowTrendCaptions();
+  if (lists || monitors || newData || initialScan) {
+    listPages_->RefreshDeviceAndUserLists();
+    if (mounted) navigationPages_->BuildDomainOverview();
   }
-  settings.refreshNodes = settings.refreshMonitors = settings.refreshInformation = settings.refreshTrend = false;
+  if ((lists || monitors || newData) && mounted) listPages_->FillMonitorList();
+  if ((information || newData) && mounted) listPages_->FillInformationList();
   // Not quiet: the first page's text is the database path, and the active
   // page's text goes to the status bar (a held message may keep its place).
-  if (mode == 0 || mode == 1) {
-    pageStatus_[0] = settings.IsMounted() ? settings.Model()->location.databasePath : std::string();
+  if (!quiet) {
+    ShowServiceState();
+    pageStatus_[0] = mounted ? settings.Model()->location.databasePath : std::string();
     const int page = masterPanel_->currentIndex();
     if (page >= 0 && page < kPageCount) SetStatusText(pageStatus_[static_cast<size_t>(page)], false);
   }
+  navigation_->setTabText(0, QString::fromUtf8(manager_.BusyCount() > 0 ? "Information {Busy}" : "Information"));
+  if (!pendingMount_.empty() && !mounted) {
+    const std::string path = std::exchange(pendingMount_, std::string());
+    MountDatabaseFile(path);
+  }
+  navigationPages_->UpdateMenuStates();
+  if (isHidden() || settings.enableTray) UpdateTrayIcon(1);
+  front.ClearStatusChanged();
+}
+
+void TQuorvantis::MasterPanelChange() {
+  information_->SetPinned(false);
+  filters_->UpdateFilterPane(false);
+  RefreshViews(1);
 }
 
 void TQuorvantis::ShowMountState() {
   statusBar()->setToolTip(QString::fromStdString(ConsoleMainWindow::Settings().MountStateText()));
+  navigationPages_->ShowMountState();
 }
 
-void TQuorvantis::ShowServiceState() {}
+void TQuorvantis::ShowServiceState() { navigationPages_->ShowServiceState(); }
+
+void TQuorvantis::RewriteInformation() { information_->RewriteInformation(); }
+
+void TQuorvantis::ResetGraphs(std::optional<double> nextScan) { navigationPages_->ResetGraphs(nextScan); }
+
+void TQuorvantis::ShowServicePage() { navigationPages_->ServicePageShow(); }
 
 void TQuorvantis::ShowPendingAlert(const std::string& title, const std::string& text) {
   if (Services().alerts) Services().alerts->ShowAlert(title, text);
 }
 
-void TQuorvantis::RotateInformation(int) {}
+void TQuorvantis::RotateInformation(int step) { information_->RotateInformation(step); }
 
 OrderManagerSettings TQuorvantis::Settings() {
   const ClientSetupData& settings = ConsoleMainWindow::Settings();

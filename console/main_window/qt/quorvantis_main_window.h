@@ -34,6 +34,12 @@
 
 namespace qv {
 
+class DashboardPage;
+class FilterPane;
+class InformationPane;
+class ListPages;
+class NavigationPages;
+
 class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   Q_OBJECT
 
@@ -75,6 +81,20 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   void SetStatusText(const std::string& text, bool hold);
   void BuildRecentMenu();
   void BuildExternalMenu();
+  // Redraws what the refresh requests ask for (1: also what depends on
+  // nothing having changed, 2: everything).
+  void Refresh(int mode) { RefreshViews(mode); }
+  // One status text per page; the first is the mounted database's path.
+  std::array<std::string, kPageCount>& PageStatus() { return pageStatus_; }
+  double CurrentTime() { return Now(); }
+  bool BusyNow() const { return manager_.BusyCount() != 0; }
+
+  // ---- the parts of the window ----
+  DashboardPage& Dashboard() { return *dashboard_; }
+  FilterPane& Filters() { return *filters_; }
+  NavigationPages& NavigationParts() { return *navigationPages_; }
+  ListPages& Lists() { return *listPages_; }
+  InformationPane& Information() { return *information_; }
 
  private:
   // MainWindowHost
@@ -110,9 +130,9 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   void PointServicesAtDatabase() override;
   std::optional<double> ServicePollAfter(double since) override;
   void AddRecentFile(const std::string& path) override { AddRecent(path); }
-  void RewriteInformation() override {}
-  void ResetGraphs(std::optional<double>) override {}
-  void ShowServicePage() override {}
+  void RewriteInformation() override;
+  void ResetGraphs(std::optional<double> nextScan) override;
+  void ShowServicePage() override;
   void RaiseRefresh(bool lists, bool trend) override;
   bool RefreshRequested() override;
   double Now() override;
@@ -128,6 +148,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   void StartProgram(const ToolCommand& command);
   void StoreMainIndex();
   void closeEvent(QCloseEvent* event) override;
+  void MasterPanelChange();
 
   TovaOrderManager manager_;
   QTabWidget* masterPanel_ = nullptr;
@@ -145,6 +166,11 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   bool newlyMounted_ = false;
   bool minimisedToTray_ = false;
   std::shared_ptr<UpdateFetch> updateFetch_;
+  std::unique_ptr<DashboardPage> dashboard_;
+  std::unique_ptr<FilterPane> filters_;
+  std::unique_ptr<NavigationPages> navigationPages_;
+  std::unique_ptr<ListPages> listPages_;
+  std::unique_ptr<InformationPane> information_;
 };
 
 }  // namespace qv
