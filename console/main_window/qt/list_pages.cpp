@@ -401,7 +401,8 @@ void ListPages::FillMonitorList() {
   for (size_t column = 0; column < widths.size(); ++column) {
     views_[kMonitors]->header()->resizeSection(static_cast<int>(column), widths[column]);
   }
-  window_.PageStatus()[3] = lists_->LastMonitorFill().status;
+  // Only the list view counts its monitors; the matrix leaves the text.
+  if (!lists_->MatrixView()) window_.PageStatus()[3] = lists_->LastMonitorFill().status;
   settings.refreshMonitors = false;
 }
 
