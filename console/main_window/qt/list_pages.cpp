@@ -5,9 +5,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/v_list_view_handler.h"
 #include "console/main_window/console_tools.h"
+#include "console/main_window/list_copies.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/filter_pane.h"
@@ -111,7 +115,42 @@ std::vector<QModelIndex> SelectedInListOrder(const QAbstractItemView& view) {
   return rows;
 }
 
+// The pop-up's list commands that answer their keys in a list: the key
+// prepares the pop-up for the selection and runs the item when it shows.
+struct CommandKey {
+  int key;
+  PopUpItem item;
+};
+constexpr CommandKey kCommandKeys[] = {{Qt::Key_P, kPopPing},
+                                       {Qt::Key_E, kPopSendMessage},
+                                       {Qt::Key_H, kPopShutdown},
+                                       {Qt::Key_W, kPopWakeOnLan},
+                                       {Qt::Key_M, kPopSendMail}};
+
 }  // namespace
+
+// Passes the events of the lists and of the status bar to the part.
+class ListPages::EventFilter : public QObject {
+ public:
+  explicit EventFilter(ListPages& pages) : pages_(pages) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease && watched == pages_.window_.statusBar() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      pages_.StatusBarClick();
+      return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::ControlModifier) return false;
+    for (const CommandKey& command : kCommandKeys) {
+      if (command.key == key->key()) return pages_.RunCommandKey(command.item);
+    }
+    return false;
+  }
+
+ private:
+  ListPages& pages_;
+};
 
 // A device or user list: its rows, its model and the binding that gives
 // the model the view handler's texts and paint.
@@ -137,7 +176,9 @@ ListPages::ListPages(TQuorvantis& window, QTabWidget& masterPanel, QTabWidget& n
   BuildMonitorPage(*masterPanel.widget(3));
   BuildEventPage(*masterPanel.widget(4));
   BuildStatusList(*navigation.widget(kNavigationMonitors));
+  events_ = std::make_unique<EventFilter>(*this);
   for (int list = 0; list < kListCount; ++list) WireList(list);
+  window.statusBar()->installEventFilter(events_.get());
 
   popUp_->onCommand = [this](int32_t tag, const std::string& caption) { RunCommand(tag, caption); };
   popUp_->onMenuOrder = [this](int32_t tag) { RunMenuOrder(tag); };
@@ -159,6 +200,7 @@ ListPages::ListPages(TQuorvantis& window, QTabWidget& masterPanel, QTabWidget& n
 }
 
 ListPages::~ListPages() {
+  window_.statusBar()->removeEventFilter(events_.get());
   // The views go before the models and trees they show.
   for (RowTreeView*& view : views_) {
     delete view;
@@ -261,6 +303,7 @@ void ListPages::WireList(int list) {
   RowTreeView* view = views_[static_cast<size_t>(list)];
   QObject::connect(view, &RowTreeView::copyRequested, [this, list] { CopyFocusedCell(list); });
   if (list == kStatus) return;
+  view->installEventFilter(events_.get());
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(view, &QWidget::customContextMenuRequested, [this, view](const QPoint& at) {
     ShowPopUp(view->viewport()->mapToGlobal(at));
@@ -499,6 +542,21 @@ void ListPages::ShowPopUp(const QPoint& globalPosition) {
   if (CurrentListId() < 0) return;
   PreparePopUp();
   popUp_->Menu().popup(globalPosition);
+}
+
+bool ListPages::RunCommandKey(int item) {
+  if (CurrentListId() < 0) return false;
+  PreparePopUp();
+  QAction* action = popUp_->Item(item);
+  if (!action->isVisible()) return false;
+  action->trigger();
+  return true;
+}
+
+void ListPages::StatusBarClick() {
+  const std::string text = StatusClipboardText(CurrentStatusMessage());
+  if (ClipboardService* clipboard = window_.Services().clipboard) clipboard->SetText(text);
+  window_.SetStatusText("Clipboard: " + text, false);
 }
 
 void ListPages::RunCommand(int32_t tag, const std::string& caption) {

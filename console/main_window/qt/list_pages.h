@@ -15,7 +15,9 @@
 // The four master lists share the pop-up menu (its commands become orders
 // in the main record), their double clicks open information windows by
 // order, "Copy" puts the list of the active page on the clipboard or into
-// an HTML page, and Ctrl+C copies the focused cell.
+// an HTML page, Ctrl+C copies the focused cell and a click on the status
+// bar its message. Ctrl+P, E, H, W and M run the pop-up's list commands
+// (ping, message, shutdown, wake-on-LAN, mail) on the selection.
 //
 // User-interface thread only.
 #pragma once
@@ -106,12 +108,19 @@ class ListPages {
   void CopyFocusedCell(int list);
   // The double click of a list (open the row's information window).
   void DoubleClick(int list);
+  // A click on the status bar: its message to the clipboard, shown as
+  // "Clipboard: <message>".
+  void StatusBarClick();
   // "Date range" of the pop-up: 14 or 30 days (the filter page moves the
   // event feed's window).
   std::function<void(int days)> showFilterDays;
 
  private:
   struct RecordList;
+  class EventFilter;
+  // Ctrl with a list command's key: the command of the pop-up item, run
+  // when the pop-up shows it for the selection.
+  bool RunCommandKey(int item);
   void BuildDeviceAndUserList(int list, QWidget& page);
   void BuildMonitorPage(QWidget& page);
   void BuildEventPage(QWidget& page);
@@ -136,6 +145,7 @@ class ListPages {
   std::unique_ptr<MainWindowLists> lists_;
   std::unique_ptr<MainWindowPopUp> popUp_;
   std::unique_ptr<PopUpState> popUpState_;
+  std::unique_ptr<EventFilter> events_;
   std::array<std::unique_ptr<RecordList>, 2> records_;
   std::array<RowTreeView*, kListCount> views_{};
   std::unique_ptr<ListViewBinding> eventBinding_;

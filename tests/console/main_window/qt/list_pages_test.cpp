@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <chrono>
@@ -340,6 +341,15 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   ASSERT_NE(orders[0].Payload<std::string>(), nullptr);
   EXPECT_EQ(*orders[0].Payload<std::string>(), "pc-01;srv-01");
 
+  // Ctrl+P in the list pings the selection as the pop-up's item would;
+  // Ctrl+M (mail) is not a device command and passes on.
+  QTest::keyClick(lists.View(ListPages::kDevices), Qt::Key_P, Qt::ControlModifier);
+  QTest::keyClick(lists.View(ListPages::kDevices), Qt::Key_M, Qt::ControlModifier);
+  orders = Orders(*window);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].command, 11);
+  EXPECT_EQ(*orders[0].Payload<std::string>(), "pc-01;srv-01");
+
   // One row: "More information" and a double click open its window.
   lists.View(ListPages::kDevices)->clearSelection();
   Select(*window, ListPages::kDevices, "srv-01");
@@ -418,6 +428,17 @@ TEST_F(ListPagesTest, CopiesTakeWhatTheActiveListShows) {
   EXPECT_EQ(services.clipboard.text, "");
   QTest::keyClick(&devices, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(services.clipboard.text, "srv-01");
+
+  // A click on the status bar copies its message; a second click copies
+  // the same message, not one with a "Clipboard:" before it.
+  window->SetStatusText("3 devices", false);
+  const std::string shown = window->StatusText();
+  ASSERT_NE(shown.find("| 3 devices"), std::string::npos) << shown;
+  for (int click = 0; click < 2; ++click) {
+    QTest::mouseClick(window->statusBar(), Qt::LeftButton);
+    EXPECT_EQ(services.clipboard.text, "3 devices");
+    EXPECT_EQ(window->StatusText(), shown.substr(0, shown.find("| ")) + "| Clipboard: 3 devices");
+  }
 
   // In the matrix the focused cell is the computed one.
   RowTreeView& matrix = *lists.View(ListPages::kMonitors);
