@@ -350,6 +350,15 @@ RowTree* ListPages::Tree(int list) const {
   return model != nullptr ? &model->Tree() : nullptr;
 }
 
+ListViewBinding* ListPages::Binding(int list) const {
+  return list == kDevices || list == kUsers ? records_[static_cast<size_t>(list)]->binding.get() : nullptr;
+}
+
+const std::vector<ListColumn>& ListPages::Columns(int list) const {
+  static const std::vector<ListColumn> none;
+  return list == kDevices || list == kUsers ? records_[static_cast<size_t>(list)]->columns : none;
+}
+
 int ListPages::ListOfPage(int page) { return page >= 1 && page <= 4 ? page - 1 : -1; }
 
 int ListPages::CurrentListId() const { return ListOfPage(masterPanel_.currentIndex()); }
@@ -386,11 +395,11 @@ void ListPages::FillRecordList(int list) {
   ClientSetupData& settings = window_.Setup();
   EngineData& model = *settings.Model();
   DynamicData* chain = list == kDevices ? model.FirstDevice() : model.FirstUser();
+  if (records.placeholder) RestoreRecordList(list);
   if (chain == nullptr) {
     records.tree.Clear();
     return;
   }
-  if (records.placeholder) RestoreRecordList(list);
   const FilterPane::Texts texts = window_.Filters().TextsOf(FilterListOf(list));
   handler_->domainFilter = texts.domain;
   handler_->deviceFilter = texts.device;

@@ -63,6 +63,12 @@ class ListPages {
   RowTreeView* View(int list) const;
   RowTreeModel* Model(int list) const;
   RowTree* Tree(int list) const;
+  // The binding of the device (0) or user (1) list to the view handler
+  // (column Tags, the records' sort); null for the other lists.
+  ListViewBinding* Binding(int list) const;
+  // The columns of the device (0) or user (1) list, from the field chooser
+  // (Tag: the column code); empty for the other lists.
+  const std::vector<ListColumn>& Columns(int list) const;
   // The list shown on a master page (1 to 4), -1 for the other pages.
   static int ListOfPage(int page);
   // The list of the active master page, -1 when it has none.
