@@ -365,8 +365,16 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0], (TovaOrderItem{11, 6, 1, 0}));
 
-  // An event row opens its device's monitors page.
+  // Without a remote-desktop program the RDP submenu stays hidden.
+  window->SetProgramFinder([](const std::string&) { return false; });
+  lists.PreparePopUp();
+  EXPECT_FALSE(popUp.Item(kPopRemoteDesktop)->isVisible());
+  EXPECT_TRUE(popUp.Item(kPopExplore)->isVisible());
+
+  // An event row opens its device's monitors page; "Date range" moves the
+  // feed's window through the filter page.
   window->MasterPanel().setCurrentIndex(4);
+
   const QModelIndex head = lists.Model(ListPages::kEvents)->index(0, 0);
   QModelIndex eventRow;
   for (int i = 0; i < lists.Model(ListPages::kEvents)->rowCount(head); ++i) {
@@ -377,6 +385,13 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   lists.View(ListPages::kEvents)->setCurrentIndex(eventRow);
   lists.DoubleClick(ListPages::kEvents);
   EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 2, 2, 0}}));
+  std::vector<int> days;
+  lists.showFilterDays = [&days](int d) { days.push_back(d); };
+  lists.PreparePopUp();
+  ASSERT_TRUE(popUp.Item(kPopDateRange)->isVisible());
+  popUp.Item(kPopDateRange)->menu()->actions()[1]->trigger();
+  EXPECT_EQ(days, std::vector<int>{30});
+  EXPECT_TRUE(Orders(*window).empty());
   // The information line names no device: its double click posts nothing.
   for (int i = 0; i < lists.Model(ListPages::kEvents)->rowCount(head); ++i) {
     const QModelIndex row = lists.Model(ListPages::kEvents)->index(i, 0, head);
