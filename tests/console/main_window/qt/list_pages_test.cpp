@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -272,6 +273,7 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
   EXPECT_EQ(Rows(monitors), (std::vector<std::string>{"Error. 1 devices and users", "  srv-01",
                                                       "Ok. 0 devices and users"}));
   EXPECT_EQ(monitors.headerData(3, Qt::Horizontal).toString(), "Disk C");
+  EXPECT_EQ(lists.View(ListPages::kMonitors)->header()->sectionSize(0), 200);  // "Device"
   EXPECT_EQ(monitors.index(0, 3, monitors.index(0, 0)).data().toString(), "Error");
   EXPECT_EQ(Rows(*lists.Model(ListPages::kStatus)),
             (std::vector<std::string>{"1 events  (ctrl+4)", "  srv-01: Disk C"}));
@@ -290,6 +292,8 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
   ASSERT_EQ(events.rowCount(), 1);
   EXPECT_EQ(events.rowCount(events.index(0, 0)), 2);
   EXPECT_EQ(window->PageStatus()[4], "2 items. 2 shown");
+  EXPECT_EQ(lists.View(ListPages::kEvents)->header()->sectionSize(0), 160);
+  EXPECT_EQ(lists.View(ListPages::kEvents)->header()->sectionSize(2), 241);
 }
 
 TEST_F(ListPagesTest, UnmountEmptiesEveryListBeforeTheRecordsGo) {
