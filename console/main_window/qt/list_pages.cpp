@@ -52,7 +52,6 @@ constexpr int kUserKinds = 1;
 
 // The navigation pane's pages this part writes on.
 constexpr int kNavigationMonitors = 2;
-constexpr int kNavigationDomain = 3;
 
 constexpr const char* kListNames[ListPages::kListCount] = {"ComputerList", "UserList", "MonitorList",
                                                            "InformationList", "StatusList"};
@@ -371,21 +370,17 @@ bool ListPages::ShowsPlaceholder(int list) const {
 
 void ListPages::RefreshDeviceAndUserLists() {
   ClientSetupData& settings = window_.Setup();
-  const bool mounted = settings.IsMounted();
-  const bool initialScan = settings.IsInitialScan();
-  EngineData& model = *settings.Model();
   // Without a database, during the initial scan and before the first scan
-  // both lists explain themselves instead.
-  const bool placeholders = !mounted || initialScan || model.store.scansPerformed == 0;
-  if (!placeholders) FillRecordList(kDevices);
-  const int online = mounted && !initialScan ? model.CountOnlineDomains() : 0;
-  window_.Navigation().setTabText(
-      kNavigationDomain,
-      QString::fromStdString(online > 0 ? "Domains (" + std::to_string(online) + " online)" : "Domains"));
-  if (!placeholders) FillRecordList(kUsers);
+  // both lists explain themselves instead. (The "Domains" page's caption is
+  // the navigation pages', written with the domain overview.)
+  const bool placeholders =
+      !settings.IsMounted() || settings.IsInitialScan() || settings.Model()->store.scansPerformed == 0;
   if (placeholders) {
     ShowPlaceholder(kDevices);
     ShowPlaceholder(kUsers);
+  } else {
+    FillRecordList(kDevices);
+    FillRecordList(kUsers);
   }
   settings.refreshNodes = false;
 }
