@@ -41,6 +41,9 @@ namespace {
 
 using RowId = TreeRowTree::RowId;
 
+// Row flags: the row's record is a device or user.
+constexpr uint16_t kRowIsNode = 1u << 5;
+
 // The list kinds the view handler binds (list_kinds.h).
 constexpr int kStatusListKind = 1;
 constexpr int kPlaceholderKind = 1;  // plain captions, flag paint
@@ -140,6 +143,13 @@ class ListPages::EventFilter : public QObject {
     }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      for (int list = 0; list < kListCount; ++list) {
+        if (watched == pages_.View(list)) return pages_.EnterKey(list);
+      }
+      return false;
+    }
     if (key->modifiers() != Qt::ControlModifier) return false;
     for (const CommandKey& command : kCommandKeys) {
       if (command.key == key->key()) return pages_.RunCommandKey(command.item);
@@ -546,6 +556,15 @@ void ListPages::ShowPopUp(const QPoint& globalPosition) {
   if (CurrentListId() < 0) return;
   PreparePopUp();
   popUp_->Menu().popup(globalPosition);
+}
+
+bool ListPages::EnterKey(int list) {
+  const std::vector<QModelIndex> rows = SelectedInListOrder(*views_[static_cast<size_t>(list)]);
+  const TreeRowRecord* row = rows.empty() ? nullptr : Tree(list)->Row(Model(list)->RowOf(rows.front()));
+  // In the monitor and event lists a row's record may be a monitor or an
+  // event: only rows marked as a device's or user's open a window.
+  if (row != nullptr && list != kDevices && list != kUsers && (row->flags & kRowIsNode) == 0) return false;
+  return handler_->OpenInformation(row);
 }
 
 bool ListPages::RunCommandKey(int item) {

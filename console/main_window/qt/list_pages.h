@@ -17,7 +17,8 @@
 // order, "Copy" puts the list of the active page on the clipboard or into
 // an HTML page, Ctrl+C copies the focused cell and a click on the status
 // bar its message. Ctrl+P, E, H, W and M run the pop-up's list commands
-// (ping, message, shutdown, wake-on-LAN, mail) on the selection.
+// (ping, message, shutdown, wake-on-LAN, mail) on the selection; Enter
+// opens the information window of a selected device or user row.
 //
 // User-interface thread only.
 #pragma once
@@ -127,6 +128,9 @@ class ListPages {
   // Ctrl with a list command's key: the command of the pop-up item, run
   // when the pop-up shows it for the selection.
   bool RunCommandKey(int item);
+  // Enter in a list: the information window of the first selected row's
+  // device or user.
+  bool EnterKey(int list);
   void BuildDeviceAndUserList(int list, QWidget& page);
   void BuildMonitorPage(QWidget& page);
   void BuildEventPage(QWidget& page);

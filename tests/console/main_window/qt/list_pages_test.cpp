@@ -287,6 +287,20 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
   window->MasterPanel().setCurrentIndex(3);
   EXPECT_NE(window->StatusText().find("Active monitors: 1"), std::string::npos) << window->StatusText();
 
+  // Enter opens a window only for a row that stands for a device or user:
+  // the monitor's own row holds the monitor, not a device.
+  Orders(*window);
+  RowTreeView& monitorView = *lists.View(ListPages::kMonitors);
+  const QModelIndex monitorRow = monitors.index(0, 0);
+  monitorView.setCurrentIndex(monitorRow);
+  QTest::keyClick(&monitorView, Qt::Key_Return);
+  EXPECT_TRUE(Orders(*window).empty());
+  const QModelIndex devicesRow = monitors.index(0, 0, monitorRow);
+  ASSERT_EQ(devicesRow.data().toString(), "Devices (1)");
+  monitorView.setCurrentIndex(monitors.index(0, 0, devicesRow));
+  QTest::keyClick(&monitorView, Qt::Key_Return);
+  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 1, 2, 0}}));
+
   // The event feed, by date (the stored default): one head, both entries.
   RowTreeModel& events = *lists.Model(ListPages::kEvents);
   ASSERT_EQ(events.rowCount(), 1);
@@ -361,7 +375,8 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   ASSERT_TRUE(popUp.Item(kPopMoreInformation)->isVisible());
   popUp.Item(kPopMoreInformation)->trigger();
   lists.DoubleClick(ListPages::kDevices);
-  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 1, 2, 0}, {1, 1, 2, 0}}));
+  QTest::keyClick(lists.View(ListPages::kDevices), Qt::Key_Return);
+  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 1, 2, 0}, {1, 1, 2, 0}, {1, 1, 2, 0}}));
 
   // "Choose fields" on the device page asks for the device columns.
   popUp.Item(kPopChooseFields)->trigger();
