@@ -439,6 +439,15 @@ void ListPages::ShowPlaceholder(int list) {
   for (const char* tip : text.tips) AddTreeNode(tree, nullptr, tips, tip, "", 0, -1, nullptr);
   tree.HoldUpdates(false);
   tree.FullExpand(TreeRowTree::kNoRow);
+  // The explanations are sentences: each row spans the whole width.
+  RowTreeView& view = *views_[static_cast<size_t>(list)];
+  const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& parent) {
+    for (int row = 0; row < records.model.rowCount(parent); ++row) {
+      view.setFirstColumnSpanned(row, parent, true);
+      span(records.model.index(row, 0, parent));
+    }
+  };
+  span(QModelIndex());
 }
 
 void ListPages::RestoreRecordList(int list) {

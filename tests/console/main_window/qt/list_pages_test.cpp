@@ -221,6 +221,7 @@ TEST_F(ListPagesTest, PlaceholdersStayUntilADatabaseWithAScanIsMounted) {
     // Fully expanded; a placeholder row shows its caption in every column's
     // place rather than a record's "---".
     EXPECT_TRUE(lists.View(0)->isExpanded(lists.Model(0)->index(1, 0)));
+    EXPECT_TRUE(lists.View(0)->isFirstColumnSpanned(0, lists.Model(0)->index(1, 0)));
     EXPECT_EQ(lists.Model(0)->index(0, 1).data().toString(), "");
 
     ASSERT_TRUE(MountAndTick(*window));
@@ -231,6 +232,7 @@ TEST_F(ListPagesTest, PlaceholdersStayUntilADatabaseWithAScanIsMounted) {
     }
     EXPECT_FALSE(lists.ShowsPlaceholder(0));
     EXPECT_FALSE(lists.ShowsPlaceholder(1));
+    EXPECT_FALSE(lists.View(0)->isFirstColumnSpanned(0, {}));
     EXPECT_EQ(Rows(*lists.Model(0)), (std::vector<std::string>{"pc-01", "router", "srv-01"}));
     EXPECT_EQ(Rows(*lists.Model(1)), (std::vector<std::string>{"[local users]", "  anna"}));
     EXPECT_EQ(lists.Model(0)->index(0, 1).data().toString(), "");  // no address: the record's cell
