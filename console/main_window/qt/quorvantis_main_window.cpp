@@ -549,7 +549,8 @@ void TQuorvantis::ResetGraphs(std::optional<double> nextScan) { navigationPages_
 void TQuorvantis::ShowServicePage() { navigationPages_->ServicePageShow(); }
 
 void TQuorvantis::ShowPendingAlert(const std::string& title, const std::string& text) {
-  if (Services().alerts) Services().alerts->ShowAlert(title, text);
+  // Without "EnableBalloon" the pending alert is dropped unseen.
+  if (ConsoleMainWindow::Settings().enableBalloon && Services().alerts) Services().alerts->ShowAlert(title, text);
 }
 
 void TQuorvantis::RotateInformation(int step) { information_->RotateInformation(step); }

@@ -267,6 +267,19 @@ TEST_F(NavigationPagesTest, TrayTipMenuAndClicks) {
   window->OrderTimer().stop();
 }
 
+TEST_F(NavigationPagesTest, WithoutEnableBalloonAPendingAlertIsDroppedUnseen) {
+  Write("EnableBalloon", 0);
+  const auto window = Make();
+  window->Core().MainRecord().Post(0, 9000, 0, 0);
+  window->Tick();
+  EXPECT_FALSE(window->Manager().AlertPending());
+  EXPECT_TRUE(services.alerts.alerts.empty());
+  window->Setup().enableBalloon = true;
+  window->Manager().SetAlert("Title", "Text");
+  window->Tick();
+  EXPECT_EQ(services.alerts.alerts, std::vector<std::string>{"Title|Text"});
+}
+
 TEST_F(NavigationPagesTest, TheTrayIconWithoutEnableTrayLeavesWithShow) {
   Write("EnableTray", 0);
   const auto window = Make();
