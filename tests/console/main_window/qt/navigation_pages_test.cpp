@@ -61,8 +61,12 @@ class NavigationPagesTest : public ::testing::Test {
   // 40, 41 and 42 seconds, a day apart. This console may commit unless
   // `denyWrites` (the engine's default: no one on the list may) and is then
   // restricted by `restriction`.
-  void WriteDatabase(bool denyWrites = false, uint32_t restriction = 0) {
+  void WriteDatabase(bool denyWrites = false, uint32_t restriction = 0, bool withEvents = false) {
     test::DatabaseBuilder builder;
+    if (withEvents) {
+      builder.eventsRecord = test::EventsRecord({"Disk C below 10%", "Disk D below 10%"}, TimeTag::Pack(At(3, 9, 30)));
+      builder.settings.eventsScanTimeTag = TimeTag::Pack(At(3, 9, 30));
+    }
     if (!denyWrites) builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
     builder.settings.restrictionWord = restriction;
     const uint32_t last = TimeTag::Pack(At(3, 9, 30));
@@ -186,7 +190,7 @@ TEST_F(NavigationPagesTest, TakeOverPutsTheHistoryGraphsBackAndUnmountTakesThemO
 }
 
 TEST_F(NavigationPagesTest, MountStateCommitsDomainsAndMenus) {
-  WriteDatabase();
+  WriteDatabase(false, 0, true);
   const auto window = Make();
   NavigationPages& pages = window->NavigationParts();
   EXPECT_EQ(Text(pages.MountPanel()), "Not mounted");
@@ -218,7 +222,8 @@ TEST_F(NavigationPagesTest, MountStateCommitsDomainsAndMenus) {
   EXPECT_FALSE(window->findChild<QAction*>("RefreshDB")->isEnabled());
   EXPECT_TRUE(window->findChild<QAction*>("Devicewizard1")->isEnabled());
   EXPECT_TRUE(window->findChild<QAction*>("Domainreport2")->isEnabled());
-  EXPECT_EQ(window->Navigation().tabText(NavigationPages::kMonitorsPage), "Monitors");
+  EXPECT_EQ(window->Navigation().tabText(NavigationPages::kMonitorsPage).toStdString(), "Monitors - 2 events");
+  EXPECT_EQ(pages.MonitorsImage(), 17);
 }
 
 TEST_F(NavigationPagesTest, ARestrictedConsoleLosesTheReportsItsRestrictionNames) {
