@@ -11,7 +11,8 @@
 // console without a database), "monitors-matrix" and "monitors-list" (the
 // monitor page of a small model in its two views), "events-by-device" (the
 // event list grouped by device), "graph-window" (the graph window with three
-// series).
+// series), "main-service-page" (the main window with a small database
+// mounted, on its navigation pane's "Service" page).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -40,6 +41,16 @@
 #include "console/information/graph_pane.h"
 #include "console/information/graph_window.h"
 #include "console/main_window/qt/main_window_lists.h"
+#include "common/database/ydb_format.h"
+#include "common/database/ydb_writer.h"
+#include "common/records/domain_work_group.h"
+#include "console/information/graph_pane.h"
+#include "console/main_window/qt/navigation_pages.h"
+#include "console/main_window/qt/quorvantis_main_window.h"
+#include <QTabWidget>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include "platform/date_time.h"
 #include "platform/data_folder.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
@@ -248,6 +259,76 @@ QPixmap GraphWindowScenario() {
   return picture;
 }
 
+// ---- main-service-page ----
+
+// A database as the engine writes it: two devices and a user, three scans of
+// history a day apart (scan times 40, 41, 42 seconds).
+bool WriteServicePageDatabase(const std::string& path) {
+  qv::YDB_DataBaseEngine engine;
+  if (qv::CreateStandardDatabase(engine, path, {}) <= 0) return false;
+  qv::EngineDataStore store;
+  store.SetDefaults();
+  const auto at = [](int day) { return *qv::DateTime::FromCivil({2026, 5, day, 9, 30}); };
+  uint32_t id = 0;
+  for (const auto& [name, type] : {std::pair<const char*, uint8_t>{"Server01", 3}, {"pc2", 1}, {"anna", 0}}) {
+    qv::DynamicData node(type);
+    node.recordId = node.basic.recordId = ++id;
+    node.basic.domainId = 0xFFFF;
+    node.SetName(name);
+    if (engine.InsertRecord(qv::kYdbTableDynamicData, &node.Image(), qv::kDynamicDataSize) <= 0) return false;
+  }
+  uint64_t previous = 0;
+  uint32_t previousWords = 0;
+  for (int day = 1; day <= 3; ++day) {
+    qv::ScanHistoryRecord scan;
+    scan.scanTime = qv::TimeTag::Pack(at(day));
+    scan.devices = static_cast<uint32_t>(9 + day);
+    scan.users = static_cast<uint32_t>(3 + day);
+    scan.scanSeconds = static_cast<uint32_t>(39 + day);
+    scan.previousLocator = previous;
+    scan.previousSize = previousWords;
+    std::vector<uint8_t> bytes = scan.Encode();
+    const int64_t locator = engine.InsertRecord(qv::kYdbTableInformation, bytes.data(), bytes.size());
+    if (locator <= 0) return false;
+    previous = static_cast<uint64_t>(locator);
+    previousWords = scan.SizeInWords();
+  }
+  store.scanHistoryLocator = previous;
+  store.scanHistoryWords = previousWords;
+  store.scansPerformed = 3;
+  store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;  // this console may commit
+  store.lastScanEngine = at(3).Value() - 18.0 / (24 * 60);
+  store.lastScan = at(3).Value();
+  store.lastScanTimeTag = qv::TimeTag::Pack(at(3));
+  store.idleMinutes = 60;
+  const auto block = store.Bytes();
+  if (engine.WriteHeaderBlock(block.data(), block.size()) <= 0) return false;
+  return engine.Close(false) > 0;
+}
+
+QPixmap MainServicePage() {
+  const std::string path = (qv::DataFolder() / "service-page.ydb").string();
+  std::filesystem::remove(path);  // the writer creates a new file only
+  if (!WriteServicePageDatabase(path)) return {};
+  static qv::ConsoleServices services;  // no desktop services: nothing leaves the process
+  auto window = std::make_unique<qv::TQuorvantis>(QuietOptions(), &services, QSize(1280, 1024));
+  window->OrderTimer().stop();
+  window->MountDatabaseFile(path);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window->NavigationParts().ScanTimePane().Graphs().Empty() && std::chrono::steady_clock::now() < end) {
+    window->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  window->Navigation().setCurrentIndex(qv::NavigationPages::kServicePage);
+  window->resize(800, 600);
+  window->show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window->grab();
+  window->hide();
+  window->Exit();
+  return picture;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
       {"info-page", InfoPage},
@@ -260,7 +341,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"appearance", [] { return qv::test::AppearanceSnapshot(); }},
       {"device-list-1000", qv::test::DeviceListSnapshot},
       {"dashboard-texts", qv::test::DashboardTextsSnapshot},
-      {"target-tree", qv::test::TargetTreeSnapshot}};
+      {"target-tree", qv::test::TargetTreeSnapshot},
+      {"main-service-page", MainServicePage}};
   return scenarios;
 }
 

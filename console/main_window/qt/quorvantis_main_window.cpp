@@ -98,6 +98,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   }
   connect(masterPanel_, &QTabWidget::currentChanged, this, [this] { MasterPanelChange(); });
 
+  navigationPages_->ConnectMenus();
   BuildRecentMenu();
   BuildExternalMenu();
   RefreshViews(0);
@@ -420,6 +421,11 @@ void TQuorvantis::UpdateTrayIcon(int message) {
     if (Services().tray) Services().tray->ShowIcon(false);
     return;
   }
+  // "Modify" renews the tip of an icon that is there; it adds none.
+  if (message == 1) {
+    if (Services().tray && Services().tray->IconShown()) Services().tray->SetToolTip(navigationPages_->TrayTip());
+    return;
+  }
   ShowTrayIcon();
 }
 
@@ -440,6 +446,15 @@ void TQuorvantis::ApplicationMinimize() {
     return;
   }
   if (!isMinimized()) showMinimized();
+}
+
+void TQuorvantis::Show1Click() {
+  if (!ConsoleMainWindow::Settings().enableTray) UpdateTrayIcon(2);
+  showNormal();
+  raise();
+  activateWindow();
+  minimisedToTray_ = false;
+  if (!Exited()) OrderTimer().start();
 }
 
 void TQuorvantis::changeEvent(QEvent* event) {
@@ -523,10 +538,7 @@ void TQuorvantis::MasterPanelChange() {
   RefreshViews(1);
 }
 
-void TQuorvantis::ShowMountState() {
-  statusBar()->setToolTip(QString::fromStdString(ConsoleMainWindow::Settings().MountStateText()));
-  navigationPages_->ShowMountState();
-}
+void TQuorvantis::ShowMountState() { navigationPages_->ShowMountState(); }
 
 void TQuorvantis::ShowServiceState() { navigationPages_->ShowServiceState(); }
 
@@ -537,7 +549,8 @@ void TQuorvantis::ResetGraphs(std::optional<double> nextScan) { navigationPages_
 void TQuorvantis::ShowServicePage() { navigationPages_->ServicePageShow(); }
 
 void TQuorvantis::ShowPendingAlert(const std::string& title, const std::string& text) {
-  if (Services().alerts) Services().alerts->ShowAlert(title, text);
+  // Without "EnableBalloon" the pending alert is dropped unseen.
+  if (ConsoleMainWindow::Settings().enableBalloon && Services().alerts) Services().alerts->ShowAlert(title, text);
 }
 
 void TQuorvantis::RotateInformation(int step) { information_->RotateInformation(step); }
@@ -573,7 +586,8 @@ std::optional<TakeOverFacts> TQuorvantis::MountedFacts() {
   const EngineData& model = *settings.Model();
   TakeOverFacts facts;
   facts.lastWriteTime = front.ModelTime();
-  facts.scanStartTime = front.ModelTime();
+  facts.scanStartTime = model.store.lastScanEngine;
+  facts.scanIntervalMinutes = static_cast<int32_t>(model.store.idleMinutes);
   facts.newlyMounted = newlyMounted_;
   facts.initialScan = settings.IsInitialScan();
   facts.path = model.location.databasePath;

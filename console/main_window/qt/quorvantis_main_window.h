@@ -74,6 +74,8 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   // Minimising: into the tray with "MinimizeToTray" when the notification
   // area takes the icon, otherwise the normal minimise.
   void ApplicationMinimize();
+  // The tray's "Show" and left click: the window back from the tray.
+  void Show1Click();
 
   // ---- operations of the main window ----
   int MountDatabaseFile(const std::string& path) override;

@@ -412,14 +412,15 @@ TEST_F(QuorvantisMainWindowTest, ControlWithADigitShowsThePage) {
 TEST_F(QuorvantisMainWindowTest, MenuItemsPostTheirTagsOrders) {
   Write("Web_Main", "https://example.invalid/");
   const auto window = Make();
-  auto* domains = window->findChild<QAction*>("Domains1");
+  // (An item that needs no database: "Domains" waits for a mount.)
+  auto* browser = window->findChild<QAction*>("WMIbrowser1");
   auto* website = window->findChild<QAction*>("HomePage1");
-  ASSERT_NE(domains, nullptr);
+  ASSERT_NE(browser, nullptr);
   ASSERT_NE(website, nullptr);
   window->Core().MainRecord().Post(0, 90, 0, 0);
-  domains->trigger();
+  browser->trigger();
   ASSERT_EQ(window->Core().MainRecord().PendingCount(), 1);
-  EXPECT_EQ(window->Core().MainRecord().Inline().group, 17);
+  EXPECT_EQ(window->Core().MainRecord().Inline().group, 4);
   window->Core().MainRecord().TakeOrders();
   website->trigger();
   window->Tick();
