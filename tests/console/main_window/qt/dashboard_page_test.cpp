@@ -169,6 +169,17 @@ TEST_F(DashboardPageTest, MountedDatabaseFillsHeadlinesTreeAndTexts) {
   EXPECT_EQ(view.RowModel()->data(range, RowTreeModel::kRowHeightRole).toInt(), 18);
   EXPECT_EQ(view.RowModel()->data(range, Qt::FontRole).value<QFont>().pointSize(), 8);
   EXPECT_TRUE(view.RowModel()->data(range, Qt::FontRole).value<QFont>().bold());
+
+  // A refill keeps the rows (and so the selection) instead of adding more.
+  const RowTree::RowId anna = Row(page, "anna");
+  view.selectionModel()->select(view.RowModel()->IndexOf(anna),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  const size_t rows = tree.Size();
+  page.UpdateCountsText();
+  EXPECT_EQ(tree.Size(), rows);
+  EXPECT_EQ(Row(page, "anna"), anna);
+  EXPECT_TRUE(view.selectionModel()->isRowSelected(view.RowModel()->IndexOf(anna).row(),
+                                                   view.RowModel()->IndexOf(anna).parent()));
 }
 
 TEST_F(DashboardPageTest, DoubleClicksOpenPagesAndInformationWindows) {
