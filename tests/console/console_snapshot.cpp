@@ -261,6 +261,8 @@ QPixmap GraphWindowScenario() {
 // window's own mount thread.
 QPixmap MainDashboard() {
   const std::filesystem::path path = qv::DataFolder() / "main-dashboard.ydb";
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // left by an earlier run; the writer makes a new file
   qv::test::DatabaseBuilder builder;
   const auto day = [](int d) { return qv::TimeTag::Pack(*qv::DateTime::FromCivil({2026, 12, d, 8, 0})); };
   const uint32_t scan = day(14);
