@@ -61,7 +61,8 @@ DashboardPage::DashboardPage(TQuorvantis& window, QWidget& page)
 }
 
 DashboardPage::~DashboardPage() {
-  // The view goes with the page; it must not read the model after it.
+  // The page owns the view and outlives this part: the view must not read
+  // the model after it.
   if (informationView_ != nullptr) informationView_->SetRowModel(nullptr);
 }
 
