@@ -18,6 +18,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/date_time.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
@@ -52,10 +53,10 @@ class DashboardPageTest : public ::testing::Test {
   std::string Db() const { return (home.Path() / "Net.ydb").string(); }
   // Two servers online and a computer offline, two users (one with a task
   // deadline), two monitors with three events of theirs.
-  void WriteDatabase() {
+  void WriteDatabase(uint32_t scans = 4) {
     test::DatabaseBuilder builder;
     const uint32_t scan = Tag(2026, 12, 14);
-    builder.settings.scansPerformed = 4;
+    builder.settings.scansPerformed = scans;
     builder.settings.lastScanTimeTag = scan;
     builder.settings.eventsScanTimeTag = scan;
     for (auto [id, name, ping] : {std::tuple{1u, "Server01", 5}, {2u, "Server02", 7}, {3u, "pc3", 0x8000}}) {
@@ -180,6 +181,42 @@ TEST_F(DashboardPageTest, MountedDatabaseFillsHeadlinesTreeAndTexts) {
   EXPECT_EQ(Row(page, "anna"), anna);
   EXPECT_TRUE(view.selectionModel()->isRowSelected(view.RowModel()->IndexOf(anna).row(),
                                                    view.RowModel()->IndexOf(anna).parent()));
+}
+
+TEST_F(DashboardPageTest, AnUnscannedDatabaseShowsOnlyThePopulationHeadline) {
+  // The service settings are read from the shared key, where the engine
+  // reports that it scans; the engine has not completed a scan yet.
+  InstallRegistrySettings();
+  // Later tests of this program read no service settings again.
+  struct Uninstall {
+    ~Uninstall() { SetRegistrySettingsFactory({}); }
+  } uninstall;
+  RegistryValues values;
+  values.Set("DatabaseName", RegistryValue::String("Net"));
+  values.Set("DatabaseDir", RegistryValue::String(home.Path().string()));
+  values.Set("Engine_Step", RegistryValue::Int32(3));
+  values.Set("Engine_Progress", RegistryValue::Int32(40));
+  values.Set("Engine_Message", RegistryValue::String(""));
+  Registry key;
+  ASSERT_TRUE(key.OpenKey(std::string(kConsoleKey) + "\\Service", true));
+  ASSERT_TRUE(key.WriteValues(values).Ok());
+  WriteDatabase(0);
+  const auto window = Make();
+  ASSERT_TRUE(MountAndTick(*window));
+  ASSERT_TRUE(window->Setup().IsInitialScan());
+  DashboardPage& page = window->Dashboard();
+  // The services' state is this machine's (the take-over polls them once):
+  // the population text fits it, the engine's status follows.
+  const std::string headline = page.WizardHeadline().text().toStdString();
+  const std::string population = headline.substr(0, headline.rfind(" (Scanning)"));
+  EXPECT_EQ(headline, population + " (Scanning)");
+  EXPECT_TRUE(population.empty() || population == "Please wait for the service to start database population." ||
+              population == "Please wait. The database is being populated.")
+      << headline;
+  EXPECT_FALSE(page.WizardHeadline().isHidden());
+  EXPECT_EQ(page.DeviceHeadline().text().toStdString(), "Devices");
+  EXPECT_TRUE(page.DeviceText().toPlainText().isEmpty());
+  EXPECT_EQ(page.GeneralInformation().Size(), 0u);
 }
 
 TEST_F(DashboardPageTest, DoubleClicksOpenPagesAndInformationWindows) {
