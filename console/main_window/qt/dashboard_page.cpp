@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -162,7 +163,8 @@ void DashboardPage::BindGeneralInformation() {
 bool DashboardPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == boxes_ && event->type() == QEvent::Resize) {
     DashboardResize();
-  } else if (event->type() == QEvent::MouseButtonRelease) {
+  } else if (event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     QTabWidget& pages = window_.MasterPanel();
     if (watched == devicesLink_) pages.setCurrentIndex(kComputersPage);
     if (watched == usersLink_) pages.setCurrentIndex(kUsersPage);
