@@ -12,13 +12,18 @@
 // monitor page of a small model in its two views), "events-by-device" (the
 // event list grouped by device), "graph-window" (the graph window with three
 // series), "main-service-page" (the main window with a small database
-// mounted, on its navigation pane's "Service" page).
+// mounted, on its navigation pane's "Service" page), "main-dashboard" (the
+// main window's dashboard over a mounted database with events).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextEdit>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
+#include <tuple>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -54,6 +59,7 @@
 #include "platform/date_time.h"
 #include "platform/data_folder.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
+#include "tests/mount/mount_fixture.h"
 
 namespace {
 
@@ -329,6 +335,74 @@ QPixmap MainServicePage() {
   return picture;
 }
 
+// "main-dashboard": the main window's dashboard over a database with events,
+// a notification, task deadlines and an offline device (the mount tests'
+// events fixture), written by the engine's writer and mounted by the
+// window's own mount thread.
+QPixmap MainDashboard() {
+  const std::filesystem::path path = qv::DataFolder() / "main-dashboard.ydb";
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // left by an earlier run; the writer makes a new file
+  qv::test::DatabaseBuilder builder;
+  const auto day = [](int d) { return qv::TimeTag::Pack(*qv::DateTime::FromCivil({2026, 12, d, 8, 0})); };
+  const uint32_t scan = day(14);
+  builder.settings.scansPerformed = 12;
+  builder.settings.lastScanTimeTag = scan;
+  builder.settings.eventsScanTimeTag = scan;
+  const struct {
+    uint32_t id;
+    const char* name;
+    uint8_t type;
+    uint16_t ping;
+  } nodes[] = {{1, "Server01", 3, 4}, {2, "Server02", 3, 9}, {3, "pc-reception", 1, 12}, {4, "pc-lab", 1, 0x8000},
+               {5, "printer7", 12, 2}, {8, "anna", 0, 0}, {9, "bert", 0, 0}};
+  for (const auto& n : nodes) {
+    qv::DynamicData node = qv::test::MakeNode(n.id, n.name, n.type, n.type == 0 ? 0xFFFE : 0xFFFF);
+    node.basic.pingResult = n.ping;
+    if (n.type == 0) node.lastSeen = qv::TimeTag::FromRaw(scan);
+    if (n.id == 2 || n.id == 8) node.taskDeadline = qv::TimeTag::FromRaw(day(16 + static_cast<int>(n.id)));
+    if (n.id == 8) node.taskUserId = 9;
+    builder.AddNode(node);
+  }
+  for (const auto& [id, severity, name] : {std::tuple{1, 30, "Disk C"}, {2, 70, "SNMP uptime"}}) {
+    qv::MonitorObject monitor;
+    monitor.Image().id = static_cast<uint16_t>(id);
+    monitor.Image().kind = 3;
+    monitor.Image().severity = static_cast<uint8_t>(severity);
+    monitor.SetName(name);
+    builder.AddMonitor(monitor);
+  }
+  const std::vector<std::string> texts = {"Disk C below 10%", "Uptime reset", "Printer toner low"};
+  builder.eventsRecord = qv::test::EventsRecord(texts, day(11));
+  // The third entry becomes a notification (kind 191, flag bit 3).
+  const size_t third = 16 + 36 + texts[0].size() + 36 + texts[1].size();
+  builder.eventsRecord[third + 12] = 191;
+  builder.eventsRecord[third + 16] |= 1u << 3;
+  if (builder.Write(path) != 1) return QPixmap();
+
+  // No desktop services: no message box, tray icon or alert shows.
+  static qv::ConsoleServices none;
+  auto window = std::make_unique<qv::TQuorvantis>(QuietOptions(), &none, QSize(1280, 1024));
+  window->OrderTimer().stop();
+  bool mounted = false;
+  window->takeOverLine = [&mounted](const std::string&) { mounted = true; };
+  window->MountDatabaseFile(path.string());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!mounted && std::chrono::steady_clock::now() < end) {
+    window->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  window->Tick();
+  window->MasterPanel().setCurrentIndex(0);
+  window->resize(960, 640);
+  window->show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window->grab();
+  window->hide();
+  window->Exit();
+  return picture;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
       {"info-page", InfoPage},
@@ -342,7 +416,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-list-1000", qv::test::DeviceListSnapshot},
       {"dashboard-texts", qv::test::DashboardTextsSnapshot},
       {"target-tree", qv::test::TargetTreeSnapshot},
-      {"main-service-page", MainServicePage}};
+      {"main-service-page", MainServicePage},
+      {"main-dashboard", MainDashboard}};
   return scenarios;
 }
 
