@@ -23,6 +23,7 @@
 #include "common/records/dynamic_data.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/qt/dashboard_page.h"
+#include "console/main_window/qt/diagnostics_page.h"
 #include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/list_pages.h"
@@ -66,6 +67,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   information_ = std::make_unique<InformationPane>(*this, *navigation_->widget(0));
   navigationPages_ = std::make_unique<NavigationPages>(*this, *navigation_);
   filters_ = std::make_unique<FilterPane>(*this, *navigation_->widget(5), *statusBar());
+  diagnostics_ = std::make_unique<DiagnosticsPage>(*this, *masterPanel_->widget(kPageCount - 1));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

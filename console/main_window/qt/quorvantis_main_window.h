@@ -35,6 +35,7 @@
 namespace qv {
 
 class DashboardPage;
+class DiagnosticsPage;
 class FilterPane;
 class InformationPane;
 class ListPages;
@@ -95,6 +96,9 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   NavigationPages& NavigationParts() { return *navigationPages_; }
   ListPages& Lists() { return *listPages_; }
   InformationPane& Information() { return *information_; }
+  DiagnosticsPage& Diagnostics() { return *diagnostics_; }
+  // Whether the last take-over was a new mount (the diagnostics page).
+  bool NewlyMounted() const { return newlyMounted_; }
 
  private:
   // MainWindowHost
@@ -171,6 +175,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   std::unique_ptr<NavigationPages> navigationPages_;
   std::unique_ptr<ListPages> listPages_;
   std::unique_ptr<InformationPane> information_;
+  std::unique_ptr<DiagnosticsPage> diagnostics_;
 };
 
 }  // namespace qv
