@@ -21,6 +21,7 @@
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/diagnostics_page.h"
@@ -68,6 +69,11 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   navigationPages_ = std::make_unique<NavigationPages>(*this, *navigation_);
   filters_ = std::make_unique<FilterPane>(*this, *navigation_->widget(5), *statusBar());
   diagnostics_ = std::make_unique<DiagnosticsPage>(*this, *masterPanel_->widget(kPageCount - 1));
+  // The filter page colours the lists and moves the event feed's window.
+  filters_->onListColour = [this](FilterPane::List list, uint32_t colour) {
+    if (RowTreeView* view = listPages_->View(list)) FilterPane::ApplyListColour(*view, colour);
+  };
+  listPages_->showFilterDays = [this](int days) { filters_->ShowFilterDays(days); };
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

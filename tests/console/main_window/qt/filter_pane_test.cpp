@@ -21,7 +21,10 @@
 #include "common/base/time_tag.h"
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/framework/row_tree.h"
 #include "console/main_window/qt/diagnostics_page.h"
+#include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
@@ -68,6 +71,11 @@ class FilterPaneTest : public ::testing::Test {
     builder.settings.firstScan = kFirstScan;
     builder.settings.lastScan = kLastScan;
     builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime(kLastScan));
+    builder.settings.scansPerformed = 1;
+    ScanHistoryRecord scan;
+    scan.scanTime = builder.settings.lastScanTimeTag;
+    scan.news = {{kNewsInformation, "Scan cycle finished"}};
+    builder.history.push_back(scan);
     builder.AddNode(test::MakeNode(1, "srv-01", 3, 0xFFFF));
     builder.AddNode(test::MakeNode(2, "pc-02", 1, 0xFFFF));
     builder.AddNode(test::MakeNode(3, "anna", 0, 0xFFFE));
@@ -77,9 +85,6 @@ class FilterPaneTest : public ::testing::Test {
     auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
     window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
     window->OrderTimer().stop();  // the test ticks
-    window->Filters().onListColour = [this](FilterPane::List list, uint32_t colour) {
-      colours.emplace_back(list, colour);
-    };
     return window;
   }
   // A window with the database mounted (order 8 mounts the default one).
@@ -123,7 +128,6 @@ class FilterPaneTest : public ::testing::Test {
   ConsoleServices bundle = services.Bundle();
   ClientSetupOptions options;
   std::vector<std::string> lines;
-  std::vector<std::pair<FilterPane::List, uint32_t>> colours;
 };
 
 TEST_F(FilterPaneTest, NoneColoursTheDeviceListAndAllMakesItWhiteAgain) {
@@ -135,17 +139,23 @@ TEST_F(FilterPaneTest, NoneColoursTheDeviceListAndAllMakesItWhiteAgain) {
   EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGreen);
   EXPECT_TRUE(filters.FilterPanel().isEnabled());
 
+  RowTree& devices = *window->Lists().Tree(ListPages::kDevices);
+  EXPECT_EQ(devices.Size(), 2u);
   emit filters.FilterPop().aboutToShow();
   Item(filters.FilterPop(), "None")->trigger();
+  EXPECT_EQ(devices.Size(), 0u);
   EXPECT_EQ(window->Setup().showComputerMask, 0);
   EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
-  ASSERT_FALSE(colours.empty());
-  EXPECT_EQ(colours.back(), std::make_pair(FilterPane::kComputerList, kActive));
+  // The device list itself shows the colour (0x00BBGGRR).
+  QWidget& view = *window->Lists().View(ListPages::kDevices);
+  EXPECT_EQ(view.palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xBB));
   EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kRed);
 
   Item(filters.FilterPop(), "All")->trigger();
   EXPECT_EQ(window->Setup().showComputerMask, -1);
   EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kUnfilteredColour);
+  EXPECT_EQ(view.palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(devices.Size(), 2u);
   EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGreen);
 
   // "All" with a typed text leaves the list coloured.
@@ -206,6 +216,12 @@ TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
   emit filters.FilterPop().aboutToShow();
   EXPECT_EQ(Captions(filters.FilterPop()), (std::vector<std::string>{"-", "All", "None", "-"}));
   EXPECT_TRUE(filters.FilterPopIcon().isHidden());
+
+  // The event page offers the feed's kinds once the feed holds an entry.
+  window->MasterPanel().setCurrentIndex(4);
+  emit filters.FilterPop().aboutToShow();
+  EXPECT_EQ(filters.FilterPop().actions().size(), 11 + 4);
+  EXPECT_EQ(filters.FilterPop().actions().front()->text(), "Information");
 
   // The lists' pop-up submenu gets the page's items without "All" and "None".
   window->MasterPanel().setCurrentIndex(3);
