@@ -242,6 +242,7 @@ TEST_F(FilterPaneTest, TextsTypedForTheDeviceListReturnWithItsPage) {
   window->MasterPanel().setCurrentIndex(1);
   filters.DeviceFilter().setText("srv");
   EXPECT_EQ(filters.TextsOf(FilterPane::kComputerList).device, "srv");
+  EXPECT_EQ(window->Lists().Tree(ListPages::kDevices)->Size(), 1u);  // the list refilled with srv-01 alone
   EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
   EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kRed);
 
