@@ -69,9 +69,9 @@ FilterPanelState FilterPanelStateOf(bool hasList, bool mounted, bool listWhite);
 
 // ---- the filter menu ----
 
-inline constexpr int32_t kFilterStopTag = -1;       // "StopHere", the first fixed item
-inline constexpr int32_t kFilterAllTag = 1000;      // "All"
-inline constexpr int32_t kFilterNoneTag = 2000;     // "None"
+inline constexpr int32_t kFilterStopTag = -1;    // "StopHere", the first fixed item
+inline constexpr int32_t kFilterAllTag = 1000;   // "All"
+inline constexpr int32_t kFilterNoneTag = 2000;  // "None"
 inline constexpr int32_t kFilterSeparatorTag = 9999;
 
 // The mask after a click on an item: "All" -1, "None" 0, any other tag t

@@ -169,7 +169,8 @@ void FilterPane::UpdateFilterPane(bool keepCurrent) {
     current_ = FromRules(FilterListOfPage(page));
     if (int32_t* grouping = GroupingSettingOf(settings, ToRules(current_))) {
       int selected = -1;
-      const std::vector<GroupingChoice> choices = SortedGroupingChoices(GroupingKindOf(ToRules(current_)), *grouping, selected);
+      const std::vector<GroupingChoice> choices =
+          SortedGroupingChoices(GroupingKindOf(ToRules(current_)), *grouping, selected);
       const QSignalBlocker quiet(group_);
       group_->clear();
       for (const GroupingChoice& choice : choices) group_->addItem(QString::fromStdString(choice.caption), choice.mode);
@@ -202,8 +203,8 @@ void FilterPane::UpdateFilterPane(bool keepCurrent) {
     return;
   }
   const int32_t mask = *FilterMaskOf(settings, ToRules(current_));
-  const uint32_t colour = FilteredListColour(mask, EditTexts().Empty(), settings.filterIgnoresObsolete,
-                                             settings.filterActiveColor);
+  const uint32_t colour =
+      FilteredListColour(mask, EditTexts().Empty(), settings.filterIgnoresObsolete, settings.filterActiveColor);
   colours_[static_cast<size_t>(current_)] = colour;
   if (onListColour) onListColour(current_, colour);
   SetPanelState(FilterPanelStateOf(true, mounted, colour == kUnfilteredColour));
@@ -228,8 +229,8 @@ void FilterPane::ApplyListColour(QWidget& view, uint32_t colour) {
 
 void FilterPane::UpdateFilter(QObject* sender) {
   if (sender == dateToNow_ || sender == dateEnd_) {
-    const DateTime end = FilterEndAfterStart(QtDatePicker::FromQDate(dateFrom_->date()),
-                                             QtDatePicker::FromQDate(dateEnd_->date()));
+    const DateTime end =
+        FilterEndAfterStart(QtDatePicker::FromQDate(dateFrom_->date()), QtDatePicker::FromQDate(dateEnd_->date()));
     SetDate(*dateEnd_, end);
   }
   UpdateFilterPane(true);
@@ -252,9 +253,9 @@ void FilterPane::ShowFilterDays(int days) {
   // Without a database the pickers stay as they were.
   if (!settings.IsMounted()) return;
   const EngineData& model = *settings.Model();
-  const DateTime date =
-      FilterDaysStart(DateTime(model.store.firstScan), DateTime(model.store.lastScan), days,
-                      QtDatePicker::FromQDate(dateFrom_->minimumDate()), QtDatePicker::FromQDate(dateFrom_->maximumDate()));
+  const DateTime date = FilterDaysStart(DateTime(model.store.firstScan), DateTime(model.store.lastScan), days,
+                                        QtDatePicker::FromQDate(dateFrom_->minimumDate()),
+                                        QtDatePicker::FromQDate(dateFrom_->maximumDate()));
   SetDate(*dateFrom_, date);
   MoveFeedStart();
 }
@@ -345,7 +346,8 @@ void FilterPane::OutlookFilter() { window_.Navigation().setCurrentIndex(kFilterN
 void FilterPane::SetPanelState(FilterPanelState state) {
   panelFont_ = state.font;
   filterPanel_->setEnabled(state.enabled);
-  filterPanel_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(PanelColourName(state.font))));
+  filterPanel_->setStyleSheet(
+      QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(PanelColourName(state.font))));
 }
 
 void FilterPane::SetEditTexts(const Texts& texts) {

@@ -37,7 +37,7 @@ TEST(FilterRulesTest, ListColourIsWhiteOnlyWhileNothingIsFiltered) {
   } const cases[] = {
       {-1, true, false, kUnfilteredColour},
       {-1, true, true, kUnfilteredColour},
-      {0, true, true, kActive},  // "None"
+      {0, true, true, kActive},    // "None"
       {-1, false, true, kActive},  // a typed text
       // Only "Obsolete" unchecked: not filtering while obsolete members are
       // ignored, filtering otherwise.
@@ -72,11 +72,11 @@ TEST(FilterRulesTest, FlagChangeSetsAllNoneOrFlipsOneBit) {
   } const cases[] = {
       {0x1234, kFilterAllTag, true, -1},
       {-1, kFilterNoneTag, false, 0},
-      {-1, 18, true, kAllButObsolete},           // a checked item clears its bit
-      {kAllButObsolete, 18, false, -1},          // an unchecked one sets it
+      {-1, 18, true, kAllButObsolete},   // a checked item clears its bit
+      {kAllButObsolete, 18, false, -1},  // an unchecked one sets it
       {0, 5, false, 1 << 5},
-      {0, 37, false, 1 << 5},                    // tag mod 32
-      {-1, 31, true, 0x7FFFFFFF},                // the sign bit
+      {0, 37, false, 1 << 5},      // tag mod 32
+      {-1, 31, true, 0x7FFFFFFF},  // the sign bit
       {0, 0, false, 1},
       {1 << 3, 3, true, 0},
   };
@@ -88,8 +88,15 @@ TEST(FilterRulesTest, FlagChangeSetsAllNoneOrFlipsOneBit) {
 TEST(FilterRulesTest, DeviceMenuReadsStateItemsThenTheFifteenTypesTopDown) {
   const int32_t mask = ~((1 << 3) | (1 << 17));  // servers and offline devices hidden
   const std::vector<FilterMenuItem> items = FilterMenuItems(kComputersPage, mask, nullptr);
-  std::vector<std::string> expected = {"-",      "Default Quorvantis domain", "Directory enabled domains",
-                                       "User defined domains", "Workgroups", "-", "Online", "Offline", "Obsolete",
+  std::vector<std::string> expected = {"-",
+                                       "Default Quorvantis domain",
+                                       "Directory enabled domains",
+                                       "User defined domains",
+                                       "Workgroups",
+                                       "-",
+                                       "Online",
+                                       "Offline",
+                                       "Obsolete",
                                        "-"};
   for (int type = 1; type <= 15; ++type) expected.push_back(DeviceTypeName(type));
   EXPECT_EQ(Captions(items), expected);
@@ -136,10 +143,9 @@ TEST(FilterRulesTest, FeedKindItemsOnlyWhileTheFeedHoldsAnEntry) {
 
   feed.entries.emplace_back("scan finished", 0u, 1, kNewsInformation);
   const std::vector<FilterMenuItem> items = FilterMenuItems(kInformationPage, ~(1 << kNewsError), &feed);
-  EXPECT_EQ(Captions(items),
-            (std::vector<std::string>{"Information", "Error", "Scan issue", "Domain information", "Domain error",
-                                      "User information", "User error", "Device information", "Device error", "Event",
-                                      "Notification"}));
+  EXPECT_EQ(Captions(items), (std::vector<std::string>{"Information", "Error", "Scan issue", "Domain information",
+                                                       "Domain error", "User information", "User error",
+                                                       "Device information", "Device error", "Event", "Notification"}));
   EXPECT_EQ(*ItemTagged(items, kNewsError), (FilterMenuItem{"Error", kNewsError, false, 5}));
   EXPECT_EQ(*ItemTagged(items, kNewsNotification), (FilterMenuItem{"Notification", kNewsNotification, true, 40}));
 
@@ -156,8 +162,8 @@ TEST(FilterRulesTest, GroupingChoicesAreSortedByTextAndSelectTheSetting) {
   ASSERT_EQ(devices.size(), 5u);
   std::vector<std::string> captions;
   for (const GroupingChoice& c : devices) captions.push_back(c.caption);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Device types", "Domain", "No grouping", "Online status",
-                                                "Operating System"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Device types", "Domain", "No grouping", "Online status", "Operating System"}));
   EXPECT_EQ(selected, 3);
   EXPECT_EQ(devices[static_cast<size_t>(selected)].mode, 3);
 
@@ -188,7 +194,7 @@ TEST(FilterRulesTest, LastDaysStartNeverBeforeTheFirstScanNorOutsideThePicker) {
   const DateTime minimum(44999), maximum(45011);
   EXPECT_EQ(FilterDaysStart(first, last, 30, minimum, maximum).Value(), 45000);  // the first scan's day
   EXPECT_EQ(FilterDaysStart(first, last, 14, minimum, maximum).Value(), 45000);
-  EXPECT_EQ(FilterDaysStart(DateTime(44900), last, 14, minimum, maximum).Value(), 44999);  // the picker's minimum
+  EXPECT_EQ(FilterDaysStart(DateTime(44900), last, 14, minimum, maximum).Value(), 44999);     // the picker's minimum
   EXPECT_EQ(FilterDaysStart(first, DateTime(45030.5), 14, minimum, maximum).Value(), 45011);  // its maximum
   EXPECT_EQ(FilterDaysStart(DateTime(44900), DateTime(45030.5), 30, DateTime(44000), DateTime(46000)).Value(), 45000);
 }

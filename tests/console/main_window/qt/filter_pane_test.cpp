@@ -110,7 +110,8 @@ class FilterPaneTest : public ::testing::Test {
   }
   static std::vector<std::string> Captions(QMenu& menu) {
     std::vector<std::string> captions;
-    for (QAction* action : menu.actions()) captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    for (QAction* action : menu.actions())
+      captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
     return captions;
   }
   static DateTime DateOf(QDateEdit& edit) { return QtDatePicker::FromQDate(edit.date()); }
@@ -196,12 +197,35 @@ TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
   FilterPane& filters = window->Filters();
   window->MasterPanel().setCurrentIndex(1);
   for (int show = 0; show < 2; ++show) emit filters.FilterPop().aboutToShow();
-  std::vector<std::string> expected = {"-", "Default Quorvantis domain", "Directory enabled domains",
-                                       "User defined domains", "Workgroups", "-", "Online", "Offline", "Obsolete", "-",
-                                       "Computer", "Laptop", "Server", "Virtual server", "Database server",
-                                       "Mail server", "LDAP server", "File server", "Terminal server",
-                                       "Network device", "Printer", "Router", "Switch", "Firewall", "Hub",
-                                       "-", "All", "None", "-"};
+  std::vector<std::string> expected = {"-",
+                                       "Default Quorvantis domain",
+                                       "Directory enabled domains",
+                                       "User defined domains",
+                                       "Workgroups",
+                                       "-",
+                                       "Online",
+                                       "Offline",
+                                       "Obsolete",
+                                       "-",
+                                       "Computer",
+                                       "Laptop",
+                                       "Server",
+                                       "Virtual server",
+                                       "Database server",
+                                       "Mail server",
+                                       "LDAP server",
+                                       "File server",
+                                       "Terminal server",
+                                       "Network device",
+                                       "Printer",
+                                       "Router",
+                                       "Switch",
+                                       "Firewall",
+                                       "Hub",
+                                       "-",
+                                       "All",
+                                       "None",
+                                       "-"};
   EXPECT_EQ(Captions(filters.FilterPop()), expected);
 
   Item(filters.FilterPop(), "Offline")->trigger();
