@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -56,6 +57,8 @@ QLineEdit* NamedEdit(QWidget& parent, const char* name) {
 QDateEdit* NamedDateEdit(QWidget& parent, const char* name) {
   auto* edit = new QDateEdit(&parent);
   edit->setObjectName(QString::fromUtf8(name));
+  // Date only, in the locale's short format.
+  edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
   return edit;
 }
 
