@@ -13,7 +13,9 @@
 // event list grouped by device), "graph-window" (the graph window with three
 // series), "main-service-page" (the main window with a small database
 // mounted, on its navigation pane's "Service" page), "main-dashboard" (the
-// main window's dashboard over a mounted database with events).
+// main window's dashboard over a mounted database with events),
+// "main-devices-filtered" (the main window's device page with "srv" typed in
+// the device filter).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -45,6 +47,7 @@
 #include "common/records/monitor_object.h"
 #include "console/information/graph_pane.h"
 #include "console/information/graph_window.h"
+#include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/main_window_lists.h"
 #include "common/database/ydb_format.h"
 #include "common/database/ydb_writer.h"
@@ -58,6 +61,9 @@
 #include <thread>
 #include "platform/date_time.h"
 #include "platform/data_folder.h"
+#include "common/base/time_tag.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
 
@@ -403,6 +409,53 @@ QPixmap MainDashboard() {
   return picture;
 }
 
+// "main-devices-filtered": the main window on its device page with a small
+// mounted database and "srv" typed in the device filter: the device list on
+// the active filter's colour and the status bar's "Filter" in red.
+QPixmap MainDevicesFiltered() {
+  const std::filesystem::path folder = qv::DataFolder() / "snapshot-devices-filtered";
+  std::filesystem::create_directories(folder);
+  const std::string database = (folder / "Net.ydb").string();
+  qv::test::DatabaseBuilder builder;
+  builder.settings.scansPerformed = 1;
+  builder.settings.lastScanTimeTag = qv::TimeTag::Pack(qv::DateTime::Now());
+  const char* names[] = {"srv-mail", "srv-files", "pc-anna", "pc-bob", "srv-web"};
+  for (uint32_t id = 1; id <= 5; ++id) {
+    builder.AddNode(qv::test::MakeNode(id, names[id - 1], names[id - 1][0] == 's' ? 3 : 1, 0xFFFF));
+  }
+  builder.AddNode(qv::test::MakeNode(6, "anna", 0, 0xFFFE));
+  if (builder.Write(database) != 1) return {};
+  {
+    qv::Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro", true)) {
+      key.WriteInteger("EnableSetupWizard", 0);
+      key.WriteInteger("AutoMount", 0);
+      key.WriteInteger("Main_SetSize", 0);
+      key.WriteInteger("Main_Index", 0);
+    }
+  }
+  qv::TQuorvantis window(QuietOptions(), nullptr, QSize(1280, 1024));
+  window.OrderTimer().stop();
+  bool mounted = false;
+  window.takeOverLine = [&mounted](const std::string&) { mounted = true; };
+  window.MountDatabaseFile(database);
+  for (int tick = 0; tick < 5000 && !mounted; ++tick) {
+    window.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  window.Tick();
+  window.MasterPanel().setCurrentIndex(1);
+  window.Navigation().setCurrentIndex(5);
+  window.Filters().DeviceFilter().setText("srv");
+  window.show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window.grab();
+  window.close();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return picture;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
       {"info-page", InfoPage},
@@ -417,7 +470,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"dashboard-texts", qv::test::DashboardTextsSnapshot},
       {"target-tree", qv::test::TargetTreeSnapshot},
       {"main-service-page", MainServicePage},
-      {"main-dashboard", MainDashboard}};
+      {"main-dashboard", MainDashboard},
+      {"main-devices-filtered", MainDevicesFiltered}};
   return scenarios;
 }
 

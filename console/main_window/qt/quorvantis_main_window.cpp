@@ -21,8 +21,10 @@
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/qt/dashboard_page.h"
+#include "console/main_window/qt/diagnostics_page.h"
 #include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/list_pages.h"
@@ -66,6 +68,12 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   information_ = std::make_unique<InformationPane>(*this, *navigation_->widget(0));
   navigationPages_ = std::make_unique<NavigationPages>(*this, *navigation_);
   filters_ = std::make_unique<FilterPane>(*this, *navigation_->widget(5), *statusBar());
+  diagnostics_ = std::make_unique<DiagnosticsPage>(*this, *masterPanel_->widget(kPageCount - 1));
+  // The filter page colours the lists and moves the event feed's window.
+  filters_->onListColour = [this](FilterPane::List list, uint32_t colour) {
+    if (RowTreeView* view = listPages_->View(list)) FilterPane::ApplyListColour(*view, colour);
+  };
+  listPages_->showFilterDays = [this](int days) { filters_->ShowFilterDays(days); };
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
@@ -178,7 +186,7 @@ int TQuorvantis::MountDatabaseFile(const std::string& path) {
 
 int TQuorvantis::UnmountDatabase() {
   navigationPages_->RemoveGraphs();
-  listPages_->ClearInformationList();
+  listPages_->ClearLists();
   const int answer = ConsoleMainWindow::Settings().UnmountDatabase();
   if (answer == 1) {
     // The order manager's command 7 resets the busy count; a change of
@@ -225,7 +233,7 @@ void TQuorvantis::OpenHelpPage(const std::string& page) {
   Services().shell->Open((ConsoleMainWindow::Settings().programFolder / "help" / (page + ".htm")).string());
 }
 
-void TQuorvantis::RebuildColumns(bool, bool) { ConsoleMainWindow::Settings().refreshNodes = true; }
+void TQuorvantis::RebuildColumns(bool devices, bool users) { listPages_->RebuildColumns(devices, users); }
 
 void TQuorvantis::OpenLogFile(int which) {
   ClientSetupData& settings = ConsoleMainWindow::Settings();

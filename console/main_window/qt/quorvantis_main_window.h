@@ -35,6 +35,7 @@
 namespace qv {
 
 class DashboardPage;
+class DiagnosticsPage;
 class FilterPane;
 class InformationPane;
 class ListPages;
@@ -66,6 +67,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   const std::string& PendingMount() const { return pendingMount_; }
   // Whether a program may be started (tests replace the PATH lookup).
   void SetProgramFinder(ProgramFinder finder);
+  bool ProgramFound(const std::string& program) const { return programFound_(program); }
   // One line per take-over ("mounted=1 path= devices= users= events=").
   std::function<void(const std::string&)> takeOverLine;
 
@@ -97,6 +99,9 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   NavigationPages& NavigationParts() { return *navigationPages_; }
   ListPages& Lists() { return *listPages_; }
   InformationPane& Information() { return *information_; }
+  DiagnosticsPage& Diagnostics() { return *diagnostics_; }
+  // Whether the last take-over was a new mount (the diagnostics page).
+  bool NewlyMounted() const { return newlyMounted_; }
 
  private:
   // MainWindowHost
@@ -173,6 +178,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   std::unique_ptr<NavigationPages> navigationPages_;
   std::unique_ptr<ListPages> listPages_;
   std::unique_ptr<InformationPane> information_;
+  std::unique_ptr<DiagnosticsPage> diagnostics_;
 };
 
 }  // namespace qv
