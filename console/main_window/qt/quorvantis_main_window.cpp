@@ -537,6 +537,9 @@ void TQuorvantis::RefreshViews(int mode) {
   }
   navigationPages_->UpdateMenuStates();
   if (isHidden() || settings.enableTray) UpdateTrayIcon(1);
+  // Without a database the monitor and event lists have nothing to fill;
+  // a mount brings new data, which fills them.
+  if (!mounted) settings.refreshMonitors = settings.refreshInformation = false;
   front.ClearStatusChanged();
 }
 
