@@ -13,8 +13,18 @@ namespace qv {
 
 ListViewBinding::ListViewBinding(RowTreeModel& model, VListViewHandler& handler, int listKind)
     : model_(model), handler_(handler), entry_(ListKindOf(listKind)), state_(std::make_shared<State>()) {
+  Bind();
+}
+
+void ListViewBinding::SetKind(int listKind) {
+  entry_ = ListKindOf(listKind);
+  Bind();
+}
+
+void ListViewBinding::Bind() {
+  RowTreeModel& model = model_;
   RowTree& tree = model.Tree();
-  VListViewHandler* h = &handler;
+  VListViewHandler* h = &handler_;
   const std::shared_ptr<State> state = state_;
   const ListKindEntry entry = entry_;
   const auto tag = [state](int column) -> std::uint32_t {
@@ -131,6 +141,8 @@ void ListViewBinding::AttachView(RowTreeView& view) {
   view.SetHeaderSorting(false);
   RowTreeView* v = &view;
   QObject::connect(&view, &RowTreeView::headerClicked, &view, [this, v](int column) {
+    // A list bound to another kind since (SetKind) leaves its header alone.
+    if (entry_.compare != ListCompareHandler::kRecords) return;
     const SortDirection direction = VListViewHandler::HeaderClick(state_->sortColumn, state_->direction, column);
     SortRecords(column, direction);
     v->header()->setSortIndicator(column,

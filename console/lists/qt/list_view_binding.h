@@ -34,6 +34,10 @@ class ListViewBinding {
 
   // Binds the model's roles and comparison for the kind.
   ListViewBinding(RowTreeModel& model, VListViewHandler& handler, int listKind);
+  // Binds the model anew for another kind (a record list showing plain
+  // rows for a while); Tags, tree Tag and sort stay. An attached view's
+  // header clicks sort only while the kind sorts records.
+  void SetKind(int listKind);
 
   // The Tag of every column: a column code for record lists, a typed sort
   // kind in bits 16-30 for typed lists.
@@ -72,6 +76,7 @@ class ListViewBinding {
     SortDirection direction = SortDirection::kAscending;
   };
   std::uint32_t Tag(int column) const;
+  void Bind();
 
   RowTreeModel& model_;
   VListViewHandler& handler_;

@@ -177,7 +177,7 @@ int TQuorvantis::MountDatabaseFile(const std::string& path) {
 
 int TQuorvantis::UnmountDatabase() {
   navigationPages_->RemoveGraphs();
-  listPages_->ClearInformationList();
+  listPages_->ClearLists();
   const int answer = ConsoleMainWindow::Settings().UnmountDatabase();
   if (answer == 1) {
     // The order manager's command 7 resets the busy count; a change of
@@ -224,7 +224,7 @@ void TQuorvantis::OpenHelpPage(const std::string& page) {
   Services().shell->Open((ConsoleMainWindow::Settings().programFolder / "help" / (page + ".htm")).string());
 }
 
-void TQuorvantis::RebuildColumns(bool, bool) { ConsoleMainWindow::Settings().refreshNodes = true; }
+void TQuorvantis::RebuildColumns(bool devices, bool users) { listPages_->RebuildColumns(devices, users); }
 
 void TQuorvantis::OpenLogFile(int which) {
   ClientSetupData& settings = ConsoleMainWindow::Settings();

@@ -66,6 +66,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   const std::string& PendingMount() const { return pendingMount_; }
   // Whether a program may be started (tests replace the PATH lookup).
   void SetProgramFinder(ProgramFinder finder);
+  bool ProgramFound(const std::string& program) const { return programFound_(program); }
   // One line per take-over ("mounted=1 path= devices= users= events=").
   std::function<void(const std::string&)> takeOverLine;
 
