@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -425,6 +428,33 @@ TEST_F(InformationPaneTest, AClickRepeatsTheSelectionAsABalloonOrTurnsNormalHint
   window->Navigation().setCurrentIndex(4);
   pane.ShowPopUp(PaneList::kComputers);
   EXPECT_EQ(balloons.size(), 1u);
+}
+
+TEST_F(InformationPaneTest, ClicksAndTooltipsOfTheShownListsReachThePane) {
+  const auto window = Mounted();
+  window->show();
+  InformationPane& pane = window->Information();
+  window->MasterPanel().setCurrentIndex(1);
+  RowTreeView& view = *window->Lists().View(ListPages::kDevices);
+  const QModelIndex server = Select(*window, ListPages::kDevices, "Server01");
+  const std::string hint = pane.Hint(PaneList::kComputers);
+  window->Navigation().setCurrentIndex(4);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(server).center());
+  ASSERT_EQ(balloons.size(), 1u);
+  EXPECT_EQ(balloons[0].text, hint);
+
+  // With normal hints the row's tooltip is the selection's text.
+  window->Setup().showHint = true;
+  Select(*window, ListPages::kDevices, "Server01");
+  window->Navigation().setCurrentIndex(4);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(server).center());
+  EXPECT_EQ(balloons.size(), 1u);
+  const QPoint at = view.visualRect(server).center();
+  QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &help);
+  EXPECT_EQ(QToolTip::text().toStdString(), HintText(pane.Hint(PaneList::kComputers)));
+  QToolTip::hideText();
+  window->hide();
 }
 
 TEST_F(InformationPaneTest, ASummaryClickFindsTheEventInTheMonitorListOrRepeatsItsText) {
