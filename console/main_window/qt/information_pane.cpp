@@ -29,6 +29,7 @@
 #include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/hint_balloon.h"
 #include "console/main_window/qt/list_pages.h"
+#include "console/main_window/qt/main_list_delegate.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "console/main_window/selection_details.h"
 #include "console/main_window/status_row_match.h"
@@ -181,6 +182,9 @@ void InformationPane::ConnectList(PaneList list, int listId) {
             [this](int, int from, int to) { ComputerListHeaderDragged(from, to); });
   }
   view->viewport()->installEventFilter(this);
+  // Cell backgrounds as "FormatMainBackground" chooses them.
+  view->setItemDelegate(new MainListDelegate(
+      *tree, *model, [this, list](const TreeRowRecord& row) { return CellPaint(list, row); }, view));
 }
 
 int InformationPane::ColumnCode(const FieldChooserControl& chooser, const std::string& caption) {

@@ -21,6 +21,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/event_object.h"
+#include "console/framework/list_appearance.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/row_tree.h"
@@ -569,6 +570,29 @@ TEST_F(InformationPaneTest, TheDeviceListsColumnWidthsAndOrderGoToTheColumnChoos
   FieldChooserControl& users = window->Setup().Choosers().users;
   window->Lists().View(ListPages::kUsers)->header()->resizeSection(1, 77);
   EXPECT_NE(users.FindElement(6)->width, 77);
+}
+
+TEST_F(InformationPaneTest, TheDeviceListPaintsOfflineRowsOnTheWarningBackgroundOnlyWithTheSetting) {
+  const auto window = Mounted();
+  window->resize(900, 600);
+  window->show();
+  window->MasterPanel().setCurrentIndex(1);
+  RowTreeView& view = *window->Lists().View(ListPages::kDevices);
+  const QModelIndex offline = Select(*window, ListPages::kDevices, "SER9");
+  const QModelIndex online = Select(*window, ListPages::kDevices, "alpha");
+  view.selectionModel()->clearSelection();
+  const auto background = [&view](const QModelIndex& index) {
+    const QRect cell = view.visualRect(index);
+    return view.viewport()->grab().toImage().pixelColor(cell.right() - 2, cell.center().y());
+  };
+  const ListAppearance appearance;
+  const QColor warning(appearance.rowBackground1.red, appearance.rowBackground1.green, appearance.rowBackground1.blue);
+  window->Setup().formatMainBackground = true;
+  EXPECT_EQ(background(offline), warning);
+  EXPECT_NE(background(online), warning);
+  window->Setup().formatMainBackground = false;
+  EXPECT_NE(background(offline), warning);
+  window->hide();
 }
 
 TEST_F(InformationPaneTest, CellBackgroundsFollowFormatMainBackground) {
