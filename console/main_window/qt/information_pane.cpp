@@ -96,10 +96,10 @@ InformationPane::InformationPane(TQuorvantis& window, QWidget& page) : window_(w
 
 InformationPane::~InformationPane() {
   for (RowTreeView* view : views_) {
-    if (view != nullptr) {
-      view->removeEventFilter(this);
-      view->viewport()->removeEventFilter(this);
-    }
+    if (view == nullptr) continue;
+    view->removeEventFilter(this);
+    view->viewport()->removeEventFilter(this);
+    if (auto* delegate = dynamic_cast<MainListDelegate*>(view->itemDelegate())) delegate->Detach();
   }
 }
 

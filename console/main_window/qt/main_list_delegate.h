@@ -28,6 +28,9 @@ class MainListDelegate : public QStyledItemDelegate {
   MainListDelegate(const RowTree& tree, const RowTreeModel& model, BackgroundOf background, QObject* parent);
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // From now on the model's own backgrounds (the chooser of the backgrounds
+  // is going away).
+  void Detach() { background_ = nullptr; }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
