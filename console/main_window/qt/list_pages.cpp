@@ -41,6 +41,9 @@ namespace {
 
 using RowId = TreeRowTree::RowId;
 
+// Row flags: the row's record is a device or user.
+constexpr uint16_t kRowIsNode = 1u << 5;
+
 // The list kinds the view handler binds (list_kinds.h).
 constexpr int kStatusListKind = 1;
 constexpr int kPlaceholderKind = 1;  // plain captions, flag paint
@@ -52,7 +55,6 @@ constexpr int kUserKinds = 1;
 
 // The navigation pane's pages this part writes on.
 constexpr int kNavigationMonitors = 2;
-constexpr int kNavigationDomain = 3;
 
 constexpr const char* kListNames[ListPages::kListCount] = {"ComputerList", "UserList", "MonitorList",
                                                            "InformationList", "StatusList"};
@@ -141,6 +143,13 @@ class ListPages::EventFilter : public QObject {
     }
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      for (int list = 0; list < kListCount; ++list) {
+        if (watched == pages_.View(list)) return pages_.EnterKey(list);
+      }
+      return false;
+    }
     if (key->modifiers() != Qt::ControlModifier) return false;
     for (const CommandKey& command : kCommandKeys) {
       if (command.key == key->key()) return pages_.RunCommandKey(command.item);
@@ -350,6 +359,15 @@ RowTree* ListPages::Tree(int list) const {
   return model != nullptr ? &model->Tree() : nullptr;
 }
 
+ListViewBinding* ListPages::Binding(int list) const {
+  return list == kDevices || list == kUsers ? records_[static_cast<size_t>(list)]->binding.get() : nullptr;
+}
+
+const std::vector<ListColumn>& ListPages::Columns(int list) const {
+  static const std::vector<ListColumn> none;
+  return list == kDevices || list == kUsers ? records_[static_cast<size_t>(list)]->columns : none;
+}
+
 int ListPages::ListOfPage(int page) { return page >= 1 && page <= 4 ? page - 1 : -1; }
 
 int ListPages::CurrentListId() const { return ListOfPage(masterPanel_.currentIndex()); }
@@ -362,21 +380,17 @@ bool ListPages::ShowsPlaceholder(int list) const {
 
 void ListPages::RefreshDeviceAndUserLists() {
   ClientSetupData& settings = window_.Setup();
-  const bool mounted = settings.IsMounted();
-  const bool initialScan = settings.IsInitialScan();
-  EngineData& model = *settings.Model();
   // Without a database, during the initial scan and before the first scan
-  // both lists explain themselves instead.
-  const bool placeholders = !mounted || initialScan || model.store.scansPerformed == 0;
-  if (!placeholders) FillRecordList(kDevices);
-  const int online = mounted && !initialScan ? model.CountOnlineDomains() : 0;
-  window_.Navigation().setTabText(
-      kNavigationDomain,
-      QString::fromStdString(online > 0 ? "Domains (" + std::to_string(online) + " online)" : "Domains"));
-  if (!placeholders) FillRecordList(kUsers);
+  // both lists explain themselves instead. (The "Domains" page's caption is
+  // the navigation pages', written with the domain overview.)
+  const bool placeholders =
+      !settings.IsMounted() || settings.IsInitialScan() || settings.Model()->store.scansPerformed == 0;
   if (placeholders) {
     ShowPlaceholder(kDevices);
     ShowPlaceholder(kUsers);
+  } else {
+    FillRecordList(kDevices);
+    FillRecordList(kUsers);
   }
   settings.refreshNodes = false;
 }
@@ -386,11 +400,11 @@ void ListPages::FillRecordList(int list) {
   ClientSetupData& settings = window_.Setup();
   EngineData& model = *settings.Model();
   DynamicData* chain = list == kDevices ? model.FirstDevice() : model.FirstUser();
+  if (records.placeholder) RestoreRecordList(list);
   if (chain == nullptr) {
     records.tree.Clear();
     return;
   }
-  if (records.placeholder) RestoreRecordList(list);
   const FilterPane::Texts texts = window_.Filters().TextsOf(FilterListOf(list));
   handler_->domainFilter = texts.domain;
   handler_->deviceFilter = texts.device;
@@ -425,6 +439,15 @@ void ListPages::ShowPlaceholder(int list) {
   for (const char* tip : text.tips) AddTreeNode(tree, nullptr, tips, tip, "", 0, -1, nullptr);
   tree.HoldUpdates(false);
   tree.FullExpand(TreeRowTree::kNoRow);
+  // The explanations are sentences: each row spans the whole width.
+  RowTreeView& view = *views_[static_cast<size_t>(list)];
+  const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& parent) {
+    for (int row = 0; row < records.model.rowCount(parent); ++row) {
+      view.setFirstColumnSpanned(row, parent, true);
+      span(records.model.index(row, 0, parent));
+    }
+  };
+  span(QModelIndex());
 }
 
 void ListPages::RestoreRecordList(int list) {
@@ -542,6 +565,15 @@ void ListPages::ShowPopUp(const QPoint& globalPosition) {
   if (CurrentListId() < 0) return;
   PreparePopUp();
   popUp_->Menu().popup(globalPosition);
+}
+
+bool ListPages::EnterKey(int list) {
+  const std::vector<QModelIndex> rows = SelectedInListOrder(*views_[static_cast<size_t>(list)]);
+  const TreeRowRecord* row = rows.empty() ? nullptr : Tree(list)->Row(Model(list)->RowOf(rows.front()));
+  // In the monitor and event lists a row's record may be a monitor or an
+  // event: only rows marked as a device's or user's open a window.
+  if (row != nullptr && list != kDevices && list != kUsers && (row->flags & kRowIsNode) == 0) return false;
+  return handler_->OpenInformation(row);
 }
 
 bool ListPages::RunCommandKey(int item) {

@@ -17,7 +17,8 @@
 // order, "Copy" puts the list of the active page on the clipboard or into
 // an HTML page, Ctrl+C copies the focused cell and a click on the status
 // bar its message. Ctrl+P, E, H, W and M run the pop-up's list commands
-// (ping, message, shutdown, wake-on-LAN, mail) on the selection.
+// (ping, message, shutdown, wake-on-LAN, mail) on the selection; Enter
+// opens the information window of a selected device or user row.
 //
 // User-interface thread only.
 #pragma once
@@ -63,6 +64,12 @@ class ListPages {
   RowTreeView* View(int list) const;
   RowTreeModel* Model(int list) const;
   RowTree* Tree(int list) const;
+  // The binding of the device (0) or user (1) list to the view handler
+  // (column Tags, the records' sort); null for the other lists.
+  ListViewBinding* Binding(int list) const;
+  // The columns of the device (0) or user (1) list, from the field chooser
+  // (Tag: the column code); empty for the other lists.
+  const std::vector<ListColumn>& Columns(int list) const;
   // The list shown on a master page (1 to 4), -1 for the other pages.
   static int ListOfPage(int page);
   // The list of the active master page, -1 when it has none.
@@ -121,6 +128,9 @@ class ListPages {
   // Ctrl with a list command's key: the command of the pop-up item, run
   // when the pop-up shows it for the selection.
   bool RunCommandKey(int item);
+  // Enter in a list: the information window of the first selected row's
+  // device or user.
+  bool EnterKey(int list);
   void BuildDeviceAndUserList(int list, QWidget& page);
   void BuildMonitorPage(QWidget& page);
   void BuildEventPage(QWidget& page);

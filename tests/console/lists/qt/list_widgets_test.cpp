@@ -78,6 +78,31 @@ TEST_F(ListWidgets, RecordListRolesThroughTheModel) {
   EXPECT_EQ(model.index(0, 0, head).data().toString(), "srv");
 }
 
+TEST_F(ListWidgets, ARecordListBoundToAnotherKindShowsPlainRowsAndSortsNoRecords) {
+  ListViewBinding binding(model, handler, kRecordListKind);
+  binding.SetColumnTags({0, 1, 2});
+  RowTreeView view;
+  view.SetRowModel(&model);
+  binding.AttachView(view);
+  TreeRowRecord row;
+  row.caption = "Information";
+  row.flags = 1;
+  tree.AppendRow(TreeRowTree::kNoRow, row);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "---");  // a record cell without a record
+
+  binding.SetKind(1);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "Information");
+  EXPECT_TRUE(model.index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+  // A header click no longer sorts by record columns.
+  emit view.headerClicked(2);
+  EXPECT_EQ(binding.CurrentSort().code, 0);
+
+  binding.SetKind(kRecordListKind);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "---");
+  emit view.headerClicked(2);
+  EXPECT_EQ(binding.CurrentSort().code, 2);
+}
+
 TEST_F(ListWidgets, NodeListsPaintTheirFlagBits) {
   ListViewBinding binding(model, handler, 1);
   TreeRowRecord row;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -220,6 +221,7 @@ TEST_F(ListPagesTest, PlaceholdersStayUntilADatabaseWithAScanIsMounted) {
     // Fully expanded; a placeholder row shows its caption in every column's
     // place rather than a record's "---".
     EXPECT_TRUE(lists.View(0)->isExpanded(lists.Model(0)->index(1, 0)));
+    EXPECT_TRUE(lists.View(0)->isFirstColumnSpanned(0, lists.Model(0)->index(1, 0)));
     EXPECT_EQ(lists.Model(0)->index(0, 1).data().toString(), "");
 
     ASSERT_TRUE(MountAndTick(*window));
@@ -230,6 +232,7 @@ TEST_F(ListPagesTest, PlaceholdersStayUntilADatabaseWithAScanIsMounted) {
     }
     EXPECT_FALSE(lists.ShowsPlaceholder(0));
     EXPECT_FALSE(lists.ShowsPlaceholder(1));
+    EXPECT_FALSE(lists.View(0)->isFirstColumnSpanned(0, {}));
     EXPECT_EQ(Rows(*lists.Model(0)), (std::vector<std::string>{"pc-01", "router", "srv-01"}));
     EXPECT_EQ(Rows(*lists.Model(1)), (std::vector<std::string>{"[local users]", "  anna"}));
     EXPECT_EQ(lists.Model(0)->index(0, 1).data().toString(), "");  // no address: the record's cell
@@ -272,6 +275,7 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
   EXPECT_EQ(Rows(monitors), (std::vector<std::string>{"Error. 1 devices and users", "  srv-01",
                                                       "Ok. 0 devices and users"}));
   EXPECT_EQ(monitors.headerData(3, Qt::Horizontal).toString(), "Disk C");
+  EXPECT_EQ(lists.View(ListPages::kMonitors)->header()->sectionSize(0), 200);  // "Device"
   EXPECT_EQ(monitors.index(0, 3, monitors.index(0, 0)).data().toString(), "Error");
   EXPECT_EQ(Rows(*lists.Model(ListPages::kStatus)),
             (std::vector<std::string>{"1 events  (ctrl+4)", "  srv-01: Disk C"}));
@@ -285,11 +289,27 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
   window->MasterPanel().setCurrentIndex(3);
   EXPECT_NE(window->StatusText().find("Active monitors: 1"), std::string::npos) << window->StatusText();
 
+  // Enter opens a window only for a row that stands for a device or user:
+  // the monitor's own row holds the monitor, not a device.
+  Orders(*window);
+  RowTreeView& monitorView = *lists.View(ListPages::kMonitors);
+  const QModelIndex monitorRow = monitors.index(0, 0);
+  monitorView.setCurrentIndex(monitorRow);
+  QTest::keyClick(&monitorView, Qt::Key_Return);
+  EXPECT_TRUE(Orders(*window).empty());
+  const QModelIndex devicesRow = monitors.index(0, 0, monitorRow);
+  ASSERT_EQ(devicesRow.data().toString(), "Devices (1)");
+  monitorView.setCurrentIndex(monitors.index(0, 0, devicesRow));
+  QTest::keyClick(&monitorView, Qt::Key_Return);
+  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 1, 2, 0}}));
+
   // The event feed, by date (the stored default): one head, both entries.
   RowTreeModel& events = *lists.Model(ListPages::kEvents);
   ASSERT_EQ(events.rowCount(), 1);
   EXPECT_EQ(events.rowCount(events.index(0, 0)), 2);
   EXPECT_EQ(window->PageStatus()[4], "2 items. 2 shown");
+  EXPECT_EQ(lists.View(ListPages::kEvents)->header()->sectionSize(0), 160);
+  EXPECT_EQ(lists.View(ListPages::kEvents)->header()->sectionSize(2), 241);
 }
 
 TEST_F(ListPagesTest, UnmountEmptiesEveryListBeforeTheRecordsGo) {
@@ -357,7 +377,8 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   ASSERT_TRUE(popUp.Item(kPopMoreInformation)->isVisible());
   popUp.Item(kPopMoreInformation)->trigger();
   lists.DoubleClick(ListPages::kDevices);
-  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 1, 2, 0}, {1, 1, 2, 0}}));
+  QTest::keyClick(lists.View(ListPages::kDevices), Qt::Key_Return);
+  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 1, 2, 0}, {1, 1, 2, 0}, {1, 1, 2, 0}}));
 
   // "Choose fields" on the device page asks for the device columns.
   popUp.Item(kPopChooseFields)->trigger();
@@ -365,8 +386,16 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0], (TovaOrderItem{11, 6, 1, 0}));
 
-  // An event row opens its device's monitors page.
+  // Without a remote-desktop program the RDP submenu stays hidden.
+  window->SetProgramFinder([](const std::string&) { return false; });
+  lists.PreparePopUp();
+  EXPECT_FALSE(popUp.Item(kPopRemoteDesktop)->isVisible());
+  EXPECT_TRUE(popUp.Item(kPopExplore)->isVisible());
+
+  // An event row opens its device's monitors page; "Date range" moves the
+  // feed's window through the filter page.
   window->MasterPanel().setCurrentIndex(4);
+
   const QModelIndex head = lists.Model(ListPages::kEvents)->index(0, 0);
   QModelIndex eventRow;
   for (int i = 0; i < lists.Model(ListPages::kEvents)->rowCount(head); ++i) {
@@ -377,6 +406,13 @@ TEST_F(ListPagesTest, PopUpCommandsAndDoubleClicksPostOrders) {
   lists.View(ListPages::kEvents)->setCurrentIndex(eventRow);
   lists.DoubleClick(ListPages::kEvents);
   EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 2, 2, 0}}));
+  std::vector<int> days;
+  lists.showFilterDays = [&days](int d) { days.push_back(d); };
+  lists.PreparePopUp();
+  ASSERT_TRUE(popUp.Item(kPopDateRange)->isVisible());
+  popUp.Item(kPopDateRange)->menu()->actions()[1]->trigger();
+  EXPECT_EQ(days, std::vector<int>{30});
+  EXPECT_TRUE(Orders(*window).empty());
   // The information line names no device: its double click posts nothing.
   for (int i = 0; i < lists.Model(ListPages::kEvents)->rowCount(head); ++i) {
     const QModelIndex row = lists.Model(ListPages::kEvents)->index(i, 0, head);
