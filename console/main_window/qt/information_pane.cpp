@@ -163,19 +163,16 @@ void InformationPane::ConnectList(PaneList list, int listId) {
     }
   });
   if (list == PaneList::kComputers || list == PaneList::kUsers) {
-    connect(view, &RowTreeView::headerClicked, this, [this, list, model](int column) {
-      FieldChooserMainControl& choosers = window_.Setup().Choosers();
-      const int code = ColumnCode(list == PaneList::kComputers ? choosers.devices : choosers.users,
-                                 model->headerData(column, Qt::Horizontal).toString().toStdString());
+    connect(view, &RowTreeView::headerClicked, this, [this, list, listId](int column) {
+      const int code = ColumnCode(listId, column);
       if (code >= 0) DeviceUserAggregate(list, code);
     });
     view->installEventFilter(this);
   }
   if (list == PaneList::kComputers) {
     QHeaderView* header = view->header();
-    connect(header, &QHeaderView::sectionResized, this, [this, model](int column, int, int width) {
-      const int code = ColumnCode(window_.Setup().Choosers().devices,
-                                  model->headerData(column, Qt::Horizontal).toString().toStdString());
+    connect(header, &QHeaderView::sectionResized, this, [this, listId](int column, int, int width) {
+      const int code = ColumnCode(listId, column);
       if (code >= 0) ComputerListColumnResize(code, width);
     });
     connect(header, &QHeaderView::sectionMoved, this,
@@ -187,11 +184,10 @@ void InformationPane::ConnectList(PaneList list, int listId) {
       *tree, *model, [this, list](const TreeRowRecord& row) { return CellPaint(list, row); }, view));
 }
 
-int InformationPane::ColumnCode(const FieldChooserControl& chooser, const std::string& caption) {
-  for (const auto& element : chooser.Elements()) {
-    if (element->Shown() && element->name == caption) return element->id;
-  }
-  return -1;
+int InformationPane::ColumnCode(int listId, int column) const {
+  const std::vector<ListColumn>& columns = window_.Lists().Columns(listId);
+  if (column < 0 || static_cast<std::size_t>(column) >= columns.size()) return -1;
+  return static_cast<int>(columns[static_cast<std::size_t>(column)].tag & 0xFFFF);
 }
 
 bool InformationPane::eventFilter(QObject* watched, QEvent* event) {

@@ -36,7 +36,6 @@ class QWidget;
 
 namespace qv {
 
-class FieldChooserControl;
 class HintBalloon;
 class QtRichTextSink;
 class RowTree;
@@ -129,10 +128,6 @@ class InformationPane : public QObject {
   const std::string& Hint(PaneList list) const { return hints_[Index(list)]; }
   bool HintsOn(PaneList list) const;
 
-  // The code of the chooser's column shown under this caption; -1 when the
-  // chooser has none.
-  static int ColumnCode(const FieldChooserControl& chooser, const std::string& caption);
-
  protected:
   // Tooltips of the lists' rows and the device and user lists' search as
   // the user types.
@@ -142,6 +137,9 @@ class InformationPane : public QObject {
   // The list pages' views as the pane's sources, with their events.
   void ConnectLists();
   void ConnectList(PaneList list, int listId);
+  // The column code of a column of the device or user list (its Tag); -1
+  // for no such column.
+  int ColumnCode(int listId, int column) const;
   static std::size_t Index(PaneList list) { return static_cast<std::size_t>(list); }
   const ListSource& Source(PaneList list) const { return sources_[Index(list)]; }
   // The master page that shows the list (the summary's is -1).
