@@ -143,7 +143,13 @@ void InformationPane::ConnectList(PaneList list, int listId) {
   const ListSource& kept = sources_[Index(list)] = std::move(source);
 
   if (QItemSelectionModel* selection = view->selectionModel()) {
-    connect(selection, &QItemSelectionModel::selectionChanged, this, [this, list, &kept] {
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            [this, list, view, &kept](const QItemSelection& added, const QItemSelection&) {
+      // Rows that leave the selection because a refill removed them (a
+      // filter typed on the navigation pane's filter page) are not the
+      // user's choice: only a list with the focus answers a selection that
+      // merely shrank, so the pane does not pull the navigation pane away.
+      if (added.isEmpty() && !view->hasFocus()) return;
       switch (list) {
         case PaneList::kComputers:
         case PaneList::kUsers: ComputerListChange(); break;

@@ -25,6 +25,7 @@
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/row_tree.h"
+#include "console/lists/record_list_fill.h"
 #include "console/lists/v_list_view_handler.h"
 #include "console/main_window/qt/hint_balloon.h"
 #include "console/main_window/qt/list_pages.h"
@@ -228,6 +229,7 @@ TEST_F(InformationPaneTest, ADeviceSelectionShowsItsDetailsPinsThePaneAndBecomes
 
   // Nothing selected: the prompt, and no hint for a later click.
   window->Lists().View(ListPages::kDevices)->selectionModel()->clearSelection();
+  pane.ComputerListChange();
   EXPECT_EQ(Text(*window), kNoSelectionText);
   EXPECT_TRUE(pane.Hint(PaneList::kComputers).empty());
 
@@ -240,6 +242,20 @@ TEST_F(InformationPaneTest, ADeviceSelectionShowsItsDetailsPinsThePaneAndBecomes
   EXPECT_TRUE(pane.Pinned());
   EXPECT_EQ(window->Navigation().currentIndex(), 0);
   EXPECT_EQ(Text(*window), kNoSelectionText);
+}
+
+TEST_F(InformationPaneTest, ARefillThatDropsTheSelectedRowLeavesTheNavigationPaneWhereItIs) {
+  const auto window = Mounted();
+  window->MasterPanel().setCurrentIndex(1);
+  Select(*window, ListPages::kDevices, "Server01");
+  const std::string details = Text(*window);
+  window->Navigation().setCurrentIndex(5);  // typing a filter
+  window->Setup().showComputerMask = static_cast<int32_t>(~kShowOnline);  // Server01 leaves the list
+  window->Setup().refreshNodes = true;
+  window->Refresh(1);
+  ASSERT_TRUE(window->Lists().View(ListPages::kDevices)->selectionModel()->selectedRows().isEmpty());
+  EXPECT_EQ(window->Navigation().currentIndex(), 5);
+  EXPECT_EQ(Text(*window), details);
 }
 
 TEST_F(InformationPaneTest, AGroupHeadShowsItsDomainOrItsGrouping) {
