@@ -140,26 +140,18 @@ void InformationPane::ConnectList(PaneList list, int listId) {
     view->scrollTo(index, QAbstractItemView::PositionAtCenter);
     view->setFocus();
   };
-  const ListSource& kept = sources_[Index(list)] = std::move(source);
+  sources_[Index(list)] = std::move(source);
 
   if (QItemSelectionModel* selection = view->selectionModel()) {
     connect(selection, &QItemSelectionModel::selectionChanged, this,
-            [this, list, view, &kept](const QItemSelection& added, const QItemSelection&) {
-      // Rows that leave the selection because a refill removed them (a
-      // filter typed on the navigation pane's filter page) are not the
-      // user's choice: only a list with the focus answers a selection that
-      // merely shrank, so the pane does not pull the navigation pane away.
-      if (added.isEmpty() && !view->hasFocus()) return;
-      switch (list) {
-        case PaneList::kComputers:
-        case PaneList::kUsers: ComputerListChange(); break;
-        case PaneList::kMonitors: MonitorListChange(kept.selected ? kept.selected() : TreeRowTree::kNoRow); break;
-        case PaneList::kInformation:
-          InformationListChange(kept.selected ? kept.selected() : TreeRowTree::kNoRow);
-          break;
-        default: break;
-      }
-    });
+            [this, list, view](const QItemSelection& added, const QItemSelection&) {
+              // Rows that leave the selection because a refill removed them
+              // (a filter typed on the navigation pane's filter page) are not
+              // the user's choice: only a list with the focus answers a
+              // selection that merely shrank, so the pane does not pull the
+              // navigation pane away.
+              if (!added.isEmpty() || view->hasFocus()) SelectionChange(list);
+            });
   }
   connect(view, &QAbstractItemView::clicked, this, [this, list] {
     if (list == PaneList::kStatus) {
@@ -188,6 +180,18 @@ void InformationPane::ConnectList(PaneList list, int listId) {
   // Cell backgrounds as "FormatMainBackground" chooses them.
   view->setItemDelegate(new MainListDelegate(
       *tree, *model, [this, list](const TreeRowRecord& row) { return CellPaint(list, row); }, view));
+}
+
+void InformationPane::SelectionChange(PaneList list) {
+  const ListSource& source = Source(list);
+  const RowId selected = source.selected ? source.selected() : TreeRowTree::kNoRow;
+  switch (list) {
+    case PaneList::kComputers:
+    case PaneList::kUsers: ComputerListChange(); break;
+    case PaneList::kMonitors: MonitorListChange(selected); break;
+    case PaneList::kInformation: InformationListChange(selected); break;
+    default: break;
+  }
 }
 
 int InformationPane::ColumnCode(int listId, int column) const {

@@ -137,6 +137,8 @@ class InformationPane : public QObject {
   // The list pages' views as the pane's sources, with their events.
   void ConnectLists();
   void ConnectList(PaneList list, int listId);
+  // The selection of the list changed: its handler with the selected row.
+  void SelectionChange(PaneList list);
   // The column code of a column of the device or user list (its Tag); -1
   // for no such column.
   int ColumnCode(int listId, int column) const;
