@@ -1,15 +1,16 @@
 // The main window's monitor matrix and event list at scale.
 //
 // BM_MonitorMatrix fills the matrix of 10,000 devices and users with 200
-// monitors (each node has 8) and 5,000 events into a row tree; in the same
-// run a plain pass computes the same captions and cell texts into a vector
-// without rows or columns (one hash of the events, no tree). Counters: both
-// times in ms and their ratio (goal: within 3). The fill leaves the monitor
-// cells to be computed when asked; read_all_ms is what asking for every cell
-// of every row once costs (what a whole-list copy does), for reference.
-// The fill also builds the navigation page's summary (one composed message
-// per event); summary_ms is what composing those texts alone costs, and
-// ratio_with_summary compares the fill with the plain pass plus them.
+// monitors (each node has 8) and 5,000 events into a row tree, together with
+// the navigation page's summary (one composed message per event). In the
+// same run a plain pass computes the same texts without rows or columns:
+// the matrix's captions and cell texts (one hash of the events, no tree) and
+// the summary's headline and text per event. Counters: both times in ms and
+// their ratio (goal: within 3). matrix_plain_ms and summary_ms are the two
+// halves of the plain pass, and ratio_matrix_only compares the fill with the
+// first half alone, for reference. The fill leaves the monitor cells to be
+// computed when asked; read_all_ms is what asking for every cell of every
+// row once costs (what a whole-list copy does).
 //
 // BM_EventList fills the event list of 50,000 feed entries in each of the
 // four orders, against a plain pass that sorts the same entries and builds
@@ -171,10 +172,11 @@ void BM_MonitorMatrix(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["fill_ms"] = fillMs / n;
   state.counters["read_all_ms"] = readMs / n;
+  state.counters["matrix_plain_ms"] = plainMs / n;
   state.counters["summary_ms"] = summaryMs / n;
-  state.counters["ratio_with_summary"] = plainMs + summaryMs > 0 ? fillMs / (plainMs + summaryMs) : 0;
-  state.counters["plain_ms"] = plainMs / n;
-  state.counters["ratio"] = plainMs > 0 ? fillMs / plainMs : 0;
+  state.counters["ratio_matrix_only"] = plainMs > 0 ? fillMs / plainMs : 0;
+  state.counters["plain_ms"] = (plainMs + summaryMs) / n;
+  state.counters["ratio"] = plainMs + summaryMs > 0 ? fillMs / (plainMs + summaryMs) : 0;
 }
 BENCHMARK(BM_MonitorMatrix)->Unit(benchmark::kMillisecond);
 

@@ -9,8 +9,8 @@
 //  - ClipboardService: plain text to the clipboard (ClipboardSink).
 //  - MessageBoxService: a modal message box with OK, OK/Cancel or Yes/No.
 //  - FileDialogService: choose a file to open or to save.
-//  - TrayService: the notification-area icon with its tooltip, and its
-//    balloon hints.
+//  - TrayService: the notification-area icon with its tooltip, its
+//    balloon hints, its menu and the clicks on it.
 //  - DesktopAlertService: a short alert at the edge of the desktop.
 //  - a Clock (platform/clock.h) for every date and time a window shows.
 //
@@ -18,6 +18,7 @@
 // are used on the user-interface thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,15 @@ class FileDialogService {
                                                   const std::string& suggested) = 0;
 };
 
+// A click on the notification-area icon: the left button, or the right one
+// (which also pops the icon's menu up).
+enum class TrayClick { kLeft, kRight };
+
+struct TrayMenuItem {
+  std::string caption;
+  std::function<void()> run;
+};
+
 class TrayService {
  public:
   virtual ~TrayService() = default;
@@ -75,6 +85,10 @@ class TrayService {
   // A balloon hint at the icon.
   virtual void ShowBalloon(const std::string& title, const std::string& text, MessageIcon icon,
                            int milliseconds) = 0;
+  // Where the icon's clicks go (an empty handler: nowhere).
+  virtual void SetClickHandler(std::function<void(TrayClick)> handler) { (void)handler; }
+  // The icon's menu, in order; it pops up at the cursor on a right click.
+  virtual void SetMenu(std::vector<TrayMenuItem> items) { (void)items; }
 };
 
 class DesktopAlertService {

@@ -11,13 +11,21 @@
 // console without a database), "monitors-matrix" and "monitors-list" (the
 // monitor page of a small model in its two views), "events-by-device" (the
 // event list grouped by device), "graph-window" (the graph window with three
-// series).
+// series), "main-service-page" (the main window with a small database
+// mounted, on its navigation pane's "Service" page), "main-dashboard" (the
+// main window's dashboard over a mounted database with events),
+// "main-devices-filtered" (the main window's device page with "srv" typed in
+// the device filter).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTextEdit>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <thread>
+#include <tuple>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -39,10 +47,25 @@
 #include "common/records/monitor_object.h"
 #include "console/information/graph_pane.h"
 #include "console/information/graph_window.h"
+#include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/main_window_lists.h"
+#include "common/database/ydb_format.h"
+#include "common/database/ydb_writer.h"
+#include "common/records/domain_work_group.h"
+#include "console/information/graph_pane.h"
+#include "console/main_window/qt/navigation_pages.h"
+#include "console/main_window/qt/quorvantis_main_window.h"
+#include <QTabWidget>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include "platform/date_time.h"
 #include "platform/data_folder.h"
+#include "common/base/time_tag.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
+#include "tests/mount/mount_fixture.h"
 
 namespace {
 
@@ -248,6 +271,191 @@ QPixmap GraphWindowScenario() {
   return picture;
 }
 
+// ---- main-service-page ----
+
+// A database as the engine writes it: two devices and a user, three scans of
+// history a day apart (scan times 40, 41, 42 seconds).
+bool WriteServicePageDatabase(const std::string& path) {
+  qv::YDB_DataBaseEngine engine;
+  if (qv::CreateStandardDatabase(engine, path, {}) <= 0) return false;
+  qv::EngineDataStore store;
+  store.SetDefaults();
+  const auto at = [](int day) { return *qv::DateTime::FromCivil({2026, 5, day, 9, 30}); };
+  uint32_t id = 0;
+  for (const auto& [name, type] : {std::pair<const char*, uint8_t>{"Server01", 3}, {"pc2", 1}, {"anna", 0}}) {
+    qv::DynamicData node(type);
+    node.recordId = node.basic.recordId = ++id;
+    node.basic.domainId = 0xFFFF;
+    node.SetName(name);
+    if (engine.InsertRecord(qv::kYdbTableDynamicData, &node.Image(), qv::kDynamicDataSize) <= 0) return false;
+  }
+  uint64_t previous = 0;
+  uint32_t previousWords = 0;
+  for (int day = 1; day <= 3; ++day) {
+    qv::ScanHistoryRecord scan;
+    scan.scanTime = qv::TimeTag::Pack(at(day));
+    scan.devices = static_cast<uint32_t>(9 + day);
+    scan.users = static_cast<uint32_t>(3 + day);
+    scan.scanSeconds = static_cast<uint32_t>(39 + day);
+    scan.previousLocator = previous;
+    scan.previousSize = previousWords;
+    std::vector<uint8_t> bytes = scan.Encode();
+    const int64_t locator = engine.InsertRecord(qv::kYdbTableInformation, bytes.data(), bytes.size());
+    if (locator <= 0) return false;
+    previous = static_cast<uint64_t>(locator);
+    previousWords = scan.SizeInWords();
+  }
+  store.scanHistoryLocator = previous;
+  store.scanHistoryWords = previousWords;
+  store.scansPerformed = 3;
+  store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;  // this console may commit
+  store.lastScanEngine = at(3).Value() - 18.0 / (24 * 60);
+  store.lastScan = at(3).Value();
+  store.lastScanTimeTag = qv::TimeTag::Pack(at(3));
+  store.idleMinutes = 60;
+  const auto block = store.Bytes();
+  if (engine.WriteHeaderBlock(block.data(), block.size()) <= 0) return false;
+  return engine.Close(false) > 0;
+}
+
+QPixmap MainServicePage() {
+  const std::string path = (qv::DataFolder() / "service-page.ydb").string();
+  std::filesystem::remove(path);  // the writer creates a new file only
+  if (!WriteServicePageDatabase(path)) return {};
+  static qv::ConsoleServices services;  // no desktop services: nothing leaves the process
+  auto window = std::make_unique<qv::TQuorvantis>(QuietOptions(), &services, QSize(1280, 1024));
+  window->OrderTimer().stop();
+  window->MountDatabaseFile(path);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window->NavigationParts().ScanTimePane().Graphs().Empty() && std::chrono::steady_clock::now() < end) {
+    window->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  window->Navigation().setCurrentIndex(qv::NavigationPages::kServicePage);
+  window->resize(800, 600);
+  window->show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window->grab();
+  window->hide();
+  window->Exit();
+  return picture;
+}
+
+// "main-dashboard": the main window's dashboard over a database with events,
+// a notification, task deadlines and an offline device (the mount tests'
+// events fixture), written by the engine's writer and mounted by the
+// window's own mount thread.
+QPixmap MainDashboard() {
+  const std::filesystem::path path = qv::DataFolder() / "main-dashboard.ydb";
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);  // left by an earlier run; the writer makes a new file
+  qv::test::DatabaseBuilder builder;
+  const auto day = [](int d) { return qv::TimeTag::Pack(*qv::DateTime::FromCivil({2026, 12, d, 8, 0})); };
+  const uint32_t scan = day(14);
+  builder.settings.scansPerformed = 12;
+  builder.settings.lastScanTimeTag = scan;
+  builder.settings.eventsScanTimeTag = scan;
+  const struct {
+    uint32_t id;
+    const char* name;
+    uint8_t type;
+    uint16_t ping;
+  } nodes[] = {{1, "Server01", 3, 4}, {2, "Server02", 3, 9}, {3, "pc-reception", 1, 12}, {4, "pc-lab", 1, 0x8000},
+               {5, "printer7", 12, 2}, {8, "anna", 0, 0}, {9, "bert", 0, 0}};
+  for (const auto& n : nodes) {
+    qv::DynamicData node = qv::test::MakeNode(n.id, n.name, n.type, n.type == 0 ? 0xFFFE : 0xFFFF);
+    node.basic.pingResult = n.ping;
+    if (n.type == 0) node.lastSeen = qv::TimeTag::FromRaw(scan);
+    if (n.id == 2 || n.id == 8) node.taskDeadline = qv::TimeTag::FromRaw(day(16 + static_cast<int>(n.id)));
+    if (n.id == 8) node.taskUserId = 9;
+    builder.AddNode(node);
+  }
+  for (const auto& [id, severity, name] : {std::tuple{1, 30, "Disk C"}, {2, 70, "SNMP uptime"}}) {
+    qv::MonitorObject monitor;
+    monitor.Image().id = static_cast<uint16_t>(id);
+    monitor.Image().kind = 3;
+    monitor.Image().severity = static_cast<uint8_t>(severity);
+    monitor.SetName(name);
+    builder.AddMonitor(monitor);
+  }
+  const std::vector<std::string> texts = {"Disk C below 10%", "Uptime reset", "Printer toner low"};
+  builder.eventsRecord = qv::test::EventsRecord(texts, day(11));
+  // The third entry becomes a notification (kind 191, flag bit 3).
+  const size_t third = 16 + 36 + texts[0].size() + 36 + texts[1].size();
+  builder.eventsRecord[third + 12] = 191;
+  builder.eventsRecord[third + 16] |= 1u << 3;
+  if (builder.Write(path) != 1) return QPixmap();
+
+  // No desktop services: no message box, tray icon or alert shows.
+  static qv::ConsoleServices none;
+  auto window = std::make_unique<qv::TQuorvantis>(QuietOptions(), &none, QSize(1280, 1024));
+  window->OrderTimer().stop();
+  bool mounted = false;
+  window->takeOverLine = [&mounted](const std::string&) { mounted = true; };
+  window->MountDatabaseFile(path.string());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!mounted && std::chrono::steady_clock::now() < end) {
+    window->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  window->Tick();
+  window->MasterPanel().setCurrentIndex(0);
+  window->resize(960, 640);
+  window->show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window->grab();
+  window->hide();
+  window->Exit();
+  return picture;
+}
+
+// "main-devices-filtered": the main window on its device page with a small
+// mounted database and "srv" typed in the device filter: the device list on
+// the active filter's colour and the status bar's "Filter" in red.
+QPixmap MainDevicesFiltered() {
+  const std::filesystem::path folder = qv::DataFolder() / "snapshot-devices-filtered";
+  std::filesystem::create_directories(folder);
+  const std::string database = (folder / "Net.ydb").string();
+  qv::test::DatabaseBuilder builder;
+  builder.settings.scansPerformed = 1;
+  builder.settings.lastScanTimeTag = qv::TimeTag::Pack(qv::DateTime::Now());
+  const char* names[] = {"srv-mail", "srv-files", "pc-anna", "pc-bob", "srv-web"};
+  for (uint32_t id = 1; id <= 5; ++id) {
+    builder.AddNode(qv::test::MakeNode(id, names[id - 1], names[id - 1][0] == 's' ? 3 : 1, 0xFFFF));
+  }
+  builder.AddNode(qv::test::MakeNode(6, "anna", 0, 0xFFFE));
+  if (builder.Write(database) != 1) return {};
+  {
+    qv::Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro", true)) {
+      key.WriteInteger("EnableSetupWizard", 0);
+      key.WriteInteger("AutoMount", 0);
+      key.WriteInteger("Main_SetSize", 0);
+      key.WriteInteger("Main_Index", 0);
+    }
+  }
+  qv::TQuorvantis window(QuietOptions(), nullptr, QSize(1280, 1024));
+  window.OrderTimer().stop();
+  bool mounted = false;
+  window.takeOverLine = [&mounted](const std::string&) { mounted = true; };
+  window.MountDatabaseFile(database);
+  for (int tick = 0; tick < 5000 && !mounted; ++tick) {
+    window.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  window.Tick();
+  window.MasterPanel().setCurrentIndex(1);
+  window.Navigation().setCurrentIndex(5);
+  window.Filters().DeviceFilter().setText("srv");
+  window.show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window.grab();
+  window.close();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return picture;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
   static const std::map<std::string, std::function<QPixmap()>> scenarios = {
       {"info-page", InfoPage},
@@ -260,7 +468,10 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"appearance", [] { return qv::test::AppearanceSnapshot(); }},
       {"device-list-1000", qv::test::DeviceListSnapshot},
       {"dashboard-texts", qv::test::DashboardTextsSnapshot},
-      {"target-tree", qv::test::TargetTreeSnapshot}};
+      {"target-tree", qv::test::TargetTreeSnapshot},
+      {"main-service-page", MainServicePage},
+      {"main-dashboard", MainDashboard},
+      {"main-devices-filtered", MainDevicesFiltered}};
   return scenarios;
 }
 

@@ -88,6 +88,14 @@ class RecordingTray : public TrayService {
   void ShowBalloon(const std::string& title, const std::string& text, MessageIcon, int) override {
     balloons.push_back(title + "|" + text);
   }
+  void SetClickHandler(std::function<void(TrayClick)> handler) override { clicked = std::move(handler); }
+  void SetMenu(std::vector<TrayMenuItem> items) override { menu = std::move(items); }
+  // A click as the notification area reports it.
+  void Click(TrayClick click) {
+    if (clicked) clicked(click);
+  }
+  std::function<void(TrayClick)> clicked;
+  std::vector<TrayMenuItem> menu;
   bool shown = false;
   bool refuse = false;  // a notification area that refuses the icon
   std::string toolTip;

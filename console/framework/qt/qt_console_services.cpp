@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -121,8 +122,33 @@ std::optional<std::string> QtFileDialogService::SaveFileName(const std::string& 
   return name.toStdString();
 }
 
-QtTrayService::QtTrayService(const QIcon& icon) : icon_(std::make_unique<QSystemTrayIcon>(icon)) {}
-QtTrayService::~QtTrayService() = default;
+QtTrayService::QtTrayService(const QIcon& icon) : icon_(std::make_unique<QSystemTrayIcon>(icon)) {
+  QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (!clicked_) return;
+    if (reason == QSystemTrayIcon::Trigger) clicked_(TrayClick::kLeft);
+    if (reason == QSystemTrayIcon::Context) clicked_(TrayClick::kRight);
+  });
+}
+
+QtTrayService::~QtTrayService() {
+  icon_->setContextMenu(nullptr);
+  icon_.reset();
+}
+
+void QtTrayService::SetClickHandler(std::function<void(TrayClick)> handler) { clicked_ = std::move(handler); }
+
+void QtTrayService::SetMenu(std::vector<TrayMenuItem> items) {
+  auto menu = std::make_unique<QMenu>();
+  for (TrayMenuItem& item : items) {
+    QAction* action = menu->addAction(Q(item.caption));
+    QObject::connect(action, &QAction::triggered, [run = std::move(item.run)] {
+      if (run) run();
+    });
+  }
+  // The icon shows its context menu at the cursor on a right click.
+  icon_->setContextMenu(menu.get());
+  menu_ = std::move(menu);
+}
 
 void QtTrayService::ShowIcon(bool show) { icon_->setVisible(show && QSystemTrayIcon::isSystemTrayAvailable()); }
 bool QtTrayService::IconShown() const { return icon_->isVisible(); }

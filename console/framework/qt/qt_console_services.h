@@ -14,6 +14,7 @@
 
 #include "console/framework/console_services.h"
 
+class QMenu;
 class QSystemTrayIcon;
 
 namespace qv {
@@ -54,10 +55,14 @@ class QtTrayService : public TrayService {
   bool IconShown() const override;
   void SetToolTip(const std::string& text) override;
   void ShowBalloon(const std::string& title, const std::string& text, MessageIcon icon, int milliseconds) override;
+  void SetClickHandler(std::function<void(TrayClick)> handler) override;
+  void SetMenu(std::vector<TrayMenuItem> items) override;
   QSystemTrayIcon* Icon() const { return icon_.get(); }
 
  private:
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<QMenu> menu_;
+  std::function<void(TrayClick)> clicked_;
 };
 
 class QtDesktopAlertService : public DesktopAlertService {

@@ -4,14 +4,34 @@
 // apply), switches mask bits from its menu and the lists' pop-up, moves the
 // event feed's date range, and colours a filtered list.
 //
+// The rules themselves (colours, mask arithmetic, menu items, date
+// coupling) live in console/main_window/filter_rules.h; this class puts
+// them into widgets. The lists belong to the list pages: the pane only
+// decides their colour (ListColour, onListColour) and asks for their rows
+// to be cleared when the grouping changes (onClearRows).
+//
 // User-interface thread only.
 #pragma once
 
+#include <QColor>
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "console/framework/qt/qt_widget_adapters.h"
+#include "console/main_window/filter_rules.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QObject;
 class QStatusBar;
+class QToolButton;
 class QWidget;
 
 namespace qv {
@@ -26,6 +46,7 @@ class FilterPane {
     std::string domain;  // the domain, monitor or event text
     std::string device;
     std::string user;
+    bool Empty() const { return domain.empty() && device.empty() && user.empty(); }
   };
 
   FilterPane(TQuorvantis& window, QWidget& page, QStatusBar& statusBar);
@@ -40,12 +61,83 @@ class FilterPane {
   // Fills the lists' pop-up submenu "Filter" for the active page.
   void FillFilterMenu(QMenu& target);
 
+  // The background decided for a list (0x00BBGGRR; white until filtered).
+  uint32_t ListColour(List list) const;
+  // Called whenever a list's colour is decided; the owner of the list views
+  // applies it (ApplyListColour).
+  std::function<void(List list, uint32_t colour)> onListColour;
+  // Asked to clear a list's rows before its refill under a new grouping.
+  std::function<void(List list)> onClearRows;
+  // Gives a list view the background colour (0x00BBGGRR).
+  static void ApplyListColour(QWidget& view, uint32_t colour);
+  static QColor ColourOf(uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+  }
+
+  // ---- handlers ----
+  // A filter text changed or "Now" was clicked (sender: the control).
+  void UpdateFilter(QObject* sender);
+  // A date picker closed or changed (sender: DateFrom or DateEnd).
+  void CalenderCloseUp(QObject* sender);
+  // "Show the last 14 days" (14) and "Show the last month" (30).
+  void ShowFilterDays(int days);
+  // Rebuilds the items of FilterPop in front of "StopHere".
+  void FilterPopPopup();
+  // A filter item's click: its tag and its checked state at the click.
+  void FilterFlagChange(int32_t tag, bool checked);
+  void CompListGroupChange();
+  // The "Filter" panel's click: the navigation pane shows the filter page.
+  void OutlookFilter();
+
+  // ---- the controls ----
+  QToolButton& FilterPopIcon() { return *popIcon_; }
+  QMenu& FilterPop() { return *filterPop_; }
+  QComboBox& CompListGroup() { return *group_; }
+  QLabel& DomainFilterLabel() { return *domainLabel_; }
+  QLineEdit& DomainFilter() { return *domainEdit_; }
+  QLineEdit& DeviceFilter() { return *deviceEdit_; }
+  QLineEdit& UserFilter() { return *userEdit_; }
+  QDateEdit& DateFrom() { return *dateFrom_; }
+  QDateEdit& DateEnd() { return *dateEnd_; }
+  QCheckBox& DateToNow() { return *dateToNow_; }
+  QToolButton& FilterPanel() { return *filterPanel_; }
+  FilterPanelFont FilterPanelFontState() const { return panelFont_; }
+
  private:
+  // The items of a page's menu go into `target`, each with its click.
+  void AddFilterItems(QMenu& target, QAction* before);
+  void SetPanelState(FilterPanelState state);
+  void SetEditTexts(const Texts& texts);
+  Texts EditTexts() const;
+  // Step 2 of CalenderCloseUp: the feed's requested start follows DateFrom.
+  void MoveFeedStart();
+  void SetDate(QDateEdit& edit, DateTime date);
+
   TQuorvantis& window_;
   QWidget& page_;
   QStatusBar& statusBar_;
   List current_ = kNoList;
   std::array<Texts, 4> texts_;
+  std::array<uint32_t, 4> colours_{kUnfilteredColour, kUnfilteredColour, kUnfilteredColour, kUnfilteredColour};
+  FilterPanelFont panelFont_ = FilterPanelFont::kGrey;
+
+  QToolButton* popIcon_ = nullptr;
+  QMenu* filterPop_ = nullptr;
+  QAction* stopHere_ = nullptr;
+  QComboBox* group_ = nullptr;
+  QLabel* domainLabel_ = nullptr;
+  QLineEdit* domainEdit_ = nullptr;
+  QLineEdit* deviceEdit_ = nullptr;
+  QLineEdit* userEdit_ = nullptr;
+  QDateEdit* dateFrom_ = nullptr;
+  QDateEdit* dateEnd_ = nullptr;
+  QCheckBox* dateToNow_ = nullptr;
+  QToolButton* filterPanel_ = nullptr;
+  // The receiver of every connection (see the destructor).
+  std::unique_ptr<QObject> context_;
+  std::unique_ptr<QtDatePicker> fromPicker_;
+  std::unique_ptr<QtDatePicker> endPicker_;
 };
 
 }  // namespace qv

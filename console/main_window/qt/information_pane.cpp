@@ -25,6 +25,7 @@
 #include "console/framework/row_tree.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/v_list_view_handler.h"
+#include "console/main_window/filter_rules.h"
 #include "console/main_window/main_list_paint.h"
 #include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/hint_balloon.h"
@@ -37,12 +38,6 @@
 namespace qv {
 namespace {
 
-// The master pages the pane knows by number.
-constexpr int kDashboardPage = 0;
-constexpr int kComputersPage = 1;
-constexpr int kUsersPage = 2;
-constexpr int kMonitorPage = 3;
-constexpr int kInformationPage = 4;
 // Group heads and the pseudo device types start here.
 constexpr int kFirstHeadType = 99;
 

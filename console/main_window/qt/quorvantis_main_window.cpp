@@ -21,8 +21,10 @@
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/qt/dashboard_page.h"
+#include "console/main_window/qt/diagnostics_page.h"
 #include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/list_pages.h"
@@ -66,6 +68,12 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   information_ = std::make_unique<InformationPane>(*this, *navigation_->widget(0));
   navigationPages_ = std::make_unique<NavigationPages>(*this, *navigation_);
   filters_ = std::make_unique<FilterPane>(*this, *navigation_->widget(5), *statusBar());
+  diagnostics_ = std::make_unique<DiagnosticsPage>(*this, *masterPanel_->widget(kPageCount - 1));
+  // The filter page colours the lists and moves the event feed's window.
+  filters_->onListColour = [this](FilterPane::List list, uint32_t colour) {
+    if (RowTreeView* view = listPages_->View(list)) FilterPane::ApplyListColour(*view, colour);
+  };
+  listPages_->showFilterDays = [this](int days) { filters_->ShowFilterDays(days); };
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
@@ -98,6 +106,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   }
   connect(masterPanel_, &QTabWidget::currentChanged, this, [this] { MasterPanelChange(); });
 
+  navigationPages_->ConnectMenus();
   BuildRecentMenu();
   BuildExternalMenu();
   RefreshViews(0);
@@ -420,6 +429,11 @@ void TQuorvantis::UpdateTrayIcon(int message) {
     if (Services().tray) Services().tray->ShowIcon(false);
     return;
   }
+  // "Modify" renews the tip of an icon that is there; it adds none.
+  if (message == 1) {
+    if (Services().tray && Services().tray->IconShown()) Services().tray->SetToolTip(navigationPages_->TrayTip());
+    return;
+  }
   ShowTrayIcon();
 }
 
@@ -440,6 +454,15 @@ void TQuorvantis::ApplicationMinimize() {
     return;
   }
   if (!isMinimized()) showMinimized();
+}
+
+void TQuorvantis::Show1Click() {
+  if (!ConsoleMainWindow::Settings().enableTray) UpdateTrayIcon(2);
+  showNormal();
+  raise();
+  activateWindow();
+  minimisedToTray_ = false;
+  if (!Exited()) OrderTimer().start();
 }
 
 void TQuorvantis::changeEvent(QEvent* event) {
@@ -523,10 +546,7 @@ void TQuorvantis::MasterPanelChange() {
   RefreshViews(1);
 }
 
-void TQuorvantis::ShowMountState() {
-  statusBar()->setToolTip(QString::fromStdString(ConsoleMainWindow::Settings().MountStateText()));
-  navigationPages_->ShowMountState();
-}
+void TQuorvantis::ShowMountState() { navigationPages_->ShowMountState(); }
 
 void TQuorvantis::ShowServiceState() { navigationPages_->ShowServiceState(); }
 
@@ -537,7 +557,8 @@ void TQuorvantis::ResetGraphs(std::optional<double> nextScan) { navigationPages_
 void TQuorvantis::ShowServicePage() { navigationPages_->ServicePageShow(); }
 
 void TQuorvantis::ShowPendingAlert(const std::string& title, const std::string& text) {
-  if (Services().alerts) Services().alerts->ShowAlert(title, text);
+  // Without "EnableBalloon" the pending alert is dropped unseen.
+  if (ConsoleMainWindow::Settings().enableBalloon && Services().alerts) Services().alerts->ShowAlert(title, text);
 }
 
 void TQuorvantis::RotateInformation(int step) { information_->RotateInformation(step); }
@@ -573,7 +594,8 @@ std::optional<TakeOverFacts> TQuorvantis::MountedFacts() {
   const EngineData& model = *settings.Model();
   TakeOverFacts facts;
   facts.lastWriteTime = front.ModelTime();
-  facts.scanStartTime = front.ModelTime();
+  facts.scanStartTime = model.store.lastScanEngine;
+  facts.scanIntervalMinutes = static_cast<int32_t>(model.store.idleMinutes);
   facts.newlyMounted = newlyMounted_;
   facts.initialScan = settings.IsInitialScan();
   facts.path = model.location.databasePath;

@@ -35,6 +35,7 @@
 namespace qv {
 
 class DashboardPage;
+class DiagnosticsPage;
 class FilterPane;
 class InformationPane;
 class ListPages;
@@ -75,6 +76,8 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   // Minimising: into the tray with "MinimizeToTray" when the notification
   // area takes the icon, otherwise the normal minimise.
   void ApplicationMinimize();
+  // The tray's "Show" and left click: the window back from the tray.
+  void Show1Click();
 
   // ---- operations of the main window ----
   int MountDatabaseFile(const std::string& path) override;
@@ -96,6 +99,9 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   NavigationPages& NavigationParts() { return *navigationPages_; }
   ListPages& Lists() { return *listPages_; }
   InformationPane& Information() { return *information_; }
+  DiagnosticsPage& Diagnostics() { return *diagnostics_; }
+  // Whether the last take-over was a new mount (the diagnostics page).
+  bool NewlyMounted() const { return newlyMounted_; }
 
  private:
   // MainWindowHost
@@ -172,6 +178,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   std::unique_ptr<NavigationPages> navigationPages_;
   std::unique_ptr<ListPages> listPages_;
   std::unique_ptr<InformationPane> information_;
+  std::unique_ptr<DiagnosticsPage> diagnostics_;
 };
 
 }  // namespace qv

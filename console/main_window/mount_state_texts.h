@@ -1,0 +1,29 @@
+// The mount state in the main window's status bar: panel 1 (the settings
+// object's mount-state text and, after commits, their number in braces)
+// and the status bar's hint (mounted or not, the database's warnings, the
+// last scan's start and end and the next scan).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/date_time.h"
+
+namespace qv {
+
+// `stateText`, then " {<commits>}" when mounted and commits is not 0.
+std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t commits);
+
+struct MountHintFacts {
+  bool mounted = false;
+  std::string frontStateText;    // the database front's state items, ". " after each
+  bool registryKnown = false;    // the model has a service settings object
+  int registryResult = 0;        // its last read's answer (-4 offline)
+  DateTime scanStart;
+  DateTime lastWrite;
+  int32_t scanIntervalMinutes = 0;
+};
+
+std::string MountStateHint(const MountHintFacts& facts);
+
+}  // namespace qv

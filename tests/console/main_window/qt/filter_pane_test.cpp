@@ -1,0 +1,447 @@
+#include "console/main_window/qt/filter_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base/time_tag.h"
+#include "common/model/engine_data.h"
+#include "common/mount/news_list.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/framework/row_tree.h"
+#include "console/main_window/qt/diagnostics_page.h"
+#include "console/main_window/qt/list_pages.h"
+#include "console/main_window/qt/quorvantis_main_window.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
+constexpr uint32_t kActive = 0xBBFFFF;
+// The database's scans: the first ten days before the last.
+constexpr double kFirstScan = 46000.4;
+constexpr double kLastScan = 46010.6;
+constexpr double kNow = 46020.5;
+
+class FilterPaneTest : public ::testing::Test {
+ protected:
+  FilterPaneTest() {
+    std::ofstream(folder.Path() / "machine-id") << "filter-pane-test\n";
+    options.machineIdFile = folder.Path() / "machine-id";
+    options.masterFolder = folder.Path();
+    options.choiceFolder = folder.Path();
+    options.servicePolling = false;
+    Write("EnableSetupWizard", 0);
+    Write("AutoMount", 0);
+    services.clock.SetNow(DateTime(kNow));
+  }
+  void Write(const std::string& name, int32_t value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
+    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
+  }
+  void Write(const std::string& name, const std::string& value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
+    ASSERT_TRUE(key.WriteString(name, value).Ok());
+  }
+  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
+  void WriteDatabase() {
+    test::DatabaseBuilder builder;
+    builder.settings.firstScan = kFirstScan;
+    builder.settings.lastScan = kLastScan;
+    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime(kLastScan));
+    builder.settings.scansPerformed = 1;
+    ScanHistoryRecord scan;
+    scan.scanTime = builder.settings.lastScanTimeTag;
+    scan.news = {{kNewsInformation, "Scan cycle finished"}};
+    builder.history.push_back(scan);
+    builder.AddNode(test::MakeNode(1, "srv-01", 3, 0xFFFF));
+    builder.AddNode(test::MakeNode(2, "pc-02", 1, 0xFFFF));
+    builder.AddNode(test::MakeNode(3, "anna", 0, 0xFFFE));
+    ASSERT_EQ(builder.Write(Db()), 1);
+  }
+  std::unique_ptr<TQuorvantis> Make() {
+    auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
+    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
+    window->OrderTimer().stop();  // the test ticks
+    return window;
+  }
+  // A window with the database mounted (order 8 mounts the default one).
+  std::unique_ptr<TQuorvantis> MakeMounted() {
+    WriteDatabase();
+    Write("Defaultdatabase", Db());
+    auto window = Make();
+    window->Core().MainRecord().Post(0, 8, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (lines.empty() && std::chrono::steady_clock::now() < end) {
+      window->Tick();
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_FALSE(lines.empty()) << "the database did not mount";
+    window->Tick();
+    return window;
+  }
+  static QAction* Item(QMenu& menu, const QString& caption) {
+    for (QAction* action : menu.actions()) {
+      if (action->text() == caption) return action;
+    }
+    return nullptr;
+  }
+  static std::vector<std::string> Captions(QMenu& menu) {
+    std::vector<std::string> captions;
+    for (QAction* action : menu.actions())
+      captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return captions;
+  }
+  static DateTime DateOf(QDateEdit& edit) { return QtDatePicker::FromQDate(edit.date()); }
+  static uint32_t FeedStart(TQuorvantis& window) {
+    const std::shared_ptr<NewsList> feed = window.Setup().Mount().Feed();
+    feed->Lock();
+    const uint32_t start = feed->windowStart;
+    feed->Unlock();
+    return start;
+  }
+
+  test::TempHome home;
+  test::TempFolder folder;
+  test::RecordingServices services;
+  ConsoleServices bundle = services.Bundle();
+  ClientSetupOptions options;
+  std::vector<std::string> lines;
+};
+
+TEST_F(FilterPaneTest, NoneColoursTheDeviceListAndAllMakesItWhiteAgain) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(1);
+  EXPECT_EQ(filters.CurrentList(), FilterPane::kComputerList);
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kUnfilteredColour);
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGreen);
+  EXPECT_TRUE(filters.FilterPanel().isEnabled());
+
+  RowTree& devices = *window->Lists().Tree(ListPages::kDevices);
+  EXPECT_EQ(devices.Size(), 2u);
+  emit filters.FilterPop().aboutToShow();
+  Item(filters.FilterPop(), "None")->trigger();
+  EXPECT_EQ(devices.Size(), 0u);
+  EXPECT_EQ(window->Setup().showComputerMask, 0);
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
+  // The device list itself shows the colour (0x00BBGGRR).
+  QWidget& view = *window->Lists().View(ListPages::kDevices);
+  EXPECT_EQ(view.palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xBB));
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kRed);
+
+  Item(filters.FilterPop(), "All")->trigger();
+  EXPECT_EQ(window->Setup().showComputerMask, -1);
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kUnfilteredColour);
+  EXPECT_EQ(view.palette().color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(devices.Size(), 2u);
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGreen);
+
+  // "All" with a typed text leaves the list coloured.
+  filters.DomainFilter().setText("lab");
+  Item(filters.FilterPop(), "All")->trigger();
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
+}
+
+TEST_F(FilterPaneTest, ObsoleteAloneUncheckedStaysWhiteOnlyWhileIgnored) {
+  Write("FilterIgnoreObsolete", 1);
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(1);
+  emit filters.FilterPop().aboutToShow();
+  QAction* obsolete = Item(filters.FilterPop(), "Obsolete");
+  ASSERT_NE(obsolete, nullptr);
+  EXPECT_TRUE(obsolete->isChecked());
+  obsolete->trigger();
+  EXPECT_EQ(window->Setup().showComputerMask, ~(1 << 18));
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kUnfilteredColour);
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGreen);
+
+  window->Setup().filterIgnoresObsolete = false;
+  filters.UpdateFilterPane(true);
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kRed);
+
+  // The menu shows the new state and a second click sets the bit again.
+  emit filters.FilterPop().aboutToShow();
+  obsolete = Item(filters.FilterPop(), "Obsolete");
+  EXPECT_FALSE(obsolete->isChecked());
+  obsolete->trigger();
+  EXPECT_EQ(window->Setup().showComputerMask, -1);
+}
+
+TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(1);
+  for (int show = 0; show < 2; ++show) emit filters.FilterPop().aboutToShow();
+  std::vector<std::string> expected = {"-",
+                                       "Default Quorvantis domain",
+                                       "Directory enabled domains",
+                                       "User defined domains",
+                                       "Workgroups",
+                                       "-",
+                                       "Online",
+                                       "Offline",
+                                       "Obsolete",
+                                       "-",
+                                       "Computer",
+                                       "Laptop",
+                                       "Server",
+                                       "Virtual server",
+                                       "Database server",
+                                       "Mail server",
+                                       "LDAP server",
+                                       "File server",
+                                       "Terminal server",
+                                       "Network device",
+                                       "Printer",
+                                       "Router",
+                                       "Switch",
+                                       "Firewall",
+                                       "Hub",
+                                       "-",
+                                       "All",
+                                       "None",
+                                       "-"};
+  EXPECT_EQ(Captions(filters.FilterPop()), expected);
+
+  Item(filters.FilterPop(), "Offline")->trigger();
+  EXPECT_EQ(window->Setup().showComputerMask, ~(1 << 17));
+
+  // The user page offers its own state items; the dashboard none.
+  window->MasterPanel().setCurrentIndex(2);
+  emit filters.FilterPop().aboutToShow();
+  EXPECT_NE(Item(filters.FilterPop(), "Local users"), nullptr);
+  EXPECT_EQ(Item(filters.FilterPop(), "Computer"), nullptr);
+  window->MasterPanel().setCurrentIndex(0);
+  emit filters.FilterPop().aboutToShow();
+  EXPECT_EQ(Captions(filters.FilterPop()), (std::vector<std::string>{"-", "All", "None", "-"}));
+  EXPECT_TRUE(filters.FilterPopIcon().isHidden());
+
+  // The event page offers the feed's kinds once the feed holds an entry.
+  window->MasterPanel().setCurrentIndex(4);
+  emit filters.FilterPop().aboutToShow();
+  EXPECT_EQ(filters.FilterPop().actions().size(), 11 + 4);
+  EXPECT_EQ(filters.FilterPop().actions().front()->text(), "Information");
+
+  // The lists' pop-up submenu gets the page's items without "All" and "None".
+  window->MasterPanel().setCurrentIndex(3);
+  QMenu submenu;
+  filters.FillFilterMenu(submenu);
+  EXPECT_EQ(Captions(submenu), (std::vector<std::string>{"Device assigned monitors", "Domain assigned monitors",
+                                                         "Events", "User monitors", "IP Range monitors"}));
+  Item(submenu, "Events")->trigger();
+  EXPECT_EQ(window->Setup().monitorMask, ~(1 << 2));
+  filters.FillFilterMenu(submenu);  // refilled, not appended
+  EXPECT_EQ(submenu.actions().size(), 5);
+  EXPECT_FALSE(Item(submenu, "Events")->isChecked());
+}
+
+TEST_F(FilterPaneTest, TextsTypedForTheDeviceListReturnWithItsPage) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(1);
+  filters.DeviceFilter().setText("srv");
+  EXPECT_EQ(filters.TextsOf(FilterPane::kComputerList).device, "srv");
+  EXPECT_EQ(window->Lists().Tree(ListPages::kDevices)->Size(), 1u);  // the list refilled with srv-01 alone
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kRed);
+
+  window->MasterPanel().setCurrentIndex(2);
+  EXPECT_EQ(filters.CurrentList(), FilterPane::kUserList);
+  EXPECT_EQ(filters.DeviceFilter().text(), "");
+  EXPECT_EQ(filters.ListColour(FilterPane::kUserList), kUnfilteredColour);
+  filters.UserFilter().setText("bob");
+
+  window->MasterPanel().setCurrentIndex(1);
+  EXPECT_EQ(filters.DeviceFilter().text(), "srv");
+  EXPECT_EQ(filters.UserFilter().text(), "");
+  EXPECT_EQ(filters.TextsOf(FilterPane::kUserList).user, "bob");
+  EXPECT_EQ(filters.TextsOf(FilterPane::kComputerList).device, "srv");
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
+  EXPECT_EQ(filters.DomainFilterLabel().text(), "Domain");
+
+  // The dashboard empties and disables the edits without losing the texts.
+  window->MasterPanel().setCurrentIndex(0);
+  EXPECT_EQ(filters.CurrentList(), FilterPane::kNoList);
+  EXPECT_EQ(filters.DeviceFilter().text(), "");
+  EXPECT_FALSE(filters.DeviceFilter().isEnabled());
+  EXPECT_FALSE(filters.CompListGroup().isEnabled());
+  EXPECT_FALSE(filters.FilterPanel().isEnabled());
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGrey);
+  window->MasterPanel().setCurrentIndex(1);
+  EXPECT_EQ(filters.DeviceFilter().text(), "srv");
+}
+
+TEST_F(FilterPaneTest, MonitorPageLabelsMonitorAndDisablesTheGroupingBox) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(3);
+  EXPECT_EQ(filters.CurrentList(), FilterPane::kMonitorList);
+  EXPECT_EQ(filters.DomainFilterLabel().text(), "Monitor");
+  EXPECT_FALSE(filters.CompListGroup().isEnabled());
+  EXPECT_TRUE(filters.DomainFilter().isEnabled());
+  // Typing keeps both.
+  filters.DomainFilter().setText("disk");
+  EXPECT_EQ(filters.DomainFilterLabel().text(), "Monitor");
+  EXPECT_FALSE(filters.CompListGroup().isEnabled());
+  EXPECT_EQ(filters.ListColour(FilterPane::kMonitorList), kActive);
+
+  window->MasterPanel().setCurrentIndex(4);
+  EXPECT_EQ(filters.DomainFilterLabel().text(), "Event text");
+  EXPECT_TRUE(filters.CompListGroup().isEnabled());
+  EXPECT_TRUE(filters.DateFrom().isEnabled());
+  EXPECT_FALSE(filters.DateEnd().isEnabled());  // "Now" is checked
+}
+
+TEST_F(FilterPaneTest, GroupingBoxShowsSortedModesAndWritesTheChoice) {
+  Write("Grouping_Device", 3);
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  std::vector<FilterPane::List> cleared;
+  filters.onClearRows = [&cleared](FilterPane::List list) { cleared.push_back(list); };
+  window->MasterPanel().setCurrentIndex(1);
+  QComboBox& box = filters.CompListGroup();
+  ASSERT_EQ(box.count(), 5);
+  EXPECT_EQ(box.itemText(0), "Device types");
+  EXPECT_EQ(box.currentText(), "Online status");
+
+  box.setCurrentIndex(box.findText("Domain"));
+  emit box.activated(box.currentIndex());
+  EXPECT_EQ(window->Setup().groupingDevice, 0);
+  EXPECT_EQ(cleared, std::vector<FilterPane::List>{FilterPane::kComputerList});
+
+  window->MasterPanel().setCurrentIndex(4);
+  ASSERT_EQ(box.count(), 4);
+  EXPECT_EQ(box.currentText(), "Sort by date");  // "SortInformation" 1
+  box.setCurrentIndex(box.findText("Sort by device"));
+  emit box.activated(box.currentIndex());
+  EXPECT_EQ(window->Setup().sortInformation, 3);
+  EXPECT_EQ(window->Setup().groupingDevice, 0);
+  EXPECT_EQ(cleared.back(), FilterPane::kInformationList);
+}
+
+TEST_F(FilterPaneTest, LastMonthOnATenDayOldDatabaseStartsAtTheFirstScan) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(4);
+  // Prepared from the scans: the last scan minus "InformationDays" (1).
+  EXPECT_EQ(DateOf(filters.DateFrom()).Value(), 46009);
+
+  window->Setup().refreshInformation = false;
+  filters.ShowFilterDays(30);
+  EXPECT_EQ(DateOf(filters.DateFrom()).Value(), 46000);
+  TimeTag start;
+  start.Set(DateTime(46000));
+  EXPECT_EQ(FeedStart(*window), start.Raw());
+  EXPECT_TRUE(window->Setup().refreshInformation);
+
+  filters.ShowFilterDays(14);
+  EXPECT_EQ(DateOf(filters.DateFrom()).Value(), 46000);
+  // A later last scan: fourteen days back.
+  window->Setup().Model()->store.lastScan = 46030.5;
+  filters.ShowFilterDays(14);
+  // Bounded by the picker's maximum, a day after the last scan's day.
+  EXPECT_EQ(DateOf(filters.DateFrom()).Value(), 46012);
+}
+
+TEST_F(FilterPaneTest, ClosingAPickerPastTheOtherMovesIt) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(4);
+  filters.DateToNow().click();
+  EXPECT_TRUE(filters.DateEnd().isEnabled());
+  ASSERT_EQ(DateOf(filters.DateFrom()).Value(), 46009);
+
+  // DateEnd closed on a day before DateFrom: DateFrom takes that day and
+  // the feed starts there.
+  filters.DateEnd().setDate(QtDatePicker::ToQDate(DateTime(46003)));
+  EXPECT_EQ(DateOf(filters.DateFrom()).Value(), 46003);
+  EXPECT_EQ(DateOf(filters.DateEnd()).Value(), 46003);
+  TimeTag start;
+  start.Set(DateTime(46003));
+  EXPECT_EQ(FeedStart(*window), start.Raw());
+
+  // DateFrom closed after DateEnd: DateEnd follows.
+  filters.DateFrom().setDate(QtDatePicker::ToQDate(DateTime(46005)));
+  EXPECT_EQ(DateOf(filters.DateEnd()).Value(), 46005);
+
+  // "Now" clicked with DateEnd before DateFrom: DateEnd takes DateFrom's day.
+  {
+    const QSignalBlocker quiet(&filters.DateEnd());
+    filters.DateEnd().setDate(QtDatePicker::ToQDate(DateTime(46001)));
+  }
+  filters.DateToNow().click();
+  EXPECT_EQ(DateOf(filters.DateEnd()).Value(), 46005);
+  EXPECT_FALSE(filters.DateEnd().isEnabled());
+}
+
+TEST_F(FilterPaneTest, WithoutADatabaseThePanelIsGreyAndTheDatesStay) {
+  const auto window = Make();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(4);
+  EXPECT_FALSE(filters.FilterPanel().isEnabled());
+  EXPECT_EQ(filters.FilterPanelFontState(), FilterPanelFont::kGrey);
+  EXPECT_FALSE(filters.FilterPopIcon().isEnabled());
+  const QDate before = filters.DateFrom().date();
+  filters.ShowFilterDays(30);
+  EXPECT_EQ(filters.DateFrom().date(), before);
+  emit filters.FilterPop().aboutToShow();  // an empty feed: only "All" and "None"
+  EXPECT_EQ(Captions(filters.FilterPop()), (std::vector<std::string>{"-", "All", "None", "-"}));
+
+  // The "Filter" panel's click shows the filter page.
+  window->Navigation().setCurrentIndex(0);
+  filters.OutlookFilter();
+  EXPECT_EQ(window->Navigation().currentIndex(), 5);
+}
+
+TEST_F(FilterPaneTest, DiagnosticsButtonsShowTheFrontAndTheModel) {
+  const auto window = MakeMounted();
+  DiagnosticsPage& page = window->Diagnostics();
+  EXPECT_EQ(page.Mountlog().text(), "Mountlog");
+  EXPECT_EQ(page.Button1().text(), "Reg log");
+  EXPECT_EQ(page.Button2().text(), "CacheHitLog");
+
+  page.Mountlog().click();
+  const std::string text = page.Memo1().toPlainText().toStdString();
+  for (const char* line : {"IsMounted: 1\n", "MountInProgress: 0\n", "GetMountCount: 1\n", "GetAsyncIsMounted: 1\n",
+                           "DatabaseNameRaw: Net\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  EXPECT_NE(text.find("GetAsyncMountLog: "), std::string::npos);
+  EXPECT_NE(text.find("GetAsyncSyncTime: "), std::string::npos);
+
+  window->Setup().Model()->FindNode(nullptr, 2, false);
+  page.Button2().click();
+  EXPECT_EQ(page.Memo1().toPlainText().toStdString(), window->Setup().Model()->FindStatisticsText());
+  EXPECT_NE(page.Memo1().toPlainText().indexOf("Find, Total: "), -1);
+
+  page.Button1().click();
+  EXPECT_EQ(page.Memo1().toPlainText().toStdString(), page.RegistryLogText());
+}
+
+}  // namespace
+}  // namespace qv
