@@ -425,7 +425,9 @@ void FillSummary(TreeRowTree& summary, EngineData& model) {
       const auto message = ComposeEventMessage(model, *held);
       if (!message) continue;
       const DynamicData* source = model.FindNode(nullptr, held->Source() & kEventSourceIdMask, true);
-      TreeRowRecord row = Row(message->Headline(), message->PlainText(), 0, message->ImageIndex, nullptr);
+      // The row keeps its event, so a click can find the event's row in the
+      // monitor list (by source id and monitor).
+      TreeRowRecord row = Row(message->Headline(), message->PlainText(), 0, message->ImageIndex, held.get());
       row.id = source != nullptr ? static_cast<int32_t>(source->recordId) : 0;
       summary.AppendRow(parent, row);
     }
