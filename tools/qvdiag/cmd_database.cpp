@@ -223,6 +223,8 @@ int Create(const qvdiag::Args& args) {
   }
   settings.scanHistoryLocator = previousLocator;
   settings.scanHistoryWords = previousWords;
+  // Each history record is a finished cycle.
+  settings.scansPerformed = static_cast<uint32_t>(history);
   settings.highestRecordId = highestId;
   settings.highestMonitorId = static_cast<uint16_t>(monitors);
   settings.highestResponseId = static_cast<uint16_t>(responses);
