@@ -14,22 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "console/main_window/master_pages.h"
 #include "platform/date_time.h"
 
 namespace qv {
 
 class ClientSetupData;
 class NewsList;
-
-// The pages of the main window's master panel.
-enum MasterPage : int {
-  kDashboardPage = 0,
-  kComputersPage = 1,
-  kUsersPage = 2,
-  kMonitorPage = 3,
-  kInformationPage = 4,
-  kDiagnosticsPage = 5,
-};
 
 // The filterable lists; a list's page is its number plus one.
 enum class FilterList : int { kNone = -1, kComputer = 0, kUser = 1, kMonitor = 2, kInformation = 3 };

@@ -20,15 +20,13 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/dashboard_click.h"
 #include "console/main_window/dashboard_fill.h"
+#include "console/main_window/master_pages.h"
 #include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 
 namespace qv {
 namespace {
 
-constexpr int kComputersPage = 1;
-constexpr int kUsersPage = 2;
-constexpr int kMonitorPage = 3;
 // GeneralInformation's list kind: caption texts, the cell backgrounds.
 constexpr int kGeneralInformationKind = 4;
 constexpr int kTopRowHeight = 26;

@@ -27,6 +27,7 @@
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/v_list_view_handler.h"
 #include "console/main_window/console_tools.h"
+#include "console/main_window/filter_rules.h"
 #include "console/main_window/list_copies.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
@@ -368,7 +369,7 @@ const std::vector<ListColumn>& ListPages::Columns(int list) const {
   return list == kDevices || list == kUsers ? records_[static_cast<size_t>(list)]->columns : none;
 }
 
-int ListPages::ListOfPage(int page) { return page >= 1 && page <= 4 ? page - 1 : -1; }
+int ListPages::ListOfPage(int page) { return static_cast<int>(FilterListOfPage(page)); }
 
 int ListPages::CurrentListId() const { return ListOfPage(masterPanel_.currentIndex()); }
 
