@@ -31,6 +31,7 @@
 #include "console/main_window/list_copies.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
+#include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/filter_pane.h"
 #include "console/main_window/qt/main_window_copies.h"
 #include "console/main_window/qt/main_window_lists.h"
@@ -312,7 +313,11 @@ void ListPages::BuildStatusList(QWidget& page) {
 void ListPages::WireList(int list) {
   RowTreeView* view = views_[static_cast<size_t>(list)];
   QObject::connect(view, &RowTreeView::copyRequested, [this, list] { CopyFocusedCell(list); });
-  if (list == kStatus) return;
+  if (list == kStatus) {
+    // The summary answers a double click as the dashboard's tree does.
+    QObject::connect(view, &QAbstractItemView::doubleClicked, [this] { StatusDoubleClick(); });
+    return;
+  }
   view->installEventFilter(events_.get());
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(view, &QWidget::customContextMenuRequested, [this, view](const QPoint& at) {
@@ -635,6 +640,22 @@ void ListPages::DoubleClick(int list) {
   if (const auto order = MonitorRowOrder(row->flags, row->record, *window_.Setup().Model())) {
     window_.Core().MainRecord().Post(order->group, order->command, order->data, order->extra);
   }
+}
+
+void ListPages::StatusDoubleClick() {
+  const std::vector<QModelIndex> rows = SelectedInListOrder(*views_[kStatus]);
+  if (rows.empty()) return;
+  const RowTree& tree = lists_->SummaryTree();
+  const RowId row = lists_->SummaryModel().RowOf(rows.front());
+  const TreeRowRecord* record = tree.Row(row);
+  if (record == nullptr) return;
+  std::optional<std::string> parentCaption;
+  if (const RowId parent = tree.Parent(row); parent != TreeRowTree::kNoRow) {
+    const TreeRowRecord* parentRecord = tree.Row(parent);
+    if (parentRecord == nullptr) return;
+    parentCaption = parentRecord->caption;
+  }
+  window_.Dashboard().DoubleClick(record->caption, parentCaption, record->id, true);
 }
 
 // ---- copies ----

@@ -115,6 +115,8 @@ class ListPages {
   void CopyFocusedCell(int list);
   // The double click of a list (open the row's information window).
   void DoubleClick(int list);
+  // A double click in the navigation page's summary (StatusList).
+  void StatusDoubleClick();
   // A click on the status bar: its message to the clipboard, shown as
   // "Clipboard: <message>".
   void StatusBarClick();

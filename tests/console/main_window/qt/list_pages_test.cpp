@@ -281,6 +281,18 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
             (std::vector<std::string>{"1 events  (ctrl+4)", "  srv-01: Disk C"}));
   EXPECT_EQ(window->PageStatus()[3], "");  // the matrix keeps no status
 
+  // The summary's double click: an event row opens its device's window on
+  // the second page; the head names no record and posts nothing.
+  Orders(*window);
+  RowTreeModel& summary = *lists.Model(ListPages::kStatus);
+  RowTreeView& summaryView = *lists.View(ListPages::kStatus);
+  summaryView.setCurrentIndex(summary.index(0, 0));
+  lists.StatusDoubleClick();
+  EXPECT_TRUE(Orders(*window).empty());
+  summaryView.setCurrentIndex(summary.index(0, 0, summary.index(0, 0)));
+  lists.StatusDoubleClick();
+  EXPECT_EQ(Orders(*window), (std::vector<TovaOrderItem>{{1, 2, 2, 0}}));
+
   // The button switches to the list view, which writes the page status.
   lists.MonitorViewButton().click();
   EXPECT_EQ(lists.MonitorViewButton().text(), "Matrix view");
