@@ -7,7 +7,11 @@
 // mount into the console's model and takes it over is timed against the
 // mount thread's own mount of the file in the same run (from the request to
 // the finished mount). Printed: the tick, the mount and their ratio (goal:
-// the tick's stall no longer than the mount).
+// the tick's stall no longer than the mount). Window take-over: the same
+// database, scanned once, mounted by the console's main window, whose
+// take-over tick also fills the dashboard, the device and user lists, the
+// monitor and event lists and the navigation pages; its longest tick is
+// timed against the same mount.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,7 +24,10 @@
 #include "common/mount/ydb_async.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
+#include "bench/offscreen_application.h"
+#include "console/main_window/qt/quorvantis_main_window.h"
 #include "console/main_window/tova_order_manager.h"
+#include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/temp_home.h"
 
@@ -121,26 +128,43 @@ void IdleAndBroadcast() {
               core.OpenWindows().size(), idle * 1000, broadcast * 1000, broadcast / idle);
 }
 
-void TakeOver() {
-  test::TempHome home;
-  const std::string path = (home.Path() / "big.ydb").string();
-  {
-    test::DatabaseBuilder builder;
-    uint32_t id = 1;
-    for (int i = 0; i < 50000; ++i, ++id) builder.AddNode(test::MakeNode(id, "pc" + std::to_string(i), 1, 0xFFFF));
-    for (int i = 0; i < 100000; ++i, ++id) builder.AddNode(test::MakeNode(id, "user" + std::to_string(i), 0, 0xFFFF));
-    if (builder.Write(path) != 1) {
-      std::printf("takeover=failed to write the database\n");
-      return;
-    }
-  }
+// 50,000 devices and 100,000 users, scanned once; false when not written.
+bool WriteBigDatabase(const std::string& path) {
+  test::DatabaseBuilder builder;
+  builder.settings.scansPerformed = 1;
+  uint32_t id = 1;
+  for (int i = 0; i < 50000; ++i, ++id) builder.AddNode(test::MakeNode(id, "pc" + std::to_string(i), 1, 0xFFFF));
+  for (int i = 0; i < 100000; ++i, ++id) builder.AddNode(test::MakeNode(id, "user" + std::to_string(i), 0, 0xFFFF));
+  if (builder.Write(path) == 1) return true;
+  std::printf("takeover=failed to write the database\n");
+  return false;
+}
+
+ClientSetupOptions BenchOptions(const test::TempHome& home) {
   std::ofstream(home.Path() / "machine-id") << "bench\n";
   ClientSetupOptions options;
   options.servicePolling = false;
   options.machineIdFile = home.Path() / "machine-id";
   options.masterFolder = home.Path();
   options.choiceFolder = home.Path();
-  ClientSetupData settings(nullptr, options);
+  return options;
+}
+
+// Waits until the mount thread has finished a mount; the time since
+// `requested` in ms.
+double WaitForMount(ClientSetupData& settings, Clock::time_point requested) {
+  while (settings.Mount().Thread().IsBusy() || !settings.Mount().Thread().Mounted()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (Clock::now() - requested > std::chrono::minutes(5)) break;
+  }
+  return Ms(Clock::now() - requested);
+}
+
+void TakeOver() {
+  test::TempHome home;
+  const std::string path = (home.Path() / "big.ydb").string();
+  if (!WriteBigDatabase(path)) return;
+  ClientSetupData settings(nullptr, BenchOptions(home));
   TovaCore core(nullptr);
   BenchHost host(&settings);
   TovaOrderManager manager(core, host, 100);
@@ -150,11 +174,7 @@ void TakeOver() {
   settings.MountDatabase(path);
   // The mount thread works alone; the mount is finished when the thread is
   // no longer busy. Only then does a tick collect and take it over.
-  while (settings.Mount().Thread().IsBusy() || !settings.Mount().Thread().Mounted()) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (Clock::now() - requested > std::chrono::minutes(5)) break;
-  }
-  const double mount = Ms(Clock::now() - requested);
+  const double mount = WaitForMount(settings, requested);
   double longest = 0;
   for (int i = 0; i < 50 && !host.taken_; ++i) {
     const auto start = Clock::now();
@@ -167,11 +187,49 @@ void TakeOver() {
   settings.Shutdown(true);
 }
 
+void WindowTakeOver() {
+  qv::testing::OffscreenApplication();
+  test::TempHome home;
+  const std::string path = (home.Path() / "big.ydb").string();
+  if (!WriteBigDatabase(path)) return;
+  {
+    Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro", true)) {
+      key.WriteInteger("EnableSetupWizard", 0);
+      key.WriteInteger("AutoMount", 0);
+    }
+  }
+  ConsoleServices services;  // no desktop services
+  TQuorvantis window(BenchOptions(home), &services, QSize(1280, 1024));
+  window.OrderTimer().stop();
+  bool taken = false;
+  window.takeOverLine = [&taken](const std::string&) { taken = true; };
+  for (int i = 0; i < 6; ++i) window.Tick();  // past the start-up tick
+  const auto requested = Clock::now();
+  window.MountDatabaseFile(path);
+  const double mount = WaitForMount(window.Setup(), requested);
+  // The take-over tick and the one after it (the refresh it asks for).
+  double longest = 0;
+  int after = -1;
+  for (int i = 0; i < 50 && after < 1; ++i) {
+    const auto start = Clock::now();
+    window.Tick();
+    longest = std::max(longest, Ms(Clock::now() - start));
+    if (taken) ++after;
+  }
+  std::printf("window_devices=%zu window_users=%zu taken=%d mount_ms=%.1f window_takeover_tick_ms=%.1f "
+              "ratio_window_tick_mount=%.2f\n",
+              window.Setup().Model()->DeviceCount(), window.Setup().Model()->UserCount(), taken ? 1 : 0, mount,
+              longest, longest / mount);
+  window.Exit();
+}
+
 }  // namespace
 }  // namespace qv
 
 int main() {
   qv::IdleAndBroadcast();
   qv::TakeOver();
+  qv::WindowTakeOver();
   return 0;
 }
