@@ -318,6 +318,38 @@ bool WriteServicePageDatabase(const std::string& path) {
   return engine.Close(false) > 0;
 }
 
+// Ticks the main window (its order timer stopped) until `done` holds or
+// 10 s pass.
+void TickUntil(qv::TQuorvantis& window, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    window.Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Mounts the database file on the window's own mount thread, ticks until the
+// window took it over and once more for its views.
+void MountAndTakeOver(qv::TQuorvantis& window, const std::string& path) {
+  window.OrderTimer().stop();
+  bool mounted = false;
+  window.takeOverLine = [&mounted](const std::string&) { mounted = true; };
+  window.MountDatabaseFile(path);
+  TickUntil(window, [&mounted] { return mounted; });
+  window.takeOverLine = nullptr;
+  window.Tick();
+}
+
+// Shows the window, draws it and lets it exit.
+QPixmap GrabAndExit(qv::TQuorvantis& window) {
+  window.show();
+  QCoreApplication::processEvents();
+  const QPixmap picture = window.grab();
+  window.hide();
+  window.Exit();
+  return picture;
+}
+
 QPixmap MainServicePage() {
   const std::string path = (qv::DataFolder() / "service-page.ydb").string();
   std::filesystem::remove(path);  // the writer creates a new file only
@@ -326,19 +358,10 @@ QPixmap MainServicePage() {
   auto window = std::make_unique<qv::TQuorvantis>(QuietOptions(), &services, QSize(1280, 1024));
   window->OrderTimer().stop();
   window->MountDatabaseFile(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (window->NavigationParts().ScanTimePane().Graphs().Empty() && std::chrono::steady_clock::now() < end) {
-    window->Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  TickUntil(*window, [&window] { return !window->NavigationParts().ScanTimePane().Graphs().Empty(); });
   window->Navigation().setCurrentIndex(qv::NavigationPages::kServicePage);
   window->resize(800, 600);
-  window->show();
-  QCoreApplication::processEvents();
-  const QPixmap picture = window->grab();
-  window->hide();
-  window->Exit();
-  return picture;
+  return GrabAndExit(*window);
 }
 
 // "main-dashboard": the main window's dashboard over a database with events,
@@ -389,24 +412,10 @@ QPixmap MainDashboard() {
   // No desktop services: no message box, tray icon or alert shows.
   static qv::ConsoleServices none;
   auto window = std::make_unique<qv::TQuorvantis>(QuietOptions(), &none, QSize(1280, 1024));
-  window->OrderTimer().stop();
-  bool mounted = false;
-  window->takeOverLine = [&mounted](const std::string&) { mounted = true; };
-  window->MountDatabaseFile(path.string());
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!mounted && std::chrono::steady_clock::now() < end) {
-    window->Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  window->Tick();
+  MountAndTakeOver(*window, path.string());
   window->MasterPanel().setCurrentIndex(0);
   window->resize(960, 640);
-  window->show();
-  QCoreApplication::processEvents();
-  const QPixmap picture = window->grab();
-  window->hide();
-  window->Exit();
-  return picture;
+  return GrabAndExit(*window);
 }
 
 // "main-devices-filtered": the main window on its device page with a small
@@ -435,15 +444,7 @@ QPixmap MainDevicesFiltered() {
     }
   }
   qv::TQuorvantis window(QuietOptions(), nullptr, QSize(1280, 1024));
-  window.OrderTimer().stop();
-  bool mounted = false;
-  window.takeOverLine = [&mounted](const std::string&) { mounted = true; };
-  window.MountDatabaseFile(database);
-  for (int tick = 0; tick < 5000 && !mounted; ++tick) {
-    window.Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  window.Tick();
+  MountAndTakeOver(window, database);
   window.MasterPanel().setCurrentIndex(1);
   window.Navigation().setCurrentIndex(5);
   window.Filters().DeviceFilter().setText("srv");

@@ -8,6 +8,7 @@
 #include "common/mount/news_list.h"
 #include "common/records/device_type.h"
 #include "common/records/dynamic_data.h"
+#include "tests/console/main_window/device_filter_captions.h"
 
 namespace qv {
 namespace {
@@ -88,17 +89,8 @@ TEST(FilterRulesTest, FlagChangeSetsAllNoneOrFlipsOneBit) {
 TEST(FilterRulesTest, DeviceMenuReadsStateItemsThenTheFifteenTypesTopDown) {
   const int32_t mask = ~((1 << 3) | (1 << 17));  // servers and offline devices hidden
   const std::vector<FilterMenuItem> items = FilterMenuItems(kComputersPage, mask, nullptr);
-  std::vector<std::string> expected = {"-",
-                                       "Default Quorvantis domain",
-                                       "Directory enabled domains",
-                                       "User defined domains",
-                                       "Workgroups",
-                                       "-",
-                                       "Online",
-                                       "Offline",
-                                       "Obsolete",
-                                       "-"};
-  for (int type = 1; type <= 15; ++type) expected.push_back(DeviceTypeName(type));
+  const std::vector<std::string> expected = test::DeviceFilterCaptions();
+  for (int type = 1; type <= 15; ++type) EXPECT_EQ(expected[static_cast<size_t>(9 + type)], DeviceTypeName(type));
   EXPECT_EQ(Captions(items), expected);
   EXPECT_EQ(expected[10], "Computer");
   EXPECT_EQ(expected.back(), "Hub");

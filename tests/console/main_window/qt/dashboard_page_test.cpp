@@ -20,6 +20,7 @@
 #include "platform/date_time.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "platform/registry.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/temp_home.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
 constexpr uint16_t kDefaultDevices = 0xFFFF;  // domain -1
 constexpr uint16_t kDefaultUsers = 0xFFFE;    // domain -2
 
@@ -37,20 +37,9 @@ uint32_t Tag(int year, int month, int day) {
   return TimeTag::Pack(*DateTime::FromCivil({year, month, day, 8, 15}));
 }
 
-class DashboardPageTest : public ::testing::Test {
+class DashboardPageTest : public test::MainWindowFixture {
  protected:
-  DashboardPageTest() {
-    std::ofstream(folder.Path() / "machine-id") << "dashboard-test\n";
-    options.machineIdFile = folder.Path() / "machine-id";
-    options.masterFolder = folder.Path();
-    options.choiceFolder = folder.Path();
-    options.servicePolling = false;
-    Registry key;
-    EXPECT_TRUE(key.OpenKey(kConsoleKey, true));
-    EXPECT_TRUE(key.WriteInteger("EnableSetupWizard", 0).Ok());
-    EXPECT_TRUE(key.WriteInteger("AutoMount", 0).Ok());
-  }
-  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
+  DashboardPageTest() : MainWindowFixture("dashboard-test") {}
   // Two servers online and a computer offline, two users (one with a task
   // deadline), two monitors with three events of theirs.
   void WriteDatabase(uint32_t scans = 4) {
@@ -81,25 +70,12 @@ class DashboardPageTest : public ::testing::Test {
     builder.eventsRecord = test::EventsRecord({"first", "second"}, Tag(2026, 12, 9));
     ASSERT_EQ(builder.Write(Db()), 1);
   }
-  std::unique_ptr<TQuorvantis> Make() {
-    auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
-    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
-    window->OrderTimer().stop();
-    return window;
-  }
   // Ticks until the window took the mount over and refreshed its views.
   bool MountAndTick(TQuorvantis& window) {
     window.MountDatabaseFile(Db());
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
-      window.Tick();
-      if (!lines.empty()) {
-        window.Tick();
-        return true;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
+    if (!TickUntilMounted(window)) return false;
+    window.Tick();
+    return true;
   }
   // The GeneralInformation row with the caption (depth first).
   RowTree::RowId Row(DashboardPage& page, const std::string& caption) {
@@ -115,13 +91,6 @@ class DashboardPageTest : public ::testing::Test {
     view.selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     Q_EMIT view.doubleClicked(index);
   }
-
-  test::TempHome home;
-  test::TempFolder folder;
-  test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  ClientSetupOptions options;
-  std::vector<std::string> lines;
 };
 
 TEST_F(DashboardPageTest, WithoutADatabaseOnlyTheHeadlineShows) {

@@ -27,6 +27,8 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/registry.h"
+#include "tests/console/main_window/device_filter_captions.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/temp_home.h"
@@ -36,36 +38,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
 constexpr uint32_t kActive = 0xBBFFFF;
 // The database's scans: the first ten days before the last.
 constexpr double kFirstScan = 46000.4;
 constexpr double kLastScan = 46010.6;
 constexpr double kNow = 46020.5;
 
-class FilterPaneTest : public ::testing::Test {
+class FilterPaneTest : public test::MainWindowFixture {
  protected:
-  FilterPaneTest() {
-    std::ofstream(folder.Path() / "machine-id") << "filter-pane-test\n";
-    options.machineIdFile = folder.Path() / "machine-id";
-    options.masterFolder = folder.Path();
-    options.choiceFolder = folder.Path();
-    options.servicePolling = false;
-    Write("EnableSetupWizard", 0);
-    Write("AutoMount", 0);
-    services.clock.SetNow(DateTime(kNow));
-  }
-  void Write(const std::string& name, int32_t value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
-  }
-  void Write(const std::string& name, const std::string& value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteString(name, value).Ok());
-  }
-  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
+  FilterPaneTest() : MainWindowFixture("filter-pane-test") { services.clock.SetNow(DateTime(kNow)); }
   void WriteDatabase() {
     test::DatabaseBuilder builder;
     builder.settings.firstScan = kFirstScan;
@@ -81,25 +62,12 @@ class FilterPaneTest : public ::testing::Test {
     builder.AddNode(test::MakeNode(3, "anna", 0, 0xFFFE));
     ASSERT_EQ(builder.Write(Db()), 1);
   }
-  std::unique_ptr<TQuorvantis> Make() {
-    auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
-    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
-    window->OrderTimer().stop();  // the test ticks
-    return window;
-  }
   // A window with the database mounted (order 8 mounts the default one).
   std::unique_ptr<TQuorvantis> MakeMounted() {
     WriteDatabase();
     Write("Defaultdatabase", Db());
     auto window = Make();
-    window->Core().MainRecord().Post(0, 8, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (lines.empty() && std::chrono::steady_clock::now() < end) {
-      window->Tick();
-      std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_FALSE(lines.empty()) << "the database did not mount";
-    window->Tick();
+    MountDefault(*window);
     return window;
   }
   static QAction* Item(QMenu& menu, const QString& caption) {
@@ -122,13 +90,6 @@ class FilterPaneTest : public ::testing::Test {
     feed->Unlock();
     return start;
   }
-
-  test::TempHome home;
-  test::TempFolder folder;
-  test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  ClientSetupOptions options;
-  std::vector<std::string> lines;
 };
 
 TEST_F(FilterPaneTest, NoneColoursTheDeviceListAndAllMakesItWhiteAgain) {
@@ -197,35 +158,8 @@ TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
   FilterPane& filters = window->Filters();
   window->MasterPanel().setCurrentIndex(1);
   for (int show = 0; show < 2; ++show) emit filters.FilterPop().aboutToShow();
-  std::vector<std::string> expected = {"-",
-                                       "Default Quorvantis domain",
-                                       "Directory enabled domains",
-                                       "User defined domains",
-                                       "Workgroups",
-                                       "-",
-                                       "Online",
-                                       "Offline",
-                                       "Obsolete",
-                                       "-",
-                                       "Computer",
-                                       "Laptop",
-                                       "Server",
-                                       "Virtual server",
-                                       "Database server",
-                                       "Mail server",
-                                       "LDAP server",
-                                       "File server",
-                                       "Terminal server",
-                                       "Network device",
-                                       "Printer",
-                                       "Router",
-                                       "Switch",
-                                       "Firewall",
-                                       "Hub",
-                                       "-",
-                                       "All",
-                                       "None",
-                                       "-"};
+  std::vector<std::string> expected = test::DeviceFilterCaptions();
+  expected.insert(expected.end(), {"-", "All", "None", "-"});
   EXPECT_EQ(Captions(filters.FilterPop()), expected);
 
   Item(filters.FilterPop(), "Offline")->trigger();

@@ -32,6 +32,7 @@
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "console/main_window/selection_details.h"
 #include "platform/registry.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/temp_home.h"
@@ -43,7 +44,6 @@ using namespace std::chrono_literals;
 using PaneList = InformationPane::PaneList;
 using RowId = TreeRowTree::RowId;
 
-constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
 constexpr uint16_t kOnline = 12;
 constexpr uint16_t kOffline = 0x8000;
 
@@ -74,37 +74,12 @@ class RecordingBalloon : public HintBalloon {
 // (online) and the user anna (offline); the user bob (online) in the
 // default user domain. Both lists show the columns "Name" and "Response
 // time" (the ping, code 6), the device list also "IPv4 address".
-class InformationPaneTest : public ::testing::Test {
+class InformationPaneTest : public test::MainWindowFixture {
  protected:
-  InformationPaneTest() {
-    std::ofstream(folder.Path() / "machine-id") << "information-pane-test\n";
-    std::ofstream(folder.Path() / "FieldMaster.xml")
-        << R"(<?xml version="1.0"?><FieldMaster Version="1"><Locator ID="Devices">)"
-           R"(<Field ID="0" Group="1" Sort="1" Width="180"><Name>Name</Name></Field>)"
-           R"(<Field ID="6" Group="3" Sort="2" Width="90"><Name>Response time</Name></Field>)"
-           R"(<Field ID="2" Group="3" Sort="3" Width="110"><Name>IPv4 address</Name></Field>)"
-           R"(</Locator><Locator ID="Users">)"
-           R"(<Field ID="0" Group="1" Sort="1" Width="180"><Name>Name</Name></Field>)"
-           R"(<Field ID="6" Group="3" Sort="2" Width="90"><Name>Response time</Name></Field>)"
-           R"(</Locator></FieldMaster>)";
-    options.machineIdFile = folder.Path() / "machine-id";
-    options.masterFolder = folder.Path();
-    options.choiceFolder = folder.Path();
-    options.servicePolling = false;
-    Write("EnableSetupWizard", 0);
-    Write("AutoMount", 0);
+  InformationPaneTest() : MainWindowFixture("information-pane-test") {
+    WriteFieldMaster({{0, 1, 1, 180, "Name"}, {6, 3, 2, 90, "Response time"}, {2, 3, 3, 110, "IPv4 address"}},
+                     {{0, 1, 1, 180, "Name"}, {6, 3, 2, 90, "Response time"}});
   }
-  void Write(const std::string& name, int32_t value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
-  }
-  void Write(const std::string& name, const std::string& value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteString(name, value).Ok());
-  }
-  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
   static DynamicData Node(uint32_t id, const char* name, uint8_t type, uint16_t domain, uint16_t ping) {
     DynamicData node = test::MakeNode(id, name, type, domain);
     node.basic.pingResult = ping;
@@ -117,24 +92,14 @@ class InformationPaneTest : public ::testing::Test {
     builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
     builder.AddDomain(DomainWorkGroup("corp", 3, nullptr));
     DynamicData server = Node(2, "Server01", 3, 3, kOnline);
-    server.optionsA |= kDdOptionMonitors;
-    server.flags &= ~kDdInheritMonitors;
-    server.monitorIds[0] = 1;
-    server.basic.openEvents = 1;
+    WatchByDiskMonitor(server);
     builder.AddNode(server);
     builder.AddNode(Node(5, "SER9", 1, 3, kOffline));
     builder.AddNode(Node(6, "alpha", 1, 3, kOnline));
     builder.AddNode(Node(7, "anna", 0, 3, kOffline));
     builder.AddNode(Node(8, "bob", 0, 0xFFFE, kOnline));
-    MonitorObject monitor;
-    monitor.Image().id = 1;
-    monitor.Image().kind = kMonitorKindDiskMemory;
-    monitor.SetName("Disk C");
-    builder.AddMonitor(monitor);
     // One open event of monitor 1 on Server01.
-    builder.eventsRecord = test::EventsRecord({"disk low"}, builder.settings.lastScanTimeTag);
-    const uint32_t source = 2;
-    std::memcpy(builder.eventsRecord.data() + 16 + 8, &source, 4);
+    AddDiskMonitorEvent(builder, 2);
     ASSERT_EQ(builder.Write(Db()), 1);
   }
   // A window with the database mounted and its lists filled; its balloon
@@ -142,18 +107,9 @@ class InformationPaneTest : public ::testing::Test {
   std::unique_ptr<TQuorvantis> Mounted() {
     WriteDatabase();
     Write("Defaultdatabase", Db());
-    auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
-    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
-    window->OrderTimer().stop();  // the test ticks
+    auto window = Make();
     window->Information().SetBalloon(std::make_unique<RecordingBalloon>(balloons, hides));
-    window->Core().MainRecord().Post(0, 8, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end && lines.empty()) {
-      window->Tick();
-      std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_FALSE(lines.empty()) << "not mounted";
-    window->Tick();
+    MountDefault(*window);
     return window;
   }
   // Selects the row captioned `caption` (anywhere in the list) as a click
@@ -180,12 +136,6 @@ class InformationPaneTest : public ::testing::Test {
     return window.Information().InformationText().style()->standardPalette().color(role);
   }
 
-  test::TempHome home;
-  test::TempFolder folder;
-  test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  ClientSetupOptions options;
-  std::vector<std::string> lines;
   std::vector<RecordingBalloon::Shown> balloons;
   int hides = 0;
 };

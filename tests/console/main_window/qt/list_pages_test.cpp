@@ -26,6 +26,7 @@
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/data_folder.h"
 #include "platform/registry.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/file_contents.h"
@@ -36,7 +37,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
 constexpr const char* kEventLine =
     "\"2026-03-04 05:06\";\"2026-03-04 05:06\";\"srv-01\";\"3\";\"Disk C\";\"Disk\";\"\";\"\";\"\";\"0\";\"disk low\"";
 
@@ -52,38 +52,14 @@ std::vector<std::string> Rows(const QAbstractItemModel& model, const QModelIndex
   return rows;
 }
 
-class ListPagesTest : public ::testing::Test {
+class ListPagesTest : public test::MainWindowFixture {
  protected:
-  ListPagesTest() {
-    std::ofstream(folder.Path() / "machine-id") << "list-pages-test\n";
+  ListPagesTest() : MainWindowFixture("list-pages-test") {
+    programFinder = [](const std::string&) { return true; };
     // Two shown columns for each list, the third not shown.
-    std::ofstream(folder.Path() / "FieldMaster.xml")
-        << R"(<?xml version="1.0"?><FieldMaster Version="1"><Locator ID="Devices">)"
-           R"(<Field ID="0" Group="1" Sort="1" Width="180"><Name>Name</Name></Field>)"
-           R"(<Field ID="2" Group="3" Sort="2" Width="110"><Name>IPv4 address</Name></Field>)"
-           R"(<Field ID="4" Group="8" Sort="0" Width="160"><Name>Operating system</Name></Field>)"
-           R"(</Locator><Locator ID="Users">)"
-           R"(<Field ID="0" Group="1" Sort="1" Width="180"><Name>Name</Name></Field>)"
-           R"(<Field ID="1" Group="1" Sort="2" Width="200"><Name>Status</Name></Field>)"
-           R"(</Locator></FieldMaster>)";
-    options.machineIdFile = folder.Path() / "machine-id";
-    options.masterFolder = folder.Path();
-    options.choiceFolder = folder.Path();
-    options.servicePolling = false;
-    Write("EnableSetupWizard", 0);
-    Write("AutoMount", 0);
+    WriteFieldMaster({{0, 1, 1, 180, "Name"}, {2, 3, 2, 110, "IPv4 address"}, {4, 8, 0, 160, "Operating system"}},
+                     {{0, 1, 1, 180, "Name"}, {1, 1, 2, 200, "Status"}});
   }
-  void Write(const std::string& name, int32_t value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
-  }
-  void Write(const std::string& name, const std::string& value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteString(name, value).Ok());
-  }
-  std::string Db() const { return (home.Path() / database).string(); }
 
   // pc-01 (computer), srv-01 (server, one open event of "Disk C"), router
   // (network device), anna (user); a history record with an event of
@@ -95,21 +71,11 @@ class ListPagesTest : public ::testing::Test {
     builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
     builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
     DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
-    server.optionsA |= kDdOptionMonitors;
-    server.flags &= ~kDdInheritMonitors;
-    server.monitorIds[0] = 1;
-    server.basic.openEvents = 1;
+    WatchByDiskMonitor(server);
     builder.AddNode(server);
     builder.AddNode(test::MakeNode(3, "router", 12, 0xFFFF));
     builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
-    MonitorObject monitor;
-    monitor.Image().id = 1;
-    monitor.Image().kind = kMonitorKindDiskMemory;
-    monitor.SetName("Disk C");
-    builder.AddMonitor(monitor);
-    builder.eventsRecord = test::EventsRecord({"disk low"}, builder.settings.lastScanTimeTag);
-    const uint32_t source = 2;
-    std::memcpy(builder.eventsRecord.data() + 16 + 8, &source, 4);
+    AddDiskMonitorEvent(builder, 2);
     ScanHistoryRecord scan;
     scan.scanTime = builder.settings.lastScanTimeTag;
     scan.devices = 3;
@@ -118,27 +84,13 @@ class ListPagesTest : public ::testing::Test {
     builder.history.push_back(scan);
     ASSERT_EQ(builder.Write(Db()), 1);
   }
-  std::unique_ptr<TQuorvantis> Make() {
-    auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
-    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
-    window->SetProgramFinder([](const std::string&) { return true; });
-    window->OrderTimer().stop();  // the test ticks
-    return window;
-  }
   // Mounts the database and ticks until the window took it over and the
   // event feed was filled into its list.
   bool MountAndTick(TQuorvantis& window) {
     window.Core().MainRecord().Post(0, 8, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
-      window.Tick();
-      if (!lines.empty() && !window.Setup().refreshInformation) {
-        window.Tick();
-        return true;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
+    if (!TickUntil(window, [&] { return !lines.empty() && !window.Setup().refreshInformation; })) return false;
+    window.Tick();
+    return true;
   }
   // The orders waiting in the main record, taken.
   std::vector<TovaOrderItem> Orders(TQuorvantis& window) { return window.Core().MainRecord().TakeOrders(); }
@@ -155,14 +107,6 @@ class ListPagesTest : public ::testing::Test {
     ADD_FAILURE() << "no row " << caption.toStdString();
     return {};
   }
-
-  test::TempHome home;
-  test::TempFolder folder;
-  test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  ClientSetupOptions options;
-  std::vector<std::string> lines;
-  std::string database = "Net.ydb";
 };
 
 TEST_F(ListPagesTest, TheListsStandOnTheirPagesByName) {

@@ -25,6 +25,7 @@
 #include "console/information/graph_pane.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/registry.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/temp_home.h"
@@ -34,27 +35,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
-
 DateTime At(int day, int hour, int minute) { return *DateTime::FromCivil({2026, 5, day, hour, minute}); }
 
-class NavigationPagesTest : public ::testing::Test {
+class NavigationPagesTest : public test::MainWindowFixture {
  protected:
-  NavigationPagesTest() {
-    std::ofstream(folder.Path() / "machine-id") << "navigation-test\n";
-    options.machineIdFile = folder.Path() / "machine-id";
-    options.masterFolder = folder.Path();
-    options.choiceFolder = folder.Path();
-    options.servicePolling = false;
-    Write("EnableSetupWizard", 0);
-    Write("AutoMount", 0);
-  }
-  void Write(const std::string& name, int32_t value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
-  }
-  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
+  NavigationPagesTest() : MainWindowFixture("navigation-test") {}
 
   // Two devices and a user in domain "lab", which the last scan saw, and
   // three scans of history: devices 10, 11, 12, users 4, 5, 6, scan times
@@ -93,32 +78,14 @@ class NavigationPagesTest : public ::testing::Test {
     }
     ASSERT_EQ(builder.Write(Db()), 1);
   }
-  std::unique_ptr<TQuorvantis> Make() {
-    auto window = std::make_unique<TQuorvantis>(options, &bundle, QSize(1920, 1080));
-    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
-    window->OrderTimer().stop();  // the test ticks
-    return window;
-  }
   // Mounts the database and ticks until the take-over has put the graphs
   // back (or 10 s pass).
   bool MountAndTakeOver(TQuorvantis& window) {
     if (window.MountDatabaseFile(Db()) != 1) return false;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
-      window.Tick();
-      if (!lines.empty() && !window.NavigationParts().DevicePane().Graphs().Empty()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
+    return TickUntil(window,
+                     [&] { return !lines.empty() && !window.NavigationParts().DevicePane().Graphs().Empty(); });
   }
   static std::string Text(const QLabel& label) { return label.text().toStdString(); }
-
-  test::TempHome home;
-  test::TempFolder folder;
-  test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  ClientSetupOptions options;
-  std::vector<std::string> lines;
 };
 
 TEST_F(NavigationPagesTest, TheThreePagesAndTheirButtonsPostTheirTagsOrders) {

@@ -16,6 +16,7 @@
 
 #include "common/model/engine_data.h"
 #include "platform/registry.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/http_test_server.h"
@@ -26,42 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
-
-class QuorvantisMainWindowTest : public ::testing::Test {
+class QuorvantisMainWindowTest : public test::MainWindowFixture {
  protected:
-  QuorvantisMainWindowTest() {
-    std::ofstream(folder.Path() / "machine-id") << "main-window-test\n";
-    options.machineIdFile = folder.Path() / "machine-id";
-    options.masterFolder = folder.Path();
-    options.choiceFolder = folder.Path();
-    options.servicePolling = false;
-    Write("EnableSetupWizard", 0);
-    Write("AutoMount", 0);
+  QuorvantisMainWindowTest() : MainWindowFixture("main-window-test") {
+    programFinder = [](const std::string& program) { return program != "missing"; };
   }
-  void Write(const std::string& name, int32_t value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
-  }
-  void Write(const std::string& name, const std::string& value) {
-    Registry key;
-    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
-    ASSERT_TRUE(key.WriteString(name, value).Ok());
-  }
-  std::string ReadText(const std::string& name) {
-    Registry key;
-    std::string text;
-    if (key.OpenKey(kConsoleKey, false)) key.ReadString(name, text);
-    return text;
-  }
-  int32_t ReadNumber(const std::string& name) {
-    Registry key;
-    int32_t value = -1;
-    if (key.OpenKey(kConsoleKey, false)) key.ReadInteger(name, value);
-    return value;
-  }
-  std::string Db() const { return (home.Path() / "Net.ydb").string(); }
   void WriteDatabase() {
     test::DatabaseBuilder builder;
     builder.AddNode(test::MakeNode(1, "Server01", 1, 0xFFFF));
@@ -69,30 +39,6 @@ class QuorvantisMainWindowTest : public ::testing::Test {
     builder.AddNode(test::MakeNode(3, "anna", 0, 0xFFFF));
     ASSERT_EQ(builder.Write(Db()), 1);
   }
-  // Ticks until the window took a mount over (or 10 s pass).
-  bool TickUntilMounted(TQuorvantis& window) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end) {
-      window.Tick();
-      if (!lines.empty()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
-  std::unique_ptr<TQuorvantis> Make(QSize screen = QSize(1920, 1080)) {
-    auto window = std::make_unique<TQuorvantis>(options, &bundle, screen);
-    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
-    window->SetProgramFinder([](const std::string& program) { return program != "missing"; });
-    window->OrderTimer().stop();  // the test ticks
-    return window;
-  }
-
-  test::TempHome home;
-  test::TempFolder folder;
-  test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  ClientSetupOptions options;
-  std::vector<std::string> lines;
 };
 
 TEST_F(QuorvantisMainWindowTest, DefaultPlacementCentresAnEightHundredBySixHundredWindow) {

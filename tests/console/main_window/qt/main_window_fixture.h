@@ -1,0 +1,155 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QSize>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/main_window/console_tools.h"
+#include "console/main_window/qt/quorvantis_main_window.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/temp_home.h"
+
+namespace qv::test {
+
+// A main window over a temporary home: its own machine-id file, the master
+// and choice files in a temporary folder, no service polling, the set-up
+// wizard and the automatic mount switched off in the console's key. The
+// window's take-overs are collected in `lines`.
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kConsoleKey = "\\Software\\KX Software\\Quorvantis Pro";
+
+  explicit MainWindowFixture(const std::string& machineId) {
+    std::ofstream(folder.Path() / "machine-id") << machineId << "\n";
+    options.machineIdFile = folder.Path() / "machine-id";
+    options.masterFolder = folder.Path();
+    options.choiceFolder = folder.Path();
+    options.servicePolling = false;
+    Write("EnableSetupWizard", 0);
+    Write("AutoMount", 0);
+  }
+
+  // Values under the console's key.
+  void Write(const std::string& name, int32_t value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
+    ASSERT_TRUE(key.WriteInteger(name, value).Ok());
+  }
+  void Write(const std::string& name, const std::string& value) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(kConsoleKey, true));
+    ASSERT_TRUE(key.WriteString(name, value).Ok());
+  }
+  std::string ReadText(const std::string& name) {
+    Registry key;
+    std::string text;
+    if (key.OpenKey(kConsoleKey, false)) key.ReadString(name, text);
+    return text;
+  }
+  int32_t ReadNumber(const std::string& name) {
+    Registry key;
+    int32_t value = -1;
+    if (key.OpenKey(kConsoleKey, false)) key.ReadInteger(name, value);
+    return value;
+  }
+
+  // A column of the chooser's FieldMaster.xml.
+  struct Field {
+    int id, group, sort, width;
+    const char* name;
+  };
+  // Writes the chooser's columns of the device and user lists.
+  void WriteFieldMaster(const std::vector<Field>& devices, const std::vector<Field>& users) {
+    std::ofstream xml(folder.Path() / "FieldMaster.xml");
+    const auto locator = [&xml](const char* id, const std::vector<Field>& fields) {
+      xml << "<Locator ID=\"" << id << "\">";
+      for (const Field& f : fields) {
+        xml << "<Field ID=\"" << f.id << "\" Group=\"" << f.group << "\" Sort=\"" << f.sort << "\" Width=\""
+            << f.width << "\"><Name>" << f.name << "</Name></Field>";
+      }
+      xml << "</Locator>";
+    };
+    xml << R"(<?xml version="1.0"?><FieldMaster Version="1">)";
+    locator("Devices", devices);
+    locator("Users", users);
+    xml << "</FieldMaster>";
+  }
+
+  // Makes `server` watched by the monitor 1 alone, with one open event.
+  static void WatchByDiskMonitor(DynamicData& server) {
+    server.optionsA |= kDdOptionMonitors;
+    server.flags &= ~kDdInheritMonitors;
+    server.monitorIds[0] = 1;
+    server.basic.openEvents = 1;
+  }
+  // Adds the disk monitor 1 "Disk C" and its one event "disk low" on the
+  // node `source`, of the last scan.
+  static void AddDiskMonitorEvent(DatabaseBuilder& builder, uint32_t source) {
+    MonitorObject monitor;
+    monitor.Image().id = 1;
+    monitor.Image().kind = kMonitorKindDiskMemory;
+    monitor.SetName("Disk C");
+    builder.AddMonitor(monitor);
+    builder.eventsRecord = EventsRecord({"disk low"}, builder.settings.lastScanTimeTag);
+    std::memcpy(builder.eventsRecord.data() + 16 + 8, &source, 4);
+  }
+
+  // The database file `database` in the home folder.
+  std::string Db() const { return (home.Path() / database).string(); }
+
+  // A window whose take-overs land in `lines`, with `programFinder` (when
+  // set) in place of the PATH lookup and its order timer stopped: the test
+  // ticks.
+  std::unique_ptr<TQuorvantis> Make(QSize screen = QSize(1920, 1080)) {
+    auto window = std::make_unique<TQuorvantis>(options, &bundle, screen);
+    window->takeOverLine = [this](const std::string& line) { lines.push_back(line); };
+    if (programFinder) window->SetProgramFinder(programFinder);
+    window->OrderTimer().stop();
+    return window;
+  }
+
+  // Ticks the window until `done` holds after a tick (or 10 s pass).
+  static bool TickUntil(TQuorvantis& window, const std::function<bool()>& done) {
+    using namespace std::chrono_literals;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      window.Tick();
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  // Ticks until the window took a mount over (or 10 s pass).
+  bool TickUntilMounted(TQuorvantis& window) {
+    return TickUntil(window, [this] { return !lines.empty(); });
+  }
+  // Posts the order that mounts the default database, ticks until the
+  // window took it over and ticks once more for the views.
+  void MountDefault(TQuorvantis& window) {
+    window.Core().MainRecord().Post(0, 8, 0, 0);
+    EXPECT_TRUE(TickUntilMounted(window)) << "the database did not mount";
+    window.Tick();
+  }
+
+  test::TempHome home;
+  test::TempFolder folder;
+  test::RecordingServices services;
+  ConsoleServices bundle = services.Bundle();
+  ClientSetupOptions options;
+  std::vector<std::string> lines;
+  std::string database = "Net.ydb";
+  ProgramFinder programFinder;
+};
+
+}  // namespace qv::test
