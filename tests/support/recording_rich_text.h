@@ -42,6 +42,12 @@ class RecordingRichTextSink : public RichTextSink {
   void ScrollToTop() override { ++scrolls_; }
   void SetLeftIndent(int points) override { leftIndent_ = points; }
 
+  // The recorded lines' texts, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const RecordedRichLine& line : lines_) texts.push_back(line.text);
+    return texts;
+  }
   int Clears() const { return clears_; }
   int ScrollsToTop() const { return scrolls_; }
   const RichBackground& Background() const { return background_; }

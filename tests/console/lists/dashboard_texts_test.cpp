@@ -16,12 +16,6 @@ using console::DomainStatistics;
 using test::RecordedRichLine;
 using test::RecordingRichTextSink;
 
-std::vector<std::string> Texts(const RecordingRichTextSink& sink) {
-  std::vector<std::string> texts;
-  for (const RecordedRichLine& line : sink.Lines()) texts.push_back(line.text);
-  return texts;
-}
-
 const RecordedRichLine* Find(const RecordingRichTextSink& sink, const std::string& text) {
   for (const RecordedRichLine& line : sink.Lines()) {
     if (line.text == text) return &line;
@@ -49,7 +43,7 @@ TEST_F(DashboardTexts, DeviceSummary) {
   s[1] = 7;
   s[3] = 9;
   handler.ShowDeviceSummary(edit, s);
-  EXPECT_EQ(Texts(edit), (std::vector<std::string>{"5 monitoring events on 2 devices", "", "3 notifications", "",
+  EXPECT_EQ(edit.Texts(), (std::vector<std::string>{"5 monitoring events on 2 devices", "", "3 notifications", "",
                                                    "4 new devices found", "", "Details", "6 computers online",
                                                    "1 computers offline", "", "2 obsolete devices", "", "Monitoring",
                                                    "7 devices is being monitored by 9 Quorvantis monitors", ""}));
@@ -70,7 +64,7 @@ TEST_F(DashboardTexts, NoOnlineDeviceWarnsFirstAndDetailsFollowTheSetting) {
   s[25] = 1;
   settings.showDetails = false;
   handler.ShowDeviceSummary(edit, s);
-  const std::vector<std::string> texts = Texts(edit);
+  const std::vector<std::string> texts = edit.Texts();
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0], "Warning");
   EXPECT_EQ(texts[1], "Quorvantis did not find any devices during the last scan.");
@@ -86,11 +80,11 @@ TEST_F(DashboardTexts, NoOnlineDeviceWarnsFirstAndDetailsFollowTheSetting) {
   s[6] = 1;
   s[8] = 1;
   handler.ShowUserSummary(users, s);
-  EXPECT_EQ(Texts(users), (std::vector<std::string>{"1 monitoring events on 1 users", ""}));
+  EXPECT_EQ(users.Texts(), (std::vector<std::string>{"1 monitoring events on 1 users", ""}));
   settings.showDetails = true;
   RecordingRichTextSink details;
   handler.ShowUserSummary(details, s);
-  EXPECT_EQ(Texts(details), (std::vector<std::string>{"1 monitoring events on 1 users", "", "Details",
+  EXPECT_EQ(details.Texts(), (std::vector<std::string>{"1 monitoring events on 1 users", "", "Details",
                                                       "4 users online on 3 devices", "2 users offline", "",
                                                       "1 obsolete users", ""}));
 }
@@ -105,7 +99,7 @@ TEST_F(DashboardTexts, DeviceDetails) {
   DynamicData* pc = settings.AddNode(1, 2, "pc", 1, false);
   pc->notificationCount = 2;
   EXPECT_EQ(handler.ShowRecordDetails(edit, pc), 1);
-  std::vector<std::string> texts = Texts(edit);
+  std::vector<std::string> texts = edit.Texts();
   // No frequency, load, memory or disk: no such lines and no empty line
   // after them; no address anywhere.
   EXPECT_EQ(texts, (std::vector<std::string>{"pc", "corp\n", "Notifications: 2", "", "Offline\n", "\nInformation",
@@ -124,7 +118,7 @@ TEST_F(DashboardTexts, DeviceDetails) {
   pc->memoryInUseMb = 1024;
   RecordingRichTextSink second;
   handler.ShowRecordDetails(second, pc);
-  texts = Texts(second);
+  texts = second.Texts();
   EXPECT_NE(Find(second, "IPv4: 192.168.0.1"), nullptr);
   EXPECT_NE(Find(second, "ID: 42"), nullptr);
   EXPECT_EQ(Find(second, "ID: 42")->firstIndent, 10);
@@ -169,9 +163,9 @@ TEST_F(DashboardTexts, ColumnStatistics) {
   edit.AddLine("before");
   EXPECT_EQ(handler.ShowColumnStatistics(edit, tree, "Title", false, true, 99), -1);
   EXPECT_EQ(handler.ShowColumnStatistics(edit, tree, "Title", false, true, 13), 0);
-  EXPECT_EQ(Texts(edit), std::vector<std::string>{"before"});
+  EXPECT_EQ(edit.Texts(), std::vector<std::string>{"before"});
   EXPECT_EQ(handler.ShowColumnStatistics(edit, tree, "Title", true, true, 13), 0);
-  EXPECT_EQ(Texts(edit), (std::vector<std::string>{"Title", "", "Memory", "Installed memory", ""}));
+  EXPECT_EQ(edit.Texts(), (std::vector<std::string>{"Title", "", "Memory", "Installed memory", ""}));
   EXPECT_EQ(Find(edit, "Title")->colour, RichColour::Blue());
   EXPECT_TRUE(Find(edit, "Title")->style.italic);
 

@@ -19,12 +19,6 @@ namespace {
 using test::RecordedRichLine;
 using test::RecordingRichTextSink;
 
-std::vector<std::string> Texts(const RecordingRichTextSink& sink) {
-  std::vector<std::string> texts;
-  for (const RecordedRichLine& line : sink.Lines()) texts.push_back(line.text);
-  return texts;
-}
-
 // A domain "corp" (id 3) and the head the device list puts over it.
 class GroupHeadTest : public ::testing::Test {
  protected:
@@ -49,7 +43,7 @@ TEST_F(GroupHeadTest, ADomainHeadCountsEachKindOfMemberWithItsOnlineCount) {
   settings.AddNode(1, 4, "elsewhere", 5, true);
   WriteGroupHeadDetails(edit, settings.model, head, 0, 4, "ignored");
   // The plural "s" follows every count, one included; servers have no line.
-  EXPECT_EQ(Texts(edit), (std::vector<std::string>{"corp", "User defined domain\n", "lab", "1 users. 0 online",
+  EXPECT_EQ(edit.Texts(), (std::vector<std::string>{"corp", "User defined domain\n", "lab", "1 users. 0 online",
                                                    "2 computers. 1 online", "1 network devices. 1 online", "\nTip",
                                                    "Press F4 for domain information"}));
   const std::vector<RecordedRichLine>& lines = edit.Lines();
@@ -66,21 +60,21 @@ TEST_F(GroupHeadTest, ADomainHeadCountsEachKindOfMemberWithItsOnlineCount) {
 
 TEST_F(GroupHeadTest, AnEmptyOrPlainDomainWritesNoMemberLinesAndNoSuffix) {
   WriteGroupHeadDetails(edit, settings.model, head, 0, 0, "");
-  EXPECT_EQ(Texts(edit), (std::vector<std::string>{"corp", "User defined domain\n", "lab", "\nTip",
+  EXPECT_EQ(edit.Texts(), (std::vector<std::string>{"corp", "User defined domain\n", "lab", "\nTip",
                                                    "Press F4 for domain information"}));
   // The suffix line belongs to user-defined domains only.
   RecordingRichTextSink plain;
   domain->flags &= ~kDwgUserDefined;
   WriteGroupHeadDetails(plain, settings.model, head, 0, 0, "");
-  EXPECT_EQ(Texts(plain).size(), 4u);
-  EXPECT_EQ(Texts(plain)[1], "Workgroup\n");
-  EXPECT_NE(Texts(plain)[2], "lab");
+  EXPECT_EQ(plain.Texts().size(), 4u);
+  EXPECT_EQ(plain.Texts()[1], "Workgroup\n");
+  EXPECT_NE(plain.Texts()[2], "lab");
 }
 
 TEST_F(GroupHeadTest, OtherGroupingsShowTheHeadWithItsEntriesAndTheGroupingCaption) {
   head.SetName("Servers");
   WriteGroupHeadDetails(edit, settings.model, head, 1, 7, GroupingCaption(false, 1));
-  EXPECT_EQ(Texts(edit), (std::vector<std::string>{"Servers\n", "7 entries\n", "Grouped by 'Device types'"}));
+  EXPECT_EQ(edit.Texts(), (std::vector<std::string>{"Servers\n", "7 entries\n", "Grouped by 'Device types'"}));
   EXPECT_TRUE(edit.Lines()[2].style.italic);
   EXPECT_EQ(edit.Lines()[2].colour, RichColour::Gray());
 
@@ -88,7 +82,7 @@ TEST_F(GroupHeadTest, OtherGroupingsShowTheHeadWithItsEntriesAndTheGroupingCapti
   RecordingRichTextSink lost;
   head.basic.domainId = 77;
   WriteGroupHeadDetails(lost, settings.model, head, 0, 2, "Domain");
-  EXPECT_EQ(Texts(lost), (std::vector<std::string>{"Servers\n", "2 entries\n"}));
+  EXPECT_EQ(lost.Texts(), (std::vector<std::string>{"Servers\n", "2 entries\n"}));
 }
 
 TEST(GroupingCaptionTest, NamesTheBoxItemOfEachMode) {
@@ -102,7 +96,7 @@ TEST(GroupingCaptionTest, NamesTheBoxItemOfEachMode) {
 TEST(EventRowDetailsTest, DeviceTextDecidesTheHeadlineAndAGroupAddsItsCaption) {
   RecordingRichTextSink plain;
   WriteEventRowDetails(plain, "Scan finished", "", "All devices scanned", std::nullopt);
-  EXPECT_EQ(Texts(plain), (std::vector<std::string>{"Scan finished\n", "\nAll devices scanned",
+  EXPECT_EQ(plain.Texts(), (std::vector<std::string>{"Scan finished\n", "\nAll devices scanned",
                                                     "\n\n(Right click for more options)", ""}));
   EXPECT_EQ(plain.Lines()[0].colour, RichColour::Blue());
   EXPECT_EQ(plain.Lines()[0].pointSize, 12);
@@ -117,7 +111,7 @@ TEST(EventRowDetailsTest, DeviceTextDecidesTheHeadlineAndAGroupAddsItsCaption) {
   head.caption = "2026-12-14";
   RecordingRichTextSink grouped;
   WriteEventRowDetails(grouped, row, &head);
-  EXPECT_EQ(Texts(grouped), (std::vector<std::string>{"pc1", "\nPing failed", "2026-12-14", "\nNo answer in 3 attempts",
+  EXPECT_EQ(grouped.Texts(), (std::vector<std::string>{"pc1", "\nPing failed", "2026-12-14", "\nNo answer in 3 attempts",
                                                       "\n\n(Right click for more options)", ""}));
   EXPECT_EQ(grouped.Lines()[0].colour, RichColour::Blue());
   EXPECT_TRUE(grouped.Lines()[0].style.bold);
