@@ -1,5 +1,7 @@
 #include "engine/wmi_error_class.h"
 
+#include "common/base/system_texts.h"
+
 namespace qv {
 
 int WmiErrorClass(int32_t code) {
@@ -19,18 +21,10 @@ int WmiErrorClass(int32_t code) {
 }
 
 std::string WmiErrorClassText(int errorClass) {
-  switch (errorClass) {
-    case 0: return "No error";
-    case 2: return "Access denied";
-    case 3: return "WMI execution failure";
-    case 4: return "WMI class not found";
-    case 5: return "RPC (Server) unavailable";
-    case 6: return "WMI query invalid";
-    case 7: return "Login credentials not allowed on local device";
-    case 14: return "Unknown WMI error";
-    case 15: return "Thread timeout";
-    default: return "Unresolved error";
-  }
+  // The class is the WMI status a record stores; out-of-range classes read
+  // as unresolved.
+  if (errorClass < 0 || errorClass > 255) return WMIStatusText(255);
+  return WMIStatusText(static_cast<uint8_t>(errorClass));
 }
 
 }  // namespace qv
