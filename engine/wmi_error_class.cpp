@@ -23,8 +23,8 @@ int WmiErrorClass(int32_t code) {
 std::string WmiErrorClassText(int errorClass) {
   // The class is the WMI status a record stores; out-of-range classes read
   // as unresolved.
-  if (errorClass < 0 || errorClass > 255) return WMIStatusText(255);
-  return WMIStatusText(static_cast<uint8_t>(errorClass));
+  if (errorClass < 0 || errorClass > 255) return SystemTools::WMIStatusText(255);
+  return SystemTools::WMIStatusText(static_cast<uint8_t>(errorClass));
 }
 
 }  // namespace qv
