@@ -6,6 +6,7 @@
 #include "common/base/text_tools.h"
 #include "common/base/time_tag.h"
 #include "common/model/engine_data.h"
+#include "platform/date_time.h"
 
 namespace qv {
 
@@ -121,10 +122,12 @@ std::string EngineData::FindStatisticsText() const {
 
 int EngineData::SelectNodes(CountedArray<DynamicData*>* list, std::uint16_t domainId, std::uint32_t filter) const {
   int count = 0;
+  // One reading of the clock for the whole selection.
+  const DateTime now = (filter & kSelectNotObsolete) != 0 ? DateTime::Now() : DateTime();
   auto common = [&](const DynamicData& n) {
     if (n.IsDeleted()) return false;
     if (domainId != 0 && n.basic.domainId != domainId) return false;
-    if ((filter & kSelectNotObsolete) != 0 && n.IsObsolete()) return false;
+    if ((filter & kSelectNotObsolete) != 0 && n.IsObsoleteAt(now)) return false;
     if ((filter & kSelectAnswering) != 0) {
       const bool answering = n.basic.pingResult != 0 && (n.basic.pingResult & 0x8000) == 0;
       const bool open = (filter & kSelectWithOpenEvents) != 0 && (n.notificationCount != 0 || n.basic.openEvents != 0);

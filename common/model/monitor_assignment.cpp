@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <unordered_map>
 
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
@@ -297,9 +299,26 @@ std::unordered_map<std::int16_t, std::pair<int, int>> CountAllMonitorTargets(con
     if (!side.NodeEnabled(*node) || side.NodeList(*node)[0] == 0 || !IsLiveNode(*node, now)) continue;
     eachId(side.NodeList(*node), side.NodeCapacity(), [&counts](std::int16_t id) { ++counts[id].first; });
   }
+  // The inheriting members of every domain id, counted in one walk of the
+  // chains when some domain hands its monitors down.
+  std::optional<std::unordered_map<std::uint16_t, int>> inheriting;
+  const auto membersOf = [&](std::int16_t domainId) {
+    if (!inheriting) {
+      inheriting.emplace();
+      for (const DynamicData* first : {model.FirstDevice(), model.FirstUser()}) {
+        for (const DynamicData* node = first; node != nullptr; node = node->Next()) {
+          if (IsLiveNode(*node, now) && side.NodeEnabled(*node) && side.NodeInherits(*node)) {
+            ++(*inheriting)[node->basic.domainId];
+          }
+        }
+      }
+    }
+    const auto found = inheriting->find(static_cast<std::uint16_t>(domainId));
+    return found == inheriting->end() ? 0 : found->second;
+  };
   for (const DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
     if (!side.DomainSwitchOn(*domain) || side.DomainList(*domain)[0] == 0) continue;
-    const int members = CountInheritingMembers(model, domain->id, true, true, true);
+    const int members = membersOf(domain->id);
     eachId(side.DomainList(*domain), kDomainListSize, [&counts, members](std::int16_t id) {
       ++counts[id].second;
       counts[id].first += members;

@@ -262,7 +262,11 @@ bool DynamicData::HasRemoteDesktop() const {
   return id.suiteFlags < 0 || (id.suiteFlags & 0x10) != 0 || id.OsMajorVersion() > 4;
 }
 
-bool DynamicData::IsObsolete() const { return IsObsoleteAt(DateTime::Now()); }
+bool DynamicData::IsObsolete() const {
+  // The clock is read only for a record that can be obsolete.
+  if (IsOnline() || obsoleteDays == 0 || !lastSeen.IsSet()) return false;
+  return IsObsoleteAt(DateTime::Now());
+}
 
 bool DynamicData::IsObsoleteAt(DateTime now) const {
   if (IsOnline() || obsoleteDays == 0 || !lastSeen.IsSet()) return false;

@@ -240,6 +240,10 @@ int RowTree::Level(RowId row) const {
   return level;
 }
 
+void RowTree::Reserve(size_t rows) {
+  if (rows > liveCount_) nodes_.reserve(nodes_.size() + (rows - liveCount_));
+}
+
 std::vector<RowTree::RowId> RowTree::AllRows() const {
   std::vector<RowId> rows;
   rows.reserve(liveCount_);

@@ -119,6 +119,9 @@ class RowTree : public TreeRowTree {
   // Every row, depth first in display order.
   std::vector<RowId> AllRows() const;
   size_t Size() const { return liveCount_; }
+  // Makes room for `rows` live rows, so that appending up to them does not
+  // move the rows again and again.
+  void Reserve(size_t rows);
   bool MultiLine(RowId row) const;
 
   // ---- extra texts ----

@@ -1,6 +1,8 @@
 #include "console/lists/domain_statistics.h"
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "common/base/comma_text.h"
 #include "common/base/counted_array.h"
@@ -11,6 +13,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
+#include "platform/date_time.h"
 #include "console/lists/v_list_view_handler.h"
 
 namespace qv {
@@ -39,17 +42,18 @@ int console::DomainStatistics::MemberCount(bool live, bool obsolete) const {
   return count;
 }
 
-void GatherDomainStatistics(const EngineData& model, const DomainWorkGroup* domain, console::DomainStatistics* stats) {
-  if (domain == nullptr || stats == nullptr) return;
-  console::DomainStatistics& s = *stats;
+namespace {
+
+// Adds one domain's selected members to `stats`; `now` decides obsolescence
+// for the whole pass.
+void AddDomainMembers(const EngineData& model, const DomainWorkGroup& domain,
+                      const std::vector<DynamicData*>& members, DateTime now, console::DomainStatistics& s) {
   const std::uint32_t lastScan = model.store.lastScanTimeTag;
-  CountedArray<DynamicData*> members;
-  model.SelectNodes(&members, static_cast<std::uint16_t>(domain->id), kAllMembers);
   bool anyOnline = false;
   for (DynamicData* member : members) {
     const DynamicData& m = *member;
     const auto notifications = static_cast<std::int8_t>(m.notificationCount);
-    const int monitors = m.MonitorCount(domain, model.FirstMonitor());
+    const int monitors = m.MonitorCount(&domain, model.FirstMonitor());
     if (m.IsUser()) {
       if (m.firstSeen.Raw() == lastScan) ++s[12];
       if (m.lastSeen.Raw() == lastScan) {
@@ -66,7 +70,7 @@ void GatherDomainStatistics(const EngineData& model, const DomainWorkGroup* doma
         s[4] += monitors;
         ++s[2];
       }
-      if (m.IsObsolete()) ++s[24];
+      if (m.IsObsoleteAt(now)) ++s[24];
       continue;
     }
     if (m.firstSeen.Raw() == lastScan) ++s[11];
@@ -79,7 +83,7 @@ void GatherDomainStatistics(const EngineData& model, const DomainWorkGroup* doma
       s[3] += monitors;
       ++s[1];
     }
-    if (m.IsObsolete()) {
+    if (m.IsObsoleteAt(now)) {
       ++s[25];
       continue;
     }
@@ -94,23 +98,67 @@ void GatherDomainStatistics(const EngineData& model, const DomainWorkGroup* doma
     if (m.basic.loggedOnUserId != 0) ++s[16];
   }
   // An empty default or user-defined domain is not a domain without devices.
-  const bool emptyByDesign = members.Count() == 0 && (domain->id < 0 || domain->IsUserDefined());
+  const bool emptyByDesign = members.empty() && (domain.id < 0 || domain.IsUserDefined());
   if (!anyOnline && !emptyByDesign) ++s[23];
 }
 
+// Every node that passes `filter`, in selection order, with the members of
+// each domain id beside them; one walk of the node chains for all domains.
+class MembersByDomain {
+ public:
+  MembersByDomain(const EngineData& model, std::uint32_t filter) {
+    CountedArray<DynamicData*> selected;
+    model.SelectNodes(&selected, 0, filter);
+    all_.reserve(selected.Count());
+    for (DynamicData* node : selected) {
+      all_.push_back(node);
+      byDomain_[node->basic.domainId].push_back(node);
+    }
+  }
+  // The members SelectNodes answers for the domain (id 0 selects every
+  // domain).
+  const std::vector<DynamicData*>& Of(const DomainWorkGroup& domain) const {
+    const auto id = static_cast<std::uint16_t>(domain.id);
+    if (id == 0) return all_;
+    const auto found = byDomain_.find(id);
+    return found == byDomain_.end() ? none_ : found->second;
+  }
+
+ private:
+  std::vector<DynamicData*> all_;
+  std::unordered_map<std::uint16_t, std::vector<DynamicData*>> byDomain_;
+  std::vector<DynamicData*> none_;
+};
+
+}  // namespace
+
+void GatherDomainStatistics(const EngineData& model, const DomainWorkGroup* domain, console::DomainStatistics* stats) {
+  if (domain == nullptr || stats == nullptr) return;
+  CountedArray<DynamicData*> selected;
+  model.SelectNodes(&selected, static_cast<std::uint16_t>(domain->id), kAllMembers);
+  std::vector<DynamicData*> members;
+  members.reserve(selected.Count());
+  for (DynamicData* node : selected) members.push_back(node);
+  AddDomainMembers(model, *domain, members, DateTime::Now(), *stats);
+}
+
 void GatherAllDomainStatistics(const EngineData& model, console::DomainStatistics* stats) {
+  if (stats == nullptr) return;
+  const MembersByDomain members(model, kAllMembers);
+  const DateTime now = DateTime::Now();
   for (const DomainWorkGroup* d = model.FirstDomain(); d != nullptr; d = d->Next()) {
-    if (!d->IsDeleted()) GatherDomainStatistics(model, d, stats);
+    if (!d->IsDeleted()) AddDomainMembers(model, *d, members.Of(*d), now, *stats);
   }
 }
 
 void CountUsersByState(EngineData& model, int* online, int* offline, const DomainWorkGroup* domain, int* obsolete) {
+  const DateTime now = DateTime::Now();
   for (DynamicData* user = model.FirstUser(); user != nullptr; user = user->Next()) {
     if (domain != nullptr) {
       const DynamicData* again = FindUserRecord(model, user->recordId);
       if (again == nullptr || static_cast<std::int16_t>(again->basic.domainId) != domain->id) continue;
     }
-    int* counter = user->IsObsolete() ? obsolete : (user->IsOnline() ? online : offline);
+    int* counter = user->IsObsoleteAt(now) ? obsolete : (user->IsOnline() ? online : offline);
     if (counter != nullptr) ++*counter;
   }
 }
@@ -125,10 +173,10 @@ int BuildDomainOverview(const EngineData& model, TreeRowTree& tree, bool all) {
   tree.Clear();
   tree.HoldUpdates(true);
   const std::uint32_t lastScan = model.store.lastScanTimeTag;
+  const MembersByDomain selected(model, all ? kEveryMemberOverview : kLiveMembersOverview);
   for (const DomainWorkGroup* d = model.FirstDomain(); d != nullptr; d = d->Next()) {
     if (!all && d->id >= 0 && d->lastSeen.Raw() != lastScan) continue;
-    CountedArray<DynamicData*> members;
-    model.SelectNodes(&members, static_cast<std::uint16_t>(d->id), all ? kEveryMemberOverview : kLiveMembersOverview);
+    const std::vector<DynamicData*>& members = selected.Of(*d);
     int devices = 0, users = 0, events = 0, notifications = 0;
     for (const DynamicData* m : members) {
       if (m->IsOnline()) ++(m->IsUser() ? users : devices);

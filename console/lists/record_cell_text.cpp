@@ -13,6 +13,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/ping_result.h"
 #include "console/lists/v_list_view_handler.h"
+#include "platform/ascii_chars.h"
 
 namespace qv {
 namespace {
@@ -28,6 +29,18 @@ constexpr int kSecurityFallbackBits[3] = {6, 10, 7};     // codes 54, 55, 56 wit
 template <typename T>
 int ThreeWay(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// The first eight bytes of a text as a big-endian number, zero-padded: a
+// shorter text's padding sorts before any byte but 0, as the shorter text
+// does; equal prefixes leave the order to the whole texts.
+std::uint64_t TextPrefix(const std::string& text) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < text.size()) prefix |= static_cast<unsigned char>(text[i]);
+  }
+  return prefix;
 }
 
 const DynamicData* RecordOf(const TreeRowRecord& row) { return static_cast<const DynamicData*>(row.record); }
@@ -213,7 +226,12 @@ RecordSortKey VListViewHandler::RecordKey(const TreeRowRecord& row, int code) {
     key.text = TextTools::ToLowerAscii(value);
   };
   switch (code) {
-    case 0: text(r.Name()); break;
+    case 0:
+      // The name is read into the key and folded there.
+      key.numeric = false;
+      key.text = r.Name();
+      for (char& c : key.text) c = AsciiLower(c);
+      break;
     case 1: text(row.secondText); break;
     case 2: number(id.ipv4); break;
     case 3: text(row.caption); break;
@@ -305,6 +323,10 @@ RecordSortKey VListViewHandler::RecordKey(const TreeRowRecord& row, int code) {
     case 56: text(audit ? audit->securityTexts[code - 54] : std::string()); break;
     default: number(0); break;
   }
+  if (!key.numeric) {
+    key.textPrefix = TextPrefix(key.text);
+    key.prefixed = true;
+  }
   return key;
 }
 
@@ -317,7 +339,14 @@ int VListViewHandler::CompareRecordKeys(const RecordSortKey& a, const RecordSort
     if (a.audit != b.audit) return ThreeWay(a.audit, b.audit);
     if (a.audit == 0) return 0;
   }
-  int result = a.numeric || b.numeric ? ThreeWay(a.number, b.number) : ThreeWay(a.text.compare(b.text), 0);
+  int result = 0;
+  if (a.numeric || b.numeric) {
+    result = ThreeWay(a.number, b.number);
+  } else if (a.prefixed && b.prefixed && a.textPrefix != b.textPrefix) {
+    result = ThreeWay(a.textPrefix, b.textPrefix);
+  } else {
+    result = ThreeWay(a.text.compare(b.text), 0);
+  }
   if (a.numeric != b.numeric) result = a.numeric ? -1 : 1;
   const bool heads = a.head && b.head;
   // Group heads keep ascending names whatever the direction, and descending

@@ -158,6 +158,7 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
   EngineData& model = *context.model;
   const bool users = chain != nullptr && chain->IsUser();
   tree.HoldUpdates(true);
+  tree.Reserve(users ? model.UserCount() : model.DeviceCount());
 
   // Refresh: every row looks its record up again (a mount replaced them
   // all); rows of records that are gone keep a null record.

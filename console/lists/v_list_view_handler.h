@@ -111,6 +111,11 @@ struct RecordSortKey {
   bool numeric = true;     // the number or the text decides
   std::int64_t number = 0;
   std::string text;
+  // With a text key: its first eight bytes, big-endian and zero-padded.
+  // Two different prefixes order the texts as their bytes do, so most
+  // comparisons never read the texts.
+  std::uint64_t textPrefix = 0;
+  bool prefixed = false;
 };
 
 class VListViewHandler {

@@ -4,9 +4,11 @@
 #include <locale>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/base/text_tools.h"
+#include "platform/ascii_chars.h"
 #include "common/base/time_tag.h"
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
@@ -25,15 +27,25 @@ bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
 }
 
 // The model's nodes by lower-case name, devices before users, for one fill.
+// Only the names the feed's entries carry are kept: the feed is small beside
+// the model, and a map of every node would cost more than the whole fill.
 class NodeNames {
  public:
-  explicit NodeNames(const EngineData& model) {
+  NodeNames(const EngineData& model, const std::vector<const NewsEntry*>& entries) {
+    std::unordered_set<std::string> wanted;
+    for (const NewsEntry* e : entries) wanted.insert(TextTools::ToLowerAscii(e->name));
+    if (wanted.empty()) return;
+    byName_.reserve(wanted.size());
+    std::string lower;
     for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
       if (node->IsDeleted()) continue;
-      byName_.emplace(TextTools::ToLowerAscii(node->Name()), node);
+      lower = node->Name();
+      for (char& c : lower) c = AsciiLower(c);
+      if (wanted.count(lower) != 0) byName_.emplace(lower, node);
     }
   }
   const DynamicData* Find(const std::string& name) const {
+    if (byName_.empty()) return nullptr;
     const auto it = byName_.find(TextTools::ToLowerAscii(name));
     return it == byName_.end() ? nullptr : it->second;
   }
@@ -74,7 +86,7 @@ EventListFill FillEventList(TreeRowTree& tree, NewsList& feed, const EngineData*
     std::stable_sort(entries.begin(), entries.end(),
                      [f = EventFeedOrderOf(order)](const NewsEntry* a, const NewsEntry* b) { return f(*a, *b); });
 
-    const NodeNames names(*model);
+    const NodeNames names(*model, entries);
     std::unordered_map<uint32_t, std::size_t> headsByKey;
     std::unordered_map<std::string, std::size_t> headsByName;
     const uint32_t windowStart = feed.windowStart;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "common/base/counted_array.h"
 #include "common/base/ipv4_pattern.h"
@@ -12,6 +15,7 @@
 #include "common/presentation/model_event_texts.h"
 #include "common/presentation/event_message.h"
 #include "common/presentation/monitor_rows.h"
+#include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
@@ -208,13 +212,25 @@ void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& col
   // One clock reading for the whole fill: the local time costs a time-zone
   // conversion per reading.
   const DateTime now = DateTime::Now();
+  // A user's caption is "domain\\name": the domain names are looked up once
+  // per domain id (none when no live domain has the id).
+  std::unordered_map<int16_t, std::optional<std::string>> domainNames;
+  const auto userCaption = [&](const DynamicData& user) {
+    const auto domainId = static_cast<int16_t>(user.basic.domainId);
+    auto found = domainNames.find(domainId);
+    if (found == domainNames.end()) {
+      const DomainWorkGroup* domain = model.FindDomain(domainId);
+      found = domainNames.emplace(domainId, domain != nullptr ? std::optional(domain->Name()) : std::nullopt).first;
+    }
+    return found->second ? *found->second + "\\" + user.Name() : user.Name();
+  };
   for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
     if (!NodePasses(context.filter, *node) || node->IsObsoleteAt(now)) continue;
     CollectNodeMonitors(model, *node, true, items, true);
     ids.clear();
     for (const MonitorResponseItem& item : items) ids.push_back(item.id);
     const int events = node->basic.openEvents;
-    const std::string caption = node->IsUser() ? model.NodeNameWithDomain(node, false) : node->Name();
+    const std::string caption = node->IsUser() ? userCaption(*node) : node->Name();
     AddMatrixRow(tree, events != 0 ? error : ok, context, columns, cells, nullptr, node, caption,
                  node->notificationCount, events, ids, textWidth, rowColumns);
   }

@@ -87,6 +87,36 @@ TEST_F(DomainStatisticsTest, DomainsWithoutOnlineDevices) {
   EXPECT_EQ(s[20], 1);
 }
 
+TEST_F(DomainStatisticsTest, AllDomainsAddUpAsEachDomainAlone) {
+  // Members spread over workgroups, a default domain (negative id), a
+  // deleted domain and a second live domain of the same id: the whole
+  // gather counts each live domain's members as its own gather does.
+  settings.AddDomain("corp", 1);
+  settings.AddDomain("lab", 2);
+  settings.AddDomain("gone", 3)->flags |= kDwgDeleted;
+  settings.AddDomain("corp-again", 1);
+  settings.AddDomain("empty", 4);
+  settings.AddNode(3, 1, "srv", 1);
+  settings.AddNode(1, 2, "pc", 1, false);
+  settings.AddNode(11, 3, "printer", 2);
+  settings.AddNode(1, 4, "ghost", 3);
+  settings.AddNode(1, 5, "local-pc", -2);
+  settings.AddNode(0, 6, "anna", 1);
+  settings.AddNode(0, 7, "bob", -2, false);
+  Obsolete(settings.AddNode(0, 8, "old", 2));
+  settings.AddNode(1, 9, "deleted", 1)->flags |= kDdDeleted;
+
+  DomainStatistics each;
+  for (const DomainWorkGroup* d = model.FirstDomain(); d != nullptr; d = d->Next()) {
+    if (!d->IsDeleted()) GatherDomainStatistics(model, d, &each);
+  }
+  DomainStatistics all;
+  GatherAllDomainStatistics(model, &all);
+  for (int n = 1; n <= 25; ++n) EXPECT_EQ(all[n], each[n]) << "c" << n;
+  EXPECT_EQ(all[13], 2);  // the corp server, once for each live domain of id 1
+  EXPECT_EQ(all[23], 1);  // the empty workgroup
+}
+
 TEST_F(DomainStatisticsTest, UsersByState) {
   DomainWorkGroup* corp = settings.AddDomain("corp", 1);
   settings.AddNode(0, 1, "on", 1, true);

@@ -181,6 +181,34 @@ TEST_F(RecordColumns, ComparisonsByCode) {
   EXPECT_EQ(settings.auditLoads, 1);
 }
 
+TEST_F(RecordColumns, TextKeysCompareAsTheirBytes) {
+  // Texts alike in their first eight bytes, one a prefix of the other, and
+  // bytes above 0x7F (after every letter, as the byte comparison has them).
+  const DynamicData* pc = settings.AddNode(1, 10, "pc", 1);
+  const std::pair<std::string, std::string> pairs[] = {
+      {"", "a"},
+      {"a", "ab"},
+      {"abcdefgh", "abcdefgh"},
+      {"abcdefgh", "abcdefghi"},
+      {"abcdefghz", "abcdefgha"},
+      {"abcdefgh-2", "abcdefgh-10"},
+      {"z", "\xc3\xa9"},
+      {"abc\xff", "abc~"},
+      {std::string("a\0b", 3), "a"},
+      {std::string("a\0b", 3), std::string("a\0a", 3)},
+  };
+  const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+  for (const auto& [first, second] : pairs) {
+    TreeRowRecord a = RecordRow(pc);
+    TreeRowRecord b = RecordRow(pc);
+    a.secondText = first;
+    b.secondText = second;
+    const int expected = sign(first.compare(second));
+    EXPECT_EQ(sign(handler.CompareRecords(a, b, 1, SortDirection::kAscending)), expected) << first << " " << second;
+    EXPECT_EQ(sign(handler.CompareRecords(b, a, 1, SortDirection::kAscending)), -expected) << first << " " << second;
+  }
+}
+
 TEST_F(RecordColumns, GroupHeadsKeepTheirNameOrder) {
   DynamicData* h1 = handler.CreateHead();
   h1->SetName("alpha");
