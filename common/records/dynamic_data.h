@@ -499,6 +499,9 @@ class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
   bool SlaActiveAt(DateTime now) const;
   double CurrentValueAt(DateTime now) const;
   bool IsObsoleteAt(DateTime now) const;
+  // Whether the record can be obsolete at all (offline, with a limit and a
+  // last sighting).
+  bool MayBeObsolete() const;
   bool DeadlinePassedAt(DateTime now) const;
 
   // Merging and upgrading.

@@ -264,13 +264,13 @@ bool DynamicData::HasRemoteDesktop() const {
 
 bool DynamicData::IsObsolete() const {
   // The clock is read only for a record that can be obsolete.
-  if (IsOnline() || obsoleteDays == 0 || !lastSeen.IsSet()) return false;
-  return IsObsoleteAt(DateTime::Now());
+  return MayBeObsolete() && IsObsoleteAt(DateTime::Now());
 }
 
+bool DynamicData::MayBeObsolete() const { return !IsOnline() && obsoleteDays != 0 && lastSeen.IsSet(); }
+
 bool DynamicData::IsObsoleteAt(DateTime now) const {
-  if (IsOnline() || obsoleteDays == 0 || !lastSeen.IsSet()) return false;
-  return now.Value() - lastSeen.Decode().Value() > obsoleteDays;
+  return MayBeObsolete() && now.Value() - lastSeen.Decode().Value() > obsoleteDays;
 }
 
 bool DynamicData::DeadlinePassed() const { return DeadlinePassedAt(DateTime::Now()); }
