@@ -40,9 +40,7 @@ struct AuditDatabase {
   }
 
   qv::DynamicData* Device(const std::string& command, const std::string& name) {
-    qv::DynamicData* device = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, false);
-    if (device == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
-    return device;
+    return qvdiag::FindNodeForCommand(command, model, name, false);
   }
 
   // The device's audits, newest first, back to `since` (a raw TimeTag; 0

@@ -95,11 +95,8 @@ int RecordDetailsCommand(const qvdiag::Args& args) {
   reader.Done();
   qv::EngineData model;
   if (!qvdiag::MountForCommand("record-details", database, model)) return 1;
-  const qv::DynamicData* record = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, true);
-  if (record == nullptr) {
-    std::cerr << "qvdiag record-details: no device or user " << name << "\n";
-    return 1;
-  }
+  const qv::DynamicData* record = qvdiag::FindNodeForCommand("record-details", model, name, true);
+  if (record == nullptr) return 1;
   DatabaseAudits audits(database);
   qv::ModelListSettings settings(&model);
   settings.auditSource = audits.Source();

@@ -88,11 +88,8 @@ int DeviceHistory(const qvdiag::Args& args) {
   reader.Done();
   qv::EngineData model;
   if (!qvdiag::MountForCommand("device-history", path, model)) return 1;
-  const qv::DynamicData* node = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, true);
-  if (node == nullptr) {
-    std::cerr << "qvdiag device-history: no device or user " << name << "\n";
-    return 1;
-  }
+  const qv::DynamicData* node = qvdiag::FindNodeForCommand("device-history", model, name, true);
+  if (node == nullptr) return 1;
   qv::YDB_DataBaseEngine database;
   if (!qvdiag::OpenForCommand("device-history", path, database)) return 1;
   // Walks a chain of 64-byte records whose first 8 bytes link to the next;

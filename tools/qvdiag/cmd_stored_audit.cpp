@@ -40,11 +40,8 @@ int AuditRecord(const qvdiag::Args& args) {
   reader.Done();
   qv::EngineData model;
   if (!qvdiag::MountForCommand("audit-record", path, model)) return 1;
-  const qv::DynamicData* device = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, false);
-  if (device == nullptr) {
-    std::cerr << "qvdiag audit-record: no device " << name << "\n";
-    return 1;
-  }
+  const qv::DynamicData* device = qvdiag::FindNodeForCommand("audit-record", model, name, false);
+  if (device == nullptr) return 1;
   qv::YDB_DataBaseEngine database;
   if (!qvdiag::OpenForCommand("audit-record", path, database)) return 1;
   const qv::StoredRecordReader records{

@@ -12,6 +12,15 @@
 
 namespace qvdiag {
 
+qv::DynamicData* FindNodeForCommand(const std::string& command, qv::EngineData& model, const std::string& name,
+                                    bool users) {
+  qv::DynamicData* node = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, users);
+  if (node == nullptr) {
+    std::cerr << "qvdiag " << command << ": no device " << (users ? "or user " : "") << name << "\n";
+  }
+  return node;
+}
+
 bool MountForCommand(const std::string& command, const std::string& database, qv::EngineData& model,
                      std::string* log, qv::MountOutcome* outcome) {
   std::string mountLog;

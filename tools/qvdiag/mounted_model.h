@@ -22,6 +22,12 @@ bool MountForCommand(const std::string& command, const std::string& database, qv
 // to standard error and answers false.
 bool OpenForCommand(const std::string& command, const std::string& database, qv::YDB_DataBaseEngine& engine);
 
+// The device (or, with `users`, the device or user) named `name` in
+// `model`; when there is none, prints "qvdiag COMMAND: no device NAME" ("no
+// device or user NAME") to standard error and answers null.
+qv::DynamicData* FindNodeForCommand(const std::string& command, qv::EngineData& model, const std::string& name,
+                                    bool users);
+
 // Mounts `database` into `model` (pending commits applied when asked) and
 // loads its whole event feed into `feed`: the week up to the database's last
 // scan, or up to its newest history record when it never stamped one. On
