@@ -30,8 +30,8 @@
 #include "engine/database_save.h"
 #include "engine/database_sections.h"
 #include "engine/scanning_engine.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/registry.h"
-#include "tests/support/forwarding_file_system.h"
 
 namespace {
 
@@ -45,14 +45,14 @@ const std::filesystem::path& Folder() { return qv::bench::BenchFolder("engine_sa
 std::string DatabasePath() { return (Folder() / "net.ydb").string(); }
 
 // Counts flushes and reads of the files it opens.
-class CountingFileSystem final : public qv::test::ForwardingFileSystem {
+class CountingFileSystem final : public qv::ForwardingFileSystem {
  public:
   std::atomic<long> syncs{0}, reads{0};
   void Reset() { syncs = 0, reads = 0; }
 
  protected:
   std::unique_ptr<qv::File> WrapFile(std::unique_ptr<qv::File> file) override {
-    class Counting final : public qv::test::ForwardingFile {
+    class Counting final : public qv::ForwardingFile {
      public:
       Counting(std::unique_ptr<qv::File> inner, CountingFileSystem* owner) : ForwardingFile(std::move(inner)), owner_(owner) {}
       qv::Result<std::size_t> ReadAt(void* d, std::size_t size, std::uint64_t offset) override {

@@ -12,6 +12,7 @@
 #include "engine/scanning_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace qv {
 namespace {
@@ -97,46 +98,20 @@ int HourOf(DateTime time) {
 // given one, but the flushes of the file and its folder are left to the
 // syncfs at the end of the pass (a creation cut short by a crash leaves an
 // empty or short file, which the next append repairs).
-class DeferredFlushFileSystem final : public FileSystem {
+class DeferredFlushFileSystem final : public ForwardingFileSystem {
  public:
-  explicit DeferredFlushFileSystem(std::shared_ptr<FileSystem> inner) : inner_(std::move(inner)) {}
-  Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
-    auto file = inner_->Open(path, options);
-    if (!file) return file.GetStatus();
-    return std::unique_ptr<File>(std::make_unique<DeferredFile>(std::move(*file)));
-  }
-  Status Rename(const std::string& from, const std::string& to) override { return inner_->Rename(from, to); }
-  Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    return inner_->RenameNoReplace(from, to);
-  }
-  Status Remove(const std::string& path) override { return inner_->Remove(path); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   Status SyncFolder(const std::string&) override { return {}; }
-  Result<FileInfo> Stat(const std::string& path) override { return inner_->Stat(path); }
-  Status CreateFolders(const std::string& path) override { return inner_->CreateFolders(path); }
 
  private:
-  class DeferredFile final : public File {
+  class DeferredFile final : public ForwardingFile {
    public:
-    explicit DeferredFile(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
-    Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
-      return inner_->ReadAt(destination, size, offset);
-    }
-    Status WriteAt(const void* data, std::size_t size, std::uint64_t offset) override {
-      return inner_->WriteAt(data, size, offset);
-    }
-    Status Append(const void* data, std::size_t size) override { return inner_->Append(data, size); }
+    using ForwardingFile::ForwardingFile;
     Status Sync() override { return {}; }
-    Result<std::uint64_t> Size() override { return inner_->Size(); }
-    Result<std::uint64_t> SizeAtOpen() override { return inner_->SizeAtOpen(); }
-    Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
-    Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
-    Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }
-    const std::string& Path() const override { return inner_->Path(); }
-
-   private:
-    std::unique_ptr<File> inner_;
   };
-  std::shared_ptr<FileSystem> inner_;
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+    return std::make_unique<DeferredFile>(std::move(file));
+  }
 };
 
 bool Answers(const DynamicData& node) { return node.basic.pingResult != 0 && node.basic.IsOnline(); }

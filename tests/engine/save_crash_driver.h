@@ -34,8 +34,8 @@
 #include "engine/database_save.h"
 #include "engine/database_sections.h"
 #include "engine/scanning_engine.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/registry.h"
-#include "tests/support/forwarding_file_system.h"
 
 namespace qv::test {
 

@@ -15,8 +15,8 @@
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -629,7 +629,7 @@ TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
 }
 
 // A file system whose reads fail from the `failFrom`-th read on.
-class FailingReads final : public test::ForwardingFileSystem {
+class FailingReads final : public ForwardingFileSystem {
  public:
   explicit FailingReads(int failFrom) : failFrom_(failFrom) {}
 
@@ -639,7 +639,7 @@ class FailingReads final : public test::ForwardingFileSystem {
   }
 
  private:
-  class Reads final : public test::ForwardingFile {
+  class Reads final : public ForwardingFile {
    public:
     Reads(std::unique_ptr<File> inner, FailingReads* owner) : ForwardingFile(std::move(inner)), owner_(owner) {}
     Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {

@@ -12,7 +12,7 @@
 
 #include "common/base/time_tag.h"
 #include "common/presentation/statistics_file.h"
-#include "tests/support/forwarding_file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -214,9 +214,9 @@ TEST_F(GraphFileReaderTest, ReadsSixtyFourBitKinds) {
 
 // A file system whose size query lets the engine append a row right after
 // the reader took the size.
-class AppendAfterSize : public test::ForwardingFileSystem {
+class AppendAfterSize : public ForwardingFileSystem {
  protected:
-  class File final : public test::ForwardingFile {
+  class File final : public ForwardingFile {
    public:
     using ForwardingFile::ForwardingFile;
     Result<std::uint64_t> Size() override {

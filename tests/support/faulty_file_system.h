@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/forwarding_file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace qv::test {
 

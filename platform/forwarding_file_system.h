@@ -1,10 +1,12 @@
-// The base of the test file systems that change one thing about the real one:
+// The base of file systems that change one thing about another: a
 // ForwardingFileSystem passes every call to the file system it wraps and
 // wraps each file it opens in WrapFile, whose default is a ForwardingFile
-// that passes every call to the real file. A test double overrides only what
-// it changes (a failing write, a blocking read) and inherits the rest.
+// that passes every call to the wrapped file. A derived class overrides only
+// what it changes (a deferred flush, and in tests a failing write or a
+// blocking read) and inherits the rest.
 //
-// Thread-safety is that of the wrapped objects plus whatever the double adds.
+// Thread-safety is that of the wrapped objects plus whatever a derived class
+// adds.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,7 @@
 
 #include "platform/file_system.h"
 
-namespace qv::test {
+namespace qv {
 
 class ForwardingFile : public File {
  public:
@@ -70,4 +72,4 @@ class ForwardingFileSystem : public FileSystem {
   std::shared_ptr<FileSystem> inner_;
 };
 
-}  // namespace qv::test
+}  // namespace qv
