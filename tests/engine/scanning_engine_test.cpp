@@ -170,6 +170,20 @@ TEST_F(ScanningEngineTest, TheDowntimeOfACrashIsMeasuredFromTheLastScanAndItsSum
   }
 }
 
+TEST_F(ScanningEngineTest, ASettingStoredWhileTheCycleRunsIsNotPutBack) {
+  NameDatabase();
+  PutOne(kServiceKey, "SMTP_Server", RegistryValue::String("mail.local"));
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [](ScanningEngine&, int64_t) {
+    PutOne(kServiceKey, "SMTP_Server", RegistryValue::String("relay.local"));
+  };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_EQ(Text("SMTP_Server"), "relay.local");
+  EXPECT_EQ(Number("Engine_Step"), 0);  // the cycle's own values are written
+  EXPECT_NE(Number("TimeTag_EndScan"), 0);
+}
+
 TEST_F(ScanningEngineTest, EarlyEndsWithoutAStatus) {
   // An empty store: the settings cannot be read.
   EXPECT_EQ(RunCycle(EngineSetup()), kExitSettingsUnreadable);
