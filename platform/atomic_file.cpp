@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <utility>
@@ -14,7 +15,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-constexpr int kPrefixedRandomDigits = 8;
+constexpr size_t kPrefixedRandomDigits = 8;
 
 // The start of a temporary name without a prefix of the caller's: the
 // target's name behind a dot (hidden from listings) and ".tmp-".
@@ -37,7 +38,7 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, const s
     static constexpr char kHex[] = "0123456789abcdef";
     std::string name = prefix;
     const auto bits = random();
-    for (int i = 0; i < kPrefixedRandomDigits; ++i) name += kHex[(bits >> (4 * i)) & 15];
+    for (size_t i = 0; i < kPrefixedRandomDigits; ++i) name += kHex[(bits >> (4 * i)) & 15];
     return target.parent_path() / name;
   }
   std::string name = TemporaryStem(target);
@@ -53,26 +54,20 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, const s
 
 bool IsAtomicFileTemporary(std::string_view name, const std::filesystem::path& target,
                            std::string_view temporaryPrefix) {
-  const auto all = [](std::string_view text, auto allowed) {
-    for (const char c : text) {
-      if (!allowed(c)) return false;
-    }
-    return true;
-  };
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (!temporaryPrefix.empty()) {
     if (!name.starts_with(temporaryPrefix)) return false;
     const std::string_view rest = name.substr(temporaryPrefix.size());
-    return rest.size() == kPrefixedRandomDigits && all(rest, [&](char c) { return digit(c) || (c >= 'a' && c <= 'f'); });
+    return rest.size() == kPrefixedRandomDigits &&
+           std::all_of(rest.begin(), rest.end(), [&](char c) { return digit(c) || (c >= 'a' && c <= 'f'); });
   }
   const std::string stem = TemporaryStem(target);
   if (!name.starts_with(stem)) return false;
-  // <pid>-<counter>-<random>
+  // <pid>-<counter>-<random>: three numbers.
   const std::string_view rest = name.substr(stem.size());
-  int dashes = 0;
-  for (const char c : rest) dashes += c == '-' ? 1 : 0;
-  return dashes == 2 && !rest.starts_with('-') && !rest.ends_with('-') && rest.find("--") == std::string_view::npos &&
-         all(rest, [&](char c) { return digit(c) || c == '-'; });
+  const bool numbersAndDashes = std::all_of(rest.begin(), rest.end(), [&](char c) { return digit(c) || c == '-'; });
+  return numbersAndDashes && std::count(rest.begin(), rest.end(), '-') == 2 && !rest.starts_with('-') &&
+         !rest.ends_with('-') && rest.find("--") == std::string_view::npos;
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target, AtomicFileOptions options)
