@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "common/base/fixed_text.h"
@@ -447,9 +448,14 @@ int ScanningEngine::RunScanCycle() {
   // 10-11.
   if (initialScan_) stages_.reportError(*this, "New", registryIdentity_, "", 0);
   if (!StartsWith(previousStatusText_, "0E0")) {
-    const double seconds = (startTime_.Value() - store.lastScanEngine) * 86400.0 - store.idleMinutes * 60.0;
+    // The lost time runs from the last scan; a database without one (a
+    // crash in its first cycle) has lost none that can be told.
+    const double seconds = store.lastScanEngine > 0
+                               ? (startTime_.Value() - store.lastScanEngine) * 86400.0 - store.idleMinutes * 60.0
+                               : 0.0;
     lostSeconds_ = seconds > 0 ? static_cast<int64_t>(std::min(seconds, 4.0e9)) : 0;
-    store.accumulatedDowntime += static_cast<uint32_t>(lostSeconds_);
+    store.accumulatedDowntime = static_cast<uint32_t>(
+        std::min<int64_t>(int64_t{store.accumulatedDowntime} + lostSeconds_, std::numeric_limits<uint32_t>::max()));
     stages_.reportError(*this, previousStatusText_, previousMessage_, registryIdentity_, lostSeconds_);
     Log(1, 3,
         std::string(kProductName) + " reloaded from a scan failure during the last scan (" + previousStatusText_ +

@@ -211,10 +211,9 @@ int qvdiag::ScanDeviceInDatabase(const std::string& database, const std::string&
     phase.BuildQueue(0);  // the cycle's stamps and ignore list; nothing starts
     qv::EngineData& model = engine.Model();
     const qv::DynamicData* record = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, false);
-    auto node = std::make_shared<qv::NetworkDevices2>(
-        record != nullptr ? record->basic.deviceType : static_cast<uint8_t>(deviceType), name,
-        record != nullptr ? record->recordId : 0,
-        record != nullptr ? static_cast<int16_t>(record->basic.domainId) : qv::kDefaultDeviceDomainId);
+    auto node = record != nullptr ? qv::NetworkDevices2::OfRecord(*record)
+                                  : std::make_shared<qv::NetworkDevices2>(static_cast<uint8_t>(deviceType), name, 0,
+                                                                          qv::kDefaultDeviceDomainId);
     uint32_t address = 0;
     qv::ParseIPv4Pattern(target, address);
     if (address != 0) node->SetIPv4(address);
