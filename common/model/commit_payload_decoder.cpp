@@ -50,10 +50,10 @@ struct FieldSpec {
 
 // A member of a record, at its offset less `base`: the payload's byte 0 is
 // the record's byte `base`.
-#define QV_FIELD(Record, member, base, type)                                                                    \
-  FieldSpec {                                                                                                   \
-#member, offsetof(Record, member) - (base), sizeof(static_cast <Record*>(nullptr)->member), FieldType::type \
-  }
+// clang-format off
+#define QV_FIELD(Record, member, base, type) \
+  FieldSpec{#member, offsetof(Record, member) - (base), sizeof(static_cast<Record*>(nullptr)->member), FieldType::type}
+// clang-format on
 
 using F = FieldType;
 

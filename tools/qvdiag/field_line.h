@@ -28,7 +28,8 @@ class FieldLine {
     return Add(key, std::string_view(text != nullptr ? text : ""));
   }
   template <typename T>
-  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char>) FieldLine& Add(std::string_view key, T number) {
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char>)
+  FieldLine& Add(std::string_view key, T number) {
     return AddShown(key, NumberText(number));
   }
 
