@@ -81,8 +81,9 @@ ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
                                        : std::make_unique<YDB_DataBaseEngine>();
   // 3: the service settings, no commit pass, no identity.
   settingsResult_ = model_->LoadEngineSettings("", false, 0, 0);
-  if (settingsResult_ < 0) throw EngineFatalStop{kExitSettingsUnreadable, false};
+  if (settingsResult_ < 0 && setup.settingsRequired) throw EngineFatalStop{kExitSettingsUnreadable, false};
   initialScan_ = settingsResult_ == 1;
+  if (setup.statusRoot) Settings().SetLocalRegistryRoot(*setup.statusRoot);
   // 4: this machine.
   const auto probe = setup.serverProbe ? setup.serverProbe : ReadLocalServerInfo;
   if (probe(localMachine_) < 0) throw EngineFatalStop{kExitServerProbeFailed, false};
@@ -106,7 +107,9 @@ ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
   mailSender_->SetTransportSettings(SmtpTransportSettingsFrom(settings));
   mailSender_->SetQueueFolder(settings.smtpQueueFolder);
   // 8: the database location.
-  location_.SetLocation(settings.databaseDir + settings.databaseName + ".ydb", localMachineName_);
+  location_.SetLocation(
+      setup.databasePath.empty() ? settings.databaseDir + settings.databaseName + ".ydb" : setup.databasePath,
+      localMachineName_);
   model_->location = ModelLocationFrom(location_);
 }
 
