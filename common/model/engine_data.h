@@ -263,8 +263,11 @@ class EngineData {
   std::unique_ptr<SecurityObject> TakeLogin(std::int32_t id);
   // The first login with the id, deleted ones included.
   SecurityObject* FindSecurityObject(std::int32_t id) const;
-  // Fills the choice list (cleared first) with the run-as choices; answers
-  // the number of items.
+  // Fills the choice list (cleared first) with the run-as choices: the
+  // extra text (value 0) when given, "None (Run as)" (kLoginNoneChoice),
+  // then the usable logins. Selects the login's item; a 0 selects the extra
+  // text when there is one, else "None (Run as)", as does any id above
+  // kLoginMaxId. Answers the number of items.
   int FillRunAsComboBox(ChoiceList& list, std::int32_t selectedId, bool forSmtp, bool forSnmp, bool forWmi,
                         const std::string& extraText) const;
   // How many references resolve to the login (see which bits); the nodes and
