@@ -212,6 +212,12 @@ class EngineData {
   // folder template with "[%I4]", "[%I6]", "[%D]" and "[%W]" replaced; each
   // substituted name passes SanitizePathName.
   std::string FormatNodeCaption(const DynamicData* node) const;
+  // The node's own folder (notes, event file, graphs) below `root`, the
+  // per-device root as the caller reaches it (the engine's "DatabaseScript",
+  // the console's folder of it): the root followed by FormatNodeCaption,
+  // whose "\" become "/" below a Linux root (SystemTools::PathBelow). Empty
+  // when the template gives no folder.
+  std::string NodeFolder(std::string_view root, const DynamicData* node) const;
   std::string NodeNameWithDomain(const DynamicData* node, bool withFullName) const;
   std::string NodeMailAddress(const DynamicData* node, bool ignoreOwn) const;
 

@@ -120,11 +120,22 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   // The mounted mark; runs the one-time summary fill of older databases.
   bool IsMounted();
   std::string ServerPath(const std::string& path) const;
+  // The service settings' folders as this console reaches them (through the
+  // server's administrative share on a remote mount); empty when not set or
+  // not loaded. A Windows-form folder is lower-cased, a Linux one keeps its
+  // case (docs/text_and_paths.md).
   std::string DatabaseScriptPath() const;
   std::string DatabaseLogPath() const;
   std::string BackupDirPath() const;
+  // The per-device root and the log folder; when not set, the database's own
+  // folder while the default paths are in use, else empty.
   std::string DatabaseScriptPathOrDefault() const;
   std::string DatabaseLogPathOrDefault() const;
+  // A device's or user's own folder (notes, event file, graphs):
+  // EngineData::NodeFolder below DatabaseScriptPathOrDefault, as the engine
+  // writes it. Empty without a per-device root or when the template gives
+  // no folder.
+  std::string NodeFolder(const DynamicData* node) const;
   std::string MountStateText() const;
   int WriteInformationPage(RichTextSink& page);
   int EventCountTexts();

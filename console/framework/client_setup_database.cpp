@@ -113,20 +113,20 @@ std::string ClientSetupData::ServerPath(const std::string& path) const {
 std::string ClientSetupData::DatabaseScriptPath() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   if (server == nullptr || server->Settings().databaseScript.empty()) return {};
-  return ServerPath(TextTools::ToLowerAscii(server->Settings().databaseScript));
+  return ServerPath(SystemTools::LowerCaseWindowsPath(server->Settings().databaseScript));
 }
 
 std::string ClientSetupData::DatabaseLogPath() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   if (server == nullptr || server->Settings().databaseLog.empty()) return {};
-  return ServerPath(TextTools::ToLowerAscii(server->Settings().databaseLog));
+  return ServerPath(SystemTools::LowerCaseWindowsPath(server->Settings().databaseLog));
 }
 
 std::string ClientSetupData::BackupDirPath() const {
   if (!ServiceSettingsLoaded(*model_)) return {};
   const std::string& folder = ServiceSettingsOf(*model_)->Settings().backupDir;
-  if (IsRemoteMount()) return TextTools::ToLowerAscii(SystemTools::AdminSharePath(folder, mount_->Status().server));
-  return folder;
+  if (!IsRemoteMount()) return folder;
+  return SystemTools::LowerCaseWindowsPath(SystemTools::AdminSharePath(folder, mount_->Status().server));
 }
 
 std::string ClientSetupData::FolderOrDefault(std::string folder) const {
@@ -147,6 +147,12 @@ std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
 std::string ClientSetupData::DatabaseLogPathOrDefault() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   return FolderOrDefault(server ? server->Settings().databaseLog : std::string());
+}
+
+std::string ClientSetupData::NodeFolder(const DynamicData* node) const {
+  const std::string root = DatabaseScriptPathOrDefault();
+  if (root.empty()) return {};
+  return model_->NodeFolder(root, node);
 }
 
 std::string ClientSetupData::MountStateText() const {

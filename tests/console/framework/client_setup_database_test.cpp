@@ -13,6 +13,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
 #include "common/records/monitor_object.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"
@@ -115,6 +116,60 @@ TEST_F(DatabaseFrontTest, CommitsCarryTheLowerCasedHostAndAReadOnlyMountRefusesT
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "net_commit.bdat"));
   EXPECT_TRUE(settings.IsChangeDenied());
   settings.Shutdown(true);
+}
+
+// The service settings' folders as the console shows them: a Windows-form
+// folder lower-cased, a Linux one with its case (its names are case
+// sensitive); a node's folder below the per-device root as the engine
+// writes it.
+TEST_F(DatabaseFrontTest, ServiceFoldersKeepTheCaseOfLinuxPaths) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> values;
+    std::string log, script, backup, nodeFolder;
+  };
+  const std::string dir = home.Path().string() + "/";
+  const std::vector<Case> cases = {
+      {"Linux folders",
+       {{"DatabaseLog", "/srv/Quorvantis/Logs/"},
+        {"DatabaseScript", "/srv/Quorvantis/Per Device/"},
+        {"BackupDir", "/srv/Quorvantis/Backup/"}},
+       "/srv/Quorvantis/Logs/",
+       "/srv/Quorvantis/Per Device/",
+       "/srv/Quorvantis/Backup/",
+       "/srv/Quorvantis/Per Device/Devices/PC-Lab/"},
+      {"Windows-form folders",
+       {{"DatabaseLog", "D:\\Data\\Logs\\"}, {"DatabaseScript", "D:\\Data\\Nodes\\"}},
+       "d:\\data\\logs\\",
+       "d:\\data\\nodes\\",
+       "",
+       "D:\\Data\\Nodes\\Devices\\PC-Lab\\"},
+      {"no script folder: the database's", {}, dir, dir, "", dir + "Devices/PC-Lab/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry key;
+    key.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Service");
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", "net").Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", dir).Ok());
+    for (const auto& [name, value] : c.values) ASSERT_TRUE(key.WriteString(name, value).Ok());
+    key.CloseKey();
+
+    ClientSetupData settings(nullptr, options);
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    ASSERT_GT(adapter->Run(false), 0) << adapter->Server().Log();
+    settings.ModelRef().SetRegistrySettings(std::move(adapter));
+    EXPECT_EQ(settings.DatabaseLogPath(), c.log);
+    EXPECT_EQ(settings.DatabaseScriptPath(), c.script);
+    if (!c.backup.empty()) {
+      EXPECT_EQ(settings.BackupDirPath(), c.backup);
+    }
+    const DynamicData device = test::MakeNode(1, "PC-Lab", 1, 0xFFFF);
+    EXPECT_EQ(settings.NodeFolder(&device), c.nodeFolder);
+    EXPECT_EQ(settings.NodeFolder(nullptr), "");
+    settings.Shutdown(true);
+  }
 }
 
 // The lines of a page: text, size, bold, italic, bullet.
