@@ -292,9 +292,9 @@ class EngineData {
   bool IsCommitAllowed(std::string_view machineName) const;
   bool IsRestrictedClient() const;
   // The commit counter after a successful append; kCommitNotAllowed (-4),
-  // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Failures to
-  // open or write are also reported to the ErrorReporter; a refusal (-4) is
-  // only answered.
+  // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Each failure
+  // is also reported to the ErrorReporter once, with its reason; a refusal
+  // by the write-access list names the sender.
   int AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length);
   int AppendCommitRecord(std::string_view kind, std::span<const std::uint8_t> payload) {
     return AppendCommitRecord(kind, payload.data(), payload.size());

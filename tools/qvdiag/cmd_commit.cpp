@@ -140,10 +140,7 @@ int Commit(const qvdiag::Args& args) {
     }
   }
   const int result = model.AppendCommitRecord(kind, payload);
-  std::cout << "result=" << result << "\n";
-  if (result == qv::kCommitNotAllowed) {
-    std::cerr << "qvdiag commit: the write-access list does not let " << sender << " commit\n";
-  }
+  std::cout << "result=" << result << "\n";  // a failure's reason went to the reporter
   return result > 0 ? 0 : 1;
 }
 
