@@ -45,14 +45,6 @@ class DynamicData;
 class ScanPhase;
 class ScanningEngine;
 
-// Scan option bits (settings block offset 12).
-inline constexpr uint32_t kScanDiscoverWindows = 1u << 0;
-inline constexpr uint32_t kScanDiscoverHosts = 1u << 5;
-inline constexpr uint32_t kScanDiscoverNetworkLists = 1u << 6;
-inline constexpr uint32_t kScanDiscoverComputerLists = 1u << 7;
-inline constexpr uint32_t kScanDetectHost = 1u << 8;
-inline constexpr uint32_t kScanDiscoverDeviceLists = 1u << 9;
-
 struct ScanPhaseHooks {
   // Events, repeated events and responses of the cycle (status 2, 710-760).
   std::function<void(ScanPhase&)> processEvents;

@@ -212,6 +212,12 @@ class EngineData {
   // folder template with "[%I4]", "[%I6]", "[%D]" and "[%W]" replaced; each
   // substituted name passes SanitizePathName.
   std::string FormatNodeCaption(const DynamicData* node) const;
+  // The node's own folder (notes, event file, graphs) below `root`, the
+  // per-device root as the caller reaches it (the engine's "DatabaseScript",
+  // the console's folder of it): the root followed by FormatNodeCaption,
+  // whose "\" become "/" below a Linux root (SystemTools::PathBelow). Empty
+  // when the template gives no folder.
+  std::string NodeFolder(std::string_view root, const DynamicData* node) const;
   std::string NodeNameWithDomain(const DynamicData* node, bool withFullName) const;
   std::string NodeMailAddress(const DynamicData* node, bool ignoreOwn) const;
 
@@ -263,8 +269,11 @@ class EngineData {
   std::unique_ptr<SecurityObject> TakeLogin(std::int32_t id);
   // The first login with the id, deleted ones included.
   SecurityObject* FindSecurityObject(std::int32_t id) const;
-  // Fills the choice list (cleared first) with the run-as choices; answers
-  // the number of items.
+  // Fills the choice list (cleared first) with the run-as choices: the
+  // extra text (value 0) when given, "None (Run as)" (kLoginNoneChoice),
+  // then the usable logins. Selects the login's item; a 0 selects the extra
+  // text when there is one, else "None (Run as)", as does any id above
+  // kLoginMaxId. Answers the number of items.
   int FillRunAsComboBox(ChoiceList& list, std::int32_t selectedId, bool forSmtp, bool forSnmp, bool forWmi,
                         const std::string& extraText) const;
   // How many references resolve to the login (see which bits); the nodes and
@@ -283,9 +292,9 @@ class EngineData {
   bool IsCommitAllowed(std::string_view machineName) const;
   bool IsRestrictedClient() const;
   // The commit counter after a successful append; kCommitNotAllowed (-4),
-  // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Failures to
-  // open or write are also reported to the ErrorReporter; a refusal (-4) is
-  // only answered.
+  // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Each failure
+  // is also reported to the ErrorReporter once, with its reason; a refusal
+  // by the write-access list names the sender.
   int AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length);
   int AppendCommitRecord(std::string_view kind, std::span<const std::uint8_t> payload) {
     return AppendCommitRecord(kind, payload.data(), payload.size());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/records/domain_work_group.h"
+#include "common/records/engine_data_store.h"
 #include "engine/network_devices2.h"
 #include "engine/worker_management.h"
 #include "tests/engine/scan_fixture.h"
@@ -30,7 +31,7 @@ class ScanPhaseTest : public test::ScanEngineTest {
  protected:
   void SetUp() override {
     ScanEngineTest::SetUp();
-    Model().store.discoveryOptions = kScanDiscoverHosts;
+    Model().store.discoveryOptions = kDiscoveryHostsFile;
     Model().store.engineOptions &= ~(1u << 17);
     Model().store.workerThreadLimit = 8;
     Model().store.probeTimeoutMs = 300;
@@ -193,10 +194,16 @@ TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
     return seen;
   };
   EXPECT_TRUE(listPairs(0).empty());
-  EXPECT_EQ(listPairs(kScanDiscoverHosts),
+  EXPECT_EQ(listPairs(kDiscoveryHostsFile),
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 79}, {2, 80}, {2, 150}}));
-  EXPECT_EQ(listPairs(kScanDiscoverComputerLists | kScanDiscoverNetworkLists),
+  EXPECT_EQ(listPairs(kDiscoveryComputerLists | kDiscoveryNetworkDeviceLists),
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
+  // Each bit reads the lists its name says: (2, 60) the network device
+  // lists, (2, 70) the computer lists.
+  EXPECT_EQ(listPairs(kDiscoveryNetworkDeviceLists),
+            (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 79}, {2, 150}}));
+  EXPECT_EQ(listPairs(kDiscoveryComputerLists),
+            (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
 }
 
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {

@@ -320,6 +320,40 @@ TEST(EngineDataTest, Captions) {
   EXPECT_EQ(model.NodeMailAddress(bob, true), "bob@corp");
 }
 
+// A node's own folder is the root followed by its folder name, with the
+// template's "\\" as "/" below a Linux root: the rule by which the engine
+// has always placed event files and graphs, and where the console looks.
+TEST(EngineDataTest, NodeFolders) {
+  EngineData model;
+  model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", 3, nullptr));
+  DynamicData* bob = model.AppendNode(MakeNode(0, 1, "bob", 3));
+  DynamicData* pc = model.AppendNode(MakeNode(1, 2, "pc1", 3));
+  struct Case {
+    const char* root;
+    const char* deviceTemplate;
+    const DynamicData* node;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/q/Scripts/", nullptr, pc, "/srv/q/Scripts/Devices/pc1/"},
+      {"/srv/q/Scripts/", nullptr, bob, "/srv/q/Scripts/Users/corp_bob/"},
+      {"/srv/q/", "Nodes/[%W]/[%D]/", pc, "/srv/q/Nodes/corp/pc1/"},
+      {"/srv/q/", "Nodes\\[%W]/[%D]\\", pc, "/srv/q/Nodes/corp/pc1/"},
+      {"d:\\scripts\\", nullptr, pc, "d:\\scripts\\Devices\\pc1\\"},
+      {"\\\\srv\\D$\\scripts\\", nullptr, pc, "\\\\srv\\D$\\scripts\\Devices\\pc1\\"},
+      {"", nullptr, pc, "Devices\\pc1\\"},
+      {"/srv/q/", "", pc, ""},  // no folder name: no folder
+      {"/srv/q/", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + " " + (c.deviceTemplate ? c.deviceTemplate : "(default)"));
+    auto settings = std::make_unique<DefaultRegistrySettings>();
+    if (c.deviceTemplate != nullptr) settings->SetDeviceFolderTemplate(c.deviceTemplate);
+    model.SetRegistrySettings(std::move(settings));
+    EXPECT_EQ(model.NodeFolder(c.root, c.node), c.expected);
+  }
+}
+
 TEST(EngineDataTest, MonitorAndResponseLookups) {
   EngineData model;
   auto add = [&](std::int16_t id, std::uint8_t kind, const char* name, std::uint32_t options) {

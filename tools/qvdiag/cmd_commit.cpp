@@ -143,10 +143,7 @@ int Commit(const qvdiag::Args& args) {
     }
   }
   const int result = model.AppendCommitRecord(kind, payload);
-  qvdiag::FieldLine().Add("result", result).Print();
-  if (result == qv::kCommitNotAllowed) {
-    std::cerr << "qvdiag commit: the write-access list does not let " << sender << " commit\n";
-  }
+  qvdiag::FieldLine().Add("result", result).Print();  // a failure's reason went to the reporter
   return result > 0 ? 0 : 1;
 }
 

@@ -170,6 +170,12 @@ void TQuorvantis::Place(std::optional<QSize> screen) {
 void TQuorvantis::Tick() {
   OrderTimer().stop();
   manager_.Tick();
+  // A commit that failed or was refused, from any window, is shown here
+  // once: held in the status bar and in a message with its reason.
+  for (const std::string& text : ConsoleMainWindow::Settings().TakeCommitErrors()) {
+    SetStatusText(text, true);
+    if (Services().messages) Services().messages->Show(text, "Commit", MessageButtons::kOk, MessageIcon::kError);
+  }
   if (!Exited()) OrderTimer().start();
 }
 

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "common/base/time_tag.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/statistics_file.h"
@@ -214,6 +216,45 @@ TEST_F(QuorvantisMainWindowTest, HeldStatusTextSurvivesTenSecondsOnItsPage) {
   services.clock.Advance(10s);
   window->SetStatusText("after ten seconds", false);
   EXPECT_EQ(window->StatusText(), "after ten seconds");
+}
+
+// A commit that is refused or cannot be written is shown once, whichever
+// window sent it: held in the status bar and in a message with its reason.
+TEST_F(QuorvantisMainWindowTest, AFailedCommitIsShownOnceInTheStatusBarAndAMessage) {
+  WriteDatabase();  // a new database: its write-access list refuses every console
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  MountDefault(*window);
+  const size_t before = services.messages.shown.size();
+  const uint8_t payload[4] = {};
+  // Two records of one change: one message.
+  EXPECT_EQ(window->Setup().Commit("Merge", payload, sizeof payload), kCommitNotAllowed);
+  EXPECT_EQ(window->Setup().Commit("Merge", payload, sizeof payload), kCommitNotAllowed);
+  window->Tick();
+  ASSERT_EQ(services.messages.shown.size(), before + 1);
+  const test::RecordingMessages::Box refused = services.messages.shown.back();
+  EXPECT_NE(refused.text.find("the write-access list of the database does not let '" +
+                              window->Setup().workstationName + "' commit"),
+            std::string::npos)
+      << refused.text;
+  EXPECT_EQ(refused.caption, "Commit");
+  EXPECT_EQ(refused.buttons, MessageButtons::kOk);
+  EXPECT_EQ(refused.icon, MessageIcon::kError);
+  EXPECT_NE(window->StatusText().find(refused.text), std::string::npos) << window->StatusText();
+  window->Tick();
+  EXPECT_EQ(services.messages.shown.size(), before + 1);
+
+  // Allowed, but the commit file cannot be written: a folder is in its place.
+  window->Setup().ModelRef().store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  const std::string commitFile = window->Setup().ModelRef().location.commitFile;
+  ASSERT_FALSE(commitFile.empty());
+  std::filesystem::create_directory(commitFile);
+  EXPECT_EQ(window->Setup().Commit("Merge", payload, sizeof payload), kCommitNotOpened);
+  window->Tick();
+  ASSERT_EQ(services.messages.shown.size(), before + 2);
+  EXPECT_NE(services.messages.shown.back().text.find("'" + commitFile + "' could not be opened"), std::string::npos)
+      << services.messages.shown.back().text;
+  EXPECT_NE(window->StatusText().find("could not be opened"), std::string::npos) << window->StatusText();
 }
 
 TEST_F(QuorvantisMainWindowTest, RecentMenuAndExternalMenu) {
