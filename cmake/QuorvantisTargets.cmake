@@ -131,7 +131,7 @@ endfunction()
 
 macro(quorvantis_find_qt)
   if(NOT TARGET Qt6::Widgets)
-    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Test PrintSupport)
   endif()
 endmacro()
 

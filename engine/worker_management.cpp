@@ -255,8 +255,7 @@ void QueueKnownDevices(ScanPhase& phase, int rediscoverMinutes) {
     if (phase.queue != nullptr && phase.queue->FindByName(name) != nullptr) continue;
     WriteEngineLog(phase.Engine(), 6, 0, nullptr, false, "Added to scanning queue: '" + name + "'");
     ++phase.devicesFound;
-    PushFront(phase, std::make_shared<NetworkDevices2>(device->basic.deviceType, name, device->recordId,
-                                                       static_cast<int16_t>(device->basic.domainId)));
+    PushFront(phase, NetworkDevices2::OfRecord(*device));
   }
 }
 

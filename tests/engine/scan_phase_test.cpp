@@ -15,6 +15,7 @@
 #include "engine/worker_management.h"
 #include "tests/engine/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
+#include "tests/support/fake_name_resolver.h"
 
 namespace qv {
 namespace {
@@ -141,6 +142,42 @@ TEST_F(ScanPhaseTest, APingOnlyDomainIsPingedButNotProcessed) {
   EXPECT_TRUE(Logged("Skip processing")) << Log();
   EXPECT_FALSE(Logged("pingonly: Are not to be scanned"));
   EXPECT_FALSE(Logged("pingonly: Clean up"));
+}
+
+TEST_F(ScanPhaseTest, AKnownDeviceIsPingedAtItsRecordsAddressWhereItsNameDoesNotServe) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  test::FakeNameResolver resolver;  // knows only kiosk-9q
+  resolver.Add("kiosk-9q", {"127.0.0.3"});
+  struct Case {
+    const char* name;
+    uint32_t address;
+    bool byName;
+    uint32_t pinged;  // the address the record holds afterwards
+  } cases[] = {
+      {"kiosk-7q", 0x7F000001, false, 0x7F000001},  // connect by address
+      {"kiosk-8q", 0x7F000002, true, 0x7F000002},   // by name, but the name does not resolve
+      {"kiosk-9q", 0x7F000063, true, 0x7F000003},   // by name, and it resolves
+  };
+  uint32_t id = 400;
+  for (const Case& c : cases) {
+    DynamicData* device = AddDevice(++id, c.name, 1);
+    device->flags |= kDdAlwaysScan;
+    device->plus.identity.ipv4 = c.address;
+    if (!c.byName) device->optionsA &= ~kDdOptionConnectByName;
+  }
+  ScanPhaseOptions options = Options();
+  options.environment.resolver = &resolver;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  phase.ScanDevices(0);
+  EXPECT_EQ(phase.devicesDone, 3);
+  for (const Case& c : cases) {
+    const DynamicData* device = Model().FindNodeByName(nullptr, c.name, kAnyDomainId, false);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->IsOnline()) << c.name;
+    EXPECT_EQ(device->plus.identity.ipv4, c.pinged) << c.name;
+  }
+  EXPECT_FALSE(Logged("Ping timeout.")) << Log();
 }
 
 TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
