@@ -40,7 +40,7 @@ TEST(QvRunSetup, TheConsoleMountsWhatTheFirstCycleWrote) {
   auto setup = RunSetup();
   ASSERT_EQ(setup.exitCode, 0) << setup.out << setup.err;
   EXPECT_EQ(Field(setup.out, "database"), database.string());
-  EXPECT_TRUE(fs::exists(home.Path() / "quorvantis.ydb_commit.bdat")) << "the loopback monitor is committed";
+  EXPECT_TRUE(fs::exists(home.Path() / "quorvantis_commit.bdat")) << "the loopback monitor is committed";
   EXPECT_EQ(ConsoleValue("Defaultdatabase"), "Defaultdatabase=s:" + database.string() + "\n");
   EXPECT_EQ(ConsoleValue("AutoMount"), "AutoMount=i:1\n");
 
@@ -55,11 +55,11 @@ TEST(QvRunSetup, TheConsoleMountsWhatTheFirstCycleWrote) {
   EXPECT_NE(Field(mount.out, "state"), "Error") << mount.out;
 
   // A second run finds everything in place and commits nothing more.
-  const auto commits = fs::exists(home.Path() / "quorvantis.ydb_commit.bdat");
+  const auto commits = fs::exists(home.Path() / "quorvantis_commit.bdat");
   setup = RunSetup();
   ASSERT_EQ(setup.exitCode, 0) << setup.err;
   EXPECT_EQ(Field(setup.out, "database"), database.string());
-  EXPECT_EQ(fs::exists(home.Path() / "quorvantis.ydb_commit.bdat"), commits);
+  EXPECT_EQ(fs::exists(home.Path() / "quorvantis_commit.bdat"), commits);
 }
 
 TEST(QvRunSetup, KeepsWhatAnAdministratorSet) {
