@@ -13,6 +13,12 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# GCC's "may be used uninitialized" guesses go wrong on sanitizer-instrumented
+# code (std::variant moves, above all); the plain build keeps the warning.
+if((QV_SANITIZE OR QV_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
+
 if(QV_TSAN)
   if(QV_SANITIZE)
     message(FATAL_ERROR "QV_TSAN and QV_SANITIZE exclude each other")
