@@ -11,7 +11,8 @@
 // Run: build/bench/engine_cycle_scale_bench [rounds] [largest] (default 3
 // rounds, largest 200000; a smaller largest leaves the bigger sizes out).
 // Each figure is the median of the rounds (the machine is shared); each
-// round starts from a copy of the database as created. Everything lives in
+// round starts afresh, from a copy of the database as created, with none of
+// the files and registry values the round before left. Everything lives in
 // a scratch folder (its own registry store too) removed at the end, in
 // /dev/shm unless TMPDIR names a folder: every engine log line is a synced
 // write of its own, and on a disk those flushes, not the engine's work,
@@ -67,12 +68,19 @@ struct Figures {
 // One cycle over a fresh copy of the created database; a negative cycle
 // figure when the cycle did not end cleanly.
 Figures Cycle(int devices) {
-  for (const char* leftover : {"net.ydb", "net.log", "net_events.csv", "net_commit.bdat", "net_2commit.bdat"}) {
-    std::filesystem::remove(Folder() / leftover);
+  // What the last cycle left (the database, its log, the per-node folders
+  // and statistics files, the backup, the registry store with the engine's
+  // status) goes; only the created databases stay.
+  for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+    if (!entry.path().filename().string().starts_with("created_")) std::filesystem::remove_all(entry.path());
+  }
+  Figures figures;
+  if (!qv::bench::UseBenchDatabase(Folder())) {
+    figures.cycle = -1;
+    return figures;
   }
   std::filesystem::copy_file(Created(devices), Folder() / "net.ydb");
   static NoNames noNames;
-  Figures figures;
   qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
   setup.stages.scanDevices = [&figures](qv::ScanningEngine& engine, int64_t lostSeconds) {
     qv::ScanPhaseOptions options;
