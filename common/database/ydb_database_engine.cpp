@@ -636,13 +636,15 @@ int32_t YDB_DataBaseEngine::CheckChanged() {
 
 size_t YDB_DataBaseEngine::InvalidateCache(bool all) {
   if (all || path_.empty() || !OpenFile(path_)) return cache_.Invalidate(true);
+  // A unit stays only while the file still holds its descriptor byte for
+  // byte: the walks of a re-mount take descriptors from the cache, and a
+  // descriptor changed in any field (a save's counts and times, or damage
+  // such as another database's identity) must be read as the file has it.
   const size_t dropped = cache_.Invalidate(false, [&](uint64_t start, const uint8_t* cached) {
-    YDB_TableDescriptor now, before;
+    uint8_t now[kYdbDescriptorSize];
     uint64_t got = 0;
-    if (ReadFromFile(&now, sizeof now, start, sizeof now, got) < 0) return false;
-    std::memcpy(&before, cached, sizeof before);
-    return now.writeCount == before.writeCount && SameIdentity(now.lastWriteTime, before.lastWriteTime) &&
-           now.usedBytes == before.usedBytes && now.newerSegment == before.newerSegment;
+    if (ReadFromFile(now, sizeof now, start, sizeof now, got) < 0) return false;
+    return std::memcmp(now, cached, sizeof now) == 0;
   });
   CloseFile(false);
   return dropped;

@@ -171,8 +171,8 @@ class YDB_DataBaseEngine {
   void SetKeepOpen(int32_t mode);
   int32_t SetReadOnly();
   // Drops cached units: all of them, or those whose segment descriptor in
-  // the file shows another write count, last-write time or used size than
-  // the cached copy. Answers the number of units dropped.
+  // the file differs from the cached copy in any byte. Answers the number
+  // of units dropped.
   size_t InvalidateCache(bool all);
 
   bool OpenFile(const std::string& name);
