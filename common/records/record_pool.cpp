@@ -137,7 +137,18 @@ void RecordPool::Reserve(std::size_t count) {
 
 void* RecordPool::Take() {
   std::lock_guard hold(lock_);
-  Slab* slab = withFree_ != nullptr ? withFree_ : NewSlab(kDefaultSlabNodes);
+  if (withFree_ == nullptr) NewSlab(kDefaultSlabNodes);
+  return TakeLocked();
+}
+
+void RecordPool::Take(std::span<void*> objects) {
+  std::lock_guard hold(lock_);
+  if (free_ < objects.size()) NewSlab(objects.size() - free_);
+  for (void*& object : objects) object = TakeLocked();
+}
+
+void* RecordPool::TakeLocked() noexcept {
+  Slab* slab = withFree_;
   Block* block;
   if (slab->free != nullptr) {
     block = slab->free;

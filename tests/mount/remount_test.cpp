@@ -32,8 +32,8 @@ using test::DatabaseBuilder;
 using test::MakeNode;
 
 constexpr const char* kMachine = "testbox";
-// Records of the device and user table per segment, about: the databases
-// below fill three segments and part of a fourth.
+// The records of the device and user table: three segments and part of a
+// fourth.
 constexpr int kNodes = 3300;
 
 // Devices and users side by side, with what the loader drops (deleted,
