@@ -12,7 +12,8 @@
 // go back many at a time, under one lock.
 //
 // A node's block carries a pointer to its slab in front of it, so that Give
-// finds the slab without a search. Safe for concurrent use: the mount thread
+// finds the slab without a search; the nodes given back wait in a stack of
+// pointers per slab, so that taking one reads none of its memory. Safe for concurrent use: the mount thread
 // builds nodes while another thread frees the model it replaced.
 #pragma once
 
