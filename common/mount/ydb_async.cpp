@@ -15,6 +15,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/port_name_table.h"
 #include "common/settings/file_connection_control.h"
+#include "platform/parallel_jobs.h"
 
 namespace qv {
 
@@ -333,7 +334,10 @@ void YDB_ASync::Core::FreeHandedChains() {
     std::lock_guard<std::mutex> h(handedLock);
     chains.swap(handed);
   }
-  for (auto& chain : chains) DynamicData::FreeChain(std::move(chain));
+  // A chain is freed node after node; the chains (the devices' and the
+  // users') go side by side.
+  RunInParallel(chains.size(), ParallelThreads(chains.size()),
+                [&](std::size_t index, std::size_t) { DynamicData::FreeChain(std::move(chains[index])); });
 }
 
 bool YDB_ASync::Core::Step() {
