@@ -36,6 +36,15 @@ inline ModelPart RawPart(std::string what, const void* data, size_t size) {
   return {std::move(what), std::vector<uint8_t>(bytes, bytes + size)};
 }
 
+// One part for each record of a chain, in chain order.
+template <typename Record>
+void AddChain(std::vector<ModelPart>& parts, const std::string& what, const Record* first) {
+  int i = 0;
+  for (const Record* r = first; r != nullptr; r = r->Next()) {
+    parts.push_back(Part(what + " " + std::to_string(i++), r->ToBytes()));
+  }
+}
+
 inline std::vector<ModelPart> DescribeModel(const EngineData& model) {
   std::vector<ModelPart> parts;
   parts.push_back(RawPart("settings block", &model.store, sizeof model.store));
@@ -61,49 +70,24 @@ inline std::vector<ModelPart> DescribeModel(const EngineData& model) {
     const int64_t at = found == nullptr ? -1 : position.at(found);
     parts.push_back(RawPart("node " + std::to_string(i) + " found by id", &at, sizeof at));
   }
+  AddChain(parts, "domain", model.FirstDomain());
   int i = 0;
-  for (const DomainWorkGroup* d = model.FirstDomain(); d != nullptr; d = d->Next()) {
-    parts.push_back(Part("domain " + std::to_string(i++), d->ToBytes()));
-  }
-  i = 0;
   for (const auto& login : model.Logins()) parts.push_back(Part("login " + std::to_string(i++), login->ToBytes()));
   for (uint8_t kind = 0; kind < 3; ++kind) {
-    i = 0;
-    for (const PortMappings* b = model.PortTable(kind); b != nullptr; b = b->Next()) {
-      parts.push_back(Part("port table " + std::to_string(kind) + " block " + std::to_string(i++), b->ToBytes()));
-    }
+    AddChain(parts, "port table " + std::to_string(kind), model.PortTable(kind));
   }
-  i = 0;
-  for (const MergeMappings* b = model.MergeMap(); b != nullptr; b = b->Next()) {
-    parts.push_back(Part("merge block " + std::to_string(i++), b->ToBytes()));
-  }
-  i = 0;
-  for (const MonitorObject* m = model.FirstMonitor(); m != nullptr; m = m->Next()) {
-    parts.push_back(Part("monitor " + std::to_string(i++), m->ToBytes()));
-  }
-  i = 0;
-  for (const ResponseObject* r = model.FirstResponse(); r != nullptr; r = r->Next()) {
-    parts.push_back(Part("response " + std::to_string(i++), r->ToBytes()));
-  }
-  i = 0;
-  for (const Pairings* p = model.PairingChain(); p != nullptr; p = p->Next()) {
-    parts.push_back(Part("pairings " + std::to_string(i++), p->ToBytes()));
-  }
-  i = 0;
-  for (const Pairings* p = model.AddressTable(); p != nullptr; p = p->Next()) {
-    parts.push_back(Part("address table " + std::to_string(i++), p->ToBytes()));
-  }
+  AddChain(parts, "merge block", model.MergeMap());
+  AddChain(parts, "monitor", model.FirstMonitor());
+  AddChain(parts, "response", model.FirstResponse());
+  AddChain(parts, "pairings", model.PairingChain());
+  AddChain(parts, "address table", model.AddressTable());
   i = 0;
   for (const auto& event : model.Events()) {
     ModelPart part = Part("event " + std::to_string(i++), event->Image().ToBytes());
     part.bytes.insert(part.bytes.end(), event->Text().begin(), event->Text().end());
     parts.push_back(std::move(part));
   }
-  i = 0;
-  const auto names = GlobalPortMappings();
-  for (const PortMappings* b = names.get(); b != nullptr; b = b->Next()) {
-    parts.push_back(Part("port names " + std::to_string(i++), b->ToBytes()));
-  }
+  AddChain(parts, "port names", GlobalPortMappings().get());
   return parts;
 }
 
