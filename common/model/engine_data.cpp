@@ -222,6 +222,12 @@ void EngineData::SetNodeChains(NodeChainBuilder devices, NodeChainBuilder users)
   TakeBuiltChain(UserChain(), users);
 }
 
+std::pair<std::unique_ptr<DynamicData>, std::unique_ptr<DynamicData>> EngineData::TakeNodeChains() {
+  auto chains = std::make_pair(std::move(devices_), std::move(users_));
+  SetNodeChains({}, {});
+  return chains;
+}
+
 std::unique_ptr<DynamicData> EngineData::RemoveNode(DynamicData* node) {
   if (node == nullptr) return nullptr;
   for (NodeChain chain : {DeviceChain(), UserChain()}) {

@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/base/counted_array.h"
@@ -174,6 +175,10 @@ class EngineData {
   // Replaces both chains with built ones (the loader's way in), indexed
   // from the builders' notes; the old chains are freed.
   void SetNodeChains(NodeChainBuilder devices, NodeChainBuilder users);
+  // Empties both chains and their indexes and hands the chains over (the
+  // devices first), so that they can be freed on another thread
+  // (DynamicData::FreeChain).
+  std::pair<std::unique_ptr<DynamicData>, std::unique_ptr<DynamicData>> TakeNodeChains();
   // Unlinks the node from its chain and hands it over; null when the node is
   // not in the model.
   std::unique_ptr<DynamicData> RemoveNode(DynamicData* node);
