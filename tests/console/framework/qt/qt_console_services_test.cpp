@@ -51,17 +51,17 @@ TEST(QtTrayServiceTest, ClicksReachTheHandlerAndTheMenuRunsItsItems) {
 
 // Answers the modal dialog of type T that the next call opens, as a user
 // would: `answer` gets the dialog once it is the active modal widget.
+// Each attempt that finds no dialog schedules the next one; no attempt
+// keeps itself alive, so nothing outlives the answer.
 template <typename T>
-void AnswerNextDialog(std::function<void(T&)> answer) {
-  auto attempt = std::make_shared<std::function<void()>>();
-  *attempt = [answer, attempt] {
+void AnswerNextDialog(std::function<void(T&)> answer, int delayMs = 0) {
+  QTimer::singleShot(delayMs, [answer] {
     if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
       answer(*dialog);
       return;
     }
-    QTimer::singleShot(10, *attempt);
-  };
-  QTimer::singleShot(0, *attempt);
+    AnswerNextDialog<T>(answer, 10);
+  });
 }
 
 TEST(QtMessageBoxServiceTest, YesCancelOffersThoseTwoButtonsAndAnswersTheOneClicked) {
