@@ -55,7 +55,18 @@ function(quorvantis_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   quorvantis_apply_warnings(${name})
+  quorvantis_gtest_pch(${name})
   quorvantis_register_tests(${name} "${ARG_LABELS}")
+endfunction()
+
+# quorvantis_gtest_pch(NAME): GoogleTest's headers precompiled once per test
+# executable, where the compiler is clang (the CI's sanitizer build). GCC
+# is left without: its -Warray-bounds guesses go wrong through the
+# precompiled header, and warnings are errors in CI.
+function(quorvantis_gtest_pch name)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
 endfunction()
 
 # quorvantis_register_tests(NAME LABELS)

@@ -36,7 +36,6 @@ inline constexpr size_t kScanStampOffset = 884;
 inline constexpr uint32_t kDdChangedSettings = 1u << 30;
 inline constexpr uint32_t kDdOutsideCycle = 1u << 28;
 inline constexpr uint32_t kEventFlagOfflineNotice = 1u << 13;
-inline constexpr uint32_t kDwgMachineDomainOnly = 1u << 0;
 inline constexpr uint8_t kDomainSettingsApply = 1u << 0;
 
 bool IsServerType(int type) { return (type >= 3 && type <= 9) || (type >= 20 && type <= 28); }

@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer, in build-fuzz/) and runs every fuzz target of
 # fuzz/ for SECONDS seconds (default 20), one after the other, over a scratch
 # copy of its seed corpus (fuzz/corpus/<target>/) and its past crashes
-# (fuzz/regressions/<target>/). The committed folders never change: what a
+# (fuzz/regressions/<target>/); QV_FUZZ_BUILD_DIR names another build
+# folder. The committed folders never change: what a
 # run adds to its corpus is thrown away with the scratch folder.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
@@ -40,9 +41,15 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 rss_limit_mb=2048
 input_timeout=10
 
-echo "== fuzz build ($build) =="
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
-  -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DQV_WERROR=OFF >/dev/null
+# A build folder already configured for fuzzing (QV_FUZZ_BUILD_DIR=build-asan
+# after CI's sanitizer build, say) is used as it stands.
+if grep -qs '^QV_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+  echo "== fuzz build ($build, as configured) =="
+else
+  echo "== fuzz build ($build) =="
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON \
+    -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF -DQV_WERROR=OFF >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/qv-fuzz-run.XXXXXX")"

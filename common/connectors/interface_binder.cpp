@@ -121,7 +121,7 @@ LibraryHandle BindWmiInterface(LaunchWMIControlFn* launch, QueryWMIFn* query, Cl
   CleanMemoryFn c = nullptr;
   void* handle = LoadInterfaceLibrary(where);
   if (handle != nullptr) {
-    const bool all = Bind(handle, "LaunchWMIControl", &l) & Bind(handle, "QueryWMI", &q) &
+    const bool all = Bind(handle, "LaunchWMIControl", &l) && Bind(handle, "QueryWMI", &q) &&
                      Bind(handle, "CleanMemory", &c);
     if (!all) {
       ::dlclose(handle);
@@ -158,7 +158,7 @@ LibraryHandle BindAuditInterface(InterfaceAuditFn* audit, InterfaceCleanAuditFn*
   InterfaceCleanAuditFn c = nullptr;
   void* handle = LoadInterfaceLibrary(where);
   if (handle != nullptr) {
-    const bool all = Bind(handle, "InterfaceAudit", &a) & Bind(handle, "InterfaceCleanAudit", &c);
+    const bool all = Bind(handle, "InterfaceAudit", &a) && Bind(handle, "InterfaceCleanAudit", &c);
     if (!all) {
       ::dlclose(handle);
       handle = nullptr;

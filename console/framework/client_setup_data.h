@@ -57,7 +57,7 @@ class EngineData;
 class ServiceInformation;
 class TovaOrder;
 class Audit_Information;
-struct DynamicData;
+class DynamicData;
 struct DynamicDataBasic;
 struct DynamicDataPlus;
 
