@@ -12,6 +12,15 @@
 // a queued node exists and workers plus discovery threads stay under the
 // limit (limit 1 starts one worker at a time).
 //
+// Sweep. The start step's first half (the node's domain and the skip rules)
+// runs ahead of the workers for up to kAdmittedAhead queued nodes, and the
+// pings of the nodes it admits go out together on the phase's NetworkSweep;
+// a worker then starts for each admitted node under the limit, as before,
+// and its ping finds the sweep's answers (a silent address has waited its
+// time-out alongside every other one, not in one of the few worker slots).
+// What the worker does with them is unchanged: the same words, texts,
+// events and progress as a worker that pinged alone.
+//
 // Hooks. What later parts of the engine do inside the phase is a
 // ScanPhaseHooks table: event processing, the discovery threads (the default
 // has none to run and marks discovery complete at once), statistics and
@@ -24,14 +33,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/base/time_tag.h"
+#include "common/connectors/network_sweep.h"
 #include "engine/audit_saving.h"
 #include "engine/device_list_fetch_control.h"
 #include "engine/worker_environment.h"
@@ -75,6 +87,9 @@ struct ScanPhaseOptions {
   WorkerEnvironment environment;
   // The folder of the device lists; empty: the database's folder.
   std::string listFolder;
+  // Whether the pings of the admitted nodes go out together on a sweep
+  // (their workers find the answers waiting); off, each worker pings alone.
+  bool sweep = true;
 };
 
 // One started worker as the phase tracks it.
@@ -82,6 +97,10 @@ struct RunningWorker {
   std::shared_ptr<ComputerFinder> worker;
   DateTime started;
 };
+
+// The queued nodes whose domain and skip rules have run ahead of their
+// workers; no more than this many wait for a worker at once.
+inline constexpr size_t kAdmittedAhead = 1024;
 
 class ScanPhase {
  public:
@@ -103,6 +122,7 @@ class ScanPhase {
 
   // --- State of one cycle.
   ScanQueue queue;
+  std::deque<std::shared_ptr<NetworkDevices2>> admitted;  // in state 10, waiting for a worker
   std::vector<RunningWorker> running;
   std::vector<std::shared_ptr<ComputerFinder>> abandoned;
   std::set<std::string> ignoredNames;  // lower-cased names of the ignored-devices table
@@ -124,6 +144,13 @@ class ScanPhase {
   TimeTag startStamp;
   DateTime startTime;
   AuditMaxima auditMaxima;
+
+  // The sweep of the admitted nodes' pings (made with the first); the
+  // recorded answers of a node's ping, taken by the worker that starts for
+  // it (null when there are none).
+  NetworkSweep& Sweep();
+  std::shared_ptr<SweepTarget> TakeSweptPing(const NetworkDevices2& node);
+  void AddSweptPing(const NetworkDevices2& node, std::shared_ptr<SweepTarget> target);
 
   // The workers' wake-up: a request or a finish ends the current round.
   void Wake();
@@ -152,6 +179,8 @@ class ScanPhase {
   ScanPhaseHooks hooks_;
   ScanPhaseOptions options_;
   std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
+  std::unique_ptr<NetworkSweep> sweep_;
+  std::unordered_map<const NetworkDevices2*, std::shared_ptr<SweepTarget>> sweptPings_;
 };
 
 // The settled domain of a queued node before its worker starts (a node of a

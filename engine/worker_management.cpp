@@ -7,6 +7,7 @@
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
 #include "common/base/text_tools.h"
+#include "common/connectors/net_functions.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/records/audit_records.h"
@@ -102,9 +103,69 @@ std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
   return reason;
 }
 
+// The worker values of a node: its record's and the settings block's.
+WorkerSettings::Values WorkerValues(ScanPhase& phase, const NetworkDevices2& node, const DynamicData* record) {
+  ScanningEngine& engine = phase.Engine();
+  const EngineData& model = engine.Model();
+  const EngineDataStore& store = model.store;
+  WorkerSettings::Values values;
+  values.discoveryWord = store.discoveryOptions;
+  values.optionWord = store.engineOptions;
+  values.pingAttempts = IsComputerType(node.deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
+  values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
+  values.ipv6First = model.preferIPv6;
+  values.hostVersionCode = engine.EngineVersionCode();
+  values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
+  values.deviceText = record != nullptr ? record->Name() : node.deviceName;
+  return values;
+}
+
+// Puts the ping the node's worker will make on the phase's sweep: the same
+// target and values, run once over the sweep's stand-ins to find its echo
+// requests (see network_sweep.h).
+void SweepPing(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
+  if (!phase.Options().sweep) return;
+  const DynamicData* record =
+      node->recordId != 0 ? phase.Engine().Model().FindNode(nullptr, node->recordId, false) : nullptr;
+  DynamicData device;
+  if (record != nullptr) {
+    device = *record;
+  } else {
+    device.SetDefaults();
+  }
+  const WorkerSettings::Values values = WorkerValues(phase, *node, record);
+  std::shared_ptr<SweepTarget> target = phase.Sweep().AddPing(
+      [node, device, values](IcmpEchoBackend& icmp, NameResolver& resolver) {
+        NetFunctions net;
+        net.SetBackends(&icmp, &resolver);
+        ComputerFinder::Ping(net, ComputerFinder::TargetOf(*node, device, resolver), values);
+      });
+  phase.AddSweptPing(*node, std::move(target));
+}
+
+// The start step's first half for the first queued node: its domain and the
+// skip rules. A skipped node is done; an admitted one (state 10) waits for a
+// worker, its ping already on the sweep. False when nothing is queued.
+bool AdmitNext(ScanPhase& phase) {
+  std::shared_ptr<NetworkDevices2> node = FirstQueued(phase);
+  if (node == nullptr) return false;
+  if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
+  const std::string reason = SkipReason(phase, *node);
+  if (!reason.empty()) {
+    node->SetState(kNodeDone);
+    ++phase.devicesDone;
+    Log(phase, 4, node->deviceName + ": Are not to be scanned [" + reason + "]");
+    return true;
+  }
+  node->SetState(node->State() + 1);
+  SweepPing(phase, node);
+  phase.admitted.push_back(std::move(node));
+  return true;
+}
+
+// The start step's second half: the admitted node's worker.
 void StartWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
   ++phase.workersStarted;
-  node->SetState(node->State() + 1);
   auto worker = MakeWorker(phase, node);
   const DateTime now = phase.Options().environment.clock->Now();
   phase.running.push_back(RunningWorker{worker, now});
@@ -207,28 +268,25 @@ bool CollectWorker(ScanPhase& phase, RunningWorker& entry, size_t index) {
 }  // namespace
 
 std::shared_ptr<ComputerFinder> MakeWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
-  ScanningEngine& engine = phase.Engine();
-  EngineData& model = engine.Model();
-  const EngineDataStore& store = model.store;
+  EngineData& model = phase.Engine().Model();
   DynamicData* record = node->recordId != 0 ? model.FindNode(nullptr, node->recordId, false) : nullptr;
   const DomainWorkGroup* domain = model.FindDomain(node->DomainId());
   auto settings = std::make_shared<WorkerSettings>();
   settings->SetDevice(record);
   settings->SetDomain(domain);
-  WorkerSettings::Values values;
-  values.discoveryWord = store.discoveryOptions;
-  values.optionWord = store.engineOptions;
-  values.pingAttempts = IsComputerType(node->deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
-  values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
-  values.ipv6First = model.preferIPv6;
-  values.hostVersionCode = engine.EngineVersionCode();
-  values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
-  values.deviceText = record != nullptr ? record->Name() : node->deviceName;
+  const WorkerSettings::Values values = WorkerValues(phase, *node, record);
   settings->SetValues(values);
   const DateTime now = phase.Options().environment.clock->Now();
   settings->SetStartTime(now);
   settings->SetDeadline(DateTime(now.Value() + WorkerTimeoutSeconds(values.workerTime) / 86400.0));
-  auto worker = ComputerFinder::Create(node, phase.startStamp, settings, phase.Options().environment);
+  WorkerEnvironment environment = phase.Options().environment;
+  if (std::shared_ptr<SweepTarget> swept = phase.TakeSweptPing(*node)) {
+    // The worker resolves and pings over the sweep's recorded answers.
+    environment.icmp = swept.get();
+    environment.resolver = swept.get();
+    environment.holds = std::move(swept);
+  }
+  auto worker = ComputerFinder::Create(node, phase.startStamp, settings, std::move(environment));
   if (record != nullptr && (record->optionsA & kDdOptionMonitors) != 0) {
     CollectWorkerMonitors(phase, *node, record, domain);
   }
@@ -296,21 +354,16 @@ int QueueRangeAddresses(ScanPhase& phase) {
 }
 
 int ProcessWorkers(ScanPhase& phase) {
-  if (FirstQueued(phase) == nullptr && phase.running.empty()) return -100;
+  if (FirstQueued(phase) == nullptr && phase.admitted.empty() && phase.running.empty()) return -100;
   const int limit = std::max<int>(1, static_cast<int32_t>(phase.Engine().Model().store.workerThreadLimit));
-  // The start step, repeated while a queued node exists and the running
-  // workers and discovery threads stay under the limit.
-  while (static_cast<int>(phase.running.size()) + phase.discoveryThreads < limit) {
-    std::shared_ptr<NetworkDevices2> node = FirstQueued(phase);
-    if (node == nullptr) break;
-    if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
-    const std::string reason = SkipReason(phase, *node);
-    if (!reason.empty()) {
-      node->SetState(kNodeDone);
-      ++phase.devicesDone;
-      Log(phase, 4, node->deviceName + ": Are not to be scanned [" + reason + "]");
-      continue;
-    }
+  // The start step: admission of the queued nodes ahead of their workers
+  // (their pings all go out together), then a worker for each admitted node
+  // while the running workers and discovery threads stay under the limit.
+  while (phase.admitted.size() < kAdmittedAhead && AdmitNext(phase)) {
+  }
+  while (!phase.admitted.empty() && static_cast<int>(phase.running.size()) + phase.discoveryThreads < limit) {
+    std::shared_ptr<NetworkDevices2> node = std::move(phase.admitted.front());
+    phase.admitted.pop_front();
     StartWorker(phase, node);
   }
   // The collect step.
