@@ -38,7 +38,6 @@
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
 #include "common/model/engine_data.h"
-#include "common/records/monitor_object.h"
 #include "engine/database_sections.h"
 #include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
@@ -152,14 +151,7 @@ qv::bench::ProcessResult RunScanPhase() {
   qv::EngineData& model = engine.Model();
   model.store.discoveryOptions = 0;  // the range monitor is the only source
   model.store.logLevel = 1;
-  auto monitor = std::make_unique<qv::MonitorObject>();
-  monitor->Image().id = 1;
-  monitor->Image().kind = qv::kMonitorKindIpRange;
-  monitor->Image().ports.firstAddress = 0x7F000101;
-  monitor->Image().ports.lastAddress = 0x7F0001FE;
-  monitor->Image().ports.ports[0] = 22;
-  monitor->Image().ports.portOptions[0] = 1;
-  model.InsertMonitorAtHead(std::move(monitor));
+  qv::bench::AddRangeMonitor(model, 0x7F000101, 0x7F0001FE, 22);
   qv::ScanPhaseOptions options;
   options.environment.snmpPort = 1;
   qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);

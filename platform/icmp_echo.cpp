@@ -79,11 +79,7 @@ class LinuxChannel : public IcmpEchoChannel {
         result.error = errno;
         return result;
       }
-      if (ready == 0) {
-        result.status = IcmpEchoStatus::kTimedOut;
-        result.error = kIcmpTimeoutError;
-        return result;
-      }
+      if (ready == 0) return IcmpTimeoutReply();
       if ((pfd.revents & POLLERR) != 0 && ReadError(sequence, start, result)) return result;
       if ((pfd.revents & POLLIN) != 0 && ReadReply(to, identifier, sequence, start, buffer, result)) {
         return result;
@@ -99,15 +95,9 @@ class LinuxChannel : public IcmpEchoChannel {
 
   void DrainErrors() {
     uint8_t data[512];
-    uint8_t control[512];
+    icmp::Received received;
     for (int i = 0; i < 64; ++i) {
-      iovec iov{data, sizeof data};
-      msghdr msg{};
-      msg.msg_iov = &iov;
-      msg.msg_iovlen = 1;
-      msg.msg_control = control;
-      msg.msg_controllen = sizeof control;
-      if (recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) break;
+      if (icmp::Receive(fd_, MSG_ERRQUEUE, data, received) < 0) break;
     }
   }
 
@@ -124,19 +114,10 @@ class LinuxChannel : public IcmpEchoChannel {
   // One message of the error queue; true when it answers this request.
   bool ReadError(uint16_t sequence, Clock::time_point start, IcmpEchoReply& result) {
     uint8_t data[512];
-    uint8_t control[512];
-    iovec iov{data, sizeof data};
-    sockaddr_storage offender{};
-    msghdr msg{};
-    msg.msg_name = &offender;
-    msg.msg_namelen = sizeof offender;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+    icmp::Received received;
+    const ssize_t n = icmp::Receive(fd_, MSG_ERRQUEUE, data, received);
     if (n < 0) return false;
-    const icmp::Answer answer = icmp::ReadQueuedError(msg, data, static_cast<size_t>(n));
+    const icmp::Answer answer = icmp::ReadQueuedError(received.message, data, static_cast<size_t>(n));
     if (answer.kind != icmp::Answer::Kind::kError || (answer.hasSequence && answer.sequence != sequence)) {
       return false;
     }
@@ -147,13 +128,11 @@ class LinuxChannel : public IcmpEchoChannel {
   // One received packet; true when it answers this request.
   bool ReadReply(const InetAddress& to, uint16_t identifier, uint16_t sequence, Clock::time_point start,
                  std::vector<uint8_t>& buffer, IcmpEchoReply& result) {
-    sockaddr_storage source{};
-    socklen_t sourceSize = sizeof source;
-    const ssize_t n = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&source), &sourceSize);
+    icmp::Received received;
+    const ssize_t n = icmp::Receive(fd_, 0, buffer, received);
     if (n <= 0) return false;
     const icmp::Answer answer =
-        icmp::ReadPacket(family_, kind_, buffer.data(), static_cast<size_t>(n), icmp::AddressOf(source));
+        icmp::ReadPacket(family_, kind_, buffer.data(), static_cast<size_t>(n), icmp::AddressOf(received.name));
     if (answer.kind == icmp::Answer::Kind::kNone || answer.identifier != identifier || answer.sequence != sequence) {
       return false;
     }

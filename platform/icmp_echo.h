@@ -66,6 +66,14 @@ struct IcmpEchoReply {
 
 inline constexpr int kIcmpTimeoutError = ETIMEDOUT;
 
+// The outcome of a request that got no answer in time.
+inline IcmpEchoReply IcmpTimeoutReply() {
+  IcmpEchoReply reply;
+  reply.status = IcmpEchoStatus::kTimedOut;
+  reply.error = kIcmpTimeoutError;
+  return reply;
+}
+
 class IcmpEchoChannel {
  public:
   virtual ~IcmpEchoChannel() = default;

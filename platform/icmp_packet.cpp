@@ -145,6 +145,18 @@ InetAddress AddressOf(const sockaddr_storage& source) {
   return {};
 }
 
+ssize_t Receive(int fd, int flags, std::span<uint8_t> buffer, Received& into) {
+  into.data = iovec{buffer.data(), buffer.size()};
+  into.message = msghdr{};
+  into.message.msg_name = &into.name;
+  into.message.msg_namelen = sizeof into.name;
+  into.message.msg_iov = &into.data;
+  into.message.msg_iovlen = 1;
+  into.message.msg_control = into.control;
+  into.message.msg_controllen = sizeof into.control;
+  return recvmsg(fd, &into.message, flags | MSG_DONTWAIT);
+}
+
 Answer ReadPacket(int family, IcmpSocketKind kind, const uint8_t* p, size_t size, const InetAddress& from) {
   Answer answer;
   if (family == AF_INET && kind == IcmpSocketKind::kRaw) {

@@ -55,6 +55,19 @@ struct Answer {
   int error = 0;             // error answers: the errno of that ICMP type and code
 };
 
+// One message received without waiting: the datagram's source (or, from
+// the error queue, the request's destination) and its control data. The
+// message points into the object itself, which therefore stays where it is.
+struct Received {
+  msghdr message{};
+  sockaddr_storage name{};
+  iovec data{};
+  uint8_t control[512]{};
+};
+// recvmsg into `buffer` with `flags` (MSG_DONTWAIT is added): the size
+// read, or -1 with errno.
+ssize_t Receive(int fd, int flags, std::span<uint8_t> buffer, Received& into);
+
 // One packet a socket of `family` and `kind` received from `from`.
 Answer ReadPacket(int family, IcmpSocketKind kind, const uint8_t* packet, size_t size, const InetAddress& from);
 

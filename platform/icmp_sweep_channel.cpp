@@ -99,79 +99,57 @@ void LinuxIcmpSweepChannel::Read(std::vector<IcmpSweepAnswer>& answers) {
 
 void LinuxIcmpSweepChannel::ReadPackets(std::vector<IcmpSweepAnswer>& answers) {
   std::vector<uint8_t> buffer(65536 + 128);
-  uint8_t control[512];
+  icmp::Received received;
   for (int i = 0; i < kReadsPerCall; ++i) {
-    sockaddr_storage source{};
-    iovec iov{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_name = &source;
-    message.msg_namelen = sizeof source;
-    message.msg_iov = &iov;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(fd_, &message, MSG_DONTWAIT);
+    const ssize_t n = icmp::Receive(fd_, 0, buffer, received);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
     }
     const icmp::Answer answer =
-        icmp::ReadPacket(family_, kind_, buffer.data(), static_cast<size_t>(n), icmp::AddressOf(source));
+        icmp::ReadPacket(family_, kind_, buffer.data(), static_cast<size_t>(n), icmp::AddressOf(received.name));
     if (answer.kind == icmp::Answer::Kind::kNone || answer.identifier != identifier_) continue;
     const auto request = inFlight_.find(answer.sequence);
     if (request == inFlight_.end()) continue;
     const InetAddress& to = request->second.to;
     if (answer.kind == icmp::Answer::Kind::kReply) {
       if (answer.from.family == to.family && answer.from.bytes != to.bytes) continue;
-      Answer(answer.sequence, IcmpEchoStatus::kReply, answer.from, answer.type, answer.code, 0, ArrivalTime(message),
-             answers);
+      Answer(answer, IcmpEchoStatus::kReply, ArrivalTime(received.message), answers);
     } else if (answer.quotedTo.bytes == to.bytes) {
-      Answer(answer.sequence, IcmpEchoStatus::kUnreachable, answer.from, answer.type, answer.code, answer.error,
-             ArrivalTime(message), answers);
+      Answer(answer, IcmpEchoStatus::kUnreachable, ArrivalTime(received.message), answers);
     }
   }
 }
 
 void LinuxIcmpSweepChannel::ReadErrorQueue(std::vector<IcmpSweepAnswer>& answers) {
   uint8_t data[512];
-  uint8_t control[512];
+  icmp::Received received;
   for (int i = 0; i < kReadsPerCall; ++i) {
-    sockaddr_storage destination{};
-    iovec iov{data, sizeof data};
-    msghdr message{};
-    message.msg_name = &destination;
-    message.msg_namelen = sizeof destination;
-    message.msg_iov = &iov;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    const ssize_t n = icmp::Receive(fd_, MSG_ERRQUEUE, data, received);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    const icmp::Answer answer = icmp::ReadQueuedError(message, data, static_cast<size_t>(n));
+    const icmp::Answer answer = icmp::ReadQueuedError(received.message, data, static_cast<size_t>(n));
     // Without the quoted sequence number the error cannot be told apart.
     if (answer.kind != icmp::Answer::Kind::kError || !answer.hasSequence) continue;
     if (inFlight_.count(answer.sequence) == 0) continue;
-    Answer(answer.sequence, IcmpEchoStatus::kUnreachable, answer.from, answer.type, answer.code, answer.error,
-           ArrivalTime(message), answers);
+    Answer(answer, IcmpEchoStatus::kUnreachable, ArrivalTime(received.message), answers);
   }
 }
 
-void LinuxIcmpSweepChannel::Answer(uint16_t sequence, IcmpEchoStatus status, const InetAddress& from, uint8_t type,
-                                   uint8_t code, int error, const timespec& arrived,
+void LinuxIcmpSweepChannel::Answer(const icmp::Answer& answer, IcmpEchoStatus status, const timespec& arrived,
                                    std::vector<IcmpSweepAnswer>& answers) {
-  const auto request = inFlight_.find(sequence);
-  IcmpSweepAnswer answer;
-  answer.sequence = sequence;
-  answer.reply.status = status;
-  answer.reply.error = error;
-  answer.reply.icmpType = type;
-  answer.reply.icmpCode = code;
-  answer.reply.from = from;
-  answer.reply.roundTripMs = MillisecondsBetween(request->second.sent, arrived);
-  answers.push_back(answer);
+  const auto request = inFlight_.find(answer.sequence);
+  IcmpSweepAnswer found;
+  found.sequence = answer.sequence;
+  found.reply.status = status;
+  found.reply.error = status == IcmpEchoStatus::kReply ? 0 : answer.error;
+  found.reply.icmpType = answer.type;
+  found.reply.icmpCode = answer.code;
+  found.reply.from = answer.from;
+  found.reply.roundTripMs = MillisecondsBetween(request->second.sent, arrived);
+  answers.push_back(found);
   inFlight_.erase(request);
 }
 

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/icmp_echo.h"
+#include "platform/icmp_packet.h"
 
 namespace qv {
 
@@ -44,9 +45,10 @@ class LinuxIcmpSweepChannel : public IcmpSweepChannel {
 
   void ReadPackets(std::vector<IcmpSweepAnswer>& answers);
   void ReadErrorQueue(std::vector<IcmpSweepAnswer>& answers);
-  // Adds the answer of the request `sequence` and ends that request.
-  void Answer(uint16_t sequence, IcmpEchoStatus status, const InetAddress& from, uint8_t type, uint8_t code,
-              int error, const timespec& arrived, std::vector<IcmpSweepAnswer>& answers);
+  // Adds the outcome of the request the answer belongs to and ends that
+  // request.
+  void Answer(const icmp::Answer& answer, IcmpEchoStatus status, const timespec& arrived,
+              std::vector<IcmpSweepAnswer>& answers);
 
   int fd_;
   int family_;

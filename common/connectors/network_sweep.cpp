@@ -68,10 +68,7 @@ class PlanningIcmp : public IcmpEchoBackend {
                        uint32_t timeoutMs) override {
       owner_.echoes.push_back({to, {data.begin(), data.end()}, hopLimit, timeoutMs, owner_.pause_});
       owner_.pause_ = std::chrono::milliseconds(0);
-      IcmpEchoReply unanswered;
-      unanswered.status = IcmpEchoStatus::kTimedOut;
-      unanswered.error = kIcmpTimeoutError;
-      return unanswered;
+      return IcmpTimeoutReply();
     }
     void PauseBeforeNext(Clock&, std::chrono::milliseconds pause) override { owner_.pause_ += pause; }
 
@@ -442,10 +439,7 @@ class NetworkSweep::State::Sender {
       inFlight_.erase(found);
       Family& family = (key >> 16) == 0 ? v4_ : v6_;
       family.channel->Forget(static_cast<uint16_t>(key & 0xFFFF));
-      IcmpEchoReply timedOut;
-      timedOut.status = IcmpEchoStatus::kTimedOut;
-      timedOut.error = kIcmpTimeoutError;
-      Advance(item, timedOut, now);
+      Advance(item, IcmpTimeoutReply(), now);
     }
     std::erase_if(open_, [&](Open& open) {
       if (open.deadline > now) return false;

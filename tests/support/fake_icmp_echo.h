@@ -53,12 +53,7 @@ class FakeIcmpEcho : public IcmpEchoBackend {
     r.roundTripMs = roundTripMs;
     return r;
   }
-  static IcmpEchoReply Silence() {
-    IcmpEchoReply r;
-    r.status = IcmpEchoStatus::kTimedOut;
-    r.error = kIcmpTimeoutError;
-    return r;
-  }
+  static IcmpEchoReply Silence() { return IcmpTimeoutReply(); }
   static IcmpEchoReply Unreachable(int error = EHOSTUNREACH) {
     IcmpEchoReply r;
     r.status = IcmpEchoStatus::kUnreachable;
