@@ -8,13 +8,15 @@
 //   qvdiag batch-probe --ports 22              against nmap -sT -Pn -p 22
 //                                                  --max-retries 0 --initial-rtt-timeout 1000ms
 //                                                  --min-rtt-timeout 1000ms
-//   the scan phase of a cycle over an IP-range monitor of the 254 addresses
-//   (port 22, the default limit of four workers, 500-ms rounds)
+//   a mosswick cycle over an IP-range monitor of the 254 addresses (port
+//   22, the default limit of four workers; a data folder set up as `./qv run`
+//   sets one up, after a first cycle that creates the database)
 //                                              against nmap -sT -p 22 with the same options
 // and each ratio against the goal of 1.5. nmap keeps the time-out at 1000 ms
 // only with --min-rtt-timeout: without it, it shortens its waits to what the
 // answering half's round trips suggest (down to 100 ms), which is not the
-// same time-out; those two figures are printed as well.
+// same time-out; those two figures are printed as well, and the scan phase
+// of such a cycle alone (in this process, 500-ms rounds).
 //
 // Needs root (a network namespace, a veth pair, routes), `ip`, fping and
 // nmap; where the machine does not allow it, it says why and exits 0.
@@ -163,7 +165,38 @@ qv::bench::ProcessResult RunScanPhase() {
   return result;
 }
 
+// Cycles of the engine over the range: a data folder of their own, its
+// settings and the range monitor committed as a console would (as `./qv run`
+// does), one cycle that creates the database and applies the monitor, then
+// the cycles timed. No figure when a step fails.
+Figure MosswickCycles(int rounds) {
+  const std::filesystem::path home = Folder() / "cycle";
+  std::filesystem::create_directories(home);
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "QUORVANTIS_HOME=" + home.string()};
+  const std::string service = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string record = (home / "range.rec").string();
+  const std::vector<std::vector<std::string>> steps = {
+      {QV_QVDIAG, "reg", "set", service, "DatabaseName", "s:cycle"},
+      {QV_QVDIAG, "reg", "set", service, "DatabaseDir", "s:" + home.string() + "/"},
+      {QV_QVDIAG, "range-monitor-record", record, "--first", "127.0.1.1", "--last", "127.0.1.254", "--port", "22",
+       "--name", "Range"},
+      {QV_QVDIAG, "commit", "--db", (home / "cycle.ydb").string(), "--sender", host, "--allow", host, "--kind",
+       "Monitor", "--payload-file", record},
+      {QV_MOSSWICK},
+  };
+  for (const auto& step : steps) {
+    if (qv::bench::RunCountingLines(step, env).exitCode != 0) {
+      std::printf("mosswick cycle: `%s` failed\n", step.size() > 1 ? step[1].c_str() : "mosswick");
+      return {};
+    }
+  }
+  return Time(rounds, [&env] { return qv::bench::RunCountingLines({QV_MOSSWICK}, env); });
+}
+
 void Print(const char* name, const Figure& ours, const char* anchorName, const Figure& anchor) {
+  if (ours.seconds.empty()) return;
   const double ratio = Median(ours.seconds) / Median(anchor.seconds);
   std::printf("%s: seconds=%.2f (exit %d) %s: seconds=%.2f (exit %d) ratio=%.2f goal=%.1f %s\n", name,
               Median(ours.seconds), ours.exitCode, anchorName, Median(anchor.seconds), anchor.exitCode, ratio, kGoal,
@@ -228,6 +261,7 @@ int main(int argc, char** argv) {
   const Figure nmapNoPing = nmapRun(false, true);
   const Figure batchProbe = Time(rounds, run({qvdiag, "batch-probe", "--ports", "22", "--targets", list}, home));
   const Figure nmap = nmapRun(true, true);
+  const Figure cycle = MosswickCycles(rounds);
   const Figure phase = Time(rounds, RunScanPhase);
   const Figure nmapNoPingAdaptive = nmapRun(false, false);
   const Figure nmapAdaptive = nmapRun(true, false);
@@ -236,7 +270,8 @@ int main(int argc, char** argv) {
               rounds);
   Print("qvdiag batch-ping", batchPing, "fping -c1 -t1000", fping);
   Print("qvdiag batch-probe --ports 22", batchProbe, "nmap -sT -Pn -p 22", nmapNoPing);
-  Print("scan phase (limit 4)", phase, "nmap -sT -p 22", nmap);
+  Print("mosswick cycle", cycle, "nmap -sT -p 22", nmap);
+  Print("its scan phase alone", phase, "nmap -sT -p 22", nmap);
   std::printf("scan phase: devices done %ld of %d\n", phase.lines, kAddresses);
   std::printf("nmap with adaptive time-outs (not the same time-out): -Pn seconds=%.2f (batch-probe ratio %.2f), "
               "with ping seconds=%.2f (scan phase ratio %.2f)\n",

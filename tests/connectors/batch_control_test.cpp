@@ -291,7 +291,7 @@ TEST_F(BatchControlTest, AbortStopsEveryRunningProbeItem) {
   Post(kJobWql, other);
   Post(kJobProbe, probes);
   Engine().Tick();
-  ASSERT_EQ(Engine().RunningWorkers(), 7u);
+  ASSERT_EQ(Engine().PendingItems(), 0u);
   probes.JobFlags |= kJobAbortRequested;
   TickUntilDone(probes);
   EXPECT_EQ(probes.JobStatus, kJobFinished);

@@ -4,7 +4,8 @@
 // without permission. Header-only so that any test can use it. One thread,
 // except that with `answerFor` set it answers each target by that function
 // and also opens sweep channels (answered at once, the round trip as the
-// function says), which a sweep's thread uses alongside the test's.
+// function says), which a sweep's thread uses alongside the test's; then
+// requests may come from several threads.
 #pragma once
 
 #include <sys/eventfd.h>
@@ -82,6 +83,7 @@ class FakeIcmpEcho : public IcmpEchoBackend {
     const IcmpProbe p = Probe(family);
     error = p.error;
     if (p.kind == IcmpSocketKind::kNone) return nullptr;
+    std::lock_guard hold(lock_);
     ++channelsOpened;
     return std::make_unique<Channel>(*this, p.kind);
   }
