@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/engine_fatal_stop.h"
+#include "engine/engine_lock.h"
 #include "platform/data_folder.h"
 #include "platform/file_system.h"
 
@@ -50,11 +51,8 @@ int RunEngineHost(ScanningEngineSetup setup) {
     syslog.Write(SyslogSeverity::kError, "The data folder cannot be used: " + error);
     return kEngineExitFatal;
   }
-  FileOpenOptions lockOptions;
-  lockOptions.mode = FileOpenMode::kCreateOrOpen;
-  lockOptions.writerLock = true;
-  const std::string lockPath = (DataFolder() / "mosswick.lock").string();
-  auto lock = PosixFileSystem()->Open(lockPath, lockOptions);
+  const std::string lockPath = EngineLockPath();
+  auto lock = TakeEngineLock();
   if (!lock) {
     const bool busy = lock.GetStatus().Code() == StatusCode::kBusy;
     syslog.Write(SyslogSeverity::kError, busy ? "Another engine is running a scan cycle (" + lockPath + ")"

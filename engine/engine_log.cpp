@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "engine/engine_fatal_stop.h"
@@ -30,8 +31,6 @@ std::string TimePrefix() {
   std::snprintf(text, sizeof text, "%02d:%02d:%02d: ", civil->hour, civil->minute, civil->second);
   return text;
 }
-
-bool LinuxFolder(const std::string& folder) { return !folder.empty() && folder.front() == '/'; }
 
 // Appends one line to `path`; false with `error` when it cannot be opened or
 // written.
@@ -61,15 +60,7 @@ std::string EngineLogFolder(ScanningEngine& engine) {
 }
 
 std::string DeviceLogFolder(ScanningEngine& engine, const DynamicData& device) {
-  const std::string& script = engine.Settings().Settings().databaseScript;
-  std::string caption = engine.Model().FormatNodeCaption(&device);
-  if (caption.empty()) return {};
-  if (LinuxFolder(script)) {
-    for (char& c : caption) {
-      if (c == '\\') c = '/';
-    }
-  }
-  return script + caption;
+  return engine.Model().NodeFolder(engine.Settings().Settings().databaseScript, &device);
 }
 
 int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const DynamicData* device, bool eventLine,

@@ -39,9 +39,8 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
 // folder when it is empty.
 std::string EngineLogFolder(ScanningEngine& engine);
 
-// The device's own event-log folder: DatabaseScript followed by its folder
-// from the template, with "\" as "/" below a Linux folder; empty when the
-// template gives no folder.
+// The device's own event-log folder: EngineData::NodeFolder below
+// DatabaseScript; empty when the template gives no folder.
 std::string DeviceLogFolder(ScanningEngine& engine, const DynamicData& device);
 
 }  // namespace qv

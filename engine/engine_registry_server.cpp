@@ -8,6 +8,19 @@
 #include "platform/registry_machines.h"
 
 namespace qv {
+namespace {
+
+// The values of `values` that `read` does not hold as they are.
+RegistryValues ChangedValues(const RegistryValues& values, const RegistryValues& read) {
+  RegistryValues changed;
+  for (const auto& [name, value] : values.Entries()) {
+    const RegistryValue* before = read.Find(name);
+    if (before == nullptr || *before != value) changed.Set(name, value);
+  }
+  return changed;
+}
+
+}  // namespace
 
 EngineRegistryServer::EngineRegistryServer() { server_.clear(); }
 
@@ -22,11 +35,21 @@ int EngineRegistryServer::WriteEngineSettings(int mode, int idleMinutes) {
   if (settings_.databaseName.empty()) return CloseKey(-998);
   RegistryValues values = ValuesToWrite(mode, idleMinutes);
   values.Set("LastBackupDate", RegistryValue::DateTimeDays(settings_.lastBackupDate.Value()));
-  if (const auto status = registry_->WriteValues(values); !status.Ok()) {
+  // "\Service" gets only the values the cycle changed since it read the key:
+  // one that a console or an administrator stored there in the meantime is
+  // not put back. (The store merges them into the key's current set under
+  // its lock.) Without a successful read, the whole set is written.
+  const bool sinceRead = mode == 0 && serviceRead_.has_value();
+  if (const auto status = registry_->WriteValues(sinceRead ? ChangedValues(values, *serviceRead_) : values);
+      !status.Ok()) {
     // The store replaces the values whole or not at all: the key keeps its
     // previous set, and "\Commit" keeps the consoles' pending changes.
     AppendLog("Registry write error: " + status.message);
     return CloseKey(-3);
+  }
+  // A later write-back (the heartbeat's) compares with what this one left.
+  if (sinceRead) {
+    for (const auto& [name, value] : values.Entries()) serviceRead_->Set(name, value);
   }
   return CloseKey(1);
 }

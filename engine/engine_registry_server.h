@@ -42,7 +42,10 @@ class EngineRegistryServer : public RegistryServer {
   // Writes the settings into the local "\Service" (mode 0, with Engine_Sleep
   // = idleMinutes) or "\Commit" (mode 1), LastBackupDate included: 1; 0 never
   // read; -998 no database name; -3 the store refused the write (the key's
-  // previous set stays whole); or the open error.
+  // previous set stays whole); or the open error. In "\Service", after a
+  // successful read, only the values that differ from what the read found
+  // (or the last write-back wrote) are stored; the others keep what the key
+  // holds now.
   int WriteEngineSettings(int mode, int idleMinutes);
   // Writes DatabaseDir, DatabaseScript, DatabaseLog, BackupDir and
   // DatabaseName into "\Commit", so that a console's pending folder change is

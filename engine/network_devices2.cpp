@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/base/ipv4_pattern.h"
+#include "common/records/dynamic_data.h"
 #include "platform/ascii_chars.h"
 #include "platform/inet_address.h"
 #include "platform/name_resolver.h"
@@ -12,6 +13,13 @@ namespace qv {
 NetworkDevices2::NetworkDevices2(uint8_t type, const std::string& name, uint32_t recordId, int16_t domainId)
     : recordId(recordId), deviceType(type), domainId_(domainId), state_(kNodeQueued) {
   SetName(name);
+}
+
+std::shared_ptr<NetworkDevices2> NetworkDevices2::OfRecord(const DynamicData& device) {
+  auto node = std::make_shared<NetworkDevices2>(device.basic.deviceType, device.Name(), device.recordId,
+                                                static_cast<int16_t>(device.basic.domainId));
+  node->recordIPv4 = device.plus.identity.ipv4;
+  return node;
 }
 
 NetworkDevices2::~NetworkDevices2() {
@@ -135,7 +143,8 @@ std::vector<EventObject> NetworkDevices2::Events() const {
 }
 
 std::string NetworkDevices2::AddressOrName(bool connectByName, NameResolver& resolver) const {
-  const uint32_t address = IPv4();
+  const uint32_t own = IPv4();
+  const uint32_t address = own != 0 ? own : recordIPv4;
   if (address == 0) return deviceName.empty() ? FormatIPv4OrNA(0) : deviceName;
   if (!connectByName || deviceName.empty()) return FormatIPv4(address);
   std::vector<InetAddress> found;

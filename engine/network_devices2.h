@@ -26,6 +26,7 @@
 
 namespace qv {
 
+class DynamicData;
 class NameResolver;
 
 // Server type bits of a node (as the Windows networking server types).
@@ -60,6 +61,9 @@ struct NetworkDevices2 {
   NetworkDevices2() = default;
   // A node in state 9 of the given type, name ("?" rule), record and domain.
   NetworkDevices2(uint8_t type, const std::string& name, uint32_t recordId, int16_t domainId);
+  // The node of a known device: its type, name, record, domain and the
+  // address its record holds (recordIPv4).
+  static std::shared_ptr<NetworkDevices2> OfRecord(const DynamicData& device);
   // Frees the chain behind this node without recursion.
   ~NetworkDevices2();
   NetworkDevices2(const NetworkDevices2&) = delete;
@@ -86,6 +90,9 @@ struct NetworkDevices2 {
   uint32_t scope = 0;
   uint32_t resourceType = 0;
   uint32_t usage = 0;
+  // The IPv4 address the device's record holds (first octet in the high
+  // byte; 0 none): a worker connects to it until the node has one of its own.
+  uint32_t recordIPv4 = 0;
   // The monitors that apply to this node, copied from the model before the
   // worker starts (the worker marks the ones it ran in its copy).
   std::vector<std::unique_ptr<MonitorObject>> monitors;
@@ -121,10 +128,11 @@ struct NetworkDevices2 {
   void AppendEvent(const EventObject& event);
   std::vector<EventObject> Events() const;
 
-  // The target a worker connects to: the device name, or the dotted IPv4
-  // text when connecting by name is off (record option A bit 6 clear), the
-  // node has no name, or the name does not resolve (through `resolver`) and
-  // the node has an address.
+  // The target a worker connects to, as DynamicData::ConnectTarget: the
+  // device name, or the dotted IPv4 text (the node's address, else its
+  // record's) when connecting by name is off (record option A bit 6 clear),
+  // the node has no name, or the name does not resolve (through `resolver`)
+  // and there is an address.
   std::string AddressOrName(bool connectByName, NameResolver& resolver) const;
 
   // --- The chain from this node on (case-insensitive name; first match).

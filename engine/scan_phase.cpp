@@ -7,6 +7,7 @@
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
+#include "common/records/engine_data_store.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/port_mappings.h"
@@ -215,8 +216,8 @@ void AssignDiscoveredDomain(ScanPhase& phase, NetworkDevices2& node) {
 
 void ScanPhase::ReadLists() {
   const uint32_t options = engine_.Model().store.discoveryOptions;
-  if ((options & (kScanDiscoverHosts | kScanDiscoverNetworkLists | kScanDiscoverComputerLists |
-                  kScanDiscoverDeviceLists)) == 0) {
+  if ((options & (kDiscoveryHostsFile | kDiscoveryNetworkDeviceLists | kDiscoveryComputerLists |
+                  kDiscoveryDeviceLists)) == 0) {
     return;
   }
   std::string folder = options_.listFolder;
@@ -233,13 +234,13 @@ void ScanPhase::ReadLists() {
     }
   };
   try {
-    if (options & kScanDiscoverDeviceLists) {
+    if (options & kDiscoveryDeviceLists) {
       Log(9, 0, "Device lists.");
       report(control.GetComputerListText(kListKindXml, queue, folder), "Discovery, Device List: Return code #",
              "Discovery, Device List: ", " devices found");
     }
     Status(2, 59);
-    if (options & kScanDiscoverNetworkLists) {
+    if (options & kDiscoveryNetworkDeviceLists) {
       Status(2, 60);
       Log(9, 0, "[Legacy] Network devices.");
       report(control.GetComputerListText(kListKindNetwork, queue, folder),
@@ -247,7 +248,7 @@ void ScanPhase::ReadLists() {
              " devices");
     }
     Status(2, 69);
-    if (options & kScanDiscoverComputerLists) {
+    if (options & kDiscoveryComputerLists) {
       Status(2, 70);
       Log(9, 0, "[Legacy] Computers.");
       report(control.GetComputerListText(kListKindComputer, queue, folder),
@@ -255,7 +256,7 @@ void ScanPhase::ReadLists() {
              " devices");
     }
     Status(2, 79);
-    if (options & kScanDiscoverHosts) {
+    if (options & kDiscoveryHostsFile) {
       Status(2, 80);
       Log(9, 0, "HOSTS file");
       report(control.GetHOSTS(queue), "Discovery, HOSTS: Return code #", "Discovery, HOSTS: ", " devices");
@@ -269,7 +270,7 @@ void ScanPhase::ReadLists() {
 
 void ScanPhase::QueueLocalMachine() {
   const NetworkDevices2& local = engine_.LocalMachine();
-  if (local.deviceName.empty() || (engine_.Model().store.discoveryOptions & kScanDetectHost) == 0) return;
+  if (local.deviceName.empty() || (engine_.Model().store.discoveryOptions & kDiscoveryAlwaysDetectHost) == 0) return;
   uint32_t address = 0;
   ParseIPv4Pattern(local.address, address);
   if (NetworkDevices2* known = queue != nullptr ? queue->FindByName(local.deviceName) : nullptr) {
@@ -348,7 +349,7 @@ int ScanPhase::BuildQueue(int64_t lostSeconds) {
   QueueLocalMachine();
   Status(2, 200);
   discoveryComplete = false;
-  if (model.store.discoveryOptions & kScanDiscoverWindows) {
+  if (model.store.discoveryOptions & kDiscoveryWindowsNetwork) {
     Log(4, 0, "Starting Windows Network Discovery");
     hooks_.manageDiscoveryThreads(*this, true);
   }
@@ -366,7 +367,7 @@ int ScanPhase::BuildQueue(int64_t lostSeconds) {
 int ScanPhase::ScanDevices(int64_t lostSeconds) {
   BuildQueue(lostSeconds);
   EngineData& model = engine_.Model();
-  const bool discovering = (model.store.discoveryOptions & kScanDiscoverWindows) != 0;
+  const bool discovering = (model.store.discoveryOptions & kDiscoveryWindowsNetwork) != 0;
 
   // The wait loop. Rounds end early when a worker asks or finishes; the
   // progress line still comes every ten 500-ms periods.

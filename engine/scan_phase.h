@@ -46,6 +46,7 @@
 #include "common/connectors/network_sweep.h"
 #include "engine/audit_saving.h"
 #include "engine/device_list_fetch_control.h"
+#include "engine/queued_node_cursor.h"
 #include "engine/worker_environment.h"
 #include "platform/date_time.h"
 
@@ -56,14 +57,6 @@ class DomainWorkGroup;
 class DynamicData;
 class ScanPhase;
 class ScanningEngine;
-
-// Scan option bits (settings block offset 12).
-inline constexpr uint32_t kScanDiscoverWindows = 1u << 0;
-inline constexpr uint32_t kScanDiscoverHosts = 1u << 5;
-inline constexpr uint32_t kScanDiscoverNetworkLists = 1u << 6;
-inline constexpr uint32_t kScanDiscoverComputerLists = 1u << 7;
-inline constexpr uint32_t kScanDetectHost = 1u << 8;
-inline constexpr uint32_t kScanDiscoverDeviceLists = 1u << 9;
 
 struct ScanPhaseHooks {
   // Events, repeated events and responses of the cycle (status 2, 710-760).
@@ -122,6 +115,7 @@ class ScanPhase {
 
   // --- State of one cycle.
   ScanQueue queue;
+  QueuedNodeCursor startCursor;  // the start step's search through the queue
   std::deque<std::shared_ptr<NetworkDevices2>> admitted;  // in state 10, waiting for a worker
   std::vector<RunningWorker> running;
   std::vector<std::shared_ptr<ComputerFinder>> abandoned;

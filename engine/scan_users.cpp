@@ -28,13 +28,6 @@ inline constexpr uint32_t kMonitorProducedThisCycle = 1u << 29;
 inline constexpr uint32_t kDdSkipOfflineEvents = 1u << 19;
 inline constexpr uint32_t kDomainOptionMonitors = 1u << 7;
 
-// One usage block: the locator of the next older block and 14 ids.
-struct UsageBlock {
-  uint64_t older;
-  std::array<uint32_t, kUsageIdsPerBlock> ids;
-};
-static_assert(sizeof(UsageBlock) == 64);
-
 UsageBlock HeadBlock(const DynamicData& user) {
   UsageBlock block{};
   std::memcpy(&block, reinterpret_cast<const uint8_t*>(&user.plus), sizeof block);

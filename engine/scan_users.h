@@ -13,6 +13,7 @@
 // Service thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,13 @@ class DynamicData;
 class ScanningEngine;
 
 inline constexpr int kUsageIdsPerBlock = 14;
+
+// One usage block: the locator of the next older block and 14 ids.
+struct UsageBlock {
+  uint64_t older;
+  std::array<uint32_t, kUsageIdsPerBlock> ids;
+};
+static_assert(sizeof(UsageBlock) == 64);
 
 // The new user's id; 0 when the trimmed name is empty.
 uint32_t CreateUserFromScan(ScanningEngine& engine, const std::string& domainName, const std::string& userName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "common/base/fixed_text.h"
@@ -80,8 +81,9 @@ ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
                                        : std::make_unique<YDB_DataBaseEngine>();
   // 3: the service settings, no commit pass, no identity.
   settingsResult_ = model_->LoadEngineSettings("", false, 0, 0);
-  if (settingsResult_ < 0) throw EngineFatalStop{kExitSettingsUnreadable, false};
+  if (settingsResult_ < 0 && setup.settingsRequired) throw EngineFatalStop{kExitSettingsUnreadable, false};
   initialScan_ = settingsResult_ == 1;
+  if (setup.statusRoot) Settings().SetLocalRegistryRoot(*setup.statusRoot);
   // 4: this machine.
   const auto probe = setup.serverProbe ? setup.serverProbe : ReadLocalServerInfo;
   if (probe(localMachine_) < 0) throw EngineFatalStop{kExitServerProbeFailed, false};
@@ -105,7 +107,9 @@ ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
   mailSender_->SetTransportSettings(SmtpTransportSettingsFrom(settings));
   mailSender_->SetQueueFolder(settings.smtpQueueFolder);
   // 8: the database location.
-  location_.SetLocation(settings.databaseDir + settings.databaseName + ".ydb", localMachineName_);
+  location_.SetLocation(
+      setup.databasePath.empty() ? settings.databaseDir + settings.databaseName + ".ydb" : setup.databasePath,
+      localMachineName_);
   model_->location = ModelLocationFrom(location_);
 }
 
@@ -447,9 +451,14 @@ int ScanningEngine::RunScanCycle() {
   // 10-11.
   if (initialScan_) stages_.reportError(*this, "New", registryIdentity_, "", 0);
   if (!StartsWith(previousStatusText_, "0E0")) {
-    const double seconds = (startTime_.Value() - store.lastScanEngine) * 86400.0 - store.idleMinutes * 60.0;
+    // The lost time runs from the last scan; a database without one (a
+    // crash in its first cycle) has lost none that can be told.
+    const double seconds = store.lastScanEngine > 0
+                               ? (startTime_.Value() - store.lastScanEngine) * 86400.0 - store.idleMinutes * 60.0
+                               : 0.0;
     lostSeconds_ = seconds > 0 ? static_cast<int64_t>(std::min(seconds, 4.0e9)) : 0;
-    store.accumulatedDowntime += static_cast<uint32_t>(lostSeconds_);
+    store.accumulatedDowntime = static_cast<uint32_t>(
+        std::min<int64_t>(int64_t{store.accumulatedDowntime} + lostSeconds_, std::numeric_limits<uint32_t>::max()));
     stages_.reportError(*this, previousStatusText_, previousMessage_, registryIdentity_, lostSeconds_);
     Log(1, 3,
         std::string(kProductName) + " reloaded from a scan failure during the last scan (" + previousStatusText_ +

@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,20 @@ struct ScanningEngineSetup {
   std::function<void(int step, int progress)> statusObserver;
   // Where user warnings go; null: DefaultUserMessenger().
   UserMessenger* messenger = nullptr;
+  // False for work outside the service's cycles that is given its database
+  // (qvdiag): service settings that cannot be read leave their defaults
+  // instead of stopping the engine with -2000.
+  bool settingsRequired = true;
+  // The database of work outside the cycles: the location (the log's and
+  // the commit files' names) follows it instead of the settings'
+  // DatabaseDir and DatabaseName.
+  std::string databasePath;
+  // Where the engine's status (step, progress, message) and its other
+  // registry writes go once the settings are read: the data folder's
+  // registry store unless set. Work outside the cycles hands in a root of
+  // its own, so that the status a running engine shows, and the next start's
+  // crash check reads, stays as it was.
+  std::optional<std::filesystem::path> statusRoot;
 };
 
 // What the event step of a cycle counted.
@@ -69,7 +85,8 @@ class ScanningEngine {
   using Notice = std::pair<std::string, std::string>;  // (code as decimal text, text)
 
   // Construction steps 1 to 8; throws EngineFatalStop with -2000 when the
-  // service settings cannot be read, -2001 when the probe fails.
+  // service settings cannot be read (and the setup requires them), -2001
+  // when the probe fails.
   explicit ScanningEngine(ScanningEngineSetup setup = {});
   // Unmounts a still-mounted database without writing its header.
   ~ScanningEngine();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/base/system_paths.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/statistics_file.h"
 #include "common/records/domain_work_group.h"
@@ -213,10 +214,8 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
 
 int32_t WriteStatisticsRow(ScanningEngine& engine, const std::string& relativePath, const std::vector<std::string>& names,
                            std::span<const int64_t> row, int32_t kind, uint32_t flags) {
-  std::string relative = relativePath;
   const std::string& script = engine.Settings().Settings().databaseScript;
-  if (!script.empty() && script.front() == '/') std::replace(relative.begin(), relative.end(), '\\', '/');
-  return WriteStatisticsFile(engine, script + relative, names, row, kind, flags);
+  return WriteStatisticsFile(engine, SystemTools::PathBelow(script, relativePath), names, row, kind, flags);
 }
 
 void RecordHourStatistics(DomainStatistics& statistics, int hour, uint32_t count) {

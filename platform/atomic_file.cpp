@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <utility>
@@ -14,9 +15,22 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+constexpr size_t kPrefixedRandomDigits = 8;
+
+// The start of a temporary name without a prefix of the caller's: the
+// target's name behind a dot (hidden from listings) and ".tmp-".
+std::string TemporaryStem(const std::filesystem::path& target) {
+  // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+  // for a literal prepended to a temporary string.
+  std::string stem(1, '.');
+  stem += target.filename().string();
+  stem += ".tmp-";
+  return stem;
+}
+
 // A name that no other writer of this process or another one picks: the
-// target's name behind a dot (hidden from listings) with the process id, a
-// counter and a random part.
+// stem with the process id, a counter and a random part, or the caller's
+// prefix with random hex digits.
 std::filesystem::path TemporaryName(const std::filesystem::path& target, const std::string& prefix) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 random{std::random_device{}()};
@@ -24,14 +38,10 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, const s
     static constexpr char kHex[] = "0123456789abcdef";
     std::string name = prefix;
     const auto bits = random();
-    for (int i = 0; i < 8; ++i) name += kHex[(bits >> (4 * i)) & 15];
+    for (size_t i = 0; i < kPrefixedRandomDigits; ++i) name += kHex[(bits >> (4 * i)) & 15];
     return target.parent_path() / name;
   }
-  // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict)
-  // for a literal prepended to a temporary string.
-  std::string name(1, '.');
-  name += target.filename().string();
-  name += ".tmp-";
+  std::string name = TemporaryStem(target);
   name += std::to_string(::getpid());
   name += '-';
   name += std::to_string(counter.fetch_add(1));
@@ -41,6 +51,24 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, const s
 }
 
 }  // namespace
+
+bool IsAtomicFileTemporary(std::string_view name, const std::filesystem::path& target,
+                           std::string_view temporaryPrefix) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!temporaryPrefix.empty()) {
+    if (!name.starts_with(temporaryPrefix)) return false;
+    const std::string_view rest = name.substr(temporaryPrefix.size());
+    return rest.size() == kPrefixedRandomDigits &&
+           std::all_of(rest.begin(), rest.end(), [&](char c) { return digit(c) || (c >= 'a' && c <= 'f'); });
+  }
+  const std::string stem = TemporaryStem(target);
+  if (!name.starts_with(stem)) return false;
+  // <pid>-<counter>-<random>: three numbers.
+  const std::string_view rest = name.substr(stem.size());
+  const bool numbersAndDashes = std::all_of(rest.begin(), rest.end(), [&](char c) { return digit(c) || c == '-'; });
+  return numbersAndDashes && std::count(rest.begin(), rest.end(), '-') == 2 && !rest.starts_with('-') &&
+         !rest.ends_with('-') && rest.find("--") == std::string_view::npos;
+}
 
 AtomicFile::AtomicFile(std::filesystem::path target, AtomicFileOptions options)
     : target_(std::move(target)), options_(std::move(options)) {

@@ -50,9 +50,11 @@ struct AtomicFileOptions {
   // Where the files live; the real file system when empty.
   std::shared_ptr<FileSystem> fileSystem;
   // The temporary file's name: when empty, "." + the target's name + ".tmp-"
-  // and a unique part; otherwise this prefix followed by eight random hex
-  // digits, for folders whose readers must never take a file still being
-  // written for one of theirs (a short hidden name they skip).
+  // and "<pid>-<counter>-<random>" (so "..values.tmp-1-2-3" for ".values");
+  // otherwise this prefix followed by eight random hex digits, for folders
+  // whose readers must never take a file still being written for one of
+  // theirs (a short hidden name they skip). IsAtomicFileTemporary tells
+  // these names.
   std::string temporaryPrefix;
 };
 
@@ -106,6 +108,15 @@ AtomicFileStatus WriteFileAtomically(const std::filesystem::path& target, std::s
 // leaves the existing file untouched.
 AtomicFileStatus PublishFileNoReplace(const std::filesystem::path& target, std::string_view bytes,
                                       std::string* error = nullptr, AtomicFileOptions options = {});
+
+// Whether `name`, a file name in the folder of `target`, is one of the
+// temporary files that an AtomicFile of `target` (with `temporaryPrefix` as
+// in its options) creates; a prefixed name does not tell its target, so it
+// counts for every target of the folder. Those left in the folder belong to
+// a writer that died before its Commit or Abort; whoever serialises the
+// writers of the target (a lock) may remove them.
+bool IsAtomicFileTemporary(std::string_view name, const std::filesystem::path& target,
+                           std::string_view temporaryPrefix = {});
 
 // Flushes a folder's entries (after a rename or an unlink in it). False when
 // the folder cannot be opened or synced.

@@ -21,9 +21,9 @@ namespace {
 
 constexpr const char* kValuesFile = ".values";
 constexpr const char* kLockFile = ".lock";
-// Temporary values files: ".values.tmp-<pid>-..." from AtomicFile, and
-// ".values.tmp.XXXXXX" from earlier builds.
-constexpr std::string_view kTempPrefix = ".values.tmp";
+// Temporary values files of earlier builds (".values.tmp.XXXXXX"); the
+// current ones are AtomicFile's (IsAtomicFileTemporary).
+constexpr std::string_view kEarlierTempPrefix = ".values.tmp";
 constexpr mode_t kFileMode = kSharedFileMode;
 constexpr size_t kMaxKeyPartLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
@@ -194,7 +194,9 @@ void RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& fold
   std::vector<std::string> stale;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.starts_with(kTempPrefix)) stale.emplace_back(name);
+    if (IsAtomicFileTemporary(name, folder / kValuesFile) || name.starts_with(kEarlierTempPrefix)) {
+      stale.emplace_back(name);
+    }
   }
   ::closedir(dir);
   for (const auto& name : stale) (void)files.Remove((folder / name).string());

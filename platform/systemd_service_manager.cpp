@@ -25,6 +25,9 @@ bool UsableName(std::string_view name) {
 }
 
 std::string UnitOf(std::string_view name) { return std::string(name) + ".service"; }
+std::string TimerOf(std::string_view name) { return std::string(name) + ".timer"; }
+
+bool Succeeded(const Result<ProgramOutput>& ran) { return ran && ran->exitCode == 0; }
 
 // A text on one line of a unit file: control characters as spaces, "%" as
 // "%%" (systemd's specifier escape).
@@ -131,7 +134,7 @@ ServiceUnitFiles ShippedOrPlainUnitFiles(const ServiceDefinition& definition) {
   std::optional<std::string> shipped = ReadUnitFile(folder / service);
   if (!shipped) return ServiceUnitFiles{{service, SystemdServiceUnitText(definition)}};
   ServiceUnitFiles files{{service, AdaptShippedUnitText(*shipped, definition)}};
-  const std::string timer = definition.name + ".timer";
+  const std::string timer = TimerOf(definition.name);
   if (std::optional<std::string> timerText = ReadUnitFile(folder / timer)) files[timer] = *timerText;
   return files;
 }
@@ -209,10 +212,14 @@ ServiceOutcome SystemdServiceManager::Install(const ServiceDefinition& definitio
   }
   Systemctl({"daemon-reload"});
   if (definition.startMode == ServiceStartMode::kAuto) {
-    // A timer-driven service is enabled through its timer.
-    const std::string timer = definition.name + ".timer";
-    Result<ProgramOutput> enabled = Systemctl({"enable", files.count(timer) ? timer : UnitOf(definition.name)});
-    if (!enabled || enabled->exitCode != 0) return ServiceOutcome::kAccessDenied;
+    // A timer-driven service is enabled through its timer, and the timer
+    // starts now: enabling alone would leave it idle until the next boot.
+    const std::string timer = TimerOf(definition.name);
+    const bool timerDriven = files.count(timer) != 0;
+    if (!Succeeded(Systemctl({"enable", timerDriven ? timer : UnitOf(definition.name)}))) {
+      return ServiceOutcome::kAccessDenied;
+    }
+    if (timerDriven && !Succeeded(Systemctl({"start", timer}))) return ServiceOutcome::kCannotStart;
   } else if (definition.startMode == ServiceStartMode::kDisabled) {
     Systemctl({"mask", UnitOf(definition.name)});
   }
@@ -224,7 +231,7 @@ ServiceOutcome SystemdServiceManager::Remove(std::string_view name) {
   const std::optional<ServiceStatus> status = Query(name);
   std::error_code error;
   const std::filesystem::path unit = options_.unitFolder / UnitOf(name);
-  const std::filesystem::path timer = options_.unitFolder / (std::string(name) + ".timer");
+  const std::filesystem::path timer = options_.unitFolder / TimerOf(name);
   if (!std::filesystem::exists(unit, error)) return status ? ServiceOutcome::kAccessDenied : ServiceOutcome::kNotFound;
   const bool hasTimer = std::filesystem::exists(timer, error);
   if (hasTimer) {
@@ -249,7 +256,14 @@ ServiceOutcome SystemdServiceManager::Start(std::string_view name) {
   if (status->startMode == ServiceStartMode::kDisabled) return ServiceOutcome::kDisabled;
   Result<ProgramOutput> started = Systemctl({"start", "--no-block", UnitOf(name)});
   if (!started) return ServiceOutcome::kCannotStart;
-  return started->exitCode == 0 ? ServiceOutcome::kSuccess : ServiceOutcome::kAccessDenied;
+  if (started->exitCode != 0) return ServiceOutcome::kAccessDenied;
+  // A timer-driven service repeats only while its timer runs.
+  std::error_code error;
+  const std::string timer = TimerOf(name);
+  if (std::filesystem::exists(options_.unitFolder / timer, error) && !Succeeded(Systemctl({"start", timer}))) {
+    return ServiceOutcome::kCannotStart;
+  }
+  return ServiceOutcome::kSuccess;
 }
 
 ServiceOutcome SystemdServiceManager::Stop(std::string_view name) {

@@ -4,12 +4,14 @@
 //
 //   install  writes the unit file (temp file and rename), then
 //            `systemctl daemon-reload` and, for automatic start,
-//            `systemctl enable <unit>`;
+//            `systemctl enable <unit>`; a timer-driven service is enabled
+//            through its timer, which `systemctl start <timer>` starts;
 //   remove   `systemctl disable <unit>`, `systemctl stop <unit>` when it
 //            runs, deletes the file, `systemctl daemon-reload`; only units
 //            whose file lies in the unit folder are removed;
 //   start    `systemctl start --no-block <unit>`, so that a long cycle never
-//            blocks the caller;
+//            blocks the caller, then `systemctl start <timer>` for a
+//            timer-driven service (its timer file in the unit folder);
 //   stop     `systemctl stop <unit>`;
 //   query    `systemctl show -p LoadState,ActiveState,SubState,UnitFileState,
 //            User,Description,Type <unit>`.

@@ -1,5 +1,7 @@
 #include "common/base/system_paths.h"
 
+#include <algorithm>
+
 #include "common/base/text_tools.h"
 
 namespace qv::SystemTools {
@@ -24,6 +26,16 @@ std::string AdminSharePath(std::string_view path, std::string_view server) {
   }
   if (network || driveColon != std::string_view::npos) return std::string(path);
   return "\\\\" + host + "\\" + std::string(path);
+}
+
+std::string LowerCaseWindowsPath(std::string_view path) {
+  return IsPosixPath(path) ? std::string(path) : TextTools::ToLowerAscii(path);
+}
+
+std::string PathBelow(std::string_view root, std::string_view relative) {
+  std::string below(relative);
+  if (IsPosixPath(root)) std::replace(below.begin(), below.end(), '\\', '/');
+  return std::string(root) + below;
 }
 
 std::string LocalPathFromAdminShare(std::string_view path) {

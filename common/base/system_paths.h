@@ -26,6 +26,16 @@ std::string AdminSharePath(std::string_view path, std::string_view server);
 // A POSIX path stays unchanged.
 std::string LocalPathFromAdminShare(std::string_view path);
 
+// A Windows-form path lower-cased, as such paths are shown and compared; a
+// POSIX path as it is (its file names are case sensitive).
+std::string LowerCaseWindowsPath(std::string_view path);
+
+// `relative` below `root`: the root followed by the relative path, every
+// "\" of which becomes "/" when the root is a POSIX folder (templates and
+// stored names build relative paths with "\"). Below a Windows-form root
+// the relative path stays as it is.
+std::string PathBelow(std::string_view root, std::string_view relative);
+
 // Splits a database path. "\\srv\D$\Data\net.ydb" gives server "srv", file
 // name "net.ydb" and folder "D:\Data\"; "C:\Data\net.ydb" gives ".", "net.ydb",
 // "C:\Data\"; "/var/lib/q/net.ydb" gives "", "net.ydb", "/var/lib/q/". The

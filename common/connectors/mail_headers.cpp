@@ -61,24 +61,20 @@ std::string EncodedWords(std::string_view text, size_t prefixLength) {
   return out;
 }
 
-// Folds printable ASCII at blanks so that lines stay near the fold width.
-std::string FoldAscii(std::string_view text, size_t prefixLength) {
-  std::string out;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether no line of a header value (its first line after `prefixLength`
+// bytes of "Name: ") is longer than the line limit.
+bool LinesFit(std::string_view value, size_t prefixLength) {
   size_t lineLength = prefixLength;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t next = text.find(' ', pos + 1);
-    if (next == std::string_view::npos) next = text.size();
-    const std::string_view word = text.substr(pos, next - pos);
-    if (!out.empty() && word.front() == ' ' && lineLength + word.size() > kFoldWidth) {
-      out += "\r\n";
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\n') {
       lineLength = 0;
+    } else if (value[i] != '\r' && ++lineLength > kMaxLine) {
+      return false;
     }
-    out += word;
-    lineLength += word.size();
-    pos = next;
   }
-  return out;
+  return true;
 }
 
 bool NeedsQuoting(std::string_view name) {
@@ -86,6 +82,18 @@ bool NeedsQuoting(std::string_view name) {
     if (std::string_view("()<>[]:;@\\,.\"").find(c) != std::string_view::npos) return true;
   }
   return false;
+}
+
+// A name of a From or To header, quoted when it holds characters that have
+// a meaning in an address.
+std::string Phrase(std::string_view name) {
+  if (!NeedsQuoting(name)) return std::string(name);
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 std::string Hex2(unsigned char c) {
@@ -129,9 +137,38 @@ std::string StripControls(std::string_view text) {
   return out;
 }
 
+std::string Fold(std::string_view value, size_t prefixLength) {
+  std::string out;
+  size_t lineLength = prefixLength;
+  size_t pos = 0;
+  while (pos < value.size()) {
+    // One piece: the blanks before a word, and the word.
+    size_t word = pos;
+    while (word < value.size() && IsBlank(value[word])) ++word;
+    size_t next = word;
+    while (next < value.size() && !IsBlank(value[next])) ++next;
+    const std::string_view piece = value.substr(pos, next - pos);
+    // A fold goes before the blanks of a word, never before the first piece
+    // or before blanks that end the value (a line of blanks only).
+    if (pos > 0 && word < next && lineLength + piece.size() > kFoldWidth) {
+      out += "\r\n";
+      lineLength = 0;
+    }
+    out += piece;
+    lineLength += piece.size();
+    pos = next;
+  }
+  return out;
+}
+
 std::string EncodeText(std::string_view text, size_t prefixLength) {
   const std::string clean = StripControls(text);
-  if (IsPrintableAscii(clean) && clean.find("=?") == std::string::npos) return FoldAscii(clean, prefixLength);
+  if (IsPrintableAscii(clean) && clean.find("=?") == std::string::npos) {
+    // A word too long for any line (or a long run of blanks) is carried in
+    // encoded words instead, which may be cut anywhere.
+    std::string folded = Fold(clean, prefixLength);
+    if (LinesFit(folded, prefixLength)) return folded;
+  }
   return EncodedWords(clean, prefixLength);
 }
 
@@ -142,19 +179,11 @@ std::string Mailbox(std::string_view name, std::string_view address, size_t pref
   }
   const std::string cleanName = StripControls(name);
   if (cleanName.empty()) return "<" + cleanAddress + ">";
-  std::string shown;
-  if (!IsPrintableAscii(cleanName) || cleanName.find("=?") != std::string::npos) {
-    shown = EncodedWords(cleanName, prefixLength);
-  } else if (NeedsQuoting(cleanName)) {
-    shown = "\"";
-    for (char c : cleanName) {
-      if (c == '"' || c == '\\') shown += '\\';
-      shown += c;
-    }
-    shown += "\"";
-  } else {
-    shown = cleanName;
+  if (IsPrintableAscii(cleanName) && cleanName.find("=?") == std::string::npos) {
+    std::string folded = Fold(Phrase(cleanName) + " <" + cleanAddress + ">", prefixLength);
+    if (LinesFit(folded, prefixLength)) return folded;
   }
+  const std::string shown = EncodedWords(cleanName, prefixLength);
   const size_t lastLine = shown.rfind('\n') == std::string::npos ? prefixLength + shown.size()
                                                                   : shown.size() - shown.rfind('\n') - 1;
   const std::string separator = lastLine + cleanAddress.size() + 3 > kFoldWidth ? "\r\n " : " ";

@@ -2,6 +2,7 @@
 // name with domain, mail address).
 #include "common/base/fixed_text.h"
 #include "common/base/path_name_sanitizer.h"
+#include "common/base/system_paths.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 
@@ -21,6 +22,12 @@ std::string EngineData::FormatNodeCaption(const DynamicData* node) const {
     }
   }
   return text;
+}
+
+std::string EngineData::NodeFolder(std::string_view root, const DynamicData* node) const {
+  const std::string caption = FormatNodeCaption(node);
+  if (caption.empty()) return {};
+  return SystemTools::PathBelow(root, caption);
 }
 
 std::string EngineData::NodeNameWithDomain(const DynamicData* node, bool withFullName) const {

@@ -19,6 +19,10 @@ bool EngineData::IsRestrictedClient() const { return !IsCommitAllowed(senderName
 
 int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length) {
   if (!IsCommitAllowed(senderName)) {
+    if (errorReporter_ != nullptr) {
+      errorReporter_->ReportError("Could not commit data (the write-access list of the database does not let '" +
+                                  senderName + "' commit)");
+    }
     lastCommitResult_ = kCommitNotAllowed;
     return lastCommitResult_;
   }

@@ -23,7 +23,11 @@ int EngineData::FillRunAsComboBox(ChoiceList& list, std::int32_t selectedId, boo
     list.AddItem(text, login->id);
   }
   int selected = -1;
-  if (selectedId == 0 || selectedId > kLoginMaxId) {
+  if (selectedId == 0 && !extraText.empty()) {
+    // The first entry stands for the stored 0 ("inherit", "default",
+    // "public"), so an unchanged choice stores what was stored.
+    selected = 0;
+  } else if (selectedId == 0 || selectedId > kLoginMaxId) {
     selected = noneIndex;
   } else {
     for (int i = 0; i < list.Count(); ++i) {

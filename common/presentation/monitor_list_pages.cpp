@@ -59,7 +59,9 @@ void WriteNodePage(const TreeRowRecord& row, RichTextSink& edit, EngineData& mod
     int number = 0;
     const auto monitorLine = [&](std::int16_t id, bool inherited) {
       const MonitorObject* monitor = model.FindMonitor(id, false, false, true);
-      if (monitor == nullptr || !monitor->AppliesToDeviceType(!node->IsOnline(), node->basic.deviceType)) return;
+      // Every assigned monitor that fits the type, whether the node answers
+      // or not: the lists and counts show the same.
+      if (monitor == nullptr || !monitor->AppliesToDeviceType(false, node->basic.deviceType)) return;
       const bool events = SummarizeMonitorEvents(&model, monitor, node, nullptr, nullptr, nullptr, nullptr) >= 1;
       edit.SetColour(events ? RichColour::Red() : RichColour::Black());
       Line(edit, std::to_string(++number) + " " + monitor->GetName() + (inherited ? " [Domain assigned]" : ""));

@@ -46,15 +46,15 @@ inline constexpr uint32_t kEngineOptionPerNodeFolders = 1u << 15;
 inline constexpr uint32_t kEngineOptionIgnoreGhostUsers = 1u << 16;
 inline constexpr uint32_t kEngineOptionProbeAllDevices = 1u << 17;
 
-// Discovery option word (byte 12).
+// Discovery option word (byte 12): the sources a scan cycle reads.
 inline constexpr uint32_t kDefaultDiscoveryOptions = 0xFFDF;
-inline constexpr uint32_t kDiscoveryWindowsNetwork = 1u << 0;
-inline constexpr uint32_t kDiscoveryLanManager = 1u << 4;
-inline constexpr uint32_t kDiscoveryHostsFile = 1u << 5;
-inline constexpr uint32_t kDiscoveryComputerLists = 1u << 6;
-inline constexpr uint32_t kDiscoveryNetworkDeviceLists = 1u << 7;
-inline constexpr uint32_t kDiscoveryAlwaysDetectHost = 1u << 8;
-inline constexpr uint32_t kDiscoveryDeviceLists = 1u << 9;
+inline constexpr uint32_t kDiscoveryWindowsNetwork = 1u << 0;      // Windows network discovery
+inline constexpr uint32_t kDiscoveryLanManager = 1u << 4;          // LAN manager detection
+inline constexpr uint32_t kDiscoveryHostsFile = 1u << 5;           // the engine machine's hosts file
+inline constexpr uint32_t kDiscoveryNetworkDeviceLists = 1u << 6;  // network device lists "qv2_net_*.txt"
+inline constexpr uint32_t kDiscoveryComputerLists = 1u << 7;       // computer device lists "qv2_pc_*.txt"
+inline constexpr uint32_t kDiscoveryAlwaysDetectHost = 1u << 8;    // queue the engine's own machine
+inline constexpr uint32_t kDiscoveryDeviceLists = 1u << 9;         // XML device lists "*_QV.xml"
 
 // Notification target words (bytes 52, 56, 60).
 inline constexpr uint32_t kDefaultNotificationTargets = 0x3373;

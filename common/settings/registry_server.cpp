@@ -118,6 +118,7 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
                                   const ReadCodes& codes) {
   // A missing BackupDir leaves the setting as it was: a "\Commit" pass
   // without one must not erase the folder that "\Service" gave.
+  if (mode == 0) serviceRead_.reset();
   const int opened = OpenKey(server, mode, std::nullopt, false);
   if (opened <= 0) return opened;
   const Registry& registry = *registry_;
@@ -181,6 +182,7 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
   readBackupDir_ = settings_.backupDir;
   readDatabaseLog_ = settings_.databaseLog;
   readDatabaseScript_ = settings_.databaseScript;
+  if (mode == 0) serviceRead_ = registry.Values();
   return CloseKey(hasIdentity ? 2 : 1);
 }
 

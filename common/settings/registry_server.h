@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/settings/registry_base.h"
@@ -106,6 +107,9 @@ class RegistryServer : public RegistryBase {
   RegistryValues ValuesToWrite(int mode, int sleep);
 
   ServiceSettings settings_;
+  // The values "\Service" held when the last read of mode 0 succeeded
+  // (nullopt after a failed one): what a write-back compares with.
+  std::optional<RegistryValues> serviceRead_;
   bool hasIdentityValue_ = false;
   std::string readDatabaseDir_;
   std::string readBackupDir_;

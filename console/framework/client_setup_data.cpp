@@ -164,6 +164,7 @@ ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions optio
   // 1-2: the model and the defaults (the fields' initialisers).
   model_ = std::make_unique<EngineData>();
   model_->SetDefaults();
+  model_->SetErrorReporter(&commitErrors_);
   // 3: the program folder.
   programFolder = FolderWithSlash(qv::ProgramFolder());
   // 4: the column choosers, master file beside the program, the user's

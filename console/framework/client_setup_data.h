@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "common/base/choice_list.h"
+#include "common/base/error_reporter.h"
 #include "common/base/rich_text.h"
 #include "common/connectors/news_settings.h"
 #include "common/mount/ydb_sync.h"
@@ -57,6 +58,8 @@ class ServiceInformation;
 class TovaOrder;
 class Audit_Information;
 struct DynamicData;
+struct DynamicDataBasic;
+struct DynamicDataPlus;
 
 // What a test or tool changes of the construction.
 struct ClientSetupOptions {
@@ -114,17 +117,34 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   bool Shutdown(bool skipSave);
   // -1 on a read-only mount; else the commit writer's answer.
   int Commit(const std::string& kind, const void* data, int length);
+  // The reasons of the commits that failed or were refused since the last
+  // take, each text once, in order. Every commit of the console's model
+  // reports here (a window's own through Commit and the model's helpers
+  // alike); the main window shows them, so windows handle only their own
+  // answers.
+  std::vector<std::string> TakeCommitErrors();
   bool IsChangeDenied() const;
   bool IsInitialScan() const;
   bool IsRemoteMount() const;
   // The mounted mark; runs the one-time summary fill of older databases.
   bool IsMounted();
   std::string ServerPath(const std::string& path) const;
+  // The service settings' folders as this console reaches them (through the
+  // server's administrative share on a remote mount); empty when not set or
+  // not loaded. A Windows-form folder is lower-cased, a Linux one keeps its
+  // case (docs/text_and_paths.md).
   std::string DatabaseScriptPath() const;
   std::string DatabaseLogPath() const;
   std::string BackupDirPath() const;
+  // The per-device root and the log folder; when not set, the database's own
+  // folder while the default paths are in use, else empty.
   std::string DatabaseScriptPathOrDefault() const;
   std::string DatabaseLogPathOrDefault() const;
+  // A device's or user's own folder (notes, event file, graphs):
+  // EngineData::NodeFolder below DatabaseScriptPathOrDefault, as the engine
+  // writes it. Empty without a per-device root or when the template gives
+  // no folder.
+  std::string NodeFolder(const DynamicData* node) const;
   std::string MountStateText() const;
   int WriteInformationPage(RichTextSink& page);
   int EventCountTexts();
@@ -146,6 +166,17 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   void FillSummaries(uint32_t writtenVersion);
   // Appends the ids of the devices a user was seen on; the number appended.
   int ReadLinkedIds(const DynamicData& user, std::vector<uint32_t>& ids);
+  // One stored block of `size` bytes at `locator` (history heads, link
+  // blocks, audits), read through the mount thread, or through the options'
+  // reader where one is given; YDB_Sync::ReadRecord's answer (above 0 when
+  // read).
+  int32_t ReadBlock(void* destination, uint64_t size, uint64_t locator);
+  // The history head at `locator`: the record's first part (its state
+  // chain) or its second part (its identity chain), each 64 bytes that
+  // begin with the locator of the next older head. False for locator 0 or a
+  // failed read; `head` is then left as it was.
+  bool ReadHistoryHead(uint64_t locator, DynamicDataBasic& head);
+  bool ReadHistoryHead(uint64_t locator, DynamicDataPlus& head);
 
   // ---- NewsSettings ----
   std::filesystem::path ProgramFolder() const override { return programFolder; }
@@ -267,12 +298,13 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   std::function<void(int32_t& top, int32_t& left, int32_t& width, int32_t& height)> mainPlacement;
 
  private:
-  int32_t ReadBlock(void* destination, uint64_t size, uint64_t locator);
   // The folder as the console reaches it, or, when empty and the default
   // paths are in use, the database's own folder.
   std::string FolderOrDefault(std::string folder) const;
 
   ClientSetupOptions options_;
+  // The model's error reporter (every model this object makes).
+  CollectingErrorReporter commitErrors_;
   std::unique_ptr<EngineData> model_;
   std::unique_ptr<FieldChooserMainControl> choosers_;
   std::unique_ptr<ServiceInformation> services_;

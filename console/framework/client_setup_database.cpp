@@ -4,7 +4,9 @@
 // reaches them; the reads of further blocks (older identity blocks, the
 // devices a user was seen on, audit heads) and the one-time summary fill of
 // older databases.
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 
 #include "common/base/object_id.h"
@@ -51,6 +53,16 @@ void Line(RichTextSink& page, const std::string& text, int size = 8, bool bold =
   TextTools::AddRichLine(page, text, size, bold, italic, colour, kPageFont);
 }
 
+template <typename Head>
+bool ReadHead(ClientSetupData& settings, uint64_t locator, Head& head) {
+  static_assert(std::is_trivially_copyable_v<Head> && sizeof(Head) == kLinkBlockSize);
+  if (locator == 0) return false;
+  Head read{};
+  if (settings.ReadBlock(&read, sizeof read, locator) <= 0) return false;
+  head = read;
+  return true;
+}
+
 }  // namespace
 
 int ClientSetupData::MountDatabase(const std::string& path) {
@@ -67,6 +79,7 @@ int ClientSetupData::UnmountDatabase() {
   ClearAuditCache();
   model_ = std::make_unique<EngineData>();
   model_->SetDefaults();
+  model_->SetErrorReporter(&commitErrors_);
   model_->senderName = workstationName;
   return 1;
 }
@@ -82,6 +95,15 @@ int ClientSetupData::Commit(const std::string& kind, const void* data, int lengt
   if (mount_->StateCode() == YDB_Status::kStateReadOnly) return -1;
   if (length < 0) return -1;
   return model_->AppendCommitRecord(kind, data, static_cast<size_t>(length));
+}
+
+std::vector<std::string> ClientSetupData::TakeCommitErrors() {
+  std::vector<std::string> texts;
+  for (const std::string& text : commitErrors_.Texts()) {
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+  }
+  commitErrors_.Clear();
+  return texts;
 }
 
 bool ClientSetupData::IsChangeDenied() const {
@@ -106,6 +128,14 @@ int32_t ClientSetupData::ReadBlock(void* destination, uint64_t size, uint64_t lo
   return mount_->ReadRecord(destination, size, locator);
 }
 
+bool ClientSetupData::ReadHistoryHead(uint64_t locator, DynamicDataBasic& head) {
+  return ReadHead(*this, locator, head);
+}
+
+bool ClientSetupData::ReadHistoryHead(uint64_t locator, DynamicDataPlus& head) {
+  return ReadHead(*this, locator, head);
+}
+
 std::string ClientSetupData::ServerPath(const std::string& path) const {
   return IsRemoteMount() ? SystemTools::AdminSharePath(path, mount_->Status().server) : path;
 }
@@ -113,20 +143,20 @@ std::string ClientSetupData::ServerPath(const std::string& path) const {
 std::string ClientSetupData::DatabaseScriptPath() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   if (server == nullptr || server->Settings().databaseScript.empty()) return {};
-  return ServerPath(TextTools::ToLowerAscii(server->Settings().databaseScript));
+  return ServerPath(SystemTools::LowerCaseWindowsPath(server->Settings().databaseScript));
 }
 
 std::string ClientSetupData::DatabaseLogPath() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   if (server == nullptr || server->Settings().databaseLog.empty()) return {};
-  return ServerPath(TextTools::ToLowerAscii(server->Settings().databaseLog));
+  return ServerPath(SystemTools::LowerCaseWindowsPath(server->Settings().databaseLog));
 }
 
 std::string ClientSetupData::BackupDirPath() const {
   if (!ServiceSettingsLoaded(*model_)) return {};
   const std::string& folder = ServiceSettingsOf(*model_)->Settings().backupDir;
-  if (IsRemoteMount()) return TextTools::ToLowerAscii(SystemTools::AdminSharePath(folder, mount_->Status().server));
-  return folder;
+  if (!IsRemoteMount()) return folder;
+  return SystemTools::LowerCaseWindowsPath(SystemTools::AdminSharePath(folder, mount_->Status().server));
 }
 
 std::string ClientSetupData::FolderOrDefault(std::string folder) const {
@@ -147,6 +177,12 @@ std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
 std::string ClientSetupData::DatabaseLogPathOrDefault() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   return FolderOrDefault(server ? server->Settings().databaseLog : std::string());
+}
+
+std::string ClientSetupData::NodeFolder(const DynamicData* node) const {
+  const std::string root = DatabaseScriptPathOrDefault();
+  if (root.empty()) return {};
+  return model_->NodeFolder(root, node);
 }
 
 std::string ClientSetupData::MountStateText() const {
@@ -295,9 +331,7 @@ uint64_t ClientSetupData::GetDeviceMAC(const DynamicData* device) {
       id.Normalize();
       if (id.IsMacAddress()) return id.Value();
     }
-    std::array<uint8_t, kLinkBlockSize> bytes{};
-    if (ReadBlock(bytes.data(), bytes.size(), block.trackingLocator) <= 0) break;
-    std::memcpy(&block, bytes.data(), sizeof block);
+    if (!ReadHistoryHead(block.trackingLocator, block)) break;
   }
   const auto audit = LoadAuditInformation(static_cast<uint32_t>(device->auditLocator),
                                           static_cast<uint32_t>(device->auditLocator >> 32), 0);

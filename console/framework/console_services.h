@@ -7,8 +7,12 @@
 //    shell, so no text ever becomes a command line); it opens the HTML
 //    pages the console writes (DocumentOpener).
 //  - ClipboardService: plain text to the clipboard (ClipboardSink).
-//  - MessageBoxService: a modal message box with OK, OK/Cancel or Yes/No.
-//  - FileDialogService: choose a file to open or to save.
+//  - MessageBoxService: a modal message box with OK, OK/Cancel, Yes/No or
+//    Yes/Cancel.
+//  - FileDialogService: choose a file to open or to save, or a folder.
+//  - ColourDialogService: choose a colour, starting at a given one.
+//  - PrintService: the print dialog, then a job of plain lines under a
+//    title.
 //  - TrayService: the notification-area icon with its tooltip, its
 //    balloon hints, its menu and the clicks on it.
 //  - DesktopAlertService: a short alert at the edge of the desktop.
@@ -24,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/base/rich_text.h"
 #include "common/presentation/html_engine.h"
 #include "platform/clock.h"
 
@@ -45,7 +50,7 @@ class ClipboardService : public ClipboardSink {
   virtual std::string Text() const = 0;
 };
 
-enum class MessageButtons { kOk, kOkCancel, kYesNo };
+enum class MessageButtons { kOk, kOkCancel, kYesNo, kYesCancel };
 // The button that ended the box: 1 OK, 2 Cancel, 6 Yes, 7 No.
 enum class MessageResult { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 enum class MessageIcon { kNone, kInformation, kWarning, kError, kQuestion };
@@ -65,6 +70,34 @@ class FileDialogService {
                                                   const std::string& folder) = 0;
   virtual std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,
                                                   const std::string& suggested) = 0;
+  // An existing folder, starting in `folder` (empty: the dialog's choice);
+  // nullopt when cancelled.
+  virtual std::optional<std::string> FolderName(const std::string& caption, const std::string& folder) = 0;
+};
+
+class ColourDialogService {
+ public:
+  virtual ~ColourDialogService() = default;
+  // The colour chosen, the dialog opened at `initial`; nullopt when
+  // cancelled.
+  virtual std::optional<RichColour> Colour(const RichColour& initial, const std::string& caption) = 0;
+};
+
+// One print job of plain text: `title` names the job and heads its first
+// page, two points larger than the lines; each line below it at the left.
+struct PrintJob {
+  std::string title;
+  std::vector<std::string> lines;
+  // The dialog offers printing into a file.
+  bool allowPrintToFile = false;
+};
+
+class PrintService {
+ public:
+  virtual ~PrintService() = default;
+  // Runs the print dialog and, when it is confirmed, prints the job; false
+  // when cancelled or when the job could not be printed.
+  virtual bool Print(const PrintJob& job) = 0;
 };
 
 // A click on the notification-area icon: the left button, or the right one
@@ -105,6 +138,8 @@ struct ConsoleServices {
   TrayService* tray = nullptr;
   DesktopAlertService* alerts = nullptr;
   Clock* clock = nullptr;
+  ColourDialogService* colours = nullptr;
+  PrintService* printer = nullptr;
 };
 
 }  // namespace qv

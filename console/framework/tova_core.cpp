@@ -143,6 +143,7 @@ int32_t TovaCore::Dispatch(int32_t group, const TovaOrderItem& order) {
     entry->callback = kind.callback;
     records_.push_back(std::make_unique<TovaOrder>());
     entry->record = records_.back().get();
+    entry->mainRecord = mainRecord_.get();
     if (Attach(kind, *entry) <= 0) {
       records_.pop_back();
       delete entry;
@@ -222,6 +223,9 @@ void TovaCore::PurgeRetired() { retired_.clear(); }
 
 void TovaCore::CloseAllWindows() {
   for (int index : kCloseOrder) kinds_[static_cast<size_t>(index)].callback->CloseAll();
+  // The entries stay, without the windows they named: a later refresh lists
+  // and reads no disposed window.
+  for (TovaActiveEditor* entry : open_) entry->window = nullptr;
 }
 
 void TovaCore::DrainOrders(const std::function<void(const TovaOrderItem&)>& mainHandler) {

@@ -111,6 +111,9 @@ struct TovaActiveEditor {
   std::string displayName;
   KindCallback* callback = nullptr;
   TovaOrder* record = nullptr;  // owned by the registry
+  // The main window's record (owned by the registry), for the orders that
+  // must outlive the window's own record (BusyCountToken).
+  TovaOrder* mainRecord = nullptr;
 };
 
 class TovaCore {
@@ -148,7 +151,8 @@ class TovaCore {
   int32_t Detach(const TovaEditor& kind, TovaActiveEditor& entry);
   void PurgeRetired();
   // Disposes of every window of every kind, in the kinds' closing order; the
-  // entries and records stay (the program ends next).
+  // entries and records stay (the program ends next), their window pointers
+  // cleared.
   void CloseAllWindows();
 
   // One drain of every record (see the file notes); the main window's

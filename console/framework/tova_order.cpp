@@ -22,8 +22,9 @@ void TovaOrder::AppendOverflow(int32_t group, int32_t command, OrderValue data, 
   ++pendingCount_;
 }
 
-void TovaOrder::Replace(int32_t group, int32_t command, OrderValue data, OrderValue extra) {
-  inline_ = {group, command, data, extra, nullptr};
+void TovaOrder::Replace(int32_t group, int32_t command, OrderValue data, OrderValue extra,
+                        std::shared_ptr<void> payload) {
+  inline_ = {group, command, data, extra, std::move(payload)};
   overflow_.clear();
   pendingCount_ = 1;
 }

@@ -16,7 +16,8 @@
 // when the order is posted, shared by the order, released when the order has
 // run or is dropped (Replace), so it neither leaks when no window takes the
 // order nor dangles when its poster closes first. PostCopy posts such an
-// order with data pointing at the copy. Objects that a plain data or extra
+// order with data pointing at the copy; Replace carries a payload as Post
+// does. Objects that a plain data or extra
 // value points at are owned as each command says, never by the record.
 //
 // Thread-safety: none. Records are touched by the user-interface thread only
@@ -80,7 +81,8 @@ class TovaOrder {
                       std::shared_ptr<void> payload = nullptr);
   // Makes this order the only waiting one; whatever waited is discarded
   // (and the payloads of the discarded orders released).
-  void Replace(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0);
+  void Replace(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0,
+               std::shared_ptr<void> payload = nullptr);
 
   // The waiting orders in posting order; the record is empty afterwards and
   // its overflow list freed. The inline order's values stay readable; its

@@ -41,6 +41,29 @@ TEST(LocalPathFromAdminShare, TurnsSharesBackIntoDrivePaths) {
   EXPECT_EQ(LocalPathFromAdminShare(""), "");
 }
 
+TEST(LowerCaseWindowsPath, LowersWindowsFormPathsOnly) {
+  EXPECT_EQ(LowerCaseWindowsPath("D:\\Data\\Logs\\"), "d:\\data\\logs\\");
+  EXPECT_EQ(LowerCaseWindowsPath("\\\\Srv\\D$\\Logs"), "\\\\srv\\d$\\logs");
+  EXPECT_EQ(LowerCaseWindowsPath("/srv/Quorvantis/Logs/"), "/srv/Quorvantis/Logs/");
+  EXPECT_EQ(LowerCaseWindowsPath(""), "");
+}
+
+TEST(PathBelow, TurnsBackslashesIntoSlashesBelowALinuxRootOnly) {
+  struct Case {
+    std::string root, relative, expected;
+  };
+  const std::vector<Case> cases = {
+      {"/srv/q/", "Devices\\pc1\\", "/srv/q/Devices/pc1/"},
+      {"/srv/q/", "Nodes/corp/pc1/", "/srv/q/Nodes/corp/pc1/"},
+      {"/", "a\\b", "/a/b"},
+      {"d:\\data\\", "Devices\\pc1\\", "d:\\data\\Devices\\pc1\\"},
+      {"\\\\srv\\D$\\data\\", "Devices\\pc1\\", "\\\\srv\\D$\\data\\Devices\\pc1\\"},
+      {"", "Devices\\pc1\\", "Devices\\pc1\\"},  // no root: the relative path as it is
+      {"/srv/q/", "", "/srv/q/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathBelow(c.root, c.relative), c.expected) << c.root << " " << c.relative;
+}
+
 TEST(SplitDatabasePath, SplitsServerFileAndFolder) {
   struct Case {
     std::string path, server, file, folder;

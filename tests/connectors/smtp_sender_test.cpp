@@ -140,6 +140,171 @@ TEST(MailHeadersTest, NonAsciiTextIsEncodedAndFolded) {
   EXPECT_TRUE(MailHeaders::Mailbox("Zoë", "z@example.com", 6).starts_with("=?UTF-8?B?"));
 }
 
+// The header lines of a composed message (up to the blank line).
+std::vector<std::string> HeadLines(const std::string& message) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = message.find("\r\n", at);
+    if (end == std::string::npos || end == at) return lines;
+    lines.push_back(message.substr(at, end - at));
+    at = end + 2;
+  }
+}
+
+// The value of header `name`, unfolded (each CR LF before white space taken
+// out).
+std::string Unfolded(const std::vector<std::string>& head, const std::string& name) {
+  std::string value;
+  bool inside = false;
+  for (const std::string& line : head) {
+    if (line.starts_with(name + ": ")) {
+      inside = true;
+      value = line.substr(name.size() + 2);
+    } else if (inside && (line.starts_with(" ") || line.starts_with("\t"))) {
+      value += line;
+    } else {
+      inside = false;
+    }
+  }
+  return value;
+}
+
+std::string Base64Decoded(std::string_view text) {
+  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const size_t value = kAlphabet.find(c);
+    if (value == std::string::npos) continue;
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// A value with its UTF-8 base64 encoded words decoded; white space between
+// two encoded words goes, as RFC 2047 says.
+std::string Decoded(const std::string& value) {
+  std::string out;
+  size_t at = 0;
+  bool afterWord = false;
+  while (at < value.size()) {
+    const size_t start = value.find("=?UTF-8?B?", at);
+    const size_t end = start == std::string::npos ? std::string::npos : value.find("?=", start + 10);
+    if (end == std::string::npos) {
+      out += value.substr(at);
+      break;
+    }
+    const std::string between = value.substr(at, start - at);
+    if (!afterWord || between.find_first_not_of(" \t") != std::string::npos) out += between;
+    out += Base64Decoded(std::string_view(value).substr(start + 10, end - start - 10));
+    at = end + 2;
+    afterWord = true;
+  }
+  return out;
+}
+
+// Every encoded word of the line is whole on it.
+bool EncodedWordsWhole(std::string_view line) {
+  size_t at = 0;
+  while ((at = line.find("=?", at)) != std::string_view::npos) {
+    const size_t end = line.find("?=", at + 10);
+    if (end == std::string_view::npos) return false;
+    at = end + 2;
+  }
+  return true;
+}
+
+TEST(MailHeadersTest, FoldingPutsLineBreaksBeforeTheBlanksOfWords) {
+  const std::string a70(70, 'a');
+  const std::string word(60, 'w');
+  struct Case {
+    std::string value;
+    size_t prefix;
+    std::string folded;
+  } cases[] = {
+      {"", 9, ""},
+      {"Disk full", 9, "Disk full"},
+      {a70 + " b", 0, a70 + " b"},           // 72: fits
+      {a70 + " b", 9, a70 + "\r\n b"},       // 81 with "Subject: "
+      {a70 + "\tb", 9, a70 + "\r\n\tb"},     // a tab is a blank too
+      {a70 + "   b", 9, a70 + "\r\n   b"},    // the blanks go with the word after them
+      {"  " + a70 + " b", 9, "  " + a70 + "\r\n b"},  // never before the first word
+      {a70 + std::string(100, ' '), 9, a70 + std::string(100, ' ')},  // nor before blanks that end it
+      {"x " + std::string(100, 'y') + " z", 9, "x\r\n " + std::string(100, 'y') + "\r\n z"},  // words stay whole
+      {"=?UTF-8?B?" + word + "?= =?UTF-8?B?" + word + "?=", 9,
+       "=?UTF-8?B?" + word + "?=\r\n =?UTF-8?B?" + word + "?="},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MailHeaders::Fold(c.value, c.prefix), c.folded) << c.value;
+  }
+}
+
+TEST(MailHeadersTest, LongHeadersStayWithinTheLineLimits) {
+  std::string spaced, tabbed, longWords, umlauts;
+  while (spaced.size() < 1200) spaced += "Disk full on server-17 ";
+  while (tabbed.size() < 1200) tabbed += "column\t";
+  while (longWords.size() < 1200) longWords += std::string(150, 'k') + " ";
+  while (umlauts.size() < 1200) umlauts += "Grüße aus Ærø ";
+  const std::string unbroken(1200, 'x');
+  struct Case {
+    const char* what;
+    std::string subject;
+    std::string fromName;
+    bool shortLines;  // every line within 76 characters
+  } cases[] = {
+      {"words", spaced, "Quorvantis", true},
+      {"tabs", tabbed, "Quorvantis", true},
+      {"words longer than 76", longWords, "Quorvantis", false},
+      {"one word", unbroken, "Quorvantis", true},
+      {"a long word among short ones", "Disk full: " + unbroken + " on server-17", "Quorvantis", true},
+      {"blanks to the end", "Disk full" + std::string(1200, ' '), "Quorvantis", true},
+      {"text outside ASCII", umlauts, "Quorvantis", true},
+      {"encoded-word look-alike", "=?" + spaced, "Quorvantis", true},
+      {"long sender name", "Disk full", spaced, true},
+      {"long quoted sender name", "Disk full", "Ops, " + spaced, true},
+      {"sender name of one word", "Disk full", unbroken, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailHeaders::Message m;
+    m.fromName = c.fromName;
+    m.fromAddress = "monitor@example.com";
+    m.toName = c.fromName + " recipients";
+    m.toAddress = "recipients@quorvantis.invalid";
+    m.subject = c.subject;
+    const std::vector<std::string> head = HeadLines(MailHeaders::Compose(m, {"body"}));
+    for (const std::string& line : head) {
+      EXPECT_LE(line.size(), 998u) << line.substr(0, 40);
+      if (c.shortLines) {
+        EXPECT_LE(line.size(), 76u) << line;
+      }
+      EXPECT_TRUE(EncodedWordsWhole(line)) << line;
+    }
+    EXPECT_EQ(Decoded(Unfolded(head, "Subject")), MailHeaders::StripControls(c.subject));
+    const std::string from = Decoded(Unfolded(head, "From"));
+    EXPECT_TRUE(from.ends_with(" <monitor@example.com>")) << from;
+    std::string name = from.substr(0, from.size() - 22);
+    if (name.starts_with("\"")) name = name.substr(1, name.size() - 2);
+    EXPECT_EQ(name, c.fromName);
+  }
+  // Short values stay on one line.
+  MailHeaders::Message m;
+  m.fromName = "Quorvantis";
+  m.fromAddress = "monitor@example.com";
+  m.toAddress = "b@example.com";
+  m.subject = "Disk full";
+  const std::vector<std::string> head = HeadLines(MailHeaders::Compose(m, {"body"}));
+  EXPECT_NE(std::find(head.begin(), head.end(), "Subject: Disk full"), head.end());
+  EXPECT_NE(std::find(head.begin(), head.end(), "From: Quorvantis <monitor@example.com>"), head.end());
+}
+
 TEST(MailHeadersTest, BodyEncoding) {
   MailHeaders::Message m;
   m.fromAddress = "a@example.com";
@@ -379,6 +544,21 @@ TEST_F(SmtpScripted, SendsTheMailWithComposedHeaders) {
   EXPECT_TRUE(Contains(t, ">> Send\r\n<< 250 2.1.0 OK\r\n")) << t;
   EXPECT_TRUE(t.ends_with(">> Quit\r\n<< 221 2.0.0 Bye\r\n[OK]\r\n")) << t;
   EXPECT_EQ(sender.Log(), "- SendMail -\r\n");
+}
+
+TEST_F(SmtpScripted, ALongSubjectIsFoldedAndTheServerTakesTheMail) {
+  std::string spaced;
+  while (spaced.size() < 1500) spaced += "Disk full on server-17 ";
+  for (const std::string& subject : {spaced, std::string(1500, 'x')}) {
+    auto server = StartServer();
+    SMTP_Sender sender = MakeSender(server->Port());
+    sender.SetMessage("ops@example.com", "monitor@example.com", subject);
+    sender.SetHtml(false);
+    ASSERT_EQ(sender.SendMail({"Disk C: is full"}), 1) << sender.Transcript();
+    EXPECT_FALSE(Contains(sender.Transcript(), "Line too long")) << sender.Transcript();
+    ASSERT_EQ(server->MailsAccepted(), 1);
+    EXPECT_EQ(Decoded(Unfolded(HeadLines(server->Mails()[0]), "Subject")), subject);
+  }
 }
 
 TEST_F(SmtpScripted, HtmlMailCarriesTheHtmlBody) {

@@ -15,7 +15,8 @@
 // mounted, on its navigation pane's "Service" page), "main-dashboard" (the
 // main window's dashboard over a mounted database with events),
 // "main-devices-filtered" (the main window's device page with "srv" typed in
-// the device filter).
+// the device filter), "batch-status" (the status window that order 8201
+// opens for a batch job of three targets part way through).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -40,6 +41,8 @@
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/framework/qt/wmi_status_window.h"
+#include "common/connectors/batch_control.h"
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
 #include "common/records/dynamic_data.h"
@@ -271,6 +274,41 @@ QPixmap GraphWindowScenario() {
   return picture;
 }
 
+// ---- batch-status ----
+
+QPixmap BatchStatus() {
+  static qv::BatchQuery job;
+  job.Targets = {"srv-mail", "srv-files", "pc-anna"};
+  job.QueryText = u"SELECT Name FROM Win32_Service";
+  auto* window = new qv::ConsoleMainWindow(QuietOptions());
+  window->OrderTimer().stop();
+  window->Core().MainRecord().Post(qv::BatchControl::kGroup, qv::kJobWql, 0, reinterpret_cast<qv::OrderValue>(&job));
+  window->Tick();
+  auto caption = std::make_shared<std::string>("Monitor | Network search");
+  window->Core().MainRecord().Post(qv::BatchControl::kGroup, qv::BatchControl::kStatusWindowOrder, job.JobNumber,
+                                   reinterpret_cast<qv::OrderValue>(caption->c_str()), caption);
+  window->Tick();
+  qv::TWMI_Status* status = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<qv::TWMI_Status*>(widget)) status = found;
+  }
+  QPixmap picture;
+  if (status != nullptr) {
+    // Part way through: one finished, one running, one failed with a WMI code.
+    job.TargetStates = {99, 20, -2147217392};
+    job.TargetsDone = 2;
+    job.ThreadsRunning = 1;
+    status->RefreshStatus(0);
+    // Posted events only: the engine's timer must not start the job's workers.
+    QCoreApplication::sendPostedEvents();
+    picture = status->grab();
+  }
+  window->Exit();
+  delete window;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return picture;
+}
+
 // ---- main-service-page ----
 
 // A database as the engine writes it: two devices and a user, three scans of
@@ -472,7 +510,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"target-tree", qv::test::TargetTreeSnapshot},
       {"main-service-page", MainServicePage},
       {"main-dashboard", MainDashboard},
-      {"main-devices-filtered", MainDevicesFiltered}};
+      {"main-devices-filtered", MainDevicesFiltered},
+      {"batch-status", BatchStatus}};
   return scenarios;
 }
 

@@ -15,6 +15,7 @@
 #include "common/presentation/graph_file_reader.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/engine_data_store.h"
 #include "common/records/security_object.h"
 #include "engine/directory_sync.h"
 #include "engine/scan_phase.h"
@@ -171,7 +172,7 @@ class DiscoveryCycleTest : public test::EngineTest {
 
 TEST_F(DiscoveryCycleTest, QueuesTheDirectorysComputersAndSynchronisesItsUsers) {
   test::DatabaseBuilder builder;
-  builder.settings.discoveryOptions = kScanDiscoverWindows;
+  builder.settings.discoveryOptions = kDiscoveryWindowsNetwork;
   builder.settings.logLevel = 9;
   builder.AddDomain(ExampleDomain());
   builder.AddLogin(*DirectoryLogin());
@@ -236,7 +237,7 @@ TEST_F(DiscoveryCycleTest, ASilentDirectoryQueuesNothingAndMarksNobody) {
   // nobody is marked obsolete and the cycle ends.
   Directory::PointAt("ldap://127.0.0.1:" + std::to_string(test::UnusedLoopbackTcpPort()));
   test::DatabaseBuilder builder;
-  builder.settings.discoveryOptions = kScanDiscoverWindows;
+  builder.settings.discoveryOptions = kDiscoveryWindowsNetwork;
   builder.settings.logLevel = 9;
   DomainWorkGroup domain = ExampleDomain();
   domain.flags |= kDwgDirectoryEnabled;

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/syslog_receiver.h"
@@ -113,6 +115,28 @@ TEST_F(EngineLogTest, NoticesAndCode30Options) {
       EXPECT_EQ(engine->Model().Events().back()->Kind(), kEventKindNotification);
       EXPECT_EQ(engine->Model().Events().back()->Text(), "noted");
     }
+  }
+}
+
+// The engine's device folder is the model's node folder below
+// DatabaseScript: "\\" of the template become "/" below a Linux folder only.
+TEST_F(EngineLogTest, DeviceFoldersFollowTheScriptFolderForm) {
+  auto engine = MakeEngine();
+  DynamicData device(1);
+  std::strcpy(device.name, "pc7");
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/q/Scripts/", "/srv/q/Scripts/Devices/pc7/"},
+      {"d:\\scripts\\", "d:\\scripts\\Devices\\pc7\\"},
+      {"", "Devices\\pc7\\"},
+  };
+  for (const Case& c : cases) {
+    engine->Settings().Settings().databaseScript = c.script;
+    EXPECT_EQ(DeviceLogFolder(*engine, device), c.expected) << c.script;
+    EXPECT_EQ(DeviceLogFolder(*engine, device), engine->Model().NodeFolder(c.script, &device));
   }
 }
 

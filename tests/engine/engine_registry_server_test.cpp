@@ -116,6 +116,53 @@ TEST_F(EngineRegistryServerTest, WritesTheSettingsAndTheStatus) {
   EXPECT_EQ(Text("Engine_Message"), "Saving");
 }
 
+TEST_F(EngineRegistryServerTest, TheWriteBackStoresWhatTheCycleChangedAndKeepsWhatOthersStoredSince) {
+  RegistryValues values = Names();
+  values.Set("SMTP_Server", RegistryValue::String("mail.local"));
+  values.Set("SMTP_Port", RegistryValue::Int32(25));
+  values.Set("WorkerTimeSec", RegistryValue::Int32(120));
+  Put(kServiceKey, values);
+  RegistryValues commit = Names();
+  commit.Set("SMTP_Port", RegistryValue::Int32(2525));  // a console's change, merged by the read
+  Put(kCommitKey, commit);
+  EngineRegistryServer server;
+  ASSERT_EQ(server.Run(true), 1);
+
+  // While the cycle runs, an administrator stores two values in "\Service".
+  PutOne(kServiceKey, "SMTP_Server", RegistryValue::String("relay.local"));
+  PutOne(kServiceKey, "WorkerTimeSec", RegistryValue::Int32(300));
+  server.Settings().lastBackupDate = DateTime(46000.25);
+  server.Settings().workerTimeSec = 180;  // the cycle's own change of one of them
+  ASSERT_EQ(server.WriteEngineSettings(0, 7), 1);
+  EXPECT_EQ(Text("SMTP_Server"), "relay.local") << "not put back to what the cycle read";
+  EXPECT_EQ(Number("WorkerTimeSec"), 180) << "the cycle changed it: its value is stored";
+  EXPECT_EQ(Number("SMTP_Port"), 2525);
+  EXPECT_EQ(Number("Engine_Sleep"), 7);
+  EXPECT_DOUBLE_EQ(GetValue(kServiceKey, "LastBackupDate")->dateTime, 46000.25);
+
+  // A second write-back (the heartbeat's) compares with what the first left.
+  PutOne(kServiceKey, "SMTP_Port", RegistryValue::Int32(587));
+  PutOne(kServiceKey, "WorkerTimeSec", RegistryValue::Int32(400));
+  server.Settings().smtpHeartbeatDay = 46001;
+  ASSERT_EQ(server.WriteEngineSettings(0, 7), 1);
+  EXPECT_EQ(Number("SMTP_Port"), 587);
+  EXPECT_EQ(Number("WorkerTimeSec"), 400);
+  EXPECT_EQ(Text("SMTP_Server"), "relay.local");
+
+  // After a read that failed (another database's identity), the whole set
+  // is written, renewing the key.
+  PutOne(kServiceKey, "YDB_ID", RegistryValue::String("77"));
+  server.SetIdentity(78, 0);
+  ASSERT_EQ(server.Run(false), -4);
+  server.Settings() = ServiceSettings{};
+  server.Settings().databaseName = "net";
+  server.Settings().databaseDir = "/srv/db/";
+  server.Settings().smtpServer = "mail.local";
+  ASSERT_EQ(server.WriteEngineSettings(0, 7), 1);
+  EXPECT_EQ(Text("SMTP_Server"), "mail.local");
+  EXPECT_EQ(Text("YDB_ID"), "78");
+}
+
 TEST_F(EngineRegistryServerTest, StatusWritesFailWhenTheStoreCannotBeReached) {
   EngineRegistryServer server;
   server.SetLocalRegistryRoot(home_.Path() / "missing" / "file");

@@ -169,7 +169,7 @@ class MosswickCycleTest : public MailCycleTest {
     std::ofstream(Folder() + "hosts") << "127.0.1.5 pc1\n";
     ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
     test::DatabaseBuilder builder;
-    builder.settings.discoveryOptions = 1u << 5;  // the hosts file only
+    builder.settings.discoveryOptions = kDiscoveryHostsFile;
     builder.settings.logLevel = 9;
     builder.settings.engineOptions |= kEngineOptionEventFile | kEngineOptionServiceLog;
     builder.settings.informationLogTargets = 0xFFFF;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/records/dynamic_data.h"
 #include "tests/support/fake_name_resolver.h"
 
 namespace qv {
@@ -38,6 +39,35 @@ TEST(NetworkDevices2Test, AddressOrNameFollowsTheConnectTarget) {
     node.SetIPv4(c.address);
     EXPECT_EQ(node.AddressOrName(c.byName, resolver), c.target) << c.name << " " << c.address;
   }
+}
+
+TEST(NetworkDevices2Test, AKnownDevicesNodeConnectsAsItsRecordSays) {
+  test::FakeNameResolver resolver;  // resolves nothing but literals
+  struct Case {
+    uint32_t address;
+    bool byName;
+  } cases[] = {{0x7F000001, false}, {0, false}, {0, true}};
+  for (const Case& c : cases) {
+    DynamicData record(1);
+    record.recordId = 12;
+    record.basic.domainId = 3;
+    record.SetName("kiosk-7q");
+    record.plus.identity.ipv4 = c.address;
+    if (!c.byName) record.optionsA &= ~kDdOptionConnectByName;
+    const std::shared_ptr<NetworkDevices2> node = NetworkDevices2::OfRecord(record);
+    EXPECT_EQ(node->deviceName, "kiosk-7q");
+    EXPECT_EQ(node->recordId, 12u);
+    EXPECT_EQ(node->DomainId(), 3);
+    EXPECT_EQ(node->IPv4(), 0u) << "the node's own address is what the worker learns";
+    EXPECT_EQ(node->AddressOrName(c.byName, resolver), record.ConnectTarget(false)) << c.address << c.byName;
+  }
+  // An address the worker learned goes before the record's.
+  DynamicData record(1);
+  record.SetName("kiosk-7q");
+  record.plus.identity.ipv4 = 0x7F000001;
+  const std::shared_ptr<NetworkDevices2> node = NetworkDevices2::OfRecord(record);
+  node->SetIPv4(0x7F000002);
+  EXPECT_EQ(node->AddressOrName(false, resolver), "127.0.0.2");
 }
 
 TEST(NetworkDevices2Test, TheChainIsSearchedByNameStateAndAddress) {

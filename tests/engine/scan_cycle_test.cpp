@@ -45,7 +45,7 @@ TEST_F(ScanCycleTest, TwentyHostsLinesAsTheOnlySource) {
   std::ofstream(Folder() + "hosts") << hosts;
   ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
   test::DatabaseBuilder builder;
-  builder.settings.discoveryOptions = 1u << 5;  // the hosts file only
+  builder.settings.discoveryOptions = kDiscoveryHostsFile;
   builder.settings.logLevel = 9;
   ASSERT_EQ(builder.Write(DatabasePath()), 1);
 

@@ -11,10 +11,12 @@
 #include <string>
 
 #include "common/records/domain_work_group.h"
+#include "common/records/engine_data_store.h"
 #include "engine/network_devices2.h"
 #include "engine/worker_management.h"
 #include "tests/engine/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
+#include "tests/support/fake_name_resolver.h"
 
 namespace qv {
 namespace {
@@ -29,7 +31,7 @@ class ScanPhaseTest : public test::ScanEngineTest {
  protected:
   void SetUp() override {
     ScanEngineTest::SetUp();
-    Model().store.discoveryOptions = kScanDiscoverHosts;
+    Model().store.discoveryOptions = kDiscoveryHostsFile;
     Model().store.engineOptions &= ~(1u << 17);
     Model().store.workerThreadLimit = 8;
     Model().store.probeTimeoutMs = 300;
@@ -143,6 +145,42 @@ TEST_F(ScanPhaseTest, APingOnlyDomainIsPingedButNotProcessed) {
   EXPECT_FALSE(Logged("pingonly: Clean up"));
 }
 
+TEST_F(ScanPhaseTest, AKnownDeviceIsPingedAtItsRecordsAddressWhereItsNameDoesNotServe) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  test::FakeNameResolver resolver;  // knows only kiosk-9q
+  resolver.Add("kiosk-9q", {"127.0.0.3"});
+  struct Case {
+    const char* name;
+    uint32_t address;
+    bool byName;
+    uint32_t pinged;  // the address the record holds afterwards
+  } cases[] = {
+      {"kiosk-7q", 0x7F000001, false, 0x7F000001},  // connect by address
+      {"kiosk-8q", 0x7F000002, true, 0x7F000002},   // by name, but the name does not resolve
+      {"kiosk-9q", 0x7F000063, true, 0x7F000003},   // by name, and it resolves
+  };
+  uint32_t id = 400;
+  for (const Case& c : cases) {
+    DynamicData* device = AddDevice(++id, c.name, 1);
+    device->flags |= kDdAlwaysScan;
+    device->plus.identity.ipv4 = c.address;
+    if (!c.byName) device->optionsA &= ~kDdOptionConnectByName;
+  }
+  ScanPhaseOptions options = Options();
+  options.environment.resolver = &resolver;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  phase.ScanDevices(0);
+  EXPECT_EQ(phase.devicesDone, 3);
+  for (const Case& c : cases) {
+    const DynamicData* device = Model().FindNodeByName(nullptr, c.name, kAnyDomainId, false);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->IsOnline()) << c.name;
+    EXPECT_EQ(device->plus.identity.ipv4, c.pinged) << c.name;
+  }
+  EXPECT_FALSE(Logged("Ping timeout.")) << Log();
+}
+
 TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
   const auto listPairs = [this](uint32_t options) {
     pairs_.clear();
@@ -156,10 +194,16 @@ TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
     return seen;
   };
   EXPECT_TRUE(listPairs(0).empty());
-  EXPECT_EQ(listPairs(kScanDiscoverHosts),
+  EXPECT_EQ(listPairs(kDiscoveryHostsFile),
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 79}, {2, 80}, {2, 150}}));
-  EXPECT_EQ(listPairs(kScanDiscoverComputerLists | kScanDiscoverNetworkLists),
+  EXPECT_EQ(listPairs(kDiscoveryComputerLists | kDiscoveryNetworkDeviceLists),
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
+  // Each bit reads the lists its name says: (2, 60) the network device
+  // lists, (2, 70) the computer lists.
+  EXPECT_EQ(listPairs(kDiscoveryNetworkDeviceLists),
+            (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 79}, {2, 150}}));
+  EXPECT_EQ(listPairs(kDiscoveryComputerLists),
+            (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
 }
 
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {

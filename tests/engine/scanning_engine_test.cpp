@@ -117,10 +117,71 @@ TEST_F(ScanningEngineTest, AFatalLineWritesItsStatusAndTextAndStopsTheCycle) {
   EXPECT_THAT(ReadFile(LogPath()), HasSubstr("[E2040]: STOP: Database write failure (test)"));
   EXPECT_EQ(EngineExitStatus(-2040), kEngineExitFatal);
 
-  // The next cycle reads the failure back and reports the downtime.
-  std::vector<ScanningEngine::Notice> notices;
-  ASSERT_EQ(RunCycle(EngineSetup(), [&](ScanningEngine&) {}), 0);
+  // The next cycle reads the failure back and reports the downtime. The
+  // failed cycle was the new database's first: there is no last scan to
+  // measure the lost time from, so none is counted.
+  ScanningEngineSetup next = EngineSetup();
+  int64_t lost = -1;
+  uint32_t downtime = 1;
+  next.stages.scanDevices = [&](ScanningEngine& engine, int64_t lostSeconds) {
+    lost = lostSeconds;
+    downtime = engine.Model().store.accumulatedDowntime;
+  };
+  ASSERT_EQ(RunCycle(std::move(next)), 0);
   EXPECT_THAT(ReadFile(LogPath()), HasSubstr("reloaded from a scan failure during the last scan (-1E-2040 ["));
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr("The issue lasted for  0s."));
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(downtime, 0u);
+}
+
+TEST_F(ScanningEngineTest, TheDowntimeOfACrashIsMeasuredFromTheLastScanAndItsSumSaturates) {
+  NameDatabase();
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  struct Case {
+    uint32_t before;
+    uint32_t after;
+  } cases[] = {
+      {1000, 1000 + 3600 - 5 * 60},  // an hour since the last scan, less the sleep between cycles
+      {0xFFFFFF00u, 0xFFFFFFFFu},    // the sum stops at the top instead of wrapping
+  };
+  for (const Case& c : cases) {
+    SetPreviousStatus(2, 500, "scanning");
+    ScanningEngineSetup setup = EngineSetup();
+    const auto mount = setup.stages.mount;
+    setup.stages.mount = [&](ScanningEngine& engine, const std::string& path) {
+      const int32_t mounted = mount(engine, path);
+      EngineDataStore& store = engine.Model().store;
+      store.lastScanEngine = DateTime::Now().Value() - 1.0 / 24;
+      store.idleMinutes = 5;
+      store.accumulatedDowntime = c.before;
+      return mounted;
+    };
+    int64_t lost = 0;
+    uint32_t downtime = 0;
+    setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t lostSeconds) {
+      lost = lostSeconds;
+      downtime = engine.Model().store.accumulatedDowntime;
+    };
+    ASSERT_EQ(RunCycle(std::move(setup)), 0);
+    EXPECT_NEAR(static_cast<double>(lost), 3600 - 5 * 60, 5) << c.before;
+    EXPECT_NEAR(static_cast<double>(downtime), static_cast<double>(c.after), 5) << c.before;
+    EXPECT_LE(downtime, 0xFFFFFFFFu);
+    EXPECT_GE(downtime, c.before) << "the sum never wraps";
+  }
+}
+
+TEST_F(ScanningEngineTest, ASettingStoredWhileTheCycleRunsIsNotPutBack) {
+  NameDatabase();
+  PutOne(kServiceKey, "SMTP_Server", RegistryValue::String("mail.local"));
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [](ScanningEngine&, int64_t) {
+    PutOne(kServiceKey, "SMTP_Server", RegistryValue::String("relay.local"));
+  };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_EQ(Text("SMTP_Server"), "relay.local");
+  EXPECT_EQ(Number("Engine_Step"), 0);  // the cycle's own values are written
+  EXPECT_NE(Number("TimeTag_EndScan"), 0);
 }
 
 TEST_F(ScanningEngineTest, EarlyEndsWithoutAStatus) {

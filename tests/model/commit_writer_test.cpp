@@ -478,7 +478,9 @@ TEST_F(ModelCommitTest, RefusedCommitWritesNothing) {
   EXPECT_EQ(model.LastCommitResult(), kCommitNotAllowed);
   EXPECT_FALSE(std::filesystem::exists(model.location.commitFile));
   EXPECT_EQ(model.commitCounter, 0u);
-  EXPECT_TRUE(errors.Texts().empty());
+  // The refusal is reported once, naming the reason and the sender.
+  EXPECT_EQ(errors.Texts(), std::vector<std::string>{"Could not commit data (the write-access list of the "
+                                                     "database does not let 'console' commit)"});
 }
 
 TEST_F(ModelCommitTest, CounterCountsWrittenAndAppliedRecords) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/base/choice_list.h"
 #include "common/model/engine_data.h"
@@ -42,25 +43,48 @@ class LoginModelTest : public ::testing::Test {
 };
 
 TEST_F(LoginModelTest, RunAsChoices) {
-  VectorChoiceList list;
-  EXPECT_EQ(model.FillRunAsComboBox(list, 0, false, false, true, "(inherited)"), 4);
-  EXPECT_EQ(list.TextAt(0), "(inherited)");
-  EXPECT_EQ(list.ValueAt(0), 0);
-  EXPECT_EQ(list.TextAt(1), "None (Run as)");
-  EXPECT_EQ(list.ValueAt(1), 0x1000000);
-  EXPECT_EQ(list.TextAt(2), "one");
-  EXPECT_EQ(list.TextAt(3), "three");
-  EXPECT_EQ(list.SelectedIndex(), 1) << "id 0 selects None (Run as)";
-
-  // A disabled login shows only when it is the selected one.
-  EXPECT_EQ(model.FillRunAsComboBox(list, 2, false, false, true, ""), 4);
-  EXPECT_EQ(list.TextAt(2), "two [Disabled]");
-  EXPECT_EQ(list.SelectedIndex(), 2);
-
-  // Only SMTP asked: the login barred from SMTP is not offered.
-  EXPECT_EQ(model.FillRunAsComboBox(list, 0x1000000, true, false, false, ""), 2);
-  EXPECT_EQ(list.TextAt(1), "one");
-  EXPECT_EQ(list.SelectedIndex(), 0);
+  // Uses asked: WMI only or SMTP only.
+  enum Uses { kWmi, kSmtp };
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::int32_t stored;
+    Uses uses;
+    std::vector<std::string> texts;
+    int selectedIndex;
+    std::int64_t selectedValue;  // what an unchanged Apply stores back
+  };
+  const std::string none = "None (Run as)";
+  const std::vector<Case> cases = {
+      // A stored 0 selects the first entry, so an unchanged Apply stores 0
+      // again; without a first entry it selects "None (Run as)".
+      {"0 with a first entry", "(inherited)", 0, kWmi, {"(inherited)", none, "one", "three"}, 0, 0},
+      {"0 without a first entry", "", 0, kWmi, {none, "one", "three"}, 0, kLoginNoneChoice},
+      {"None with a first entry", "Public", kLoginNoneChoice, kWmi, {"Public", none, "one", "three"}, 1,
+       kLoginNoneChoice},
+      {"an id above the range", "Default", 0x7FFFFFFF, kWmi, {"Default", none, "one", "three"}, 1, kLoginNoneChoice},
+      {"a login", "Default", 3, kWmi, {"Default", none, "one", "three"}, 3, 3},
+      // A disabled login shows only when it is the selected one.
+      {"disabled and selected", "", 2, kWmi, {none, "one", "two [Disabled]", "three"}, 2, 2},
+      // A deleted login is not offered: nothing is selected.
+      {"deleted login", "Default", 4, kWmi, {"Default", none, "one", "three"}, -1, 0},
+      // Only SMTP asked: the login barred from SMTP is not offered.
+      {"SMTP only", "", kLoginNoneChoice, kSmtp, {none, "one"}, 0, kLoginNoneChoice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VectorChoiceList list;
+    const int count = model.FillRunAsComboBox(list, c.stored, c.uses == kSmtp, false, c.uses == kWmi, c.extra);
+    ASSERT_EQ(count, static_cast<int>(c.texts.size()));
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.Count(); ++i) texts.push_back(list.TextAt(i));
+    EXPECT_EQ(texts, c.texts);
+    ASSERT_EQ(list.SelectedIndex(), c.selectedIndex);
+    if (c.selectedIndex >= 0) {
+      EXPECT_EQ(list.ValueAt(c.selectedIndex), c.selectedValue);
+    }
+    EXPECT_EQ(list.ValueAt(c.extra.empty() ? 0 : 1), kLoginNoneChoice);
+  }
 }
 
 TEST_F(LoginModelTest, ResolutionOrder) {

@@ -117,6 +117,45 @@ TEST(AtomicFile, TemporaryNameOfAGivenPrefix) {
   EXPECT_EQ(FilesIn(folder.Path()), 1);
 }
 
+TEST(AtomicFile, ItsTemporaryNamesAreToldApartFromOtherFiles) {
+  test::TempFolder folder;
+  // The names it really creates, hidden targets among them.
+  for (const char* name : {"data.txt", ".values", "a name with spaces"}) {
+    for (const std::string prefix : {"", ".part-"}) {
+      AtomicFileOptions options;
+      options.temporaryPrefix = prefix;
+      AtomicFile file(folder.Path() / name, options);
+      ASSERT_TRUE(file.Open()) << file.Error();
+      const std::string temporary = file.TemporaryPath().filename().string();
+      EXPECT_TRUE(IsAtomicFileTemporary(temporary, folder.Path() / name, prefix)) << temporary;
+      // A prefixed name is the folder's; a plain one names its target.
+      EXPECT_EQ(IsAtomicFileTemporary(temporary, folder.Path() / "other", prefix), !prefix.empty()) << temporary;
+    }
+  }
+  struct Case {
+    const char* name;
+    const char* prefix;
+    bool temporary;
+  } cases[] = {
+      {"..values.tmp-12-0-345", "", true},
+      {"..values.tmp-12-0", "", false},       // not all three parts
+      {"..values.tmp-12-0-345-6", "", false},
+      {"..values.tmp-12--345", "", false},
+      {"..values.tmp-", "", false},
+      {"..values.tmp-1a-0-3", "", false},
+      {".values", "", false},                  // the target itself
+      {".values.tmp-12-0-345", "", false},     // not a name it makes for ".values"
+      {"..values.tmp-12-0-345", ".part-", false},
+      {".part-0123abcd", ".part-", true},
+      {".part-0123abc", ".part-", false},
+      {".part-0123abcdE", ".part-", false},
+      {".part-0123ABCD", ".part-", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAtomicFileTemporary(c.name, folder.Path() / ".values", c.prefix), c.temporary) << c.name;
+  }
+}
+
 TEST(AtomicFile, ModeOfTheNewFileIgnoresTheUmask) {
   test::TempFolder folder;
   const mode_t old = ::umask(077);

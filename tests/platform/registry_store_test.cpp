@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/atomic_file.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/registry.h"
 #include "platform/registry_machines.h"
 #include "platform/registry_values.h"
@@ -321,7 +324,7 @@ TEST_F(RegistryStoreTest, DamagedValuesFileIsAClearErrorAndIsNeverOverwritten) {
 TEST_F(RegistryStoreTest, UpdateChangesOnlyWhatItTouchesAndClearsStaleTemporaries) {
   const auto key = Open("\\K");
   ASSERT_TRUE(key.Write("A", RegistryValue::Int32(1)).Ok());
-  // Left by writers that died: one of an earlier build, one of AtomicFile.
+  // Left by writers of earlier builds that died (the names these wrote).
   WriteFile(key.Folder() / ".values.tmp.dead01", "left by a writer that died");
   WriteFile(key.Folder() / ".values.tmp-4242-0-77", "left by a writer that died");
   ASSERT_TRUE(key.Write("B", RegistryValue::Int64(2)).Ok());
@@ -687,8 +690,75 @@ TEST_F(RegistryStoreTest, SeveralProcessesWritingAtOnceLoseNothingAndTearNothing
   EXPECT_GT(reads, 0);
   // No temporary file outlives its writer.
   for (const auto& entry : std::filesystem::directory_iterator(key.Folder())) {
-    EXPECT_EQ(entry.path().filename().string().rfind(".values.tmp.", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(IsAtomicFileTemporary(entry.path().filename().string(), key.Folder() / ".values")) << entry.path();
   }
+}
+
+// A file system whose rename onto ".values" tells the parent (one byte on
+// `ready`) and waits for ever: the writer holds the key's lock and its
+// temporary file exists.
+class RenameThatNeverEnds : public ForwardingFileSystem {
+ public:
+  explicit RenameThatNeverEnds(int ready) : ready_(ready) {}
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (std::filesystem::path(to).filename() == ".values") {
+      const char byte = 1;
+      (void)!::write(ready_, &byte, 1);
+      for (;;) ::pause();
+    }
+    return ForwardingFileSystem::Rename(from, to);
+  }
+
+ private:
+  int ready_;
+};
+
+TEST_F(RegistryStoreTest, AWriterKilledBetweenCreateAndRenameLeavesATemporaryTheNextWriteClears) {
+  const std::string path = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+  const auto key = Open(path);
+  ASSERT_TRUE(key.Write("Kept", RegistryValue::Int32(1)).Ok());
+  for (int round = 0; round < 3; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      RegistryStore store(store_.Root(), std::make_shared<RenameThatNeverEnds>(ready[1]));
+      std::optional<RegistryKey> child;
+      if (!store.OpenKey(path, false, child).Ok()) _exit(10);
+      (void)child->Write("Lost", RegistryValue::Int32(2));
+      _exit(11);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer did not reach its rename";
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(key.Folder())) {
+      left += IsAtomicFileTemporary(entry.path().filename().string(), key.Folder() / ".values") ? 1 : 0;
+    }
+    EXPECT_EQ(left, 1) << "the killed writer's temporary file";
+
+    // The next write (the lock is free again) clears it.
+    ASSERT_TRUE(key.Write("Round", RegistryValue::Int32(round)).Ok());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(key.Folder())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".lock", ".values"}));
+  }
+  RegistryValues values;
+  ASSERT_TRUE(key.Load(values).Ok());
+  EXPECT_EQ(values.Size(), 2u);
+  EXPECT_EQ(values.Find("Kept")->number, 1);
+  EXPECT_EQ(values.Find("Lost"), nullptr);
 }
 
 }  // namespace

@@ -281,11 +281,13 @@ class FakeSystemctl {
   // The `show` answer for each unit; a unit not listed is not found.
   std::map<std::string, std::string> shown;
   std::vector<std::vector<std::string>> calls;
+  // The arguments (after "systemctl") of a call that exits with 1.
+  std::vector<std::string> failing;
 
   Result<ProgramOutput> operator()(const std::vector<std::string>& argv) {
     calls.push_back(argv);
     ProgramOutput out;
-    out.exitCode = 0;
+    out.exitCode = std::vector<std::string>(argv.begin() + 1, argv.end()) == failing ? 1 : 0;
     if (argv.size() >= 5 && argv[1] == "show") {
       const auto found = shown.find(argv[4]);
       out.output = found != shown.end() ? found->second : "LoadState=not-found\nActiveState=inactive\n";
@@ -380,8 +382,37 @@ TEST(SystemdBackend, UnitsShippedBesideTheProgramAreInstalledWithTheirTimer) {
   const std::string text((std::istreambuf_iterator<char>(service)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "[Service]\nType=oneshot\nExecStart=\"" + program + "\" --once\n");
   EXPECT_TRUE(std::filesystem::exists(units.Path() / "QvControl.timer"));
-  EXPECT_EQ(fake->calls.back(), (std::vector<std::string>{"systemctl", "enable", "QvControl.timer"}))
+  using Args = std::vector<std::string>;
+  ASSERT_GE(fake->calls.size(), 2u);
+  EXPECT_EQ(fake->calls[fake->calls.size() - 2], (Args{"systemctl", "enable", "QvControl.timer"}))
       << "a timer-driven service is enabled through its timer";
+  EXPECT_EQ(fake->calls.back(), (Args{"systemctl", "start", "QvControl.timer"}))
+      << "and its timer runs from now on, not from the next boot";
+
+  // Start (the service page's) runs the service once and starts its timer.
+  fake->shown["QvControl.service"] =
+      "LoadState=loaded\nActiveState=inactive\nSubState=dead\nUnitFileState=static\nType=oneshot\n";
+  fake->calls.clear();
+  ASSERT_EQ(manager.Start("QvControl"), ServiceOutcome::kSuccess);
+  ASSERT_GE(fake->calls.size(), 2u);
+  EXPECT_EQ(fake->calls[fake->calls.size() - 2], (Args{"systemctl", "start", "--no-block", "QvControl.service"}));
+  EXPECT_EQ(fake->calls.back(), (Args{"systemctl", "start", "QvControl.timer"}));
+
+  // A timer that cannot start fails the install and the start.
+  fake->failing = {"start", "QvControl.timer"};
+  EXPECT_EQ(manager.Start("QvControl"), ServiceOutcome::kCannotStart);
+  ASSERT_EQ(manager.Remove("QvControl"), ServiceOutcome::kSuccess);
+  fake->shown.erase("QvControl.service");
+  EXPECT_EQ(manager.Install({"QvControl", "Quorvantis Service Control", program, ServiceStartMode::kAuto, ""}),
+            ServiceOutcome::kCannotStart);
+  fake->failing.clear();
+
+  // Installed for manual start, the timer is neither enabled nor started.
+  ASSERT_EQ(manager.Remove("QvControl"), ServiceOutcome::kSuccess);
+  fake->calls.clear();
+  ASSERT_EQ(manager.Install({"QvControl", "Quorvantis Service Control", program, ServiceStartMode::kManual, ""}),
+            ServiceOutcome::kSuccess);
+  for (const Args& call : fake->calls) EXPECT_TRUE(call[1] == "daemon-reload" || call[1] == "show") << call[1];
 
   // A program without shipped units gets the plain unit.
   ASSERT_EQ(manager.Install({"QvOther", "Other", (programs.Path() / "other").string(), ServiceStartMode::kManual, ""}),

@@ -113,6 +113,30 @@ TEST_F(MonitorListPagesTest, DevicePageMarksMonitorsWithEventsAndListsFittingRes
                                                  "|"}));
 }
 
+// Whether a monitor also runs for offline targets decides what the engine
+// runs, not what is assigned: the page lists a plain monitor on a device that
+// is offline as on one that answers, as the lists and counts do.
+TEST_F(MonitorListPagesTest, DevicePageListsEveryAssignedMonitorOnlineOrNot) {
+  AddMonitor(8, "Web", kMonitorKindPort, 0);
+  device_->monitorIds[1] = 8;  // in place of the user monitor
+  device_->flags &= ~(kDdInheritMonitors | kDdInheritResponses);
+  TreeRowRecord row;
+  row.flags = 32;
+  row.record = device_;
+  row.caption = "pc7";
+  const std::vector<std::string> expected{"B@12|pc7",     "|",
+                                          "B|Monitors",   ">10|1 Spooler",
+                                          ">10|2 Web",    "|",
+                                          "B|Possible responses", ">10| - none - ",
+                                          "|"};
+  for (const std::uint16_t ping : {std::uint16_t{0x8000}, std::uint16_t{0}, std::uint16_t{0x1005}}) {
+    SCOPED_TRACE(ping);
+    device_->basic.pingResult = ping;
+    EXPECT_EQ(device_->IsOnline(), ping == 0x1005);
+    EXPECT_EQ(Page(row), expected);
+  }
+}
+
 TEST_F(MonitorListPagesTest, UserPageListsTheUserEventsResponse) {
   TreeRowRecord row;
   row.flags = 32;

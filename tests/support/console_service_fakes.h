@@ -75,9 +75,38 @@ class RecordingFileDialogs : public FileDialogService {
     asked.push_back(caption + "|" + filter);
     return saveAnswer;
   }
+  std::optional<std::string> FolderName(const std::string& caption, const std::string& folder) override {
+    asked.push_back(caption + "|" + folder);
+    return folderAnswer;
+  }
   std::vector<std::string> asked;
   std::optional<std::string> openAnswer;
   std::optional<std::string> saveAnswer;
+  std::optional<std::string> folderAnswer;
+};
+
+class RecordingColours : public ColourDialogService {
+ public:
+  std::optional<RichColour> Colour(const RichColour& initial, const std::string& caption) override {
+    asked.push_back({initial, caption});
+    return answer;
+  }
+  struct Ask {
+    RichColour initial;
+    std::string caption;
+  };
+  std::vector<Ask> asked;
+  std::optional<RichColour> answer;  // none: cancelled
+};
+
+class RecordingPrinter : public PrintService {
+ public:
+  bool Print(const PrintJob& job) override {
+    jobs.push_back(job);
+    return answer;
+  }
+  std::vector<PrintJob> jobs;  // every job asked for, printed or not
+  bool answer = true;          // false: the dialog was cancelled
 };
 
 class RecordingTray : public TrayService {
@@ -116,8 +145,12 @@ struct RecordingServices {
   RecordingTray tray;
   RecordingAlerts alerts;
   ManualClock clock;
+  RecordingColours colours;
+  RecordingPrinter printer;
 
-  ConsoleServices Bundle() { return {&shell, &clipboard, &messages, &files, &tray, &alerts, &clock}; }
+  ConsoleServices Bundle() {
+    return {&shell, &clipboard, &messages, &files, &tray, &alerts, &clock, &colours, &printer};
+  }
 };
 
 }  // namespace qv::test

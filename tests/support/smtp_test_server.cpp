@@ -24,6 +24,8 @@ namespace qv::test {
 namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
+// The longest text line of a mail, without its CR LF (RFC 5321's 1000 with it).
+constexpr size_t kMaxTextLine = 998;
 constexpr const char* kOpenssl = "/usr/bin/openssl";
 
 // Reads one line (without CR LF) from the connection; false on close,
@@ -187,14 +189,20 @@ void ScriptedSmtpServer::Converse(int fd, bool failing) {
       SendAll(fd, "354 End data with <CR><LF>.<CR><LF>\r\n");
       std::string mail;
       bool complete = false;
+      bool tooLong = false;
       while (ReadLine(fd, buffer, line)) {
         if (line == ".") {
           complete = true;
           break;
         }
+        tooLong |= line.size() > kMaxTextLine;
         mail += (line.starts_with("..") ? line.substr(1) : line) + "\r\n";
       }
       if (!complete) return;
+      if (tooLong) {
+        SendAll(fd, "500 5.5.6 Line too long\r\n");
+        continue;
+      }
       if (fails(FailAt::kEndOfData)) {
         SendAll(fd, "554 5.6.0 Message refused\r\n");
         continue;

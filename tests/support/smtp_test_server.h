@@ -4,10 +4,12 @@
 // SMTP for a client and can be told to fail at one step (greeting, hello,
 // authentication, sender, recipient, data, end of data, quit), for the first
 // N connections or always. It offers AUTH (PLAIN and LOGIN) and STARTTLS on
-// request, refuses STARTTLS itself (it has no TLS) and records every line a
-// client sent, the connections and the mails it accepted. It runs on its own
-// thread from Start() to Stop() (also run by the destructor), one connection
-// at a time; the records may be read from the test's thread at any time.
+// request, refuses STARTTLS itself (it has no TLS), refuses a mail with a
+// line over 998 bytes ("500 Line too long", as real servers do) and records
+// every line a client sent, the connections and the mails it accepted. It
+// runs on its own thread from Start() to Stop() (also run by the destructor),
+// one connection at a time; the records may be read from the test's thread
+// at any time.
 //
 // PythonSmtpServer runs a server script (aiosmtpd) with /usr/bin/python3 as a
 // child process on a free port and waits until the port answers; Stop()

@@ -79,7 +79,7 @@ TEST_F(QvdiagBatchWmi, AWqlJobPrintsEachTargetsRowsAndTheLog) {
                          "--password-file", PasswordFile("Recorded-2")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("status=99\ntarget=pc1 state=1 text=Finished\nlogin=PC2\\auditor\nrow=instance of "
-                        "Win32_OperatingSystem {\\n\\tName = ",
+                        "Win32_OperatingSystem {%0A%09Name = ",
                         0),
             0u)
       << r.out;
@@ -109,7 +109,7 @@ TEST_F(QvdiagBatchWmi, TheWmiLoginTest) {
   auto r = Qvdiag({"login-test", "wmi", "pc2", "--recorded", Machines(), "--user", "PC2\\auditor", "--password-file",
                    PasswordFile("Recorded-2")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "result=1 message=instance of Win32_Share {\\n\\tName = \"C$\";\\n};\n");
+  EXPECT_EQ(r.out, "result=1 message=instance of Win32_Share {%0A%09Name = \"C$\";%0A};\n");
   r = Qvdiag({"login-test", "wmi", "pc2", "--recorded", Machines(), "--user", "PC2\\auditor", "--password-file",
               PasswordFile("wrong")});
   EXPECT_EQ(r.exitCode, 1);

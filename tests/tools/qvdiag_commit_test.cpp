@@ -27,6 +27,8 @@ TEST_F(QvdiagCommit, WriteAccessPolicyDecides) {
   // New settings deny every sender until the list names it.
   auto r = Qvdiag({"commit", "--db", Db(), "--sender", "pc1", "--kind", "Merge"});
   EXPECT_EQ(r.out, "result=-4\n");
+  EXPECT_EQ(r.err, "qvdiag commit: Could not commit data (the write-access list of the database does not let 'pc1' "
+                   "commit)\n");
   EXPECT_NE(r.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
 

@@ -35,9 +35,10 @@ TEST(QvdiagDiscovery, OnlineReportShowsTheEncodedAddressAndSendsItOnRequest) {
   test::TempHome home;
   const auto shown = Qvdiag({"online-report", "error", "--url", "http://127.0.0.1:9/bug.asp?"});
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  // The address as printed: its own "%" escaped as every printed value's.
   EXPECT_EQ(shown.out,
             "url=http://127.0.0.1:9/bug.asp?kxsoftwareonline=1&bughost=Quorvantis&build=257&code=qvdiag&lapse=0"
-            "&dbid=0&message=a%20test%20report%20from%20qvdiag&hostserver=0\n");
+            "&dbid=0&message=a%2520test%2520report%2520from%2520qvdiag&hostserver=0\n");
   test::HttpTestServer server;
   server.Route("/sync.asp", {200, "thanks"});
   ASSERT_TRUE(server.Start());

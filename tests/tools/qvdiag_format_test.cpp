@@ -27,7 +27,7 @@ TEST(QvdiagFormat, Kinds) {
       {{"format", "duration", "93784"}, "text=1d. 2h. 3m. 4s. \n"},
       {{"format", "duration", "-60"}, "text=-1m. \n"},
       {{"format", "elapsed", "2500000"}, "text=2ms\n"},
-      {{"format", "percent", "1", "--whole", "3", "--decimals", "1"}, "text=33.3 %\n"},
+      {{"format", "percent", "1", "--whole", "3", "--decimals", "1"}, "text=33.3 %25\n"},
       {{"format", "percent", "1", "--whole", "0"}, "text=<n/a>\n"},
       {{"format", "grouped", "1234567.5", "--separator", ","}, "text=1,234,567.50\n"},
       {{"format", "grouped", "1234567.5", "--separator", "."}, "text=1.234.567,50\n"},

@@ -23,9 +23,9 @@ TEST(QvdiagGraphInfo, PrintsTheInformationLinesOfASeries) {
   auto r = Qvdiag({"graph-info", path});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "graph=Devices");
-  EXPECT_NE(r.out.find("\nrotate=0 line=Devices\\n\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nrotate=0 line=Devices%0A\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nrotate=1 line=Graph points, entire graph: 3\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nrotate=0 line=\\nMaximum values (2) :\\n("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nrotate=0 line=%0AMaximum values (2) :%0A("), std::string::npos) << r.out;
 
   r = Qvdiag({"graph-info", path, "--series", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

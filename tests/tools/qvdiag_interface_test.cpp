@@ -77,7 +77,7 @@ TEST(QvdiagWmiQuery, AnUnreachableMachineAnswersItsFailure) {
   const auto r = test::Qvdiag({"wmi-query", "--ns", kUnreachable, "SELECT Caption FROM Win32_OperatingSystem"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=-2147023174 hr=0x800706BA count=0");
-  EXPECT_EQ(Line(r.out, "log"), "\\\\pc-unreachable.invalid\\root\\cimv2.\\n");
+  EXPECT_EQ(Line(r.out, "log"), "\\\\pc-unreachable.invalid\\root\\cimv2.%0A");
 }
 
 TEST(QvdiagWmiQuery, RefusesWhatItCannotRun) {
@@ -106,7 +106,7 @@ TEST(QvdiagWmiQuery, RefusesWhatItCannotRun) {
   const std::string ns(1025 - 13, 'h');
   const auto r = test::Qvdiag({"wmi-query", "--ns", "\\\\" + ns + "\\root\\cimv2", "Win32_Service"});
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=-5 hr=0xFFFFFFFB count=0");
-  EXPECT_EQ(Line(r.out, "log"), "Refused: the namespace path is longer than 1024 characters.\\n");
+  EXPECT_EQ(Line(r.out, "log"), "Refused: the namespace path is longer than 1024 characters.%0A");
 }
 
 TEST(QvdiagWmiMethod, RunsThroughTheLibraryAndShowsItsLog) {
@@ -117,9 +117,9 @@ TEST(QvdiagWmiMethod, RunsThroughTheLibraryAndShowsItsLog) {
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=1 hr=0x800706BA returnValue=");
   EXPECT_EQ(Line(r.out, "out"), "");
   const std::string log = Line(r.out, "log");
-  EXPECT_TRUE(log.starts_with("Create\\nCreateWMIConnection\\n")) << log;
-  EXPECT_TRUE(Contains(log, "The RPC server is unavailable.: -2147023174\\n")) << log;
-  EXPECT_TRUE(Contains(log, "Could not create WMI connection\\n")) << log;
+  EXPECT_TRUE(log.starts_with("Create%0D%0ACreateWMIConnection%0D%0A")) << log;
+  EXPECT_TRUE(Contains(log, "The RPC server is unavailable.: -2147023174%0D%0A")) << log;
+  EXPECT_TRUE(Contains(log, "Could not create WMI connection%0D%0A")) << log;
 }
 
 TEST(QvdiagWmiMethod, TheAccessTextCountsAndLimitsAnswerFirst) {

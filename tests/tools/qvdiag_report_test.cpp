@@ -28,7 +28,7 @@ TEST(QvdiagReport, StatisticsLinesAndAnEscapedPage) {
       << r.out;
   EXPECT_NE(r.out.find("line=From 10.0.0.1 to 10.0.0.10 bold=0 indent=0\n"), std::string::npos);
   EXPECT_NE(r.out.find("line=Range bold=1 indent=0\n"), std::string::npos);
-  EXPECT_NE(r.out.find("line=From 1024 MB to 10240 MB\\n bold=0 indent=0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line=From 1024 MB to 10240 MB%0A bold=0 indent=0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("code=4 result=1 values=0 offered=10 unique=2 "), std::string::npos);
   EXPECT_NE(r.out.find("code=17 result=-1 values=0 offered=1 "), std::string::npos);
   EXPECT_EQ(Field(r.out, "close"), "1");

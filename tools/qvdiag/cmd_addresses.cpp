@@ -8,6 +8,7 @@
 #include "common/base/ipv4_pattern.h"
 #include "common/base/ipv6_address.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -18,8 +19,11 @@ int IPv4Pattern(const qvdiag::Args& args) {
   std::uint32_t address = 0;
   std::uint32_t mask = 0;
   const std::int32_t result = qv::ParseIPv4Pattern(text, address, &mask);
-  std::cout << "result=" << result << " address=" << qv::FormatIPv4(address) << " mask=" << qv::FormatIPv4(mask)
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("address", qv::FormatIPv4(address))
+      .Add("mask", qv::FormatIPv4(mask))
+      .Print();
   return 0;
 }
 
@@ -33,9 +37,11 @@ int IPv6Text(const qvdiag::Args& args) {
   v6.wildcardsAllowed = wildcards;
   const int result = v6.Parse();
   v6.Format();
-  std::cout << "result=" << result << " text=" << v6.text
-            << fmt::format(" mask={:08x},{:08x},{:08x},{:08x}", v6.mask[0], v6.mask[1], v6.mask[2], v6.mask[3])
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("text", v6.text)
+      .Add("mask", fmt::format("{:08x},{:08x},{:08x},{:08x}", v6.mask[0], v6.mask[1], v6.mask[2], v6.mask[3]))
+      .Print();
   return 0;
 }
 

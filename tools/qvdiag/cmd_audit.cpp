@@ -47,6 +47,7 @@
 #include "common/records/audit_records.h"
 #include "common/records/audit_summary.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ constexpr CodedField kCodedFields[] = {
 void PrintList(const qv::PK_WMI_Common& result, const std::string& name) {
   const std::string prefix = name + "[";
   std::string row;
-  std::string line;
+  qvdiag::FieldLine line;
   const auto flush = [&] {
-    if (!line.empty()) std::cout << line << "\n";
-    line.clear();
+    if (!line.Text().empty()) line.Print();
+    line = qvdiag::FieldLine();
   };
   for (const std::string& dump : qv::AuditDumpLines(result)) {
     if (dump.rfind(prefix, 0) != 0) continue;
@@ -98,7 +99,7 @@ void PrintList(const qv::PK_WMI_Common& result, const std::string& name) {
     if (index != row) {
       flush();
       row = index;
-      line = "row=" + index;
+      line.Add("row", index);
     }
     const std::string qualified = name + "." + field;
     for (const CodedField& coded : kCodedFields) {
@@ -115,21 +116,23 @@ void PrintList(const qv::PK_WMI_Common& result, const std::string& name) {
                     unsigned(mac >> 8) & 0xFF, unsigned(mac) & 0xFF);
       value = text;
     }
-    line += " " + field + "=" + value;
+    line.Add(field, value);
   }
   flush();
 }
 
-void PrintResult(const qv::PK_WMI_Common& result, bool summaryOnly, const std::optional<std::string>& list = {}) {
-  std::cout << qv::AuditSummaryLine(result) << "\n";
-  for (const std::string& line : qv::AuditListCounts(result)) std::cout << line << "\n";
-  std::cout << "totalSizeMB=" << result.totalSizeMB << " totalFreeSpaceMB=" << result.totalFreeSpaceMB << "\n";
+// The first line begins with `head`.
+void PrintResult(qvdiag::FieldLine head, const qv::PK_WMI_Common& result, bool summaryOnly,
+                 const std::optional<std::string>& list = {}) {
+  head.AddText(qv::AuditSummaryLine(result)).Print();
+  for (const std::string& line : qv::AuditListCounts(result)) qvdiag::PrintTextLine(line);
+  qvdiag::FieldLine().Add("totalSizeMB", result.totalSizeMB).Add("totalFreeSpaceMB", result.totalFreeSpaceMB).Print();
   if (list) {
     PrintList(result, *list);
     return;
   }
   if (summaryOnly) return;
-  for (const std::string& line : qv::AuditDumpLines(result)) std::cout << line << "\n";
+  for (const std::string& line : qv::AuditDumpLines(result)) qvdiag::PrintTextLine(line);
 }
 
 uint32_t ParseIpv4(const std::string& text) {
@@ -205,15 +208,16 @@ int Audit(const qvdiag::Args& args) {
     return 1;
   }
   const int32_t result = audit(&request);
-  std::cout << "result=" << result << " ";
+  qvdiag::FieldLine head;
+  head.Add("result", result);
   if (request.result != nullptr) {
-    PrintResult(*request.result, summaryOnly, list);
+    PrintResult(head, *request.result, summaryOnly, list);
   } else {
-    std::cout << "progress=none\n";
+    head.Add("progress", "none").Print();
   }
   if (printText) {
     std::istringstream lines(qv::Utf16ToUtf8(qv::WideTextView(request.resultText)));
-    for (std::string line; std::getline(lines, line);) std::cout << "text=" << line << "\n";
+    for (std::string line; std::getline(lines, line);) qvdiag::FieldLine().Add("text", line).Print();
   }
   bool written = true;
   if (hasItems && request.result != nullptr) {
@@ -242,8 +246,8 @@ int AuditItems(const qvdiag::Args& args) {
   }
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const qv::AuditItemListRead read = qv::ReadAuditItemList(bytes);
-  std::cout << "result=" << read.items << " damaged=" << (read.damaged ? 1 : 0) << " ";
-  PrintResult(*read.common, summaryOnly);
+  PrintResult(qvdiag::FieldLine().Add("result", read.items).Add("damaged", read.damaged ? 1 : 0), *read.common,
+              summaryOnly);
   return 0;
 }
 
@@ -254,13 +258,13 @@ int AuditText(const qvdiag::Args& args) {
   reader.Done();
   if (function == "ServiceStartModeCode" || function == "ServiceStateCode") {
     const uint8_t code = function == "ServiceStartModeCode" ? qv::ServiceStartModeCode(argument) : qv::ServiceStateCode(argument);
-    std::cout << "code=" << static_cast<int>(code) << "\n";
+    qvdiag::FieldLine().Add("code", static_cast<int>(code)).Print();
     return 0;
   }
   const long long code = qvdiag::ParseInteger(argument, "CODE");
   for (const qv::AuditTextFunction& each : qv::AuditTextFunctions()) {
     if (function == each.name) {
-      std::cout << "text=" << each.text(static_cast<int32_t>(static_cast<uint32_t>(code))) << "\n";
+      qvdiag::FieldLine().Add("text", each.text(static_cast<int32_t>(static_cast<uint32_t>(code)))).Print();
       return 0;
     }
   }

@@ -21,8 +21,8 @@
 #include "common/records/audit_information.h"
 #include "common/records/dynamic_data.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
-#include "tools/qvdiag/output_text.h"
 
 namespace {
 
@@ -101,10 +101,14 @@ class PageRows : public qv::TreeRowTree {
     for (const RowId child : Children(parent)) {
       const qv::TreeRowRecord& r = *Row(child);
       const auto id = static_cast<uint32_t>(r.id);
-      std::cout << "row depth=" << depth << " code=" << qvdiag::HexText(id & 0xFFFF, 4) << " index=" << (id >> 16)
-                << " style=" << qvdiag::HexText(r.flags, 4)
-                << " caption=" << qvdiag::PercentEscapedControls(qvdiag::EscapedLineBreaks(r.caption))
-                << " value=" << qvdiag::PercentEscapedControls(qvdiag::EscapedLineBreaks(r.secondText)) << "\n";
+      qvdiag::FieldLine("row")
+          .Add("depth", depth)
+          .Add("code", qvdiag::HexText(id & 0xFFFF, 4))
+          .Add("index", (id >> 16))
+          .Add("style", qvdiag::HexText(r.flags, 4))
+          .Add("caption", r.caption)
+          .Add("value", r.secondText)
+          .Print();
       Print(child, depth + 1);
     }
   }
@@ -143,7 +147,7 @@ int AuditTree(const qvdiag::Args& args) {
   const auto chain = db.Chain(*device, since);
   for (const auto& audit : chain) page.Show(audit.get());
   rows.Print(qv::TreeRowTree::kNoRow, 0);
-  std::cout << "audits=" << chain.size() << "\n";
+  qvdiag::FieldLine().Add("audits", chain.size()).Print();
   if (device->auditLocator != 0 && chain.empty() && since == 0) {
     std::cerr << "qvdiag audit-tree: " << db.audits->LastStatus().Text() << "\n";
     return 1;
@@ -185,13 +189,16 @@ int AuditGraph(const qvdiag::Args& args) {
   GraphCatcher catcher;
   const int result = page.Visualize(code, device, row.empty() ? std::to_string(code) : row, 0, &catcher);
   const qv::GraphEngine* g = catcher.graph.get();
-  std::cout << "result=" << result << " points=" << (g != nullptr ? g->Points().size() : 0)
-            << " labels=" << (g != nullptr && g->ValueLabels() != nullptr ? g->ValueLabels()->size() : 0) << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("points", (g != nullptr ? g->Points().size() : 0))
+      .Add("labels", (g != nullptr && g->ValueLabels() != nullptr ? g->ValueLabels()->size() : 0))
+      .Print();
   if (g != nullptr) {
     for (const qv::GraphCoordinate& p : g->Points()) {
       std::string when = qv::TimeTag::FromRaw(qv::TimeTag::Pack(qv::DateTime(p.x))).DateTimeText("none");
       if (const auto blank = when.find(", "); blank != std::string::npos) when.erase(blank + 1, 1);
-      std::cout << "point=" << when << " value=" << fmt::format("{}", p.y) << "\n";
+      qvdiag::FieldLine().Add("point", when).Add("value", fmt::format("{}", p.y)).Print();
     }
   }
   return result == 1 ? 0 : 1;
@@ -244,11 +251,11 @@ int AuditMatch(const qvdiag::Args& args) {
       }
     }
     for (const std::string& a : ordered) {
-      std::cout << "device=" << d->Name() << " address=" << a << "\n";
+      qvdiag::FieldLine().Add("device", d->Name()).Add("address", a).Print();
       ++found;
     }
   }
-  std::cout << "matches=" << found << "\n";
+  qvdiag::FieldLine().Add("matches", found).Print();
   return 0;
 }
 

@@ -38,7 +38,7 @@
 #include "common/connectors/snmp_connector.h"
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void PrintLog(const std::u16string& log) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << "log=" << qvdiag::EscapedLineBreaks(line) << "\n";
+    qvdiag::FieldLine().Add("log", line).Print();
     start = end + 1;
   }
 }
@@ -149,7 +149,7 @@ int FinishedExit(const qv::BatchQuery& job) { return job.JobStatus == qv::kJobFi
 
 int PrintProbes(qv::BatchQuery& job) {
   RunJob(qv::kJobProbe, job);
-  std::cout << "status=" << job.JobStatus << "\n";
+  qvdiag::FieldLine().Add("status", job.JobStatus).Print();
   const size_t width = job.ProbeList.empty() ? 0 : job.ProbeList[0];
   for (size_t i = 0; i < job.Targets.size(); ++i) {
     std::string words;
@@ -157,7 +157,7 @@ int PrintProbes(qv::BatchQuery& job) {
       if (k > 0) words += ",";
       words += Hex(job.Results[i * width + k]);
     }
-    std::cout << "target=" << job.Targets[i] << " words=" << words << "\n";
+    qvdiag::FieldLine().Add("target", job.Targets[i]).Add("words", words).Print();
   }
   return FinishedExit(job);
 }
@@ -202,7 +202,7 @@ std::string TargetText(const qv::BatchQuery& job, size_t i) {
 
 void PrintSnmpRows(const qv::SNMP_Entry& root) {
   if (root.FirstChild() == nullptr && !root.value.empty()) {
-    std::cout << "row=" << root.identifier << " = " << qvdiag::EscapedLineBreaks(root.value) << " (" << root.typeName << ")\n";
+    qvdiag::FieldLine().Add("row", root.identifier + " = " + root.value + " (" + root.typeName + ")").Print();
     return;
   }
   std::vector<const qv::SNMP_Entry*> pending;
@@ -217,25 +217,28 @@ void PrintSnmpRows(const qv::SNMP_Entry& root) {
   }
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [oid, e] : rows) {
-    std::cout << "row=" << oid << " = " << qvdiag::EscapedLineBreaks(e->value) << " (" << qv::SnmpTypeText(e->type) << ")\n";
+    qvdiag::FieldLine().Add("row", oid + " = " + e->value + " (" + qv::SnmpTypeText(e->type) + ")").Print();
   }
 }
 
 // Per target in the order given: state, text, rows; then the log.
 int PrintBrowseJob(int32_t kind, qv::BatchQuery& job) {
   RunJob(kind, job);
-  std::cout << "status=" << job.JobStatus << "\n";
+  qvdiag::FieldLine().Add("status", job.JobStatus).Print();
   for (size_t i = 0; i < job.Targets.size(); ++i) {
     const qv::WMIBrowseObject* object = nullptr;
     size_t index = job.Targets.size();
     for (const qv::WMIBrowseObject* o = job.BrowseResults.get(); o != nullptr; o = o->next.get()) {
       if (--index == i) object = o;  // the chain holds the last target first
     }
-    std::cout << "target=" << job.Targets[i] << " state=" << (object != nullptr ? object->State.load() : 0)
-              << " text=" << TargetText(job, i) << "\n";
+    qvdiag::FieldLine()
+        .Add("target", job.Targets[i])
+        .Add("state", (object != nullptr ? object->State.load() : 0))
+        .Add("text", TargetText(job, i))
+        .Print();
     if (object == nullptr) continue;
-    if (!object->LoginUser.empty()) std::cout << "login=" << object->LoginUser << "\n";
-    for (const std::string& row : object->ResultLines) std::cout << "row=" << qvdiag::EscapedLineBreaks(row) << "\n";
+    if (!object->LoginUser.empty()) qvdiag::FieldLine().Add("login", object->LoginUser).Print();
+    for (const std::string& row : object->ResultLines) qvdiag::FieldLine().Add("row", row).Print();
     if (object->SnmpResult) PrintSnmpRows(*object->SnmpResult);
   }
   PrintLog(job.ConnectionLog);
@@ -321,12 +324,15 @@ int BatchMethod(const qvdiag::Args& args) {
   job.QueryText = u"20";
   job.Operation = static_cast<int32_t>(job.MethodArguments.size());
   RunJob(qv::kJobMethod, job);
-  std::cout << "status=" << job.JobStatus << "\n";
+  qvdiag::FieldLine().Add("status", job.JobStatus).Print();
   for (size_t i = 0; i < job.Targets.size(); ++i) {
     const int32_t state = i < job.TargetStates.size() ? job.TargetStates[i] : 0;
     const bool hasText = i < job.ResultTexts.size() && job.ResultTexts[i].has_value();
-    std::cout << "target=" << job.Targets[i] << " state=" << state
-              << " text=" << (hasText ? qvdiag::EscapedLineBreaks(*job.ResultTexts[i]) : "") << "\n";
+    qvdiag::FieldLine()
+        .Add("target", job.Targets[i])
+        .Add("state", state)
+        .Add("text", (hasText ? *job.ResultTexts[i] : std::string()))
+        .Print();
   }
   return FinishedExit(job);
 }
@@ -355,7 +361,7 @@ int LoginTest(const qvdiag::Args& args) {
   worker.SetCredentials(user, password);
   worker.Start();
   worker.Join();
-  std::cout << "result=" << worker.Result() << " message=" << qvdiag::EscapedLineBreaks(worker.Message()) << "\n";
+  qvdiag::FieldLine().Add("result", worker.Result()).Add("message", worker.Message()).Print();
   return worker.Result() == 1 ? 0 : 1;
 }
 

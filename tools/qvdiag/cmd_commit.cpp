@@ -1,7 +1,8 @@
 // qvdiag commit: appends one commit record the way a console does, through
 // the model's write-access check and the commit writer, and prints the
 // writer's answer. qvdiag commit-list: lists the records of a commit file and
-// reports a damaged tail.
+// reports a damaged tail; with --decode each record's payload follows its
+// line, one "  name=value" line a field (commit_payload_decoder.h).
 //
 // The write-access list is given with --allow (each a name of the list);
 // whether the list names the consoles that may commit or those that may not
@@ -17,12 +18,14 @@
 
 #include "common/base/error_reporter.h"
 #include "common/model/commit_file_reader.h"
+#include "common/model/commit_payload_decoder.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/settings/file_connection_control.h"
 #include "platform/file_system.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -140,15 +143,13 @@ int Commit(const qvdiag::Args& args) {
     }
   }
   const int result = model.AppendCommitRecord(kind, payload);
-  std::cout << "result=" << result << "\n";
-  if (result == qv::kCommitNotAllowed) {
-    std::cerr << "qvdiag commit: the write-access list does not let " << sender << " commit\n";
-  }
+  qvdiag::FieldLine().Add("result", result).Print();  // a failure's reason went to the reporter
   return result > 0 ? 0 : 1;
 }
 
 int CommitList(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
+  const bool decode = reader.TakeFlag("--decode");
   const std::string path = reader.Positional("PATH");
   reader.Done();
   auto file = qv::CommitFileReader::Open(*qv::PosixFileSystem(), path);
@@ -165,13 +166,21 @@ int CommitList(const qvdiag::Args& args) {
       return 1;
     }
     if (!*next) break;
-    std::cout << "kind=" << record.head.Kind() << " sender=" << record.head.Sender()
-              << " n=" << record.head.payloadLength << "\n";
+    qvdiag::FieldLine()
+        .Add("kind", record.head.Kind())
+        .Add("sender", record.head.Sender())
+        .Add("n", record.head.payloadLength)
+        .Print();
+    if (decode) {
+      for (const qv::CommitPayloadField& field : qv::DecodeCommitPayload(record.head.Kind(), record.payload)) {
+        qvdiag::FieldLine("  ").Add(field.name, field.value).Print();
+      }
+    }
     ++records;
   }
-  std::cout << "records=" << records << " size=" << file->Size() << "\n";
+  qvdiag::FieldLine().Add("records", records).Add("size", file->Size()).Print();
   if (!file->Complete()) {
-    std::cout << "damaged_at=" << file->Offset() << " damaged_bytes=" << file->Size() - file->Offset() << "\n";
+    qvdiag::FieldLine().Add("damaged_at", file->Offset()).Add("damaged_bytes", file->Size() - file->Offset()).Print();
     std::cerr << "qvdiag commit-list: the file is damaged from offset " << file->Offset() << " on\n";
     return 1;
   }
@@ -183,6 +192,6 @@ QVDIAG_COMMAND("commit",
                "[--hex BYTES | --payload-file FILE | --key N --name TEXT [--locked] [--online] | "
                "--merge-kind K --kept ID --merged ID]",
                Commit);
-QVDIAG_COMMAND("commit-list", "PATH", CommitList);
+QVDIAG_COMMAND("commit-list", "PATH [--decode]", CommitList);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/framework/field_chooser.h"
 #include "platform/data_folder.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/page_line_printer.h"
 
 namespace {
@@ -28,19 +29,24 @@ int ConsoleSettings(const qvdiag::Args& args) {
   reader.Done();
   qv::ClientSetupData settings(nullptr, HeadlessOptions());
   // The constructor loaded once; load again for the answer.
-  std::cout << "load=" << static_cast<int>(settings.LoadSettings()) << "\n";
-  for (const auto& [name, value] : settings.ValueTexts()) std::cout << name << "=" << value << "\n";
-  if (save || create) std::cout << "save=" << static_cast<int>(settings.SaveSettings(create)) << "\n";
+  qvdiag::FieldLine().Add("load", static_cast<int>(settings.LoadSettings())).Print();
+  for (const auto& [name, value] : settings.ValueTexts()) qvdiag::FieldLine().Add(name, value).Print();
+  if (save || create) qvdiag::FieldLine().Add("save", static_cast<int>(settings.SaveSettings(create))).Print();
   settings.Shutdown(true);
   return 0;
 }
 
 void PrintList(const char* name, const qv::FieldChooserControl& list) {
-  std::cout << "list=" << name << " count=" << list.Count() << "\n";
+  qvdiag::FieldLine().Add("list", name).Add("count", list.Count()).Print();
   for (const auto& element : list.Elements()) {
-    std::cout << "id=" << element->id << " sort=" << element->sort << " width=" << element->width
-              << " group=" << element->group << " report=" << (element->report ? 1 : 0) << " name=" << element->name
-              << "\n";
+    qvdiag::FieldLine()
+        .Add("id", element->id)
+        .Add("sort", element->sort)
+        .Add("width", element->width)
+        .Add("group", element->group)
+        .Add("report", (element->report ? 1 : 0))
+        .Add("name", element->name)
+        .Print();
   }
 }
 
@@ -62,12 +68,22 @@ int FieldChooser(const qvdiag::Args& args) {
   return 0;
 }
 
+// PATH, or with --default what the console mounts by itself at its start:
+// the stored default database, when automatic mount is on.
 int ConsoleMount(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  const std::string path = reader.Positional("PATH");
+  const bool byDefault = reader.TakeFlag("--default");
+  const std::string path = byDefault ? std::string() : reader.Positional("PATH");
   reader.Done();
   qv::ClientSetupData settings(nullptr, HeadlessOptions());
-  settings.MountDatabase(path);
+  if (byDefault) {
+    qvdiag::FieldLine().Add("automount", settings.autoMount).Add("default", settings.defaultDatabase).Print();
+    if (!settings.autoMount || settings.defaultDatabase.empty()) {
+      settings.Shutdown(true);
+      return 1;
+    }
+  }
+  settings.MountDatabase(byDefault ? settings.defaultDatabase : path);
   // The mount thread works alone; collect its result for at most 30 s.
   for (int i = 0; i < 3000; ++i) {
     settings.Poll(false);
@@ -75,8 +91,12 @@ int ConsoleMount(const qvdiag::Args& args) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const bool mounted = settings.IsMounted();
-  std::cout << "initial=" << settings.IsInitialScan() << " changeDenied=" << settings.IsChangeDenied()
-            << " remote=" << settings.IsRemoteMount() << " state=" << settings.MountStateText() << "\n";
+  qvdiag::FieldLine()
+      .Add("initial", settings.IsInitialScan())
+      .Add("changeDenied", settings.IsChangeDenied())
+      .Add("remote", settings.IsRemoteMount())
+      .Add("state", settings.MountStateText())
+      .Print();
   qvdiag::PageLinePrinter page;
   settings.WriteInformationPage(page);
   settings.Shutdown(true);
@@ -85,6 +105,6 @@ int ConsoleMount(const qvdiag::Args& args) {
 
 const qvdiag::Registrar kSettings("console-settings", "[--save] [--create]", ConsoleSettings);
 const qvdiag::Registrar kChooser("field-chooser", "[--folder DIR]", FieldChooser);
-const qvdiag::Registrar kMount("console-mount", "PATH", ConsoleMount);
+const qvdiag::Registrar kMount("console-mount", "PATH | --default", ConsoleMount);
 
 }  // namespace

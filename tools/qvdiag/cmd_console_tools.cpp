@@ -6,6 +6,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/main_window/console_tools.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -22,8 +23,12 @@ int ConsoleTools(const qvdiag::Args& args) {
       argv = item.command->program;
       for (const std::string& argument : item.command->arguments) argv += "|" + argument;
     }
-    std::cout << "tag=" << item.tag << " caption=" << item.caption << " shown=" << (item.shown ? 1 : 0)
-              << " argv=" << argv << "\n";
+    qvdiag::FieldLine()
+        .Add("tag", item.tag)
+        .Add("caption", item.caption)
+        .Add("shown", (item.shown ? 1 : 0))
+        .Add("argv", argv)
+        .Print();
   }
   settings.Shutdown(true);
   return 0;

@@ -18,9 +18,11 @@
 #include "common/records/engine_data_store.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
+#include "engine/scan_users.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -75,6 +77,107 @@ int Fail(const std::string& what, int32_t code) {
   return 1;
 }
 
+// The history that cycles leave, written as the engine's save writes it
+// (engine/worker_results.cpp, engine/scan_users.cpp). Each device gets
+// `heads` basic heads (its bytes 8-71) and as many identity heads (bytes
+// 72-135) in the "Tracking information" table, oldest first, each linking
+// to the one before it and the record to the newest; head k of device i
+// names user (i + k) mod users as logged on. The basic heads that name a user
+// chain through their user link (bytes 16-23), newest first from the user
+// record's own link, and the user's usage list (its bytes 72-135: the older
+// block's locator and 14 device ids; full older blocks in "Meta") names
+// every device it was seen on. Every head counts in its record's, its
+// domain's and the settings block's tracking counts.
+class HistoryWriter {
+ public:
+  HistoryWriter(YDB_DataBaseEngine& engine, long long heads, uint32_t firstUserId, long long users)
+      : engine_(engine), heads_(heads), firstUserId_(firstUserId), users_(static_cast<std::size_t>(users)) {}
+
+  // Writes the heads of one device (number `index` of the devices) and
+  // links its record to them; false when an insert failed.
+  bool WriteDevice(qv::DynamicData& device, uint32_t index) {
+    const double now = qv::DateTime::Now().Value();
+    for (long long k = 0; k < heads_; ++k) {
+      qv::TimeTag recorded;
+      recorded.Set(qv::DateTime(now - static_cast<double>(heads_ - 1 - k) / 24.0));
+      UserState* user = nullptr;
+      if (!users_.empty()) {
+        const std::size_t u = (index + static_cast<std::size_t>(k)) % users_.size();
+        user = &users_[u];
+        device.basic.loggedOnUserId = firstUserId_ + static_cast<uint32_t>(u);
+        device.basic.userTrackingLocator = user->newest;
+      }
+      device.basic.recorded = recorded;
+      qv::DynamicDataBasic basic = device.basic;
+      const int64_t basicAt = Insert(qv::kYdbTableTracking, &basic, sizeof basic);
+      device.plus.identity.recorded = recorded;
+      qv::DynamicDataPlus plus = device.plus;
+      const int64_t plusAt = Insert(qv::kYdbTableTracking, &plus, sizeof plus);
+      if (basicAt <= 0 || plusAt <= 0) return false;
+      device.basic.trackingLocator = static_cast<uint64_t>(basicAt);
+      device.plus.trackingLocator = static_cast<uint64_t>(plusAt);
+      device.trackingCount += 2;
+      written_ += 2;
+      if (user != nullptr) {
+        user->newest = static_cast<uint64_t>(basicAt);
+        ++user->heads;
+        if (user->devices.empty() || user->devices.back() != device.recordId) user->devices.push_back(device.recordId);
+      }
+    }
+    return true;
+  }
+
+  // Links user number `index` to the heads that name it and writes its
+  // usage list; false when an insert failed.
+  bool FinishUser(qv::DynamicData& user, std::size_t index) {
+    if (index >= users_.size()) return true;
+    const UserState& state = users_[index];
+    user.basic.userTrackingLocator = state.newest;
+    user.trackingCount += state.heads;
+    // The engine writes the head block out when a fifteenth device comes:
+    // every block but the newest is full.
+    UsageBlock block{};
+    std::size_t used = 0;
+    for (const uint32_t id : state.devices) {
+      if (used == block.ids.size()) {
+        const int64_t at = Insert(qv::kYdbTableMeta, &block, sizeof block);
+        if (at <= 0) return false;
+        block = UsageBlock{};
+        block.older = static_cast<uint64_t>(at);
+        used = 0;
+      }
+      block.ids[used++] = id;
+    }
+    std::memcpy(reinterpret_cast<uint8_t*>(&user.plus), &block, sizeof block);
+    user.basic.devicesUsed = static_cast<uint16_t>(std::min<std::size_t>(state.devices.size(), UINT16_MAX));
+    return true;
+  }
+
+  // The heads written so far.
+  uint64_t Written() const { return written_; }
+
+ private:
+  using UsageBlock = qv::UsageBlock;
+  static_assert(sizeof(UsageBlock) == sizeof(qv::DynamicDataPlus));
+  struct UserState {
+    uint64_t newest = 0;
+    uint32_t heads = 0;
+    std::vector<uint32_t> devices;  // in the order first seen
+  };
+
+  int64_t Insert(uint32_t table, void* data, uint64_t size) {
+    const int64_t at = engine_.InsertRecord(table, data, size);
+    if (at <= 0) Fail("inserting a history record", static_cast<int32_t>(at));
+    return at;
+  }
+
+  YDB_DataBaseEngine& engine_;
+  long long heads_;
+  uint32_t firstUserId_;
+  std::vector<UserState> users_;
+  uint64_t written_ = 0;
+};
+
 // The events record of one cycle: a 16-byte head (kept locator, capacity,
 // used length) and entries of 36 bytes plus their values and text.
 std::vector<uint8_t> EventsRecord(long long count, uint32_t now) {
@@ -111,6 +214,8 @@ std::string ScanCompletedText() {
 // counter of the settings block (each record also keeps its id at byte 40),
 // and the settings block names the highest monitor and response ids in use,
 // so that the next record a console or the engine creates gets a fresh id.
+// With --tracking N every device has N basic and N identity history heads
+// (HistoryWriter).
 int Create(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const long long devices = Count(reader, "--devices", 100);
@@ -120,6 +225,7 @@ int Create(const qvdiag::Args& args) {
   const long long responses = std::min(Count(reader, "--responses", 3), 30000LL);
   const long long events = Count(reader, "--events", 10);
   const long long history = Count(reader, "--history", 3);
+  const long long tracking = std::min(Count(reader, "--tracking", 0), 10000LL);
   // --names FILE: the devices' names, one a line, in order (the rest keep
   // "deviceN"); --fill: devices get varied addresses, sizes and loads, so
   // that reports and lists have values to show.
@@ -163,12 +269,18 @@ int Create(const qvdiag::Args& args) {
   };
   qv::DomainWorkGroup deviceDomain(qv::kDefaultDeviceDomainName, qv::kDefaultDeviceDomainId, nullptr);
   qv::DomainWorkGroup userDomain(qv::kDefaultUserDomainName, qv::kDefaultUserDomainId, nullptr);
+  // Every device is a member of the default device domain, which counts
+  // the history heads of its members.
+  deviceDomain.recordCount = static_cast<uint32_t>(2 * tracking * devices);
   if (!saveDomain(deviceDomain) || !saveDomain(userDomain)) return 1;
   for (long long i = 0; i < domains; ++i) {
     qv::DomainWorkGroup domain("domain" + std::to_string(i + 1), static_cast<int16_t>(++highestId), nullptr);
     if (!saveDomain(domain)) return 1;
   }
 
+  // Devices and then users take the ids after the domains'.
+  HistoryWriter historyWriter(engine, tracking, static_cast<uint32_t>(highestId + devices + 1),
+                              tracking > 0 ? users : 0);
   for (long long i = 0; i < devices + users; ++i) {
     const bool user = i >= devices;
     qv::DynamicData record(user ? 0 : 1);
@@ -180,6 +292,10 @@ int Create(const qvdiag::Args& args) {
     if (fill && !user) FillDevice(record, static_cast<uint32_t>(i), now);
     // Members of the default device or user domain, as discovery files them.
     record.basic.domainId = user ? 0xFFFE : 0xFFFF;
+    if (tracking > 0) record.trackingCount = 0;  // the heads written below count
+    const bool linked = user ? historyWriter.FinishUser(record, static_cast<std::size_t>(i - devices))
+                             : historyWriter.WriteDevice(record, static_cast<uint32_t>(i));
+    if (!linked) return 1;
     // What the save clears in every live record before writing it.
     record.flags &= ~(kNodeChangedThisCycle | kNodeSaveClearedBits);
     record.changeRequest = 0;
@@ -225,6 +341,7 @@ int Create(const qvdiag::Args& args) {
   settings.scanHistoryWords = previousWords;
   // Each history record is a finished cycle.
   settings.scansPerformed = static_cast<uint32_t>(history);
+  settings.trackingRecordCount = static_cast<uint32_t>(historyWriter.Written());
   settings.highestRecordId = highestId;
   settings.highestMonitorId = static_cast<uint16_t>(monitors);
   settings.highestResponseId = static_cast<uint16_t>(responses);
@@ -234,10 +351,19 @@ int Create(const qvdiag::Args& args) {
   if (rc <= 0) return Fail("writing the settings block", rc);
   rc = engine.Close(false);
   if (rc <= 0) return Fail("saving the database", rc);
-  std::cout << "path=" << path << " devices=" << devices << " users=" << users << " domains=" << domains
-            << " monitors=" << monitors << " responses=" << responses << " events=" << events
-            << " history=" << history << " events_locator=" << eventsLocator
-            << " history_locator=" << previousLocator << "\n";
+  qvdiag::FieldLine()
+      .Add("path", path)
+      .Add("devices", devices)
+      .Add("users", users)
+      .Add("domains", domains)
+      .Add("monitors", monitors)
+      .Add("responses", responses)
+      .Add("events", events)
+      .Add("history", history)
+      .Add("events_locator", eventsLocator)
+      .Add("history_locator", previousLocator)
+      .Add("tracking_records", historyWriter.Written())
+      .Print();
   return 0;
 }
 
@@ -267,11 +393,16 @@ int Info(const qvdiag::Args& args) {
   }
   bool writable = false, valid = false;
   const auto info = qv::DB_Info::FromHeader(header, writable, valid);
-  std::cout << "status=" << info.status << " written=" << qvdiag::HexText(info.writtenVersion, 5)
-            << " read=" << qvdiag::HexText(info.readVersion, 5) << " write=" << qvdiag::HexText(info.writeVersion, 5)
-            << " tables=" << info.tableCount
-            << " segments=" << info.segmentCount << " end=" << info.endOffset << " mountflags=" << info.mountFlags
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("status", info.status)
+      .Add("written", qvdiag::HexText(info.writtenVersion, 5))
+      .Add("read", qvdiag::HexText(info.readVersion, 5))
+      .Add("write", qvdiag::HexText(info.writeVersion, 5))
+      .Add("tables", info.tableCount)
+      .Add("segments", info.segmentCount)
+      .Add("end", info.endOffset)
+      .Add("mountflags", info.mountFlags)
+      .Print();
   if (!valid) {
     std::cerr << "qvdiag ydb-info: the header is not readable (status " << info.status << ")\n";
     return 1;
@@ -312,10 +443,14 @@ int Info(const qvdiag::Args& args) {
         records += d.writeCount;  // no framing: the records written into the segment
       }
     }
-    std::cout << "table=" << t << " name=\"" << newest.Name() << "\" segments=" << segments
-              << " records=" << records << " bytes=" << bytes;
-    if (problem != 0) std::cout << " error=" << problem;
-    std::cout << "\n";
+    qvdiag::FieldLine line;
+    line.Add("table", t)
+        .Add("name", "\"" + newest.Name() + "\"")
+        .Add("segments", segments)
+        .Add("records", records)
+        .Add("bytes", bytes);
+    if (problem != 0) line.Add("error", problem);
+    line.Print();
   }
   return 0;
 }
@@ -345,7 +480,7 @@ int Read(const qvdiag::Args& args) {
   YDB_DataBaseEngine engine;
   int32_t rc = engine.Open(path, false);
   if (rc != 1) {
-    std::cout << "result=" << rc << " size=0\n";
+    qvdiag::FieldLine().Add("result", rc).Add("size", "0").Print();
     std::cerr << "qvdiag ydb-read: cannot open " << path << (engine.ErrorText().empty() ? "" : ": ")
               << engine.ErrorText() << "\n";
     return 1;
@@ -363,18 +498,20 @@ int Read(const qvdiag::Args& args) {
     std::memcpy(&used, record.data() + 12, 4);
     if (used >= 16 && used <= record.size()) record.resize(used);
   }
-  std::cout << "result=" << rc << " size=" << (rc == 1 ? record.size() : 0);
+  qvdiag::FieldLine line;
+  line.Add("result", rc).Add("size", rc == 1 ? record.size() : 0);
   if (rc == 1) {
     const std::string kind = KindOf(engine, table, record);
-    if (!kind.empty()) std::cout << " kind=" << kind;
+    if (!kind.empty()) line.Add("kind", kind);
   }
-  std::cout << "\n";
+  line.Print();
   return rc == 1 ? 0 : 1;
 }
 
 QVDIAG_COMMAND("ydb-create",
-               "PATH [--devices N --users N --domains N --monitors N --responses N --events N --history N] [--names FILE] "
-               "[--fill]", Create);
+               "PATH [--devices N --users N --domains N --monitors N --responses N --events N --history N] "
+               "[--tracking N] [--names FILE] [--fill]",
+               Create);
 QVDIAG_COMMAND("ydb-info", "PATH", Info);
 QVDIAG_COMMAND("ydb-read", "PATH LOCATOR", Read);
 

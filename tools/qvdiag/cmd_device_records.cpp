@@ -9,6 +9,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -21,10 +22,15 @@ int RecordDefaults(const qvdiag::Args& args) {
     return 1;
   }
   const qv::DynamicData record(static_cast<std::uint8_t>(type));
-  std::cout << "size=" << sizeof(qv::DynamicDataImage) << " flags=" << qvdiag::HexText(record.flags, 8)
-            << " optA=" << qvdiag::HexText(record.optionsA, 8) << " optB=" << qvdiag::HexText(record.optionsB, 8)
-            << " interval=" << record.auditInterval << " auditsel=" << qvdiag::HexText(record.auditSelection, 4)
-            << " spread=" << static_cast<int>(record.auditSpread) << "\n";
+  qvdiag::FieldLine()
+      .Add("size", sizeof(qv::DynamicDataImage))
+      .Add("flags", qvdiag::HexText(record.flags, 8))
+      .Add("optA", qvdiag::HexText(record.optionsA, 8))
+      .Add("optB", qvdiag::HexText(record.optionsB, 8))
+      .Add("interval", record.auditInterval)
+      .Add("auditsel", qvdiag::HexText(record.auditSelection, 4))
+      .Add("spread", static_cast<int>(record.auditSpread))
+      .Print();
   return 0;
 }
 
@@ -32,11 +38,17 @@ int DomainDefaults(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   reader.Done();
   const qv::DomainWorkGroup domain;
-  std::cout << "size=" << sizeof(qv::DomainWorkGroupImage) << " id=" << domain.id
-            << " flags=" << qvdiag::HexText(domain.flags, 8) << " spread=" << domain.spreadMinutes
-            << " intervals=" << domain.auditInterval << "/" << domain.serverAuditInterval
-            << " sync=" << domain.syncInterval << " logins=" << domain.logins << " obsolete=" << domain.obsoleteDays
-            << " auditsel=" << domain.auditSelection << "/" << domain.serverAuditSelection << "\n";
+  qvdiag::FieldLine()
+      .Add("size", sizeof(qv::DomainWorkGroupImage))
+      .Add("id", domain.id)
+      .Add("flags", qvdiag::HexText(domain.flags, 8))
+      .Add("spread", domain.spreadMinutes)
+      .Add("intervals", std::to_string(domain.auditInterval) + "/" + std::to_string(domain.serverAuditInterval))
+      .Add("sync", domain.syncInterval)
+      .Add("logins", domain.logins)
+      .Add("obsolete", domain.obsoleteDays)
+      .Add("auditsel", std::to_string(domain.auditSelection) + "/" + std::to_string(domain.serverAuditSelection))
+      .Print();
   return 0;
 }
 
@@ -63,7 +75,7 @@ int DeviceList(const qvdiag::Args& args) {
     if (!names.empty()) names += ",";
     names += entry->Name();
   }
-  std::cout << "entries=" << list.EntryCount() << " names=" << names << "\n";
+  qvdiag::FieldLine().Add("entries", list.EntryCount()).Add("names", names).Print();
   if (!toXml) return 0;
 
   if (!list.IsTextFile()) {
@@ -76,7 +88,7 @@ int DeviceList(const qvdiag::Args& args) {
     std::cerr << "qvdiag devlist: " << list.LastStatus().Text() << " (" << saved << ")\n";
     return 1;
   }
-  std::cout << "xml=" << list.StoredFullPath() << "\n";
+  qvdiag::FieldLine().Add("xml", list.StoredFullPath()).Print();
   return 0;
 }
 

@@ -32,6 +32,7 @@
 #include "common/connectors/interface_boundary.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -97,17 +98,8 @@ class DirectoryBinding {
   bool bound_ = false;
 };
 
-std::string OneLine(const char16_t* text) {
-  if (text == nullptr) return {};
-  std::string out;
-  for (const char c : qv::Utf16ToUtf8(qv::WideTextView(text))) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c != '\r') {
-      out += c;
-    }
-  }
-  return out;
+std::string WideText(const char16_t* text) {
+  return text == nullptr ? std::string() : qv::Utf16ToUtf8(qv::WideTextView(text));
 }
 
 std::vector<std::u16string> SplitNames(const std::string& list) {
@@ -146,7 +138,7 @@ int LdapSearch(const qvdiag::Args& args) {
   char16_t path[1024] = {};
   const int32_t opened = binding.open(0, path, configuration ? 6 : 3, 0, options->domain.c_str(), options->User(),
                                       options->Password());
-  std::cout << "open=" << opened << "\n";
+  qvdiag::FieldLine().Add("open", opened).Print();
   if (opened != 1) {
     std::cerr << "qvdiag ldap-search: the directory search cannot be opened\n";
     return 1;
@@ -161,14 +153,14 @@ int LdapSearch(const qvdiag::Args& args) {
   record.attributeNames = pointers.data();
   record.customFilter = wideCustom.c_str();
   const int32_t result = binding.search(kind, hasFilter ? wideFilter.c_str() : nullptr, &record);
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   // Rows follow each other as "[...][...]".
-  const std::string rows = OneLine(record.resultText);
+  const std::string rows = WideText(record.resultText);
   size_t start = 0;
   while (start < rows.size()) {
     size_t end = rows.find("][", start);
     end = end == std::string::npos ? rows.size() : end + 1;
-    std::cout << "row=" << rows.substr(start, end - start) << "\n";
+    qvdiag::FieldLine().Add("row", rows.substr(start, end - start)).Print();
     start = end;
   }
   qv::FreeWideText(record.resultText);
@@ -200,7 +192,7 @@ int LdapPerson(const qvdiag::Args& args) {
   qv::StoreFixedWideTextUtf8(buffer, 1023, path);
   const int32_t opened =
       binding.open(0, buffer, 4, 0, options->domain.c_str(), options->User(), options->Password());
-  std::cout << "open=" << opened << "\n";
+  qvdiag::FieldLine().Add("open", opened).Print();
   if (opened != 1) {
     std::cerr << "qvdiag ldap-person: the object cannot be opened\n";
     return 1;
@@ -209,25 +201,24 @@ int LdapPerson(const qvdiag::Args& args) {
   qv::LDAP_Structure record{};
   record.person = &person;
   const int32_t result = binding.getPerson(&record);
-  std::cout << "result=" << result << "\n";
-  const auto flag = [](uint8_t value) { return std::to_string(value); };
-  std::cout << "AccountDisabled=" << flag(person.accountDisabled) << "\n"
-            << "PasswordRequired=" << flag(person.passwordRequired) << "\n"
-            << "RequireUniquePassword=" << flag(person.requireUniquePassword) << "\n"
-            << "IsAccountLocked=" << flag(person.isAccountLocked) << "\n"
-            << "AccountExpirationDate=" << DateText(person.accountExpirationDate) << "\n"
-            << "BadLoginCount=" << person.badLoginCount << "\n"
-            << "GraceLoginsAllowed=" << person.graceLoginsAllowed << "\n"
-            << "GraceLoginsRemaining=" << person.graceLoginsRemaining << "\n"
-            << "LastFailedLogin=" << DateText(person.lastFailedLogin) << "\n"
-            << "LastLogin=" << DateText(person.lastLogin) << "\n"
-            << "LastLogoff=" << DateText(person.lastLogoff) << "\n"
-            << "MaxLogins=" << person.maxLogins << "\n"
-            << "MaxStorage=" << person.maxStorage << "\n"
-            << "PasswordLastChanged=" << person.passwordLastChanged << "\n"
-            << "PasswordMinimumLength=" << person.passwordMinimumLength << "\n"
-            << "LogonCount=" << person.logonCount << "\n"
-            << "ModifyTimeStamp=" << DateText(person.modifyTimeStamp) << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
+  qvdiag::FieldLine().Add("AccountDisabled", person.accountDisabled).Print();
+  qvdiag::FieldLine().Add("PasswordRequired", person.passwordRequired).Print();
+  qvdiag::FieldLine().Add("RequireUniquePassword", person.requireUniquePassword).Print();
+  qvdiag::FieldLine().Add("IsAccountLocked", person.isAccountLocked).Print();
+  qvdiag::FieldLine().Add("AccountExpirationDate", DateText(person.accountExpirationDate)).Print();
+  qvdiag::FieldLine().Add("BadLoginCount", person.badLoginCount).Print();
+  qvdiag::FieldLine().Add("GraceLoginsAllowed", person.graceLoginsAllowed).Print();
+  qvdiag::FieldLine().Add("GraceLoginsRemaining", person.graceLoginsRemaining).Print();
+  qvdiag::FieldLine().Add("LastFailedLogin", DateText(person.lastFailedLogin)).Print();
+  qvdiag::FieldLine().Add("LastLogin", DateText(person.lastLogin)).Print();
+  qvdiag::FieldLine().Add("LastLogoff", DateText(person.lastLogoff)).Print();
+  qvdiag::FieldLine().Add("MaxLogins", person.maxLogins).Print();
+  qvdiag::FieldLine().Add("MaxStorage", person.maxStorage).Print();
+  qvdiag::FieldLine().Add("PasswordLastChanged", person.passwordLastChanged).Print();
+  qvdiag::FieldLine().Add("PasswordMinimumLength", person.passwordMinimumLength).Print();
+  qvdiag::FieldLine().Add("LogonCount", person.logonCount).Print();
+  qvdiag::FieldLine().Add("ModifyTimeStamp", DateText(person.modifyTimeStamp)).Print();
   const std::pair<const char*, char16_t**> texts[] = {
       {"BadLoginAddress", &person.badLoginAddress}, {"Department", &person.department},
       {"Description", &person.description},         {"Division", &person.division},
@@ -249,7 +240,7 @@ int LdapPerson(const qvdiag::Args& args) {
       {"Comment", &person.comment},                 {"sAMAccountName", &person.samAccountName},
       {"userPrincipalName", &person.userPrincipalName}};
   for (const auto& [name, field] : texts) {
-    std::cout << name << "=" << OneLine(*field) << "\n";
+    qvdiag::FieldLine().Add(name, WideText(*field)).Print();
     qv::FreeWideText(*field);
     *field = nullptr;
   }
@@ -275,7 +266,7 @@ int AclGrant(const qvdiag::Args& args) {
   const std::u16string wideServer = qv::Utf8ToUtf16(server);
   const int32_t result = modifyAcl(hasServer ? wideServer.c_str() : nullptr, account.c_str());
   qv::UnbindAclInterface(handle);
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   return result == 0 ? 0 : 1;
 }
 

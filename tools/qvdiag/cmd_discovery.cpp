@@ -30,8 +30,8 @@
 #include "platform/data_folder.h"
 #include "platform/network_enumerator.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
-#include "tools/qvdiag/output_text.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ void PrintNodes(const std::deque<qv::DiscoveredNode>& found) {
   // The enumeration pushes each node at the front: print in found order.
   for (auto node = found.rbegin(); node != found.rend(); ++node) {
     if (!node->domainName.empty() && node->deviceName.empty()) {
-      std::cout << "node=" << qvdiag::PercentEscapedControls(node->domainName) << " kind=domain\n";
+      qvdiag::FieldLine().Add("node", node->domainName).Add("kind", "domain").Print();
     } else if (!node->deviceName.empty()) {
-      std::cout << "node=" << qvdiag::PercentEscapedControls(node->deviceName) << " kind=device\n";
+      qvdiag::FieldLine().Add("node", node->deviceName).Add("kind", "device").Print();
     }
   }
 }
@@ -114,7 +114,7 @@ int NetEnum(const qvdiag::Args& args) {
     if (!enumerator.LastError().empty()) std::cerr << "net-enum: " << enumerator.LastError() << "\n";
   }
   if (!packet.text.empty()) std::cerr << packet.text;
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   PrintNodes(found);
   return result == 1 ? 0 : 1;
 }
@@ -132,7 +132,11 @@ int DirSync(const qvdiag::Args& args) {
   qv::LDAPSync sync(0, domain);
   sync.SetLogin(login.user, login.password);
   const int32_t result = sync.Synchronise();
-  std::cout << fmt::format("result={} computers={} users={}\n", result, sync.ComputerCount(), sync.UserCount());
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("computers", sync.ComputerCount())
+      .Add("users", sync.UserCount())
+      .Print();
   if (result < 0) {
     std::cerr << "dirsync: " << sync.FailureReason() << "\n";
     return 1;
@@ -155,10 +159,11 @@ int DirSync(const qvdiag::Args& args) {
   qv::ApplyDirectoryRows(model, sync.UserRows(), true, target->id, stamp);
   for (const qv::DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
     if (node->lastInDirectory.Raw() != stamp.Raw()) continue;
-    std::cout << "match=" << qvdiag::PercentEscapedControls(node->Name())
-              << " description=" << qvdiag::PercentEscapedControls(node->Description())
-              << " roles=" << qvdiag::HexText(node->basic.hardwareBits & (qv::kDdRoleMailServer | qv::kDdRoleLicenceServer), 4)
-              << "\n";
+    qvdiag::FieldLine()
+        .Add("match", node->Name())
+        .Add("description", node->Description())
+        .Add("roles", qvdiag::HexText(node->basic.hardwareBits & (qv::kDdRoleMailServer | qv::kDdRoleLicenceServer), 4))
+        .Print();
   }
   return 0;
 }
@@ -195,7 +200,7 @@ int OnlineReport(const qvdiag::Args& args) {
                       : qv::ErrorReportQuery("qvdiag", "a test report from qvdiag", 0, std::to_string(identity),
                                              model.store.hostServerCode);
   const std::string address = url + query;
-  std::cout << "url=" << qvdiag::PercentEscapedControls(address) << "\n";
+  qvdiag::FieldLine().Add("url", address).Print();
   if (!send) return 0;
   std::string error;
   if (!qv::EnsureDataFolder(&error)) {
@@ -203,7 +208,7 @@ int OnlineReport(const qvdiag::Args& args) {
     return 1;
   }
   const int32_t result = qv::FetchReport(address, qv::DataFolder(), kind == "usage", &error);
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   if (result < 0) std::cerr << "online-report: " << error << "\n";
   return result > 0 ? 0 : 1;
 }

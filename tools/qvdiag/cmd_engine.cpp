@@ -5,7 +5,7 @@
 
 #include "engine/engine_registry_server.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ int EngineSettings(const qvdiag::Args& args) {
   if (!root.empty()) server.SetLocalRegistryRoot(root);
   server.SetIdentity(static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
   const int result = server.Run(commit);
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   for (const auto& info : qv::ServiceSettingTable()) {
     if ((info.use & (qv::kValueEngineRead | qv::kValueRequired)) == 0) continue;
-    std::cout << info.name << "=" << qvdiag::PercentEscapedControls(qv::ServiceSettingText(server.Settings(), info)) << "\n";
+    qvdiag::FieldLine().Add(info.name, qv::ServiceSettingText(server.Settings(), info)).Print();
   }
-  std::cout << "TimeTag_StartScan=" << server.StartScan().DateTimeText() << "\n";
-  std::cout << "TimeTag_EndScan=" << server.EndScan().DateTimeText() << "\n";
+  qvdiag::FieldLine().Add("TimeTag_StartScan", server.StartScan().DateTimeText()).Print();
+  qvdiag::FieldLine().Add("TimeTag_EndScan", server.EndScan().DateTimeText()).Print();
   if (result == 1 || result == 2) return 0;
   std::cerr << "qvdiag engine-settings: the settings were not read (result " << result << ")\n" << server.Log();
   return 1;

@@ -1,6 +1,8 @@
 // qvdiag engine-load / engine-save / scan-due: the engine's mount of a
 // database (opened for writing, then discarded), the engine's save as a
-// cycle without a scan does it, and the due test of periodic scans.
+// cycle without a scan does it (under the engine's lock, with the engine's
+// status kept away from the data folder's: diagnostic_engine.h), and the due
+// test of periodic scans.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -11,9 +13,13 @@
 #include "engine/database_save.h"
 #include "engine/database_sections.h"
 #include "engine/engine_fatal_stop.h"
+#include "engine/engine_lock.h"
 #include "engine/engine_model_operations.h"
 #include "engine/scanning_engine.h"
+#include "platform/data_folder.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/diagnostic_engine.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -42,11 +48,17 @@ int EngineLoad(const qvdiag::Args& args) {
   const int32_t result = FileExists(path) ? qv::LoadDatabaseSections(model, engine, tables, log, path)
                                           : engine.Open(path, true);
   engine.Close(true);
-  std::cout << "result=" << result << " devices=" << model.DeviceCount() << " users=" << model.UserCount()
-            << " domains=" << ChainLength(model.FirstDomain()) << " logins=" << model.Logins().size()
-            << " monitors=" << ChainLength(model.FirstMonitor()) << " responses=" << ChainLength(model.FirstResponse())
-            << " pairTable=" << tables[qv::YDB_Status::kPairTable] << "\n";
-  if (showLog) std::cout << log;
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("devices", model.DeviceCount())
+      .Add("users", model.UserCount())
+      .Add("domains", ChainLength(model.FirstDomain()))
+      .Add("logins", model.Logins().size())
+      .Add("monitors", ChainLength(model.FirstMonitor()))
+      .Add("responses", ChainLength(model.FirstResponse()))
+      .Add("pairTable", tables[qv::YDB_Status::kPairTable])
+      .Print();
+  if (showLog) qvdiag::PrintTextLines(log);
   if (result == 1) return 0;
   if (result < 0 && !engine.ErrorText().empty()) std::cerr << "qvdiag engine-load: " << engine.ErrorText() << "\n";
   return 1;
@@ -57,9 +69,25 @@ int EngineSave(const qvdiag::Args& args) {
   const std::string path = reader.Positional("PATH");
   reader.Done();
   if (!FileExists(path)) {
-    std::cout << "result=-30 appended=0 rewritten=0 history=0\n";
+    qvdiag::FieldLine().Add("result", "-30").Add("appended", "0").Add("rewritten", "0").Add("history", "0").Print();
     std::cerr << "qvdiag engine-save: " << path << " is not a database file\n";
     return 1;
+  }
+  // A save while a cycle runs on this data folder would write the database
+  // under the engine's feet: the save holds the engine's lock.
+  std::unique_ptr<qv::File> lock;
+  std::error_code noFolder;
+  if (std::filesystem::is_directory(qv::DataFolder(), noFolder)) {
+    auto taken = qv::TakeEngineLock();
+    if (!taken) {
+      std::cerr << "qvdiag engine-save: "
+                << (taken.GetStatus().Code() == qv::StatusCode::kBusy
+                        ? "an engine is running a scan cycle (" + qv::EngineLockPath() + " is held)"
+                        : "the engine lock cannot be taken: " + taken.GetStatus().Text())
+                << "\n";
+      return 1;
+    }
+    lock = std::move(*taken);
   }
   qv::SaveSummary summary;
   int32_t result = 0;
@@ -71,7 +99,8 @@ int EngineSave(const qvdiag::Args& args) {
       node.computerName = "QVDIAG";
       return 1;
     };
-    qv::ScanningEngine engine(std::move(setup));
+    qvdiag::DiagnosticEngine diagnostic(path, std::move(setup));
+    qv::ScanningEngine& engine = diagnostic.Engine();
     engine.SetFatalSuppression(false);
     std::string log;
     result = qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, path);
@@ -83,8 +112,12 @@ int EngineSave(const qvdiag::Args& args) {
   } catch (const qv::EngineFatalStop& stop) {
     result = stop.code;
   }
-  std::cout << "result=" << result << " appended=" << summary.appended << " rewritten=" << summary.rewritten
-            << " history=" << summary.historyLocator << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("appended", summary.appended)
+      .Add("rewritten", summary.rewritten)
+      .Add("history", summary.historyLocator)
+      .Print();
   return result == 1 ? 0 : 1;
 }
 
@@ -117,9 +150,9 @@ int ScanDue(const qvdiag::Args& args) {
     if (i == 0 || offset > latest) latest = offset;
   }
   if (!many) {
-    std::cout << "due=" << due << "\n";
+    qvdiag::FieldLine().Add("due", due).Print();
   } else {
-    std::cout << "due=" << due << " calls=" << count << " earliest=" << earliest << " latest=" << latest << "\n";
+    qvdiag::FieldLine().Add("due", due).Add("calls", count).Add("earliest", earliest).Add("latest", latest).Print();
   }
   return 0;
 }

@@ -8,8 +8,8 @@
 #include "common/presentation/tree_rows.h"
 #include "console/main_window/event_list_fill.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
-#include "tools/qvdiag/output_text.h"
 
 namespace {
 
@@ -39,9 +39,10 @@ class PrintedRows : public qv::TreeRowTree {
       if (!entry.record.strings) continue;  // a head
       const std::string head = entry.parent == kNoRow ? "" : rows_[static_cast<size_t>(entry.parent)].record.caption;
       const auto& r = entry.record;
-      std::cout << "head=" << qvdiag::EscapedLineBreaks(head) << " row=" << qvdiag::EscapedLineBreaks(r.caption) << "|"
-                << qvdiag::EscapedLineBreaks(r.secondText) << "|"
-                << qvdiag::EscapedLineBreaks(r.strings->empty() ? "" : r.strings->front()) << "\n";
+      qvdiag::FieldLine()
+          .Add("head", head)
+          .Add("row", r.caption + "|" + r.secondText + "|" + (r.strings->empty() ? "" : r.strings->front()))
+          .Print();
     }
   }
 
@@ -74,7 +75,7 @@ int EventList(const qvdiag::Args& args) {
   if (!qvdiag::MountWithFeed("event-list", path, model, feed, true)) return 1;
   PrintedRows rows;
   const qv::EventListFill fill = qv::FillEventList(rows, feed, &model, filter);
-  std::cout << "total=" << fill.total << " shown=" << fill.shown << " status=" << fill.status << "\n";
+  qvdiag::FieldLine().Add("total", fill.total).Add("shown", fill.shown).Add("status", fill.status).Print();
   rows.Print();
   return 0;
 }

@@ -21,16 +21,20 @@
 #include "platform/file_system.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
 
 // Counts and prints what an applied model holds.
 void PrintApplied(const qv::EngineData& model, int result) {
-  std::cout << "result=" << result << " counter=" << model.commitCounter
-            << " monitors=" << qvdiag::CountChain(model.FirstMonitor())
-            << " responses=" << qvdiag::CountChain(model.FirstResponse())
-            << " highestMonitor=" << model.store.highestMonitorId << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("counter", model.commitCounter)
+      .Add("monitors", qvdiag::CountChain(model.FirstMonitor()))
+      .Add("responses", qvdiag::CountChain(model.FirstResponse()))
+      .Add("highestMonitor", model.store.highestMonitorId)
+      .Print();
 }
 
 // commit-apply --mounted: the database is mounted as a console mounts it,
@@ -41,11 +45,11 @@ int CommitApplyMounted(const std::string& database, bool verbose) {
   std::string log;
   qv::MountOutcome outcome;
   if (!qvdiag::MountForCommand("commit-apply", database, model, &log, &outcome)) {
-    if (verbose) std::cout << "log=" << log << "\n";
+    if (verbose) qvdiag::FieldLine().Add("log", log).Print();
     return 1;
   }
   PrintApplied(model, outcome.commitResult);
-  if (verbose) std::cout << "log=" << log << "\n";
+  if (verbose) qvdiag::FieldLine().Add("log", log).Print();
   if (outcome.commitResult == qv::kCommitApplyMissing) {
     // The mount keeps no reason; a second look tells a missing file from one
     // that could not be opened.
@@ -110,10 +114,14 @@ int CommitApply(const qvdiag::Args& args) {
   const int result = applier.ApplyPending(true);
   PrintApplied(model, result);
   for (const qv::CommitCollision& c : collisions) {
-    std::cout << "collision kind=" << c.kind << " id=" << c.id << " first=" << c.firstSender
-              << " second=" << c.secondSender << "\n";
+    qvdiag::FieldLine("collision")
+        .Add("kind", c.kind)
+        .Add("id", c.id)
+        .Add("first", c.firstSender)
+        .Add("second", c.secondSender)
+        .Print();
   }
-  if (verbose) std::cout << "log=" << log << "\n";
+  if (verbose) qvdiag::FieldLine().Add("log", log).Print();
   if (!applier.Failure().IsOk()) {
     // The file is there but could not be opened or read, or is too large.
     std::cerr << "qvdiag commit-apply: " << applier.Failure().Text() << "\n";
@@ -123,20 +131,6 @@ int CommitApply(const qvdiag::Args& args) {
     return 1;
   }
   return 0;
-}
-
-// The text on one output line: each line break becomes a literal "\n".
-std::string OneLine(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') continue;
-    if (text[i] == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
 }
 
 // The number, refused with a usage error outside [low, high].
@@ -194,15 +188,19 @@ int EventText(const qvdiag::Args& args) {
   event.SetTime(now);
   const auto message = qv::BuildEventMessage(target, withMonitor ? &monitor : nullptr, event, nullptr, {}, nullptr,
                                              nullptr, now);
-  std::cout << "source=" << message->Source << " image=" << message->ImageIndex
-            << " notification=" << (message->Notification ? 1 : 0) << " lines=" << message->Lines.size() << "\n";
-  std::cout << "subject=" << OneLine(message->SubjectText()) << "\n";
-  std::cout << "plain=" << OneLine(message->PlainText()) << "\n";
-  std::cout << "headline=" << OneLine(message->Headline()) << "\n";
-  for (const std::string& line : message->Lines) std::cout << "line=" << line << "\n";
+  qvdiag::FieldLine()
+      .Add("source", message->Source)
+      .Add("image", message->ImageIndex)
+      .Add("notification", (message->Notification ? 1 : 0))
+      .Add("lines", message->Lines.size())
+      .Print();
+  qvdiag::FieldLine().Add("subject", message->SubjectText()).Print();
+  qvdiag::FieldLine().Add("plain", message->PlainText()).Print();
+  qvdiag::FieldLine().Add("headline", message->Headline()).Print();
+  for (const std::string& line : message->Lines) qvdiag::FieldLine().Add("line", line).Print();
   std::vector<std::string> html;
   message->AppendHtml(html);
-  for (const std::string& item : html) std::cout << "html=" << item << "\n";
+  for (const std::string& item : html) qvdiag::FieldLine().Add("html", item).Print();
   return 0;
 }
 

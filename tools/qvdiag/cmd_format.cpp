@@ -8,6 +8,7 @@
 #include "common/base/oid_text.h"
 #include "common/base/os_tools.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ int OsNameCommand(const qvdiag::Args& args) {
   const int flags = IntegerIn(reader.Positional("FLAGS"), "FLAGS", 0, 0xFFFF);
   const int form = IntegerIn(reader.Positional("FORM"), "FORM", 0, 255);
   reader.Done();
-  std::cout << "text="
-            << qv::OsTools::OsName(static_cast<uint16_t>(version), static_cast<uint16_t>(flags),
-                                   static_cast<uint8_t>(form), sp, arch)
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("text", qv::OsTools::OsName(static_cast<uint16_t>(version), static_cast<uint16_t>(flags),
+                                       static_cast<uint8_t>(form), sp, arch))
+      .Print();
   return 0;
 }
 
@@ -76,7 +77,7 @@ int FormatCommand(const qvdiag::Args& args) {
     throw qvdiag::UsageError{"unknown KIND '" + kind +
                              "' (bytes, frequency, bitrate, duration, elapsed, percent, grouped)"};
   }
-  std::cout << "text=" << text << "\n";
+  qvdiag::FieldLine().Add("text", text).Print();
   return 0;
 }
 
@@ -87,17 +88,18 @@ int MacCommand(const qvdiag::Args& args) {
   qv::SystemTools::MacMask mask = 0;
   const int64_t value = qv::SystemTools::ParseMac(text, &mask);
   if (value < 0) {
-    std::cout << "result=" << value << "\n";
+    qvdiag::FieldLine().Add("result", value).Print();
     std::cerr << "qvdiag mac: "
               << (value == qv::SystemTools::kMacWrongLength ? "a MAC address has twelve hexadecimal digits"
                                                             : "a MAC address has only hexadecimal digits and * or ?")
               << ": " << text << "\n";
     return 1;
   }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "value=0x%012llX mask=0x%012llX", static_cast<unsigned long long>(value),
-                static_cast<unsigned long long>(mask));
-  std::cout << buf << " text=" << qv::SystemTools::MacText(value) << "\n";
+  qvdiag::FieldLine()
+      .Add("value", qvdiag::HexText(static_cast<unsigned long long>(value), 12))
+      .Add("mask", qvdiag::HexText(static_cast<unsigned long long>(mask), 12))
+      .Add("text", qv::SystemTools::MacText(value))
+      .Print();
   return 0;
 }
 
@@ -111,7 +113,7 @@ int OidCommand(const qvdiag::Args& args) {
               << qv::SystemTools::OidTextProblem(text) << "\n";
     return 1;
   }
-  std::cout << "oid=" << normal << "\n";
+  qvdiag::FieldLine().Add("oid", normal).Print();
   return 0;
 }
 

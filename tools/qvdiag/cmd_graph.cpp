@@ -8,6 +8,7 @@
 
 #include "common/presentation/graph_engine.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -65,17 +66,41 @@ int Graph(const qvdiag::Args& args) {
 
   qv::GraphRegression r;
   const auto used = qv::ComputeGraphRegression(r, graph, -1, skipZero);
-  std::cout << fmt::format("points={} min_x={} max_x={} min_y={} max_y={}\n", graph.Points().size(), graph.MinX(),
-                           graph.MaxX(), graph.MinY(), graph.MaxY());
-  std::cout << fmt::format("view_min_x={} view_max_x={} view_min_y={} view_max_y={} visible_first={} visible_end={}\n",
-                           graph.ViewMinX(), graph.ViewMaxX(), graph.ViewMinY(), graph.ViewMaxY(),
-                           graph.VisibleFirst(), graph.VisibleEnd());
-  std::cout << fmt::format("scale_x={} scale_y={} grid_step_x={} grid_step_y={} grid_count_x={} grid_count_y={}\n",
-                           graph.Scale().x, graph.Scale().y, graph.GridStep().x, graph.GridStep().y,
-                           graph.VerticalGridCount(), graph.HorizontalGridCount());
-  std::cout << fmt::format("used={} slope={} intercept={} mean={} variance={} r_squared={} cv={}\n", used, r.slope,
-                           r.intercept, r.mean, r.variance, r.rSquared, r.coefficientOfVariation);
-  std::cout << "regression=" << graph.RegressionText() << "\n";
+  // Reals in their shortest exact form.
+  const auto real = [](double value) { return fmt::format("{}", value); };
+  qvdiag::FieldLine()
+      .Add("points", graph.Points().size())
+      .Add("min_x", real(graph.MinX()))
+      .Add("max_x", real(graph.MaxX()))
+      .Add("min_y", real(graph.MinY()))
+      .Add("max_y", real(graph.MaxY()))
+      .Print();
+  qvdiag::FieldLine()
+      .Add("view_min_x", real(graph.ViewMinX()))
+      .Add("view_max_x", real(graph.ViewMaxX()))
+      .Add("view_min_y", real(graph.ViewMinY()))
+      .Add("view_max_y", real(graph.ViewMaxY()))
+      .Add("visible_first", graph.VisibleFirst())
+      .Add("visible_end", graph.VisibleEnd())
+      .Print();
+  qvdiag::FieldLine()
+      .Add("scale_x", real(graph.Scale().x))
+      .Add("scale_y", real(graph.Scale().y))
+      .Add("grid_step_x", real(graph.GridStep().x))
+      .Add("grid_step_y", real(graph.GridStep().y))
+      .Add("grid_count_x", graph.VerticalGridCount())
+      .Add("grid_count_y", graph.HorizontalGridCount())
+      .Print();
+  qvdiag::FieldLine()
+      .Add("used", used)
+      .Add("slope", real(r.slope))
+      .Add("intercept", real(r.intercept))
+      .Add("mean", real(r.mean))
+      .Add("variance", real(r.variance))
+      .Add("r_squared", real(r.rSquared))
+      .Add("cv", real(r.coefficientOfVariation))
+      .Print();
+  qvdiag::FieldLine().Add("regression", graph.RegressionText()).Print();
   return 0;
 }
 
@@ -95,7 +120,7 @@ int GraphFormat(const qvdiag::Args& args) {
   graph.SetValueFormatKind(static_cast<int32_t>(kind));
   graph.SetNegativesHidden(hideNegatives);
   if (!labels.empty()) graph.EnsureValueLabels() = labels;
-  std::cout << "text=" << graph.FormatYValue(dateOnly, false, value) << "\n";
+  qvdiag::FieldLine().Add("text", graph.FormatYValue(dateOnly, false, value)).Print();
   return 0;
 }
 

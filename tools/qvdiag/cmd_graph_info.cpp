@@ -6,7 +6,7 @@
 #include "common/presentation/graph_file_reader.h"
 #include "console/information/graph_information.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ int GraphInfo(const qvdiag::Args& args) {
   const qv::GraphEngine& graph = *graphs[static_cast<size_t>(index)];
   qv::GraphInformationList information;
   information.Compute(&graph);
-  std::cout << "graph=" << qvdiag::EscapedLineBreaks(graph.Name()) << "\n";
+  qvdiag::FieldLine().Add("graph", graph.Name()).Print();
   for (const qv::GraphInformation& line : information.Lines()) {
-    std::cout << "rotate=" << line.rotate << " line=" << qvdiag::EscapedLineBreaks(line.text) << "\n";
+    qvdiag::FieldLine().Add("rotate", line.rotate).Add("line", line.text).Print();
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/data_folder.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -15,15 +16,15 @@ int Info(const qvdiag::Args& args) {
   std::string error;
   const bool ready = qv::EnsureDataFolder(&error);
   const auto home = qv::DataFolder();
-  std::cout << "home=" << home.string() << " ready=" << (ready ? 1 : 0) << "\n";
+  qvdiag::FieldLine().Add("home", home.string()).Add("ready", (ready ? 1 : 0)).Print();
   if (!ready) std::cerr << "qvdiag info: " << error << "\n";
-  std::cout << "program=" << qv::ProgramFolder().string() << "\n";
+  qvdiag::FieldLine().Add("program", qv::ProgramFolder().string()).Print();
   const auto now = qv::DateTime::Now();
-  std::cout << "now=" << now.DateTimeText().value_or("?") << " days=" << now.Value() << "\n";
+  qvdiag::FieldLine().Add("now", now.DateTimeText().value_or("?")).Add("days", now.Value()).Print();
   if (ready) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(home, ec)) {
-      std::cout << "entry=" << entry.path().filename().string() << "\n";
+      qvdiag::FieldLine().Add("entry", entry.path().filename().string()).Print();
     }
   }
   return ready ? 0 : 1;

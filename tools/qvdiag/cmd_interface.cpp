@@ -52,7 +52,7 @@
 #include "interface_library/wmi_object_text_renderer.h"
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -78,8 +78,12 @@ int Bind(const qvdiag::Args& args) {
   qv::LibraryHandle auditHandle = qv::BindAuditInterface(&audit, &cleanAudit);
   qv::UnbindAuditInterface(auditHandle);
 
-  std::cout << "directory=" << directory << " wmi=" << (wmi != nullptr) << " acl=" << (acl != nullptr)
-            << " audit=" << (auditHandle != nullptr) << "\n";
+  qvdiag::FieldLine()
+      .Add("directory", directory)
+      .Add("wmi", (wmi != nullptr))
+      .Add("acl", (acl != nullptr))
+      .Add("audit", (auditHandle != nullptr))
+      .Print();
   const bool all = directory == 1 && wmi != nullptr && acl != nullptr && auditHandle != nullptr;
   if (!all) std::cerr << "qvdiag bind: the interface library is missing or incomplete\n";
   return all ? 0 : 1;
@@ -176,10 +180,10 @@ struct WmiOptions {
 std::string ShownValue(const qv::WmiProperty& property) {
   const qv::WmiValue& value = property.value;
   switch (value.GetKind()) {
-    case qv::WmiValue::Kind::kText: return qvdiag::EscapedLineBreaks(value.AsText());
+    case qv::WmiValue::Kind::kText: return value.AsText();
     case qv::WmiValue::Kind::kSigned: return std::to_string(value.AsSigned());
     case qv::WmiValue::Kind::kUnsigned: return std::to_string(value.AsUnsigned());
-    default: return qvdiag::EscapedLineBreaks(qv::RenderWmiValue(property));
+    default: return qv::RenderWmiValue(property);
   }
 }
 
@@ -207,23 +211,23 @@ int WmiQuery(const qvdiag::Args& args) {
 
   std::vector<const char*> objects;
   for (const qv::ResultNode* node = request.results; node != nullptr; node = node->next) objects.push_back(node->text);
-  std::cout << "result=" << result << " hr=" << HrText(request.result) << " count=" << objects.size() << "\n";
+  qvdiag::FieldLine().Add("result", result).Add("hr", HrText(request.result)).Add("count", objects.size()).Print();
   for (size_t i = 0; i < objects.size(); ++i) {
     const std::string_view objectText = objects[i];
     auto read = qv::ReadWmiObjectText(objectText, "object " + std::to_string(i + 1));
     const std::string className = read && read->size() == 1 ? (*read)[0].ClassName() : "";
-    std::cout << "object=" << i + 1 << " class=" << className << "\n";
+    qvdiag::FieldLine().Add("object", i + 1).Add("class", className).Print();
     if (mof) {
-      std::cout << "mof=" << qvdiag::EscapedLineBreaks(objectText) << "\n";
+      qvdiag::FieldLine().Add("mof", objectText).Print();
     } else if (!read || read->size() != 1) {
-      std::cout << "unreadable=" << qvdiag::EscapedLineBreaks(objectText) << "\n";
+      qvdiag::FieldLine().Add("unreadable", objectText).Print();
     } else {
       for (const qv::WmiProperty& property : (*read)[0].Properties()) {
-        std::cout << property.name << "=" << ShownValue(property) << "\n";
+        qvdiag::FieldLine().Add(property.name, ShownValue(property)).Print();
       }
     }
   }
-  std::cout << "log=" << qvdiag::EscapedLineBreaks(WideToUtf8(request.log)) << "\n";
+  qvdiag::FieldLine().Add("log", WideToUtf8(request.log)).Print();
   binding.Clean(request);
   if (result < 0) std::cerr << "qvdiag wmi-query: the query failed\n";
   return result < 0 ? 1 : 0;
@@ -350,10 +354,13 @@ int WmiMethod(const qvdiag::Args& args) {
   const int32_t result = binding.Launch(request);
 
   const std::string outText = WideToUtf8(request.outParameters);
-  std::cout << "result=" << result << " hr=" << HrText(request.result) << " returnValue=" << ReturnValueOf(outText)
-            << "\n";
-  std::cout << "out=" << qvdiag::EscapedLineBreaks(outText) << "\n";
-  std::cout << "log=" << qvdiag::EscapedLineBreaks(WideToUtf8(request.log)) << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("hr", HrText(request.result))
+      .Add("returnValue", ReturnValueOf(outText))
+      .Print();
+  qvdiag::FieldLine().Add("out", outText).Print();
+  qvdiag::FieldLine().Add("log", WideToUtf8(request.log)).Print();
   const bool ran = result == 1 && request.result >= 0;
   binding.Clean(request);
   if (!ran) std::cerr << "qvdiag wmi-method: the method did not run\n";
@@ -376,20 +383,20 @@ int WmiText(const qvdiag::Args& args) {
     reader.Done();
     std::vector<std::string> lines;
     qv::SplitWmiObjectText(text, lines);
-    for (const std::string& line : lines) std::cout << "value=" << qvdiag::EscapedLineBreaks(line) << "\n";
+    for (const std::string& line : lines) qvdiag::FieldLine().Add("value", line).Print();
     return 0;
   }
   if (function == "line-value") {
     const std::string line = reader.Positional("LINE");
     reader.Done();
-    std::cout << "value=" << qvdiag::EscapedLineBreaks(qv::WmiLineValue(line)) << "\n";
+    qvdiag::FieldLine().Add("value", qv::WmiLineValue(line)).Print();
     return 0;
   }
   if (function == "property") {
     const std::string text = reader.Positional("TEXT");
     const std::string name = reader.Positional("NAME");
     reader.Done();
-    std::cout << "value=" << qvdiag::EscapedLineBreaks(qv::GetWmiPropertyValue(text, name)) << "\n";
+    qvdiag::FieldLine().Add("value", qv::GetWmiPropertyValue(text, name)).Print();
     return 0;
   }
   if (function == "find") {
@@ -397,7 +404,7 @@ int WmiText(const qvdiag::Args& args) {
     std::vector<std::string> lines;
     while (reader.HasPositional()) lines.push_back(reader.Positional("LINE"));
     reader.Done();
-    std::cout << "value=" << qvdiag::EscapedLineBreaks(qv::FindWmiPropertyValue(lines, name)) << "\n";
+    qvdiag::FieldLine().Add("value", qv::FindWmiPropertyValue(lines, name)).Print();
     return 0;
   }
   if (function == "select-fields") {
@@ -406,7 +413,7 @@ int WmiText(const qvdiag::Args& args) {
     std::string first;
     std::string second;
     const int result = qv::ParseWmiSelectFields(query, first, second);
-    std::cout << "result=" << result << " first=" << first << " second=" << second << "\n";
+    qvdiag::FieldLine().Add("result", result).Add("first", first).Add("second", second).Print();
     return 0;
   }
   if (function == "format-line") {
@@ -415,7 +422,7 @@ int WmiText(const qvdiag::Args& args) {
     reader.Done();
     std::vector<std::string> lines;
     const int result = qv::FormatWmiObjectLine(query, text, lines);
-    std::cout << "result=" << result << " value=" << (lines.empty() ? "" : qvdiag::EscapedLineBreaks(lines.back())) << "\n";
+    qvdiag::FieldLine().Add("result", result).Add("value", (lines.empty() ? std::string() : lines.back())).Print();
     return 0;
   }
   if (function == "cim-datetime") {
@@ -424,11 +431,12 @@ int WmiText(const qvdiag::Args& args) {
     try {
       const qv::DateTime value = qv::ParseCimDateTime(text);
       const std::optional<qv::CivilDateTime> civil = value.ToCivil();
-      std::cout << "value="
-                << (civil ? fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", civil->year, civil->month, civil->day,
-                                        civil->hour, civil->minute, civil->second)
-                          : std::string())
-                << " days=" << fmt::format("{}", value.Value()) << "\n";
+      qvdiag::FieldLine()
+          .Add("value", (civil ? fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", civil->year, civil->month,
+                                             civil->day, civil->hour, civil->minute, civil->second)
+                               : std::string()))
+          .Add("days", fmt::format("{}", value.Value()))
+          .Print();
     } catch (const qv::FormatTools::DateConversionError& e) {
       std::cerr << "qvdiag wmi-text: " << e.what() << "\n";
       return 1;

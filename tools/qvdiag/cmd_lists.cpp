@@ -26,8 +26,8 @@
 #include "console/lists/v_list_view_handler.h"
 #include "platform/machine_name.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
-#include "tools/qvdiag/output_text.h"
 #include "tools/qvdiag/page_line_printer.h"
 
 namespace {
@@ -75,9 +75,12 @@ int DomainStatisticsCommand(const qvdiag::Args& args) {
     qv::GatherAllDomainStatistics(model, &stats);
     qv::CountAllUsersByState(model, users);
   }
-  for (int n = 1; n <= 25; ++n) std::cout << "c" << n << "=" << stats[n] << "\n";
-  std::cout << "usersOnline=" << users.online << " usersOffline=" << users.offline
-            << " usersObsolete=" << users.obsolete << "\n";
+  for (int n = 1; n <= 25; ++n) qvdiag::FieldLine().Add("c" + std::to_string(n), stats[n]).Print();
+  qvdiag::FieldLine()
+      .Add("usersOnline", users.online)
+      .Add("usersOffline", users.offline)
+      .Add("usersObsolete", users.obsolete)
+      .Print();
   if (summary) {
     qv::ModelListSettings settings(&model);
     qv::VListViewHandler handler(nullptr, &settings);
@@ -103,7 +106,7 @@ int RecordDetailsCommand(const qvdiag::Args& args) {
   qv::VListViewHandler handler(nullptr, &settings);
   qvdiag::PageLinePrinter sink;
   const int result = handler.ShowRecordDetails(sink, record);
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   return result == 1 ? 0 : 1;
 }
 
@@ -117,10 +120,12 @@ int MatchDevicesCommand(const qvdiag::Args& args) {
   if (!qvdiag::MountForCommand("match-devices", database, model)) return 1;
   std::vector<qv::MatchedDevice> out;
   const int count = qv::MatchDevices(model, filter, &out, any ? 1 : 0, nullptr, qv::LocalMachineName());
-  std::cout << "count=" << count << "\n";
+  qvdiag::FieldLine().Add("count", count).Print();
   for (const auto& [name, device] : out) {
-    std::cout << "entry id=" << (device != nullptr ? std::to_string(device->recordId) : std::string("none"))
-              << " name=" << qvdiag::EscapedLineBreaks(name) << "\n";
+    qvdiag::FieldLine("entry")
+        .Add("id", (device != nullptr ? std::to_string(device->recordId) : std::string("none")))
+        .Add("name", name)
+        .Print();
   }
   return 0;
 }
@@ -163,8 +168,12 @@ int MonitorSummaryCommand(const qvdiag::Args& args) {
   const int count = qv::SummarizeMonitorEvents(&model, monitor, device, &severity, nullptr, &sentence, domain);
   // Responses are a member's: in domain mode there is none (-2).
   const int responses = qv::CountMonitorResponses(model, monitor, device, nullptr, domain);
-  std::cout << "count=" << count << " severity=" << severity << " responses=" << responses
-            << " sentence=" << qvdiag::EscapedLineBreaks(sentence) << "\n";
+  qvdiag::FieldLine()
+      .Add("count", count)
+      .Add("severity", severity)
+      .Add("responses", responses)
+      .Add("sentence", sentence)
+      .Print();
   return 0;
 }
 
@@ -173,15 +182,10 @@ void PrintRows(const qv::RowTree& tree, qv::TreeRowTree::RowId parent, int depth
                const std::vector<int>& codes) {
   for (qv::TreeRowTree::RowId row : tree.Children(parent)) {
     const qv::TreeRowRecord& record = *tree.Row(row);
-    std::cout << "depth=" << depth << " id=" << record.id << " image=" << record.imageIndex;
-    for (int code : codes) {
-      std::string cell = handler.RecordCellText(record, code);
-      for (char& c : cell) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-      }
-      std::cout << "\t" << cell;
-    }
-    std::cout << "\n";
+    qvdiag::FieldLine line;
+    line.Add("depth", depth).Add("id", record.id).Add("image", record.imageIndex);
+    for (int code : codes) line.AddCell(handler.RecordCellText(record, code));
+    line.Print();
     PrintRows(tree, row, depth + 1, handler, codes);
   }
 }
@@ -242,7 +246,7 @@ int DeviceListCommand(const qvdiag::Args& args) {
   for (qv::TreeRowTree::RowId row : tree.AllRows()) {
     ++(tree.Row(row)->flags == qv::kRowGroupHead ? heads : rows);
   }
-  std::cout << "rows=" << rows << " heads=" << heads << "\n";
+  qvdiag::FieldLine().Add("rows", rows).Add("heads", heads).Print();
   PrintRows(tree, qv::TreeRowTree::kNoRow, 0, handler, codes);
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "common/connectors/smtp_sender.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -67,13 +68,13 @@ int Mail(const qvdiag::Args& args) {
   sender.SetHtml(html);
   const int result = sender.SendMail(body);
 
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   std::istringstream transcript(sender.Transcript());
   for (std::string line; std::getline(transcript, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::cout << "transcript=" << line << "\n";
+    qvdiag::FieldLine().Add("transcript", line).Print();
   }
-  if (!sender.LastMailLogPath().empty()) std::cout << "maillog=" << sender.LastMailLogPath().string() << "\n";
+  if (!sender.LastMailLogPath().empty()) qvdiag::FieldLine().Add("maillog", sender.LastMailLogPath().string()).Print();
   if (!sender.LastMailLogError().empty()) std::cerr << "qvdiag mail: no mail log: " << sender.LastMailLogError() << "\n";
   if (result == -5) std::cerr << "qvdiag mail: no server or no recipient\n";
   else if (result < 1) std::cerr << "qvdiag mail: the mail was not sent\n";

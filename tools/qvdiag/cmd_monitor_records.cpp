@@ -13,6 +13,7 @@
 #include "common/records/monitor_object.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -169,12 +170,12 @@ int MonitorDescribe(const qvdiag::Args& args) {
       default: break;
     }
     reader.Done();
-    std::cout << "kind=" << int(m.Kind()) << "\n";
-    std::cout << "kindName=" << m.KindName() << "\n";
-    std::cout << "description=" << m.Description() << "\n";
+    qvdiag::FieldLine().Add("kind", int(m.Kind())).Print();
+    qvdiag::FieldLine().Add("kindName", m.KindName()).Print();
+    qvdiag::FieldLine().Add("description", m.Description()).Print();
     if (m.Kind() == qv::kMonitorKindIpRange) {
-      std::cout << "size=" << qv::IPRangeSize(m, false) << "\n";
-      std::cout << "lessExcluded=" << qv::IPRangeSize(m, true) << "\n";
+      qvdiag::FieldLine().Add("size", qv::IPRangeSize(m, false)).Print();
+      qvdiag::FieldLine().Add("lessExcluded", qv::IPRangeSize(m, true)).Print();
     }
     return 0;
   } catch (const BadInput& bad) {

@@ -21,6 +21,7 @@
 #include "platform/machine_name.h"
 #include "tools/qvdiag/chain_count.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
@@ -62,12 +63,19 @@ int Mount(const qvdiag::Args& args) {
   // The generation of a mounted database, else the failed mount's code.
   const int32_t code = sync.IsMounted() ? status.mountResult : status.lastMountCode;
   std::string text = sync.StateText("; ");
-  std::cout << "result=" << code << " devices=" << model.DeviceCount() << " users=" << model.UserCount()
-            << " domains=" << CountDomains(model) << " monitors=" << qvdiag::CountChain(model.FirstMonitor())
-            << " responses=" << qvdiag::CountChain(model.FirstResponse()) << " events=" << model.Events().size()
-            << " state=" << qvdiag::HexText(sync.StateCode(), 4) << " warning=" << (sync.HasWarning() ? 1 : 0) << " text=" << text
-            << "\n";
-  if (showLog) std::cout << status.mountLog;
+  qvdiag::FieldLine()
+      .Add("result", code)
+      .Add("devices", model.DeviceCount())
+      .Add("users", model.UserCount())
+      .Add("domains", CountDomains(model))
+      .Add("monitors", qvdiag::CountChain(model.FirstMonitor()))
+      .Add("responses", qvdiag::CountChain(model.FirstResponse()))
+      .Add("events", model.Events().size())
+      .Add("state", qvdiag::HexText(sync.StateCode(), 4))
+      .Add("warning", (sync.HasWarning() ? 1 : 0))
+      .Add("text", text)
+      .Print();
+  if (showLog) qvdiag::PrintTextLines(status.mountLog);
   sync.Stop();
   if (code <= 0) {
     std::cerr << "qvdiag mount: " << path << " could not be mounted (code " << code << ")";
@@ -100,17 +108,23 @@ int History(const qvdiag::Args& args) {
                 {"scan_seconds", list.scanTimeGraph.get()}};
   for (const auto& s : series) {
     const size_t points = s.graph ? s.graph->Points().size() : 0;
-    std::cout << "series=" << s.key << " points=" << points;
+    qvdiag::FieldLine line;
+    line.Add("series", s.key).Add("points", points);
     if (points > 0) {
       const auto& p = s.graph->Points();
-      std::cout << " first=" << Value(p.front().y) << " last=" << Value(p.back().y)
-                << " first_time=" << qv::DateTime(p.front().x).DateText().value_or("?")
-                << " last_time=" << qv::DateTime(p.back().x).DateText().value_or("?");
+      line.Add("first", Value(p.front().y))
+          .Add("last", Value(p.back().y))
+          .Add("first_time", qv::DateTime(p.front().x).DateText().value_or("?"))
+          .Add("last_time", qv::DateTime(p.back().x).DateText().value_or("?"));
     }
-    std::cout << "\n";
+    line.Print();
   }
-  std::cout << "entries=" << list.entries.size() << " latest_devices=" << list.latestDevices
-            << " latest_users=" << list.latestUsers << " latest_scan_seconds=" << list.latestScanSeconds << "\n";
+  qvdiag::FieldLine()
+      .Add("entries", list.entries.size())
+      .Add("latest_devices", list.latestDevices)
+      .Add("latest_users", list.latestUsers)
+      .Add("latest_scan_seconds", list.latestScanSeconds)
+      .Print();
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "common/connectors/snmp_connector.h"
 #include "common/records/ping_result.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -73,9 +74,14 @@ int Ping(const qvdiag::Args& args) {
   char wordText[8];
   std::snprintf(wordText, sizeof wordText, "0x%04x", word);
   const bool online = qv::PingIsOnline(word);
-  std::cout << "online=" << (online ? 1 : 0) << " ms=" << qv::PingMilliseconds(word)
-            << " attempts=" << qv::PingAttempts(word) << " word=" << wordText << " ipv4=" << ipv4
-            << " ipv6=" << (net.LastIPv6().empty() ? "none" : net.LastIPv6()) << "\n";
+  qvdiag::FieldLine()
+      .Add("online", (online ? 1 : 0))
+      .Add("ms", qv::PingMilliseconds(word))
+      .Add("attempts", qv::PingAttempts(word))
+      .Add("word", wordText)
+      .Add("ipv4", ipv4)
+      .Add("ipv6", (net.LastIPv6().empty() ? "none" : net.LastIPv6()))
+      .Print();
   if (!online && !net.ErrorLog().empty()) std::cerr << "qvdiag ping: " << LogText(net.ErrorLog()) << "\n";
   // The log keeps the numbers it always held ("ERROR - 22"); this line says
   // in words why the last request got no answer.
@@ -102,8 +108,11 @@ SnmpCommand ReadSnmpArgs(const qvdiag::Args& args) {
 }
 
 void PrintValue(const std::string& oid, const qv::SNMP_Entry& e) {
-  std::cout << "oid=" << oid << " type=" << Quoted(qv::SnmpTypeText(e.type)) << " value=" << Quoted(e.value)
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("oid", oid)
+      .Add("type", Quoted(qv::SnmpTypeText(e.type)))
+      .Add("value", Quoted(e.value))
+      .Print();
 }
 
 int SnmpGet(const qvdiag::Args& args) {

@@ -8,6 +8,7 @@
 #include "common/connectors/news_settings.h"
 #include "common/connectors/xml_reader.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -21,9 +22,11 @@ bool LoadFile(qv::XMLReader& reader, const std::string& file, const char* comman
 void PrintItem(pugi::xml_node item, const qv::NewsSettings& settings) {
   using qv::XMLReader;
   const int date = XMLReader::LeadingInteger(XMLReader::ElementText(XMLReader::FindPath(item, "Date")));
-  std::cout << "item_date=" << settings.ShortDateText(qv::DateTime(date))
-            << " link=" << XMLReader::ElementText(XMLReader::FindPath(item, "Link")) << "\n";
-  std::cout << "item=" << XMLReader::ElementText(XMLReader::FindPath(item, "Headline")) << "\n";
+  qvdiag::FieldLine()
+      .Add("item_date", settings.ShortDateText(qv::DateTime(date)))
+      .Add("link", XMLReader::ElementText(XMLReader::FindPath(item, "Link")))
+      .Print();
+  qvdiag::FieldLine().Add("item", XMLReader::ElementText(XMLReader::FindPath(item, "Headline"))).Print();
 }
 
 int News(const qvdiag::Args& args) {
@@ -41,7 +44,7 @@ int News(const qvdiag::Args& args) {
   using qv::XMLReader;
   const pugi::xml_node root = xml.Root();
   const std::string k = XMLReader::KeyWithoutBlanks(key);
-  std::cout << "root=" << root.name() << "\n";
+  qvdiag::FieldLine().Add("root", root.name()).Print();
 
   bool available = false;
   std::string title, message;
@@ -49,9 +52,13 @@ int News(const qvdiag::Args& args) {
   if (answer >= 0) {
     const int major = XMLReader::LeadingInteger(XMLReader::ElementText(XMLReader::FindPath(root, k + "|VersionMajor")));
     const int minor = XMLReader::LeadingInteger(XMLReader::ElementText(XMLReader::FindPath(root, k + "|VersionMinor")));
-    std::cout << "key=" << k << " release=" << major << "." << minor << " update=" << (available ? 1 : 0) << "\n";
+    qvdiag::FieldLine()
+        .Add("key", k)
+        .Add("release", std::to_string(major) + "." + std::to_string(minor))
+        .Add("update", available ? 1 : 0)
+        .Print();
   } else {
-    std::cout << "key=" << k << " release=none update=0\n";
+    qvdiag::FieldLine().Add("key", k).Add("release", "none").Add("update", "0").Print();
   }
 
   int items = 0;
@@ -65,18 +72,20 @@ int News(const qvdiag::Args& args) {
     PrintItem(item, settings);
     ++items;
   }
-  std::cout << "items=" << items << "\n";
+  qvdiag::FieldLine().Add("items", items).Print();
 
   const std::string newsFile = XMLReader::ElementText(XMLReader::FindPath(root, k + "|NewsFile"));
-  if (!newsFile.empty()) std::cout << "newsfile=" << newsFile << "\n";
+  if (!newsFile.empty()) qvdiag::FieldLine().Add("newsfile", newsFile).Print();
   std::string notes;
   xml.GetReleaseNotes(key, notes);
-  std::cout << "notes_bytes=" << notes.size() << "\n";
+  qvdiag::FieldLine().Add("notes_bytes", notes.size()).Print();
   if (const pugi::xml_node portFile = XMLReader::FindPath(root, k + "|PortFile")) {
     const pugi::xml_node release = XMLReader::FindPath(portFile, "PortRelease");
-    std::cout << "portrelease="
-              << (release ? std::to_string(XMLReader::LeadingInteger(XMLReader::ElementText(release))) : "none")
-              << " portfile=" << qv::TextTools::Trim(XMLReader::OwnText(portFile)) << "\n";
+    qvdiag::FieldLine()
+        .Add("portrelease",
+             (release ? std::to_string(XMLReader::LeadingInteger(XMLReader::ElementText(release))) : "none"))
+        .Add("portfile", qv::TextTools::Trim(XMLReader::OwnText(portFile)))
+        .Print();
   }
   return 0;
 }
@@ -97,11 +106,13 @@ int NewsPorts(const qvdiag::Args& args) {
     if (port.type() != pugi::node_element || std::string_view(port.name()) != "Port") continue;
     const pugi::xml_node name = XMLReader::FindPath(port, "Name");
     if (!name) continue;
-    std::cout << "port=" << XMLReader::LeadingInteger(qv::TextTools::Trim(XMLReader::OwnText(port)))
-              << " name=" << XMLReader::OwnText(name) << "\n";
+    qvdiag::FieldLine()
+        .Add("port", XMLReader::LeadingInteger(qv::TextTools::Trim(XMLReader::OwnText(port))))
+        .Add("name", XMLReader::OwnText(name))
+        .Print();
     ++count;
   }
-  std::cout << "ports=" << count << "\n";
+  qvdiag::FieldLine().Add("ports", count).Print();
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "common/records/ping_result.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -37,8 +38,11 @@ int TimeTagCommand(const qvdiag::Args& args) {
     }
     tag.SetRaw(static_cast<uint32_t>(word));
   }
-  std::cout << "raw=" << qvdiag::HexText(tag.Raw(), 8) << " text=" << tag.DateTimeText("") << " date=" << tag.DateText("")
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("raw", qvdiag::HexText(tag.Raw(), 8))
+      .Add("text", tag.DateTimeText(""))
+      .Add("date", tag.DateText(""))
+      .Print();
   return 0;
 }
 
@@ -51,7 +55,7 @@ int PingTextCommand(const qvdiag::Args& args) {
     std::cerr << "qvdiag ping-text: a ping word has 16 bits: " << word << "\n";
     return 1;
   }
-  std::cout << "text=" << qv::PingResultText(static_cast<uint16_t>(word), attempts) << "\n";
+  qvdiag::FieldLine().Add("text", qv::PingResultText(static_cast<uint16_t>(word), attempts)).Print();
   return 0;
 }
 
@@ -63,9 +67,12 @@ int ObjectIdCommand(const qvdiag::Args& args) {
   const long long value = qvdiag::ParseInteger(valueText, "VALUE");
   qv::ObjectId id{};
   id.Set(static_cast<uint64_t>(value));
-  std::cout << "low=" << qvdiag::HexText(id.low, 8) << " high=" << qvdiag::HexText(id.high, 8)
-            << " mac=" << id.MacAddressText()
-            << " number=" << id.Number() << "\n";
+  qvdiag::FieldLine()
+      .Add("low", qvdiag::HexText(id.low, 8))
+      .Add("high", qvdiag::HexText(id.high, 8))
+      .Add("mac", id.MacAddressText())
+      .Add("number", id.Number())
+      .Print();
   return 0;
 }
 
@@ -81,8 +88,11 @@ int DevTypeCommand(const qvdiag::Args& args) {
     return 1;
   }
   const int c = static_cast<int>(code);
-  std::cout << "name=" << qv::DeviceTypeName(c) << " image=" << qv::DeviceTypeImageIndex(c, offline, events, false, alert)
-            << " server=" << (qv::IsServerKind(c) ? 1 : 0) << "\n";
+  qvdiag::FieldLine()
+      .Add("name", qv::DeviceTypeName(c))
+      .Add("image", qv::DeviceTypeImageIndex(c, offline, events, false, alert))
+      .Add("server", (qv::IsServerKind(c) ? 1 : 0))
+      .Print();
   return 0;
 }
 

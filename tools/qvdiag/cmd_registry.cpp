@@ -12,7 +12,7 @@
 #include "platform/registry.h"
 #include "platform/registry_store.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ std::string ValueText(const qv::RegistryValue& value) {
   std::string out(1, static_cast<char>(value.type));
   out += ':';
   switch (value.type) {
-    case qv::RegistryValueType::kString:
-      out += qvdiag::PercentEscapedControls(value.text);
-      break;
+    case qv::RegistryValueType::kString: out += value.text; break;
     case qv::RegistryValueType::kInt32:
     case qv::RegistryValueType::kInt64:
       out += std::to_string(value.number);
@@ -108,15 +106,15 @@ int Reg(const qvdiag::Args& args) {
     if (!registry.ValuesStatus().Ok()) return Fail("reg", registry.ValuesStatus().message);
     if (rest.empty()) {
       for (const auto& [name, value] : registry.Values().Entries()) {
-        std::cout << qvdiag::PercentEscapedControls(name) << "=" << ValueText(value) << "\n";
+        qvdiag::FieldLine().Add(name, ValueText(value)).Print();
       }
-      for (const auto& sub : registry.SubKeyNames()) std::cout << "subkey=" << sub << "\n";
+      for (const auto& sub : registry.SubKeyNames()) qvdiag::FieldLine().Add("subkey", sub).Print();
       return 0;
     }
     for (const auto& name : rest) {
       qv::RegistryValue value;
       if (const auto status = registry.ReadValue(name, value); !status.Ok()) return Fail("reg", status.message);
-      std::cout << qvdiag::PercentEscapedControls(name) << "=" << ValueText(value) << "\n";
+      qvdiag::FieldLine().Add(name, ValueText(value)).Print();
     }
     return 0;
   }
@@ -129,19 +127,19 @@ int Reg(const qvdiag::Args& args) {
     }
     if (!registry.OpenKey(key, true)) return Fail("reg", registry.LastStatus().message);
     if (const auto status = registry.WriteValues(values); !status.Ok()) return Fail("reg", status.message);
-    std::cout << "key=" << registry.CurrentPath() << " set=" << values.Size() << "\n";
+    qvdiag::FieldLine().Add("key", registry.CurrentPath()).Add("set", values.Size()).Print();
     return 0;
   }
   if (action == "del") {
     if (rest.empty()) {
       if (!registry.DeleteKey(key)) return Fail("reg", registry.LastStatus().message);
-      std::cout << "deleted=" << key << "\n";
+      qvdiag::FieldLine().Add("deleted", key).Print();
       return 0;
     }
     if (!registry.OpenKey(key, false)) return Fail("reg", registry.LastStatus().message);
     for (const auto& name : rest) {
       if (const auto status = registry.DeleteValue(name); !status.Ok()) return Fail("reg", status.message);
-      std::cout << "deleted=" << qvdiag::PercentEscapedControls(name) << "\n";
+      qvdiag::FieldLine().Add("deleted", name).Print();
     }
     return 0;
   }
@@ -162,8 +160,11 @@ int EngineStatus(const qvdiag::Args& args) {
   qv::RegistryServer server;
   ReadRootOnly(args, server);
   const std::string text = server.EngineStatusText();
-  std::cout << "step=" << server.EngineStep() << " progress=" << server.EngineProgress() << " text=" << qvdiag::PercentEscapedControls(text)
-            << "\n";
+  qvdiag::FieldLine()
+      .Add("step", server.EngineStep())
+      .Add("progress", server.EngineProgress())
+      .Add("text", text)
+      .Print();
   return 0;
 }
 
@@ -171,12 +172,12 @@ int ServiceSettingsCommand(const qvdiag::Args& args) {
   qv::RegistryServer server;
   ReadRootOnly(args, server);
   const int result = server.Run(true);
-  std::cout << "result=" << result << "\n";
+  qvdiag::FieldLine().Add("result", result).Print();
   for (const auto& info : qv::ServiceSettingTable()) {
-    std::cout << info.name << "=" << qvdiag::PercentEscapedControls(qv::ServiceSettingText(server.Settings(), info)) << "\n";
+    qvdiag::FieldLine().Add(info.name, qv::ServiceSettingText(server.Settings(), info)).Print();
   }
-  std::cout << "TimeTag_StartScan=" << server.StartScan().DateTimeText() << "\n";
-  std::cout << "TimeTag_EndScan=" << server.EndScan().DateTimeText() << "\n";
+  qvdiag::FieldLine().Add("TimeTag_StartScan", server.StartScan().DateTimeText()).Print();
+  qvdiag::FieldLine().Add("TimeTag_EndScan", server.EndScan().DateTimeText()).Print();
   if (result == 1 || result == 2) return 0;
   std::cerr << "qvdiag service-settings: the settings were not read (result " << result << ")\n" << server.Log();
   return 1;
@@ -189,9 +190,15 @@ int Location(const qvdiag::Args& args) {
   reader.Done();
   qv::FileConnectionControl location;
   location.SetLocation(path, machine);
-  std::cout << "server=" << location.Server() << " folder=" << location.Share() << " base=" << location.Directory()
-            << " ext=" << location.Extension() << " host=" << location.HostName()
-            << " commit=" << location.CommitFileName() << " commit2=" << location.SecondCommitFileName() << "\n";
+  qvdiag::FieldLine()
+      .Add("server", location.Server())
+      .Add("folder", location.Share())
+      .Add("base", location.Directory())
+      .Add("ext", location.Extension())
+      .Add("host", location.HostName())
+      .Add("commit", location.CommitFileName())
+      .Add("commit2", location.SecondCommitFileName())
+      .Print();
   return 0;
 }
 

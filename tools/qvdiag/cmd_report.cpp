@@ -15,6 +15,7 @@
 #include "common/presentation/reporting_unit.h"
 #include "common/records/dynamic_data.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
@@ -32,8 +33,7 @@ class PrintingSink : public qv::RichTextSink {
   int PointSize() const override { return size_; }
   void SetFontName(std::string_view) override {}
   void AddLine(std::string_view line) override {
-    std::cout << "line=" << qv::TextTools::ReplaceAll(line, "\n", "\\n") << " bold=" << (style_.bold ? 1 : 0)
-              << " indent=" << indent_ << "\n";
+    qvdiag::FieldLine().Add("line", line).Add("bold", (style_.bold ? 1 : 0)).Add("indent", indent_).Print();
   }
 
  private:
@@ -96,9 +96,15 @@ int Report(const qvdiag::Args& args) {
       if (result < 0) break;
     }
     const auto unique = unit.Values.Items().size();
-    std::cout << "code=" << code << " result=" << result << " values=" << unit.ValueCount
-              << " offered=" << unit.OfferedCount << " unique=" << unique << " servers=" << unit.ServerCount
-              << " clients=" << unit.ClientCount << "\n";
+    qvdiag::FieldLine()
+        .Add("code", code)
+        .Add("result", result)
+        .Add("values", unit.ValueCount)
+        .Add("offered", unit.OfferedCount)
+        .Add("unique", unique)
+        .Add("servers", unit.ServerCount)
+        .Add("clients", unit.ClientCount)
+        .Print();
     if (html) {
       writer.WriteLine(writer.DivText("Column " + std::to_string(code), "", "class='HeaderSection'", ""), false);
       qv::UniqueCounterClass values = unit.Values;
@@ -116,7 +122,7 @@ int Report(const qvdiag::Args& args) {
     const int closed = writer.Close(false);
     std::error_code error;
     const auto bytes = std::filesystem::file_size(htmlFile, error);
-    std::cout << "html=" << htmlFile << " bytes=" << (error ? 0 : bytes) << " close=" << closed << "\n";
+    qvdiag::FieldLine().Add("html", htmlFile).Add("bytes", (error ? 0 : bytes)).Add("close", closed).Print();
     if (closed != 1) {
       std::cerr << "qvdiag report: writing " << htmlFile << " failed\n";
       return 1;

@@ -15,6 +15,7 @@
 #include "platform/data_folder.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -58,19 +59,20 @@ int ResponseCommand(const qvdiag::Args& args) {
   const qv::ResponseProgram plan =
       qv::PlanResponseProgram(targets, values, static_cast<int>(cut), qv::DataFolder().string());
   if (plan.Refused()) {
-    std::cout << "refused=" << plan.refusal << "\n";
+    qvdiag::FieldLine().Add("refused", plan.refusal).Print();
     return 1;
   }
-  std::cout << "program=" << plan.program << "\nfolder=" << plan.folder << "\n";
-  for (const auto& argument : plan.arguments) std::cout << "arg=" << argument << "\n";
+  qvdiag::FieldLine().Add("program", plan.program).Print();
+  qvdiag::FieldLine().Add("folder", plan.folder).Print();
+  for (const auto& argument : plan.arguments) qvdiag::FieldLine().Add("arg", argument).Print();
   if (!run) return 0;
   const auto started = qv::StartResponseProgram(plan);
   if (!started) {
-    std::cout << "result=-1 pid=0\n";
+    qvdiag::FieldLine().Add("result", "-1").Add("pid", "0").Print();
     std::cerr << "qvdiag response-command: " << started.GetStatus().Text() << "\n";
     return 1;
   }
-  std::cout << "result=1 pid=" << *started << "\n";
+  qvdiag::FieldLine().Add("result", "1").Add("pid", *started).Print();
   return 0;
 }
 
@@ -113,12 +115,12 @@ int EventMail(const qvdiag::Args& args) {
     engine.MailSender()->SetQueueFolder(queue);
     engine.MailSender()->SetTransportSettings({false, true, ""});
     engine.EventMailObserver() = [](const qv::MailObject& mail, int result) {
-      std::cout << "sent=" << result << " subject=" << mail.subject << "\n";
+      qvdiag::FieldLine().Add("sent", result).Add("subject", mail.subject).Print();
       if (result < 0) std::cerr << "qvdiag event-mail: the mail was not sent\n";
     };
     auto call = [&](std::unique_ptr<qv::MailObject> mail) {
       const int result = qv::SendEventMail(engine, std::move(mail));
-      std::cout << "result=" << result << "\n";
+      qvdiag::FieldLine().Add("result", result).Print();
       if (result < 0) failures -= result;
     };
     for (int severity : severities) {
@@ -157,8 +159,12 @@ int MailQueue(const qvdiag::Args& args) {
   std::string error;
   const int result = qv::ProcessMailQueue(sender, static_cast<int>(resend), &error, options);
   const qv::MailQueueCounts counts = qv::CountMailQueue(folder);
-  std::cout << "result=" << result << " queue=" << counts.queue << " success=" << counts.success
-            << " failure=" << counts.failure << "\n";
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("queue", counts.queue)
+      .Add("success", counts.success)
+      .Add("failure", counts.failure)
+      .Print();
   if (!error.empty()) std::cerr << "qvdiag mail-queue: " << error << "\n";
   return result >= 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
@@ -46,9 +47,14 @@ class PrintedTree : public qv::TreeRowTree {
   void Print(RowId parent, int depth) const {
     for (const RowId row : Children(parent)) {
       const qv::TreeRowRecord& r = *Row(row);
-      std::cout << "row depth=" << depth << " id=" << r.id << " image=" << r.imageIndex << " flags=" << r.flags
-                << " caption=" << r.caption
-                << " second=" << r.secondText << "\n";
+      qvdiag::FieldLine("row")
+          .Add("depth", depth)
+          .Add("id", r.id)
+          .Add("image", r.imageIndex)
+          .Add("flags", r.flags)
+          .Add("caption", r.caption)
+          .Add("second", r.secondText)
+          .Print();
       Print(row, depth + 1);
     }
   }
@@ -111,7 +117,7 @@ int Rows(const qvdiag::Args& args) {
     qv::FillTargetMonitorNodes(tree, monitorParent, responseParent, model, nodeFlags, status,
                                model.FindDomain(static_cast<std::int16_t>(n->basic.domainId)), *n);
     tree.Print(qv::TreeRowTree::kNoRow, 0);
-    std::cout << "status=" << status << "\n";
+    qvdiag::FieldLine().Add("status", status).Print();
     return 0;
   }
   if (monitors) {

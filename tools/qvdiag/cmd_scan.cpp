@@ -36,7 +36,7 @@
 #include "engine/computer_finder.h"
 #include "engine/worker_driver.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/scan_device_database.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::string Quoted(const std::string& text) {
     if (c == '"' || c == '\\') escaped += '\\';
     escaped += c;
   }
-  return "\"" + qvdiag::EscapedLineBreaks(escaped) + "\"";
+  return "\"" + escaped + "\"";
 }
 
 // Answers a request the way a model without this device would: logins from
@@ -239,20 +239,30 @@ int ScanDevice(const qvdiag::Args& given) {
   const int level = worker->GetRunLevel();
   const qv::DynamicData image = settings->Device();
   const std::vector<qv::EventObject> events = node->Events();
-  std::cout << "runlevel=" << level << " ping=" << qvdiag::HexText(static_cast<uint16_t>(node->PingWord()), 4)
-            << " online=" << (node->IsOnline() ? 1 : 0) << " ipv4=" << qv::FormatIPv4OrNA(node->IPv4())
-            << " flags=" << qvdiag::HexText(node->Flags(), 8) << " wmi=" << worker->WmiResultCode()
-            << " auditCode=" << qvdiag::HexText(worker->AuditCode(), 4)
-            << " type=" << static_cast<int>(image.basic.deviceType) << " monitorsRun=" << worker->MonitorsRun()
-            << " events=" << events.size() << "\n";
+  qvdiag::FieldLine()
+      .Add("runlevel", level)
+      .Add("ping", qvdiag::HexText(static_cast<uint16_t>(node->PingWord()), 4))
+      .Add("online", (node->IsOnline() ? 1 : 0))
+      .Add("ipv4", qv::FormatIPv4OrNA(node->IPv4()))
+      .Add("flags", qvdiag::HexText(node->Flags(), 8))
+      .Add("wmi", worker->WmiResultCode())
+      .Add("auditCode", qvdiag::HexText(worker->AuditCode(), 4))
+      .Add("type", static_cast<int>(image.basic.deviceType))
+      .Add("monitorsRun", worker->MonitorsRun())
+      .Add("events", events.size())
+      .Print();
   for (const qv::EventObject& event : events) {
     std::string valueText;
     for (int32_t value : event.Data()) valueText += (valueText.empty() ? "" : ",") + std::to_string(value);
-    std::cout << "event kind=" << static_cast<int>(event.Kind()) << " monitor=" << event.MonitorId()
-              << " flags=" << qvdiag::HexText(event.Flags(), 8) << " values=" << valueText
-              << " text=" << Quoted(event.Text()) << "\n";
+    qvdiag::FieldLine("event")
+        .Add("kind", static_cast<int>(event.Kind()))
+        .Add("monitor", event.MonitorId())
+        .Add("flags", qvdiag::HexText(event.Flags(), 8))
+        .Add("values", valueText)
+        .Add("text", Quoted(event.Text()))
+        .Print();
   }
-  std::cout << "log=" << Quoted(worker->WorkerLog()) << "\n";
+  qvdiag::FieldLine().Add("log", Quoted(worker->WorkerLog())).Print();
   if (finished) {
     worker->Release();
   } else {

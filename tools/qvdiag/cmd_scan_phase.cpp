@@ -1,6 +1,8 @@
 // qvdiag scan-queue and device-history: the scanning queue that a cycle
 // would build from a database (without starting workers), and the history
-// records of a device or the usage blocks of a user.
+// records of a device, or the usage blocks of a user and the devices'
+// history heads that name it.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/base/ipv4_pattern.h"
 #include "common/database/ydb_database_engine.h"
@@ -25,6 +28,8 @@
 #include "engine/worker_management.h"
 #include "tools/qvdiag/scan_device_database.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/diagnostic_engine.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
@@ -50,7 +55,8 @@ int ScanQueue(const qvdiag::Args& args) {
   reader.Done();
   if (hasHosts) ::setenv("QUORVANTIS_HOSTS_FILE", hosts.c_str(), 1);
   try {
-    qv::ScanningEngine engine;
+    qvdiag::DiagnosticEngine diagnostic(path);
+    qv::ScanningEngine& engine = diagnostic.Engine();
     std::string log;
     const int32_t loaded = qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, path);
     if (loaded != 1) {
@@ -67,12 +73,17 @@ int ScanQueue(const qvdiag::Args& args) {
     qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), phaseOptions);
     const int found = phase.BuildQueue(0);
     engine.Database().Close(true);  // nothing of the diagnosis is kept
-    std::cout << "found=" << found << "\n";
+    qvdiag::FieldLine().Add("found", found).Print();
     for (const qv::NetworkDevices2* node = phase.queue.get(); node != nullptr; node = node->next.get()) {
-      std::cout << "node name=" << node->deviceName << " type=" << static_cast<int>(node->deviceType)
-                << " state=" << node->State() << " ipv4=" << node->IPv4Text() << " domain=" << node->DomainId()
-                << " flags=" << qvdiag::HexText(node->Flags(), 8) << " delayed=" << static_cast<int>(node->delayed)
-                << "\n";
+      qvdiag::FieldLine("node")
+          .Add("name", node->deviceName)
+          .Add("type", static_cast<int>(node->deviceType))
+          .Add("state", node->State())
+          .Add("ipv4", node->IPv4Text())
+          .Add("domain", node->DomainId())
+          .Add("flags", qvdiag::HexText(node->Flags(), 8))
+          .Add("delayed", static_cast<int>(node->delayed))
+          .Print();
     }
   } catch (const qv::EngineFatalStop& stop) {
     std::cerr << "qvdiag scan-queue: the engine could not start (code " << stop.code << ")\n";
@@ -92,10 +103,10 @@ int DeviceHistory(const qvdiag::Args& args) {
   if (node == nullptr) return 1;
   qv::YDB_DataBaseEngine database;
   if (!qvdiag::OpenForCommand("device-history", path, database)) return 1;
-  // Walks a chain of 64-byte records whose first 8 bytes link to the next;
-  // a repeated locator or a failed read ends it.
+  // Walks a chain of 64-byte records whose 8 bytes at `link` lead to the
+  // next; a repeated locator or a failed read ends it.
   int result = 0;
-  const auto walk = [&](uint64_t first, const auto& line) {
+  const auto walk = [&](uint64_t first, std::size_t link, const auto& line) {
     std::set<uint64_t> seen;
     int count = 0;
     for (uint64_t at = first; at != 0 && count < kChainLimit; ++count) {
@@ -106,18 +117,32 @@ int DeviceHistory(const qvdiag::Args& args) {
         break;
       }
       line(at, block);
-      std::memcpy(&at, block, 8);
+      std::memcpy(&at, block + link, 8);
     }
     return count;
   };
-  std::string lines;
+  const auto basicLine = [](const char* word, uint64_t at, const uint8_t* block) {
+    qv::DynamicDataBasic part;
+    std::memcpy(reinterpret_cast<uint8_t*>(&part), block, sizeof part);
+    return qvdiag::FieldLine(word)
+        .Add("locator", qvdiag::HexText(at, 16))
+        .Add("recorded", TimeText(part.recorded))
+        .Add("device", part.recordId)
+        .Add("ping", qvdiag::HexText(part.pingResult, 4))
+        .Add("user", part.loggedOnUserId)
+        .Add("userLink", qvdiag::HexText(part.userTrackingLocator, 16));
+  };
+  constexpr std::size_t kOwnLink = offsetof(qv::DynamicDataBasic, trackingLocator);
+  constexpr std::size_t kUserLink = offsetof(qv::DynamicDataBasic, userTrackingLocator);
+  std::vector<qvdiag::FieldLine> lines;
   if (node->basic.deviceType == 0) {
+    // The usage list: the head block in the record, older blocks behind it.
     int devices = 0;
     uint32_t ids[14];
     std::memcpy(ids, reinterpret_cast<const uint8_t*>(&node->plus) + 8, sizeof ids);
     for (uint32_t id : ids) devices += id != 0 ? 1 : 0;
     uint64_t older = node->plus.trackingLocator;
-    const int blocks = walk(older, [&](uint64_t at, const uint8_t* block) {
+    const int blocks = walk(older, kOwnLink, [&](uint64_t at, const uint8_t* block) {
       uint32_t stored[14];
       std::memcpy(stored, block + 8, sizeof stored);
       std::string list;
@@ -126,26 +151,27 @@ int DeviceHistory(const qvdiag::Args& args) {
         ++devices;
         list += (list.empty() ? "" : ",") + std::to_string(id);
       }
-      lines += "block locator=" + qvdiag::HexText(at, 16) + " ids=" + list + "\n";
+      lines.push_back(qvdiag::FieldLine("block").Add("locator", qvdiag::HexText(at, 16)).Add("ids", list));
     });
-    std::cout << "devices=" << devices << " blocks=" << blocks << "\n" << lines;
+    // The devices' history heads that name the user, newest first.
+    const int heads = walk(node->basic.userTrackingLocator, kUserLink,
+                           [&](uint64_t at, const uint8_t* block) { lines.push_back(basicLine("head", at, block)); });
+    qvdiag::FieldLine().Add("devices", devices).Add("blocks", blocks).Add("heads", heads).Print();
   } else {
-    const int basic = walk(node->basic.trackingLocator, [&](uint64_t at, const uint8_t* block) {
-      qv::DynamicDataBasic part;
-      std::memcpy(reinterpret_cast<uint8_t*>(&part), block, sizeof part);
-      lines += "basic locator=" + qvdiag::HexText(at, 16) + " recorded=" + TimeText(part.recorded) +
-               " ping=" + qvdiag::HexText(part.pingResult, 4) + " user=" + std::to_string(part.loggedOnUserId) +
-               " userLink=" + qvdiag::HexText(part.userTrackingLocator, 16) + "\n";
-    });
-    const int extended = walk(node->plus.trackingLocator, [&](uint64_t at, const uint8_t* block) {
+    const int basic = walk(node->basic.trackingLocator, kOwnLink,
+                           [&](uint64_t at, const uint8_t* block) { lines.push_back(basicLine("basic", at, block)); });
+    const int extended = walk(node->plus.trackingLocator, kOwnLink, [&](uint64_t at, const uint8_t* block) {
       qv::DynamicDataPlus part;
       std::memcpy(reinterpret_cast<uint8_t*>(&part), block, sizeof part);
-      lines += "extended locator=" + qvdiag::HexText(at, 16) + " recorded=" + TimeText(part.identity.recorded) +
-               " ipv4=" + qv::FormatIPv4OrNA(part.identity.ipv4) +
-               " memoryMB=" + std::to_string(part.identity.memoryMb) + "\n";
+      lines.push_back(qvdiag::FieldLine("extended")
+                          .Add("locator", qvdiag::HexText(at, 16))
+                          .Add("recorded", TimeText(part.identity.recorded))
+                          .Add("ipv4", qv::FormatIPv4OrNA(part.identity.ipv4))
+                          .Add("memoryMB", part.identity.memoryMb));
     });
-    std::cout << "basic=" << basic << " extended=" << extended << "\n" << lines;
+    qvdiag::FieldLine().Add("basic", basic).Add("extended", extended).Print();
   }
+  for (const qvdiag::FieldLine& line : lines) line.Print();
   database.Close(true);
   return result;
 }
@@ -188,8 +214,12 @@ int RangeMonitorRecord(const qvdiag::Args& args) {
     std::cerr << "qvdiag range-monitor-record: cannot write " << out << "\n";
     return 1;
   }
-  std::cout << "bytes=" << bytes.size() << " first=" << qv::FormatIPv4OrNA(firstAddress)
-            << " last=" << qv::FormatIPv4OrNA(lastAddress) << " port=" << portNumber << "\n";
+  qvdiag::FieldLine()
+      .Add("bytes", bytes.size())
+      .Add("first", qv::FormatIPv4OrNA(firstAddress))
+      .Add("last", qv::FormatIPv4OrNA(lastAddress))
+      .Add("port", portNumber)
+      .Print();
   return 0;
 }
 
@@ -198,7 +228,8 @@ int RangeMonitorRecord(const qvdiag::Args& args) {
 int qvdiag::ScanDeviceInDatabase(const std::string& database, const std::string& target, const std::string& name,
                                  int deviceType) {
   try {
-    qv::ScanningEngine engine;
+    qvdiag::DiagnosticEngine diagnostic(database);
+    qv::ScanningEngine& engine = diagnostic.Engine();
     std::string log;
     const int32_t loaded =
         qv::LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, database);
@@ -211,10 +242,9 @@ int qvdiag::ScanDeviceInDatabase(const std::string& database, const std::string&
     phase.BuildQueue(0);  // the cycle's stamps and ignore list; nothing starts
     qv::EngineData& model = engine.Model();
     const qv::DynamicData* record = model.FindNodeByName(nullptr, name, qv::kAnyDomainId, false);
-    auto node = std::make_shared<qv::NetworkDevices2>(
-        record != nullptr ? record->basic.deviceType : static_cast<uint8_t>(deviceType), name,
-        record != nullptr ? record->recordId : 0,
-        record != nullptr ? static_cast<int16_t>(record->basic.domainId) : qv::kDefaultDeviceDomainId);
+    auto node = record != nullptr ? qv::NetworkDevices2::OfRecord(*record)
+                                  : std::make_shared<qv::NetworkDevices2>(static_cast<uint8_t>(deviceType), name, 0,
+                                                                          qv::kDefaultDeviceDomainId);
     uint32_t address = 0;
     qv::ParseIPv4Pattern(target, address);
     if (address != 0) node->SetIPv4(address);
@@ -222,11 +252,17 @@ int qvdiag::ScanDeviceInDatabase(const std::string& database, const std::string&
     auto worker = qv::MakeWorker(phase, node);
     const bool finished = qv::DriveWorker(
         *worker, [&phase](qv::ComputerFinder& w) { qv::AnswerWorkerRequest(phase, w); }, std::chrono::minutes(10));
-    std::cout << "runlevel=" << worker->GetRunLevel() << " record=" << node->recordId
-              << " domain=" << node->DomainId() << " ping=" << qvdiag::HexText(static_cast<uint16_t>(node->PingWord()), 4)
-              << " online=" << (node->IsOnline() ? 1 : 0) << " ipv4=" << node->IPv4Text()
-              << " flags=" << qvdiag::HexText(node->Flags(), 8) << " auditCode=" << qvdiag::HexText(worker->AuditCode(), 4)
-              << " monitorsRun=" << worker->MonitorsRun() << "\n";
+    qvdiag::FieldLine()
+        .Add("runlevel", worker->GetRunLevel())
+        .Add("record", node->recordId)
+        .Add("domain", node->DomainId())
+        .Add("ping", qvdiag::HexText(static_cast<uint16_t>(node->PingWord()), 4))
+        .Add("online", (node->IsOnline() ? 1 : 0))
+        .Add("ipv4", node->IPv4Text())
+        .Add("flags", qvdiag::HexText(node->Flags(), 8))
+        .Add("auditCode", qvdiag::HexText(worker->AuditCode(), 4))
+        .Add("monitorsRun", worker->MonitorsRun())
+        .Print();
     if (finished) {
       worker->Release();
     } else {

@@ -8,6 +8,7 @@
 #include "common/base/fixed_text.h"
 #include "common/base/password_scrambler.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int Scramble(const qvdiag::Args& args) {
     return 1;
   }
   const bool same = qv::UnscramblePassword(block) == password;
-  std::cout << "roundtrip=" << (same ? "ok" : "failed") << " length=" << password.size() << "\n";
+  qvdiag::FieldLine().Add("roundtrip", (same ? "ok" : "failed")).Add("length", password.size()).Print();
   return same ? 0 : 1;
 }
 

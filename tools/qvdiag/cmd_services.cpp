@@ -26,6 +26,7 @@
 #include "platform/data_folder.h"
 #include "platform/service_manager.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -57,12 +58,16 @@ int Status(qvdiag::ArgReader& reader) {
     std::cerr << "qvdiag services: the services could not be polled\n";
     return 1;
   }
-  std::cout << "line=" << qv::ServiceStatusLine(information, detailed) << "\n";
+  qvdiag::FieldLine().Add("line", qv::ServiceStatusLine(information, detailed)).Print();
   qv::ServiceState& control = information.State(0);
   qv::ServiceState& engine = information.State(1);
-  std::cout << "control=" << int(control.State()) << " engine=" << int(engine.State())
-            << " modes=" << int(control.StartMode()) << "/" << int(engine.StartMode())
-            << " account=" << engine.RunAsAccount() << " backend=" << qv::ChosenServiceBackend() << "\n";
+  qvdiag::FieldLine()
+      .Add("control", int(control.State()))
+      .Add("engine", int(engine.State()))
+      .Add("modes", std::to_string(int(control.StartMode())) + "/" + std::to_string(int(engine.StartMode())))
+      .Add("account", engine.RunAsAccount())
+      .Add("backend", qv::ChosenServiceBackend())
+      .Print();
   return 0;
 }
 
@@ -103,7 +108,7 @@ int Act(const std::string& action, qvdiag::ArgReader& reader) {
   } else {
     information.StopServices(which);
   }
-  std::cout << "result=" << information.LastAnswer() << " message=" << information.Message() << "\n";
+  qvdiag::FieldLine().Add("result", information.LastAnswer()).Add("message", information.Message()).Print();
   return information.LastAnswer() == 0 && information.Message().empty() ? 0 : 1;
 }
 

@@ -11,7 +11,7 @@
 #include "common/presentation/graph_file_reader.h"
 #include "engine/statistics_writer.h"
 #include "tools/qvdiag/command_registry.h"
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -34,19 +34,26 @@ int StatsRead(const qvdiag::Args& args) {
   qv::GraphFileInfo info;
   const int32_t result = qv::ReadGraphFile(path, graphs, &info);
   if (result < 0) {
-    std::cout << "result=" << result << "\n";
+    qvdiag::FieldLine().Add("result", result).Print();
     return 1;
   }
   const qv::StatisticsFileHeader& header = info.header;
-  std::cout << fmt::format("result={} version={} columns={} kind={} flags={} title={} rows={}\n", result,
-                           qvdiag::HexText(header.version, 8), header.columns, header.kind, header.flags,
-                           qvdiag::PercentEscapedControls(header.title), info.rows);
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("version", qvdiag::HexText(header.version, 8))
+      .Add("columns", header.columns)
+      .Add("kind", header.kind)
+      .Add("flags", header.flags)
+      .Add("title", header.title)
+      .Add("rows", info.rows)
+      .Print();
   for (const auto& graph : graphs) {
-    std::cout << "series=" << qvdiag::PercentEscapedControls(graph->Name()) << " points=" << graph->Points().size();
+    qvdiag::FieldLine line;
+    line.Add("series", graph->Name()).Add("points", graph->Points().size());
     if (!graph->Points().empty()) {
-      std::cout << fmt::format(" last={},{}", graph->Points().back().x, graph->Points().back().y);
+      line.Add("last", fmt::format("{},{}", graph->Points().back().x, graph->Points().back().y));
     }
-    std::cout << "\n";
+    line.Print();
   }
   return 0;
 }
@@ -85,7 +92,11 @@ int StatsAppend(const qvdiag::Args& args) {
   qv::GraphList graphs;
   qv::GraphFileInfo info;
   const bool readable = qv::ReadGraphFile(path, graphs, &info) >= 0;
-  std::cout << fmt::format("result={} size={} rows={}\n", result, failed ? 0 : size, readable ? info.rows : 0);
+  qvdiag::FieldLine()
+      .Add("result", result)
+      .Add("size", failed ? 0 : size)
+      .Add("rows", readable ? info.rows : 0)
+      .Print();
   if (result < 0) {
     std::cerr << "stats-append: " << error << "\n";
     return 1;

@@ -10,6 +10,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
@@ -69,21 +70,25 @@ int AuditRecord(const qvdiag::Args& args) {
     }
     const qv::Audit_Information& audit = *read.Value();
     const qv::PK_WMI_Common* common = audit.Common();
-    std::cout << "locator=" << qvdiag::HexText(locator, 16)
-              << " previous=" << qvdiag::HexText(audit.head.previousLocator, 16) << " time=" << TimeText(audit.head.time)
-              << " size=" << (qv::kAuditHeadSize + audit.head.blockBytes)
-              << " flags=" << qvdiag::HexText(common != nullptr ? common->presence : 0, 4)
-              << " cpus=" << static_cast<int>(audit.head.logicalProcessors) << " memoryMB=" << audit.head.totalMemoryMB
-              << " highestDrive=" << static_cast<int>(audit.head.highestDrive)
-              << " programs=" << (common != nullptr ? Count(common->software) : 0)
-              << " services=" << (common != nullptr ? Count(common->services) : 0) << "\n";
+    qvdiag::FieldLine()
+        .Add("locator", qvdiag::HexText(locator, 16))
+        .Add("previous", qvdiag::HexText(audit.head.previousLocator, 16))
+        .Add("time", TimeText(audit.head.time))
+        .Add("size", (qv::kAuditHeadSize + audit.head.blockBytes))
+        .Add("flags", qvdiag::HexText(common != nullptr ? common->presence : 0, 4))
+        .Add("cpus", static_cast<int>(audit.head.logicalProcessors))
+        .Add("memoryMB", audit.head.totalMemoryMB)
+        .Add("highestDrive", static_cast<int>(audit.head.highestDrive))
+        .Add("programs", (common != nullptr ? Count(common->software) : 0))
+        .Add("services", (common != nullptr ? Count(common->services) : 0))
+        .Print();
     ++shown;
     if (!all) break;
     locator = audit.head.previousLocator;
     knownSize = 0;
   }
   database.Close(true);
-  if (shown == 0 && result == 0) std::cout << "audits=0\n";
+  if (shown == 0 && result == 0) qvdiag::FieldLine().Add("audits", "0").Print();
   return result;
 }
 

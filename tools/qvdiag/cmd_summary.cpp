@@ -17,6 +17,7 @@
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 
 namespace {
@@ -127,12 +128,18 @@ int Summary(const qvdiag::Args& args) {
     title = m->GetName();
     qv::WriteAssignedTargets(sink, "Targets of " + m->GetName(), &list, model);
   }
-  std::cout << "background=" << BackgroundText(sink.Background()) << "\n";
+  qvdiag::FieldLine().Add("background", BackgroundText(sink.Background())).Print();
   for (const qv::RichTextLine& line : sink.Lines()) {
-    std::cout << "line=" << qv::TextTools::ReplaceAll(line.text, "\n", "\\n") << " bold=" << line.style.bold
-              << " italic=" << line.style.italic << " underline=" << line.style.underline
-              << " size=" << line.pointSize << " colour=" << qv::RichColourHex(line.colour)
-              << " indent=" << line.firstIndent << " bullet=" << line.bullet << "\n";
+    qvdiag::FieldLine()
+        .Add("line", line.text)
+        .Add("bold", line.style.bold)
+        .Add("italic", line.style.italic)
+        .Add("underline", line.style.underline)
+        .Add("size", line.pointSize)
+        .Add("colour", qv::RichColourHex(line.colour))
+        .Add("indent", line.firstIndent)
+        .Add("bullet", line.bullet)
+        .Print();
   }
   if (html) {
     qv::HTMLEngine writer;
@@ -143,7 +150,7 @@ int Summary(const qvdiag::Args& args) {
     qv::WriteRichTextPage(writer, sink);
     writer.WriteLine(writer.FooterText(), false);
     const int closed = writer.Close(false);
-    std::cout << "html=" << htmlFile << " close=" << closed << "\n";
+    qvdiag::FieldLine().Add("html", htmlFile).Add("close", closed).Print();
     if (closed != 1) return 1;
   }
   return 0;

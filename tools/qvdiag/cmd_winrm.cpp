@@ -21,6 +21,7 @@
 #include "interface_library/winrm_transport.h"
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace {
 
@@ -64,14 +65,14 @@ int WinrmIdentify(const qvdiag::Args& args) {
   const qv::HResult hr = qv::WinrmTransport::Identify(target, identity, detail);
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
-  std::cout << "result=" << hr << " hr=" << hex << "\n";
+  qvdiag::FieldLine().Add("result", hr).Add("hr", hex).Print();
   if (hr != qv::kSOk) {
     std::cerr << "qvdiag winrm-identify: " << detail << "\n";
     return 1;
   }
-  std::cout << "vendor=" << identity.productVendor << "\n"
-            << "version=" << identity.productVersion << "\n"
-            << "protocol=" << identity.protocolVersion << "\n";
+  qvdiag::FieldLine().Add("vendor", identity.productVendor).Print();
+  qvdiag::FieldLine().Add("version", identity.productVersion).Print();
+  qvdiag::FieldLine().Add("protocol", identity.protocolVersion).Print();
   return 0;
 }
 

@@ -1,5 +1,10 @@
-// How qvdiag keeps a value on its one output line, so that every
-// "key=value" line stays one line whatever the value holds.
+// How qvdiag shows a text it did not write itself (a device's name, a
+// recorded machine's value, a registry string, a log line): every control
+// byte, and the escape character itself, is printed as "%XX", so such a text
+// stays on its one output line and never reaches the operator's terminal as
+// a control sequence. The key=value printer (field_line.h) shows every value
+// through this one function; a reader gets the exact bytes back by replacing
+// each "%XX" with its byte.
 #pragma once
 
 #include <string>
@@ -7,10 +12,9 @@
 
 namespace qvdiag {
 
-// Line breaks (CR, LF, CR LF) as "\n" and tabs as "\t"; the rest as it is.
-std::string EscapedLineBreaks(std::string_view text);
-
-// Control characters (below 0x20 and 0x7F) as %XX; the rest as it is.
-std::string PercentEscapedControls(std::string_view text);
+// Bytes below 0x20, 0x7F and "%" as "%XX" (upper-case hexadecimal), and the
+// C1 control characters (U+0080 to U+009F, encoded C2 80 to C2 9F) as
+// "%C2%XX"; every other byte as it is.
+std::string EscapedValue(std::string_view text);
 
 }  // namespace qvdiag

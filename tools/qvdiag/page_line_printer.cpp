@@ -2,16 +2,19 @@
 
 #include <fmt/format.h>
 
-#include <iostream>
-
-#include "tools/qvdiag/output_text.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace qvdiag {
 
 void PageLinePrinter::AddLine(std::string_view line) {
-  std::cout << fmt::format("line colour={:02X}{:02X}{:02X} size={} bold={} italic={} bullet={} text={}\n",
-                           colour_.red, colour_.green, colour_.blue, size_, int(style_.bold), int(style_.italic),
-                           int(bullet_), EscapedLineBreaks(line));
+  FieldLine("line")
+      .Add("colour", fmt::format("{:02X}{:02X}{:02X}", colour_.red, colour_.green, colour_.blue))
+      .Add("size", size_)
+      .Add("bold", int(style_.bold))
+      .Add("italic", int(style_.italic))
+      .Add("bullet", int(bullet_))
+      .Add("text", line)
+      .Print();
 }
 
 }  // namespace qvdiag

@@ -1,7 +1,7 @@
 // PageLinePrinter: a rich-text control for qvdiag that prints each line as
 // it is added, with its formatting:
 //   line colour=RRGGBB size=N bold=0|1 italic=0|1 bullet=0|1 text=...
-// (line breaks inside a line as "\n").
+// (the text escaped as every value: field_line.h).
 #pragma once
 
 #include <string_view>

@@ -6,6 +6,7 @@ BatchWindow::BatchWindow(TovaActiveEditor& entry, EngineData* model) : poster_(e
   BatchControl::Seams seams;
   seams.timer = &timer_;
   seams.poster = &poster_;
+  seams.statusWindows = &statusWindows_;
   seams.model = model;
   engine_ = std::make_unique<BatchControl>(seams);
   timer_.SetEngine(engine_.get());

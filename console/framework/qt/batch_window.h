@@ -1,7 +1,8 @@
 // BatchWindow: the batch engine as the registry sees it (kinds 0, 7 and 9
 // share it): a TovaWindow without a window over a BatchControl, ticked by a
 // QTimer every 50 ms, posting its own orders into its registry entry's
-// record. Its Status is the engine's closing mark (-1 after a close order).
+// record, its jobs' status windows (order 8201) TWMI_Status windows. Its
+// Status is the engine's closing mark (-1 after a close order).
 //
 // User-interface thread only.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "common/connectors/batch_control.h"
 #include "console/framework/qt/qt_window_menu.h"
+#include "console/framework/qt/wmi_status_window.h"
 #include "console/framework/tova_core.h"
 
 namespace qv {
@@ -43,6 +45,7 @@ class BatchWindow : public TovaWindow {
 
   EntryPoster poster_;
   QtBatchTimer timer_;
+  QtBatchStatusWindows statusWindows_;
   std::unique_ptr<BatchControl> engine_;
 };
 

@@ -1,7 +1,8 @@
 // ConsoleMainWindow: the console's main window frame. It creates the
 // window-kind registry (its "Window" menu a QtWindowMenu), the settings
 // object ClientSetupData (whose mount thread starts at once) and the desktop
-// services, registers the batch engine for kinds 0, 7 and 9, and runs the
+// services, registers the batch engine for kinds 0, 7 and 9 (its jobs'
+// status windows TWMI_Status windows), and runs the
 // order timer: every 50 ms the timer stops itself, drains every order record
 // (group 0 here, the other groups through the registry), polls the database
 // front, and starts again, so a tick that opens a modal dialog is never

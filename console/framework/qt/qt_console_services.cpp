@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QScreen>
 #include <QMenu>
@@ -85,6 +89,9 @@ MessageResult QtMessageBoxService::Show(const std::string& text, const std::stri
     case MessageButtons::kYesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case MessageButtons::kYesCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+      break;
   }
   switch (box.exec()) {
     case QMessageBox::Cancel:
@@ -120,6 +127,56 @@ std::optional<std::string> QtFileDialogService::SaveFileName(const std::string& 
   const QString name = QFileDialog::getSaveFileName(nullptr, Q(caption), Q(suggested), QtFilter(filter));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
+}
+
+std::optional<std::string> QtFileDialogService::FolderName(const std::string& caption, const std::string& folder) {
+  const QString name = QFileDialog::getExistingDirectory(nullptr, Q(caption), Q(folder));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
+std::optional<RichColour> QtColourDialogService::Colour(const RichColour& initial, const std::string& caption) {
+  const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue), nullptr, Q(caption));
+  if (!chosen.isValid()) return std::nullopt;
+  return RichColour{static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+                    static_cast<uint8_t>(chosen.blue())};
+}
+
+bool QtPrintService::Print(const PrintJob& job) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(Q(job.title));
+  QPrintDialog dialog(&printer);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, job.allowPrintToFile);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  return PaintJob(printer, job) > 0;
+}
+
+int QtPrintService::PaintJob(QPagedPaintDevice& device, const PrintJob& job) {
+  QPainter painter;
+  if (!painter.begin(&device)) return 0;
+  const QFont normal = painter.font();
+  QFont heading = normal;
+  heading.setPointSizeF(painter.fontInfo().pointSizeF() + 2);
+  painter.setFont(heading);
+  painter.drawText(QPoint(kTitleX, kTitleY + painter.fontMetrics().ascent()), Q(job.title));
+  painter.setFont(normal);
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int lineHeight = metrics.height();
+  const int pageHeight = painter.viewport().height();
+  int pages = 1;
+  int row = 0;
+  for (const std::string& line : job.lines) {
+    int top = kFirstLineY + row * lineHeight;
+    if (row > 0 && top + lineHeight > pageHeight) {
+      device.newPage();
+      ++pages;
+      row = 0;
+      top = kFirstLineY;
+    }
+    painter.drawText(QPoint(kLineX, top + metrics.ascent()), Q(line));
+    ++row;
+  }
+  return painter.end() ? pages : 0;
 }
 
 QtTrayService::QtTrayService(const QIcon& icon) : icon_(std::make_unique<QSystemTrayIcon>(icon)) {
@@ -179,6 +236,6 @@ void QtDesktopAlertService::ShowAlert(const std::string& title, const std::strin
 }
 
 QtConsoleServices::QtConsoleServices()
-    : bundle_{&shell, &clipboard, &messages, &files, &tray, &alerts, &SystemClock()} {}
+    : bundle_{&shell, &clipboard, &messages, &files, &tray, &alerts, &SystemClock(), &colours, &printer} {}
 
 }  // namespace qv

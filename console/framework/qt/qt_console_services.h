@@ -1,7 +1,9 @@
 // The console's desktop services over Qt (see console_services.h): the
 // shell over QDesktopServices and QProcess::startDetached (a program and its
 // argument list, never a shell), the clipboard over QClipboard, message
-// boxes over QMessageBox, file dialogs over QFileDialog, the tray over
+// boxes over QMessageBox, file and folder dialogs over QFileDialog, the
+// colour dialog over QColorDialog, printing over QPrintDialog and QPrinter
+// (Qt PrintSupport), the tray over
 // QSystemTrayIcon (its balloon hints with showMessage), the desktop alert as
 // a small frameless window at the desktop's lower right that closes itself.
 //
@@ -15,6 +17,7 @@
 #include "console/framework/console_services.h"
 
 class QMenu;
+class QPagedPaintDevice;
 class QSystemTrayIcon;
 
 namespace qv {
@@ -43,8 +46,29 @@ class QtFileDialogService : public FileDialogService {
                                           const std::string& folder) override;
   std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,
                                           const std::string& suggested) override;
+  std::optional<std::string> FolderName(const std::string& caption, const std::string& folder) override;
   // "Quorvantis Database|*.ydb" as Qt writes it: "Quorvantis Database (*.ydb)".
   static QString QtFilter(const std::string& filter);
+};
+
+class QtColourDialogService : public ColourDialogService {
+ public:
+  std::optional<RichColour> Colour(const RichColour& initial, const std::string& caption) override;
+};
+
+// Prints on the printer that the dialog chose, at its full resolution; the
+// positions are the printer's pixels: the title at (10, 10), line i at
+// (20, 120 + i line heights). A line that would end below the page starts
+// a new page, where the lines go on from 120 again.
+class QtPrintService : public PrintService {
+ public:
+  static constexpr int kTitleX = 10, kTitleY = 10;
+  static constexpr int kLineX = 20, kFirstLineY = 120;
+
+  bool Print(const PrintJob& job) override;
+  // Paints the job onto a printer or PDF writer (begun and ended here); the
+  // number of pages, 0 when the device could not be painted on.
+  static int PaintJob(QPagedPaintDevice& device, const PrintJob& job);
 };
 
 class QtTrayService : public TrayService {
@@ -83,6 +107,8 @@ class QtConsoleServices {
   QtFileDialogService files;
   QtTrayService tray;
   QtDesktopAlertService alerts;
+  QtColourDialogService colours;
+  QtPrintService printer;
 
  private:
   ConsoleServices bundle_;

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <filesystem>
+#include <utility>
 
 #include "common/base/text_tools.h"
 #include "common/presentation/html_engine.h"
@@ -18,7 +20,10 @@ constexpr const char* kProductName = "Quorvantis Server Monitoring";
 }  // namespace
 
 TovaWindowBase::TovaWindowBase(TovaActiveEditor& entry, ConsoleServices& services, QWidget* parent)
-    : QWidget(parent, Qt::Window), entry_(entry), services_(services) {
+    : QWidget(parent, Qt::Window),
+      entry_(entry),
+      services_(services),
+      busy_(entry.mainRecord != nullptr ? entry.mainRecord : entry.record) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   stickAction_ = new QAction(QStringLiteral("Stick"), this);
   connect(stickAction_, &QAction::triggered, this, [this] { SetFrozen(!frozen_); });
@@ -74,27 +79,41 @@ int32_t TovaWindowBase::HandleOrder(const TovaOrderItem& order) {
 int32_t TovaWindowBase::HandleOwnOrder(const TovaOrderItem&) { return 0; }
 
 void TovaWindowBase::Dispose() {
+  busy_.Release();
   hide();
   deleteLater();
 }
 
-void TovaWindowBase::Post(int32_t group, int32_t command, OrderValue data, OrderValue extra) {
-  entry_.record->Post(group, command, data, extra);
+void TovaWindowBase::SetBusy(bool on) {
+  if (on) {
+    busy_.Take();
+  } else {
+    busy_.Release();
+  }
 }
 
-void TovaWindowBase::Replace(int32_t group, int32_t command, OrderValue data, OrderValue extra) {
-  entry_.record->Replace(group, command, data, extra);
+void TovaWindowBase::Post(int32_t group, int32_t command, OrderValue data, OrderValue extra,
+                          std::shared_ptr<void> payload) {
+  entry_.record->Post(group, command, data, extra, std::move(payload));
+}
+
+void TovaWindowBase::Replace(int32_t group, int32_t command, OrderValue data, OrderValue extra,
+                             std::shared_ptr<void> payload) {
+  entry_.record->Replace(group, command, data, extra, std::move(payload));
 }
 
 void TovaWindowBase::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (busy_ || stayOnce_) {
+  if (refuseClose_ || stayOnce_) {
     stayOnce_ = false;
     return;
   }
   hide();
+  if (status_ < 0) return;  // closed already; the registry's refresh is on its way
   status_ = -1;
-  entry_.record->Replace(0, kCloseRefresh);
+  busy_.Release();
+  // Behind what the window posted before its close: those orders still run.
+  entry_.record->Post(0, kCloseRefresh, 0, 0);
 }
 
 void TovaWindowBase::keyReleaseEvent(QKeyEvent* event) {
@@ -132,19 +151,24 @@ void TovaWindowBase::CopyAsText(const std::string& content) {
 
 std::string TovaWindowBase::HtmlText(const std::string& text) { return TextTools::EscapeHtml(text); }
 
-bool TovaWindowBase::CopyAsHtml(const std::function<void(HTMLEngine&)>& write) {
+bool TovaWindowBase::CopyAsHtml(const std::string& fileName, const std::string& title,
+                                const std::function<void(HTMLEngine&)>& write) {
+  // The page stays in the data folder: a name with a folder part is refused.
+  const std::filesystem::path name(fileName);
+  if (fileName.empty() || name.filename() != name || fileName == "." || fileName == "..") return false;
   const Clock& clock = services_.clock ? *services_.clock : SystemClock();
   HTMLEngine html(clock, services_.shell);
   EnsureDataFolder();
-  const std::string path = (DataFolder() / "copy.html").string();
-  if (html.Open(path, HtmlText(entry_.displayName), true, "") <= 0) return false;
+  const std::string path = (DataFolder() / name).string();
+  if (html.Open(path, HtmlText(title), true, "") <= 0) return false;
   write(html);
   html.WriteLine(html.FooterText(), false);
   return html.Close(true) == HTMLEngine::kDone;
 }
 
-bool TovaWindowBase::CopyLinesAsHtml(const std::vector<std::string>& lines) {
-  return CopyAsHtml([&](HTMLEngine& html) {
+bool TovaWindowBase::CopyLinesAsHtml(const std::string& fileName, const std::string& title,
+                                     const std::vector<std::string>& lines) {
+  return CopyAsHtml(fileName, title, [&](HTMLEngine& html) {
     for (const std::string& line : lines) html.WriteLine(HtmlText(line), true);
   });
 }

@@ -3,22 +3,27 @@
 // the window contract:
 //  - Entry (its registry entry, with its order record, group and instance
 //    number), Status (0; -1 asks the registry to close it), Frozen (the
-//    "Stick" item), a busy flag (the window refuses to close while set) and
-//    a once-flag (refuse the next close once, after a modal dialog that a
-//    key handler opened ended without effect);
+//    "Stick" item), a refuse-close flag (set while a remote query runs: the
+//    window refuses to close) and a once-flag (refuse the next close once,
+//    after a modal dialog that a key handler opened ended without effect);
+//  - the main window's busy count (SetBusy): one count taken once and given
+//    back exactly once, however the window ends (its close, Status -1,
+//    order 32767, CloseAllWindows; see BusyCountToken);
 //  - HandleOrder: broadcasts and other groups' orders (bring to front by
 //    instance number, hide all, show all, close, data changed, status text)
 //    here; the window's own group goes to HandleOwnOrder unless the window
 //    is frozen (then 0, so the registry opens another window of the kind);
-//    the window shows itself when it first takes an order;
-//  - close: hides it, sets Status -1 and replaces its record's order with
-//    (0, 32765), so the next tick refreshes the registry, which disposes of
-//    it: it leaves every list and is deleted later (it may sit in its own
-//    dialog's loop);
+//    the window shows itself when it first takes an order. A kind that
+//    answers more orders overrides HandleOrder and hands the rest to this
+//    one;
+//  - close: hides it, sets Status -1, gives the busy count back and appends
+//    (0, 32765) behind the orders waiting in its record (they still run), so
+//    the next tick refreshes the registry, which disposes of it: it leaves
+//    every list and is deleted later (it may sit in its own dialog's loop);
 //  - keys: Escape closes where the window asks for it; Ctrl+C calls
 //    CopyFocusedCell (by default the focused cell of a RowTreeView);
 //  - Help opens "help/<page>.htm" under the program folder with the shell;
-//  - copies: text with the footer to the clipboard, HTML as "copy.html" in
+//  - copies: text with the footer to the clipboard, HTML as a named file in
 //    the data folder (the program folder is read-only), every text escaped.
 //
 // User-interface thread only.
@@ -27,9 +32,11 @@
 #include <QAction>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/framework/busy_count_token.h"
 #include "console/framework/console_services.h"
 #include "console/framework/tova_core.h"
 
@@ -54,9 +61,12 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   ~TovaWindowBase() override;
 
   // ---- TovaWindow ----
-  int32_t HandleOrder(const TovaOrderItem& order) final;
+  // The common part (see the file notes); an override answers its own
+  // additions and hands every other order to this one.
+  int32_t HandleOrder(const TovaOrderItem& order) override;
   int32_t Status() const override { return status_; }
   std::string Caption() const override { return windowTitle().toStdString(); }
+  // Gives the busy count back, hides the window and deletes it later.
   void Dispose() override;
 
   TovaActiveEditor& Entry() { return entry_; }
@@ -64,29 +74,42 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   bool Frozen() const { return frozen_; }
   void SetFrozen(bool frozen);
   void SetStatus(int32_t status) { status_ = status; }
-  bool Busy() const { return busy_; }
-  void SetBusy(bool busy) { busy_ = busy; }
+  // While set, the window refuses to close (a remote query runs).
+  bool RefusesClose() const { return refuseClose_; }
+  void SetRefuseClose(bool refuse) { refuseClose_ = refuse; }
+  // Takes (on) or gives back (off) the window's one count of the main
+  // window's busy counter; a second take or give-back does nothing.
+  void SetBusy(bool on);
+  bool BusyHeld() const { return busy_.Held(); }
   // Refuse the next close request once.
   void StayOpenOnce() { stayOnce_ = true; }
   void SetEscapeCloses(bool on) { escapeCloses_ = on; }
   // The "Stick" item; windows put it into their menus.
   QAction* StickAction() const { return stickAction_; }
 
-  // Posts into the window's own record.
-  void Post(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0);
-  void Replace(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0);
+  // Post into the window's own record; the payload, when given, is what
+  // data points at (TovaOrder).
+  void Post(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0,
+            std::shared_ptr<void> payload = nullptr);
+  void Replace(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0,
+               std::shared_ptr<void> payload = nullptr);
 
   // Shows "Launching the help file" and opens help/<page>.htm.
   void OpenHelp(const std::string& page);
   // The text copy: `content`, the footer line of nine dashes, the product
   // name and the copy time, to the clipboard.
   void CopyAsText(const std::string& content);
-  // The HTML copy: "copy.html" in the data folder, titled with the kind's
-  // name; `write` adds the content (HTML; plain texts through HtmlText).
-  // Opened with the shell when written; false when it could not be.
-  bool CopyAsHtml(const std::function<void(HTMLEngine&)>& write);
+  // The HTML copy: the page `fileName` (a plain file name such as
+  // "copy_device.html") in the data folder, titled `title` (a plain text,
+  // escaped here; windows pass their caption); `write` adds the content
+  // (HTML; plain texts through HtmlText). Opened with the shell when
+  // written; false when it could not be, or when `fileName` is not a plain
+  // file name.
+  bool CopyAsHtml(const std::string& fileName, const std::string& title,
+                  const std::function<void(HTMLEngine&)>& write);
   // The HTML copy of plain lines, each escaped.
-  bool CopyLinesAsHtml(const std::vector<std::string>& lines);
+  bool CopyLinesAsHtml(const std::string& fileName, const std::string& title, const std::vector<std::string>& lines);
+  // A plain text as HTML (TextTools::EscapeHtml).
   static std::string HtmlText(const std::string& text);
   // The footer of a text copy at `now`.
   static std::string CopyFooter(DateTime now);
@@ -109,8 +132,9 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   ConsoleServices& services_;
   QAction* stickAction_ = nullptr;
   int32_t status_ = 0;
+  BusyCountToken busy_;
   bool frozen_ = false;
-  bool busy_ = false;
+  bool refuseClose_ = false;
   bool stayOnce_ = false;
   bool escapeCloses_ = false;
   bool shownOnce_ = false;

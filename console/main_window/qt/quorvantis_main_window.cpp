@@ -21,7 +21,9 @@
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/information/graph_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/diagnostics_page.h"
@@ -74,6 +76,16 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     if (RowTreeView* view = listPages_->View(list)) FilterPane::ApplyListColour(*view, colour);
   };
   listPages_->showFilterDays = [this](int days) { filters_->ShowFilterDays(days); };
+
+  // Kind 3, the graph window ("Usage graphs", the panes' "View big graph"),
+  // over the mounted database's trend file.
+  GraphWindowContext graphs;
+  graphs.trendFile = [this] { return TrendFile(); };
+  graphs.trendEnabled = [this] {
+    const EngineData* model = ConsoleMainWindow::Settings().Model();
+    return model != nullptr && (model->store.engineOptions & kEngineOptionTrendInformation) != 0;
+  };
+  Core().RegisterFactory(3, TGraphUI::Factory(Services(), std::move(graphs)));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
@@ -158,6 +170,12 @@ void TQuorvantis::Place(std::optional<QSize> screen) {
 void TQuorvantis::Tick() {
   OrderTimer().stop();
   manager_.Tick();
+  // A commit that failed or was refused, from any window, is shown here
+  // once: held in the status bar and in a message with its reason.
+  for (const std::string& text : ConsoleMainWindow::Settings().TakeCommitErrors()) {
+    SetStatusText(text, true);
+    if (Services().messages) Services().messages->Show(text, "Commit", MessageButtons::kOk, MessageIcon::kError);
+  }
   if (!Exited()) OrderTimer().start();
 }
 
@@ -234,6 +252,15 @@ void TQuorvantis::OpenHelpPage(const std::string& page) {
 }
 
 void TQuorvantis::RebuildColumns(bool devices, bool users) { listPages_->RebuildColumns(devices, users); }
+
+std::string TQuorvantis::TrendFile() {
+  ClientSetupData& settings = ConsoleMainWindow::Settings();
+  if (!settings.Mount().IsMounted()) return {};
+  const std::string folder = settings.DatabaseScriptPathOrDefault();
+  const std::string name = std::filesystem::path(settings.Model()->location.databasePath).stem().string();
+  if (folder.empty() || name.empty()) return {};
+  return (std::filesystem::path(folder) / (name + ".ys3")).string();
+}
 
 void TQuorvantis::OpenLogFile(int which) {
   ClientSetupData& settings = ConsoleMainWindow::Settings();

@@ -4,7 +4,8 @@
 // manager, for which it is the host: it mounts and unmounts databases,
 // keeps the "Recent" list, starts the external tools (programs with
 // argument lists, never a shell), opens web and mail addresses that pass
-// their checks, shows the status bar and the pending alert.
+// their checks, shows the status bar and the pending alert. It registers the
+// graph window (kind 3) over the mounted database's trend file.
 //
 // The construction follows the console's start order: pages and navigation
 // pane, the Recent and External menus, placement ("Main_SetSize", or
@@ -92,6 +93,9 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   std::array<std::string, kPageCount>& PageStatus() { return pageStatus_; }
   double CurrentTime() { return Now(); }
   bool BusyNow() const { return manager_.BusyCount() != 0; }
+  // The mounted database's trend file: "<name>.ys3" in the per-device
+  // folder (empty when nothing is mounted); the graph window opens it.
+  std::string TrendFile();
 
   // ---- the parts of the window ----
   DashboardPage& Dashboard() { return *dashboard_; }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -13,6 +14,8 @@
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
 #include "common/records/monitor_object.h"
+#include "common/records/port_mappings.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"
@@ -117,6 +120,108 @@ TEST_F(DatabaseFrontTest, CommitsCarryTheLowerCasedHostAndAReadOnlyMountRefusesT
   settings.Shutdown(true);
 }
 
+// Every failed or refused commit of the console's model is reported once
+// with its reason, whichever path sent it, and for every model the settings
+// object makes.
+TEST_F(DatabaseFrontTest, CommitFailuresAreReportedOnceWithTheirReason) {
+  const uint8_t payload[4] = {1, 2, 3, 4};
+  const std::string commitFile = (home.Path() / "net_commit.bdat").string();
+  {
+    // A new database's write-access list refuses every console.
+    test::DatabaseBuilder refusing = Devices(1);
+    refusing.settings.engineOptions |= kEngineOptionWriteAccessDeny;
+    ASSERT_EQ(refusing.Write(Db()), 1);
+    ClientSetupData settings(nullptr, options);
+    ASSERT_TRUE(MountAndWait(settings));
+    EXPECT_EQ(settings.Commit("Merge", payload, sizeof payload), kCommitNotAllowed);
+    EXPECT_EQ(settings.Commit("Merge", payload, sizeof payload), kCommitNotAllowed);
+    PortMappingEntry entry;
+    entry.key = 1;
+    entry.name = "ssh";
+    EXPECT_EQ(settings.ModelRef().CommitPortMapping(entry, 0), kCommitNotAllowed);
+    const std::string refused = "Could not commit data (the write-access list of the database does not let '" +
+                                settings.workstationName + "' commit)";
+    EXPECT_EQ(settings.TakeCommitErrors(), std::vector<std::string>{refused});
+    EXPECT_TRUE(settings.TakeCommitErrors().empty());
+    EXPECT_FALSE(std::filesystem::exists(commitFile));
+
+    // The model that replaces the mounted one reports too.
+    settings.UnmountDatabase();
+    EXPECT_EQ(settings.ModelRef().AppendCommitRecord("Merge", payload, sizeof payload), kCommitNotAllowed);
+    EXPECT_EQ(settings.TakeCommitErrors().size(), 1u);
+    settings.Shutdown(true);
+  }
+  std::filesystem::remove(Db());
+  ASSERT_EQ(Devices(1).Write(Db()), 1);
+  ClientSetupData settings(nullptr, options);
+  ASSERT_TRUE(MountAndWait(settings));
+  // A commit file that cannot be written: a folder stands in its place.
+  std::filesystem::create_directory(commitFile);
+  EXPECT_EQ(settings.Commit("Merge", payload, sizeof payload), kCommitNotOpened);
+  const std::vector<std::string> errors = settings.TakeCommitErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Could not commit data ('" + commitFile + "' could not be opened", 0), 0u) << errors[0];
+  // Once it can be written again, nothing more is reported.
+  std::filesystem::remove(commitFile);
+  EXPECT_GT(settings.Commit("Merge", payload, sizeof payload), 0);
+  EXPECT_TRUE(settings.TakeCommitErrors().empty());
+  settings.Shutdown(true);
+}
+
+// The service settings' folders as the console shows them: a Windows-form
+// folder lower-cased, a Linux one with its case (its names are case
+// sensitive); a node's folder below the per-device root as the engine
+// writes it.
+TEST_F(DatabaseFrontTest, ServiceFoldersKeepTheCaseOfLinuxPaths) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> values;
+    std::string log, script, backup, nodeFolder;
+  };
+  const std::string dir = home.Path().string() + "/";
+  const std::vector<Case> cases = {
+      {"Linux folders",
+       {{"DatabaseLog", "/srv/Quorvantis/Logs/"},
+        {"DatabaseScript", "/srv/Quorvantis/Per Device/"},
+        {"BackupDir", "/srv/Quorvantis/Backup/"}},
+       "/srv/Quorvantis/Logs/",
+       "/srv/Quorvantis/Per Device/",
+       "/srv/Quorvantis/Backup/",
+       "/srv/Quorvantis/Per Device/Devices/PC-Lab/"},
+      {"Windows-form folders",
+       {{"DatabaseLog", "D:\\Data\\Logs\\"}, {"DatabaseScript", "D:\\Data\\Nodes\\"}},
+       "d:\\data\\logs\\",
+       "d:\\data\\nodes\\",
+       "",
+       "D:\\Data\\Nodes\\Devices\\PC-Lab\\"},
+      {"no script folder: the database's", {}, dir, dir, "", dir + "Devices/PC-Lab/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry key;
+    key.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Service");
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", "net").Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", dir).Ok());
+    for (const auto& [name, value] : c.values) ASSERT_TRUE(key.WriteString(name, value).Ok());
+    key.CloseKey();
+
+    ClientSetupData settings(nullptr, options);
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    ASSERT_GT(adapter->Run(false), 0) << adapter->Server().Log();
+    settings.ModelRef().SetRegistrySettings(std::move(adapter));
+    EXPECT_EQ(settings.DatabaseLogPath(), c.log);
+    EXPECT_EQ(settings.DatabaseScriptPath(), c.script);
+    if (!c.backup.empty()) {
+      EXPECT_EQ(settings.BackupDirPath(), c.backup);
+    }
+    const DynamicData device = test::MakeNode(1, "PC-Lab", 1, 0xFFFF);
+    EXPECT_EQ(settings.NodeFolder(&device), c.nodeFolder);
+    EXPECT_EQ(settings.NodeFolder(nullptr), "");
+    settings.Shutdown(true);
+  }
+}
+
 // The lines of a page: text, size, bold, italic, bullet.
 std::vector<std::string> PageLines(const test::RecordingRichTextSink& page) {
   std::vector<std::string> lines;
@@ -205,6 +310,39 @@ TEST_F(DatabaseFrontTest, LinkedIdsFollowTheChainAndStopAtALoop) {
   ids.clear();
   EXPECT_EQ(settings.ReadLinkedIds(user, ids), 30);
   EXPECT_EQ(blocks.reads, 2);
+  settings.Shutdown(true);
+}
+
+// Windows read a record's older heads through the settings object: each
+// head names the next older one, 0 ends the chain.
+TEST_F(DatabaseFrontTest, HistoryHeadsReadThroughTheMount) {
+  Blocks blocks;
+  options.readRecord = blocks.Reader();
+  ClientSetupData settings(nullptr, options);
+  DynamicDataBasic older{};
+  older.trackingLocator = 0x3000;
+  older.pingResult = 0x8000;
+  older.loggedOnUserId = 77;
+  blocks.records[0x2000] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&older),
+                                                reinterpret_cast<uint8_t*>(&older) + sizeof older);
+  DynamicDataBasic head{};
+  ASSERT_TRUE(settings.ReadHistoryHead(0x2000, head));
+  EXPECT_EQ(head.trackingLocator, 0x3000u);
+  EXPECT_EQ(head.loggedOnUserId, 77u);
+  EXPECT_EQ(head.pingResult, 0x8000);
+  // A failed read and the end of the chain leave the head as it was.
+  EXPECT_FALSE(settings.ReadHistoryHead(head.trackingLocator, head));
+  EXPECT_FALSE(settings.ReadHistoryHead(0, head));
+  EXPECT_EQ(head.loggedOnUserId, 77u);
+  EXPECT_EQ(blocks.reads, 2) << "locator 0 is never read";
+
+  DynamicDataPlus identity{};
+  identity.identity.ipv4 = 0x0A000007;
+  blocks.records[0x4000] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&identity),
+                                                reinterpret_cast<uint8_t*>(&identity) + sizeof identity);
+  DynamicDataPlus read{};
+  ASSERT_TRUE(settings.ReadHistoryHead(0x4000, read));
+  EXPECT_EQ(read.identity.ipv4, 0x0A000007u);
   settings.Shutdown(true);
 }
 

@@ -216,6 +216,17 @@ TEST_F(TovaCoreTest, CloseAllWindowsDisposesEveryWindow) {
   core.CloseAllWindows();
   EXPECT_EQ(log.disposed, 2);
   EXPECT_EQ(core.OpenWindows().size(), 2u);  // entries stay; the program ends next
+  // A refresh after it reads no disposed window (and lists none).
+  for (const TovaActiveEditor* entry : core.OpenWindows()) EXPECT_EQ(entry->window, nullptr);
+  EXPECT_EQ(core.Refresh(), 0);
+  EXPECT_EQ(log.disposed, 2);
+}
+
+TEST_F(TovaCoreTest, OpenedEntriesKnowTheMainRecord) {
+  Open(1);
+  ASSERT_EQ(core.OpenWindows().size(), 1u);
+  EXPECT_EQ(core.OpenWindows()[0]->mainRecord, &core.MainRecord());
+  EXPECT_NE(core.OpenWindows()[0]->record, &core.MainRecord());
 }
 
 }  // namespace

@@ -127,6 +127,26 @@ TEST(TovaOrderTest, ReplaceReleasesThePayloadsItDrops) {
   EXPECT_TRUE(third.expired());
 }
 
+TEST(TovaOrderTest, ReplaceCarriesAPayloadToTheDrainAsPostDoes) {
+  TovaOrder record;
+  record.PostCopy(0, 80, std::string("dropped"));
+  auto address = std::make_shared<std::string>("https://example.invalid/");
+  const auto data = reinterpret_cast<OrderValue>(address.get());
+  record.Replace(0, 80, data, 7, address);
+  std::weak_ptr<std::string> held = address;
+  address.reset();
+  EXPECT_FALSE(held.expired());  // the record holds the replacing order's copy
+  {
+    const auto orders = record.TakeOrders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].data, data);
+    EXPECT_EQ(orders[0].extra, 7);
+    ASSERT_NE(orders[0].Payload<std::string>(), nullptr);
+    EXPECT_EQ(*orders[0].Payload<std::string>(), "https://example.invalid/");
+  }
+  EXPECT_TRUE(held.expired());
+}
+
 TEST(TovaOrderTest, RecordsChain) {
   TovaOrder main;
   TovaOrder window;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
 
+#include "common/connectors/batch_control.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/framework/qt/wmi_status_window.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/temp_home.h"
 
@@ -80,6 +86,63 @@ TEST_F(ConsoleMainWindowTest, TheOrderTimerDrainsEveryRecordAndStopsDuringATick)
 
   window.Exit();
   EXPECT_FALSE(window.OrderTimer().isActive());
+}
+
+// The status windows on the desktop.
+std::vector<TWMI_Status*> StatusWindows() {
+  std::vector<TWMI_Status*> found;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<TWMI_Status*>(widget)) found.push_back(window);
+  }
+  return found;
+}
+
+TEST_F(ConsoleMainWindowTest, OrderEightTwoHundredOneShowsTheJobsStatusWindow) {
+  BatchQuery job;  // the posting window's; it outlives the engine here
+  job.Targets = {"pc-01", "srv<02>"};
+  job.QueryText = u"SELECT Name FROM Win32_Service";
+  {
+    ConsoleMainWindow window(options, &bundle);
+    window.OrderTimer().stop();
+    window.Core().MainRecord().Post(BatchControl::kGroup, kJobWql, 0, reinterpret_cast<OrderValue>(&job));
+    window.Tick();
+    ASSERT_EQ(job.JobStatus, kJobQueued);
+    EXPECT_TRUE(StatusWindows().empty());
+
+    // The caption travels as the order's own text, as a window posts it.
+    auto caption = std::make_shared<std::string>("Monitor | Services");
+    window.Core().MainRecord().Post(BatchControl::kGroup, BatchControl::kStatusWindowOrder, job.JobNumber,
+                                    reinterpret_cast<OrderValue>(caption->c_str()), caption);
+    caption.reset();
+    window.Tick();
+    ASSERT_EQ(StatusWindows().size(), 1u);
+    TWMI_Status& status = *StatusWindows()[0];
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_EQ(status.windowTitle(), "Monitor | Services");
+    ASSERT_EQ(status.List().rowCount(), 2);
+    EXPECT_EQ(status.List().item(1, 0)->text(), "srv<02>");
+    EXPECT_EQ(status.List().item(1, 1)->text(), "Waiting");
+    EXPECT_EQ(status.PanelText(0), "0 : 2");
+    EXPECT_EQ(status.PanelText(1), "0 threads running");
+    EXPECT_FALSE(status.HideButton().isVisibleTo(&status));  // a job by number
+
+    // Closing only hides it; the order shows the same window again.
+    status.close();
+    EXPECT_FALSE(status.isVisible());
+    window.Core().MainRecord().Post(BatchControl::kGroup, BatchControl::kStatusWindowOrder, job.JobNumber, 0);
+    window.Tick();
+    ASSERT_EQ(StatusWindows().size(), 1u);
+    EXPECT_TRUE(status.isVisible());
+
+    // "Abort" marks the job and the caption, once.
+    status.AbortButton().click();
+    status.AbortButton().click();
+    EXPECT_NE(job.JobFlags & kJobAbortRequested, 0);
+    EXPECT_EQ(status.windowTitle(), "[Aborting] Monitor | Services");
+    window.Exit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(StatusWindows().empty());  // the engine took its windows along
 }
 
 }  // namespace

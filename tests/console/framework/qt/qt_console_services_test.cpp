@@ -3,10 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -33,6 +47,121 @@ TEST(QtTrayServiceTest, ClicksReachTheHandlerAndTheMenuRunsItsItems) {
   tray.SetClickHandler({});
   emit tray.Icon()->activated(QSystemTrayIcon::Trigger);
   EXPECT_EQ(seen.size(), 3u);
+}
+
+// Answers the modal dialog of type T that the next call opens, as a user
+// would: `answer` gets the dialog once it is the active modal widget.
+template <typename T>
+void AnswerNextDialog(std::function<void(T&)> answer) {
+  auto attempt = std::make_shared<std::function<void()>>();
+  *attempt = [answer, attempt] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      answer(*dialog);
+      return;
+    }
+    QTimer::singleShot(10, *attempt);
+  };
+  QTimer::singleShot(0, *attempt);
+}
+
+TEST(QtMessageBoxServiceTest, YesCancelOffersThoseTwoButtonsAndAnswersTheOneClicked) {
+  QtMessageBoxService messages;
+  const struct {
+    QMessageBox::StandardButton click;
+    MessageResult expected;
+  } cases[] = {{QMessageBox::Yes, MessageResult::kYes}, {QMessageBox::Cancel, MessageResult::kCancel}};
+  for (const auto& c : cases) {
+    QMessageBox::StandardButtons offered;
+    AnswerNextDialog<QMessageBox>([&offered, click = c.click](QMessageBox& box) {
+      offered = box.standardButtons();
+      box.button(click)->click();
+    });
+    EXPECT_EQ(messages.Show("Press 'Yes' to confirm", "Confirm", MessageButtons::kYesCancel, MessageIcon::kQuestion),
+              c.expected);
+    EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::Cancel);
+  }
+}
+
+TEST(QtFileDialogServiceTest, TheFolderPickerAnswersTheChosenFolderOrNothing) {
+  test::TempFolder folder;
+  std::filesystem::create_directories(folder.Path() / "target");
+  QtFileDialogService files;
+  QString startedIn;
+  AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+    startedIn = dialog.directory().absolutePath();
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+    dialog.setDirectory(QString::fromStdString((folder.Path() / "target").string()));
+    static_cast<QDialog&>(dialog).accept();  // as the dialog's own button does
+  });
+  const auto chosen = files.FolderName("Select target directory", folder.Path().string());
+  EXPECT_EQ(startedIn.toStdString(), folder.Path().string());
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(std::filesystem::path(*chosen), folder.Path() / "target");
+
+  AnswerNextDialog<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_FALSE(files.FolderName("Select target directory", folder.Path().string()).has_value());
+}
+
+TEST(QtColourDialogServiceTest, TheColourDialogStartsAtTheGivenColourAndAnswersTheChosenOne) {
+  QtColourDialogService colours;
+  QColor startedAt;
+  AnswerNextDialog<QColorDialog>([&startedAt](QColorDialog& dialog) {
+    startedAt = dialog.currentColor();
+    dialog.setCurrentColor(QColor(0x12, 0x34, 0x56));
+    dialog.accept();
+  });
+  const auto chosen = colours.Colour(RichColour{0xBB, 0xFF, 0xFF}, "Filter colour");
+  EXPECT_EQ(startedAt, QColor(0xBB, 0xFF, 0xFF));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, (RichColour{0x12, 0x34, 0x56}));
+
+  AnswerNextDialog<QColorDialog>([](QColorDialog& dialog) { dialog.reject(); });
+  EXPECT_FALSE(colours.Colour(RichColour{}, "Filter colour").has_value());
+}
+
+// The number of pages of a PDF file ("/Type /Page" objects, not "/Pages").
+int PdfPages(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  int pages = 0;
+  for (size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1)) {
+    if (text.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  return pages;
+}
+
+TEST(QtPrintServiceTest, AJobPrintsItsTitleAndLinesAndGoesOnToNewPages) {
+  test::TempFolder folder;
+  PrintJob job{"Quorvantis. Device Information 'pc-01'", {"first line", "second line"}, false};
+  {
+    QPdfWriter writer(QString::fromStdString((folder.Path() / "short.pdf").string()));
+    EXPECT_EQ(QtPrintService::PaintJob(writer, job), 1);
+  }
+  EXPECT_EQ(PdfPages(folder.Path() / "short.pdf"), 1);
+
+  // A note longer than a page is not cut off: its lines go on overleaf.
+  job.lines.assign(400, "a line of the note");
+  int pages = 0;
+  {
+    QPdfWriter writer(QString::fromStdString((folder.Path() / "long.pdf").string()));
+    pages = QtPrintService::PaintJob(writer, job);
+  }
+  EXPECT_GT(pages, 1);
+  EXPECT_EQ(PdfPages(folder.Path() / "long.pdf"), pages);
+}
+
+TEST(QtPrintServiceTest, ACancelledPrintDialogPrintsNothing) {
+  QtPrintService printer;
+  bool asked = false;
+  AnswerNextDialog<QPrintDialog>([&asked](QPrintDialog& dialog) {
+    asked = true;
+    EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+    dialog.reject();
+  });
+  EXPECT_FALSE(printer.Print({"title", {"line"}, false}));
+  EXPECT_TRUE(asked);
 }
 
 }  // namespace

@@ -3,18 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/base/time_tag.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
+#include "common/presentation/graph_engine.h"
+#include "common/presentation/statistics_file.h"
+#include "console/framework/busy_count_token.h"
+#include "console/framework/qt/tova_window_base.h"
+#include "console/information/graph_pane.h"
+#include "console/information/graph_window.h"
+#include "console/main_window/qt/navigation_pages.h"
 #include "platform/registry.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
@@ -206,6 +218,45 @@ TEST_F(QuorvantisMainWindowTest, HeldStatusTextSurvivesTenSecondsOnItsPage) {
   EXPECT_EQ(window->StatusText(), "after ten seconds");
 }
 
+// A commit that is refused or cannot be written is shown once, whichever
+// window sent it: held in the status bar and in a message with its reason.
+TEST_F(QuorvantisMainWindowTest, AFailedCommitIsShownOnceInTheStatusBarAndAMessage) {
+  WriteDatabase();  // a new database: its write-access list refuses every console
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  MountDefault(*window);
+  const size_t before = services.messages.shown.size();
+  const uint8_t payload[4] = {};
+  // Two records of one change: one message.
+  EXPECT_EQ(window->Setup().Commit("Merge", payload, sizeof payload), kCommitNotAllowed);
+  EXPECT_EQ(window->Setup().Commit("Merge", payload, sizeof payload), kCommitNotAllowed);
+  window->Tick();
+  ASSERT_EQ(services.messages.shown.size(), before + 1);
+  const test::RecordingMessages::Box refused = services.messages.shown.back();
+  EXPECT_NE(refused.text.find("the write-access list of the database does not let '" +
+                              window->Setup().workstationName + "' commit"),
+            std::string::npos)
+      << refused.text;
+  EXPECT_EQ(refused.caption, "Commit");
+  EXPECT_EQ(refused.buttons, MessageButtons::kOk);
+  EXPECT_EQ(refused.icon, MessageIcon::kError);
+  EXPECT_NE(window->StatusText().find(refused.text), std::string::npos) << window->StatusText();
+  window->Tick();
+  EXPECT_EQ(services.messages.shown.size(), before + 1);
+
+  // Allowed, but the commit file cannot be written: a folder is in its place.
+  window->Setup().ModelRef().store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  const std::string commitFile = window->Setup().ModelRef().location.commitFile;
+  ASSERT_FALSE(commitFile.empty());
+  std::filesystem::create_directory(commitFile);
+  EXPECT_EQ(window->Setup().Commit("Merge", payload, sizeof payload), kCommitNotOpened);
+  window->Tick();
+  ASSERT_EQ(services.messages.shown.size(), before + 2);
+  EXPECT_NE(services.messages.shown.back().text.find("'" + commitFile + "' could not be opened"), std::string::npos)
+      << services.messages.shown.back().text;
+  EXPECT_NE(window->StatusText().find("could not be opened"), std::string::npos) << window->StatusText();
+}
+
 TEST_F(QuorvantisMainWindowTest, RecentMenuAndExternalMenu) {
   const auto window = Make();
   // An empty list: only "Clear list", no separator.
@@ -391,6 +442,192 @@ TEST_F(QuorvantisMainWindowTest, MinimiseGoesToTheTrayOnlyWhenTheIconIsShown) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(services.tray.toolTip, "Quorvantis User Client");
   EXPECT_EQ(window->Core().MainRecord().Inline().command, 32003);
+}
+
+// ---- the windows the main window registers ----
+
+// The open graph window, or null.
+TGraphUI* GraphWindow(TQuorvantis& window) {
+  for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+    if (entry->group == 3) return dynamic_cast<TGraphUI*>(entry->window);
+  }
+  return nullptr;
+}
+
+// A statistics file of two columns ("Time", "Computers") and three rows.
+void WriteTrendFile(const std::string& path) {
+  std::string bytes = EncodeStatisticsHeader("Net", {"Time", "Computers"}, kStatisticsValue32, 0);
+  const auto put = [&bytes](uint32_t word) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+  };
+  const DateTime start = *DateTime::FromDate(2026, 1, 1);
+  for (int row = 0; row < 3; ++row) {
+    put(TimeTag::Pack(DateTime(start.Value() + row)));
+    put(static_cast<uint32_t>(10 + row));
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(QuorvantisMainWindowTest, UsageGraphsOpensTheGraphWindowOnTheMountedTrendFile) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  EXPECT_TRUE(window->TrendFile().empty());  // nothing mounted
+  MountDefault(*window);
+  ASSERT_EQ(window->TrendFile(), (home.Path() / "Net.ys3").string());
+  WriteTrendFile(window->TrendFile());
+
+  auto* usage = window->findChild<QAction*>("Trendgraphs1");
+  ASSERT_NE(usage, nullptr);
+  usage->trigger();
+  window->Tick();
+  TGraphUI* graphs = GraphWindow(*window);
+  ASSERT_NE(graphs, nullptr);
+  EXPECT_TRUE(graphs->isVisible());
+  EXPECT_EQ(graphs->StatusText(0), "1 graphs");
+  ASSERT_NE(graphs->Pane().Current(), nullptr);
+  EXPECT_EQ(graphs->Pane().Current()->Points().size(), 3u);
+  window->Tick();
+  ASSERT_GE(window->WindowMenuItem().actions().size(), 1);
+  EXPECT_EQ(window->WindowMenuItem().actions()[0]->text().toStdString().rfind("Visualization Engine: ", 0), 0u);
+}
+
+TEST_F(QuorvantisMainWindowTest, ViewBigGraphAndGroupThreeOrdersOpenTheGraphWindow) {
+  auto window = Make();
+  // {3, 2} with a copy, {3, 3} to show: what a pane's "View big graph" posts.
+  GraphPane& pane = window->NavigationParts().DevicePane();
+  GraphEngine graph("Devices", 0);
+  for (int i = 0; i < 5; ++i) graph.AddPoint(46000 + i, 10 + i);
+  pane.AddGraphCopy(&graph);
+  ASSERT_TRUE(pane.SelectGraph(graph.GraphId()));
+  pane.ViewBigGraph();
+  EXPECT_EQ(window->Core().MainRecord().PendingCount(), 2);
+  window->Tick();
+  TGraphUI* graphs = GraphWindow(*window);
+  ASSERT_NE(graphs, nullptr);
+  EXPECT_TRUE(graphs->isVisible());
+  ASSERT_NE(graphs->Pane().Current(), nullptr);
+  EXPECT_EQ(graphs->Pane().Current()->Name(), "Devices");
+  EXPECT_NE(graphs->Pane().Current(), pane.Current());  // the window's own copy
+
+  // A second "View big graph" goes to the same window.
+  pane.ViewBigGraph();
+  window->Tick();
+  EXPECT_EQ(graphs->Pane().Graphs().Size(), 2u);
+  int windowsOfKind = 0;
+  for (TovaActiveEditor* entry : window->Core().OpenWindows()) windowsOfKind += entry->group == 3 ? 1 : 0;
+  EXPECT_EQ(windowsOfKind, 1);
+
+  // {3, 3} alone shows the window after it was hidden.
+  graphs->hide();
+  window->Core().MainRecord().Post(3, 3, 0, 0);
+  window->Tick();
+  EXPECT_TRUE(graphs->isVisible());
+}
+
+// A window kind that holds the main window's busy count on request.
+class BusyWindow : public TovaWindowBase {
+ public:
+  BusyWindow(TovaActiveEditor& entry, ConsoleServices& services) : TovaWindowBase(entry, services) {}
+
+ protected:
+  int32_t HandleOwnOrder(const TovaOrderItem& order) override { return order.command == 1 ? 1 : 0; }
+};
+
+class BusyCountTest : public QuorvantisMainWindowTest {
+ protected:
+  static constexpr int kKind = 12;
+  BusyWindow* Open(TQuorvantis& window) {
+    window.Core().RegisterFactory(kKind, [&window](TovaActiveEditor& entry) -> TovaWindow* {
+      return new BusyWindow(entry, window.Services());
+    });
+    window.Core().MainRecord().Post(kKind, 1, 0, 0);
+    window.Tick();
+    BusyWindow* newest = nullptr;  // the last opened of the kind
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (entry->group == kKind) newest = static_cast<BusyWindow*>(entry->window);
+    }
+    return newest;
+  }
+  static void Settle(TQuorvantis& window) {
+    for (int i = 0; i < 3; ++i) window.Tick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(BusyCountTest, EveryWayAWindowEndsLeavesTheMainWindowIdle) {
+  const struct {
+    const char* way;
+    std::function<void(TQuorvantis&, BusyWindow&)> end;
+  } ways[] = {
+      {"close", [](TQuorvantis&, BusyWindow& busy) { busy.close(); }},
+      {"status -1",
+       [](TQuorvantis& window, BusyWindow& busy) {
+         busy.SetStatus(-1);
+         window.Core().MainRecord().Post(0, TovaWindowBase::kCloseRefresh, 0, 0);
+       }},
+      {"order 32767",
+       [](TQuorvantis& window, BusyWindow&) { window.Core().MainRecord().Post(0, TovaWindowBase::kCloseWindow, 0, 0); }},
+      {"close in the tick of the take",
+       [](TQuorvantis&, BusyWindow& busy) {
+         busy.SetBusy(false);
+         busy.SetBusy(true);
+         busy.close();
+       }},
+      // Last: the console ends next, no window opens after it.
+      {"CloseAllWindows", [](TQuorvantis& window, BusyWindow&) { window.Core().CloseAllWindows(); }},
+  };
+  auto window = Make();
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    BusyWindow* busy = Open(*window);
+    ASSERT_NE(busy, nullptr);
+    QPointer<QWidget> alive = busy;
+    busy->SetBusy(true);
+    busy->SetBusy(true);  // one count, however often asked
+    window->Tick();
+    EXPECT_EQ(window->Manager().BusyCount(), 1u);
+    EXPECT_TRUE(window->BusyNow());
+    way.end(*window, *busy);
+    Settle(*window);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(window->Manager().BusyCount(), 0u);
+  }
+}
+
+TEST_F(BusyCountTest, AnotherWindowsCountSurvivesAWindowThatEndsBeforeItsTakeRan) {
+  auto window = Make();
+  BusyWindow* first = Open(*window);
+  first->SetBusy(true);
+  window->Tick();
+  first->SetFrozen(true);  // the next order of the kind opens a second window
+  BusyWindow* second = Open(*window);
+  ASSERT_NE(second, first);
+  second->SetBusy(true);
+  second->SetStatus(-1);
+  window->Core().Refresh();  // the second ends before its take ran
+  Settle(*window);
+  EXPECT_EQ(window->Manager().BusyCount(), 1u);  // the first still holds its count
+  first->close();
+  Settle(*window);
+  EXPECT_EQ(window->Manager().BusyCount(), 0u);
+}
+
+TEST_F(BusyCountTest, AnOrderPostedJustBeforeTheCloseStillRuns) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  BusyWindow* busy = Open(*window);
+  // The window raises the counter by its own orders, as windows may.
+  busy->Post(0, BusyCountToken::kRaise);
+  window->Tick();
+  EXPECT_TRUE(window->BusyNow());
+  busy->Post(0, BusyCountToken::kLower);
+  busy->close();
+  Settle(*window);
+  EXPECT_FALSE(window->BusyNow());
+  MountDefault(*window);  // not busy: the mount goes ahead
+  EXPECT_TRUE(window->Setup().IsMounted());
 }
 
 }  // namespace
