@@ -171,7 +171,8 @@ std::shared_ptr<SweepTarget> ScanPhase::TakeSweptPing(const NetworkDevices2& nod
 }
 
 void ScanPhase::AddSweptPing(const NetworkDevices2& node, std::shared_ptr<SweepTarget> target) {
-  sweptPings_[&node] = std::move(target);
+  sweptAhead_.insert(&node);
+  if (target != nullptr) sweptPings_[&node] = std::move(target);
 }
 
 void ScanPhase::Wake() { options_.environment.wake(); }

@@ -12,14 +12,14 @@
 // a queued node exists and workers plus discovery threads stay under the
 // limit (limit 1 starts one worker at a time).
 //
-// Sweep. The start step's first half (the node's domain and the skip rules)
-// runs ahead of the workers for up to kAdmittedAhead queued nodes, and the
-// pings of the nodes it admits go out together on the phase's NetworkSweep;
-// a worker then starts for each admitted node under the limit, as before,
-// and its ping finds the sweep's answers (a silent address has waited its
-// time-out alongside every other one, not in one of the few worker slots).
-// What the worker does with them is unchanged: the same words, texts,
-// events and progress as a worker that pinged alone.
+// Sweep. The pings of up to kSweptAhead queued nodes go out together on the
+// phase's NetworkSweep ahead of their workers (nodes the skip rules would
+// pass over are left out); the start step then runs as before, one queued
+// node after the other from the head under the limit, and a worker's ping
+// finds the sweep's answers (a silent address has waited its time-out
+// alongside every other one, not in one of the few worker slots). What the
+// worker does with them is unchanged: the same words, texts, events and
+// progress as a worker that pinged alone.
 //
 // Hooks. What later parts of the engine do inside the phase is a
 // ScanPhaseHooks table: event processing, the discovery threads (the default
@@ -33,13 +33,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/base/time_tag.h"
@@ -80,8 +80,9 @@ struct ScanPhaseOptions {
   WorkerEnvironment environment;
   // The folder of the device lists; empty: the database's folder.
   std::string listFolder;
-  // Whether the pings of the admitted nodes go out together on a sweep
-  // (their workers find the answers waiting); off, each worker pings alone.
+  // Whether the pings of the queued nodes go out together on a sweep ahead
+  // of their workers (which find the answers waiting); off, each worker
+  // pings alone.
   bool sweep = true;
 };
 
@@ -91,9 +92,9 @@ struct RunningWorker {
   DateTime started;
 };
 
-// The queued nodes whose domain and skip rules have run ahead of their
-// workers; no more than this many wait for a worker at once.
-inline constexpr size_t kAdmittedAhead = 1024;
+// No more than this many queued nodes have their pings out ahead of their
+// workers.
+inline constexpr size_t kSweptAhead = 1024;
 
 class ScanPhase {
  public:
@@ -116,7 +117,11 @@ class ScanPhase {
   // --- State of one cycle.
   ScanQueue queue;
   QueuedNodeCursor startCursor;  // the start step's search through the queue
-  std::deque<std::shared_ptr<NetworkDevices2>> admitted;  // in state 10, waiting for a worker
+  // The sweep's look-ahead through the queue: the queued nodes it has not
+  // looked at yet.
+  QueuedNodeCursor sweepCursor{[this](const NetworkDevices2& node) {
+    return node.State() == kNodeQueued && sweptAhead_.count(&node) == 0;
+  }};
   std::vector<RunningWorker> running;
   std::vector<std::shared_ptr<ComputerFinder>> abandoned;
   std::set<std::string> ignoredNames;  // lower-cased names of the ignored-devices table
@@ -139,12 +144,16 @@ class ScanPhase {
   DateTime startTime;
   AuditMaxima auditMaxima;
 
-  // The sweep of the admitted nodes' pings (made with the first); the
+  // The sweep of the queued nodes' pings (made with the first); the
   // recorded answers of a node's ping, taken by the worker that starts for
   // it (null when there are none).
   NetworkSweep& Sweep();
   std::shared_ptr<SweepTarget> TakeSweptPing(const NetworkDevices2& node);
+  // The look-ahead has seen the node; its ping went out when `target` is
+  // not null.
   void AddSweptPing(const NetworkDevices2& node, std::shared_ptr<SweepTarget> target);
+  // The pings out whose workers have not started.
+  size_t SweptPings() const { return sweptPings_.size(); }
 
   // The workers' wake-up: a request or a finish ends the current round.
   void Wake();
@@ -175,6 +184,7 @@ class ScanPhase {
   std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
   std::unique_ptr<NetworkSweep> sweep_;
   std::unordered_map<const NetworkDevices2*, std::shared_ptr<SweepTarget>> sweptPings_;
+  std::unordered_set<const NetworkDevices2*> sweptAhead_;  // looked at by the sweep's look-ahead
 };
 
 // The settled domain of a queued node before its worker starts (a node of a

@@ -52,8 +52,9 @@ void PushFront(ScanPhase& phase, std::shared_ptr<NetworkDevices2> node) {
 // worker co-owns.
 std::shared_ptr<NetworkDevices2> FirstQueued(ScanPhase& phase) { return phase.startCursor.FirstQueued(phase.queue); }
 
-// The reason a node is not to be scanned; empty when it is.
-std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
+// The reason a node is not to be scanned; empty when it is. `apply` off
+// leaves the record as it is (the sweep's look-ahead only asks).
+std::string SkipReason(ScanPhase& phase, NetworkDevices2& node, bool apply = true) {
   EngineData& model = phase.Engine().Model();
   const EngineDataStore& store = model.store;
   DomainWorkGroup* domain = model.FindDomain(node.DomainId());
@@ -78,11 +79,13 @@ std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
   }
   DynamicData* record = model.FindNode(nullptr, node.recordId, false);
   if (record == nullptr) return {};
-  if (!node.description.empty() && record->Description().empty()) record->SetDescription(node.description.substr(0, 160));
+  if (apply && !node.description.empty() && record->Description().empty()) {
+    record->SetDescription(node.description.substr(0, 160));
+  }
   std::string reason;
   if (record->basic.openEvents == 0 &&
       ((record->flags & kDdOutsideCycle) != 0 || (domain != nullptr && !DomainDueForScan(*domain, phase.startTime)))) {
-    record->flags |= kDdOutsideCycle;
+    if (apply) record->flags |= kDdOutsideCycle;
     if (domain == nullptr || (domain->flags & kDwgPingWhenNotScanned) == 0) {
       reason = "The domain or device are not to be processed during this scan cycle";
     }
@@ -120,8 +123,7 @@ WorkerSettings::Values WorkerValues(ScanPhase& phase, const NetworkDevices2& nod
 // Puts the ping the node's worker will make on the phase's sweep: the same
 // target and values, run once over the sweep's stand-ins to find its echo
 // requests (see network_sweep.h).
-void SweepPing(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
-  if (!phase.Options().sweep) return;
+std::shared_ptr<SweepTarget> SweepPing(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
   const DynamicData* record =
       node->recordId != 0 ? phase.Engine().Model().FindNode(nullptr, node->recordId, false) : nullptr;
   DynamicData device;
@@ -131,38 +133,33 @@ void SweepPing(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
     device.SetDefaults();
   }
   const WorkerSettings::Values values = WorkerValues(phase, *node, record);
-  std::shared_ptr<SweepTarget> target = phase.Sweep().AddPing(
-      [node, device, values](IcmpEchoBackend& icmp, NameResolver& resolver) {
-        NetFunctions net;
-        net.SetBackends(&icmp, &resolver);
-        ComputerFinder::Ping(net, ComputerFinder::TargetOf(*node, device, resolver), values);
-      });
-  phase.AddSweptPing(*node, std::move(target));
+  return phase.Sweep().AddPing([node, device, values](IcmpEchoBackend& icmp, NameResolver& resolver) {
+    NetFunctions net;
+    net.SetBackends(&icmp, &resolver);
+    ComputerFinder::Ping(net, ComputerFinder::TargetOf(*node, device, resolver), values);
+  });
 }
 
-// The start step's first half for the first queued node: its domain and the
-// skip rules. A skipped node is done; an admitted one (state 10) waits for a
-// worker, its ping already on the sweep. False when nothing is queued.
-bool AdmitNext(ScanPhase& phase) {
-  std::shared_ptr<NetworkDevices2> node = FirstQueued(phase);
-  if (node == nullptr) return false;
-  if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
-  const std::string reason = SkipReason(phase, *node);
-  if (!reason.empty()) {
-    node->SetState(kNodeDone);
-    ++phase.devicesDone;
-    Log(phase, 4, node->deviceName + ": Are not to be scanned [" + reason + "]");
-    return true;
+// The sweep's look-ahead: the pings of the queued nodes, in queue order, go
+// out ahead of their workers while fewer than kSweptAhead are out. A node
+// gets its domain (as the start step would give it; that is the same again
+// then) and is left out when the skip rules would pass over it; the rules
+// change nothing here and log nothing, the start step decides as before.
+void SweepAhead(ScanPhase& phase) {
+  if (!phase.Options().sweep) return;
+  while (phase.SweptPings() < kSweptAhead) {
+    std::shared_ptr<NetworkDevices2> node = phase.sweepCursor.FirstQueued(phase.queue);
+    if (node == nullptr) return;
+    if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
+    std::shared_ptr<SweepTarget> target;
+    if (SkipReason(phase, *node, false).empty()) target = SweepPing(phase, node);
+    phase.AddSweptPing(*node, std::move(target));
   }
-  node->SetState(node->State() + 1);
-  SweepPing(phase, node);
-  phase.admitted.push_back(std::move(node));
-  return true;
 }
 
-// The start step's second half: the admitted node's worker.
 void StartWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
   ++phase.workersStarted;
+  node->SetState(node->State() + 1);
   auto worker = MakeWorker(phase, node);
   const DateTime now = phase.Options().environment.clock->Now();
   phase.running.push_back(RunningWorker{worker, now});
@@ -351,16 +348,23 @@ int QueueRangeAddresses(ScanPhase& phase) {
 }
 
 int ProcessWorkers(ScanPhase& phase) {
-  if (FirstQueued(phase) == nullptr && phase.admitted.empty() && phase.running.empty()) return -100;
+  if (FirstQueued(phase) == nullptr && phase.running.empty()) return -100;
   const int limit = std::max<int>(1, static_cast<int32_t>(phase.Engine().Model().store.workerThreadLimit));
-  // The start step: admission of the queued nodes ahead of their workers
-  // (their pings all go out together), then a worker for each admitted node
-  // while the running workers and discovery threads stay under the limit.
-  while (phase.admitted.size() < kAdmittedAhead && AdmitNext(phase)) {
-  }
-  while (!phase.admitted.empty() && static_cast<int>(phase.running.size()) + phase.discoveryThreads < limit) {
-    std::shared_ptr<NetworkDevices2> node = std::move(phase.admitted.front());
-    phase.admitted.pop_front();
+  SweepAhead(phase);
+  // The start step, repeated while a queued node exists and the running
+  // workers and discovery threads stay under the limit.
+  while (static_cast<int>(phase.running.size()) + phase.discoveryThreads < limit) {
+    std::shared_ptr<NetworkDevices2> node = FirstQueued(phase);
+    if (node == nullptr) break;
+    if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
+    const std::string reason = SkipReason(phase, *node);
+    if (!reason.empty()) {
+      phase.TakeSweptPing(*node);  // its answers go unused
+      node->SetState(kNodeDone);
+      ++phase.devicesDone;
+      Log(phase, 4, node->deviceName + ": Are not to be scanned [" + reason + "]");
+      continue;
+    }
     StartWorker(phase, node);
   }
   // The collect step.

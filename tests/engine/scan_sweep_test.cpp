@@ -3,8 +3,8 @@
 // port and an event for silent addresses, known computers with two ping
 // attempts; odd addresses answer, even ones stay silent, one is
 // unreachable) both give the same nodes, records, events, counters and log
-// lines. And admission: with no worker slot free the admitted nodes wait in
-// state 10, their pings already out.
+// lines. And the look-ahead: with no worker slot free the queued nodes wait
+// with their pings already out, and workers start in queue order.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/records/monitor_object.h"
+#include "common/records/port_mappings.h"
 #include "engine/computer_finder.h"
 #include "engine/network_devices2.h"
 #include "engine/scan_phase.h"
@@ -191,7 +192,7 @@ TEST_F(ScanSweepTest, ThePhaseEndsAsItsWorkersPingingAloneWouldEndIt) {
   EXPECT_NE(alone.find("pc2: online=0"), std::string::npos) << alone;
 }
 
-TEST_F(ScanSweepTest, AdmittedNodesWaitForASlotWithTheirPingsOut) {
+TEST_F(ScanSweepTest, QueuedNodesWaitForASlotWithTheirPingsOut) {
   Populate();
   Model().store.workerThreadLimit = 1;
   ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options(true));
@@ -199,18 +200,54 @@ TEST_F(ScanSweepTest, AdmittedNodesWaitForASlotWithTheirPingsOut) {
   phase.discoveryThreads = 1;  // the only slot is taken
   EXPECT_EQ(ProcessWorkers(phase), 1);
   EXPECT_EQ(phase.workersStarted, 0);
-  ASSERT_EQ(phase.admitted.size(), static_cast<size_t>(kRangeSize + kComputers));
-  for (const auto& node : phase.admitted) EXPECT_EQ(node->State(), kNodeRunning) << node->deviceName;
-  // The slot comes free: one worker, for the first admitted node, with the
-  // sweep's answers of its ping.
+  EXPECT_EQ(phase.devicesDone, 0);
+  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers));
+  for (const NetworkDevices2* node = phase.queue.get(); node != nullptr; node = node->next.get()) {
+    EXPECT_EQ(node->State(), kNodeQueued) << node->deviceName;
+  }
+  // The slot comes free: one worker, for the first queued node from the
+  // head, with the sweep's answers of its ping.
   phase.discoveryThreads = 0;
-  const std::string first = phase.admitted.front()->deviceName;
   EXPECT_EQ(ProcessWorkers(phase), 1);
   EXPECT_EQ(phase.workersStarted, 1);
   ASSERT_EQ(phase.running.size(), 1u);
-  EXPECT_EQ(phase.running.front().worker->Node()->deviceName, first);
-  EXPECT_EQ(phase.TakeSweptPing(*phase.running.front().worker->Node()), nullptr);  // the worker has it
-  EXPECT_NE(phase.TakeSweptPing(*phase.admitted.front()), nullptr);
+  EXPECT_EQ(phase.running.front().worker->Node(), phase.queue);
+  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - 1));
+  EXPECT_EQ(phase.TakeSweptPing(*phase.queue), nullptr);  // the worker has it
+  EXPECT_NE(phase.TakeSweptPing(*phase.queue->next), nullptr);
+}
+
+// A node pushed in front while others wait with their pings out (as
+// discovery pushes them) starts first, its ping swept in the same pass; a
+// node the skip rules pass over gets no ping and is skipped when its turn
+// comes, its line where the one-by-one start step writes it.
+TEST_F(ScanSweepTest, NodesPushedInFrontStartFirstAndIgnoredOnesAreNotPinged) {
+  Populate();
+  Model().store.workerThreadLimit = 1;
+  Model().EnsurePortTable(1).Add(PortMappingEntry{1, "pc2"}, false);
+  names_.Add("pc9", {"127.0.2.9"});
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options(true));
+  phase.BuildQueue(0);
+  phase.discoveryThreads = 1;
+  EXPECT_EQ(ProcessWorkers(phase), 1);
+  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - 1));
+  EXPECT_FALSE(Logged("pc2: Are not to be scanned"));
+  auto late = std::make_shared<NetworkDevices2>(1, "pc9", 0, kDefaultDeviceDomainId);
+  late->next = phase.queue;
+  phase.queue = late;
+  ++phase.devicesFound;
+  phase.discoveryThreads = 0;
+  EXPECT_EQ(ProcessWorkers(phase), 1);
+  EXPECT_EQ(phase.workersStarted, 1);
+  EXPECT_TRUE(Logged("pc9: Worker thread started")) << Log();
+  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - 1));
+  while (ProcessWorkers(phase) != -100) phase.WaitRound();
+  EXPECT_TRUE(Logged("pc2: Are not to be scanned"));
+  // Every request the fake saw was one of the sweep's or a worker's own
+  // taken from it: none to pc2's address.
+  for (const test::FakeIcmpEcho::Request& request : icmp_.Requests()) {
+    EXPECT_NE(request.to.Text(), "127.0.2.2");
+  }
 }
 
 }  // namespace

@@ -164,15 +164,15 @@ TEST_F(WorkerManagementTest, SkipRulesGiveTheirReasons) {
 
   ScanPhase phase(*engine_);
   phase.BuildQueue(0);
-  // The only slot is taken: no worker starts, but the rules run ahead of
-  // the workers, and every node is skipped, one after the other, within one
-  // pass.
-  phase.discoveryThreads = 1;
+  phase.discoveryThreads = 1;  // the only slot is taken: no worker starts, no rule runs
+  EXPECT_EQ(ProcessWorkers(phase), 1);
+  EXPECT_EQ(phase.devicesDone, 0);
+  EXPECT_TRUE(phase.running.empty());
+  phase.discoveryThreads = 0;
+  // Every node is skipped, one after the other, within one pass.
   EXPECT_EQ(ProcessWorkers(phase), 1);
   EXPECT_EQ(phase.devicesDone, 4);
   EXPECT_TRUE(phase.running.empty());
-  EXPECT_TRUE(phase.admitted.empty());
-  phase.discoveryThreads = 0;
   EXPECT_TRUE(Logged("notdue: Are not to be scanned [The domain or device are not to be processed during this scan cycle]"));
   EXPECT_TRUE(Logged("ignored: Are not to be scanned [The device is set to be ignored]"));
   EXPECT_TRUE(Logged("indomain: Are not to be scanned [The domain is set to be ignored]"));
