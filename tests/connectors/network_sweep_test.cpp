@@ -20,6 +20,7 @@
 #include "common/connectors/tcp_probe.h"
 #include "common/records/ping_result.h"
 #include "platform/unique_fd.h"
+#include "tests/connectors/batch_worker_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
 #include "tests/support/fake_name_resolver.h"
 #include "tests/support/loopback_listener.h"
@@ -254,20 +255,24 @@ TEST_F(ScriptedSweepTest, AStoppedSweepLetsItsTargetsGo) {
   EXPECT_TRUE(late->Settled());
 }
 
+// Open, refused and silent ports (a full accept queue drops the connect
+// without a word until the time-out), a port listed twice and entries that
+// are no port.
 TEST(NetworkSweepTest, PortListsEqualTheProbesAlone) {
   int port = 0;
   UniqueFd listener(test::BindLoopback(SOCK_STREAM, port));
   ASSERT_TRUE(listener.IsOpen());
   ASSERT_EQ(::listen(listener.Get(), 16), 0);
   const int closed = test::UnusedLoopbackTcpPort();
+  test::SilentLoopbackPort silent;
+  ASSERT_NE(silent.Port(), 0);
   const std::vector<uint32_t> ports = {static_cast<uint32_t>(port), static_cast<uint32_t>(closed),
-                                       static_cast<uint32_t>(port), 0, 0x10000};
+                                       static_cast<uint32_t>(port), static_cast<uint32_t>(silent.Port()), 0, 0x10000};
+  constexpr int kTimeoutMs = 300;
+  const std::vector<std::string> hosts = {"127.0.0.1", "localhost", "no-such-host.invalid"};
   NetworkSweep sweep;
   std::vector<std::shared_ptr<SweepTarget>> targets;
-  for (const std::string host : {"127.0.0.1", "localhost", "no-such-host.invalid"}) {
-    targets.push_back(sweep.AddPorts(host, ports, 1000));
-  }
-  const std::vector<std::string> hosts = {"127.0.0.1", "localhost", "no-such-host.invalid"};
+  for (const std::string& host : hosts) targets.push_back(sweep.AddPorts(host, ports, kTimeoutMs));
   for (size_t t = 0; t < targets.size(); ++t) {
     SCOPED_TRACE(hosts[t]);
     // The probe list as a batch worker runs it: the host resolved once, its
@@ -278,15 +283,18 @@ TEST(NetworkSweepTest, PortListsEqualTheProbesAlone) {
       continue;
     }
     ASSERT_FALSE(addresses.empty());
-    for (const uint32_t p : {ports[0], ports[1], ports[2]}) {
-      EXPECT_EQ(targets[t]->Connect(addresses.front(), static_cast<uint16_t>(p), 1000),
-                TcpProbe(addresses.front(), static_cast<uint16_t>(p), 1000))
-          << p;
+    for (size_t p = 0; p < 4; ++p) {
+      const auto probed = static_cast<uint16_t>(ports[p]);
+      const bool alone = TcpProbe(addresses.front(), probed, kTimeoutMs);
+      EXPECT_EQ(targets[t]->Connect(addresses.front(), probed, kTimeoutMs), alone) << probed;
+      if (t == 0) {
+        EXPECT_EQ(alone, p == 0 || p == 2) << probed;
+      }
     }
     EXPECT_TRUE(targets[t]->Settled());
   }
-  // Two targets resolved; each probed three ports (0 and 65536 are none).
-  EXPECT_EQ(sweep.Totals().connections, 6u);
+  // Two targets resolved; each probed four ports (0 and 65536 are none).
+  EXPECT_EQ(sweep.Totals().connections, 8u);
 }
 
 }  // namespace
