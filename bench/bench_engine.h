@@ -7,8 +7,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "common/model/engine_data.h"
+#include "common/records/monitor_object.h"
 #include "engine/network_devices2.h"
 #include "engine/scanning_engine.h"
 #include "platform/registry.h"
@@ -27,6 +30,19 @@ inline bool UseBenchDatabase(const std::filesystem::path& folder) {
   values.Set("DatabaseDir", RegistryValue::String(folder.string() + "/"));
   values.Set("DatabaseLog", RegistryValue::String(folder.string() + "/"));
   return registry.WriteValues(values).Ok();
+}
+
+// An IP-range monitor (id 1) over `first` to `last` (first octet in the
+// high byte) with one TCP port, at the head of the model's monitors.
+inline void AddRangeMonitor(EngineData& model, uint32_t first, uint32_t last, uint16_t port) {
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().id = 1;
+  monitor->Image().kind = kMonitorKindIpRange;
+  monitor->Image().ports.firstAddress = first;
+  monitor->Image().ports.lastAddress = last;
+  monitor->Image().ports.ports[0] = port;
+  monitor->Image().ports.portOptions[0] = 1;
+  model.InsertMonitorAtHead(std::move(monitor));
 }
 
 // An engine setup whose server probe reports this machine as `name`.

@@ -23,7 +23,6 @@
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
 #include "common/model/engine_data.h"
-#include "common/records/monitor_object.h"
 #include "engine/database_sections.h"
 #include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
@@ -69,14 +68,7 @@ Figures RunPhase(int limit, uint16_t port) {
   model.store.discoveryOptions = 0;  // the range monitor is the only source
   model.store.workerThreadLimit = static_cast<uint32_t>(limit);
   model.store.logLevel = 1;
-  auto monitor = std::make_unique<qv::MonitorObject>();
-  monitor->Image().id = 1;
-  monitor->Image().kind = qv::kMonitorKindIpRange;
-  monitor->Image().ports.firstAddress = 0x7F000101;
-  monitor->Image().ports.lastAddress = 0x7F0001FE;
-  monitor->Image().ports.ports[0] = port;
-  monitor->Image().ports.portOptions[0] = 1;
-  model.InsertMonitorAtHead(std::move(monitor));
+  qv::bench::AddRangeMonitor(model, 0x7F000101, 0x7F0001FE, port);
 
   qv::ScanPhaseOptions options;  // real 500-ms rounds
   options.environment.snmpPort = 1;

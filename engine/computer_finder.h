@@ -182,6 +182,13 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   // factor 12 (SODIMM).
   static bool IsLaptop(uint32_t roleBits, const PK_WMI_Common* result);
 
+  // The host the worker of `node` connects to and pings, for the record
+  // image `device` (cleared without a record).
+  static std::string TargetOf(const NetworkDevices2& node, const DynamicData& device, NameResolver& resolver);
+  // The worker's ping of `target` with the ping values it was given; the
+  // ping result word.
+  static uint16_t Ping(NetFunctions& net, const std::string& target, const WorkerSettings::Values& values);
+
  private:
   ComputerFinder(std::shared_ptr<NetworkDevices2> node, TimeTag scanStamp, std::shared_ptr<WorkerSettings> settings,
                  WorkerEnvironment environment);

@@ -1,6 +1,13 @@
 #include "engine/queued_node_cursor.h"
 
+#include <utility>
+
 namespace qv {
+
+QueuedNodeCursor::QueuedNodeCursor()
+    : QueuedNodeCursor([](const NetworkDevices2& node) { return node.State() == kNodeQueued; }) {}
+
+QueuedNodeCursor::QueuedNodeCursor(Wanted wanted) : wanted_(std::move(wanted)) {}
 
 std::shared_ptr<NetworkDevices2> QueuedNodeCursor::FirstQueued(const std::shared_ptr<NetworkDevices2>& head) {
   if (head != head_) {
@@ -10,7 +17,7 @@ std::shared_ptr<NetworkDevices2> QueuedNodeCursor::FirstQueued(const std::shared
   while (!stretches_.empty()) {
     Stretch& top = stretches_.back();
     for (; top.next != nullptr && top.next != top.end; top.next = top.next->next) {
-      if (top.next->State() == kNodeQueued) return top.next;
+      if (wanted_(*top.next)) return top.next;
     }
     if (top.next == nullptr && top.end != nullptr) {
       // The chain ended before the stretch behind began: the queue is

@@ -19,9 +19,15 @@
 // A queue replaced by another chain (not grown in front of the last head)
 // is searched from its head again.
 //
+// The same holds for any mark a node has from joining until it loses it for
+// good: a cursor made with such a mark (`Wanted`) finds the first node that
+// still has it. The scan phase's sweep looks ahead for the queued nodes
+// whose pings have not gone out yet. One cursor, one mark.
+//
 // The cursor co-owns the nodes it points at. Service thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,10 +37,17 @@ namespace qv {
 
 class QueuedNodeCursor {
  public:
-  // The first node in state 9 of the chain from `head`, or null.
+  using Wanted = std::function<bool(const NetworkDevices2&)>;
+
+  // Looks for the nodes in state 9.
+  QueuedNodeCursor();
+  explicit QueuedNodeCursor(Wanted wanted);
+
+  // The first wanted node of the chain from `head`, or null.
   std::shared_ptr<NetworkDevices2> FirstQueued(const std::shared_ptr<NetworkDevices2>& head);
 
  private:
+  Wanted wanted_;
   struct Stretch {
     std::shared_ptr<NetworkDevices2> next;  // where the search goes on; null: at the chain's end
     std::shared_ptr<NetworkDevices2> end;   // the first node of the stretch behind; null: the chain's end

@@ -26,9 +26,16 @@ constexpr uint32_t kServerKindTypes = 0x8898;
 
 }  // namespace
 
-std::string ComputerFinder::Target() const {
-  const bool byName = (settings_->Device().optionsA & kDdOptionConnectByName) != 0;
-  return node_->AddressOrName(byName, env_.Resolver());
+std::string ComputerFinder::TargetOf(const NetworkDevices2& node, const DynamicData& device, NameResolver& resolver) {
+  return node.AddressOrName((device.optionsA & kDdOptionConnectByName) != 0, resolver);
+}
+
+std::string ComputerFinder::Target() const { return TargetOf(*node_, settings_->Device(), env_.Resolver()); }
+
+uint16_t ComputerFinder::Ping(NetFunctions& net, const std::string& target, const WorkerSettings::Values& values) {
+  uint16_t word = 0;
+  net.Ping(target, values.pingTimeoutMs, &word, values.ipv6First != 0, values.pingAttempts);
+  return word;
 }
 
 void ComputerFinder::ScanDevice() {
@@ -96,8 +103,7 @@ void ComputerFinder::PingStage(NetFunctions& net, bool& online) {
   const WorkerSettings::Values values = settings_->GetValues();
   if (!Stopped()) {
     try {
-      uint16_t word = 0;
-      net.Ping(Target(), values.pingTimeoutMs, &word, values.ipv6First != 0, values.pingAttempts);
+      const uint16_t word = Ping(net, Target(), values);
       node_->SetPingWord(static_cast<int16_t>(word));
       pingResolvedIPv4_ = net.LastIPv4() == NetFunctions::kUnresolvedIPv4 ? 0 : ntohl(net.LastIPv4());
       pingIPv6_ = net.LastIPv6();

@@ -151,6 +151,29 @@ ScanPhase::~ScanPhase() {
   for (auto& worker : abandoned) worker->Abandon();
 }
 
+NetworkSweep& ScanPhase::Sweep() {
+  if (!sweep_) {
+    NetworkSweep::Backends backends;
+    backends.icmp = options_.environment.icmp;
+    backends.resolver = options_.environment.resolver;
+    sweep_ = std::make_unique<NetworkSweep>(backends);
+  }
+  return *sweep_;
+}
+
+std::shared_ptr<SweepTarget> ScanPhase::TakeSweptPing(const NetworkDevices2& node) {
+  const auto found = sweptPings_.find(&node);
+  if (found == sweptPings_.end()) return nullptr;
+  std::shared_ptr<SweepTarget> target = std::move(found->second);
+  sweptPings_.erase(found);
+  return target;
+}
+
+void ScanPhase::AddSweptPing(const NetworkDevices2& node, std::shared_ptr<SweepTarget> target) {
+  sweptAhead_.insert(&node);
+  if (target != nullptr) sweptPings_[&node] = std::move(target);
+}
+
 void ScanPhase::Wake() { options_.environment.wake(); }
 
 bool ScanPhase::WaitRound() {

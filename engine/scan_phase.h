@@ -12,6 +12,15 @@
 // a queued node exists and workers plus discovery threads stay under the
 // limit (limit 1 starts one worker at a time).
 //
+// Sweep. The pings of up to kSweptAhead queued nodes go out together on the
+// phase's NetworkSweep ahead of their workers (nodes the skip rules would
+// pass over are left out); the start step then runs as before, one queued
+// node after the other from the head under the limit, and a worker's ping
+// finds the sweep's answers (a silent address has waited its time-out
+// alongside every other one, not in one of the few worker slots). What the
+// worker does with them is unchanged: the same words, texts, events and
+// progress as a worker that pinged alone.
+//
 // Hooks. What later parts of the engine do inside the phase is a
 // ScanPhaseHooks table: event processing, the discovery threads (the default
 // has none to run and marks discovery complete at once), statistics and
@@ -29,9 +38,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/base/time_tag.h"
+#include "common/connectors/network_sweep.h"
 #include "engine/audit_saving.h"
 #include "engine/device_list_fetch_control.h"
 #include "engine/queued_node_cursor.h"
@@ -68,6 +80,10 @@ struct ScanPhaseOptions {
   WorkerEnvironment environment;
   // The folder of the device lists; empty: the database's folder.
   std::string listFolder;
+  // Whether the pings of the queued nodes go out together on a sweep ahead
+  // of their workers (which find the answers waiting); off, each worker
+  // pings alone.
+  bool sweep = true;
 };
 
 // One started worker as the phase tracks it.
@@ -75,6 +91,10 @@ struct RunningWorker {
   std::shared_ptr<ComputerFinder> worker;
   DateTime started;
 };
+
+// No more than this many queued nodes have their pings out ahead of their
+// workers.
+inline constexpr size_t kSweptAhead = 1024;
 
 class ScanPhase {
  public:
@@ -97,6 +117,11 @@ class ScanPhase {
   // --- State of one cycle.
   ScanQueue queue;
   QueuedNodeCursor startCursor;  // the start step's search through the queue
+  // The sweep's look-ahead through the queue: the queued nodes it has not
+  // looked at yet.
+  QueuedNodeCursor sweepCursor{[this](const NetworkDevices2& node) {
+    return node.State() == kNodeQueued && sweptAhead_.count(&node) == 0;
+  }};
   std::vector<RunningWorker> running;
   std::vector<std::shared_ptr<ComputerFinder>> abandoned;
   std::set<std::string> ignoredNames;  // lower-cased names of the ignored-devices table
@@ -118,6 +143,17 @@ class ScanPhase {
   TimeTag startStamp;
   DateTime startTime;
   AuditMaxima auditMaxima;
+
+  // The sweep of the queued nodes' pings (made with the first); the
+  // recorded answers of a node's ping, taken by the worker that starts for
+  // it (null when there are none).
+  NetworkSweep& Sweep();
+  std::shared_ptr<SweepTarget> TakeSweptPing(const NetworkDevices2& node);
+  // The look-ahead has seen the node; its ping went out when `target` is
+  // not null.
+  void AddSweptPing(const NetworkDevices2& node, std::shared_ptr<SweepTarget> target);
+  // The pings out whose workers have not started.
+  size_t SweptPings() const { return sweptPings_.size(); }
 
   // The workers' wake-up: a request or a finish ends the current round.
   void Wake();
@@ -146,6 +182,9 @@ class ScanPhase {
   ScanPhaseHooks hooks_;
   ScanPhaseOptions options_;
   std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
+  std::unique_ptr<NetworkSweep> sweep_;
+  std::unordered_map<const NetworkDevices2*, std::shared_ptr<SweepTarget>> sweptPings_;
+  std::unordered_set<const NetworkDevices2*> sweptAhead_;  // looked at by the sweep's look-ahead
 };
 
 // The settled domain of a queued node before its worker starts (a node of a

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "common/connectors/interface_binder.h"
 #include "platform/clock.h"
@@ -35,6 +36,11 @@ struct WorkerEnvironment {
   // Called with each run level as it is set, on the worker thread; an
   // exception it throws travels as one from the scan step would (tests).
   std::function<void(int level)> onRunLevel;
+  // Keeps alive what `icmp` and `resolver` point at when the environment is
+  // the worker's own: the scan phase's sweep hands a worker the recorded
+  // answers of its ping (a SweepTarget), which must outlive an abandoned
+  // worker.
+  std::shared_ptr<void> holds;
 
   NameResolver& Resolver() const { return resolver != nullptr ? *resolver : DefaultNameResolver(); }
 };

@@ -7,6 +7,7 @@
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
 #include "common/base/text_tools.h"
+#include "common/connectors/net_functions.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/records/audit_records.h"
@@ -51,8 +52,9 @@ void PushFront(ScanPhase& phase, std::shared_ptr<NetworkDevices2> node) {
 // worker co-owns.
 std::shared_ptr<NetworkDevices2> FirstQueued(ScanPhase& phase) { return phase.startCursor.FirstQueued(phase.queue); }
 
-// The reason a node is not to be scanned; empty when it is.
-std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
+// The reason a node is not to be scanned; empty when it is. `apply` off
+// leaves the record as it is (the sweep's look-ahead only asks).
+std::string SkipReason(ScanPhase& phase, NetworkDevices2& node, bool apply = true) {
   EngineData& model = phase.Engine().Model();
   const EngineDataStore& store = model.store;
   DomainWorkGroup* domain = model.FindDomain(node.DomainId());
@@ -77,11 +79,13 @@ std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
   }
   DynamicData* record = model.FindNode(nullptr, node.recordId, false);
   if (record == nullptr) return {};
-  if (!node.description.empty() && record->Description().empty()) record->SetDescription(node.description.substr(0, 160));
+  if (apply && !node.description.empty() && record->Description().empty()) {
+    record->SetDescription(node.description.substr(0, 160));
+  }
   std::string reason;
   if (record->basic.openEvents == 0 &&
       ((record->flags & kDdOutsideCycle) != 0 || (domain != nullptr && !DomainDueForScan(*domain, phase.startTime)))) {
-    record->flags |= kDdOutsideCycle;
+    if (apply) record->flags |= kDdOutsideCycle;
     if (domain == nullptr || (domain->flags & kDwgPingWhenNotScanned) == 0) {
       reason = "The domain or device are not to be processed during this scan cycle";
     }
@@ -97,6 +101,60 @@ std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
     return "The domain name is present in the ignore list, and is therefore being ignored";
   }
   return reason;
+}
+
+// The worker values of a node: its record's and the settings block's.
+WorkerSettings::Values WorkerValues(ScanPhase& phase, const NetworkDevices2& node, const DynamicData* record) {
+  ScanningEngine& engine = phase.Engine();
+  const EngineData& model = engine.Model();
+  const EngineDataStore& store = model.store;
+  WorkerSettings::Values values;
+  values.discoveryWord = store.discoveryOptions;
+  values.optionWord = store.engineOptions;
+  values.pingAttempts = IsComputerType(node.deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
+  values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
+  values.ipv6First = model.preferIPv6;
+  values.hostVersionCode = engine.EngineVersionCode();
+  values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
+  values.deviceText = record != nullptr ? record->Name() : node.deviceName;
+  return values;
+}
+
+// Puts the ping the node's worker will make on the phase's sweep: the same
+// target and values, run once over the sweep's stand-ins to find its echo
+// requests (see network_sweep.h).
+std::shared_ptr<SweepTarget> SweepPing(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
+  const DynamicData* record =
+      node->recordId != 0 ? phase.Engine().Model().FindNode(nullptr, node->recordId, false) : nullptr;
+  DynamicData device;
+  if (record != nullptr) {
+    device = *record;
+  } else {
+    device.SetDefaults();
+  }
+  const WorkerSettings::Values values = WorkerValues(phase, *node, record);
+  return phase.Sweep().AddPing([node, device, values](IcmpEchoBackend& icmp, NameResolver& resolver) {
+    NetFunctions net;
+    net.SetBackends(&icmp, &resolver);
+    ComputerFinder::Ping(net, ComputerFinder::TargetOf(*node, device, resolver), values);
+  });
+}
+
+// The sweep's look-ahead: the pings of the queued nodes, in queue order, go
+// out ahead of their workers while fewer than kSweptAhead are out. A node
+// gets its domain (as the start step would give it; that is the same again
+// then) and is left out when the skip rules would pass over it; the rules
+// change nothing here and log nothing, the start step decides as before.
+void SweepAhead(ScanPhase& phase) {
+  if (!phase.Options().sweep) return;
+  while (phase.SweptPings() < kSweptAhead) {
+    std::shared_ptr<NetworkDevices2> node = phase.sweepCursor.FirstQueued(phase.queue);
+    if (node == nullptr) return;
+    if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
+    std::shared_ptr<SweepTarget> target;
+    if (SkipReason(phase, *node, false).empty()) target = SweepPing(phase, node);
+    phase.AddSweptPing(*node, std::move(target));
+  }
 }
 
 void StartWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
@@ -204,28 +262,25 @@ bool CollectWorker(ScanPhase& phase, RunningWorker& entry, size_t index) {
 }  // namespace
 
 std::shared_ptr<ComputerFinder> MakeWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node) {
-  ScanningEngine& engine = phase.Engine();
-  EngineData& model = engine.Model();
-  const EngineDataStore& store = model.store;
+  EngineData& model = phase.Engine().Model();
   DynamicData* record = node->recordId != 0 ? model.FindNode(nullptr, node->recordId, false) : nullptr;
   const DomainWorkGroup* domain = model.FindDomain(node->DomainId());
   auto settings = std::make_shared<WorkerSettings>();
   settings->SetDevice(record);
   settings->SetDomain(domain);
-  WorkerSettings::Values values;
-  values.discoveryWord = store.discoveryOptions;
-  values.optionWord = store.engineOptions;
-  values.pingAttempts = IsComputerType(node->deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
-  values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
-  values.ipv6First = model.preferIPv6;
-  values.hostVersionCode = engine.EngineVersionCode();
-  values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
-  values.deviceText = record != nullptr ? record->Name() : node->deviceName;
+  const WorkerSettings::Values values = WorkerValues(phase, *node, record);
   settings->SetValues(values);
   const DateTime now = phase.Options().environment.clock->Now();
   settings->SetStartTime(now);
   settings->SetDeadline(DateTime(now.Value() + WorkerTimeoutSeconds(values.workerTime) / 86400.0));
-  auto worker = ComputerFinder::Create(node, phase.startStamp, settings, phase.Options().environment);
+  WorkerEnvironment environment = phase.Options().environment;
+  if (std::shared_ptr<SweepTarget> swept = phase.TakeSweptPing(*node)) {
+    // The worker resolves and pings over the sweep's recorded answers.
+    environment.icmp = swept.get();
+    environment.resolver = swept.get();
+    environment.holds = std::move(swept);
+  }
+  auto worker = ComputerFinder::Create(node, phase.startStamp, settings, std::move(environment));
   if (record != nullptr && (record->optionsA & kDdOptionMonitors) != 0) {
     CollectWorkerMonitors(phase, *node, record, domain);
   }
@@ -295,6 +350,7 @@ int QueueRangeAddresses(ScanPhase& phase) {
 int ProcessWorkers(ScanPhase& phase) {
   if (FirstQueued(phase) == nullptr && phase.running.empty()) return -100;
   const int limit = std::max<int>(1, static_cast<int32_t>(phase.Engine().Model().store.workerThreadLimit));
+  SweepAhead(phase);
   // The start step, repeated while a queued node exists and the running
   // workers and discovery threads stay under the limit.
   while (static_cast<int>(phase.running.size()) + phase.discoveryThreads < limit) {
@@ -303,6 +359,7 @@ int ProcessWorkers(ScanPhase& phase) {
     if (node->deviceType != kNodeTypeRangeAddress) AssignDiscoveredDomain(phase, *node);
     const std::string reason = SkipReason(phase, *node);
     if (!reason.empty()) {
+      phase.TakeSweptPing(*node);  // its answers go unused
       node->SetState(kNodeDone);
       ++phase.devicesDone;
       Log(phase, 4, node->deviceName + ": Are not to be scanned [" + reason + "]");

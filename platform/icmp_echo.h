@@ -16,6 +16,12 @@
 //     request header they quote.
 // Tests put a scripted backend behind the same interface.
 //
+// Sweeps: a backend may also open an IcmpSweepChannel, one socket that keeps
+// many echo requests in flight at once (requests to many targets, answers
+// matched to them by identifier and sequence number as the one-at-a-time
+// channel matches its one); a backend without one answers EOPNOTSUPP and
+// its callers send one request at a time.
+//
 // Error numbers: a time-out is ETIMEDOUT; an error answer carries the errno
 // that the kernel gives the same ICMP type and code (EHOSTUNREACH,
 // ENETUNREACH, ECONNREFUSED, EACCES, EMSGSIZE, EPROTO, ...); a failed system
@@ -30,7 +36,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/inet_address.h"
 
 namespace qv {
@@ -58,6 +66,14 @@ struct IcmpEchoReply {
 
 inline constexpr int kIcmpTimeoutError = ETIMEDOUT;
 
+// The outcome of a request that got no answer in time.
+inline IcmpEchoReply IcmpTimeoutReply() {
+  IcmpEchoReply reply;
+  reply.status = IcmpEchoStatus::kTimedOut;
+  reply.error = kIcmpTimeoutError;
+  return reply;
+}
+
 class IcmpEchoChannel {
  public:
   virtual ~IcmpEchoChannel() = default;
@@ -67,6 +83,40 @@ class IcmpEchoChannel {
   // default), and waits up to timeoutMs for its answer.
   virtual IcmpEchoReply Echo(const InetAddress& to, std::span<const uint8_t> data, int hopLimit,
                              uint32_t timeoutMs) = 0;
+  // Waits `pause` on `clock` before the next request of a series (the pause
+  // between IPv4 attempts). A channel that hands back answers a sweep
+  // recorded, which kept the pause itself, returns at once.
+  virtual void PauseBeforeNext(Clock& clock, std::chrono::milliseconds pause) { clock.SleepFor(pause); }
+};
+
+// One answer a sweep channel read: the sequence number Send gave the
+// request it answers, and the outcome as Echo gives it (kReply or
+// kUnreachable; the round trip from that request's Send to the answer's
+// arrival).
+struct IcmpSweepAnswer {
+  uint16_t sequence = 0;
+  IcmpEchoReply reply;
+};
+
+// Many echo requests in flight on one socket of one family. Send returns at
+// once; Read collects the answers that have come, without waiting; the
+// caller polls Descriptor() for them and gives up on a request with Forget
+// once its time-out has passed (a late answer is then dropped).
+class IcmpSweepChannel {
+ public:
+  virtual ~IcmpSweepChannel() = default;
+  virtual IcmpSocketKind Kind() const = 0;
+  // Polls readable when answers wait; writable when Send can take more.
+  virtual int Descriptor() const = 0;
+  // Sends one echo request to `to` carrying `data` with the hop limit (as
+  // Echo) and answers 0 with its sequence number in `sequence`; EAGAIN when
+  // the socket takes nothing now (try again once it polls writable); else
+  // the errno with which the system refused it (Echo's kFailed).
+  virtual int Send(const InetAddress& to, std::span<const uint8_t> data, int hopLimit, uint16_t& sequence) = 0;
+  // Appends every answer waiting that answers a request still in flight;
+  // that request is then done.
+  virtual void Read(std::vector<IcmpSweepAnswer>& answers) = 0;
+  virtual void Forget(uint16_t sequence) = 0;
 };
 
 class IcmpEchoBackend {
@@ -76,6 +126,9 @@ class IcmpEchoBackend {
   virtual IcmpProbe Probe(int family) = 0;
   // A channel, or null with the errno of the refusal in `error`.
   virtual std::unique_ptr<IcmpEchoChannel> Open(int family, int& error) = 0;
+  // A sweep channel of the family, or null with the errno of the refusal in
+  // `error` (EOPNOTSUPP: this backend sends one request at a time).
+  virtual std::unique_ptr<IcmpSweepChannel> OpenSweep(int family, int& error);
 };
 
 enum class IcmpSocketChoice { kAny, kDatagramOnly, kRawOnly };
@@ -86,8 +139,13 @@ class LinuxIcmpEcho : public IcmpEchoBackend {
   explicit LinuxIcmpEcho(IcmpSocketChoice choice = IcmpSocketChoice::kAny) : choice_(choice) {}
   IcmpProbe Probe(int family) override;
   std::unique_ptr<IcmpEchoChannel> Open(int family, int& error) override;
+  std::unique_ptr<IcmpSweepChannel> OpenSweep(int family, int& error) override;
 
  private:
+  // The first socket of the kinds this backend may use, or -1 with the
+  // errno ("not allowed" in preference to a later error).
+  int OpenAllowedSocket(int family, IcmpSocketKind& kind, int& error) const;
+
   IcmpSocketChoice choice_;
 };
 

@@ -33,6 +33,9 @@ BatchControl::~BatchControl() {
   for (Running& entry : running_) {
     if (entry.worker->Busy() && entry.worker->Started()) entry.worker->Abandon();
   }
+  // Abandoned probe items write nothing more; the sweep lets go of what it
+  // has not answered yet.
+  sweep_.reset();
   running_.clear();
   kept_.clear();
   statusWindows_.clear();
@@ -48,6 +51,17 @@ void BatchControl::SwitchTimer(bool on) {
   } else {
     seams_.timer->Stop();
   }
+}
+
+NetworkSweep& BatchControl::Sweep() {
+  if (!sweep_) {
+    NetworkSweep::Backends backends;
+    backends.icmp = seams_.workers.icmp;
+    backends.resolver = seams_.workers.resolver;
+    backends.tcp = seams_.workers.tcp;
+    sweep_ = std::make_unique<NetworkSweep>(backends);
+  }
+  return *sweep_;
 }
 
 void BatchControl::Post(int32_t group, int32_t command, std::intptr_t data, std::intptr_t extra) {
@@ -310,8 +324,14 @@ void BatchControl::Tick() {
     return;
   }
 
-  // Start loop.
-  while (!pending_.empty() && running_.size() < static_cast<size_t>(kThreadLimit)) {
+  // Start loop: workers while fewer than the limit run on threads of their
+  // own; probe items, which run on the sweep, whenever they come up.
+  size_t threads = static_cast<size_t>(
+      std::count_if(running_.begin(), running_.end(), [](const Running& entry) { return !entry.swept; }));
+  while (!pending_.empty()) {
+    const bool swept = pending_.front()->kind == kJobProbe;
+    if (!swept && threads >= static_cast<size_t>(kThreadLimit)) break;
+    if (!swept) ++threads;
     auto worker = std::make_unique<BatchThread>(seams_.workers);
     const BatchModelSettings model = ReadBatchModelSettings(seams_.model);
     worker->Setup().preferIPv6 = model.preferIPv6;
@@ -322,7 +342,7 @@ void BatchControl::Tick() {
     BatchThread& started = *worker;
     const BatchQuery& job = *item->job;
     const bool inlineRun = item->kind == kJobExtraData && job.RunInline != 0;
-    running_.push_back({std::move(worker), std::move(item)});
+    running_.push_back({std::move(worker), std::move(item), swept});
     if (setUp <= 0) {
       started.MarkNotBusy();
       if (abortMark_ != 0) {
@@ -336,6 +356,8 @@ void BatchControl::Tick() {
     started.deadline = clock_.Steady() + std::chrono::minutes(minutes);
     if (inlineRun) {
       started.RunInline();
+    } else if (swept) {
+      started.StartIn(Sweep());
     } else {
       started.Start();
     }

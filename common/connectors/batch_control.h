@@ -21,6 +21,14 @@
 // stop flag; one past its deadline is abandoned (never killed): it leaves
 // the engine at once and writes nothing more into its job.
 //
+// Probe items (ports or a ping) do not take one of the four worker threads:
+// they run on the engine's NetworkSweep (network_sweep.h), which keeps the
+// pings or connections of every started probe item in flight at once, so a
+// range of silent addresses costs one time-out, not one per four targets.
+// Each still goes through the start loop's set-up and the collect loop
+// (progress, result, deadline, abort) as a worker of its own would; the
+// start loop starts them whatever the number of running workers.
+//
 // Ownership: the engine owns its workers, items and status windows; jobs
 // belong to the windows that posted them, which free a job only once its
 // JobStatus is 99 (or -1, rejected), after which the engine no longer holds
@@ -123,6 +131,7 @@ class BatchControl {
   struct Running {
     std::unique_ptr<BatchThread> worker;
     std::unique_ptr<BatchSetup> item;
+    bool swept = false;  // runs on the sweep, not on a thread of its own
   };
 
   int AcceptJob(int32_t kind, BatchQuery* job);
@@ -135,6 +144,7 @@ class BatchControl {
   void RefreshWindow(int32_t jobNumber, int32_t code);
   void Post(int32_t group, int32_t command, std::intptr_t data, std::intptr_t extra);
   void SwitchTimer(bool on);
+  NetworkSweep& Sweep();
 
   Seams seams_;
   Clock& clock_;
@@ -143,6 +153,7 @@ class BatchControl {
   std::list<Running> kept_;
   std::vector<std::unique_ptr<BatchStatusWindow>> statusWindows_;
   std::vector<BatchQuery*> jobs_;
+  std::unique_ptr<NetworkSweep> sweep_;  // made with the first probe item
   int32_t refreshCountdown_ = kRefreshTicks;
   int32_t abortMark_ = 0;
   int32_t jobCounter_ = 0;

@@ -96,6 +96,17 @@ void FillBuffer(std::array<char16_t, N>& buffer, std::u16string_view text) {
   std::copy_n(text.begin(), count, buffer.begin());
 }
 
+// The one echo of a ping probe list, as NetFunctions sends it with the
+// list's time to live, data size and time-out.
+uint16_t PingHost(NetFunctions& net, const std::string& host, int32_t timeToLive, int32_t dataSize,
+                  int32_t timeoutMs, bool preferIPv6) {
+  net.SetTimeToLive(timeToLive);
+  net.SetDataSize(dataSize);
+  uint16_t ping = 0;
+  net.Ping(host, timeoutMs, &ping, preferIPv6, 1);
+  return ping;
+}
+
 // The integer after "ReturnValue = " in a text, or none.
 std::optional<int32_t> ReturnValueIn(const std::string& text) {
   const std::string key = "ReturnValue = ";
@@ -239,8 +250,9 @@ int32_t BatchThread::State::RunProbes() {
     }
     if (ports) {
       const uint32_t port = static_cast<size_t>(i) < settings.entries.size() ? settings.entries[i] : 0;
+      TcpConnector& connector = options.tcp != nullptr ? *options.tcp : DefaultTcpConnector();
       const bool connected = !addresses.empty() && port != 0 && port <= 0xFFFF &&
-                             TcpProbe(addresses.front(), static_cast<uint16_t>(port), settings.probeTimeoutMs);
+                             connector.Connect(addresses.front(), static_cast<uint16_t>(port), settings.probeTimeoutMs);
       const uint32_t word = (port << 16) | (connected ? kProbePortConnected : kProbePortClosed);
       WriteJob([&](BatchQuery& job) {
         if (base + i < job.Results.size()) job.Results[base + i] = word;
@@ -248,10 +260,8 @@ int32_t BatchThread::State::RunProbes() {
     } else {
       NetFunctions net;
       net.SetBackends(options.icmp, options.resolver);
-      net.SetTimeToLive(settings.pingTimeToLive);
-      net.SetDataSize(settings.pingDataSize);
-      uint16_t ping = 0;
-      net.Ping(settings.host, settings.pingTimeoutMs, &ping, settings.preferIPv6, 1);
+      const uint16_t ping = PingHost(net, settings.host, settings.pingTimeToLive, settings.pingDataSize,
+                                     settings.pingTimeoutMs, settings.preferIPv6);
       std::array<uint32_t, kProbePingWords> words{};
       words[0] = (ping == 0 || PingIsOffline(ping)) ? 1u : (static_cast<uint32_t>(ping) << 16) | 2u;
       words[1] = net.LastIPv4();
@@ -438,12 +448,42 @@ void BatchThread::Start() {
   thread_ = std::thread([state] { state->Execute(); });
 }
 
+void BatchThread::StartIn(NetworkSweep& sweep) {
+  if (thread_.joinable() || abandoned_ || swept_) return;
+  swept_ = true;
+  std::shared_ptr<State> state = state_;
+  state->busy.store(true, std::memory_order_release);
+  state->progress = 20;  // the probe goes out with the sweep's next requests
+  // Runs once the target's answers are in, over them.
+  auto run = [state](SweepTarget& target) {
+    state->options.icmp = &target;
+    state->options.resolver = &target;
+    state->options.tcp = &target;
+    state->Execute();
+  };
+  const Settings& s = state->settings;
+  if (!s.entries.empty() && s.entries.front() <= 0xFFFF) {
+    const size_t count = std::min(s.entries.size(), static_cast<size_t>(std::max(s.entryCount, 0)));
+    sweep.AddPorts(s.host, {s.entries.begin(), s.entries.begin() + static_cast<std::ptrdiff_t>(count)},
+                   s.probeTimeoutMs, std::move(run));
+    return;
+  }
+  sweep.AddPing(
+      [host = s.host, ttl = s.pingTimeToLive, size = s.pingDataSize, timeout = s.pingTimeoutMs,
+       preferIPv6 = s.preferIPv6](IcmpEchoBackend& icmp, NameResolver& resolver) {
+        NetFunctions net;
+        net.SetBackends(&icmp, &resolver);
+        PingHost(net, host, ttl, size, timeout, preferIPv6);
+      },
+      std::move(run));
+}
+
 void BatchThread::RunInline() {
   state_->Execute();
   state_->ranInline = true;
 }
 
-bool BatchThread::Started() const { return thread_.joinable() || abandoned_; }
+bool BatchThread::Started() const { return thread_.joinable() || abandoned_ || swept_; }
 bool BatchThread::RanInline() const { return state_->ranInline; }
 int32_t BatchThread::Progress() const { return state_->progress.load(std::memory_order_relaxed); }
 int32_t BatchThread::Result() const { return state_->result.load(std::memory_order_relaxed); }

@@ -21,7 +21,14 @@
 // Each run binds the WMI group of the interface library itself (on its own
 // thread, where the library keeps its COM state) and releases it before it
 // ends. Pings go through NetFunctions, SNMP through SNMPConnector, ports
-// through TcpProbe.
+// through a TcpConnector (TcpProbe).
+//
+// A probe item may instead run on a NetworkSweep (StartIn): the sweep sends
+// its pings or connections together with those of every other target, and
+// the run then takes place on one of the sweep's threads once the target's
+// answers are in, over the target's recorded answers (so its words are
+// those of a run of its own); a stop or an abandon acts on it as on a
+// thread of its own.
 //
 // Thread-safety: the methods are called on the creator's thread; the run
 // touches only its own state and, under the batch lock, its job slots.
@@ -36,6 +43,8 @@
 #include "common/connectors/batch_query.h"
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
+#include "common/connectors/network_sweep.h"
+#include "common/connectors/tcp_probe.h"
 #include "platform/clock.h"
 #include "platform/icmp_echo.h"
 #include "platform/name_resolver.h"
@@ -56,6 +65,7 @@ struct BatchWorkerOptions {
   InterfaceLibraryLocation library = InterfaceLibraryLocation::Default();
   IcmpEchoBackend* icmp = nullptr;     // null: the system's
   NameResolver* resolver = nullptr;    // null: the system's
+  TcpConnector* tcp = nullptr;         // null: TcpProbe
 };
 
 class BatchThread {
@@ -103,6 +113,9 @@ class BatchThread {
 
   // Runs the work on a new thread; once only.
   void Start();
+  // A probe item: runs the work on the sweep, as above; once only, in place
+  // of Start.
+  void StartIn(NetworkSweep& sweep);
   // Runs the work on the calling thread, then sets RanInline.
   void RunInline();
   bool Started() const;
@@ -135,6 +148,7 @@ class BatchThread {
   std::shared_ptr<State> state_;
   std::thread thread_;
   bool abandoned_ = false;
+  bool swept_ = false;
 };
 
 }  // namespace qv

@@ -177,7 +177,7 @@ int NetFunctions::PingIPv4(const std::string& host, int timeoutMs, int32_t* atte
           errorLog_ += "Ping: Timeout (" + std::to_string(i) + ",#" + std::to_string(reply.error) + "), " +
                        host + "\r\n";
         }
-        if (i + 1 < attempts) clock_->SleepFor(std::chrono::milliseconds(kIPv4AttemptPauseMs));
+        if (i + 1 < attempts) channel->PauseBeforeNext(*clock_, std::chrono::milliseconds(kIPv4AttemptPauseMs));
       }
     }
   }

@@ -18,7 +18,8 @@
 // 101, ...); see docs/network_functions.md.
 //
 // The pause between IPv4 attempts goes through the object's Clock, so tests
-// hand in a manual clock and never wait through it.
+// hand in a manual clock and never wait through it; a channel that replays
+// a sweep's answers (network_sweep.h) skips it, the sweep having kept it.
 //
 // Thread-safety: an object belongs to one thread at a time and holds no locks.
 #pragma once

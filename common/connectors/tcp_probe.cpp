@@ -9,11 +9,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/unique_fd.h"
-
 namespace qv {
 
-bool TcpProbe(const InetAddress& address, uint16_t port, int timeoutMs) {
+TcpConnectStart StartTcpConnect(const InetAddress& address, uint16_t port) {
+  TcpConnectStart start;
   sockaddr_storage storage{};
   socklen_t length = 0;
   if (address.IsV4()) {
@@ -30,25 +29,51 @@ bool TcpProbe(const InetAddress& address, uint16_t port, int timeoutMs) {
     v6->sin6_scope_id = address.scopeId;
     length = sizeof(sockaddr_in6);
   } else {
-    return false;
+    start.outcome = false;
+    return start;
   }
   UniqueFd fd(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd.IsOpen()) return false;
-  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&storage), length) == 0) return true;
-  if (errno != EINPROGRESS) return false;
+  if (!fd.IsOpen()) {
+    start.outcome = false;
+  } else if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&storage), length) == 0) {
+    start.outcome = true;
+  } else if (errno != EINPROGRESS) {
+    start.outcome = false;
+  } else {
+    start.socket = std::move(fd);
+  }
+  return start;
+}
 
+bool TcpConnectResult(int socket) {
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return false;
+  return error == 0;
+}
+
+bool TcpProbe(const InetAddress& address, uint16_t port, int timeoutMs) {
+  TcpConnectStart start = StartTcpConnect(address, port);
+  if (start.outcome) return *start.outcome;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    pollfd watch{fd.Get(), POLLOUT, 0};
+    pollfd watch{start.socket.Get(), POLLOUT, 0};
     const int ready = ::poll(&watch, 1, left.count() < 0 ? 0 : static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return false;
-    return error == 0;
+    return TcpConnectResult(start.socket.Get());
   }
+}
+
+TcpConnector& DefaultTcpConnector() {
+  struct Probe : TcpConnector {
+    bool Connect(const InetAddress& address, uint16_t port, int timeoutMs) override {
+      return TcpProbe(address, port, timeoutMs);
+    }
+  };
+  static Probe probe;
+  return probe;
 }
 
 }  // namespace qv

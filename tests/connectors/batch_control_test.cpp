@@ -253,15 +253,35 @@ TEST_F(BatchControlTest, ClosingTheEngineAbandonsItsRunningWorkers) {
 // ---------------------------------------------------------------------------
 // Abort.
 
-TEST_F(BatchControlTest, AbortRefusesTheNextItemCancelsThePendingOnesAndStopsTheRunning) {
-  LoopbackListener open;
-  ASSERT_TRUE(open.Start([](int) {}));
+TEST_F(BatchControlTest, AbortRefusesTheNextItemAndCancelsThePendingOnes) {
+  // Three slots held by another job; the fourth runs the aborted job's first
+  // item, a query on the slow machine.
+  BatchQuery other;
+  Wql(other, {"pc3", "pc3", "pc3"});
+  BatchQuery aborted;
+  Wql(aborted, {"pc3", "pc3", "pc3", "pc3"});
+  Post(kJobWql, other);
+  Post(kJobWql, aborted);
+  Engine().Tick();
+  ASSERT_EQ(Engine().RunningWorkers(), 4u);
+  aborted.JobFlags |= kJobAbortRequested;
+  TickUntilDone(aborted);
+  EXPECT_EQ(aborted.JobStatus, kJobFinished);
+  // The running query ends as it ends; the next item's set-up refuses it, the
+  // rest are cancelled.
+  EXPECT_EQ(aborted.TargetStates, (std::vector<int32_t>{99, kJobRejected, kJobAborted, kJobAborted}));
+  EXPECT_EQ(aborted.TargetsDone, 4);
+  EXPECT_EQ(aborted.ThreadsRunning, 0);
+  TickUntilDone(other);
+}
+
+TEST_F(BatchControlTest, AbortStopsEveryRunningProbeItem) {
   test::SilentLoopbackPort silent;
   test::BatchTestModel model;
   model.SetProbeTimeout(300);
   seams_.model = model.Get();
-  // Three slots held by another job; the fourth runs the probe job's first
-  // item, a port list that waits on a silent port.
+  // Three slots held by another job do not hold the probe items back: all
+  // four run on the sweep, each a port list that waits on a silent port.
   BatchQuery other;
   Wql(other, {"pc3", "pc3", "pc3"});
   BatchQuery probes;
@@ -271,17 +291,16 @@ TEST_F(BatchControlTest, AbortRefusesTheNextItemCancelsThePendingOnesAndStopsThe
   Post(kJobWql, other);
   Post(kJobProbe, probes);
   Engine().Tick();
-  ASSERT_EQ(Engine().RunningWorkers(), 4u);
+  ASSERT_EQ(Engine().PendingItems(), 0u);
   probes.JobFlags |= kJobAbortRequested;
   TickUntilDone(probes);
   EXPECT_EQ(probes.JobStatus, kJobFinished);
-  EXPECT_EQ(probes.TargetStates, (std::vector<int32_t>{kJobCompletionError, kJobRejected, kJobAborted, kJobAborted}));
+  EXPECT_EQ(probes.TargetStates, (std::vector<int32_t>(4, kJobCompletionError)));
   EXPECT_EQ(probes.TargetsDone, 4);
   EXPECT_EQ(probes.ThreadsRunning, 0);
-  // One busy-on for the item that ran, one busy-off for it; none for the
-  // refused and cancelled items.
-  EXPECT_EQ(poster_.Count(BatchControl::kBusyOn), 1);
-  EXPECT_EQ(poster_.Count(BatchControl::kBusyOff), 1);
+  // A busy-on and a busy-off for each item that ran.
+  EXPECT_EQ(poster_.Count(BatchControl::kBusyOn), 4);
+  EXPECT_EQ(poster_.Count(BatchControl::kBusyOff), 4);
   TickUntilDone(other);
 }
 
@@ -345,6 +364,35 @@ TEST_F(BatchControlTest, APingJobOnTwoTargetsHasSixWordsEach) {
 
 // The model's prefer-IPv6 byte decides which family a worker tries first: a
 // name of IPv4 alone is then looked up twice (IPv6 first, then IPv4).
+TEST_F(BatchControlTest, PingItemsRunTogetherOnTheSweep) {
+  // Twelve targets, more than the four worker threads: the odd addresses
+  // answer in 7 ms, the even ones stay silent.
+  test::FakeIcmpEcho icmp;
+  icmp.answerFor = [](const InetAddress& to) {
+    return to.bytes[3] % 2 == 1 ? test::FakeIcmpEcho::Reply(7) : test::FakeIcmpEcho::Silence();
+  };
+  seams_.workers.icmp = &icmp;
+  BatchQuery job;
+  for (int i = 1; i <= 12; ++i) job.Targets.push_back("192.0.2." + std::to_string(i));
+  job.ProbeList = {6, kProbePingMarker, 200, 127, 32};
+  Post(kJobProbe, job);
+  Engine().Tick();
+  EXPECT_EQ(Engine().PendingItems(), 0u);  // all started in the first tick
+  TickUntilDone(job);
+  ASSERT_EQ(job.JobStatus, kJobFinished);
+  for (uint32_t i = 1; i <= 12; ++i) {
+    const uint32_t* row = &job.Results[(i - 1) * 6];
+    // One attempt; 7 ms or no answer.
+    EXPECT_EQ(row[0], i % 2 == 1 ? 0x10070002u : 1u) << i;
+    EXPECT_EQ(row[1], 0x000200C0u | i << 24) << i;
+    EXPECT_EQ(row[2], 0xFFFFFFFFu) << i;
+    EXPECT_EQ(job.TargetStates[i - 1], 99) << i;
+  }
+  // All on one socket of the sweep, one request each.
+  EXPECT_EQ(icmp.sweepChannelsOpened, 1);
+  EXPECT_EQ(icmp.Requests().size(), 12u);
+}
+
 TEST_F(BatchControlTest, PingWorkersTakeTheModelsPreferIPv6Byte) {
   for (const bool prefer : {false, true}) {
     test::FakeIcmpEcho icmp;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,13 @@ namespace {
 
 using Node = std::shared_ptr<NetworkDevices2>;
 
-// The rule the cursor keeps: the first node in state 9 from the head.
-Node SearchFromHead(const Node& head) {
+bool IsQueued(const NetworkDevices2& node) { return node.State() == kNodeQueued; }
+
+// The rule the cursor keeps: the first wanted node (in state 9 unless told)
+// from the head.
+Node SearchFromHead(const Node& head, const QueuedNodeCursor::Wanted& wanted = IsQueued) {
   for (Node node = head; node != nullptr; node = node->next) {
-    if (node->State() == kNodeQueued) return node;
+    if (wanted(*node)) return node;
   }
   return nullptr;
 }
@@ -85,11 +89,18 @@ TEST(QueuedNodeCursorTest, AQueueReplacedIsSearchedFromItsHead) {
   EXPECT_EQ(cursor.FirstQueued(third)->deviceName, "r");
 }
 
+// Beside the start step's cursor, a look-ahead's: queued nodes it has not
+// looked at yet, each looked at once.
 TEST(QueuedNodeCursorTest, RandomPushesAndStatesAgreeWithTheSearch) {
   std::mt19937 random(36);
   for (int run = 0; run < 20; ++run) {
     Node queue;
     QueuedNodeCursor cursor;
+    std::set<const NetworkDevices2*> seen;
+    const QueuedNodeCursor::Wanted unseen = [&seen](const NetworkDevices2& node) {
+      return IsQueued(node) && seen.count(&node) == 0;
+    };
+    QueuedNodeCursor ahead(unseen);
     int named = 0;
     for (int step = 0; step < 400; ++step) {
       const int what = static_cast<int>(random() % 10);
@@ -107,6 +118,14 @@ TEST(QueuedNodeCursorTest, RandomPushesAndStatesAgreeWithTheSearch) {
           if (node->State() == kNodeQueued) queued.push_back(node);
         }
         if (!queued.empty()) queued[random() % queued.size()]->SetState(kNodeDone);
+      }
+      // The look-ahead sees a few nodes.
+      for (int looks = static_cast<int>(random() % 4); looks > 0; --looks) {
+        const Node expected = SearchFromHead(queue, unseen);
+        const Node found = ahead.FirstQueued(queue);
+        ASSERT_EQ(found, expected) << "ahead: run " << run << " step " << step;
+        if (found == nullptr) break;
+        seen.insert(found.get());
       }
       const Node expected = SearchFromHead(queue);
       const Node found = cursor.FirstQueued(queue);

@@ -1,13 +1,23 @@
 // A scripted ICMP echo backend for tests: it answers each echo request with
 // the next reply of its script (a time-out when the script is used up),
 // records every request it was given and can refuse sockets like a process
-// without permission. Header-only so that any test can use it. One thread.
+// without permission. Header-only so that any test can use it. One thread,
+// except that with `answerFor` set it answers each target by that function
+// and also opens sweep channels (answered at once, the round trip as the
+// function says), which a sweep's thread uses alongside the test's; then
+// requests may come from several threads.
 #pragma once
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/icmp_echo.h"
@@ -34,27 +44,33 @@ class FakeIcmpEcho : public IcmpEchoBackend {
   std::deque<IcmpEchoReply> script;
   std::vector<Request> requests;
   int channelsOpened = 0;
+  int sweepChannelsOpened = 0;
+  // When set: the answer to a request to `to`, in place of the script.
+  std::function<IcmpEchoReply(const InetAddress& to)> answerFor;
 
-  void AddReply(uint32_t roundTripMs) {
+  static IcmpEchoReply Reply(uint32_t roundTripMs) {
     IcmpEchoReply r;
     r.status = IcmpEchoStatus::kReply;
     r.roundTripMs = roundTripMs;
-    script.push_back(r);
+    return r;
   }
-  void AddTimeout() {
-    IcmpEchoReply r;
-    r.status = IcmpEchoStatus::kTimedOut;
-    r.error = kIcmpTimeoutError;
-    script.push_back(r);
-  }
-  void AddUnreachable(int error = EHOSTUNREACH) {
+  static IcmpEchoReply Silence() { return IcmpTimeoutReply(); }
+  static IcmpEchoReply Unreachable(int error = EHOSTUNREACH) {
     IcmpEchoReply r;
     r.status = IcmpEchoStatus::kUnreachable;
     r.error = error;
     r.icmpType = 3;
     r.icmpCode = 1;
-    script.push_back(r);
+    return r;
   }
+  std::vector<Request> Requests() const {
+    std::lock_guard hold(lock_);
+    return requests;
+  }
+
+  void AddReply(uint32_t roundTripMs) { script.push_back(Reply(roundTripMs)); }
+  void AddTimeout() { script.push_back(Silence()); }
+  void AddUnreachable(int error = EHOSTUNREACH) { script.push_back(Unreachable(error)); }
 
   IcmpProbe Probe(int family) override {
     IcmpProbe p;
@@ -67,30 +83,82 @@ class FakeIcmpEcho : public IcmpEchoBackend {
     const IcmpProbe p = Probe(family);
     error = p.error;
     if (p.kind == IcmpSocketKind::kNone) return nullptr;
+    std::lock_guard hold(lock_);
     ++channelsOpened;
     return std::make_unique<Channel>(*this, p.kind);
   }
 
+  std::unique_ptr<IcmpSweepChannel> OpenSweep(int family, int& error) override {
+    if (!answerFor) return IcmpEchoBackend::OpenSweep(family, error);
+    const IcmpProbe p = Probe(family);
+    error = p.error;
+    if (p.kind == IcmpSocketKind::kNone) return nullptr;
+    std::lock_guard hold(lock_);
+    ++sweepChannelsOpened;
+    return std::make_unique<SweepChannel>(*this, p.kind);
+  }
+
  private:
+  IcmpEchoReply Answer(const InetAddress& to, std::span<const uint8_t> data, int hopLimit, uint32_t timeoutMs) {
+    std::lock_guard hold(lock_);
+    requests.push_back({to, {data.begin(), data.end()}, hopLimit, timeoutMs, std::chrono::steady_clock::now()});
+    IcmpEchoReply r = Silence();
+    if (answerFor) {
+      r = answerFor(to);
+    } else if (!script.empty()) {
+      r = script.front();
+      script.pop_front();
+    }
+    if (r.status == IcmpEchoStatus::kReply || r.status == IcmpEchoStatus::kUnreachable) r.from = to;
+    return r;
+  }
+
+  class SweepChannel : public IcmpSweepChannel {
+   public:
+    SweepChannel(FakeIcmpEcho& owner, IcmpSocketKind kind)
+        : owner_(owner), kind_(kind), ready_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~SweepChannel() override { ::close(ready_); }
+    IcmpSocketKind Kind() const override { return kind_; }
+    int Descriptor() const override { return ready_; }
+    int Send(const InetAddress& to, std::span<const uint8_t> data, int hopLimit, uint16_t& sequence) override {
+      const IcmpEchoReply r = owner_.Answer(to, data, hopLimit, 0);
+      if (r.status == IcmpEchoStatus::kFailed) return r.error != 0 ? r.error : EIO;
+      sequence = ++sequence_;
+      if (r.status != IcmpEchoStatus::kTimedOut) {
+        answers_[sequence] = r;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(ready_, &one, sizeof one);
+      }
+      return 0;
+    }
+    void Read(std::vector<IcmpSweepAnswer>& answers) override {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t read = ::read(ready_, &count, sizeof count);
+      for (const auto& [sequence, reply] : answers_) answers.push_back({sequence, reply});
+      answers_.clear();
+    }
+    void Forget(uint16_t sequence) override { answers_.erase(sequence); }
+
+   private:
+    FakeIcmpEcho& owner_;
+    IcmpSocketKind kind_;
+    int ready_;
+    uint16_t sequence_ = 0;
+    std::unordered_map<uint16_t, IcmpEchoReply> answers_;
+  };
+
+  mutable std::mutex lock_;
+
   class Channel : public IcmpEchoChannel {
    public:
     Channel(FakeIcmpEcho& owner, IcmpSocketKind kind) : owner_(owner), kind_(kind) {}
     IcmpSocketKind Kind() const override { return kind_; }
     IcmpEchoReply Echo(const InetAddress& to, std::span<const uint8_t> data, int hopLimit,
                        uint32_t timeoutMs) override {
-      owner_.requests.push_back({to, {data.begin(), data.end()}, hopLimit, timeoutMs,
-                                 std::chrono::steady_clock::now()});
-      IcmpEchoReply r;
-      r.status = IcmpEchoStatus::kTimedOut;
-      r.error = kIcmpTimeoutError;
-      if (!owner_.script.empty()) {
-        r = owner_.script.front();
-        owner_.script.pop_front();
-      }
+      const IcmpEchoReply r = owner_.Answer(to, data, hopLimit, timeoutMs);
       if (r.status == IcmpEchoStatus::kTimedOut && owner_.waitOnTimeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
       }
-      if (r.status != IcmpEchoStatus::kTimedOut) r.from = to;
       return r;
     }
 

@@ -1,9 +1,11 @@
 // A name resolver for tests: answers from a table of names (literal
 // addresses pass through as they are), fails for anything else. Header-only;
-// one thread uses an object.
+// the table is filled first, then lookups may come from several threads (a
+// sweep's helpers).
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@ class FakeNameResolver : public NameResolver {
   }
 
   int Resolve(const std::string& host, std::vector<InetAddress>& addresses) override {
-    asked.push_back(host);
+    {
+      std::lock_guard hold(lock_);
+      asked.push_back(host);
+    }
     addresses.clear();
     if (const auto it = names.find(host); it != names.end()) {
       addresses = it->second;
@@ -35,6 +40,9 @@ class FakeNameResolver : public NameResolver {
     addresses.push_back(literal);
     return 0;
   }
+
+ private:
+  std::mutex lock_;
 };
 
 }  // namespace qv::test
