@@ -137,9 +137,9 @@ std::optional<DeviceToolOrder> DeviceInformation::ToolOrder(DeviceTool tool, uin
   return std::nullopt;
 }
 
-DeviceToolOrder DeviceInformation::BrowseWmiOrder(const std::string& query, const std::string& nameSpace) const {
+DeviceToolOrder BrowseWmiOrder(uint32_t deviceId, const std::string& query, const std::string& nameSpace) {
   auto text = std::make_shared<std::string>(query + "|" + nameSpace);
-  DeviceToolOrder order{TovaOrderItem{4, 2, static_cast<OrderValue>(device_.recordId),
+  DeviceToolOrder order{TovaOrderItem{4, 2, static_cast<OrderValue>(deviceId),
                                       reinterpret_cast<OrderValue>(text.get()), nullptr},
                         true};
   order.order.payload = std::move(text);

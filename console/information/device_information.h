@@ -86,6 +86,11 @@ inline constexpr int32_t kEditSettingsTag = 722206;   // {11, 1310}
 inline constexpr int32_t kMonitorWizardTag = 786433;  // {12, 1}
 inline constexpr int32_t kResponseWizardTag = 851969; // {13, 1}
 
+// The WMI browser's order for a device and a query: replace {4, 2}, the
+// device id as data, the address of the payload's "query|namespace" in
+// extra.
+DeviceToolOrder BrowseWmiOrder(uint32_t deviceId, const std::string& query, const std::string& nameSpace);
+
 class DeviceInformation {
  public:
   explicit DeviceInformation(ClientSetupData& settings);
@@ -126,10 +131,10 @@ class DeviceInformation {
   // logged on for kLoggedOnUser). `userId` is the item's user for
   // kDetectedUser.
   std::optional<DeviceToolOrder> ToolOrder(DeviceTool tool, uint32_t userId = 0) const;
-  // The WMI browser's order for a query and namespace: replace {4, 2}, the
-  // device id as data, the address of the payload's "query|namespace" in
-  // extra.
-  DeviceToolOrder BrowseWmiOrder(const std::string& query, const std::string& nameSpace) const;
+  // The WMI browser's order for a query of this device.
+  DeviceToolOrder BrowseWmiOrder(const std::string& query, const std::string& nameSpace) const {
+    return qv::BrowseWmiOrder(device_.recordId, query, nameSpace);
+  }
 
   // A copy without an IPv4 address takes the one of its newest audit, when
   // it has one.

@@ -42,6 +42,14 @@ std::string UsedText(int unit, double used, double size) {
 
 }  // namespace
 
+uint32_t OverviewColourRgb(OverviewColour colour) {
+  switch (colour) {
+    case OverviewColour::kRed: return 0xFF0000;
+    case OverviewColour::kGreyText: return 0x808080;
+    default: return 0x000000;
+  }
+}
+
 std::string UserCaption(const DynamicData& user) {
   const std::string description = user.Description();
   return description.empty() ? user.Name() : description + " (" + user.Name() + ")";

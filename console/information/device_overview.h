@@ -10,6 +10,7 @@
 // Reads the model and never changes it; not thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ std::string DeviceVirtualMachineVendor(const ObjectId& objectId);
 std::string UserCaption(const DynamicData& user);
 
 enum class OverviewColour { kWindowText, kRed, kGreyText };
+// The colour as red, green and blue in 0xRRGGBB: window text black, red,
+// grey text 0x808080.
+uint32_t OverviewColourRgb(OverviewColour colour);
 
 struct OverviewLabel {
   std::string name;  // the form's name ("Info_CPU")

@@ -22,13 +22,7 @@ constexpr const char* kCopyLabels[] = {"DeviceName", "Sys_OS",   "Info_Des",  "S
 
 }  // namespace
 
-QColor DeviceOverviewPage::Colour(OverviewColour colour) {
-  switch (colour) {
-    case OverviewColour::kRed: return QColor(0xFF, 0x00, 0x00);
-    case OverviewColour::kGreyText: return QColor(0x80, 0x80, 0x80);
-    default: return QColor(0x00, 0x00, 0x00);
-  }
-}
+QColor DeviceOverviewPage::Colour(OverviewColour colour) { return QColor::fromRgb(OverviewColourRgb(colour)); }
 
 DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : DevicePage(window, parent) {
   auto* outer = new QVBoxLayout(this);
