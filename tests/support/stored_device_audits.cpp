@@ -8,6 +8,11 @@ namespace qv::test {
 
 Status StoreDeviceAudits(const std::string& database, const std::string& device,
                          const std::vector<Audit_Information*>& audits) {
+  return StoreDeviceAudits(database, device, audits, AuditChainShape{});
+}
+
+Status StoreDeviceAudits(const std::string& database, const std::string& device,
+                         const std::vector<Audit_Information*>& audits, const AuditChainShape& shape) {
   EngineData model;
   std::string log;
   MountOutcome outcome;
@@ -20,15 +25,26 @@ Status StoreDeviceAudits(const std::string& database, const std::string& device,
   if (engine.Open(database, true) <= 0) return Status(StatusCode::kIo, database, "cannot open for writing");
   uint64_t newest = 0;
   uint32_t size = 0;
+  std::vector<uint64_t> locators;
   for (Audit_Information* audit : audits) {
     const int64_t locator = InsertAudit(engine, *audit, newest, &size);
     if (locator <= 0) return Status(StatusCode::kIo, database, "audit insert failed: " + std::to_string(locator));
     newest = static_cast<uint64_t>(locator);
+    locators.push_back(newest);
+  }
+  if (shape.loopTo && *shape.loopTo < audits.size() && !audits.empty()) {
+    // The oldest record, rewritten in place with its link turned back.
+    Audit_Information& oldest = *audits.front();
+    oldest.head.previousLocator = locators[*shape.loopTo];
+    const std::vector<uint8_t> bytes = oldest.StoredRecord();
+    if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), locators.front()); rc <= 0) {
+      return Status(StatusCode::kIo, database, "audit update failed: " + std::to_string(rc));
+    }
   }
   const uint64_t own = record->locator;
   record->auditLocator = newest;
   record->auditLength = size;
-  record->auditCount += static_cast<uint32_t>(audits.size());
+  record->auditCount = shape.count ? *shape.count : record->auditCount + static_cast<uint32_t>(audits.size());
   const auto bytes = record->ToBytes();
   if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), own); rc <= 0) {
     return Status(StatusCode::kIo, database, "device update failed: " + std::to_string(rc));
