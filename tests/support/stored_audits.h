@@ -31,9 +31,11 @@ Status StoreDeviceAudits(const std::string& database, const std::string& device,
 
 // Chains the stored audits may be crafted into.
 struct AuditChainShape {
-  // The oldest audit's previous-audit link names audit number `loopTo`
-  // (oldest first): a chain that links back.
-  std::optional<std::size_t> loopTo;
+  // The oldest audit's previous-audit link names the oldest audit itself: a
+  // chain that links back. (The audit table is compressed: a record cannot
+  // be rewritten in place, so the link is set before the insert, to the
+  // locator the record will get.)
+  bool oldestNamesItself = false;
   // The device's audit count (offset 824) set to this in place of the
   // count of audits stored.
   std::optional<uint32_t> count;

@@ -1,6 +1,7 @@
 #include "tests/support/stored_audits.h"
 
 #include "common/model/engine_data.h"
+#include "common/database/ydb_format.h"
 #include "common/mount/console_mount.h"
 #include "common/records/dynamic_data.h"
 
@@ -25,21 +26,21 @@ Status StoreDeviceAudits(const std::string& database, const std::string& device,
   if (engine.Open(database, true) <= 0) return Status(StatusCode::kIo, database, "cannot open for writing");
   uint64_t newest = 0;
   uint32_t size = 0;
-  std::vector<uint64_t> locators;
-  for (Audit_Information* audit : audits) {
-    const int64_t locator = InsertAudit(engine, *audit, newest, &size);
-    if (locator <= 0) return Status(StatusCode::kIo, database, "audit insert failed: " + std::to_string(locator));
-    newest = static_cast<uint64_t>(locator);
-    locators.push_back(newest);
-  }
-  if (shape.loopTo && *shape.loopTo < audits.size() && !audits.empty()) {
-    // The oldest record, rewritten in place with its link turned back.
-    Audit_Information& oldest = *audits.front();
-    oldest.head.previousLocator = locators[*shape.loopTo];
-    const std::vector<uint8_t> bytes = oldest.StoredRecord();
-    if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), locators.front()); rc <= 0) {
-      return Status(StatusCode::kIo, database, "audit update failed: " + std::to_string(rc));
+  for (std::size_t i = 0; i < audits.size(); ++i) {
+    uint64_t previous = newest;
+    if (i == 0 && shape.oldestNamesItself) {
+      // Where the next record of the table goes: its segment, at the used
+      // bytes rounded up to the record alignment.
+      const YDB_TableDescriptor& slot = engine.Slot(kYdbTableAudit);
+      const uint64_t at = (slot.usedBytes + kYdbRecordAlignment - 1) / kYdbRecordAlignment;
+      previous = YDB_RecordLocator::Make(kYdbTableAudit, slot.segmentNumber, at).value;
     }
+    const int64_t locator = InsertAudit(engine, *audits[i], previous, &size);
+    if (locator <= 0) return Status(StatusCode::kIo, database, "audit insert failed: " + std::to_string(locator));
+    if (i == 0 && shape.oldestNamesItself && static_cast<uint64_t>(locator) != previous) {
+      return Status(StatusCode::kIo, database, "the oldest audit did not get the locator it names");
+    }
+    newest = static_cast<uint64_t>(locator);
   }
   const uint64_t own = record->locator;
   record->auditLocator = newest;
