@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/base/format_tools.h"
+#include "common/base/fixed_text.h"
 #include "common/base/mac_address.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
@@ -86,18 +87,12 @@ DeviceOverview OverviewOf(const DynamicData& device, EngineData& model, const Do
   };
 
   // Name, operating system, description and type.
-  const std::string name = device.Name();
-  std::string deviceName = name;
+  // The name, and the description's head in brackets when it says more.
   const std::string description = device.Description();
-  const std::string head = device.DescriptionHead();
-  if (!description.empty() && !head.empty() && !TextTools::EqualsIgnoringCaseAscii(head, description) &&
-      !TextTools::EqualsIgnoringCaseAscii(head, name)) {
-    deviceName = name + " (" + head + ")";
-  }
-  add("DeviceName", deviceName);
+  add("DeviceName", description.empty() ? device.Name() : Utf16ToUtf8(device.DisplayName(2)));
   const bool obsolete = device.IsObsolete();
   add("Sys_OS", id.osVersion != 0 ? id.OsNameWithServicePack() : std::string())->strikeOut = obsolete;
-  add("Info_Des", WithoutLineBreaks(description.empty() ? head : description));
+  add("Info_Des", WithoutLineBreaks(description.empty() ? device.DescriptionHead() : description));
   std::string type = DeviceTypeName(device.basic.deviceType);
   if (const std::string roles = device.RoleText(); !roles.empty()) type += "   [" + roles + "]";
   add("Sys_Device", type);
@@ -157,7 +152,7 @@ DeviceOverview OverviewOf(const DynamicData& device, EngineData& model, const Do
   const std::string cpu =
       Joined({device.processorMhz != 0 ? FormatTools::FrequencyText(2, 0, device.processorMhz) : std::string(),
               load != 0 ? "Load: " + std::to_string(load) + "%" : std::string(),
-              facts ? facts->processorName : std::string()});
+              facts ? std::string(TextTools::Trim(facts->processorName)) : std::string()});
   std::string memory;
   if (id.memoryMb != 0) memory = FormatTools::ByteSizeText(2, 0, id.memoryMb);
   if (device.memoryInUseMb != 0) {
