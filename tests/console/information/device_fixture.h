@@ -18,7 +18,9 @@
 #include "common/base/time_tag.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
+#include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/stored_history.h"
 #include "tests/support/temp_home.h"
@@ -86,6 +88,19 @@ class DeviceDatabaseFixture : public ::testing::Test {
     }
     EXPECT_TRUE(settings->IsMounted()) << "the database did not mount";
     return *settings;
+  }
+
+  // The service settings of the mounted database, loaded into its model:
+  // a console that may change the database (ClientSetupData::IsChangeDenied).
+  void LoadServiceSettings() {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", "net").Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", home.Path().string() + "/").Ok());
+    key.CloseKey();
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    ASSERT_GT(adapter->Run(false), 0);
+    settings->ModelRef().SetRegistrySettings(std::move(adapter));
   }
 
   TempHome home;
