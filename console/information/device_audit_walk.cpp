@@ -53,7 +53,7 @@ AuditWalkResult ShowDeviceAudits(AuditPresentation& page, AuditSource& audits, c
   std::unordered_set<uint64_t> visited{at};
   const auto before = [](uint32_t raw, TimeTag limitTag) { return TagAfter(limitTag, TimeTag::FromRaw(raw)); };
   while (record != nullptr) {
-    if (before(record->head.time, request.filterEnd)) page.Show(record.get());
+    if (!request.filterEnd || before(record->head.time, *request.filterEnd)) page.Show(record.get());
     dates.Add(page.lastRoot, TimeTag::FromRaw(record->head.time), kDateMenuStartOnly);
     ++result.count;
     if (result.count >= limit) break;

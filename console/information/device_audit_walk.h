@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/base/time_tag.h"
@@ -35,7 +36,8 @@ inline constexpr uint32_t kAuditForwardedFlag = 0x4000;
 
 struct AuditWalkRequest {
   TimeTag filterStart;
-  TimeTag filterEnd;
+  // None ("Now"): no end, so an audit stamped in the current minute shows.
+  std::optional<TimeTag> filterEnd;
 };
 
 struct AuditWalkResult {

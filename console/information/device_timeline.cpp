@@ -297,7 +297,7 @@ TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, 
     if (answer < 0) break;
     const double start = from.Decode().Value();
     if (result.count != 0 && (start <= request.filterStart.Decode().Value() ||
-                              start >= request.filterEnd.Decode().Value())) {
+                              (request.filterEnd && start >= request.filterEnd->Decode().Value()))) {
       continue;
     }
     if (result.boxCaption.empty()) result.boxCaption = "Timeline - From " + from.DateTimeText();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/base/time_tag.h"
@@ -38,7 +39,9 @@ inline constexpr uint16_t kTimelineSubRowFlags = 0x2;
 struct TimelineRequest {
   // The filter start, already raised to the database's first scan.
   TimeTag filterStart;
-  TimeTag filterEnd;
+  // None ("Now"): no end, so a period that began in the current minute
+  // shows.
+  std::optional<TimeTag> filterEnd;
   bool differential = false;
 };
 

@@ -142,7 +142,7 @@ int AuditTree(const qvdiag::Args& args) {
   if (!reader.TakeOption("--device", name)) throw qvdiag::UsageError{"--device is required"};
   const uint32_t since = reader.TakeOption("--since", sinceText) ? ParseDate("--since", sinceText) : 0;
   const bool until = reader.TakeOption("--until", untilText);
-  const uint32_t end = until ? ParseDate("--until", untilText) : qv::TimeTag::Pack(qv::DateTime::Now());
+  const uint32_t end = until ? ParseDate("--until", untilText) : 0;
   const bool browsing = reader.TakeOption("--browse", browse);
   const std::string path = reader.Positional("DB");
   reader.Done();
@@ -158,7 +158,7 @@ int AuditTree(const qvdiag::Args& args) {
   qv::SetAuditPageDevice(page, *device);
   qv::AuditWalkRequest request;
   request.filterStart = qv::TimeTag::FromRaw(since);
-  request.filterEnd = qv::TimeTag::FromRaw(end);
+  if (until) request.filterEnd = qv::TimeTag::FromRaw(end);
   qv::DateMenu dates;
   const qv::AuditWalkResult walk = qv::ShowDeviceAudits(page, *db.audits, *device, db.model.MergeMap(), request, dates);
   rows.Print(qv::TreeRowTree::kNoRow, 0);

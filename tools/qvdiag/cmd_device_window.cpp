@@ -219,7 +219,7 @@ int DeviceTimeline(const qvdiag::Args& args) {
   qv::TimelineRequest request;
   const qv::TimeTag picked = haveFrom ? from : dayOf(store.lastScan - 1 - front.Settings().timelineDays);
   request.filterStart = qv::TimelineFilterStart(picked, firstScan);
-  request.filterEnd = haveTo ? to : qv::TimeTag::FromRaw(qv::TimeTag::Pack(qv::DateTime::Now()));
+  if (haveTo) request.filterEnd = to;
   request.differential = differential;
   ShowTimeline(window, request);
   if (widen) {

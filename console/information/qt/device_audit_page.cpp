@@ -164,7 +164,7 @@ void DeviceAuditPage::ShowPage() {
   SetAuditPageDevice(*presentation_, information.Device());
   AuditWalkRequest request;
   request.filterStart = DateTag(*low_);
-  request.filterEnd = now_->isChecked() ? TimeTag::FromRaw(TimeTag::Pack(DateTime::Now())) : DateTag(*high_);
+  if (!now_->isChecked()) request.filterEnd = DateTag(*high_);
   ClearList();
   tree_.HoldUpdates(true);
   const AuditWalkResult result = ShowDeviceAudits(*presentation_, information.Settings(), information.Device(),

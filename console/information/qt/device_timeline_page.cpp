@@ -130,7 +130,7 @@ void DeviceTimelinePage::ShowPage() {
   const EngineData& model = information.Model();
   TimelineRequest request;
   request.filterStart = TimelineFilterStart(DateTag(*from_), TimeTag::FromRaw(TimeTag::Pack(DateTime(model.store.firstScan))));
-  request.filterEnd = now_->isChecked() ? TimeTag::FromRaw(TimeTag::Pack(DateTime::Now())) : DateTag(*to_);
+  if (!now_->isChecked()) request.filterEnd = DateTag(*to_);
   request.differential = differential_->isChecked();
   ClearList();
   loading_ = true;

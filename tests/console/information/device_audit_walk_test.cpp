@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ class AuditWalkTest : public test::DeviceDatabaseFixture {
     return *model.FindNode(model.FirstDevice(), id, false);
   }
   // The walk from `start` to `end`; the roots of the tree in `roots`.
-  AuditWalkResult Walk(uint32_t id, TimeTag start, TimeTag end, std::vector<std::string>* roots = nullptr) {
+  AuditWalkResult Walk(uint32_t id, TimeTag start, std::optional<TimeTag> end,
+                       std::vector<std::string>* roots = nullptr) {
     tree.Clear();
     dates.Clear();
     page = std::make_unique<AuditPresentation>();
@@ -98,6 +100,9 @@ TEST_F(AuditWalkTest, FromTheNewestBackToTheFilterStart) {
   walk = Walk(1, At("2025-01-01"), At("2025-06-01"), &roots);
   EXPECT_TRUE(roots.empty());
   EXPECT_EQ(DateItems().size(), 3u);
+  // "Now": no end at all, so an audit of this very minute shows too.
+  walk = Walk(1, At("2026-03-01 08:00"), std::nullopt, &roots);
+  EXPECT_EQ(roots, (std::vector<std::string>{"2026-03-01, 08:00"}));
 
   // A device without audits.
   walk = Walk(2, At("2025-01-01"), now, &roots);
