@@ -179,6 +179,9 @@ void DeviceAuditPage::ShowPage() {
     return;
   }
   box_->setTitle(QStringLiteral("Audit"));
+  // The newest audit opens on its sections.
+  const std::vector<TreeRowTree::RowId> roots = tree_.Children(TreeRowTree::kNoRow);
+  if (!roots.empty()) view_->expand(model_.IndexOf(roots.front()));
   FillDateActions(*pop_, *stopHere_, dates_, [this](int64_t node) {
     const QModelIndex index = model_.IndexOf(node);
     view_->setCurrentIndex(index);

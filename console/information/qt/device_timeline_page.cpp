@@ -59,7 +59,7 @@ DeviceTimelinePage::DeviceTimelinePage(TDeviceInfo& window, QWidget* parent) : D
   auto* boxLayout = new QVBoxLayout(box_);
   view_ = new RowTreeView(box_);
   view_->setObjectName(QStringLiteral("TimeLineList"));
-  binding_ = SetUpDeviceList(window, *view_, model_, {"Entry", "Value"}, {260, 300}, false);
+  binding_ = SetUpDeviceList(window, *view_, model_, {"Entry", "Value"}, {330, 220}, false);
   boxLayout->addWidget(view_);
   layout->addWidget(box_, 1);
 
