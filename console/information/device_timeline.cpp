@@ -45,43 +45,42 @@ bool IsVirtualHead(const DynamicDataBasic& head) {
   return (head.serverTypes & kVirtualServerRoles) != 0 || (head.hardwareBits & kHwVirtualMachine) != 0;
 }
 
-// The rows of one entry before they go into the tree: each names the row it
-// hangs below (-1: the entry node).
-struct PendingRow {
-  int parent = -1;
-  TreeRowRecord row;
-};
-
-struct PendingEntry {
-  TreeRowRecord node;
-  std::vector<PendingRow> rows;
-  bool offlineBefore = false;  // an "Offline" row follows the entry node
+// One entry of the walk, planned before any row is built: the heads it
+// shows and compares, its period, and whether an "Offline" row follows it.
+struct PlannedEntry {
+  int state = 0;
+  int identity = 0;
+  int previousState = -1;  // -1: the oldest entry, compared with itself
+  int previousIdentity = -1;
   TimeTag from;
-  uint32_t toRaw = 0;
+  uint32_t toRaw = 0;  // 0 for the open entry
+  std::string caption;
+  bool offlineAfter = false;
 };
 
-// Builds one entry (AddTimelineEntry).
+// Builds the rows of one entry straight into the tree below its node.
 class EntryBuilder {
  public:
-  EntryBuilder(const DynamicData& device, EngineData& model, bool differential, PendingEntry& entry)
-      : device_(device), model_(model), differential_(differential), entry_(entry) {
+  EntryBuilder(const DynamicData& device, EngineData& model, bool differential, TreeRowTree& tree,
+               TreeRowTree::RowId node)
+      : device_(device), model_(model), differential_(differential), tree_(tree), node_(node) {
     mark_ = differential ? kTimelineDifferentialMark : kTimelineChangeMark;
   }
 
-  // A row below `parent` when the entry lists every row or the value
-  // changed; the changed ones carry the mark. -1 when not added.
+  // A row below `parent` (-1: the entry node) when the entry lists every
+  // row or the value changed; the changed ones carry the mark. -1 when not
+  // added.
   int Add(int parent, const std::string& caption, const std::string& value, bool changed, uint16_t flags = 0) {
     if (differential_ && !changed) return -1;
     return Put(parent, caption, value, static_cast<uint16_t>(flags | (changed ? mark_ : 0)));
   }
   // A row with exactly these flags.
   int Put(int parent, const std::string& caption, const std::string& value, uint16_t flags) {
-    TreeRowRecord row;
-    row.caption = caption;
-    row.secondText = value;
-    row.flags = flags;
-    entry_.rows.push_back({parent, std::move(row)});
-    return static_cast<int>(entry_.rows.size()) - 1;
+    row_.caption = caption;
+    row_.secondText = value;
+    row_.flags = flags;
+    rows_.push_back(tree_.AppendRow(parent < 0 ? node_ : rows_[static_cast<std::size_t>(parent)], row_));
+    return static_cast<int>(rows_.size()) - 1;
   }
   uint16_t Mark() const { return mark_; }
   bool Differential() const { return differential_; }
@@ -92,7 +91,10 @@ class EntryBuilder {
   const DynamicData& device_;
   EngineData& model_;
   bool differential_;
-  PendingEntry& entry_;
+  TreeRowTree& tree_;
+  TreeRowTree::RowId node_;
+  TreeRowRecord row_;
+  std::vector<TreeRowTree::RowId> rows_;
   uint16_t mark_ = 0;
 };
 
@@ -254,25 +256,6 @@ void AddEntryRows(EntryBuilder& rows, const DynamicDataBasic& current, const Dyn
   }
 }
 
-// Appends the entry node, its rows and the "Offline" row that follows it;
-// answers the entry node.
-TreeRowTree::RowId Emit(TreeRowTree& tree, const PendingEntry& entry) {
-  const TreeRowTree::RowId node = tree.AppendRow(TreeRowTree::kNoRow, entry.node);
-  std::vector<TreeRowTree::RowId> made;
-  made.reserve(entry.rows.size());
-  for (const PendingRow& row : entry.rows) {
-    const TreeRowTree::RowId parent = row.parent < 0 ? node : made[static_cast<std::size_t>(row.parent)];
-    made.push_back(tree.AppendRow(parent, row.row));
-  }
-  if (entry.offlineBefore) {
-    TreeRowRecord offline;
-    offline.caption = "Offline";
-    offline.flags = kTimelineOfflineFlags;
-    tree.AppendRow(TreeRowTree::kNoRow, offline);
-  }
-  return node;
-}
-
 }  // namespace
 
 TimeTag TimelineFilterStart(TimeTag picked, TimeTag firstScan) {
@@ -282,7 +265,8 @@ TimeTag TimelineFilterStart(TimeTag picked, TimeTag firstScan) {
 TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, EngineData& model,
                              const TimelineRequest& request, TreeRowTree& tree, DateMenu& dates) {
   TimelineResult result;
-  std::vector<PendingEntry> entries;
+  // The walk, oldest first: which periods become entries.
+  std::vector<PlannedEntry> entries;
   history.ResetCursor();
   const auto& states = history.States();
   const auto& identities = history.Identities();
@@ -305,7 +289,6 @@ TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, 
     const int state = history.StateIndex();
     const int identity = history.IdentityIndex();
     const DynamicDataBasic& current = states[static_cast<std::size_t>(state)];
-    const DynamicDataPlus& currentIdentity = identities[static_cast<std::size_t>(identity)];
     if (result.count != 0 && !IsOnlineHead(current)) {
       // An offline period adds no entry; its heads become the previous ones.
       previousState = state;
@@ -313,28 +296,23 @@ TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, 
       ++result.count;
       continue;
     }
-    const bool havePrevious = previousState >= 0;
-    const DynamicDataBasic& previous = havePrevious ? states[static_cast<std::size_t>(previousState)] : current;
-    const DynamicDataPlus& previousPlus =
-        havePrevious ? identities[static_cast<std::size_t>(previousIdentity)] : currentIdentity;
-
-    PendingEntry entry;
+    PlannedEntry entry;
+    entry.state = state;
+    entry.identity = identity;
+    entry.previousState = previousState;
+    entry.previousIdentity = previousIdentity;
     entry.from = from;
     entry.toRaw = open ? 0 : to.Raw();
-    std::string caption = from.DateTimeText();
+    entry.caption = from.DateTimeText();
     if (!open) {
-      caption += " to " + to.DateTimeText();
+      entry.caption += " to " + to.DateTimeText();
     } else {
-      caption += IsOnlineHead(current) ? std::string(" to now") : " to " + device.lastSeen.DateTimeText();
+      entry.caption += IsOnlineHead(current) ? std::string(" to now") : " to " + device.lastSeen.DateTimeText();
     }
-    if (from == device.firstSeen) caption += " [First record]";
-    entry.node.caption = caption;
-    entry.node.flags = kTimelineEntryFlags;
+    if (from == device.firstSeen) entry.caption += " [First record]";
     // Online after a gap: the device was away between the two entries.
-    entry.offlineBefore = IsOnlineHead(current) && keptEnd.has_value() && !(*keptEnd == from) && havePrevious &&
-                          (previousState != state || previousIdentity != identity);
-    EntryBuilder rows(device, model, request.differential && havePrevious, entry);
-    AddEntryRows(rows, current, previous, currentIdentity, previousPlus);
+    entry.offlineAfter = IsOnlineHead(current) && keptEnd.has_value() && !(*keptEnd == from) &&
+                         previousState >= 0 && (previousState != state || previousIdentity != identity);
     keptEnd = open ? TimeTag() : to;
     entries.push_back(std::move(entry));
     previousState = state;
@@ -342,15 +320,29 @@ TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, 
     ++result.count;
   }
 
-  // Newest on top, the live state's "Offline" above all.
-  if (!PingIsOnline(device.basic.pingResult)) {
-    TreeRowRecord offline;
-    offline.caption = "Offline";
-    offline.flags = kTimelineOfflineFlags;
-    tree.AppendRow(TreeRowTree::kNoRow, offline);
-  }
+  // The tree, newest on top, the live state's "Offline" above all. An entry
+  // lists up to some twenty rows (a few where only changes show).
+  tree.Reserve(entries.size() * (request.differential ? 6 : 20));
+  TreeRowRecord offline;
+  offline.caption = "Offline";
+  offline.flags = kTimelineOfflineFlags;
+  if (!PingIsOnline(device.basic.pingResult)) tree.AppendRow(TreeRowTree::kNoRow, offline);
   std::vector<TreeRowTree::RowId> nodes(entries.size(), TreeRowTree::kNoRow);
-  for (std::size_t i = entries.size(); i-- > 0;) nodes[i] = Emit(tree, entries[i]);
+  TreeRowRecord node;
+  node.flags = kTimelineEntryFlags;
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    const PlannedEntry& entry = entries[i];
+    node.caption = entry.caption;
+    nodes[i] = tree.AppendRow(TreeRowTree::kNoRow, node);
+    const bool havePrevious = entry.previousState >= 0;
+    const DynamicDataBasic& current = states[static_cast<std::size_t>(entry.state)];
+    const DynamicDataPlus& currentIdentity = identities[static_cast<std::size_t>(entry.identity)];
+    EntryBuilder rows(device, model, request.differential && havePrevious, tree, nodes[i]);
+    AddEntryRows(rows, current, havePrevious ? states[static_cast<std::size_t>(entry.previousState)] : current,
+                 currentIdentity,
+                 havePrevious ? identities[static_cast<std::size_t>(entry.previousIdentity)] : currentIdentity);
+    if (entry.offlineAfter) tree.AppendRow(TreeRowTree::kNoRow, offline);
+  }
   for (std::size_t i = 0; i < entries.size(); ++i) dates.Add(nodes[i], entries[i].from, entries[i].toRaw);
   result.statusText = result.count == 0 ? "No data to show" : std::to_string(result.count) + " entries shown";
   return result;
