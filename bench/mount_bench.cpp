@@ -12,7 +12,10 @@
 //    the console mounts again; the old model stays until the new one is in,
 //    so its peak memory holds both;
 //  - later re-mount: the next one, whose memory is warm (the first re-mount
-//    left the old model's memory to it), against the plain read.
+//    left the old model's memory to it), against the plain read. Each
+//    re-mount begins once the mount thread has come to rest, as a console's
+//    change check (at most every 10 s) finds it: the thread frees the model
+//    that a collected mount replaced after the hand-over, not during it.
 // Peak memory is the process's peak resident size (ru_maxrss), as a multiple
 // of the file's size. Each figure is the best of the rounds (the machine is
 // shared): times and memory take their minima separately.
@@ -177,11 +180,26 @@ double FirstMount() {
   return seconds;
 }
 
+// Waits until the mount thread has come to rest: it runs no more passes
+// (it frees the model that a collected mount replaced in a pass of its own).
+// A console checks for changes at most every 10 s, long after that.
+void WaitForRest(qv::YDB_Sync& sync) {
+  const auto end = Clock::now() + std::chrono::seconds(5);
+  uint32_t passes = sync.Thread().PassCount();
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint32_t now = sync.Thread().PassCount();
+    if (now == passes && !sync.Thread().IsBusy()) return;
+    passes = now;
+  }
+}
+
 // The engine saves while a console holds the mounted model, and the console
 // mounts again: the old model stays until the new one is in. The first
 // re-mount of a process needs memory for a second model; later ones find the
-// memory of the model the previous re-mount replaced. Answers the time of
-// re-mount `which` (1 or 2); the process's peak memory covers both.
+// memory of the model the previous re-mount replaced (once the mount thread
+// has freed it). Answers the time of re-mount `which` (1 or 2); the
+// process's peak memory covers both.
 double ReMount(int which) {
   qv::EngineData model;
   model.senderName = "bench";
@@ -189,6 +207,7 @@ double ReMount(int which) {
   if (Mount(sync, model) < 0) return -1;
   double seconds = -1;
   for (int round = 1; round <= which; ++round) {
+    WaitForRest(sync);
     if (!SaveOneDevice(kFirstDevice)) return -1;
     const uint32_t before = sync.Thread().MountCount();
     const auto start = Clock::now();

@@ -13,6 +13,12 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# GCC's "may be used uninitialized" guesses go wrong on sanitizer-instrumented
+# code (std::variant moves, above all); the plain build keeps the warning.
+if((QV_SANITIZE OR QV_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
+
 if(QV_TSAN)
   if(QV_SANITIZE)
     message(FATAL_ERROR "QV_TSAN and QV_SANITIZE exclude each other")
@@ -67,6 +73,25 @@ function(quorvantis_register_tests name labels)
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
+# quorvantis_place_beside(PROGRAM TAG SOURCE NAME [DEPENDS ...])
+# Keeps a copy of SOURCE (a path, generator expressions allowed) named NAME
+# beside PROGRAM's executable, renewed whenever what it DEPENDS on is rebuilt;
+# TAG names the copying step (PROGRAM_TAG).
+function(quorvantis_place_beside program tag source name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  get_target_property(folder ${program} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    get_target_property(folder ${program} BINARY_DIR)
+  endif()
+  set(placed "${folder}/${name}")
+  add_custom_command(OUTPUT "${placed}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${source}" "${placed}"
+    DEPENDS ${ARG_DEPENDS}
+    COMMENT "Placing ${name} beside ${program}")
+  add_custom_target(${program}_${tag} ALL DEPENDS "${placed}")
+  add_dependencies(${program} ${program}_${tag})
+endfunction()
+
 # quorvantis_benchmark(NAME SOURCES ... [DEPS ...])
 function(quorvantis_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -84,17 +109,26 @@ function(quorvantis_folder_library name)
   quorvantis_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# quorvantis_folder_tests(PREFIX [DEPS ...] [LABELS ...])
-# One test executable per *_test.cpp file of the calling folder, named
-# PREFIX_<file name without _test.cpp>_test, so that each builds and runs by
-# itself (cmake --build build --target records_time_tag_test).
+# quorvantis_folder_tests(PREFIX [DEPS ...] [LABELS ...] [EXCLUDE stems...])
+# One test executable, PREFIX_tests, of every *_test.cpp file of the calling
+# folder: one link per folder instead of one per file. CTest still has one
+# entry per test case ("PREFIX_tests.Suite.Case"), and
+# `build/.../PREFIX_tests --gtest_filter=Suite.*` runs one file's cases.
+# Files named in EXCLUDE (stems without .cpp) are left to the caller.
 function(quorvantis_folder_tests prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
+  quorvantis_folder_test_sources(sources "${ARG_EXCLUDE}")
+  quorvantis_test(${prefix}_tests SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+endfunction()
+
+# quorvantis_folder_test_sources(VAR EXCLUDE): the *_test.cpp files of the
+# calling folder, but those whose stems EXCLUDE names.
+function(quorvantis_folder_test_sources var exclude)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  foreach(source ${sources})
-    get_filename_component(stem ${source} NAME_WE)
-    quorvantis_test(${prefix}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
+  foreach(stem ${exclude})
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp")
   endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
 # ---- Qt targets ----
@@ -163,12 +197,10 @@ function(quorvantis_qt_test name)
 endfunction()
 
 # quorvantis_qt_folder_tests(PREFIX [DEPS ...] [LABELS ...])
-# One Qt test executable per *_test.cpp file of the calling folder.
+# One Qt test executable, PREFIX_tests, of every *_test.cpp file of the
+# calling folder.
 function(quorvantis_qt_folder_tests prefix)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  foreach(source ${sources})
-    get_filename_component(stem ${source} NAME_WE)
-    quorvantis_qt_test(${prefix}_${stem} SOURCES ${source} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
-  endforeach()
+  quorvantis_folder_test_sources(sources "")
+  quorvantis_qt_test(${prefix}_tests SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
 endfunction()

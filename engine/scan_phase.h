@@ -34,6 +34,7 @@
 #include "common/base/time_tag.h"
 #include "engine/audit_saving.h"
 #include "engine/device_list_fetch_control.h"
+#include "engine/queued_node_cursor.h"
 #include "engine/worker_environment.h"
 #include "platform/date_time.h"
 
@@ -95,6 +96,7 @@ class ScanPhase {
 
   // --- State of one cycle.
   ScanQueue queue;
+  QueuedNodeCursor startCursor;  // the start step's search through the queue
   std::vector<RunningWorker> running;
   std::vector<std::shared_ptr<ComputerFinder>> abandoned;
   std::set<std::string> ignoredNames;  // lower-cased names of the ignored-devices table

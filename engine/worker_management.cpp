@@ -19,6 +19,7 @@
 #include "engine/engine_log.h"
 #include "engine/engine_model_operations.h"
 #include "engine/network_devices2.h"
+#include "engine/queue_name_set.h"
 #include "engine/scan_domains.h"
 #include "engine/scan_phase.h"
 #include "engine/scanning_engine.h"
@@ -46,13 +47,9 @@ void PushFront(ScanPhase& phase, std::shared_ptr<NetworkDevices2> node) {
   phase.queue = std::move(node);
 }
 
-// The first queued node, as the shared pointer a worker co-owns.
-std::shared_ptr<NetworkDevices2> FirstQueued(ScanPhase& phase) {
-  for (std::shared_ptr<NetworkDevices2> node = phase.queue; node != nullptr; node = node->next) {
-    if (node->State() == kNodeQueued) return node;
-  }
-  return nullptr;
-}
+// The first queued node from the queue's head, as the shared pointer a
+// worker co-owns.
+std::shared_ptr<NetworkDevices2> FirstQueued(ScanPhase& phase) { return phase.startCursor.FirstQueued(phase.queue); }
 
 // The reason a node is not to be scanned; empty when it is.
 std::string SkipReason(ScanPhase& phase, NetworkDevices2& node) {
@@ -243,6 +240,7 @@ int WorkerTimeoutSeconds(int workerTimeSec) {
 void QueueKnownDevices(ScanPhase& phase, int rediscoverMinutes) {
   EngineData& model = phase.Engine().Model();
   const bool probeAll = (model.store.engineOptions & kOptionProbeAll) != 0;
+  QueueNameSet queued;
   for (DynamicData* device = model.FirstDevice(); device != nullptr; device = device->Next()) {
     if (device->flags & kDdDeleted) continue;
     bool queue = device->IsOnline();
@@ -252,7 +250,7 @@ void QueueKnownDevices(ScanPhase& phase, int rediscoverMinutes) {
     }
     if (!queue) continue;
     const std::string name = device->Name();
-    if (phase.queue != nullptr && phase.queue->FindByName(name) != nullptr) continue;
+    if (queued.Contains(phase.queue, name)) continue;
     WriteEngineLog(phase.Engine(), 6, 0, nullptr, false, "Added to scanning queue: '" + name + "'");
     ++phase.devicesFound;
     PushFront(phase, NetworkDevices2::OfRecord(*device));

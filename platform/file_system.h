@@ -17,8 +17,10 @@
 //  - `writerLock` takes an exclusive flock(2) lock that lasts as long as the
 //    file stays open; a second writer is refused (kBusy) instead of waiting.
 //
-// A File is used by one thread at a time. The file system objects are
-// stateless (the doubles guard their counters) and safe to share.
+// A File is used by one thread at a time, except that several threads may
+// read it (ReadAt) at once: the real one reads with pread(2), and the
+// doubles pass reads through. The file system objects are stateless (the
+// doubles guard their counters) and safe to share.
 #pragma once
 
 #include <sys/types.h>

@@ -13,8 +13,9 @@
 // units, least hit first (as Trim does), and keeps only what still fits.
 //
 // Units of older segments survive a re-mount; Invalidate drops every unit or
-// only those whose segment descriptor changed in the file (its write count or
-// last-write time), so that records rewritten in place are read again.
+// only those whose segment descriptor changed in the file (the engine
+// compares it whole), so that records rewritten in place and descriptors
+// changed in any field are read again.
 //
 // Not thread-safe: the owning engine's thread alone uses it.
 #pragma once

@@ -542,7 +542,7 @@ int32_t YDB_DataBaseEngine::RecordSize(uint64_t locatorValue, uint64_t& size) {
   return 1;
 }
 
-int32_t YDB_DataBaseEngine::LocateSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d) {
+int32_t YDB_DataBaseEngine::LocateTableSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d) {
   errorText_.clear();
   if (!headerValid_) return -50;
   if (!open_ || !info_) return -51;
@@ -564,7 +564,7 @@ int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const ui
   if (buffer) *buffer = nullptr;
   if (size) *size = 0;
   YDB_TableDescriptor d;
-  const int32_t located = LocateSegment(table, segment, d);
+  const int32_t located = LocateTableSegment(table, segment, d);
   if (located <= 0) return located;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[d.usedBytes]);
   if (!data) return kTableOutOfMemory;
@@ -580,17 +580,58 @@ int32_t YDB_DataBaseEngine::ReadTable(uint32_t table, int32_t& segment, const ui
 int32_t YDB_DataBaseEngine::ReadTableInto(uint32_t table, int32_t& segment, YdbSegmentBuffer& buffer) {
   buffer.Resize(0);
   YDB_TableDescriptor d;
-  const int32_t located = LocateSegment(table, segment, d);
+  const int32_t located = LocateTableSegment(table, segment, d);
   if (located <= 0) return located;
-  if (!buffer.Resize(d.usedBytes)) return kTableOutOfMemory;
-  // No cache: neither a lookup nor a store.
-  const int32_t rc = ReadAt(buffer.Data(), table, false, true, d.usedBytes, d.segmentOffset);
-  if (rc <= 0) {
-    buffer.Resize(0);
-    return rc;
+  int32_t rc = BeginSegmentReads();
+  if (rc <= 0) return rc;
+  SegmentReadTally tally;
+  rc = ReadLocatedSegment(d, buffer, tally);
+  EndSegmentReads(tally);
+  return rc;
+}
+
+int32_t YDB_DataBaseEngine::BeginSegmentReads() {
+  if (!OpenFile(path_)) {
+    if (info_) info_->status |= DB_Info::kStatusUnreachable;
+    return -35;
   }
+  if (info_) info_->status &= ~DB_Info::kStatusUnreachable;
+  // The writer's appends still in its buffer go to the file first.
+  if (!appendBuffer_.empty()) {
+    const int32_t rc = FlushAppends();
+    if (rc <= 0) return rc;
+  }
+  return 1;
+}
+
+int32_t YDB_DataBaseEngine::ReadLocatedSegment(const YDB_TableDescriptor& d, YdbSegmentBuffer& buffer,
+                                               SegmentReadTally& tally) const {
+  if (!buffer.Resize(d.usedBytes)) return kTableOutOfMemory;
+  if (!file_ || d.segmentOffset > UINT64_MAX - d.usedBytes) {
+    buffer.Resize(0);
+    return file_ ? -36 : -35;
+  }
+  // Straight from the file, past the cache: neither a lookup nor a store.
+  // The file is read with pread, which several threads may do at once.
+  const auto got = file_->ReadAt(buffer.Data(), d.usedBytes, d.segmentOffset);
+  const uint64_t bytes = got ? *got : 0;
+  tally.reads.fetch_add(1, std::memory_order_relaxed);
+  tally.bytes.fetch_add(bytes, std::memory_order_relaxed);
+  if (bytes < d.usedBytes) {
+    buffer.Resize(0);
+    return -36;
+  }
+  // The image opens with the descriptor that the walk followed.
   std::memcpy(buffer.Data(), &d, sizeof d);
   return 1;
+}
+
+void YDB_DataBaseEngine::EndSegmentReads(const SegmentReadTally& tally) {
+  if (info_) {
+    info_->readCount += tally.reads.load();
+    info_->bytesRead += tally.bytes.load();
+  }
+  CloseFile(false);
 }
 
 int32_t YDB_DataBaseEngine::FreeTable(const uint8_t* buffer) {
@@ -636,13 +677,15 @@ int32_t YDB_DataBaseEngine::CheckChanged() {
 
 size_t YDB_DataBaseEngine::InvalidateCache(bool all) {
   if (all || path_.empty() || !OpenFile(path_)) return cache_.Invalidate(true);
+  // A unit stays only while the file still holds its descriptor byte for
+  // byte: the walks of a re-mount take descriptors from the cache, and a
+  // descriptor changed in any field (a save's counts and times, or damage
+  // such as another database's identity) must be read as the file has it.
   const size_t dropped = cache_.Invalidate(false, [&](uint64_t start, const uint8_t* cached) {
-    YDB_TableDescriptor now, before;
+    uint8_t now[kYdbDescriptorSize];
     uint64_t got = 0;
-    if (ReadFromFile(&now, sizeof now, start, sizeof now, got) < 0) return false;
-    std::memcpy(&before, cached, sizeof before);
-    return now.writeCount == before.writeCount && SameIdentity(now.lastWriteTime, before.lastWriteTime) &&
-           now.usedBytes == before.usedBytes && now.newerSegment == before.newerSegment;
+    if (ReadFromFile(now, sizeof now, start, sizeof now, got) < 0) return false;
+    return std::memcmp(now, cached, sizeof now) == 0;
   });
   CloseFile(false);
   return dropped;

@@ -39,6 +39,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -163,6 +164,26 @@ class YDB_DataBaseEngine {
   int32_t ReadTableInto(uint32_t table, int32_t& segment, YdbSegmentBuffer& buffer);
   // Frees that buffer, or every buffer when null.
   int32_t FreeTable(const uint8_t* buffer = nullptr);
+
+  // Segment reads on several threads at once (the loader's largest table).
+  // The engine's thread locates each segment (LocateTableSegment: the checks
+  // and the walk of ReadTable, answering 1 with the segment's descriptor, 0
+  // nothing to read, or ReadTable's code) and opens the reads
+  // (BeginSegmentReads: 1, or -35 when the file cannot be opened). Then any
+  // number of threads read located segments at once (ReadLocatedSegment,
+  // as ReadTableInto reads them: 1, -36 a short read, or kTableOutOfMemory)
+  // while no other call is made on the engine; EndSegmentReads counts them
+  // in the summary and closes the file as the keep-open mode says.
+  // ReadTableInto is these four steps for one segment.
+  struct SegmentReadTally {
+    std::atomic<uint64_t> reads{0};
+    std::atomic<uint64_t> bytes{0};
+  };
+  int32_t LocateTableSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& descriptor);
+  int32_t BeginSegmentReads();
+  int32_t ReadLocatedSegment(const YDB_TableDescriptor& descriptor, YdbSegmentBuffer& buffer,
+                             SegmentReadTally& tally) const;
+  void EndSegmentReads(const SegmentReadTally& tally);
   int32_t ReadHeaderBlock(void* destination, uint64_t size) const;
   // 1 when the file's header shows another last-write time or identity than
   // at open, 0 when not, or the read's negative code.
@@ -171,8 +192,8 @@ class YDB_DataBaseEngine {
   void SetKeepOpen(int32_t mode);
   int32_t SetReadOnly();
   // Drops cached units: all of them, or those whose segment descriptor in
-  // the file shows another write count, last-write time or used size than
-  // the cached copy. Answers the number of units dropped.
+  // the file differs from the cached copy in any byte. Answers the number
+  // of units dropped.
   size_t InvalidateCache(bool all);
 
   bool OpenFile(const std::string& name);
@@ -245,9 +266,6 @@ class YDB_DataBaseEngine {
 
  private:
   int32_t DescriptorAt(uint32_t table, uint64_t offset, YDB_TableDescriptor& out);
-  // The checks and the walk that ReadTable and ReadTableInto share: 1 with
-  // the segment's descriptor, 0 nothing to read, or a negative code.
-  int32_t LocateSegment(uint32_t table, int32_t& segment, YDB_TableDescriptor& d);
   void RememberSegment(uint32_t table, const YDB_TableDescriptor& d);
   int32_t InsertImage(uint32_t table, void* record, uint64_t size, int64_t& locator);
   int32_t WriteDescriptor(YDB_TableDescriptor& d, uint32_t version);

@@ -85,6 +85,10 @@ void EngineData::AdoptFrom(EngineData& other) {
   userCount_ = std::exchange(other.userCount_, 0);
   deviceIndex_ = std::move(other.deviceIndex_);
   userIndex_ = std::move(other.userIndex_);
+  // Built again at the first lookup; the other model's point at nodes it
+  // no longer owns.
+  other.deviceNames_.Drop();
+  other.userNames_.Drop();
   deviceDuplicates_ = std::move(other.deviceDuplicates_);
   userDuplicates_ = std::move(other.userDuplicates_);
   other.deviceDuplicates_.clear();
@@ -122,11 +126,11 @@ DomainWorkGroup* EngineData::AppendDomain(std::unique_ptr<DomainWorkGroup> domai
 // --- Node chains -------------------------------------------------------------
 
 EngineData::NodeChain EngineData::DeviceChain() {
-  return {&devices_, &deviceTail_, &deviceIndex_, &deviceDuplicates_, &deviceCount_};
+  return {&devices_, &deviceTail_, &deviceIndex_, &deviceNames_, &deviceDuplicates_, &deviceCount_};
 }
 
 EngineData::NodeChain EngineData::UserChain() {
-  return {&users_, &userTail_, &userIndex_, &userDuplicates_, &userCount_};
+  return {&users_, &userTail_, &userIndex_, &userNames_, &userDuplicates_, &userCount_};
 }
 
 void EngineData::IndexNode(NodeChain chain, DynamicData* node) {
@@ -157,7 +161,10 @@ DynamicData* EngineData::Append(NodeChain chain, std::unique_ptr<DynamicData> no
   }
   *chain.tail = last;
   *chain.count += joined;
-  for (DynamicData* n = added; n != nullptr; n = n->Next()) IndexNode(chain, n);
+  for (DynamicData* n = added; n != nullptr; n = n->Next()) {
+    IndexNode(chain, n);
+    chain.names->Add(n);
+  }
   return added;
 }
 
@@ -172,6 +179,7 @@ DynamicData* EngineData::AppendUser(std::unique_ptr<DynamicData> node) { return 
 
 void EngineData::RebuildChainIndex(NodeChain chain) {
   chain.index->Clear();
+  chain.names->Drop();
   chain.duplicates->clear();
   *chain.count = 0;
   *chain.tail = nullptr;
@@ -201,6 +209,7 @@ void EngineData::TakeBuiltChain(NodeChain chain, NodeChainBuilder& built) {
     if (index.Insert(entry->id, entry->node) != entry->node) duplicates.insert(entry->id);
   }
   *chain.index = std::move(index);
+  chain.names->Drop();
   *chain.duplicates = std::move(duplicates);
   *chain.count = built.Count();
   *chain.tail = built.Last();
@@ -211,6 +220,12 @@ void EngineData::SetNodeChains(NodeChainBuilder devices, NodeChainBuilder users)
   EmptyNodeCache();
   TakeBuiltChain(DeviceChain(), devices);
   TakeBuiltChain(UserChain(), users);
+}
+
+std::pair<std::unique_ptr<DynamicData>, std::unique_ptr<DynamicData>> EngineData::TakeNodeChains() {
+  auto chains = std::make_pair(std::move(devices_), std::move(users_));
+  SetNodeChains({}, {});
+  return chains;
 }
 
 std::unique_ptr<DynamicData> EngineData::RemoveNode(DynamicData* node) {
@@ -232,6 +247,7 @@ std::unique_ptr<DynamicData> EngineData::RemoveNode(DynamicData* node) {
       before->SetNext(taken->DetachNext());
     }
     EmptyNodeCache();
+    chain.names->Remove(taken.get());
     const std::uint32_t id = taken->recordId;
     if (chain.duplicates->count(id) != 0) {
       RebuildChainIndex(chain);

@@ -12,9 +12,10 @@
 // devices, users, monitors, responses, port tables, pairings) are owned by
 // their first record; the model owns the first. Nodes enter and leave the
 // chains only through the model (AppendNode, SetNodeChains, RemoveNode,
-// DropDeletedNodes), because the model keeps an id index and a small cache
-// beside them. Record ids of nodes in the model are fixed; code that relinks
-// or renumbers nodes by hand calls RebuildNodeIndex afterwards.
+// DropDeletedNodes), because the model keeps an id index, a name index and a
+// small cache beside them. Record ids and names of nodes in the model are
+// fixed; code that relinks, renumbers or renames nodes by hand calls
+// RebuildNodeIndex afterwards.
 //
 // Commits: AppendCommitRecord writes one commit record (commit_record.h) to
 // the primary commit file through the commit writer (commit_writer.h), when
@@ -33,9 +34,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/base/counted_array.h"
+#include "common/model/engine_data_name_index.h"
 #include "common/model/engine_data_node_chain.h"
 #include "common/model/engine_data_node_index.h"
 #include "common/model/registry_settings_source.h"
@@ -172,6 +175,10 @@ class EngineData {
   // Replaces both chains with built ones (the loader's way in), indexed
   // from the builders' notes; the old chains are freed.
   void SetNodeChains(NodeChainBuilder devices, NodeChainBuilder users);
+  // Empties both chains and their indexes and hands the chains over (the
+  // devices first), so that they can be freed on another thread
+  // (DynamicData::FreeChain).
+  std::pair<std::unique_ptr<DynamicData>, std::unique_ptr<DynamicData>> TakeNodeChains();
   // Unlinks the node from its chain and hands it over; null when the node is
   // not in the model.
   std::unique_ptr<DynamicData> RemoveNode(DynamicData* node);
@@ -191,7 +198,8 @@ class EngineData {
   DynamicData* FindNode(const DynamicData* start, std::uint32_t recordId, bool alsoUsers);
   // The first live node with the name (ASCII case ignored) in the domain
   // (kAnyDomainId: any), walking from `start` or the devices, then the users
-  // when alsoUsers and no start was given.
+  // when alsoUsers and no start was given. From the first node of a chain
+  // (or none) the name index answers, built at the first such lookup.
   DynamicData* FindNodeByName(const DynamicData* start, std::string_view name, std::uint16_t domainId,
                               bool alsoUsers) const;
   std::string FindStatisticsText() const;
@@ -317,6 +325,7 @@ class EngineData {
     std::unique_ptr<DynamicData>* head = nullptr;
     DynamicData** tail = nullptr;
     NodeIdIndex* index = nullptr;
+    NodeNameIndex* names = nullptr;
     std::unordered_set<std::uint32_t>* duplicates = nullptr;
     std::size_t* count = nullptr;
   };
@@ -354,6 +363,9 @@ class EngineData {
   std::size_t userCount_ = 0;
   NodeIdIndex deviceIndex_;
   NodeIdIndex userIndex_;
+  // Built at the first lookup by name (FindNodeByName is const).
+  mutable NodeNameIndex deviceNames_;
+  mutable NodeNameIndex userNames_;
   std::unordered_set<std::uint32_t> deviceDuplicates_;
   std::unordered_set<std::uint32_t> userDuplicates_;
   std::vector<std::unique_ptr<EventObject>> events_;

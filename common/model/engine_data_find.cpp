@@ -92,17 +92,30 @@ DynamicData* EngineData::FindNode(const DynamicData* start, std::uint32_t record
 
 DynamicData* EngineData::FindNodeByName(const DynamicData* start, std::string_view name, std::uint16_t domainId,
                                         bool alsoUsers) const {
-  auto walk = [&](const DynamicData* from) -> DynamicData* {
+  const auto accept = [domainId](const DynamicData& n) {
+    return !n.IsDeleted() && (domainId == kAnyDomainId || n.basic.domainId == domainId);
+  };
+  const auto walk = [&](const DynamicData* from) -> DynamicData* {
     for (const DynamicData* n = from; n != nullptr; n = n->Next()) {
-      if (n->IsDeleted()) continue;
-      if (domainId != kAnyDomainId && n->basic.domainId != domainId) continue;
-      if (TextTools::EqualsIgnoringCaseAscii(n->Name(), name)) return const_cast<DynamicData*>(n);
+      if (accept(*n) && TextTools::EqualsIgnoringCaseAscii(NodeNameIndex::NameOf(*n), name)) {
+        return const_cast<DynamicData*>(n);
+      }
     }
     return nullptr;
   };
-  if (DynamicData* found = walk(start != nullptr ? start : devices_.get())) return found;
-  if (alsoUsers && start == nullptr) return walk(users_.get());
-  return nullptr;
+  // A whole chain: its name index answers as the walk would, once built
+  // (the walk stands in when there is no memory for it).
+  const auto chain = [&](const DynamicData* head, NodeNameIndex& names, std::size_t count) {
+    if (names.Built() || names.Build(head, count)) return names.FindFirst(name, accept);
+    return walk(head);
+  };
+  if (start == nullptr) {
+    if (DynamicData* found = chain(devices_.get(), deviceNames_, deviceCount_)) return found;
+    return alsoUsers ? chain(users_.get(), userNames_, userCount_) : nullptr;
+  }
+  if (start == devices_.get()) return chain(start, deviceNames_, deviceCount_);
+  if (start == users_.get()) return chain(start, userNames_, userCount_);
+  return walk(start);  // from the middle of a chain: the nodes from there on
 }
 
 std::string EngineData::FindStatisticsText() const {

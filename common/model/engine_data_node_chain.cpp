@@ -36,14 +36,24 @@ NodeChainBuilder& NodeChainBuilder::operator=(NodeChainBuilder&& other) noexcept
     head_ = std::move(other.head_);
     KeepEntries();
     entries_ = std::move(other.entries_);
+    keepsEntries_ = other.keepsEntries_;
   }
   return *this;
+}
+
+void NodeChainBuilder::PutInFront(NodeChainBuilder&& piece) {
+  if (piece.entries_.empty()) return;
+  DynamicData* last = piece.Last();
+  entries_.insert(entries_.end(), piece.entries_.begin(), piece.entries_.end());
+  piece.entries_.clear();
+  last->SetNext(std::move(head_));
+  head_ = std::move(piece.head_);
 }
 
 NodeChainBuilder::~NodeChainBuilder() { KeepEntries(); }
 
 void NodeChainBuilder::KeepEntries() noexcept {
-  if (entries_.capacity() == 0) return;
+  if (!keepsEntries_ || entries_.capacity() == 0) return;
   entries_.clear();
   std::lock_guard hold(Kept().lock);
   // The smallest kept list (or an empty place) gives way to a larger one.

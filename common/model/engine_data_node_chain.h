@@ -13,6 +13,11 @@
 // (at most two lists, as many as a mount builds): fresh memory would be
 // faulted in page by page at every mount.
 //
+// A chain may also be built in pieces, side by side on several threads: each
+// piece is a builder of its own (made with kPiece, which leaves the kept
+// lists to the whole chains), and the pieces are put in front whole, in the
+// order their nodes would have been put in front one by one.
+//
 // A node's record id must stay as it was put in front until the model takes
 // the chain. The builder owns the chain until then; destroying it frees the
 // chain. A builder is used by one thread; the kept lists are shared under a
@@ -38,6 +43,10 @@ class NodeChainBuilder {
   };
 
   NodeChainBuilder();
+  // A piece of a chain: its notes take memory of their own.
+  struct Piece {};
+  static constexpr Piece kPiece{};
+  explicit NodeChainBuilder(Piece) : keepsEntries_(false) {}
   NodeChainBuilder(NodeChainBuilder&& other) noexcept = default;
   NodeChainBuilder& operator=(NodeChainBuilder&& other) noexcept;
   NodeChainBuilder(const NodeChainBuilder&) = delete;
@@ -51,6 +60,12 @@ class NodeChainBuilder {
     node->SetNext(std::move(head_));
     head_ = std::move(node);
   }
+
+  // Puts the whole chain of `piece` in front of this one, as if each of its
+  // nodes had been put in front here in the order they were put in front
+  // there; the piece is empty afterwards. Touches only the piece's last
+  // node. On running out of memory nothing has moved.
+  void PutInFront(NodeChainBuilder&& piece);
 
   std::size_t Count() const { return entries_.size(); }
   // The chain's last node (the first put in front), or null.
@@ -70,6 +85,7 @@ class NodeChainBuilder {
 
   std::unique_ptr<DynamicData> head_;
   std::vector<Entry> entries_;
+  bool keepsEntries_ = true;
 };
 
 }  // namespace qv

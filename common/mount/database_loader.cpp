@@ -1,9 +1,9 @@
 #include "common/mount/database_loader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -12,7 +12,8 @@
 #include "common/database/ydb_format.h"
 #include "common/database/ydb_segment_buffer.h"
 #include "common/model/engine_data.h"
-#include "common/records/ping_result.h"
+#include "common/model/engine_data_node_chain.h"
+#include "common/mount/node_table_read.h"
 #include "common/records/port_name_table.h"
 #include "platform/date_time.h"
 
@@ -20,8 +21,7 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kVersionUserCount = 0x30005;  // user records before it keep their old count at 144
-constexpr uint32_t kVersionUserFlags = 0x30006;  // user flag words and domains before it are converted
+constexpr uint32_t kVersionUserFlags = 0x30006;  // domains before it are converted
 constexpr uint32_t kVersionOldSettings = 0x30006;
 constexpr uint32_t kVersionPairTable = 0x30004;  // databases from it on have the pair table
 
@@ -33,16 +33,15 @@ std::string Number(uint64_t value) { return std::to_string(value); }
 bool SameIdentity(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Walks one table's segments from the newest down to segment 0 and hands
-// every whole record of each accepted segment to `onRecord`, after telling
-// `beforeRecords` how many there are. `beforeSegment` may end the walk early
-// (answering false). Answers 1, or the wrong-segment code, or the
-// read-failure code (0 when a failed read just ends the table). Every
-// segment is read into the one `buffer` of the mount, straight from the file
-// (the block cache would only copy what the mount reads once).
-template <typename OnRecord, typename BeforeSegment, typename BeforeRecords>
+// every whole record of each accepted segment to `onRecord`. `beforeSegment`
+// may end the walk early (answering false). Answers 1, or the wrong-segment
+// code, or the read-failure code (0 when a failed read just ends the table).
+// Every segment is read into the one `buffer` of the mount, straight from
+// the file (the block cache would only copy what the mount reads once).
+template <typename OnRecord, typename BeforeSegment>
 int32_t ReadTableRecords(YDB_DataBaseEngine& engine, YdbSegmentBuffer& buffer, int32_t table, std::string_view name,
                          uint64_t recordSize, int32_t wrongSegmentCode, int32_t readFailedCode, OnRecord onRecord,
-                         BeforeSegment beforeSegment, BeforeRecords beforeRecords) {
+                         BeforeSegment beforeSegment) {
   if (table < 0) return 1;
   const double identity = engine.Header().databaseIdentity;
   int32_t next = -1;
@@ -61,7 +60,6 @@ int32_t ReadTableRecords(YDB_DataBaseEngine& engine, YdbSegmentBuffer& buffer, i
         d.recordSize != recordSize || d.Compressed() || d.usedBytes > buffer.Size()) {
       return wrongSegmentCode;
     }
-    beforeRecords((d.usedBytes - kYdbDescriptorSize) / recordSize);
     for (uint64_t at = kYdbDescriptorSize; at + recordSize <= d.usedBytes; at += recordSize) {
       onRecord(std::span<const uint8_t>(bytes + at, recordSize));
     }
@@ -74,27 +72,7 @@ template <typename OnRecord>
 int32_t ReadTableRecords(YDB_DataBaseEngine& engine, YdbSegmentBuffer& buffer, int32_t table, std::string_view name,
                          uint64_t recordSize, int32_t wrongSegmentCode, int32_t readFailedCode, OnRecord onRecord) {
   return ReadTableRecords(engine, buffer, table, name, recordSize, wrongSegmentCode, readFailedCode, onRecord,
-                          [] { return true; }, [](uint64_t) {});
-}
-
-// A device or user record as it lies in a segment image, read in place: the
-// image's storage (new[] of bytes, records at multiples of 64 from its
-// start) holds a DynamicDataImage at every record offset.
-const DynamicDataImage& DynamicDataAt(std::span<const uint8_t> bytes) {
-  static_assert(alignof(DynamicDataImage) <= kYdbRecordAlignment);
-  static_assert(std::is_trivially_copyable_v<DynamicDataImage>);
-  return *std::launder(reinterpret_cast<const DynamicDataImage*>(bytes.data()));
-}
-
-// Whether a stored device or user record is taken at mount, read from its
-// bytes before a node is built for it: not deleted, domain id not 0.
-bool DynamicDataLoadable(std::span<const uint8_t> bytes) {
-  uint32_t flags;
-  uint16_t domainId;
-  std::memcpy(&flags, bytes.data() + offsetof(DynamicDataImage, flags), sizeof flags);
-  std::memcpy(&domainId, bytes.data() + offsetof(DynamicDataImage, basic) + offsetof(DynamicDataBasic, domainId),
-              sizeof domainId);
-  return (flags & kDdDeleted) == 0 && domainId != 0;
+                          [] { return true; });
 }
 
 template <typename T>
@@ -156,19 +134,72 @@ void ConvertSettingsBlock(EngineData& model) {
   PutWord(block, 92, static_cast<uint32_t>(highest + 1));
 }
 
-// Two records with one id are both loaded (neither can be told the right
-// one), and each such id is noted in the mount log.
-void NoteDuplicateIds(std::vector<uint32_t>& ids, std::string& log) {
-  std::sort(ids.begin(), ids.end());
-  constexpr int kMaxNoted = 20;
-  int noted = 0;
+// The ids that two or more of the nodes carry, in ascending order, and how
+// many there are.
+struct DuplicateIds {
+  std::vector<uint32_t> first;  // at most kMaxNoted
   size_t total = 0;
+  static constexpr size_t kMaxNoted = 20;
+};
+
+// Ids are handed out in turn, so a database's ids fill a range not much
+// wider than their count: one bit an id over that range finds the ids seen
+// twice in one pass. Ids spread wider are sorted instead.
+DuplicateIds FindDuplicateIds(std::span<const NodeChainBuilder::Entry> devices,
+                              std::span<const NodeChainBuilder::Entry> users) {
+  DuplicateIds found;
+  const size_t count = devices.size() + users.size();
+  if (count < 2) return found;
+  uint32_t lowest = UINT32_MAX, highest = 0;
+  for (const auto chain : {devices, users}) {
+    for (const auto& entry : chain) {
+      lowest = std::min(lowest, entry.id);
+      highest = std::max(highest, entry.id);
+    }
+  }
+  const uint64_t range = uint64_t{highest} - lowest + 1;
+  if (range <= 64 * uint64_t{count}) {
+    std::vector<uint64_t> seen((range + 63) / 64), twice((range + 63) / 64);
+    for (const auto chain : {devices, users}) {
+      for (const auto& entry : chain) {
+        const uint64_t bit = entry.id - lowest;
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        uint64_t& word = seen[bit / 64];
+        if ((word & mask) == 0) {
+          word |= mask;
+        } else if ((twice[bit / 64] & mask) == 0) {
+          twice[bit / 64] |= mask;
+          ++found.total;
+        }
+      }
+    }
+    for (size_t w = 0; w < twice.size() && found.first.size() < DuplicateIds::kMaxNoted; ++w) {
+      for (uint64_t word = twice[w]; word != 0 && found.first.size() < DuplicateIds::kMaxNoted; word &= word - 1) {
+        found.first.push_back(static_cast<uint32_t>(lowest + w * 64 + std::countr_zero(word)));
+      }
+    }
+    return found;
+  }
+  std::vector<uint32_t> ids;
+  ids.reserve(count);
+  for (const auto chain : {devices, users}) {
+    for (const auto& entry : chain) ids.push_back(entry.id);
+  }
+  std::sort(ids.begin(), ids.end());
   for (size_t i = 1; i < ids.size(); ++i) {
     if (ids[i] != ids[i - 1] || (i >= 2 && ids[i] == ids[i - 2])) continue;
-    ++total;
-    if (noted++ < kMaxNoted) AppendMountLogLine(log, ". Duplicate id: " + Number(ids[i]));
+    if (found.total++ < DuplicateIds::kMaxNoted) found.first.push_back(ids[i]);
   }
-  if (total > kMaxNoted) AppendMountLogLine(log, ". Duplicate ids: " + Number(total));
+  return found;
+}
+
+// Two records with one id are both loaded (neither can be told the right
+// one), and each such id is noted in the mount log.
+void NoteDuplicateIds(const DuplicateIds& duplicates, std::string& log) {
+  for (uint32_t id : duplicates.first) AppendMountLogLine(log, ". Duplicate id: " + Number(id));
+  if (duplicates.total > DuplicateIds::kMaxNoted) {
+    AppendMountLogLine(log, ". Duplicate ids: " + Number(duplicates.total));
+  }
 }
 
 struct TableNames {
@@ -284,32 +315,12 @@ int32_t LoadOpenDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTab
   // ---- devices and users ----
   AppendMountLogLine(log, ". Devices and users. Read bytes " + bytesRead());
   NodeChainBuilder devices, users;
-  std::vector<uint32_t> nodeIds;
-  int32_t rc = ReadTableRecords(
-      engine, segmentBuffer, slots[S::kDynamicDataTable], names.Name("Dynamic Data"), kDynamicDataSize,
-      kLoadWrongDeviceSegment, kLoadDeviceReadFailed, [&](std::span<const uint8_t> bytes) {
-        // The node is built straight from the record's bytes, and only for
-        // a record that the model takes.
-        if (bytes.size() != kDynamicDataSize || !DynamicDataLoadable(bytes)) return;
-        auto node = std::make_unique<DynamicData>(DynamicDataAt(bytes));
-        nodeIds.push_back(node->recordId);
-        if (node->IsUser()) {
-          if (written < kVersionUserCount) node->UpgradeRecord();
-          if (rules.convertOlderRecords && written < kVersionUserFlags) node->UpgradeUserFlagWord();
-          if (node->devicesInUse > 0) SetPingOnline(node->basic.pingResult, true);
-          users.PutInFront(std::move(node));
-        } else {
-          node->basic.SetCpuLoad(node->basic.CpuLoad());
-          node->plus.identity.objectId.Normalize();
-          devices.PutInFront(std::move(node));
-        }
-      },
-      [] { return true; },
-      // A segment's nodes are taken from the node pool together.
-      [](uint64_t records) { DynamicData::ReserveNodes(static_cast<size_t>(records)); });
+  int32_t rc = ReadNodeTable(engine, slots[S::kDynamicDataTable], names.Name("Dynamic Data"),
+                             {written, rules.convertOlderRecords}, devices, users);
+  const DuplicateIds duplicates = FindDuplicateIds(devices.Entries(), users.Entries());
   model.SetNodeChains(std::move(devices), std::move(users));
   if (rc < 0) return rc;
-  NoteDuplicateIds(nodeIds, log);
+  NoteDuplicateIds(duplicates, log);
 
   // ---- domains and workgroups ----
   AppendMountLogLine(log, ". Domains. Read bytes " + bytesRead());
@@ -442,7 +453,7 @@ int32_t LoadOpenDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTab
             ++textBlocks;
           }
         },
-        [&] { return textBlocks < kLoadMaxEmailPairingBlocks; }, [](uint64_t) {});
+        [&] { return textBlocks < kLoadMaxEmailPairingBlocks; });
     model.SetPairingChain(std::move(pairs));
     model.SetAddressTable(std::move(texts));
     if (rc < 0) return rc;

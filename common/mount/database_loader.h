@@ -8,10 +8,12 @@
 // wrote, and appends one dated line per step to a mount log
 // (docs/mounting.md lists the lines and the result codes).
 //
-// Every table is read segment by segment into one buffer, straight from the
-// file (past the engine's block cache, which a table read once would only
-// fill and push out), and each device and user node is built straight from
-// its record's bytes, a segment's nodes taken together from the node pool.
+// Every table is read segment by segment, straight from the file (past the
+// engine's block cache, which a table read once would only fill and push
+// out). The device and user table, by far the largest, is read on several
+// threads at once, each node built straight from its record's bytes
+// (node_table_read.h); the other tables one segment after the other into one
+// buffer.
 //
 // The loader only reads: it never creates or writes a file. Every count and
 // size it walks comes from a segment descriptor that the engine has checked
@@ -19,7 +21,8 @@
 // hang.
 //
 // Thread-safety: none of its own. It runs on the mount thread, on a model
-// that no other thread sees yet and on the mount thread's engine.
+// that no other thread sees yet and on the mount thread's engine; the
+// threads that read the device and user table have ended when it returns.
 #pragma once
 
 #include <array>

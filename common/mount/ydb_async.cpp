@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <system_error>
 
 #include "common/base/time_tag.h"
@@ -11,8 +12,10 @@
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
 #include "common/mount/news_list.h"
+#include "common/records/dynamic_data.h"
 #include "common/records/port_name_table.h"
 #include "common/settings/file_connection_control.h"
+#include "platform/parallel_jobs.h"
 
 namespace qv {
 
@@ -58,6 +61,7 @@ struct YDB_ASync::Core {
   }
 
   bool Step();
+  void FreeHandedChains();
   void Pass(bool& idle);
   void ChangeCheck();
   void LoadFeed(bool& idle);
@@ -91,6 +95,11 @@ struct YDB_ASync::Core {
   std::atomic<bool> mounted{false};
   std::atomic<bool> busy{false};
   std::atomic<bool> mountRequested{false};
+
+  // Chains handed over to be freed (FreeLater); a lock of its own, taken
+  // alone and briefly.
+  std::mutex handedLock;
+  std::vector<std::unique_ptr<DynamicData>> handed;
 
   // Guarded by C.
   std::string mountLog;
@@ -139,6 +148,19 @@ bool YDB_ASync::Stop(std::chrono::milliseconds bound) {
 }
 
 void YDB_ASync::Wake() { worker_.Wake(); }
+
+void YDB_ASync::FreeLater(std::unique_ptr<DynamicData> chain) {
+  if (!chain) return;
+  try {
+    std::lock_guard<std::mutex> h(core_->handedLock);
+    core_->handed.push_back(std::move(chain));
+  } catch (const std::bad_alloc&) {
+    // No room to hand it over: it goes here and now.
+    DynamicData::FreeChain(std::move(chain));
+    return;
+  }
+  worker_.Wake();
+}
 
 bool YDB_ASync::IsBusy() const { return core_->busy.load(); }
 bool YDB_ASync::Mounted() const { return core_->mounted.load(); }
@@ -306,10 +328,23 @@ void YDB_ASync::Core::RecordFailure(const Status& failure, bool holdsLockC) noex
   }
 }
 
+void YDB_ASync::Core::FreeHandedChains() {
+  std::vector<std::unique_ptr<DynamicData>> chains;
+  {
+    std::lock_guard<std::mutex> h(handedLock);
+    chains.swap(handed);
+  }
+  // A chain is freed node after node; the chains (the devices' and the
+  // users') go side by side.
+  RunInParallel(chains.size(), ParallelThreads(chains.size()),
+                [&](std::size_t index, std::size_t) { DynamicData::FreeChain(std::move(chains[index])); });
+}
+
 bool YDB_ASync::Core::Step() {
   int32_t notStarted = 0;
   threadState.compare_exchange_strong(notStarted, kStateRunning);
   ++passCount;
+  FreeHandedChains();
   bool idle = true;
   Status failure;
   std::string where;  // the database path, read under C

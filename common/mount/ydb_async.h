@@ -53,6 +53,7 @@
 
 namespace qv {
 
+class DynamicData;
 class EngineData;
 class NewsList;
 class YDB_DataBaseEngine;
@@ -140,6 +141,10 @@ class YDB_ASync {
                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
   // Wakes the thread for work queued in the shared state (a queued read).
   void Wake();
+  // Frees the chain of nodes on the thread, at its next pass and outside
+  // its locks, so that the caller does not wait for it (the nodes of the
+  // model that a collected mount replaced). Safe from any thread.
+  void FreeLater(std::unique_ptr<DynamicData> chain);
   // Stops the thread: true when it ended within `bound`, false when it was
   // left to finish alone (it keeps what it co-owns until it ends). Final:
   // the thread does not start again.

@@ -55,7 +55,12 @@ int32_t YDB_Sync::RequestMount(const std::string& path, const std::string& machi
 int32_t YDB_Sync::CollectMount(EngineData* model) {
   if (!mountPending_ || thread_->IsBusy()) return 0;
   if (std::unique_ptr<EngineData> taken = thread_->TakeEngineData(); taken && model) {
+    // The nodes replaced are freed on the mount thread: this thread shows
+    // the new model without waiting for them.
+    auto [devices, users] = model->TakeNodeChains();
     model->AdoptFrom(*taken);
+    thread_->FreeLater(std::move(devices));
+    thread_->FreeLater(std::move(users));
     modelTime_ = model->store.lastScan;
   }
   lastCollectedMountTime_ = thread_->MountTime();

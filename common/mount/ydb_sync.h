@@ -76,8 +76,8 @@ class YDB_Sync {
                        uint32_t identityHigh, int32_t keepOpenMode = 1);
   // 0 while no mount is pending or the thread is busy. Otherwise takes the
   // mounted model, if any, into `model` (AdoptFrom; a failed mount hands
-  // none over, so the model stays as it was) and marks the status changed;
-  // 1.
+  // none over, so the model stays as it was; the nodes replaced are freed
+  // on the mount thread) and marks the status changed; 1.
   int32_t CollectMount(EngineData* model);
   int32_t Unmount();
   // 0 when nothing is mounted, else 1 (see the header paragraph).

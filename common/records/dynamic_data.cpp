@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "common/base/id_list.h"
 #include "common/records/device_type.h"
@@ -82,6 +83,24 @@ void DynamicData::operator delete(void* node, std::size_t size) noexcept {
 
 void DynamicData::ReserveNodes(std::size_t count) {
   if (kPooledNodes) NodePool().Reserve(count);
+}
+
+DynamicData::NodeBatch::NodeBatch(std::size_t count) {
+  if (!kPooledNodes) return;  // every node by new
+  memory_.resize(count);
+  NodePool().Take(std::span<void*>(memory_));
+}
+
+DynamicData::NodeBatch::~NodeBatch() {
+  if (used_ < memory_.size()) NodePool().Give(std::span<void* const>(memory_).subspan(used_));
+}
+
+std::unique_ptr<DynamicData> DynamicData::NodeBatch::Make(const DynamicDataImage& image) {
+  if (used_ == memory_.size()) return std::make_unique<DynamicData>(image);
+  // The piece came from the pool as new would take it; delete gives it back.
+  std::unique_ptr<DynamicData> node(::new (memory_[used_]) DynamicData(image));
+  ++used_;
+  return node;
 }
 
 void DynamicData::FreeChain(std::unique_ptr<DynamicData> chain) noexcept {

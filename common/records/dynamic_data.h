@@ -26,6 +26,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "common/base/object_id.h"
 #include "common/base/time_tag.h"
@@ -399,6 +400,23 @@ class DynamicData : public DynamicDataImage, public RecordChain<DynamicData> {
   static void operator delete(void* node, std::size_t size) noexcept;
   // Makes room for `count` nodes that are about to be built, in one piece.
   static void ReserveNodes(std::size_t count);
+  // The memory of `count` nodes taken from the pool under one lock, for a
+  // thread that builds many nodes while other threads build theirs (a lock
+  // a node would have them wait on each other). Make builds a node in the
+  // next piece, by plain new once all are used; what was not built on goes
+  // back to the pool with the batch. Used by one thread.
+  class NodeBatch {
+   public:
+    explicit NodeBatch(std::size_t count);
+    ~NodeBatch();
+    NodeBatch(const NodeBatch&) = delete;
+    NodeBatch& operator=(const NodeBatch&) = delete;
+    std::unique_ptr<DynamicData> Make(const DynamicDataImage& image);
+
+   private:
+    std::vector<void*> memory_;
+    std::size_t used_ = 0;
+  };
   // Frees a whole chain as letting its first record go does (its nodes were
   // built by new, like every node), handing their memory back to the pool
   // many at a time.

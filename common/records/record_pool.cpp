@@ -16,9 +16,11 @@ constexpr std::size_t RoundUp(std::size_t value, std::size_t unit) { return (val
 
 }  // namespace
 
+// A block's header: its slab, written once when the block is first handed
+// out and never again (taking and giving a node back leave the node's
+// memory alone).
 struct RecordPool::Block {
   Slab* slab;
-  Block* nextFree;  // while the block is free
 };
 
 struct RecordPool::Slab {
@@ -28,7 +30,11 @@ struct RecordPool::Slab {
   Slab* previousOfAll;
   Slab* nextEmpty;
   Slab* previousEmpty;
-  Block* free;           // blocks given back
+  // The blocks given back, a stack of `freeCount` in the slab's memory
+  // after its blocks: taking one reads no node's memory, so threads that
+  // take many at once do not wait on a chain of cache misses under the lock.
+  Block** freeStack;
+  std::size_t freeCount;
   std::size_t unused;    // blocks from `next` on never handed out yet
   unsigned char* next;
   std::size_t used;
@@ -55,10 +61,13 @@ RecordPool::~RecordPool() {
 }
 
 RecordPool::Slab* RecordPool::NewSlab(std::size_t capacity) {
-  auto* slab = static_cast<Slab*>(::operator new(kSlabHeader + capacity * blockSize_));
+  auto* slab =
+      static_cast<Slab*>(::operator new(kSlabHeader + capacity * blockSize_ + capacity * sizeof(Block*)));
   slab->nextWithFree = nullptr;
   slab->previousWithFree = nullptr;
-  slab->free = nullptr;
+  slab->freeStack = reinterpret_cast<Block**>(reinterpret_cast<unsigned char*>(slab) + kSlabHeader +
+                                              capacity * blockSize_);
+  slab->freeCount = 0;
   slab->unused = capacity;
   slab->next = reinterpret_cast<unsigned char*>(slab) + kSlabHeader;
   slab->used = 0;
@@ -137,24 +146,34 @@ void RecordPool::Reserve(std::size_t count) {
 
 void* RecordPool::Take() {
   std::lock_guard hold(lock_);
-  Slab* slab = withFree_ != nullptr ? withFree_ : NewSlab(kDefaultSlabNodes);
+  if (withFree_ == nullptr) NewSlab(kDefaultSlabNodes);
+  return TakeLocked();
+}
+
+void RecordPool::Take(std::span<void*> objects) {
+  std::lock_guard hold(lock_);
+  if (free_ < objects.size()) NewSlab(objects.size() - free_);
+  for (void*& object : objects) object = TakeLocked();
+}
+
+void* RecordPool::TakeLocked() noexcept {
+  Slab* slab = withFree_;
   Block* block;
-  if (slab->free != nullptr) {
-    block = slab->free;
-    slab->free = block->nextFree;
+  if (slab->freeCount > 0) {
+    block = slab->freeStack[--slab->freeCount];
   } else {
     // Never-used blocks are handed out in address order, so that the nodes
     // of one reservation lie in the order they are built.
     block = reinterpret_cast<Block*>(slab->next);
     slab->next += blockSize_;
     --slab->unused;
+    block->slab = slab;
   }
-  block->slab = slab;
   if (slab->used == 0) UnlinkEmpty(slab);
   ++slab->used;
   ++inUse_;
   --free_;
-  if (slab->free == nullptr && slab->unused == 0) UnlinkWithFree(slab);
+  if (slab->freeCount == 0 && slab->unused == 0) UnlinkWithFree(slab);
   return reinterpret_cast<unsigned char*>(block) + kBlockHeader;
 }
 
@@ -176,8 +195,7 @@ void RecordPool::Give(std::span<void* const> objects) noexcept {
 void RecordPool::GiveLocked(void* object) noexcept {
   auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(object) - kBlockHeader);
   Slab* slab = block->slab;
-  block->nextFree = slab->free;
-  slab->free = block;
+  slab->freeStack[slab->freeCount++] = block;
   --slab->used;
   --inUse_;
   ++free_;

@@ -12,7 +12,8 @@
 // go back many at a time, under one lock.
 //
 // A node's block carries a pointer to its slab in front of it, so that Give
-// finds the slab without a search. Safe for concurrent use: the mount thread
+// finds the slab without a search; the nodes given back wait in a stack of
+// pointers per slab, so that taking one reads none of its memory. Safe for concurrent use: the mount thread
 // builds nodes while another thread frees the model it replaced.
 #pragma once
 
@@ -39,6 +40,11 @@ class RecordPool {
   // Makes sure that `count` nodes can be taken without asking the system
   // again: the shortfall comes in one slab, so those nodes lie together.
   void Reserve(std::size_t count);
+  // Takes as many nodes as `objects` has room for under one lock (a
+  // shortfall comes in one slab, as Reserve makes it): for threads that
+  // build many nodes at once side by side. Throws std::bad_alloc, having
+  // taken none, when the memory cannot be had.
+  void Take(std::span<void*> objects);
 
   std::size_t ObjectSize() const { return objectSize_; }
   std::size_t InUse() const;
@@ -51,6 +57,8 @@ class RecordPool {
   struct Block;
 
   Slab* NewSlab(std::size_t capacity);
+  // Take of one node, with the lock held and a slab with a free node listed.
+  void* TakeLocked() noexcept;
   // Give of one node, with the lock held.
   void GiveLocked(void* object) noexcept;
   void LinkWithFree(Slab* slab);

@@ -285,5 +285,23 @@ TEST_F(EngineCache, InvalidationDropsUnitsOfSegmentsThatChanged) {
   EXPECT_EQ(reader.Cache().UnitCount(), 0u);
 }
 
+// A unit whose descriptor changed in a field that a save leaves alone (here
+// damage: another database's identity) is dropped as well: a re-mount walks
+// the descriptor the file holds, and finds the damage as a first mount does.
+TEST_F(EngineCache, InvalidationDropsUnitsWhoseDescriptorChangedInAnyField) {
+  YDB_DataBaseEngine reader;
+  ASSERT_EQ(reader.Open(path_, false), 1);
+  std::vector<uint8_t> back(1024);
+  ASSERT_EQ(reader.ReadRecord(back.data(), 1024, locators_[1]), 1);  // the oldest segment's unit
+  YDB_TableDescriptor oldest;
+  ASSERT_EQ(reader.FindTableDescriptor(table_, 0, oldest), 1);
+  test::PatchValue<double>(path_, oldest.segmentOffset + offsetof(YDB_TableDescriptor, databaseIdentity), 4.5);
+  EXPECT_EQ(reader.InvalidateCache(false), 1u);
+  ASSERT_EQ(reader.Open(path_, false), 1);
+  YDB_TableDescriptor now;
+  ASSERT_EQ(reader.FindTableDescriptor(table_, 0, now), 1);
+  EXPECT_EQ(now.databaseIdentity, 4.5);
+}
+
 }  // namespace
 }  // namespace qv

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
@@ -377,6 +379,63 @@ TEST_F(ReadSideTest, ReadTableIntoReadsWhatReadTableReadsPastTheCache) {
   EXPECT_EQ(direct.ReadTableInto(40, any, buffer), -52);
   direct.Close(false);
   EXPECT_EQ(direct.ReadTableInto(small_, any, buffer), -51);
+}
+
+// Located segments read on several threads at once give what ReadTableInto
+// gives, one segment after the other, and the reads count in the summary.
+TEST_F(ReadSideTest, LocatedSegmentsReadSideBySide) {
+  YDB_DataBaseEngine one, many;
+  ASSERT_EQ(one.Open(path_, false), 1);
+  ASSERT_EQ(many.Open(path_, false), 1);
+  std::vector<YDB_TableDescriptor> located;
+  std::vector<std::vector<uint8_t>> expected;
+  for (int32_t s = static_cast<int32_t>(many.Slot(small_).segmentNumber); s >= 0; --s) {
+    int32_t segment = s;
+    YDB_TableDescriptor d;
+    ASSERT_EQ(many.LocateTableSegment(small_, segment, d), 1);
+    located.push_back(d);
+    YdbSegmentBuffer buffer;
+    int32_t same = s;
+    ASSERT_EQ(one.ReadTableInto(small_, same, buffer), 1);
+    expected.emplace_back(buffer.Data(), buffer.Data() + buffer.Size());
+  }
+  const uint64_t readsBefore = many.Info()->readCount;
+  const uint64_t bytesBefore = many.Info()->bytesRead;
+  ASSERT_EQ(many.BeginSegmentReads(), 1);
+  YDB_DataBaseEngine::SegmentReadTally tally;
+  std::vector<std::vector<uint8_t>> got(located.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < located.size(); ++i) {
+    threads.emplace_back([&, i] {
+      YdbSegmentBuffer buffer;
+      for (int round = 0; round < 50; ++round) {
+        if (many.ReadLocatedSegment(located[i], buffer, tally) != 1) return;
+      }
+      got[i].assign(buffer.Data(), buffer.Data() + buffer.Size());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  many.EndSegmentReads(tally);
+  EXPECT_EQ(got, expected);
+  uint64_t bytes = 0;
+  for (const auto& image : expected) bytes += image.size();
+  EXPECT_EQ(many.Info()->readCount - readsBefore, 50 * located.size());
+  EXPECT_EQ(many.Info()->bytesRead - bytesBefore, 50 * bytes);
+
+  // A segment that the file no longer holds whole is a short read.
+  YDB_TableDescriptor beyond = located.front();
+  beyond.segmentOffset = std::filesystem::file_size(path_) - 100;
+  ASSERT_EQ(many.BeginSegmentReads(), 1);
+  YdbSegmentBuffer buffer;
+  EXPECT_EQ(many.ReadLocatedSegment(beyond, buffer, tally), -36);
+  EXPECT_EQ(buffer.Size(), 0u);
+  many.EndSegmentReads(tally);
+  // A located segment is what ReadTableInto locates: the codes of ReadTable.
+  int32_t segment = 99;
+  YDB_TableDescriptor d;
+  EXPECT_EQ(many.LocateTableSegment(small_, segment, d), -53);
+  segment = 0;
+  EXPECT_EQ(many.LocateTableSegment(kYdbTableMeta, segment, d), 0);
 }
 
 TEST(SegmentWalk, ReadingALongChainFromTheNewestDownTakesALinkPerSegment) {

@@ -1,12 +1,13 @@
 // The queue of the scan phase and the start step of its workers: which known
 // devices are queued, the addresses of IP-range monitors (exclusions, the
-// bounds of a range), the time-out of a worker, the skip rules and the limit
-// that workers share with discovery threads.
+// bounds of a range), the time-out of a worker, the skip rules, the limit
+// that workers share with discovery threads and the order of starts.
 #include "engine/worker_management.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/network_devices2.h"
 #include "engine/scan_phase.h"
 #include "tests/engine/scan_fixture.h"
+#include "tests/support/fake_name_resolver.h"
 
 namespace qv {
 namespace {
@@ -177,6 +179,60 @@ TEST_F(WorkerManagementTest, SkipRulesGiveTheirReasons) {
   EXPECT_TRUE(Logged(
       "listed: Are not to be scanned [The device name is present in the ignore list, and is therefore being ignored]"));
   EXPECT_EQ(ProcessWorkers(phase), -100);
+}
+
+TEST_F(WorkerManagementTest, StartsTakeTheFirstQueuedNodeFromTheHead) {
+  // Known devices are pushed in front in chain order: the queue is d, c, b, a.
+  for (const auto& [id, name] : {std::pair{1u, "a"}, {2u, "b"}, {3u, "c"}, {4u, "d"}}) {
+    AddDevice(id, name, 1)->flags |= kDdAlwaysScan;
+  }
+  PortMappings& ignoreList = Model().EnsurePortTable(1);
+  ignoreList.Add(PortMappingEntry{1, "a"}, false);
+  ignoreList.Add(PortMappingEntry{2, "c"}, false);
+  Model().store.workerThreadLimit = 1;
+  test::FakeNameResolver noNames;  // no name resolves: each worker ends offline at once
+  ScanPhaseOptions options;
+  options.round = std::chrono::milliseconds(20);
+  options.environment.resolver = &noNames;
+  options.environment.snmpPort = 1;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  phase.BuildQueue(0);
+  const auto pushFront = [&phase](const std::string& name, int32_t state) {
+    auto node = std::make_shared<NetworkDevices2>(1, name, 0, kDefaultDeviceDomainId);
+    node->SetState(state);
+    node->next = std::move(phase.queue);
+    phase.queue = std::move(node);
+    if (state == kNodeQueued) ++phase.devicesFound;
+  };
+  // Each pass starts at most one worker; nodes pushed in front in between
+  // (as discovery pushes them) come before the older ones.
+  const auto passUntilStarted = [&phase](int started) {
+    while (phase.workersStarted < started && ProcessWorkers(phase) != -100) phase.WaitRound();
+  };
+  passUntilStarted(1);  // d
+  pushFront("x", kNodeQueued);
+  pushFront("y", kNodeDone);
+  passUntilStarted(2);  // x
+  passUntilStarted(3);  // c skipped, b
+  pushFront("z", kNodeQueued);
+  while (ProcessWorkers(phase) != -100) phase.WaitRound();  // z, a skipped
+
+  // The names of the lines "<time>: <name>: Worker thread started ..." and
+  // "<time>: <name>: Are not to be scanned ...", in the log's order.
+  std::vector<std::string> order;
+  const std::string log = Log();
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* mark : {": Worker thread started", ": Are not to be scanned"}) {
+      const std::size_t found = line.find(mark);
+      if (found == std::string::npos) continue;
+      const std::size_t space = line.rfind(' ', found);
+      const std::size_t begin = space == std::string::npos ? 0 : space + 1;
+      order.push_back(line.substr(begin, found - begin));
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"d", "x", "c", "b", "z", "a"})) << log;
+  EXPECT_EQ(phase.devicesDone, 6);
 }
 
 TEST_F(WorkerManagementTest, MachineDomainOnly) {

@@ -186,6 +186,63 @@ TEST(EngineDataTest, BuiltChainsAreIndexedAsAWalkIndexesThem) {
   EXPECT_EQ(model.FindNode(nullptr, 5, true), nullptr);
 }
 
+// A chain built in pieces side by side comes out as the chain built node by
+// node: each piece, put in front whole, lands where its nodes would have.
+TEST(EngineDataTest, ChainsBuiltInPiecesMatchChainsBuiltNodeByNode) {
+  const std::vector<std::vector<std::uint32_t>> pieceIds = {{1, 2, 3}, {}, {4, 7}, {7, 8, 9, 10}};
+  NodeChainBuilder byNode, byPiece;
+  std::vector<NodeChainBuilder> pieces;
+  for (const auto& ids : pieceIds) {
+    pieces.emplace_back(NodeChainBuilder::kPiece);
+    for (std::uint32_t id : ids) {
+      byNode.PutInFront(MakeNode(1, id, ("n" + std::to_string(id)).c_str(), -1));
+      pieces.back().PutInFront(MakeNode(1, id, ("n" + std::to_string(id)).c_str(), -1));
+    }
+  }
+  byPiece.PutInFront(MakeNode(1, 99, "there before", -1));
+  byNode.PutInFront(MakeNode(1, 99, "there before", -1));  // compared below from the other end
+  for (auto& piece : pieces) byPiece.PutInFront(std::move(piece));
+  for (const auto& piece : pieces) EXPECT_EQ(piece.Count(), 0u) << "a piece put in is empty";
+
+  EXPECT_EQ(byPiece.Count(), 10u);
+  EXPECT_EQ(byPiece.Last()->recordId, 99u);
+  EngineData pieced, noded;
+  pieced.SetNodeChains(std::move(byPiece), NodeChainBuilder());
+  // The node-by-node chain with "there before" first in, as the pieces had it.
+  NodeChainBuilder reference;
+  reference.PutInFront(MakeNode(1, 99, "there before", -1));
+  for (const auto& ids : pieceIds) {
+    for (std::uint32_t id : ids) reference.PutInFront(MakeNode(1, id, ("n" + std::to_string(id)).c_str(), -1));
+  }
+  noded.SetNodeChains(std::move(reference), NodeChainBuilder());
+  EXPECT_EQ(Walk(pieced), Walk(noded));
+  EXPECT_EQ(Walk(pieced), (std::vector<std::uint32_t>{10, 9, 8, 7, 7, 4, 3, 2, 1, 99}));
+  // Of the two nodes with id 7, the first in chain order (of the last piece)
+  // answers.
+  EXPECT_EQ(pieced.FindNode(nullptr, 7, false), pieced.FirstDevice()->Next()->Next()->Next());
+}
+
+// The chains taken out of a model leave it empty and are the caller's.
+TEST(EngineDataTest, TakenChainsLeaveTheModelEmpty) {
+  EngineData model;
+  model.AppendNode(MakeNode(1, 5, "pc", -1));
+  model.AppendNode(MakeNode(0, 6, "alice", -2));
+  auto [devices, users] = model.TakeNodeChains();
+  ASSERT_NE(devices, nullptr);
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(devices->Name(), "pc");
+  EXPECT_EQ(users->Name(), "alice");
+  EXPECT_EQ(model.FirstDevice(), nullptr);
+  EXPECT_EQ(model.FirstUser(), nullptr);
+  EXPECT_EQ(model.DeviceCount() + model.UserCount(), 0u);
+  EXPECT_EQ(model.FindNode(nullptr, 5, true), nullptr);
+  DynamicData* next = model.AppendNode(MakeNode(1, 7, "next", -1));
+  EXPECT_EQ(model.FirstDevice(), next);
+  EXPECT_EQ(model.FindNode(nullptr, 7, false), next);
+  DynamicData::FreeChain(std::move(devices));
+  DynamicData::FreeChain(std::move(users));
+}
+
 TEST(EngineDataTest, StatisticsText) {
   EngineData model;
   EXPECT_EQ(model.FindStatisticsText(),

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "common/model/engine_data.h"
 #include "common/records/port_name_table.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/temp_home.h"
 
@@ -200,6 +203,123 @@ TEST_F(LoaderTest, WholeTablesAreReadPastTheBlockCache) {
   EXPECT_LT(engine_.Cache().BytesHeld(), 1500u * 1024 / 4);
   const auto& first = *model.NextNode(nullptr);
   EXPECT_EQ(first.basic.domainId, 0xFFFF);
+}
+
+// The segments of the device and user table, read side by side, give the
+// chains of a read one segment after the other: segment 0's nodes first,
+// each segment's last record first, the dropped records left out.
+TEST_F(LoaderTest, NodesOfManySegmentsComeInTheOrderOfTheWalk) {
+  constexpr uint32_t kRecords = 4200;  // five segments
+  DatabaseBuilder b;
+  for (uint32_t id = 1; id <= kRecords; ++id) {
+    const bool user = id % 4 == 0;
+    DynamicData node = MakeNode(id, "n" + std::to_string(id), user ? 0 : 1, user ? 0xFFFE : 0xFFFF);
+    if (id % 97 == 0) node.flags |= kDdDeleted;
+    if (id % 89 == 0) node.basic.domainId = 0;
+    b.AddNode(node);
+  }
+  ASSERT_EQ(b.Write(DbPath()), 1);
+
+  // The records as the file holds them, segment by segment.
+  std::vector<std::vector<uint32_t>> segments;
+  {
+    YDB_DataBaseEngine reader;
+    ASSERT_EQ(reader.Open(DbPath().string(), false), 1);
+    const uint32_t newest = reader.Slot(kYdbTableDynamicData).segmentNumber;
+    ASSERT_GE(newest, 4u);
+    for (int32_t s = 0; s <= static_cast<int32_t>(newest); ++s) {
+      int32_t segment = s;
+      const uint8_t* image = nullptr;
+      uint64_t size = 0;
+      ASSERT_EQ(reader.ReadTable(kYdbTableDynamicData, segment, &image, &size), 1);
+      segments.emplace_back();
+      for (uint64_t at = kYdbDescriptorSize; at + kDynamicDataSize <= size; at += kDynamicDataSize) {
+        DynamicDataImage record;
+        std::memcpy(&record, image + at, sizeof record);
+        segments.back().push_back(record.recordId);
+      }
+    }
+  }
+  std::vector<uint32_t> devices, users;
+  for (const auto& segment : segments) {
+    for (auto id = segment.rbegin(); id != segment.rend(); ++id) {
+      if (*id % 97 == 0 || *id % 89 == 0) continue;
+      (*id % 4 == 0 ? users : devices).push_back(*id);
+    }
+  }
+
+  EngineData model;
+  ASSERT_EQ(Load(model), 1);
+  std::vector<uint32_t> loadedDevices, loadedUsers;
+  for (const DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) loadedDevices.push_back(n->recordId);
+  for (const DynamicData* n = model.FirstUser(); n != nullptr; n = n->Next()) loadedUsers.push_back(n->recordId);
+  EXPECT_EQ(loadedDevices, devices);
+  EXPECT_EQ(loadedUsers, users);
+  EXPECT_EQ(model.DeviceCount(), devices.size());
+  EXPECT_EQ(model.FindNode(nullptr, 4000, true)->Name(), "n4000");
+  EXPECT_EQ(log_.find("Duplicate"), std::string::npos);
+}
+
+// Ids that two records carry are noted once each, in ascending order, the
+// first 20 by name and then their number; whether the ids lie close together
+// (as ids handed out in turn do) or far apart.
+TEST_F(LoaderTest, DuplicateIdsAreNotedAlikeWhereverTheIdsLie) {
+  for (const uint32_t spread : {1u, 100000u}) {
+    SCOPED_TRACE(spread);
+    std::filesystem::remove(DbPath());
+    DatabaseBuilder b;
+    for (uint32_t i = 1; i <= 1500; ++i) {
+      // Ids 1 to 100 but 50 occur twice, a device and a user, in different
+      // segments; id 7 four times.
+      const uint32_t id = (i > 1400 ? i - 1400 : i) * spread;
+      const bool user = (i + (i > 1400 ? 1 : 0)) % 2 == 0;
+      b.AddNode(MakeNode(i == 1450 ? 7 * spread : id, "n", user ? 0 : 1, user ? 0xFFFE : 0xFFFF));
+    }
+    b.AddNode(MakeNode(7 * spread, "fourth", 1, 0xFFFF));
+    ASSERT_EQ(b.Write(DbPath()), 1);
+    EngineData model;
+    ASSERT_EQ(Load(model), 1);
+    std::vector<std::string> noted;
+    for (size_t at = log_.find(". Duplicate id"); at != std::string::npos; at = log_.find(". Duplicate id", at + 1)) {
+      noted.push_back(log_.substr(at, log_.find('\n', at) - at));
+    }
+    std::vector<std::string> expected;
+    for (uint32_t id = 1; id <= 20; ++id) expected.push_back(". Duplicate id: " + std::to_string(id * spread));
+    expected.push_back(". Duplicate ids: 99");
+    EXPECT_EQ(noted, expected);
+    engine_.Close(true);
+  }
+}
+
+// An error raised while the device table's segments are read side by side
+// reaches the caller, with the nodes built so far freed.
+TEST_F(LoaderTest, AnErrorRaisedWhileSegmentsAreReadReachesTheCaller) {
+  DatabaseBuilder b;
+  for (uint32_t id = 1; id <= 3000; ++id) b.AddNode(MakeNode(id, "pc", 1, 0xFFFF));
+  ASSERT_EQ(b.Write(DbPath()), 1);
+  // Segment reads are the only reads of a megabyte or more.
+  class Failing final : public ForwardingFileSystem {
+    std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+      struct Reads final : ForwardingFile {
+        using ForwardingFile::ForwardingFile;
+        Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+          if (size >= 512 * 1024 && offset > 0) throw std::runtime_error("segment unreadable");
+          return ForwardingFile::ReadAt(destination, size, offset);
+        }
+      };
+      return std::make_unique<Reads>(std::move(file));
+    }
+  };
+  YDB_DataBaseEngine engine(std::make_shared<Failing>());
+  EngineData model;
+  std::string log;
+  try {
+    MountDatabase(model, engine, slots_, log, DbPath().string());
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "segment unreadable");
+  }
+  engine.Close(true);
 }
 
 TEST_F(LoaderTest, SecondMountLogsTheEnginesReadCounters) {

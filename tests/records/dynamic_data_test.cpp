@@ -232,6 +232,34 @@ TEST(DynamicData, AFreedChainsMemoryServesTheNextNodes) {
 #endif
 }
 
+// A batch's nodes are built from stored images, as many as were asked from
+// the pool at once and more by plain new; they free as any node does, and
+// what was not built on goes back with the batch.
+TEST(DynamicData, NodesOfABatch) {
+  DynamicData stored(3);
+  stored.recordId = 42;
+  stored.SetName("from the file");
+  stored.nextSlot = 7;  // a stored chain slot is never taken over
+  std::unique_ptr<DynamicData> head;
+  {
+    DynamicData::NodeBatch batch(3);
+    for (int i = 0; i < 5; ++i) {
+      auto node = batch.Make(stored.Image());
+      EXPECT_EQ(node->Name(), "from the file");
+      EXPECT_EQ(node->recordId, 42u);
+      EXPECT_EQ(node->nextSlot, 0u);
+      EXPECT_EQ(node->Next(), nullptr);
+      node->SetNext(std::move(head));
+      head = std::move(node);
+    }
+    DynamicData::NodeBatch unused(100);
+  }
+  int length = 0;
+  for (const DynamicData* n = head.get(); n != nullptr; n = n->Next()) ++length;
+  EXPECT_EQ(length, 5);
+  DynamicData::FreeChain(std::move(head));
+}
+
 // ---- Id lists ----
 
 TEST(DynamicData, FullListsRefuseAndLeaveTheNeighboursAlone) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,35 @@ TEST(RecordPool, NodesGivenBackTogetherAreKeptAsOneByOne) {
   pool.Give(next);
   EXPECT_EQ(pool.InUse(), 300u);
   EXPECT_EQ(pool.Free(), 300u);
+}
+
+// Threads that build side by side take their nodes many at a time: the
+// free nodes first, and a shortfall in one slab whose nodes lie together.
+TEST(RecordPool, ManyNodesTakenAtOnce) {
+  RecordPool pool(1032);
+  std::vector<void*> some(50);
+  pool.Take(some);
+  EXPECT_EQ(pool.InUse(), 50u);
+  EXPECT_EQ(pool.SlabCount(), 1u);
+  for (size_t i = 1; i < some.size(); ++i) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(some[i]) - reinterpret_cast<std::uintptr_t>(some[i - 1]),
+              reinterpret_cast<std::uintptr_t>(some[1]) - reinterpret_cast<std::uintptr_t>(some[0]));
+  }
+  pool.Give(std::span<void* const>(some).first(20));
+  std::vector<void*> more(30);
+  pool.Take(more);  // 20 given back, 10 from a new slab
+  EXPECT_EQ(pool.SlabCount(), 2u);
+  EXPECT_EQ(pool.InUse(), 60u);
+  std::set<void*> distinct(some.begin() + 20, some.end());
+  distinct.insert(more.begin(), more.end());
+  EXPECT_EQ(distinct.size(), 60u) << "no node handed out twice";
+  std::vector<void*> none;
+  pool.Take(none);
+  EXPECT_EQ(pool.InUse(), 60u);
+  pool.Give(std::span<void* const>(some).subspan(20));
+  pool.Give(more);
+  EXPECT_EQ(pool.InUse(), 0u);
+  EXPECT_EQ(pool.SlabCount(), 0u);
 }
 
 TEST(RecordPool, NodesTakenAndGivenOnTwoThreads) {

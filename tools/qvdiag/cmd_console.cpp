@@ -68,12 +68,22 @@ int FieldChooser(const qvdiag::Args& args) {
   return 0;
 }
 
+// PATH, or with --default what the console mounts by itself at its start:
+// the stored default database, when automatic mount is on.
 int ConsoleMount(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  const std::string path = reader.Positional("PATH");
+  const bool byDefault = reader.TakeFlag("--default");
+  const std::string path = byDefault ? std::string() : reader.Positional("PATH");
   reader.Done();
   qv::ClientSetupData settings(nullptr, HeadlessOptions());
-  settings.MountDatabase(path);
+  if (byDefault) {
+    qvdiag::FieldLine().Add("automount", settings.autoMount).Add("default", settings.defaultDatabase).Print();
+    if (!settings.autoMount || settings.defaultDatabase.empty()) {
+      settings.Shutdown(true);
+      return 1;
+    }
+  }
+  settings.MountDatabase(byDefault ? settings.defaultDatabase : path);
   // The mount thread works alone; collect its result for at most 30 s.
   for (int i = 0; i < 3000; ++i) {
     settings.Poll(false);
@@ -95,6 +105,6 @@ int ConsoleMount(const qvdiag::Args& args) {
 
 const qvdiag::Registrar kSettings("console-settings", "[--save] [--create]", ConsoleSettings);
 const qvdiag::Registrar kChooser("field-chooser", "[--folder DIR]", FieldChooser);
-const qvdiag::Registrar kMount("console-mount", "PATH", ConsoleMount);
+const qvdiag::Registrar kMount("console-mount", "PATH | --default", ConsoleMount);
 
 }  // namespace

@@ -1,0 +1,153 @@
+// One whole engine cycle (mount, commits, scan phase, save) over databases of
+// 10,000, 50,000 and 200,000 devices with twice as many users, as
+// `qvdiag ydb-create` writes them: every device is queued (the stored
+// settings probe all devices) and none answers, for their names do not
+// resolve (the cycle's resolver answers "no such name" at once, so no
+// network wait hides the engine's own work). A cycle that is linear in the
+// devices takes 5 times as long for 5 times the devices and 4 times as long
+// for 4 times; the goals allow some more: at most 6 times for 50,000 against
+// 10,000, at most 4.5 times for 200,000 against 50,000.
+//
+// Run: build/bench/engine_cycle_scale_bench [rounds] [largest] (default 3
+// rounds, largest 200000; a smaller largest leaves the bigger sizes out).
+// Each figure is the median of the rounds (the machine is shared); each
+// round starts afresh, from a copy of the database as created, with none of
+// the files and registry values the round before left. Everything lives in
+// a scratch folder (its own registry store too) removed at the end, in
+// /dev/shm unless TMPDIR names a folder: every engine log line is a synced
+// write of its own, and on a disk those flushes, not the engine's work,
+// would set the figures.
+#include <netdb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_engine.h"
+#include "bench/bench_files.h"
+#include "bench/bench_process.h"
+#include "engine/scan_phase.h"
+#include "engine/scanning_engine.h"
+#include "platform/name_resolver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+const std::filesystem::path& Folder() { return qv::bench::BenchFolder("engine_cycle_scale_bench"); }
+
+// No name resolves, at once.
+class NoNames final : public qv::NameResolver {
+ public:
+  int Resolve(const std::string&, std::vector<qv::InetAddress>& addresses) override {
+    addresses.clear();
+    return EAI_NONAME;
+  }
+};
+
+std::filesystem::path Created(int devices) { return Folder() / ("created_" + std::to_string(devices) + ".ydb"); }
+
+bool Create(int devices) {
+  const auto result = qv::bench::RunCountingLines({QV_QVDIAG, "ydb-create", Created(devices).string(), "--devices",
+                                                   std::to_string(devices), "--users", std::to_string(2 * devices)},
+                                                  {"PATH=/usr/bin:/bin", "QUORVANTIS_HOME=" + Folder().string()});
+  return result.exitCode == 0;
+}
+
+struct Figures {
+  double cycle = 0;  // the engine made, its cycle run, the engine gone
+  double scan = 0;   // the scan phase alone
+  int done = 0;
+};
+
+// One cycle over a fresh copy of the created database; a negative cycle
+// figure when the cycle did not end cleanly.
+Figures Cycle(int devices) {
+  // What the last cycle left (the database, its log, the per-node folders
+  // and statistics files, the backup, the registry store with the engine's
+  // status) goes; only the created databases stay.
+  for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+    if (!entry.path().filename().string().starts_with("created_")) std::filesystem::remove_all(entry.path());
+  }
+  Figures figures;
+  if (!qv::bench::UseBenchDatabase(Folder())) {
+    figures.cycle = -1;
+    return figures;
+  }
+  std::filesystem::copy_file(Created(devices), Folder() / "net.ydb");
+  static NoNames noNames;
+  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
+  setup.stages.scanDevices = [&figures](qv::ScanningEngine& engine, int64_t lostSeconds) {
+    qv::ScanPhaseOptions options;
+    options.environment.resolver = &noNames;
+    qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
+    const auto start = Clock::now();
+    phase.ScanDevices(lostSeconds);
+    figures.scan = Seconds(start);
+    figures.done = phase.devicesDone;
+  };
+  const auto start = Clock::now();
+  try {
+    qv::ScanningEngine engine(std::move(setup));
+    engine.RunScanCycle();
+  } catch (...) {
+    figures.cycle = -1;
+    return figures;
+  }
+  figures.cycle = Seconds(start);
+  return figures;
+}
+
+double Median(std::vector<double> figures) {
+  std::sort(figures.begin(), figures.end());
+  return figures[figures.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int largest = argc > 2 ? std::atoi(argv[2]) : 200000;
+  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+  if (!qv::bench::UseBenchDatabase(Folder())) return 1;
+  std::vector<int> sizes;
+  for (int devices : {10000, 50000, 200000}) {
+    if (devices <= largest) sizes.push_back(devices);
+  }
+  std::vector<double> medians;
+  for (int devices : sizes) {
+    if (!Create(devices)) {
+      std::fprintf(stderr, "engine_cycle_scale_bench: qvdiag ydb-create failed for %d devices\n", devices);
+      return 1;
+    }
+    std::vector<double> cycles, scans;
+    int done = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const Figures figures = Cycle(devices);
+      if (figures.cycle < 0) {
+        std::fprintf(stderr, "engine_cycle_scale_bench: the cycle over %d devices failed\n", devices);
+        return 1;
+      }
+      cycles.push_back(figures.cycle);
+      scans.push_back(figures.scan);
+      done = figures.done;
+    }
+    std::filesystem::remove(Created(devices));
+    medians.push_back(Median(cycles));
+    std::printf("cycle_%d_devices_s=%.2f scan_phase_s=%.2f devices_done=%d\n", devices, medians.back(),
+                Median(scans), done);
+    std::fflush(stdout);
+  }
+  const double goals[] = {6.0, 4.5};
+  for (std::size_t i = 1; i < medians.size(); ++i) {
+    const double ratio = medians[i] / medians[i - 1];
+    std::printf("ratio_%d_to_%d=%.2f (goal: at most %.1f) %s\n", sizes[i], sizes[i - 1], ratio, goals[i - 1],
+                ratio <= goals[i - 1] ? "met" : "missed");
+  }
+  return 0;
+}
