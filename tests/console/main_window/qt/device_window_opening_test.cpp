@@ -1,8 +1,8 @@
 // The ways a user reaches a device's information window from the main
 // window, each through the main window's own ticks: a double click and
 // Enter in the device list, the pop-up's "More information", the
-// dashboard's double click (Graphs page) and the event list's double click
-// (_Monitors page).
+// dashboard's double click (Graphs page) and the monitor matrix's and the
+// event list's double clicks (_Monitors page).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +11,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
+#include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
@@ -114,6 +115,25 @@ TEST_F(DeviceWindowOpeningTest, EveryWayToADeviceOpensItsWindow) {
   window->Tick();
   EXPECT_TRUE(Windows(*window).empty());
   EXPECT_FALSE(window->BusyNow());
+}
+
+TEST_F(DeviceWindowOpeningTest, TheMonitorMatrixsDoubleClickOpensTheMonitorsPage) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  const auto window = Make();
+  MountDefault(*window);
+  window->Tick();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(3);
+  // srv-01 under the matrix's "Error" head.
+  const RowTreeModel& monitors = *lists.Model(ListPages::kMonitors);
+  const QModelIndex head = monitors.index(0, 0);
+  ASSERT_GT(monitors.rowCount(head), 0);
+  const QModelIndex row = monitors.index(0, 0, head);
+  ASSERT_EQ(row.data().toString().toStdString(), "srv-01");
+  lists.View(ListPages::kMonitors)->setCurrentIndex(row);
+  lists.DoubleClick(ListPages::kMonitors);
+  ExpectOpen(*window, "srv-01", kDevicePageMonitors);
 }
 
 TEST_F(DeviceWindowOpeningTest, TheEventListsDoubleClickOpensTheMonitorsPage) {
