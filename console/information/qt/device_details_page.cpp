@@ -16,6 +16,8 @@ DeviceDetailsPage::DeviceDetailsPage(TDeviceInfo& window, QWidget* parent) : Dev
   view_ = new RowTreeView(this);
   view_->setObjectName(QStringLiteral("DeviceNumbers"));
   binding_ = SetUpDeviceList(window, *view_, model_, {"Key", "Value"}, {220, 300}, true);
+  // A long folder path keeps its end (the device's own folder) in view.
+  view_->setTextElideMode(Qt::ElideMiddle);
   layout->addWidget(view_);
 }
 

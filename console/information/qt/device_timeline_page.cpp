@@ -94,6 +94,22 @@ DeviceTimelinePage::DeviceTimelinePage(TDeviceInfo& window, QWidget* parent) : D
 
 DeviceTimelinePage::~DeviceTimelinePage() = default;
 
+void DeviceTimelinePage::OpenEntries() {
+  const std::vector<TreeRowTree::RowId> top = tree_.Children(TreeRowTree::kNoRow);
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    // An entry's (or an "Offline" row's) caption is its only text: it takes
+    // the whole width, so that a long period stays readable.
+    view_->setFirstColumnSpanned(static_cast<int>(i), QModelIndex(), true);
+    // The entry opens along the path to its last row.
+    for (TreeRowTree::RowId row = top[i];;) {
+      const std::vector<TreeRowTree::RowId> children = tree_.Children(row);
+      if (children.empty()) break;
+      view_->expand(model_.IndexOf(row));
+      row = children.back();
+    }
+  }
+}
+
 void DeviceTimelinePage::ClearList() {
   tree_.Clear();
   dates_.Clear();
@@ -142,8 +158,7 @@ void DeviceTimelinePage::ShowPage() {
   const TimelineResult result =
       BuildTimeline(information.History(), device, information.Model(), request, tree_, dates_);
   tree_.HoldUpdates(false);
-  // The entries' paths to their last rows open once the view knows them.
-  view_->expandAll();
+  OpenEntries();
   if (!result.boxCaption.empty()) box_->setTitle(QString::fromStdString(result.boxCaption));
   FillDateActions(*pop_, *stopHere_, dates_, [this](int64_t node) {
     const QModelIndex index = model_.IndexOf(node);

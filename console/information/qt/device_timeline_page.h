@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -43,6 +44,7 @@ class DeviceTimelinePage : public DevicePage {
 
   RowTree& Tree() { return tree_; }
   RowTreeView& View() { return *view_; }
+  RowTreeModel& Model() { return model_; }
   QDateEdit& FromDate() { return *from_; }
   QDateEdit& ToDate() { return *to_; }
   QCheckBox& ToNow() { return *now_; }
@@ -54,6 +56,9 @@ class DeviceTimelinePage : public DevicePage {
 
  private:
   void ClearList();
+  // Each entry spans the list's width and opens along the path to its last
+  // row; the other rows' sub-rows stay closed.
+  void OpenEntries();
   // The list cleared and shown again (a date or the mode changed).
   void Rebuild();
 

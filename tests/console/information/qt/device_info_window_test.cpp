@@ -51,6 +51,9 @@ class DeviceWindowTest : public test::DeviceDatabaseFixture {
       history.identities = {IdentityHead(Day(10), 0x0A000001)};
       history.liveState = StateHead(Day(11), Day(11), 0x2004);
       history.liveIdentity = IdentityHead(Day(11), 0x0A000002);
+      // Windows 10.0: "Operating system" gets its version sub-row.
+      history.identities[0].identity.osVersion = 0xA000;
+      history.liveIdentity->identity.osVersion = 0xA000;
       StoreHistory("pc-01", history);
       auto audit = test::MakeAudit("2026-03-15 08:00");
       const Status stored = test::StoreDeviceAudits(Db(), "pc-01", {audit.get()});
@@ -235,6 +238,22 @@ TEST_F(DeviceWindowTest, DataChangedKeepsOrRebuildsByTheChangeStamp) {
   auto& timeline = *static_cast<DeviceTimelinePage*>(window.Page(kDevicePageUsage));
   ASSERT_GT(timeline.Tree().Size(), 0u);
   EXPECT_EQ(timeline.StatusText(), "2 entries shown");
+  // Each entry spans the list and opens along the path to its last row:
+  // the sub-rows of its other rows stay closed.
+  int closed = 0;
+  for (const TreeRowTree::RowId entry : timeline.Tree().Children(TreeRowTree::kNoRow)) {
+    const QModelIndex index = timeline.Model().IndexOf(entry);
+    EXPECT_TRUE(timeline.View().isFirstColumnSpanned(index.row(), QModelIndex()));
+    const std::vector<TreeRowTree::RowId> rows = timeline.Tree().Children(entry);
+    if (rows.empty()) continue;
+    EXPECT_TRUE(timeline.View().isExpanded(index));
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+      if (timeline.Tree().Children(rows[i]).empty()) continue;
+      EXPECT_FALSE(timeline.View().isExpanded(timeline.Model().IndexOf(rows[i])));
+      ++closed;
+    }
+  }
+  EXPECT_GT(closed, 0);
   const uint64_t reads = window.Information().History().Reads();
   EXPECT_EQ(reads, 2u);
   ASSERT_TRUE(window.SelectPage(kDevicePageAudit));
