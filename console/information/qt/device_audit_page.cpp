@@ -1,6 +1,5 @@
 #include "console/information/qt/device_audit_page.h"
 
-#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,8 +8,6 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/order_poster.h"
 #include "console/framework/client_setup_data.h"
-#include "console/framework/date_picker_setup.h"
-#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/device_audit_walk.h"
 #include "console/information/qt/date_menu_actions.h"
 #include "console/information/qt/device_info_window.h"
@@ -20,8 +17,6 @@
 namespace qv {
 
 namespace {
-
-TimeTag DateTag(const QDateEdit& edit) { return TimeTag::FromRaw(TimeTag::Pack(QtDatePicker::FromQDate(edit.date()))); }
 
 // Posts the presentation's orders through the window's own record; the graph
 // it hands to the graph window travels as the orders' payload.
@@ -94,24 +89,11 @@ DeviceAuditPage::DeviceAuditPage(TDeviceInfo& window, QWidget* parent) : DeviceP
 
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("AuditPop"));
-  stopHere_ = pop_->addSeparator();
-  stopHere_->setObjectName(QStringLiteral("StopHere2"));
-  connect(pop_->addAction(QStringLiteral("Copy key")), &QAction::triggered, this, [this] { Window().ValueToClipBoard(0); });
-  connect(pop_->addAction(QStringLiteral("Copy value")), &QAction::triggered, this,
-          [this] { Window().ValueToClipBoard(1); });
-  QAction* table = pop_->addAction(QStringLiteral("Copy table"));
-  table->setObjectName(QStringLiteral("CopyTable"));
-  table->setEnabled(false);  // the copies of the window's lists come with the window's copy commands
-  pop_->addSeparator();
-  connect(pop_->addAction(QStringLiteral("Collapse")), &QAction::triggered, view_, &QTreeView::collapseAll);
-  connect(pop_->addAction(QStringLiteral("Expand")), &QAction::triggered, view_, &QTreeView::expandAll);
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pop_->popup(view_->viewport()->mapToGlobal(at)); });
+  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere2");
 
   for (QDateEdit* edit : {low_, high_}) {
     connect(edit, &QDateEdit::dateChanged, this, [this, edit] {
-      if (edit->calendarWidget() == nullptr || !edit->calendarWidget()->isVisible()) Rebuild();
+      if (!CalendarDropped(*edit)) Rebuild();
     });
   }
   connect(now_, &QCheckBox::clicked, this, [this](bool checked) {
@@ -138,19 +120,7 @@ void DeviceAuditPage::Rebuild() {
   if (isVisible()) ShowPage();
 }
 
-void DeviceAuditPage::DatesReset() {
-  const EngineData& model = Window().Information().Model();
-  const DateTime first(model.store.firstScan);
-  const DateTime last(model.store.lastScan);
-  const bool weeks = Window().Settings().weekNumbers;
-  const QSignalBlocker quietLow(low_);
-  const QSignalBlocker quietHigh(high_);
-  QtDatePicker low(*low_);
-  QtDatePicker high(*high_);
-  SetupDatePicker(low, weeks, first, DateTime(last.Value() - 1 - Window().Settings().timelineDays), last);
-  SetupDatePicker(high, weeks, first, last, last);
-  options_->setToolTip(low_->toolTip());
-}
+void DeviceAuditPage::DatesReset() { ResetDatePickers(Window(), *low_, *high_, *options_); }
 
 void DeviceAuditPage::ShowPage() {
   Window().SetStatusPanel(status_ + kTip);
@@ -163,8 +133,8 @@ void DeviceAuditPage::ShowPage() {
   presentation_->audits = &information.Settings();
   SetAuditPageDevice(*presentation_, information.Device());
   AuditWalkRequest request;
-  request.filterStart = DateTag(*low_);
-  if (!now_->isChecked()) request.filterEnd = DateTag(*high_);
+  request.filterStart = PickedDate(*low_);
+  if (!now_->isChecked()) request.filterEnd = PickedDate(*high_);
   ClearList();
   tree_.HoldUpdates(true);
   const AuditWalkResult result = ShowDeviceAudits(*presentation_, information.Settings(), information.Device(),
@@ -182,11 +152,7 @@ void DeviceAuditPage::ShowPage() {
   // The newest audit opens on its sections.
   const std::vector<TreeRowTree::RowId> roots = tree_.Children(TreeRowTree::kNoRow);
   if (!roots.empty()) view_->expand(model_.IndexOf(roots.front()));
-  FillDateActions(*pop_, *stopHere_, dates_, [this](int64_t node) {
-    const QModelIndex index = model_.IndexOf(node);
-    view_->setCurrentIndex(index);
-    view_->scrollTo(index);
-  });
+  ShowListDates(*pop_, *stopHere_, dates_, *view_, model_);
   view_->setEnabled(true);
   options_->setEnabled(true);
   Window().SetStatusPanel(status_ + kTip);
@@ -214,7 +180,7 @@ void DeviceAuditPage::VisualizeMeClick() {
   if (record == nullptr || presentation_ == nullptr) return;
   WindowOrderPoster poster(Window());
   presentation_->Visualize(static_cast<uint32_t>(record->id) & 0xFFFF, &Window().Information().Device(), keyPath_,
-                           DateTag(*low_).Raw(), &poster);
+                           PickedDate(*low_).Raw(), &poster);
 }
 
 void DeviceAuditPage::BrowseWMIClick() {

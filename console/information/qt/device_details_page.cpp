@@ -18,6 +18,9 @@ DeviceDetailsPage::DeviceDetailsPage(TDeviceInfo& window, QWidget* parent) : Dev
   binding_ = SetUpDeviceList(window, *view_, model_, {"Key", "Value"}, {220, 300}, true);
   // A long folder path keeps its end (the device's own folder) in view.
   view_->setTextElideMode(Qt::ElideMiddle);
+  pop_ = new QMenu(this);
+  pop_->setObjectName(QStringLiteral("DetailsPop"));
+  SetUpListPop(window, *view_, *pop_, "StopHere");
   layout->addWidget(view_);
 }
 

@@ -1,14 +1,11 @@
 #include "console/information/qt/device_timeline_page.h"
 
-#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
-#include "console/framework/date_picker_setup.h"
-#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/device_timeline.h"
 #include "console/information/qt/date_menu_actions.h"
 #include "console/information/qt/device_info_window.h"
@@ -17,16 +14,6 @@
 
 namespace qv {
 
-namespace {
-
-// The picked date's midnight as a TimeTag.
-TimeTag DateTag(const QDateEdit& edit) { return TimeTag::FromRaw(TimeTag::Pack(QtDatePicker::FromQDate(edit.date()))); }
-
-bool CalendarDropped(const QDateEdit& edit) {
-  return edit.calendarWidget() != nullptr && edit.calendarWidget()->isVisible();
-}
-
-}  // namespace
 
 DeviceTimelinePage::DeviceTimelinePage(TDeviceInfo& window, QWidget* parent) : DevicePage(window, parent) {
   auto* layout = new QVBoxLayout(this);
@@ -65,20 +52,7 @@ DeviceTimelinePage::DeviceTimelinePage(TDeviceInfo& window, QWidget* parent) : D
 
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("TrackPop"));
-  stopHere_ = pop_->addSeparator();
-  stopHere_->setObjectName(QStringLiteral("StopHere"));
-  connect(pop_->addAction(QStringLiteral("Copy key")), &QAction::triggered, this, [this] { Window().ValueToClipBoard(0); });
-  connect(pop_->addAction(QStringLiteral("Copy value")), &QAction::triggered, this,
-          [this] { Window().ValueToClipBoard(1); });
-  QAction* table = pop_->addAction(QStringLiteral("Copy table"));
-  table->setObjectName(QStringLiteral("CopyTable"));
-  table->setEnabled(false);  // the copies of the window's lists come with the window's copy commands
-  pop_->addSeparator();
-  connect(pop_->addAction(QStringLiteral("Collapse")), &QAction::triggered, view_, &QTreeView::collapseAll);
-  connect(pop_->addAction(QStringLiteral("Expand")), &QAction::triggered, view_, &QTreeView::expandAll);
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { pop_->popup(view_->viewport()->mapToGlobal(at)); });
+  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere");
 
   const auto dateChanged = [this](QDateEdit* edit) {
     if (!CalendarDropped(*edit)) Rebuild();  // the close-up follows
@@ -122,19 +96,7 @@ void DeviceTimelinePage::Rebuild() {
   if (isVisible()) ShowPage();
 }
 
-void DeviceTimelinePage::DatesReset() {
-  const EngineData& model = Window().Information().Model();
-  const DateTime first(model.store.firstScan);
-  const DateTime last(model.store.lastScan);
-  const bool weeks = Window().Settings().weekNumbers;
-  const QSignalBlocker quietFrom(from_);
-  const QSignalBlocker quietTo(to_);
-  QtDatePicker from(*from_);
-  QtDatePicker to(*to_);
-  SetupDatePicker(from, weeks, first, DateTime(last.Value() - 1 - Window().Settings().timelineDays), last);
-  SetupDatePicker(to, weeks, first, last, last);
-  options_->setToolTip(from_->toolTip());
-}
+void DeviceTimelinePage::DatesReset() { ResetDatePickers(Window(), *from_, *to_, *options_); }
 
 void DeviceTimelinePage::ShowPage() {
   if (tree_.Size() != 0) {
@@ -145,8 +107,8 @@ void DeviceTimelinePage::ShowPage() {
   if (!information.Loaded() || loading_) return;
   const EngineData& model = information.Model();
   TimelineRequest request;
-  request.filterStart = TimelineFilterStart(DateTag(*from_), TimeTag::FromRaw(TimeTag::Pack(DateTime(model.store.firstScan))));
-  if (!now_->isChecked()) request.filterEnd = DateTag(*to_);
+  request.filterStart = TimelineFilterStart(PickedDate(*from_), TimeTag::FromRaw(TimeTag::Pack(DateTime(model.store.firstScan))));
+  if (!now_->isChecked()) request.filterEnd = PickedDate(*to_);
   request.differential = differential_->isChecked();
   ClearList();
   loading_ = true;
@@ -160,11 +122,7 @@ void DeviceTimelinePage::ShowPage() {
   tree_.HoldUpdates(false);
   OpenEntries();
   if (!result.boxCaption.empty()) box_->setTitle(QString::fromStdString(result.boxCaption));
-  FillDateActions(*pop_, *stopHere_, dates_, [this](int64_t node) {
-    const QModelIndex index = model_.IndexOf(node);
-    view_->setCurrentIndex(index);
-    view_->scrollTo(index);
-  });
+  ShowListDates(*pop_, *stopHere_, dates_, *view_, model_);
   view_->setEnabled(true);
   options_->setEnabled(true);
   loading_ = false;

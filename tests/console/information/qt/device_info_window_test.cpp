@@ -18,6 +18,7 @@
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_audit_page.h"
+#include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_timeline_page.h"
 #include "tests/console/information/device_fixture.h"
@@ -367,6 +368,49 @@ TEST_F(DeviceWindowTest, ExploreAndHelpUseTheShell) {
   EXPECT_EQ(window.StatusText(2), "Launching the help file");
   ASSERT_EQ(services.shell.opened.size(), 2u);
   EXPECT_NE(services.shell.opened[1].find("help/device.htm"), std::string::npos);
+}
+
+// The lists' pop-up menus: "Copy key" and "Copy value" copy the selected
+// row's texts; a date item of the timeline's selects its entry.
+TEST_F(DeviceWindowTest, PopUpsCopyTheSelectedRowAndPickDates) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 1), 1);
+  TDeviceInfo& window = *Window();
+  const auto item = [](QMenu& menu, const QString& caption) -> QAction* {
+    for (QAction* action : menu.actions()) {
+      if (action->text() == caption) return action;
+    }
+    return nullptr;
+  };
+
+  ASSERT_TRUE(window.SelectPage(kDevicePageDetails));
+  auto& details = *static_cast<DeviceDetailsPage*>(window.Page(kDevicePageDetails));
+  const QAbstractItemModel& rows = *details.View().model();
+  const QModelIndex device = rows.index(0, 0);
+  ASSERT_EQ(rows.index(0, 0, device).data().toString().toStdString(), "First seen");
+  details.View().setCurrentIndex(rows.index(0, 0, device));
+  ASSERT_NE(item(details.Pop(), "Copy key"), nullptr);
+  item(details.Pop(), "Copy key")->trigger();
+  EXPECT_EQ(services.clipboard.text, "First seen");
+  item(details.Pop(), "Copy value")->trigger();
+  EXPECT_EQ(services.clipboard.text, rows.index(0, 1, device).data().toString().toStdString());
+  item(details.Pop(), "Collapse")->trigger();
+  EXPECT_FALSE(details.View().isExpanded(device));
+
+  // The timeline's date items stand in month submenus above the separator.
+  ASSERT_TRUE(window.SelectPage(kDevicePageUsage));
+  auto& timeline = *static_cast<DeviceTimelinePage*>(window.Page(kDevicePageUsage));
+  const QList<QAction*> top = timeline.Pop().actions();
+  ASSERT_FALSE(top.isEmpty());
+  ASSERT_NE(top.front()->menu(), nullptr);
+  const QList<QAction*> dates = top.front()->menu()->actions();
+  ASSERT_FALSE(dates.isEmpty());
+  dates.front()->trigger();
+  const TreeRowTree::RowId picked = timeline.Model().RowOf(timeline.View().currentIndex());
+  ASSERT_NE(picked, TreeRowTree::kNoRow);
+  EXPECT_EQ(timeline.Tree().Parent(picked), TreeRowTree::kNoRow) << "an entry node";
+  item(timeline.Pop(), "Copy key")->trigger();
+  EXPECT_EQ(services.clipboard.text, timeline.Tree().Row(picked)->caption);
 }
 
 }  // namespace
