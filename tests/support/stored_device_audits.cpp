@@ -2,8 +2,8 @@
 
 #include "common/model/engine_data.h"
 #include "common/database/ydb_format.h"
-#include "common/mount/console_mount.h"
 #include "common/records/dynamic_data.h"
+#include "tests/support/stored_device_edit.h"
 
 namespace qv::test {
 
@@ -14,16 +14,10 @@ Status StoreDeviceAudits(const std::string& database, const std::string& device,
 
 Status StoreDeviceAudits(const std::string& database, const std::string& device,
                          const std::vector<Audit_Information*>& audits, const AuditChainShape& shape) {
-  EngineData model;
-  std::string log;
-  MountOutcome outcome;
-  if (MountDatabaseFile(database, "test", model, MountOptions{}, log, outcome) <= 0) {
-    return Status(StatusCode::kIo, database, "cannot mount");
-  }
-  DynamicData* record = model.FindNodeByName(nullptr, device, kAnyDomainId, true);
-  if (record == nullptr) return Status(StatusCode::kNotFound, device, "no device");
-  YDB_DataBaseEngine engine;
-  if (engine.Open(database, true) <= 0) return Status(StatusCode::kIo, database, "cannot open for writing");
+  StoredDeviceEdit edit;
+  if (Status opened = edit.Open(database, device); !opened.IsOk()) return opened;
+  DynamicData* record = &edit.Record();
+  YDB_DataBaseEngine& engine = edit.Engine();
   uint64_t newest = 0;
   uint32_t size = 0;
   for (std::size_t i = 0; i < audits.size(); ++i) {
@@ -42,18 +36,10 @@ Status StoreDeviceAudits(const std::string& database, const std::string& device,
     }
     newest = static_cast<uint64_t>(locator);
   }
-  const uint64_t own = record->locator;
   record->auditLocator = newest;
   record->auditLength = size;
   record->auditCount = shape.count ? *shape.count : record->auditCount + static_cast<uint32_t>(audits.size());
-  const auto bytes = record->ToBytes();
-  if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), own); rc <= 0) {
-    return Status(StatusCode::kIo, database, "device update failed: " + std::to_string(rc));
-  }
-  if (const int32_t rc = engine.Close(false); rc <= 0) {
-    return Status(StatusCode::kIo, database, "close failed: " + std::to_string(rc));
-  }
-  return Status::Ok();
+  return edit.Finish();
 }
 
 }  // namespace qv::test

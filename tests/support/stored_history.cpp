@@ -5,7 +5,7 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
 #include "common/model/engine_data.h"
-#include "common/mount/console_mount.h"
+#include "tests/support/stored_device_edit.h"
 
 namespace qv::test {
 
@@ -45,16 +45,10 @@ bool Relink(YDB_DataBaseEngine& engine, Head oldest, uint64_t at, uint64_t targe
 }  // namespace
 
 Status StoreDeviceHistory(const std::string& database, const std::string& device, const StoredHistory& history) {
-  EngineData model;
-  std::string log;
-  MountOutcome outcome;
-  if (MountDatabaseFile(database, "test", model, MountOptions{}, log, outcome) <= 0) {
-    return Status(StatusCode::kIo, database, "cannot mount");
-  }
-  DynamicData* record = model.FindNodeByName(nullptr, device, kAnyDomainId, true);
-  if (record == nullptr) return Status(StatusCode::kNotFound, device, "no device");
-  YDB_DataBaseEngine engine;
-  if (engine.Open(database, true) <= 0) return Status(StatusCode::kIo, database, "cannot open for writing");
+  StoredDeviceEdit edit;
+  if (Status opened = edit.Open(database, device); !opened.IsOk()) return opened;
+  DynamicData* record = &edit.Record();
+  YDB_DataBaseEngine& engine = edit.Engine();
   const std::vector<uint64_t> states = WriteChain(engine, history.states, record->recordId);
   const std::vector<uint64_t> identities = WriteChain(engine, history.identities, record->recordId);
   if (states.size() != history.states.size() || identities.size() != history.identities.size()) {
@@ -91,15 +85,7 @@ Status StoreDeviceHistory(const std::string& database, const std::string& device
   record->basic.trackingLocator = states.empty() ? 0 : states.back();
   record->plus.trackingLocator = identities.empty() ? 0 : identities.back();
   record->trackingCount = history.count ? *history.count : static_cast<uint32_t>(states.size() + identities.size());
-  const uint64_t own = record->locator;
-  const auto bytes = record->ToBytes();
-  if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), own); rc <= 0) {
-    return Status(StatusCode::kIo, database, "device update failed: " + std::to_string(rc));
-  }
-  if (const int32_t rc = engine.Close(false); rc <= 0) {
-    return Status(StatusCode::kIo, database, "close failed: " + std::to_string(rc));
-  }
-  return Status::Ok();
+  return edit.Finish();
 }
 
 }  // namespace qv::test

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/time_tag.h"
 #include "common/records/dynamic_data.h"
 #include "platform/status.h"
 
@@ -34,6 +35,27 @@ struct StoredHistory {
   // The record's tracking count (offset 820); none: the heads written.
   std::optional<uint32_t> count;
 };
+
+// A state head of a computer in the default domain from `start` to `end`.
+inline DynamicDataBasic StateHead(TimeTag start, TimeTag end, uint16_t ping, uint32_t user = 0) {
+  DynamicDataBasic head;
+  head.created = start;
+  head.recorded = end;
+  head.deviceType = 1;
+  head.domainId = 0xFFFF;
+  head.pingResult = ping;
+  head.loggedOnUserId = user;
+  return head;
+}
+
+// An identity head from `start` with an address and a memory size.
+inline DynamicDataPlus IdentityHead(TimeTag start, uint32_t ipv4, uint32_t memoryMb = 4096) {
+  DynamicDataPlus head;
+  head.identity.recorded = start;
+  head.identity.ipv4 = ipv4;
+  head.identity.memoryMb = memoryMb;
+  return head;
+}
 
 // A locator in the history table that no record answers.
 uint64_t UnreadableLocator(uint64_t near);

@@ -32,25 +32,6 @@ inline TimeTag Day(int day, int hour = 8) {
   return TimeTag::FromRaw(TimeTag::Pack(*DateTime::FromCivil({2026, 3, day, hour, 0})));
 }
 
-inline DynamicDataBasic StateHead(TimeTag start, TimeTag end, uint16_t ping, uint32_t user = 0) {
-  DynamicDataBasic head;
-  head.created = start;
-  head.recorded = end;
-  head.deviceType = 1;
-  head.domainId = 0xFFFF;
-  head.pingResult = ping;
-  head.loggedOnUserId = user;
-  return head;
-}
-
-inline DynamicDataPlus IdentityHead(TimeTag start, uint32_t ipv4, uint32_t memoryMb = 4096) {
-  DynamicDataPlus head;
-  head.identity.recorded = start;
-  head.identity.ipv4 = ipv4;
-  head.identity.memoryMb = memoryMb;
-  return head;
-}
-
 class DeviceDatabaseFixture : public ::testing::Test {
  protected:
   DeviceDatabaseFixture() {

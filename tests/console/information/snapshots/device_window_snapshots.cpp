@@ -65,21 +65,12 @@ bool WriteDatabase(const std::string& path) {
 
   StoredHistory history;
   const auto state = [](TimeTag start, TimeTag end, uint16_t ping, uint32_t user) {
-    DynamicDataBasic head;
-    head.created = start;
-    head.recorded = end;
-    head.deviceType = 1;
-    head.domainId = 0xFFFF;
-    head.pingResult = ping;
-    head.loggedOnUserId = user;
+    DynamicDataBasic head = StateHead(start, end, ping, user);
     head.hardwareBits = 0x2 | 0x20 | 0x40 | 0x80;
     return head;
   };
   const auto identity = [](TimeTag start, uint32_t ipv4, uint32_t memory) {
-    DynamicDataPlus head;
-    head.identity.recorded = start;
-    head.identity.ipv4 = ipv4;
-    head.identity.memoryMb = memory;
+    DynamicDataPlus head = IdentityHead(start, ipv4, memory);
     head.identity.objectId.Set(0x3C52820ABB07ull);
     head.identity.osVersion = 0xA000;
     head.identity.osBuild = 19045;

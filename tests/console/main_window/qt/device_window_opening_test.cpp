@@ -50,6 +50,15 @@ class DeviceWindowOpeningTest : public test::MainWindowFixture {
     builder.history.push_back(scan);
     ASSERT_EQ(builder.Write(Db()), 1);
   }
+  // The main window with the database mounted as its default one.
+  auto Mounted() {
+    WriteDatabase();
+    Write("Defaultdatabase", Db());
+    auto window = Make();
+    MountDefault(*window);
+    window->Tick();
+    return window;
+  }
   // The open device windows.
   std::vector<TDeviceInfo*> Windows(TQuorvantis& window) {
     std::vector<TDeviceInfo*> found;
@@ -81,11 +90,7 @@ class DeviceWindowOpeningTest : public test::MainWindowFixture {
 };
 
 TEST_F(DeviceWindowOpeningTest, EveryWayToADeviceOpensItsWindow) {
-  WriteDatabase();
-  Write("Defaultdatabase", Db());
-  const auto window = Make();
-  MountDefault(*window);
-  window->Tick();
+  const auto window = Mounted();
   ListPages& lists = window->Lists();
   window->MasterPanel().setCurrentIndex(1);
 
@@ -118,11 +123,7 @@ TEST_F(DeviceWindowOpeningTest, EveryWayToADeviceOpensItsWindow) {
 }
 
 TEST_F(DeviceWindowOpeningTest, TheMonitorMatrixsDoubleClickOpensTheMonitorsPage) {
-  WriteDatabase();
-  Write("Defaultdatabase", Db());
-  const auto window = Make();
-  MountDefault(*window);
-  window->Tick();
+  const auto window = Mounted();
   ListPages& lists = window->Lists();
   window->MasterPanel().setCurrentIndex(3);
   // srv-01 under the matrix's "Error" head.
