@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  double cold = 0, coldRead = 0, load = 1e30, show = 1e30, plain = 1e30, reshow = 1e30, texts = 1e30, wait = 1e30, remount = 1e30;
+  double cold = 0, coldRead = 0, coldPlain = 0, load = 1e30, show = 1e30, plain = 1e30, reshow = 1e30, texts = 1e30, wait = 1e30, remount = 1e30;
   std::size_t rows = 0, entries = 0;
   uint64_t reads = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
     reads = window.History().Reads();
 
     const Plain pass = PlainPass(path, device);
+    if (round == 0) coldPlain = pass.total;
     plain = std::min(plain, pass.total);
     texts = std::min(texts, pass.texts);
 
@@ -268,7 +269,8 @@ int main(int argc, char** argv) {
   std::printf("heads=%d records=%d entries=%zu rows=%zu reads=%llu rounds=%d\n", kHeads, 2 * kHeads, entries, rows,
               static_cast<unsigned long long>(reads), rounds);
   std::printf("show_ms=%.1f plain_ms=%.1f ratio=%.2f (goal within 3)\n", show, plain, show / plain);
-  std::printf("  first_round_show_ms=%.1f first_round_read_ms=%.1f (caches and memory not yet warm)\n", cold, coldRead);
+  std::printf("  first_round_show_ms=%.1f first_round_read_ms=%.1f first_round_plain_ms=%.1f (caches and memory not yet warm)\n",
+              cold, coldRead, coldPlain);
   std::printf("  of which read_ms=%.1f (the heads through the mount thread) build_ms=%.1f\n", load, show - load);
   std::printf("reshow_ms=%.1f text_ms=%.1f ratio_cached=%.2f (goal within 3)\n", reshow, texts, reshow / texts);
   std::printf("remount_read_wait_ms=%.2f remount_ms=%.1f\n", wait, remount);
