@@ -7,6 +7,7 @@
 // TreeRowRecord is a plain value. A tree is used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ class TreeRowTree {
   virtual void FullExpand(RowId row) { (void)row; }
   // Sorts by the header's sort column and direction.
   virtual void SortByHeader() {}
+  // Makes room for `rows` live rows, so that a fill of a known size does
+  // not move its rows again and again.
+  virtual void Reserve(std::size_t rows) { (void)rows; }
 };
 
 // Appends a child row of `parent` with the given values, or, with a

@@ -121,7 +121,7 @@ class RowTree : public TreeRowTree {
   size_t Size() const { return liveCount_; }
   // Makes room for `rows` live rows, so that appending up to them does not
   // move the rows again and again.
-  void Reserve(size_t rows);
+  void Reserve(size_t rows) override;
   bool MultiLine(RowId row) const;
 
   // ---- extra texts ----

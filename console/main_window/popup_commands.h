@@ -26,6 +26,7 @@ namespace qv {
 
 class DynamicData;
 class EngineData;
+class ShellService;
 
 enum class MainPage { kDashboard, kDevices, kUsers, kMonitors, kEvents };
 
@@ -135,6 +136,21 @@ std::vector<PopUpOrder> PopUpCommandOrders(int32_t tag, const std::string& capti
 // for a negative tag, else the device or user with that id; none when the
 // model lacks it.
 std::optional<TovaOrderItem> DeviceInformationOrder(int32_t tag, EngineData& model);
+
+// The "Explore" submenus of a device: "Name" (when the name is not its IPv4
+// text), "IPv4 address" and "IPv6 address" where set, each with one item
+// per drive share ("A$" on, Tag 51, 52 or 53) and a separator after the
+// second. The drives are the low 7 bits of the highest-drive byte, 26 for 0,
+// and never more than 26 (A to Z).
+std::vector<PopUpEntry> ExploreEntries(const DynamicData& device);
+// The host an Explore Tag names: the device name (51), its IPv4 text (52)
+// or its IPv6 text in brackets (53); "" for any other Tag.
+std::string ExploreHost(const DynamicData& device, int32_t tag);
+// Opens the administrative share of `letter` on `host` with the shell, when
+// the host is a host name or address (a name from the network never reaches
+// the shell otherwise). Answers the status text: "Exploring: <address>",
+// "Error exploring: <address>: the desktop refused it", or the refusal.
+std::string ExploreShare(const std::string& host, char letter, ShellService* shell);
 
 // The double click on a monitor-list or event row (MonitorListDblClick):
 // the monitors page of the row's device or user, or of an event's source.

@@ -16,7 +16,10 @@
 // main window's dashboard over a mounted database with events),
 // "main-devices-filtered" (the main window's device page with "srv" typed in
 // the device filter), "batch-status" (the status window that order 8201
-// opens for a batch job of three targets part way through).
+// opens for a batch job of three targets part way through), "device-overview",
+// "device-details", "device-timeline" (three periods, the top one " to now"),
+// "device-timeline-differential" and "device-audit" (the device information
+// window on a page, over a database with history and audits).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -67,6 +70,7 @@
 #include "common/base/time_tag.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
 
@@ -511,7 +515,13 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"main-service-page", MainServicePage},
       {"main-dashboard", MainDashboard},
       {"main-devices-filtered", MainDevicesFiltered},
-      {"batch-status", BatchStatus}};
+      {"batch-status", BatchStatus},
+      {"device-overview", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kOverview); }},
+      {"device-details", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kDetails); }},
+      {"device-timeline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimeline); }},
+      {"device-timeline-differential",
+       [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
+      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }}};
   return scenarios;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,19 @@ int64_t InsertAudit(YDB_DataBaseEngine& database, Audit_Information& audit, uint
 // at the newest, with its size and count.
 Status StoreDeviceAudits(const std::string& database, const std::string& device,
                          const std::vector<Audit_Information*>& audits);
+
+// Chains the stored audits may be crafted into.
+struct AuditChainShape {
+  // The oldest audit's previous-audit link names the oldest audit itself: a
+  // chain that links back. (The audit table is compressed: a record cannot
+  // be rewritten in place, so the link is set before the insert, to the
+  // locator the record will get.)
+  bool oldestNamesItself = false;
+  // The device's audit count (offset 824) set to this in place of the
+  // count of audits stored.
+  std::optional<uint32_t> count;
+};
+Status StoreDeviceAudits(const std::string& database, const std::string& device,
+                         const std::vector<Audit_Information*>& audits, const AuditChainShape& shape);
 
 }  // namespace qv::test

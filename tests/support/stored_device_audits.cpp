@@ -1,42 +1,45 @@
 #include "tests/support/stored_audits.h"
 
 #include "common/model/engine_data.h"
-#include "common/mount/console_mount.h"
+#include "common/database/ydb_format.h"
 #include "common/records/dynamic_data.h"
+#include "tests/support/stored_device_edit.h"
 
 namespace qv::test {
 
 Status StoreDeviceAudits(const std::string& database, const std::string& device,
                          const std::vector<Audit_Information*>& audits) {
-  EngineData model;
-  std::string log;
-  MountOutcome outcome;
-  if (MountDatabaseFile(database, "test", model, MountOptions{}, log, outcome) <= 0) {
-    return Status(StatusCode::kIo, database, "cannot mount");
-  }
-  DynamicData* record = model.FindNodeByName(nullptr, device, kAnyDomainId, true);
-  if (record == nullptr) return Status(StatusCode::kNotFound, device, "no device");
-  YDB_DataBaseEngine engine;
-  if (engine.Open(database, true) <= 0) return Status(StatusCode::kIo, database, "cannot open for writing");
+  return StoreDeviceAudits(database, device, audits, AuditChainShape{});
+}
+
+Status StoreDeviceAudits(const std::string& database, const std::string& device,
+                         const std::vector<Audit_Information*>& audits, const AuditChainShape& shape) {
+  StoredDeviceEdit edit;
+  if (Status opened = edit.Open(database, device); !opened.IsOk()) return opened;
+  DynamicData* record = &edit.Record();
+  YDB_DataBaseEngine& engine = edit.Engine();
   uint64_t newest = 0;
   uint32_t size = 0;
-  for (Audit_Information* audit : audits) {
-    const int64_t locator = InsertAudit(engine, *audit, newest, &size);
+  for (std::size_t i = 0; i < audits.size(); ++i) {
+    uint64_t previous = newest;
+    if (i == 0 && shape.oldestNamesItself) {
+      // Where the next record of the table goes: its segment, at the used
+      // bytes rounded up to the record alignment.
+      const YDB_TableDescriptor& slot = engine.Slot(kYdbTableAudit);
+      const uint64_t at = (slot.usedBytes + kYdbRecordAlignment - 1) / kYdbRecordAlignment;
+      previous = YDB_RecordLocator::Make(kYdbTableAudit, slot.segmentNumber, at).value;
+    }
+    const int64_t locator = InsertAudit(engine, *audits[i], previous, &size);
     if (locator <= 0) return Status(StatusCode::kIo, database, "audit insert failed: " + std::to_string(locator));
+    if (i == 0 && shape.oldestNamesItself && static_cast<uint64_t>(locator) != previous) {
+      return Status(StatusCode::kIo, database, "the oldest audit did not get the locator it names");
+    }
     newest = static_cast<uint64_t>(locator);
   }
-  const uint64_t own = record->locator;
   record->auditLocator = newest;
   record->auditLength = size;
-  record->auditCount += static_cast<uint32_t>(audits.size());
-  const auto bytes = record->ToBytes();
-  if (const int32_t rc = engine.UpdateRecord(bytes.data(), bytes.size(), own); rc <= 0) {
-    return Status(StatusCode::kIo, database, "device update failed: " + std::to_string(rc));
-  }
-  if (const int32_t rc = engine.Close(false); rc <= 0) {
-    return Status(StatusCode::kIo, database, "close failed: " + std::to_string(rc));
-  }
-  return Status::Ok();
+  record->auditCount = shape.count ? *shape.count : record->auditCount + static_cast<uint32_t>(audits.size());
+  return edit.Finish();
 }
 
 }  // namespace qv::test

@@ -69,6 +69,46 @@ TEST_F(QvdiagAuditPages, TreeOfEveryAuditOrSince) {
   EXPECT_EQ(Qvdiag({"audit-tree", db_, "--device", "device2", "--since", "soon"}).exitCode, 2);
 }
 
+// The audit page's walk: an end date leaves the audits from it on with
+// their date items only; --browse names the query the WMI browser gets.
+TEST_F(QvdiagAuditPages, TreeUntilAnEndDateAndTheBrowsersQuery) {
+  auto r = Qvdiag({"audit-tree", db_, "--device", "device2", "--until", "2024-02-01 08:00"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("row depth=0 code=0x0000 index=0 style=0x1001 caption=2024-01-01, 08:00 value=\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("caption=2024-02-01, 08:00 value=\n"), std::string::npos) << "from the end date on: no tree";
+  EXPECT_NE(r.out.find("date item=2024-02-01, 08:00\n"), std::string::npos);
+  EXPECT_NE(r.out.find("date item=2024-03-01, 08:00\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nstatus=Audit - 3 shown\n"), std::string::npos) << r.out;
+  r = Qvdiag({"audit-tree", db_, "--device", "device1"});
+  EXPECT_NE(r.out.find("\nstatus=Audit - Not yet collected\n"), std::string::npos) << r.out;
+
+  // device2 has the record id 5 (after the three domains and device1).
+  r = Qvdiag({"audit-tree", db_, "--device", "device2", "--browse", "Operating System"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\norder=4,2,5 extra=SELECT * FROM Win32_OperatingSystem|cimv2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Qvdiag({"audit-tree", db_, "--device", "device2", "--browse", "No such row"}).exitCode, 1);
+  EXPECT_EQ(Qvdiag({"audit-tree", db_, "--device", "device2", "--until", "later"}).exitCode, 2);
+}
+
+// A chain whose oldest audit names itself ends there.
+TEST(QvdiagAuditLoop, ALoopingChainEndsTheWalk) {
+  test::TempHome home;
+  const std::string db = (home.Path() / "loop.ydb").string();
+  ASSERT_EQ(Qvdiag({"ydb-create", db, "--devices", "1", "--users", "0"}).exitCode, 0);
+  auto older = test::MakeAudit("2024-01-01 08:00");
+  auto newer = test::MakeAudit("2024-02-01 08:00");
+  test::AuditChainShape loop;
+  loop.oldestNamesItself = true;
+  loop.count = 50;
+  const Status stored = test::StoreDeviceAudits(db, "device1", {older.get(), newer.get()}, loop);
+  ASSERT_TRUE(stored.IsOk()) << stored.Text();
+  const auto r = Qvdiag({"audit-tree", db, "--device", "device1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\nstatus=Audit - 2 shown\n"), std::string::npos) << r.out;
+}
+
 TEST_F(QvdiagAuditPages, GraphOfARow) {
   auto r = Qvdiag({"audit-graph", db_, "--device", "device2", "--code", "320"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

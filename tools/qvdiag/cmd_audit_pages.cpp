@@ -1,5 +1,6 @@
 // qvdiag audit-tree, audit-graph and audit-match: a device's stored audits as
-// the device window's audit page shows them, the history graph of one audit
+// the device window's audit page shows them (its walk, date items and WMI
+// query), the history graph of one audit
 // row, and the address tracker's search over every stored audit.
 #include <fmt/format.h>
 
@@ -20,6 +21,9 @@
 #include "common/presentation/order_poster.h"
 #include "common/records/audit_information.h"
 #include "common/records/dynamic_data.h"
+#include "console/information/date_menu.h"
+#include "console/information/device_audit_walk.h"
+#include "console/information/device_information.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
@@ -43,10 +47,10 @@ struct AuditDatabase {
     return qvdiag::FindNodeForCommand(command, model, name, false);
   }
 
-  // The device's audits, newest first, back to `since` (a raw TimeTag; 0
-  // all): the newest read with the device record's size. A chain that
-  // returns to an audit already read ends there.
-  std::vector<std::shared_ptr<const qv::Audit_Information>> Chain(const qv::DynamicData& device, uint32_t since) {
+  // Every audit of the device, newest first: the newest read with the
+  // device record's size. A chain that returns to an audit already read
+  // ends there.
+  std::vector<std::shared_ptr<const qv::Audit_Information>> Chain(const qv::DynamicData& device) {
     std::vector<std::shared_ptr<const qv::Audit_Information>> chain;
     std::set<uint64_t> seen;
     uint64_t locator = device.auditLocator;
@@ -54,7 +58,7 @@ struct AuditDatabase {
     while (locator != 0 && seen.insert(locator).second) {
       auto audit = audits->LoadAuditInformation(static_cast<uint32_t>(locator), static_cast<uint32_t>(locator >> 32),
                                                 size);
-      if (audit == nullptr || audit->head.time < since) break;
+      if (audit == nullptr) break;
       locator = audit->head.previousLocator;
       size = 0;
       chain.push_back(std::move(audit));
@@ -62,14 +66,6 @@ struct AuditDatabase {
     return chain;
   }
 };
-
-// The values of the page: the device record's, as the window sets them.
-void SetDeviceValues(qv::AuditPresentation& page, const qv::DynamicData& device) {
-  page.deviceMemoryMb = device.plus.identity.memoryMb;
-  page.deviceRoleBits = device.basic.serverTypes;
-  page.deviceId = device.plus.identity.objectId;
-  page.deviceSuiteFlags = static_cast<uint16_t>(device.plus.identity.suiteFlags);
-}
 
 // Keeps the rows of the page in memory.
 class PageRows : public qv::TreeRowTree {
@@ -121,17 +117,33 @@ class PageRows : public qv::TreeRowTree {
   std::vector<Entry> rows_;
 };
 
-uint32_t ParseSince(const std::string& text) {
+uint32_t ParseDate(const std::string& option, const std::string& text) {
   auto parsed = qv::TimeTag::Parse(text);
-  if (!parsed) throw qvdiag::UsageError{"bad --since date: " + text};
+  if (!parsed) throw qvdiag::UsageError{"bad " + option + " date: " + text};
   return parsed.Value().Raw();
 }
 
+// The first row captioned `caption`, depth first; kNoRow when none.
+qv::TreeRowTree::RowId FindCaption(const PageRows& rows, qv::TreeRowTree::RowId parent, const std::string& caption) {
+  for (const qv::TreeRowTree::RowId child : rows.Children(parent)) {
+    if (rows.Row(child)->caption == caption) return child;
+    if (const auto found = FindCaption(rows, child, caption); found != qv::TreeRowTree::kNoRow) return found;
+  }
+  return qv::TreeRowTree::kNoRow;
+}
+
+// The device window's audit page: the walk from the newest audit back to
+// --since (every audit without), the audits from --until on given only their
+// date items; --browse names the row whose WMI query the page would hand to
+// the WMI browser.
 int AuditTree(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string name, sinceText;
+  std::string name, sinceText, untilText, browse;
   if (!reader.TakeOption("--device", name)) throw qvdiag::UsageError{"--device is required"};
-  const uint32_t since = reader.TakeOption("--since", sinceText) ? ParseSince(sinceText) : 0;
+  const uint32_t since = reader.TakeOption("--since", sinceText) ? ParseDate("--since", sinceText) : 0;
+  const bool until = reader.TakeOption("--until", untilText);
+  const uint32_t end = until ? ParseDate("--until", untilText) : 0;
+  const bool browsing = reader.TakeOption("--browse", browse);
   const std::string path = reader.Positional("DB");
   reader.Done();
   AuditDatabase db;
@@ -143,12 +155,33 @@ int AuditTree(const qvdiag::Args& args) {
   page.tree = &rows;
   page.model = &db.model;
   page.audits = db.audits.get();
-  SetDeviceValues(page, *device);
-  const auto chain = db.Chain(*device, since);
-  for (const auto& audit : chain) page.Show(audit.get());
+  qv::SetAuditPageDevice(page, *device);
+  qv::AuditWalkRequest request;
+  request.filterStart = qv::TimeTag::FromRaw(since);
+  if (until) request.filterEnd = qv::TimeTag::FromRaw(end);
+  qv::DateMenu dates;
+  const qv::AuditWalkResult walk = qv::ShowDeviceAudits(page, *db.audits, *device, db.model.MergeMap(), request, dates);
   rows.Print(qv::TreeRowTree::kNoRow, 0);
-  qvdiag::FieldLine().Add("audits", chain.size()).Print();
-  if (device->auditLocator != 0 && chain.empty() && since == 0) {
+  for (const qv::DateMenu::Month& month : dates.Months()) {
+    for (const qv::DateMenu::Item& item : month.items) qvdiag::FieldLine("date").Add("item", item.caption).Print();
+  }
+  qvdiag::FieldLine().Add("audits", walk.count).Print();
+  qvdiag::FieldLine().Add("status", walk.statusText).Print();
+  if (browsing) {
+    const qv::TreeRowTree::RowId row = FindCaption(rows, qv::TreeRowTree::kNoRow, browse);
+    std::string query, nameSpace;
+    if (row == qv::TreeRowTree::kNoRow || page.WMIQueryForNode(row, query, nameSpace) <= 0) {
+      std::cerr << "qvdiag audit-tree: no row \"" << browse << "\" with a WMI query\n";
+      return 1;
+    }
+    const qv::DeviceToolOrder order = qv::BrowseWmiOrder(device->recordId, query, nameSpace);
+    qvdiag::FieldLine()
+        .Add("order", std::to_string(order.order.group) + "," + std::to_string(order.order.command) + "," +
+                          std::to_string(order.order.data))
+        .Add("extra", *order.order.Payload<std::string>())
+        .Print();
+  }
+  if (device->auditLocator != 0 && !walk.collected) {
     std::cerr << "qvdiag audit-tree: " << db.audits->LastStatus().Text() << "\n";
     return 1;
   }
@@ -183,7 +216,7 @@ int AuditGraph(const qvdiag::Args& args) {
   qv::AuditPresentation page;
   page.model = &db.model;
   page.audits = db.audits.get();
-  SetDeviceValues(page, *device);
+  qv::SetAuditPageDevice(page, *device);
   page.selectedCaption = row;
   page.selectedParentText = parent;
   GraphCatcher catcher;
@@ -237,7 +270,7 @@ int AuditMatch(const qvdiag::Args& args) {
     const auto add = [&](const std::string& text) {
       if (addresses.insert(text).second) ordered.push_back(text);
     };
-    for (const auto& audit : db.Chain(*d, 0)) {
+    for (const auto& audit : db.Chain(*d)) {
       if (byIpv4) {
         for (uint32_t a : audit->MatchIPv4Addresses(value, mask)) add(qv::FormatIPv4(a));
       } else if (byIpv6) {
@@ -261,6 +294,6 @@ int AuditMatch(const qvdiag::Args& args) {
 
 }  // namespace
 
-QVDIAG_COMMAND("audit-tree", "DB --device NAME [--since DATE]", AuditTree);
+QVDIAG_COMMAND("audit-tree", "DB --device NAME [--since DATE] [--until DATE] [--browse CAPTION]", AuditTree);
 QVDIAG_COMMAND("audit-graph", "DB --device NAME --code N [--row CAPTION --parent TEXT]", AuditGraph);
 QVDIAG_COMMAND("audit-match", "DB (--ipv4 | --ipv6 | --mac) PATTERN", AuditMatch);

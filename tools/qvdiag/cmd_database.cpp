@@ -77,12 +77,16 @@ int Fail(const std::string& what, int32_t code) {
   return 1;
 }
 
-// The history that cycles leave, written as the engine's save writes it
-// (engine/worker_results.cpp, engine/scan_users.cpp). Each device gets
-// `heads` basic heads (its bytes 8-71) and as many identity heads (bytes
-// 72-135) in the "Tracking information" table, oldest first, each linking
-// to the one before it and the record to the newest; head k of device i
-// names user (i + k) mod users as logged on. The basic heads that name a user
+// The history that cycles leave, chained and counted as the engine's save
+// writes it (engine/worker_results.cpp, engine/scan_users.cpp). Each device
+// gets `heads` basic heads (its bytes 8-71) and as many identity heads
+// (bytes 72-135) in the "Tracking information" table, oldest first, each
+// linking to the one before it and the record to the newest. They are a
+// day apart: head k holds the state of day k, from N - k and a half days
+// ago (its `created` and `identity.recorded`) to a day later (its
+// `recorded`); the live record holds the state since half a day ago. Every day the ping (time and attempts), the
+// logged-on user, the IPv4 address and the memory size change: head k of
+// device i names user (i + k) mod users. The basic heads that name a user
 // chain through their user link (bytes 16-23), newest first from the user
 // record's own link, and the user's usage list (its bytes 72-135: the older
 // block's locator and 14 device ids; full older blocks in "Meta") names
@@ -96,21 +100,36 @@ class HistoryWriter {
   // Writes the heads of one device (number `index` of the devices) and
   // links its record to them; false when an insert failed.
   bool WriteDevice(qv::DynamicData& device, uint32_t index) {
+    if (heads_ <= 0) return true;
     const double now = qv::DateTime::Now().Value();
-    for (long long k = 0; k < heads_; ++k) {
-      qv::TimeTag recorded;
-      recorded.Set(qv::DateTime(now - static_cast<double>(heads_ - 1 - k) / 24.0));
-      UserState* user = nullptr;
+    const auto day = [&](long long k) {
+      qv::TimeTag tag;
+      tag.Set(qv::DateTime(now - 0.5 - static_cast<double>(heads_ - k)));
+      return tag;
+    };
+    const uint32_t address = device.plus.identity.ipv4 != 0 ? device.plus.identity.ipv4 : 0x0A010000u + index + 1;
+    const uint32_t memory = device.plus.identity.memoryMb != 0 ? device.plus.identity.memoryMb : 4096;
+    // The state of day k.
+    const auto dayState = [&](long long k) {
+      const auto step = static_cast<uint32_t>(k);
+      device.basic.pingResult = static_cast<uint16_t>(((step % 3 + 1) << 12) | ((index + step) % 200 + 1));
+      device.plus.identity.ipv4 = address + (step << 8);
+      device.plus.identity.memoryMb = memory + 1024u * (step % 4);
       if (!users_.empty()) {
         const std::size_t u = (index + static_cast<std::size_t>(k)) % users_.size();
-        user = &users_[u];
         device.basic.loggedOnUserId = firstUserId_ + static_cast<uint32_t>(u);
-        device.basic.userTrackingLocator = user->newest;
+        device.basic.userTrackingLocator = users_[u].newest;
+        return &users_[u];
       }
-      device.basic.recorded = recorded;
+      return static_cast<UserState*>(nullptr);
+    };
+    for (long long k = 0; k < heads_; ++k) {
+      UserState* user = dayState(k);
+      device.basic.created = day(k);
+      device.basic.recorded = day(k + 1);
       qv::DynamicDataBasic basic = device.basic;
       const int64_t basicAt = Insert(qv::kYdbTableTracking, &basic, sizeof basic);
-      device.plus.identity.recorded = recorded;
+      device.plus.identity.recorded = day(k);
       qv::DynamicDataPlus plus = device.plus;
       const int64_t plusAt = Insert(qv::kYdbTableTracking, &plus, sizeof plus);
       if (basicAt <= 0 || plusAt <= 0) return false;
@@ -124,6 +143,16 @@ class HistoryWriter {
         if (user->devices.empty() || user->devices.back() != device.recordId) user->devices.push_back(device.recordId);
       }
     }
+    // The state since half a day ago, recorded at its start; first seen when
+    // the history begins.
+    if (UserState* user = dayState(heads_);
+        user != nullptr && std::find(user->devices.begin(), user->devices.end(), device.recordId) == user->devices.end()) {
+      user->devices.push_back(device.recordId);
+    }
+    device.basic.created = day(heads_);
+    device.basic.recorded = day(heads_);
+    device.plus.identity.recorded = day(heads_);
+    device.firstSeen = day(0);
     return true;
   }
 
@@ -215,7 +244,8 @@ std::string ScanCompletedText() {
 // and the settings block names the highest monitor and response ids in use,
 // so that the next record a console or the engine creates gets a fresh id.
 // With --tracking N every device has N basic and N identity history heads
-// (HistoryWriter).
+// (HistoryWriter), and the settings block names the first scan a day before
+// the oldest and the last scan now.
 int Create(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const long long devices = Count(reader, "--devices", 100);
@@ -342,6 +372,14 @@ int Create(const qvdiag::Args& args) {
   // Each history record is a finished cycle.
   settings.scansPerformed = static_cast<uint32_t>(history);
   settings.trackingRecordCount = static_cast<uint32_t>(historyWriter.Written());
+  if (tracking > 0) {
+    // The cycles that wrote the history: the first a day before its oldest
+    // head, the last now.
+    const double today = qv::DateTime::Now().Value();
+    settings.firstScan = today - static_cast<double>(tracking) - 1;
+    settings.lastScanEngine = settings.lastScan = today;
+    settings.lastScanTimeTag = qv::TimeTag::Pack(qv::DateTime(today));
+  }
   settings.highestRecordId = highestId;
   settings.highestMonitorId = static_cast<uint16_t>(monitors);
   settings.highestResponseId = static_cast<uint16_t>(responses);

@@ -24,7 +24,9 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/graph_window.h"
+#include "console/information/qt/device_info_window.h"
 #include "console/main_window/main_window_controls.h"
+#include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/diagnostics_page.h"
 #include "console/main_window/qt/filter_pane.h"
@@ -86,6 +88,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     return model != nullptr && (model->store.engineOptions & kEngineOptionTrendInformation) != 0;
   };
   Core().RegisterFactory(3, TGraphUI::Factory(Services(), std::move(graphs)));
+  // Kind 1, the device information window (the lists' double click and
+  // Enter, the pop-up's "Device information", the dashboard).
+  Core().RegisterFactory(1, TDeviceInfo::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
@@ -349,18 +354,8 @@ void TQuorvantis::RunTool(const TovaOrderItem& order) {
     }
     return;
   }
-  std::string host;
-  if (order.command == 51) host = device->Name();
-  if (order.command == 52) host = device->plus.identity.IPv4Text();
-  if (order.command == 53) host = "[" + device->plus.identity.IPv6Text() + "]";
   const char letter = static_cast<char>(order.extra & 0xFF);
-  const std::optional<std::string> address = AdminShareAddress(host, letter);
-  if (!address) {
-    SetStatusText(RefusedHostText(host), true);
-    return;
-  }
-  const bool opened = Services().shell && Services().shell->Open(*address);
-  SetStatusText(opened ? "Exploring: " + *address : "Error exploring: " + *address + ": the desktop refused it", true);
+  SetStatusText(ExploreShare(ExploreHost(*device, order.command), letter, Services().shell), true);
 }
 
 void TQuorvantis::OpenWebAddress(const TovaOrderItem& order) {

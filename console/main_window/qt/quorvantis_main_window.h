@@ -5,7 +5,8 @@
 // keeps the "Recent" list, starts the external tools (programs with
 // argument lists, never a shell), opens web and mail addresses that pass
 // their checks, shows the status bar and the pending alert. It registers the
-// graph window (kind 3) over the mounted database's trend file.
+// device information window (kind 1) and the graph window (kind 3) over the
+// mounted database's trend file.
 //
 // The construction follows the console's start order: pages and navigation
 // pane, the Recent and External menus, placement ("Main_SetSize", or

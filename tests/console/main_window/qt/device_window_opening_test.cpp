@@ -1,0 +1,164 @@
+// The ways a user reaches a device's information window from the main
+// window, each through the main window's own ticks: a double click and
+// Enter in the device list, the pop-up's "More information", the
+// dashboard's double click (Graphs page) and the monitor matrix's and the
+// event list's double clicks (_Monitors page).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <string>
+
+#include "common/model/engine_data.h"
+#include "common/mount/news_list.h"
+#include "console/framework/qt/row_tree_model.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/information/device_pages.h"
+#include "console/information/qt/device_info_window.h"
+#include "console/main_window/popup_commands.h"
+#include "console/main_window/qt/dashboard_page.h"
+#include "console/main_window/qt/list_pages.h"
+#include "console/main_window/qt/main_window_popup.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
+
+namespace qv {
+namespace {
+
+class DeviceWindowOpeningTest : public test::MainWindowFixture {
+ protected:
+  DeviceWindowOpeningTest() : MainWindowFixture("device-window-opening-test") {
+    programFinder = [](const std::string&) { return true; };
+  }
+  void WriteDatabase() {
+    test::DatabaseBuilder builder;
+    builder.settings.scansPerformed = 1;
+    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
+    builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
+    WatchByDiskMonitor(server);
+    builder.AddNode(server);
+    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
+    AddDiskMonitorEvent(builder, 2);
+    // The cycle's history record with the event's line, for the event list.
+    ScanHistoryRecord scan;
+    scan.scanTime = builder.settings.lastScanTimeTag;
+    scan.devices = 2;
+    scan.users = 1;
+    scan.news = {{kNewsEvent, "\"2026-03-04 05:06\";\"2026-03-04 05:06\";\"srv-01\";\"3\";\"Disk C\";\"Disk\";\"\";"
+                              "\"\";\"\";\"0\";\"disk low\""}};
+    builder.history.push_back(scan);
+    ASSERT_EQ(builder.Write(Db()), 1);
+  }
+  // The main window with the database mounted as its default one.
+  auto Mounted() {
+    WriteDatabase();
+    Write("Defaultdatabase", Db());
+    auto window = Make();
+    MountDefault(*window);
+    window->Tick();
+    return window;
+  }
+  // The open device windows.
+  std::vector<TDeviceInfo*> Windows(TQuorvantis& window) {
+    std::vector<TDeviceInfo*> found;
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (entry->group == 1) found.push_back(dynamic_cast<TDeviceInfo*>(entry->window));
+    }
+    return found;
+  }
+  void Select(TQuorvantis& window, const QString& caption) {
+    RowTreeView& view = *window.Lists().View(ListPages::kDevices);
+    QAbstractItemModel& model = *view.model();
+    for (int i = 0; i < model.rowCount(); ++i) {
+      const QModelIndex index = model.index(i, 0);
+      if (index.data().toString() != caption) continue;
+      view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return;
+    }
+    ADD_FAILURE() << "no row " << caption.toStdString();
+  }
+  // The one open device window after a tick, on `page`, showing `name`.
+  void ExpectOpen(TQuorvantis& window, const char* name, int32_t page) {
+    window.Tick();
+    const std::vector<TDeviceInfo*> open = Windows(window);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_TRUE(open[0]->isVisible());
+    EXPECT_EQ(open[0]->windowTitle().toStdString(), name);
+    EXPECT_EQ(open[0]->ActivePageTag(), page);
+  }
+};
+
+TEST_F(DeviceWindowOpeningTest, EveryWayToADeviceOpensItsWindow) {
+  const auto window = Mounted();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(1);
+
+  Select(*window, "pc-01");
+  lists.DoubleClick(ListPages::kDevices);
+  ExpectOpen(*window, "pc-01", kDevicePageOverview);
+  // Enter on another row: the same window shows that device.
+  Select(*window, "srv-01");
+  QTest::keyClick(lists.View(ListPages::kDevices), Qt::Key_Return);
+  ExpectOpen(*window, "srv-01", kDevicePageOverview);
+  // The pop-up's "More information".
+  Select(*window, "pc-01");
+  lists.PreparePopUp();
+  ASSERT_TRUE(lists.PopUp().Item(kPopMoreInformation)->isVisible());
+  lists.PopUp().Item(kPopMoreInformation)->trigger();
+  ExpectOpen(*window, "pc-01", kDevicePageOverview);
+  // The dashboard's double click: the Graphs page.
+  window->Dashboard().DoubleClick("srv-01", std::string("Servers"), 2, false);
+  ExpectOpen(*window, "srv-01", kDevicePageGraphs);
+  // The status list's: the _Monitors page, which holds the busy count.
+  window->Dashboard().DoubleClick("srv-01", std::string("Servers"), 2, true);
+  ExpectOpen(*window, "srv-01", kDevicePageMonitors);
+
+  // Closing gives the count back: the main window mounts again.
+  Windows(*window)[0]->close();
+  window->Tick();
+  window->Tick();
+  EXPECT_TRUE(Windows(*window).empty());
+  EXPECT_FALSE(window->BusyNow());
+}
+
+TEST_F(DeviceWindowOpeningTest, TheMonitorMatrixsDoubleClickOpensTheMonitorsPage) {
+  const auto window = Mounted();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(3);
+  // srv-01 under the matrix's "Error" head.
+  const RowTreeModel& monitors = *lists.Model(ListPages::kMonitors);
+  const QModelIndex head = monitors.index(0, 0);
+  ASSERT_GT(monitors.rowCount(head), 0);
+  const QModelIndex row = monitors.index(0, 0, head);
+  ASSERT_EQ(row.data().toString().toStdString(), "srv-01");
+  lists.View(ListPages::kMonitors)->setCurrentIndex(row);
+  lists.DoubleClick(ListPages::kMonitors);
+  ExpectOpen(*window, "srv-01", kDevicePageMonitors);
+}
+
+TEST_F(DeviceWindowOpeningTest, TheEventListsDoubleClickOpensTheMonitorsPage) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  const auto window = Make();
+  window->Core().MainRecord().Post(0, 8, 0, 0);
+  ASSERT_TRUE(TickUntil(*window, [&] { return !lines.empty() && !window->Setup().refreshInformation; }));
+  window->Tick();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(4);
+  const QAbstractItemModel& events = *lists.Model(ListPages::kEvents);
+  QModelIndex row;
+  for (int top = 0; top < events.rowCount() && !row.isValid(); ++top) {
+    const QModelIndex head = events.index(top, 0);
+    for (int i = 0; i < events.rowCount(head); ++i) {
+      if (events.index(i, 1, head).data().toString() == "srv-01") row = events.index(i, 0, head);
+    }
+  }
+  ASSERT_TRUE(row.isValid());
+  lists.View(ListPages::kEvents)->setCurrentIndex(row);
+  lists.DoubleClick(ListPages::kEvents);
+  ExpectOpen(*window, "srv-01", kDevicePageMonitors);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,56 @@
+// The device window's pages over what a whole mosswick cycle stores for this
+// machine on a fresh data folder: its record, its first audit and its
+// history, read by qvdiag through the console's settings object.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/model/engine_data.h"
+#include "common/mount/database_loader.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace qv {
+namespace {
+
+class DeviceWindowCycleTest : public test::EngineTest {
+ protected:
+  void SetUp() override { NameDatabase(); }
+};
+
+TEST_F(DeviceWindowCycleTest, TheAuditedMachineShowsItsOverviewAndAudit) {
+  ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
+  EngineData model;
+  {
+    YDB_DataBaseEngine reader;
+    MountTableSlots slots{};
+    std::string log;
+    ASSERT_EQ(MountDatabase(model, reader, slots, log, DatabasePath()), 1) << log;
+    reader.Close(true);
+  }
+  ASSERT_EQ(model.DeviceCount(), 1u);
+  const std::string name = model.FirstDevice()->Name();
+
+  auto r = test::Qvdiag({"device-window", DatabasePath(), name});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("result=1 status=0 caption=" + name + " page=Overview\n"), std::string::npos) << r.out;
+  // The audit names the processor; the database counts the audit.
+  EXPECT_EQ(r.out.find("label=Info_CPU colour=808080"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("key=Audits value=1\n"), std::string::npos) << r.out;
+
+  r = test::Qvdiag({"audit-tree", DatabasePath(), "--device", name});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\nstatus=Audit - 1 shown\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("caption=Operating System"), std::string::npos) << "an audit of this minute is shown";
+  r = test::Qvdiag({"audit-tree", DatabasePath(), "--device", name, "--browse", "Operating System"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" extra=SELECT * FROM Win32_OperatingSystem|cimv2\n"), std::string::npos) << r.out;
+
+  r = test::Qvdiag({"device-timeline", DatabasePath(), name});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(" to now"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nstatus=1 entries shown\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,235 @@
+// qvdiag device-window and device-timeline: what the console's device
+// information window shows of a device, without a window: the console's
+// settings object mounts the database on its own mount thread and the
+// window's rules (console/information) fill their pages from it, history
+// heads read through the mount thread as the window reads them.
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base/time_tag.h"
+#include "common/model/engine_data.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/engine_data_store.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/row_tree.h"
+#include "console/information/date_menu.h"
+#include "console/information/device_details.h"
+#include "console/information/device_information.h"
+#include "console/information/device_overview.h"
+#include "console/information/device_pages.h"
+#include "console/information/device_timeline.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
+
+namespace {
+
+// The console's settings object with a database mounted on its mount
+// thread (no service polling).
+class ConsoleFront {
+ public:
+  ConsoleFront() : settings_(nullptr, Options()) {}
+  ~ConsoleFront() { settings_.Shutdown(true); }
+
+  // Mounts and waits for the mount thread (at most 30 s); false, with the
+  // reason on standard error, when the database did not mount.
+  bool Mount(const std::string& command, const std::string& path) {
+    settings_.MountDatabase(path);
+    for (int i = 0; i < 3000; ++i) {
+      settings_.Poll(false);
+      if (!settings_.Mount().IsMountPending()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (settings_.IsMounted()) return true;
+    std::cerr << "qvdiag " << command << ": " << path << " could not be mounted\n";
+    return false;
+  }
+
+  qv::ClientSetupData& Settings() { return settings_; }
+  qv::EngineData& Model() { return *settings_.Model(); }
+
+  // The device or user record named `name`; prints "no device NAME" when
+  // none.
+  qv::DynamicData* Node(const std::string& command, const std::string& name, bool users) {
+    qv::DynamicData* node = Model().FindNodeByName(nullptr, name, qv::kAnyDomainId, users);
+    if (node == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
+    return node;
+  }
+
+ private:
+  static qv::ClientSetupOptions Options() {
+    qv::ClientSetupOptions options;
+    options.servicePolling = false;
+    return options;
+  }
+  qv::ClientSetupData settings_;
+};
+
+qv::TimeTag ParseDate(const std::string& text, const char* option) {
+  auto parsed = qv::TimeTag::Parse(text);
+  if (!parsed) throw qvdiag::UsageError{std::string("bad ") + option + " date: " + text};
+  return parsed.Value();
+}
+
+// The rows of a tree, top down: "row depth= flags=0xHHHH <key>= value=".
+void PrintRows(const qv::RowTree& tree, const char* key) {
+  const auto print = [&](const auto& self, qv::TreeRowTree::RowId parent, int depth) -> void {
+    for (const qv::TreeRowTree::RowId child : tree.Children(parent)) {
+      const qv::TreeRowRecord& row = *tree.Row(child);
+      qvdiag::FieldLine("row")
+          .Add("depth", depth)
+          .Add("flags", qvdiag::HexText(row.flags, 4))
+          .Add(key, row.caption)
+          .Add("value", row.secondText)
+          .Print();
+      self(self, child, depth + 1);
+    }
+  };
+  print(print, qv::TreeRowTree::kNoRow, 0);
+}
+
+std::string RgbText(uint32_t rgb) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text(6, '0');
+  for (int i = 5; i >= 0; --i, rgb >>= 4) text[static_cast<std::size_t>(i)] = kHex[rgb & 0xF];
+  return text;
+}
+
+int DeviceWindow(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string orderText;
+  const long long command = reader.TakeOption("--order", orderText) ? qvdiag::ParseInteger(orderText, "--order") : 1;
+  if (command < 1 || command > 4) throw qvdiag::UsageError{"--order must be 1, 2, 3 or 4"};
+  const bool restricted = reader.TakeFlag("--restricted");
+  const std::string path = reader.Positional("DB");
+  const std::string name = reader.Positional("NAME");
+  reader.Done();
+
+  ConsoleFront front;
+  if (!front.Mount("device-window", path)) return 1;
+  qv::EngineData& model = front.Model();
+  if (restricted) {
+    // A console the write-access list refuses, with the Notes page
+    // restricted.
+    model.store.engineOptions |= qv::kEngineOptionWriteAccessDeny;
+    model.store.restrictionWord |= qv::kRestrictNotesPage;
+  }
+  const qv::DynamicData* node = front.Node("device-window", name, true);
+  if (node == nullptr) return 1;
+  qv::DeviceInformation window(front.Settings());
+  const bool shown = window.Load(node->recordId);
+  const qv::InformationIndex index = qv::DeviceIndex(window.HidesNotes());
+  const qv::InformationIndexNode* page = shown ? index.NodeOfTag(qv::DeviceCommandPage(static_cast<int32_t>(command))) : nullptr;
+  qvdiag::FieldLine()
+      .Add("result", shown ? 1 : 0)
+      .Add("status", shown ? 0 : -1)
+      .Add("caption", shown ? window.Device().Name() : std::string("Device information"))
+      .Add("page", page != nullptr ? page->caption : std::string())
+      .Print();
+  for (const qv::InformationIndexNode& entry : index.Nodes()) {
+    qvdiag::FieldLine("index").Add("depth", entry.depth).Add("caption", entry.caption).Add("tag", entry.tag).Print();
+  }
+  if (!shown) return 0;
+
+  const qv::DynamicData& device = window.Device();
+  const qv::DeviceMenus menus = window.BuildMenus();
+  for (const qv::PopUpEntry& entry : menus.explore) {
+    int letters = 0;
+    for (const qv::PopUpEntry& share : entry.children) letters += share.separator ? 0 : 1;
+    qvdiag::FieldLine().Add("menu", "Explore/" + entry.caption).Add("letters", letters).Print();
+  }
+  window.AddDetectedUser(device.basic.loggedOnUserId);
+  for (const qv::DetectedUser& user : window.DetectedUsers()) qvdiag::FieldLine("user").Add("item", user.caption).Print();
+
+  const auto audit = window.NewestAudit();
+  const qv::DeviceOverview overview = qv::OverviewOf(device, model, window.Domain(), audit.get());
+  qvdiag::FieldLine().Add("label", "SysBox").Add("colour", RgbText(0)).Add("text", overview.systemCaption).Print();
+  for (const qv::OverviewLabel& label : overview.labels) {
+    qvdiag::FieldLine()
+        .Add("label", label.name)
+        .Add("colour", RgbText(qv::OverviewColourRgb(label.colour)))
+        .Add("text", label.text)
+        .Print();
+  }
+  std::string icons;
+  for (const qv::OverviewIcon& icon : overview.icons) {
+    if (!icon.visible) continue;
+    if (!icons.empty()) icons += ",";
+    icons += icon.name;
+  }
+  qvdiag::FieldLine().Add("icons", icons).Print();
+
+  qv::RowTree details;
+  qv::FillDeviceDetails(details, device, model,
+                        qv::DeviceFolderFactsOf(front.Settings().NodeFolder(&device)), qv::DateTime::Now());
+  PrintRows(details, "key");
+  return 0;
+}
+
+// One show of the timeline, printed; the heads read for it.
+uint64_t ShowTimeline(qv::DeviceInformation& window, const qv::TimelineRequest& request) {
+  const qv::DynamicData& device = window.Device();
+  qv::DeviceHistory& history = window.History();
+  const uint64_t before = history.Reads();
+  history.Load(&device, device.recordId, request.filterStart, qv::DeviceHistory::kLoadHeads);
+  qv::RowTree tree;
+  qv::DateMenu dates;
+  const qv::TimelineResult result = qv::BuildTimeline(history, device, window.Model(), request, tree, dates);
+  qvdiag::FieldLine().Add("box", result.boxCaption).Print();
+  PrintRows(tree, "caption");
+  for (const qv::DateMenu::Month& month : dates.Months()) {
+    for (const qv::DateMenu::Item& item : month.items) {
+      qvdiag::FieldLine("date").Add("month", month.caption).Add("item", item.caption).Print();
+    }
+  }
+  const uint64_t reads = history.Reads() - before;
+  qvdiag::FieldLine().Add("status", result.statusText).Print();
+  qvdiag::FieldLine().Add("reads", reads).Print();
+  return reads;
+}
+
+int DeviceTimeline(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string fromText, toText, widenText;
+  const bool haveFrom = reader.TakeOption("--from", fromText);
+  const bool haveTo = reader.TakeOption("--to", toText);
+  const bool widen = reader.TakeOption("--widen", widenText);
+  const bool differential = reader.TakeFlag("--differential");
+  const std::string path = reader.Positional("DB");
+  const std::string name = reader.Positional("NAME");
+  reader.Done();
+  const qv::TimeTag from = haveFrom ? ParseDate(fromText, "--from") : qv::TimeTag();
+  const qv::TimeTag to = haveTo ? ParseDate(toText, "--to") : qv::TimeTag();
+  const qv::TimeTag wider = widen ? ParseDate(widenText, "--widen") : qv::TimeTag();
+
+  ConsoleFront front;
+  if (!front.Mount("device-timeline", path)) return 1;
+  const qv::DynamicData* node = front.Node("device-timeline", name, false);
+  if (node == nullptr) return 1;
+  qv::DeviceInformation window(front.Settings());
+  if (!window.Load(node->recordId)) return 1;
+
+  const qv::EngineDataStore& store = front.Model().store;
+  const qv::TimeTag firstScan = qv::TimeTag::FromRaw(qv::TimeTag::Pack(qv::DateTime(store.firstScan)));
+  // The window's default: the day a timeline's length before the last save.
+  const auto dayOf = [](double value) { return qv::TimeTag::FromRaw(qv::TimeTag::Pack(qv::DateTime(std::floor(value)))); };
+  qv::TimelineRequest request;
+  const qv::TimeTag picked = haveFrom ? from : dayOf(store.lastScan - 1 - front.Settings().timelineDays);
+  request.filterStart = qv::TimelineFilterStart(picked, firstScan);
+  if (haveTo) request.filterEnd = to;
+  request.differential = differential;
+  ShowTimeline(window, request);
+  if (widen) {
+    request.filterStart = qv::TimelineFilterStart(wider, firstScan);
+    ShowTimeline(window, request);
+  }
+  return 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("device-window", "DB NAME [--order 1..4] [--restricted]", DeviceWindow);
+QVDIAG_COMMAND("device-timeline", "DB NAME [--from DATE] [--to DATE] [--differential] [--widen DATE]", DeviceTimeline);
