@@ -153,7 +153,9 @@ inline void VariantClear(Variant& value) {
     std::free(value.array->elements);
     std::free(value.array);
   }
-  value = Variant{};
+  // Every byte to zero: `Variant{}` sets only the union's first member (4 of
+  // its 8 bytes), and a cleared value must not keep half a pointer.
+  std::memset(&value, 0, sizeof value);
 }
 
 // Clears `target` and makes it a copy of `text`; false (and `target` empty)
