@@ -297,6 +297,10 @@ void TAnalysisUI::ReportListChange(TreeRowTree::RowId row) {
 void TAnalysisUI::RunReport(int id) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   analysis_.RunReport(id);
+  // A group's caption runs across both columns ("Group" is narrow; the
+  // members' texts stand under "Items").
+  const int groups = resultModel_.rowCount();
+  for (int row = 0; row < groups; ++row) breakView_->setFirstColumnSpanned(row, QModelIndex(), true);
   breakView_->expandAll();
   {
     const QSignalBlocker blockService(servicePack_);
