@@ -163,6 +163,9 @@ void DataAnalysis::RunReport(int id) {
   futureDatesShown_ = false;
   optionNote_.clear();
   filtersNotApplied_ = false;
+  // One moment for the whole report: the obsolete, image, deadline and
+  // value tests of every record read it.
+  now_ = DateTime::Now();
   // Cleared first, so that the report's rows are a new tree rather than a
   // refill to be merged with the last report's rows.
   result_.Clear();
@@ -249,8 +252,8 @@ DataAnalysis::RowId DataAnalysis::AddMember(const std::string& text, int32_t mem
 
 void DataAnalysis::AddRecordText(const DynamicData& record, const std::string& text, const std::string& caption,
                                  int32_t groupId, int groupImage) {
-  AddMember(text, static_cast<int32_t>(record.recordId), groupImage, caption, groupId, record.ImageIndex(false),
-            MemberState(record));
+  AddMember(text, static_cast<int32_t>(record.recordId), groupImage, caption, groupId,
+            record.ImageIndexAt(false, now_), MemberState(record));
 }
 
 void DataAnalysis::AddRecord(const DynamicData& record, const std::string& caption, int32_t groupId, int groupImage) {
@@ -312,7 +315,7 @@ void DataAnalysis::ReportUserLinks(int mode) {
         text += " (Too many logins - " + std::to_string(allowed) + " allowed)";
         state += kMemberFlagged;
       }
-      AddMember(text, static_cast<int32_t>(user.recordId), 0, caption, n, user.ImageIndex(false), state);
+      AddMember(text, static_cast<int32_t>(user.recordId), 0, caption, n, user.ImageIndexAt(false, now_), state);
       return;
     }
     for (const uint32_t id : settings_.ReadLinkedIds(user)) {
@@ -332,7 +335,7 @@ void DataAnalysis::ReportDeadlines(bool devices) {
     // Both unset words (0 and 0x7FFFFFFF) leave the record out.
     if (!record.taskDeadline.IsSet()) return;
     const std::string date = record.taskDeadline.DateText();
-    if (record.DeadlinePassed()) {
+    if (record.DeadlinePassedAt(now_)) {
       AddRecordText(record, record.Name() + " (" + date + ")", "Task deadline reached", 0, kImageReached);
     } else {
       AddRecord(record, "Pending (" + date + ")", -1, kImagePending);
@@ -345,7 +348,7 @@ void DataAnalysis::ReportObsolete() {
   futureDatesShown_ = true;
   if (includeFutureDates) optionNote_ = "Future dates";
   for (DynamicData* record = settings_.Model()->FirstDevice(); record != nullptr; record = record->Next()) {
-    if (record->IsObsolete()) {
+    if (record->IsObsoleteAt(now_)) {
       AddRecordText(*record, record->Name() + " (" + record->ObsoleteDateText() + ")", "Obsolete", -1,
                     kImageReached);
     } else if (includeFutureDates && record->obsoleteDays != 0) {
@@ -410,7 +413,7 @@ void DataAnalysis::ReportManagement(int id) {
                 static_cast<int32_t>(record.purchaseValue));
       return;
     }
-    const double value = record.CurrentValue();
+    const double value = record.CurrentValueAt(now_);
     AddRecord(record, TwoDecimals(value) + " " + currency, static_cast<int32_t>(value));
   });
 }
@@ -441,7 +444,7 @@ bool DataAnalysis::FilterActive() const {
 
 bool DataAnalysis::PassesFilter(const DynamicData* record) const {
   if (record == nullptr) return false;
-  if (record->IsObsolete() && !filter.includeObsolete) return false;
+  if (!filter.includeObsolete && record->IsObsoleteAt(now_)) return false;
   if (!record->IsOnline() && !filter.includeOffline) return false;
   const std::string& names = record->IsUser() ? filter.userFilter : filter.deviceFilter;
   if (!names.empty() && !TextTools::MatchesPatternList(names, record->Name(), true, true)) return false;

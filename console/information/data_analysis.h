@@ -31,6 +31,7 @@
 
 #include "console/framework/row_tree.h"
 #include "console/framework/tova_order.h"
+#include "platform/date_time.h"
 
 namespace qv {
 
@@ -229,6 +230,9 @@ class DataAnalysis {
 
   ListSettings& settings_;
   RowTree& result_;
+  // The moment of the running report (PassesFilter's obsolete test outside
+  // a report reads the moment of the last one).
+  DateTime now_ = DateTime::Now();
   int currentReport_ = 0;
   int groups_ = 0;
   int members_ = 0;
