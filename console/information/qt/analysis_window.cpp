@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/html_engine.h"
+#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -30,13 +31,6 @@ constexpr int kPagesWidth = 200;
 constexpr int kPagesMinimumWidth = 175;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// Captions are shown as they are: no "&" becomes a hot key.
-QString MenuText(const std::string& text) {
-  QString caption = Q(text);
-  caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-  return caption;
-}
 
 }  // namespace
 
@@ -363,7 +357,7 @@ QMenu& TAnalysisUI::DomainMenu() {
 void TAnalysisUI::BuildTypeMenu() {
   if (!typeMenu_->isEmpty()) return;
   for (const AnalysisMenuEntry& entry : analysis_.TypeMenu()) {
-    QAction* action = typeMenu_->addAction(MenuText(entry.caption));
+    QAction* action = typeMenu_->addAction(MenuCaption(entry.caption));
     action->setCheckable(true);
     action->setChecked(entry.checked);
     action->setData(entry.tag);
@@ -378,7 +372,7 @@ void TAnalysisUI::BuildTypeMenu() {
 void TAnalysisUI::BuildDomainMenu() {
   if (!domainMenu_->isEmpty()) return;
   for (const AnalysisMenuEntry& entry : analysis_.DomainMenu()) {
-    QAction* action = domainMenu_->addAction(MenuText(entry.caption));
+    QAction* action = domainMenu_->addAction(MenuCaption(entry.caption));
     action->setCheckable(true);
     action->setData(entry.tag);
     connect(action, &QAction::triggered, this, [this, caption = entry.caption] {
