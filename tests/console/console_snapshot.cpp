@@ -19,7 +19,10 @@
 // opens for a batch job of three targets part way through), "device-overview",
 // "device-details", "device-timeline" (three periods, the top one " to now"),
 // "device-timeline-differential" and "device-audit" (the device information
-// window on a page, over a database with history and audits).
+// window on a page, over a database with history and audits),
+// "analysis-uptime" and "analysis-filter" (the data analysis window's uptime
+// report, then with two domains chosen on the filter page) and "detail-list"
+// (the detail list window with three items).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -70,6 +73,7 @@
 #include "common/base/time_tag.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/console/information/snapshots/analysis_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
@@ -522,7 +526,10 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-timeline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimeline); }},
       {"device-timeline-differential",
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
-      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }}};
+      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
+      {"analysis-uptime", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kUptime); }},
+      {"analysis-filter", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kFilter); }},
+      {"detail-list", qv::test::DetailListSnapshot}};
   return scenarios;
 }
 

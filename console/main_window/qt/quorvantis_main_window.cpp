@@ -24,6 +24,8 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/graph_window.h"
+#include "console/information/qt/analysis_window.h"
+#include "console/information/qt/details_window.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
@@ -91,6 +93,11 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 1, the device information window (the lists' double click and
   // Enter, the pop-up's "Device information", the dashboard).
   Core().RegisterFactory(1, TDeviceInfo::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 6, data analysis ("Tools > Data analysis" posts {6, 0}).
+  Core().RegisterFactory(6, TAnalysisUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 19, the detail list: the viewer of the detail texts that windows
+  // hand it with {19, 1}.
+  Core().RegisterFactory(19, TDetails::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
