@@ -4,7 +4,6 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/port_name_table.h"
-#include "console/framework/tree_node_helpers.h"
 #include "console/tools/change_refusals.h"
 
 namespace qv {
@@ -20,20 +19,25 @@ TreeRowTree::RowId PortNameList::Fill(const EngineData& model, RowTree& tree, co
   entries_.clear();
   index_.clear();
   if (const PortMappings* table = model.PortTable(kTcpPortTable)) table->CollectEntries(entries_);
+  index_.reserve(entries_.size());
   TreeRowTree::RowId select = TreeRowTree::kNoRow;
+  // A row is its port across reloads (the rows' id).
+  tree.SetKeyFunction([](const TreeRowRecord& row) { return std::to_string(row.id); });
   tree.HoldUpdates(true);
-  tree.Clear();
+  if (tree.Size() > 0) tree.Clear();
   tree.Reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::string caption = std::to_string(entries_[i].key & 0xFFFF);
-    const RowId row = AddTreeNode(tree, nullptr, TreeRowTree::kNoRow, caption, PortNameCell(entries_[i].name), 0, 0, nullptr);
-    // The row's id is its port: the list sorts "Port" by it.
-    if (TreeRowRecord* record = tree.MutableRow(row)) {
-      record->id = static_cast<int32_t>(entries_[i].key & 0xFFFF);
-      record->record = &entries_[i];  // rows with data sort by their keys
-    }
+    // The row's id is its port: the list sorts "Port" by it; rows with data
+    // sort by their keys.
+    TreeRowRecord record;
+    record.id = static_cast<int32_t>(entries_[i].key & 0xFFFF);
+    record.record = &entries_[i];
+    record.caption = std::to_string(entries_[i].key & 0xFFFF);
+    record.secondText = PortNameCell(entries_[i].name);
+    const bool chosen = record.caption == remembered;
+    const TreeRowTree::RowId row = tree.AppendRow(TreeRowTree::kNoRow, record);
     index_.emplace(entries_[i].key & 0xFFFF, i);
-    if (caption == remembered) select = row;
+    if (chosen) select = row;
   }
   tree.HoldUpdates(false);
   if (count != nullptr) *count = static_cast<int>(entries_.size());

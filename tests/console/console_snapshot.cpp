@@ -19,7 +19,10 @@
 // opens for a batch job of three targets part way through), "device-overview",
 // "device-details", "device-timeline" (three periods, the top one " to now"),
 // "device-timeline-differential" and "device-audit" (the device information
-// window on a page, over a database with history and audits).
+// window on a page, over a database with history and audits),
+// "notifications-overview" (an ignored row shown), "notifications-setup",
+// "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
+// to a loopback server) and "counter-dialog".
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -71,6 +74,7 @@
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
+#include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
 
@@ -522,7 +526,13 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-timeline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimeline); }},
       {"device-timeline-differential",
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
-      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }}};
+      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
+      {"notifications-overview",
+       [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsOverview); }},
+      {"notifications-setup", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsSetup); }},
+      {"tcp-port-editor", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kTcpPortEditor); }},
+      {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
+      {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }}};
   return scenarios;
 }
 

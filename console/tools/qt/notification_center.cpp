@@ -16,6 +16,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/row_tree_export.h"
 #include "console/lists/qt/list_view_binding.h"
+#include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/change_refusals.h"
 
 namespace qv {
@@ -51,9 +52,7 @@ std::string CellText(const RowTree& tree, TreeRowTree::RowId row, int column) {
 }  // namespace
 
 WindowFactory TNotificationCenter::Factory(ConsoleServices& services, ClientSetupData& settings) {
-  return [&services, &settings](TovaActiveEditor& entry) -> TovaWindow* {
-    return new TNotificationCenter(entry, services, settings);
-  };
+  return ToolWindowFactory<TNotificationCenter>(services, settings);
 }
 
 TNotificationCenter::TNotificationCenter(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
@@ -63,11 +62,8 @@ TNotificationCenter::TNotificationCenter(TovaActiveEditor& entry, ConsoleService
       handler_(entry.record, &listSettings_) {
   setObjectName(QStringLiteral("NotificationCenter"));
   setWindowTitle(QStringLiteral("Notifications"));
-  resize(kWidth, kHeight);
+  PlaceCentred(*this, kWidth, kHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
-  }
   SetEscapeCloses(true);
 
   auto* outer = new QVBoxLayout(this);
@@ -97,16 +93,7 @@ TNotificationCenter::TNotificationCenter(TovaActiveEditor& entry, ConsoleService
   buttons->addWidget(close_);
   outer->addLayout(buttons);
 
-  auto* bar = new QStatusBar(this);
-  bar->setObjectName(QStringLiteral("StatusPanel"));
-  bar->setSizeGripEnabled(false);
-  const int widths[3] = {120, 100, 50};
-  for (int i = 0; i < 3; ++i) {
-    panels_[static_cast<size_t>(i)] = new QLabel(bar);
-    panels_[static_cast<size_t>(i)]->setMinimumWidth(widths[i]);
-    bar->addWidget(panels_[static_cast<size_t>(i)], i == 2 ? 1 : 0);
-  }
-  outer->addWidget(bar);
+  panels_ = AddStatusPanels(*outer, *this, "StatusPanel", {120, 100, 50});
 
   BuildMenus();
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { TabsChange(); });

@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/lists/qt/list_view_binding.h"
+#include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/qt/port_editor_dialog.h"
 
 namespace qv {
@@ -32,9 +33,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 WindowFactory TTCPPortEditor::Factory(ConsoleServices& services, ClientSetupData& settings) {
-  return [&services, &settings](TovaActiveEditor& entry) -> TovaWindow* {
-    return new TTCPPortEditor(entry, services, settings);
-  };
+  return ToolWindowFactory<TTCPPortEditor>(services, settings);
 }
 
 TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
@@ -45,11 +44,8 @@ TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& service
       runDialog_([](TTCPPortEditorDialog& dialog) { return dialog.exec(); }) {
   setObjectName(QStringLiteral("TCPPortEditor"));
   setWindowTitle(QStringLiteral("TCP port editor"));
-  resize(kWidth, kHeight);
+  PlaceCentred(*this, kWidth, kHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
-  }
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 0, 4, 0);
   outer->setMenuBar(new QMenuBar(this));
@@ -92,16 +88,7 @@ TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& service
   information->setMinimumHeight(70);
   outer->addWidget(information);
 
-  auto* bar = new QStatusBar(this);
-  bar->setObjectName(QStringLiteral("StatusBar1"));
-  bar->setSizeGripEnabled(false);
-  const int widths[3] = {75, 100, 50};
-  for (int i = 0; i < 3; ++i) {
-    panels_[static_cast<size_t>(i)] = new QLabel(bar);
-    panels_[static_cast<size_t>(i)]->setMinimumWidth(widths[i]);
-    bar->addWidget(panels_[static_cast<size_t>(i)], i == 2 ? 1 : 0);
-  }
-  outer->addWidget(bar);
+  panels_ = AddStatusPanels(*outer, *this, "StatusBar1", {75, 100, 50});
   BuildMenus();
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "common/settings/smtp_transport_settings.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/service_settings_access.h"
 
 namespace qv {
@@ -37,11 +39,8 @@ TSMTPTest::TSMTPTest(MessageBoxService& messages, ClientSetupData& settings, QWi
   inbox_->window = this;
   setObjectName(QStringLiteral("SMTPTest"));
   setWindowTitle(QString::fromLatin1(kCaption));
-  resize(kWidth, kHeight);
+  PlaceCentred(*this, kWidth, kHeight);
   setMinimumSize(400, 450);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
-  }
   auto* outer = new QVBoxLayout(this);
   setup_ = new QPlainTextEdit(this);
   setup_->setObjectName(QStringLiteral("TestSetup"));
@@ -141,6 +140,7 @@ void TSMTPTest::Finished(const SmtpTestResult& result) {
   send_->setEnabled(true);
   if (!isVisible()) return;  // closed meanwhile: the result is dropped
   for (const std::string& line : result.lines) status_->appendPlainText(QString::fromStdString(line));
+  status_->moveCursor(QTextCursor::Start);  // the outcome first, the transcript below
   emit testShown();
 }
 
