@@ -63,6 +63,8 @@ TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& service
   binding_->SetupColumns(*listView_, {{"Port", 100, 0}, {"Name", 351, 0}});
   outer->addWidget(listView_, 1);
   connect(listView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ContentListChange(); });
+  listView_->setMouseTracking(true);
+  connect(listView_, &QAbstractItemView::entered, this, [this] { ShowStatusHint(); });
   connect(listView_, &QAbstractItemView::doubleClicked, this, [this] {
     if (edit_->isEnabled()) EditPort(false);
   });
@@ -122,7 +124,7 @@ void TTCPPortEditor::BuildMenus() {
   });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
+  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { Help1Click(); });
   connect(pop_, &QMenu::aboutToShow, this, [this] { FilterPopPopup(); });
   connect(listView_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pop_->popup(listView_->viewport()->mapToGlobal(at)); });
@@ -235,6 +237,17 @@ void TTCPPortEditor::DeleteSelectedPort() {
 void TTCPPortEditor::ShowChange(const PortChange& change) {
   if (change.refusal.empty()) return;
   Services().messages->Show(change.refusal, "TCP port editor", MessageButtons::kOk, MessageIcon::kWarning);
+}
+
+void TTCPPortEditor::Help1Click() {
+  helpLaunched_ = std::chrono::steady_clock::now();
+  OpenHelp(kHelpPage);
+}
+
+void TTCPPortEditor::ShowStatusHint() {
+  if (helpLaunched_ && std::chrono::steady_clock::now() - *helpLaunched_ < std::chrono::seconds(3)) return;
+  helpLaunched_.reset();
+  panels_[2]->setText(listView_->toolTip());
 }
 
 std::string TTCPPortEditor::StatusText(int panel) const {

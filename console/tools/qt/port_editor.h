@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -64,6 +65,12 @@ class TTCPPortEditor : public TovaWindowBase {
   void DeleteSelectedPort();
   void ContentListChange();
   void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
+  // "Help": panel 2 reads "Launching the help file" and the list's hint
+  // stays away for the next 3 whole seconds.
+  void Help1Click();
+  // The list's hint "Known ports" in panel 2 (mouse moves over the list),
+  // except within 3 whole seconds after the help was launched.
+  void ShowStatusHint();
 
   // ---- controls (tests and the snapshot driver look at them) ----
   RowTreeView& List() { return *listView_; }
@@ -106,6 +113,7 @@ class TTCPPortEditor : public TovaWindowBase {
   QLabel* onlineLabel_ = nullptr;
   std::array<QLabel*, 3> panels_{};
   DialogRunner runDialog_;
+  std::optional<std::chrono::steady_clock::time_point> helpLaunched_;
   bool escapeGuard_ = false;
 };
 

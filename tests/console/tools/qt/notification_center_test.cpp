@@ -166,6 +166,19 @@ TEST_F(NotificationCenterTest, ApplySaysWhatWasNotSaved) {
   EXPECT_EQ(window->StatusText(2), "") << "a page change clears panel 2";
 }
 
+TEST_F(NotificationCenterTest, RefusedIgnoreMarkIsSaid) {
+  builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;
+  MountDatabase();
+  AddEveryPattern();
+  TNotificationCenter* window = OpenCentre();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SelectRow(0));
+  window->OverviewPopPopup();
+  window->IgnoreAction().trigger();
+  EXPECT_EQ(window->StatusText(2), "Not committed: this computer may not change the database");
+  EXPECT_TRUE(Model().Events()[0]->HasFlag(kEventFlagHandled)) << "the model keeps the mark";
+}
+
 TEST_F(NotificationCenterTest, StuckWindowLeavesOrderOneToANewWindow) {
   MountDatabase();
   TNotificationCenter* window = OpenCentre();

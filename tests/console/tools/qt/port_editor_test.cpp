@@ -130,6 +130,34 @@ TEST_F(PortEditorTest, NewPortRefusalsKeepTheDialogOpen) {
   EXPECT_EQ(Captions(*editor).size(), 4u);
 }
 
+// The fault: a save the commit writer refused closed as if saved.
+TEST_F(PortEditorTest, RefusedSaveIsShown) {
+  builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortNumber().setValue(8080);
+    dialog.PortName().setText(QStringLiteral("proxy"));
+  });
+  editor->EditPort(true);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, "Not committed: this computer may not change the database");
+  EXPECT_EQ(Captions(*editor), (std::vector<std::string>{"8080"})) << "the model keeps the change";
+}
+
+TEST_F(PortEditorTest, HintStaysAwayRightAfterTheHelp) {
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->ShowStatusHint();
+  EXPECT_EQ(editor->StatusText(2), "Known ports");
+  editor->Help1Click();
+  EXPECT_EQ(editor->StatusText(2), "Launching the help file");
+  editor->ShowStatusHint();
+  EXPECT_EQ(editor->StatusText(2), "Launching the help file");
+}
+
 TEST_F(PortEditorTest, DeleteAsksFirstAndEmptiesTheList) {
   PortMappings block(kPortMapTcpPorts);
   block.Add({25, "smtp", false, false}, false);
