@@ -28,6 +28,9 @@ constexpr int kMinimumHeight = 490;
 // List kind 1: caption texts (carriage returns removed), node look, rows
 // compared by their texts.
 constexpr int kListKind = 1;
+// Tag 1: top-level rows sort by the clicked column's text, without regard to
+// case (Tag 0 would keep them in list order).
+constexpr int kTreeTag = 1;
 constexpr const char* kColumnCaptions[kNotificationColumns] = {"Information log", "Event file", "Mail"};
 constexpr const char* kColumnHints[kNotificationColumns] = {
     "The embedded information store within the database", "The CSV formatted file that is stored in the 'Log' folder",
@@ -114,6 +117,7 @@ QWidget* TNotificationCenter::BuildOverview() {
   listView_->setRootIsDecorated(false);
   listView_->setContextMenuPolicy(Qt::CustomContextMenu);
   binding_ = std::make_unique<ListViewBinding>(model_, handler_, kListKind);
+  binding_->SetTreeTag(kTreeTag);
   listView_->SetRowModel(&model_);
   binding_->AttachView(*listView_);
   binding_->SetupColumns(*listView_, {{"Source", 250, 0}, {"Information", 318, 0}});

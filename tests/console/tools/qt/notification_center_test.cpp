@@ -55,6 +55,14 @@ TEST_F(NotificationCenterTest, OrderOneFillsTheListAndTheSettingPages) {
   EXPECT_EQ(window->StatusText(0), "4 notifications");
   EXPECT_EQ(window->Tree().Size(), 4u);
 
+  // A header click sorts by the column's text.
+  window->List().model()->sort(0, Qt::DescendingOrder);
+  QAbstractItemModel& rows = *window->List().model();
+  for (int i = 1; i < rows.rowCount(); ++i) {
+    EXPECT_GE(rows.index(i - 1, 0).data().toString().compare(rows.index(i, 0).data().toString(), Qt::CaseInsensitive),
+              0);
+  }
+
   // A data-changed broadcast does not rebuild the list.
   AddEvent(0, 0, false, kEventKindNotification, {}, "another");
   core->Dispatch(0, {0, TovaWindowBase::kDataChanged, 0, 0});
