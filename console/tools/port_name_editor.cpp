@@ -1,6 +1,7 @@
 #include "console/tools/port_name_editor.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/model/engine_data.h"
 #include "common/records/port_name_table.h"
@@ -17,9 +18,7 @@ constexpr int kTcpPortTable = 0;
 TreeRowTree::RowId PortNameList::Fill(const EngineData& model, RowTree& tree, const std::string& remembered,
                                       int* count) {
   entries_.clear();
-  index_.clear();
   if (const PortMappings* table = model.PortTable(kTcpPortTable)) table->CollectEntries(entries_);
-  index_.reserve(entries_.size());
   TreeRowTree::RowId select = TreeRowTree::kNoRow;
   // A row is its port across reloads (the rows' id).
   tree.SetKeyFunction([](const TreeRowRecord& row) { return std::to_string(row.id); });
@@ -36,7 +35,6 @@ TreeRowTree::RowId PortNameList::Fill(const EngineData& model, RowTree& tree, co
     record.secondText = PortNameCell(entries_[i].name);
     const bool chosen = record.caption == remembered;
     const TreeRowTree::RowId row = tree.AppendRow(TreeRowTree::kNoRow, record);
-    index_.emplace(entries_[i].key & 0xFFFF, i);
     if (chosen) select = row;
   }
   tree.HoldUpdates(false);
@@ -45,9 +43,12 @@ TreeRowTree::RowId PortNameList::Fill(const EngineData& model, RowTree& tree, co
 }
 
 const PortMappingEntry* PortNameList::EntryOfRow(const TreeRowRecord* row) const {
-  if (row == nullptr) return nullptr;
-  const auto found = index_.find(static_cast<std::uint32_t>(row->id));
-  return found != index_.end() ? &entries_[found->second] : nullptr;
+  if (row == nullptr || entries_.empty()) return nullptr;
+  // A row of this fill points into the entries; any other row is not ours.
+  const auto* entry = static_cast<const PortMappingEntry*>(row->record);
+  const std::less<const PortMappingEntry*> before;
+  if (before(entry, entries_.data()) || !before(entry, entries_.data() + entries_.size())) return nullptr;
+  return entry;
 }
 
 std::string PortNameList::CountText(int count) { return std::to_string(count) + " ports"; }

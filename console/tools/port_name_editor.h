@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/records/port_mappings.h"
@@ -40,7 +39,7 @@ class PortNameList {
   // row whose caption is `remembered` (kNoRow when none) and counts in
   // `count`.
   TreeRowTree::RowId Fill(const EngineData& model, RowTree& tree, const std::string& remembered, int* count);
-  // The entry of a row; null for none.
+  // The entry of a row of the last fill; null for none.
   const PortMappingEntry* EntryOfRow(const TreeRowRecord* row) const;
   const std::vector<PortMappingEntry>& Entries() const { return entries_; }
 
@@ -48,7 +47,6 @@ class PortNameList {
 
  private:
   std::vector<PortMappingEntry> entries_;
-  std::unordered_map<std::uint32_t, std::size_t> index_;  // port -> entry
 };
 
 // The names of the "Name" column: cut before the first line break, then
