@@ -23,6 +23,9 @@
 // "analysis-uptime" and "analysis-filter" (the data analysis window's uptime
 // report, then with two domains chosen on the filter page) and "detail-list"
 // (the detail list window with three items).
+// "notifications-overview" (an ignored row shown), "notifications-setup",
+// "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
+// to a loopback server) and "counter-dialog".
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -75,8 +78,8 @@
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/information/snapshots/analysis_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
+#include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
-#include "tests/mount/mount_fixture.h"
 
 namespace {
 
@@ -529,7 +532,13 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
       {"analysis-uptime", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kUptime); }},
       {"analysis-filter", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kFilter); }},
-      {"detail-list", qv::test::DetailListSnapshot}};
+      {"detail-list", qv::test::DetailListSnapshot},
+      {"notifications-overview",
+       [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsOverview); }},
+      {"notifications-setup", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsSetup); }},
+      {"tcp-port-editor", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kTcpPortEditor); }},
+      {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
+      {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }}};
   return scenarios;
 }
 

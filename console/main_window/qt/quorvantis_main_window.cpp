@@ -36,6 +36,8 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
+#include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/port_editor.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -98,6 +100,11 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 19, the detail list: the viewer of the detail texts that windows
   // hand it with {19, 1}.
   Core().RegisterFactory(19, TDetails::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 18, the notification centre ("Notifications", the dashboard's
+  // label and its "Notifications" row).
+  Core().RegisterFactory(18, TNotificationCenter::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 21, the TCP port editor ("TCP Ports").
+  Core().RegisterFactory(21, TTCPPortEditor::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
