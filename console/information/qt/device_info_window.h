@@ -41,6 +41,7 @@
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/information/qt/information_list_host.h"
 #include "console/information/device_information.h"
 #include "console/information/information_index.h"
 #include "console/lists/client_list_settings.h"
@@ -54,7 +55,7 @@ class ClientSetupData;
 class DevicePage;
 class ListViewBinding;
 
-class TDeviceInfo : public TovaWindowBase {
+class TDeviceInfo : public TovaWindowBase, public InformationListHost {
   Q_OBJECT
 
  public:
@@ -72,8 +73,8 @@ class TDeviceInfo : public TovaWindowBase {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   DeviceInformation& Information() { return information_; }
-  ClientSetupData& Settings() { return settings_; }
-  VListViewHandler& Handler() { return handler_; }
+  ClientSetupData& Settings() override { return settings_; }
+  VListViewHandler& Handler() override { return handler_; }
 
   // ---- frame ----
   // Selects the first index node whose page Tag is `tag` (the page becomes
@@ -90,9 +91,9 @@ class TDeviceInfo : public TovaWindowBase {
   void SetStatusPanel(const std::string& text);
   // The texts "Copy key" and "Copy value" take (the last selected row of a
   // list).
-  void KeepSelectedTexts(const std::string& key, const std::string& value);
+  void KeepSelectedTexts(const std::string& key, const std::string& value) override;
   // "Copy key" (0) and "Copy value" (1).
-  void ValueToClipBoard(int which);
+  void ValueToClipBoard(int which) override;
 
   // ---- commands ----
   void RunTool(DeviceTool tool, uint32_t userId = 0);

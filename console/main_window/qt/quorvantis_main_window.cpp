@@ -25,6 +25,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/graph_window.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/information/qt/user_info_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
@@ -91,6 +92,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 1, the device information window (the lists' double click and
   // Enter, the pop-up's "Device information", the dashboard).
   Core().RegisterFactory(1, TDeviceInfo::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 2, the user information window (the lists' double click and
+  // Enter, the pop-up's "User information", the notification centre).
+  Core().RegisterFactory(2, TUserInformation::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
