@@ -27,6 +27,7 @@ constexpr uint16_t kBadFlags = 0x400;
 constexpr int32_t kOpenDomainSearch = 3;
 constexpr int32_t kOpenObjectByPath = 4;
 constexpr int32_t kSearchPersons = 0;
+constexpr int32_t kSearchFoundNothing = -1;
 
 // Every text field of the person record.
 constexpr std::array<char16_t* LDAP_UserData::*, 37> kPersonTexts = {
@@ -90,7 +91,9 @@ int LookUp(const InterfaceLibraryLocation& where, EngineData& model, const Domai
   std::u16string login;
   model.ResolveSecurityObject(static_cast<int32_t>(domain.loginId), kLoginKindDomainDefault, false, false, true,
                               &password, &login, nullptr);
-  const std::u16string domainName = Utf8ToUtf16(domain.Name());
+  // The directory is reached by the domain's full (DNS) name, as the
+  // engine's synchronisation reaches it.
+  const std::u16string domainName = Utf8ToUtf16(domain.FullName());
   std::array<char16_t, kPathLength> path{};
   if (group.open(0, path.data(), kOpenDomainSearch, 0, domainName.c_str(), login.c_str(), password.c_str()) < 0) {
     return -6;
@@ -106,8 +109,10 @@ int LookUp(const InterfaceLibraryLocation& where, EngineData& model, const Domai
   FreeWideText(request.resultText);
   request.resultText = nullptr;
   if (directoryResult != 1 || rows.size() <= 2) {
+    // The library answers the row count, -1 when nothing was found and 0
+    // (or -2) when the search failed (docs/directory.md).
     if (directoryResult > 1) return -3;
-    return directoryResult == 0 ? -4 : -5;
+    return directoryResult == kSearchFoundNothing ? -4 : -5;
   }
   StoreFixedWideTextUtf8(path.data(), path.size() - 1, "LDAP://" + rows.substr(1, rows.size() - 2));
   LDAP_UserData person{};

@@ -99,7 +99,9 @@ UserTimelineEntries LoadUserTimelineEntries(EngineData& model, uint32_t userId, 
   UserTimelineEntries result;
   std::vector<DynamicDataBasic> current;
   for (const DynamicData* device = model.FirstDevice(); device != nullptr && userId != 0; device = device->Next()) {
-    if ((device->basic.loggedOnUserId & kIdMask) == userId) current.push_back(device->basic);
+    if ((device->basic.loggedOnUserId & kIdMask) != userId) continue;
+    current.push_back(device->basic);
+    current.back().recordId = device->recordId;  // the session is this device's
   }
   result.currentSessions = static_cast<int>(current.size());
   const DynamicData* user = userId != 0 ? model.FindNode(nullptr, userId, true) : nullptr;

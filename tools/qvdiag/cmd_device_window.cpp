@@ -3,11 +3,9 @@
 // settings object mounts the database on its own mount thread and the
 // window's rules (console/information) fill their pages from it, history
 // heads read through the mount thread as the window reads them.
-#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/base/time_tag.h"
@@ -23,80 +21,15 @@
 #include "console/information/device_pages.h"
 #include "console/information/device_timeline.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
 
 namespace {
 
-// The console's settings object with a database mounted on its mount
-// thread (no service polling).
-class ConsoleFront {
- public:
-  ConsoleFront() : settings_(nullptr, Options()) {}
-  ~ConsoleFront() { settings_.Shutdown(true); }
-
-  // Mounts and waits for the mount thread (at most 30 s); false, with the
-  // reason on standard error, when the database did not mount.
-  bool Mount(const std::string& command, const std::string& path) {
-    settings_.MountDatabase(path);
-    for (int i = 0; i < 3000; ++i) {
-      settings_.Poll(false);
-      if (!settings_.Mount().IsMountPending()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (settings_.IsMounted()) return true;
-    std::cerr << "qvdiag " << command << ": " << path << " could not be mounted\n";
-    return false;
-  }
-
-  qv::ClientSetupData& Settings() { return settings_; }
-  qv::EngineData& Model() { return *settings_.Model(); }
-
-  // The device or user record named `name`; prints "no device NAME" when
-  // none.
-  qv::DynamicData* Node(const std::string& command, const std::string& name, bool users) {
-    qv::DynamicData* node = Model().FindNodeByName(nullptr, name, qv::kAnyDomainId, users);
-    if (node == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
-    return node;
-  }
-
- private:
-  static qv::ClientSetupOptions Options() {
-    qv::ClientSetupOptions options;
-    options.servicePolling = false;
-    return options;
-  }
-  qv::ClientSetupData settings_;
-};
-
-qv::TimeTag ParseDate(const std::string& text, const char* option) {
-  auto parsed = qv::TimeTag::Parse(text);
-  if (!parsed) throw qvdiag::UsageError{std::string("bad ") + option + " date: " + text};
-  return parsed.Value();
-}
-
-// The rows of a tree, top down: "row depth= flags=0xHHHH <key>= value=".
-void PrintRows(const qv::RowTree& tree, const char* key) {
-  const auto print = [&](const auto& self, qv::TreeRowTree::RowId parent, int depth) -> void {
-    for (const qv::TreeRowTree::RowId child : tree.Children(parent)) {
-      const qv::TreeRowRecord& row = *tree.Row(child);
-      qvdiag::FieldLine("row")
-          .Add("depth", depth)
-          .Add("flags", qvdiag::HexText(row.flags, 4))
-          .Add(key, row.caption)
-          .Add("value", row.secondText)
-          .Print();
-      self(self, child, depth + 1);
-    }
-  };
-  print(print, qv::TreeRowTree::kNoRow, 0);
-}
-
-std::string RgbText(uint32_t rgb) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text(6, '0');
-  for (int i = 5; i >= 0; --i, rgb >>= 4) text[static_cast<std::size_t>(i)] = kHex[rgb & 0xF];
-  return text;
-}
+using qvdiag::ConsoleFront;
+using qvdiag::ParseDate;
+using qvdiag::PrintRows;
+using qvdiag::RgbText;
 
 int DeviceWindow(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);

@@ -248,7 +248,9 @@ void TUserInformation::IndexListChange(TreeRowTree::RowId row) {
 }
 
 int32_t TUserInformation::HandleOwnOrder(const TovaOrderItem& order) {
-  if (order.command < 1 || order.command > 4) return 0;
+  // Any other command is taken and ignored: declined, it would make the
+  // registry open another window that never shows.
+  if (order.command < 1 || order.command > 4) return 1;
   if (!information_.Load(static_cast<uint32_t>(order.data))) {
     SetStatus(-1);
     return 0;

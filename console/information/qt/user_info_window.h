@@ -10,7 +10,8 @@
 //         the page it shows (3 names a page this window lacks) or the
 //         Notifications page; an id that names no user (a device's, or one
 //         gone) closes the window (Status -1) and answers 0;
-//   any other command is not taken (0).
+//   any other command is taken and ignored (declined, the registry would
+//   open another window for it that never shows).
 // DataChanged reloads the user by id: a user gone closes the window; else
 // the light refresh runs (the Details and User tracking pages keep what
 // they built).
