@@ -71,6 +71,7 @@
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
+#include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
 
@@ -522,7 +523,11 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-timeline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimeline); }},
       {"device-timeline-differential",
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
-      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }}};
+      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
+      {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
+      {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
+      {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
+      {"user-account", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kAccount); }}};
   return scenarios;
 }
 

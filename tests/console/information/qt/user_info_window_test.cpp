@@ -28,43 +28,12 @@
 #include "console/information/user_pages.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
-#include "tests/support/stored_device_edit.h"
+#include "tests/support/stored_history.h"
 
 namespace qv {
 namespace {
 
 using test::Day;
-
-// A device head naming `user`, as the engine's save stores it.
-DynamicDataBasic UserHead(uint32_t device, TimeTag start, TimeTag end, uint32_t user) {
-  DynamicDataBasic head = test::StateHead(start, end, 0x1004, user);
-  head.recordId = device;
-  return head;
-}
-
-// Writes the heads oldest first into the history table, each linking to the
-// one before through its user link, links the user's record to the newest,
-// counts them and lists the devices in the user's usage block.
-void StoreUserHistory(const std::string& db, const std::string& user, std::vector<DynamicDataBasic> heads,
-                      const std::vector<uint32_t>& devices) {
-  test::StoredDeviceEdit edit;
-  ASSERT_TRUE(edit.Open(db, user).IsOk());
-  uint64_t previous = 0;
-  for (DynamicDataBasic& head : heads) {
-    head.userTrackingLocator = previous;
-    const int64_t at = edit.Engine().InsertRecord(kYdbTableTracking, &head, sizeof head);
-    ASSERT_GT(at, 0);
-    previous = static_cast<uint64_t>(at);
-  }
-  DynamicData& record = edit.Record();
-  record.basic.userTrackingLocator = previous;
-  record.trackingCount = static_cast<uint32_t>(heads.size());
-  record.basic.devicesUsed = static_cast<uint16_t>(devices.size());
-  std::array<uint8_t, sizeof(DynamicDataPlus)> block{};
-  std::memcpy(block.data() + 8, devices.data(), devices.size() * sizeof(uint32_t));
-  std::memcpy(reinterpret_cast<uint8_t*>(&record.plus), block.data(), block.size());
-  ASSERT_TRUE(edit.Finish().IsOk());
-}
 
 class UserWindowTest : public test::DeviceDatabaseFixture {
  protected:
@@ -82,8 +51,9 @@ class UserWindowTest : public test::DeviceDatabaseFixture {
   void SetUpDatabase(bool withHistory = true) {
     WriteDatabase();
     if (withHistory) {
-      StoreUserHistory(Db(), "anna", {UserHead(1, Day(10), Day(11), 50), UserHead(2, Day(12), Day(12, 10), 50)},
-                       {1, 2});
+      const Status stored = test::StoreUserHistory(
+          Db(), "anna", {test::UserHead(1, Day(10), Day(11), 50), test::UserHead(2, Day(12), Day(12, 10), 50)}, {1, 2});
+      ASSERT_TRUE(stored.IsOk()) << stored.Text();
     }
     Mount();
     core = std::make_unique<TovaCore>(nullptr);
@@ -95,6 +65,15 @@ class UserWindowTest : public test::DeviceDatabaseFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // A directory domain and its user carl (52), lookup on.
+  void AddDirectoryUser() {
+    DomainWorkGroup domain("example.test", 5, nullptr);
+    domain.flags |= kDwgDirectoryEnabled;
+    builder.AddDomain(domain);
+    DynamicData carl = test::MakeNode(52, "carl", 0, 5);
+    carl.optionsA |= kDdOptionDirectoryLookup;
+    builder.AddNode(carl);
+  }
   int32_t Order(int32_t command, OrderValue data = 0) { return core->Dispatch(2, {2, command, data, 0}); }
   void Broadcast(int32_t command) { core->Dispatch(0, {0, command, 0, 0}); }
   std::vector<TovaOrderItem> Drain() {
@@ -301,14 +280,7 @@ TEST_F(UserWindowTest, NotificationsBelongToTheUserShown) {
 }
 
 TEST_F(UserWindowTest, DetailsAskTheDirectoryOncePerUser) {
-  builder.AddDomain([] {
-    DomainWorkGroup domain("example.test", 5, nullptr);
-    domain.flags |= kDwgDirectoryEnabled;
-    return domain;
-  }());
-  DynamicData carl = test::MakeNode(52, "carl", 0, 5);
-  carl.optionsA |= kDdOptionDirectoryLookup;
-  builder.AddNode(carl);
+  AddDirectoryUser();
   SetUpDatabase(false);
   ASSERT_EQ(Order(1, 52), 1);
   TUserInformation& window = *Window();
@@ -332,6 +304,33 @@ TEST_F(UserWindowTest, DetailsAskTheDirectoryOncePerUser) {
   ASSERT_EQ(Order(1, 52), 1);
   ASSERT_TRUE(window.SelectPage(kUserPageDetails));
   EXPECT_EQ(lookups, 2);
+}
+
+// The lookup processed the window messages to show its wait texts: a tick
+// queued meanwhile could take over a mount or close the window under it.
+// The wait texts are painted now, and nothing queued runs during the lookup.
+TEST_F(UserWindowTest, TheDirectoryLookupRunsNoQueuedWork) {
+  AddDirectoryUser();
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 52), 1);
+  TUserInformation& window = *Window();
+  auto& page = *static_cast<UserAccountPage*>(window.Page(kUserPageDetails));
+  bool ticked = false;
+  std::string waitText;
+  std::string waitStatus;
+  window.SetDirectoryLookup([&](EngineData&, const DomainWorkGroup&, const std::string&, DirectoryPerson&, int32_t&) {
+    waitText = page.DirectoryData().text().toStdString();
+    waitStatus = window.StatusText(2);
+    EXPECT_FALSE(ticked) << "queued work ran under the lookup";
+    return -4;
+  });
+  QMetaObject::invokeMethod(&window, [&ticked] { ticked = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(window.SelectPage(kUserPageDetails));
+  EXPECT_EQ(waitText, "[Please wait]  ");
+  EXPECT_EQ(waitStatus, "Please wait...");
+  EXPECT_EQ(page.Text(), "Directory error: User not found");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ticked);
 }
 
 TEST_F(UserWindowTest, TheTimelineAndTheUsageListsFromTheStoredChain) {
