@@ -16,7 +16,6 @@ namespace qv {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kCopyLabels[] = {"UserName", "LoginName", "Info_Domain", "ErrorInfo", "Info_UpPro"};
 
@@ -25,9 +24,9 @@ constexpr const char* kCopyLabels[] = {"UserName", "LoginName", "Info_Domain", "
 UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : UserPage(window, parent) {
   auto* outer = new QVBoxLayout(this);
   auto* title = new QHBoxLayout();
-  QToolButton* typeIcon = AddIcon("DeviceTypeIcon", "", "");
+  QToolButton* typeIcon = controls_.AddIcon(*this, "DeviceTypeIcon", "", "");
   typeIcon->setEnabled(false);
-  QLabel* name = AddLabel("UserName");
+  QLabel* name = controls_.AddLabel(*this, "UserName");
   QFont big = name->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() + 4);
@@ -48,14 +47,14 @@ UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : 
     grid->addWidget(value, row, 2);
     ++row;
   };
-  line("Log-on name", nullptr, AddLabel("LoginName"));
-  line("Domain", AddIcon("DomainIcon", "Do", "Domain information"), AddLabel("Info_Domain"));
-  line("Events", AddIcon("iMonitor", "M", "Monitors"), AddLabel("EventInfo"));
-  line("Notifications", AddIcon("iNotify", "N", "Notifications"), AddLabel("NotificationInfo"));
-  line("Availability", AddIcon("UserUp", "", ""), AddLabel("Info_UpPro"));
+  line("Log-on name", nullptr, controls_.AddLabel(*this, "LoginName"));
+  line("Domain", controls_.AddIcon(*this, "DomainIcon", "Do", "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
+  line("Events", controls_.AddIcon(*this, "iMonitor", "M", "Monitors"), controls_.AddLabel(*this, "EventInfo"));
+  line("Notifications", controls_.AddIcon(*this, "iNotify", "N", "Notifications"), controls_.AddLabel(*this, "NotificationInfo"));
+  line("Availability", controls_.AddIcon(*this, "UserUp", "", ""), controls_.AddLabel(*this, "Info_UpPro"));
   grid->setColumnStretch(2, 1);
   outer->addLayout(grid);
-  QLabel* error = AddLabel("ErrorInfo");
+  QLabel* error = controls_.AddLabel(*this, "ErrorInfo");
   QPalette red = error->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   error->setPalette(red);
@@ -70,53 +69,28 @@ UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : 
   SetUpListPop(window, *view_, *pop_, "StopHere");
   outer->addWidget(view_, 1);
 
-  for (const char* label : kCopyLabels) labels_[label]->installEventFilter(this);
-  labels_["EventInfo"]->installEventFilter(this);
-  labels_["NotificationInfo"]->installEventFilter(this);
-  connect(icons_["DomainIcon"], &QToolButton::clicked, this,
+  for (const char* label : kCopyLabels) controls_.Label(label)->installEventFilter(this);
+  controls_.Label("EventInfo")->installEventFilter(this);
+  controls_.Label("NotificationInfo")->installEventFilter(this);
+  connect(controls_.Icon("DomainIcon"), &QToolButton::clicked, this,
           [this] { Window().RunTool(UserTool::kDomainInformation); });
-  connect(icons_["iMonitor"], &QToolButton::clicked, this, [this] { Window().SelectPage(kUserPageMonitors); });
-  connect(icons_["iNotify"], &QToolButton::clicked, this, [this] { Window().SelectPage(kUserPageNotifications); });
+  connect(controls_.Icon("iMonitor"), &QToolButton::clicked, this, [this] { Window().SelectPage(kUserPageMonitors); });
+  connect(controls_.Icon("iNotify"), &QToolButton::clicked, this, [this] { Window().SelectPage(kUserPageNotifications); });
 }
 
 UserOverviewPage::~UserOverviewPage() = default;
 
-QLabel* UserOverviewPage::AddLabel(const char* name) {
-  auto* label = new QLabel(this);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextInteractionFlags(Qt::NoTextInteraction);
-  labels_[name] = label;
-  return label;
-}
 
-QToolButton* UserOverviewPage::AddIcon(const char* name, const char* text, const char* hint) {
-  auto* icon = new QToolButton(this);
-  icon->setObjectName(QString::fromLatin1(name));
-  icon->setText(QString::fromLatin1(text));
-  icon->setToolTip(QString::fromLatin1(hint));
-  icon->setAutoRaise(true);
-  icon->setMinimumWidth(28);
-  icons_[name] = icon;
-  return icon;
-}
 
-QLabel* UserOverviewPage::Label(const std::string& name) const {
-  const auto found = labels_.find(name);
-  return found != labels_.end() ? found->second : nullptr;
-}
 
-QToolButton* UserOverviewPage::Icon(const std::string& name) const {
-  const auto found = icons_.find(name);
-  return found != icons_.end() ? found->second : nullptr;
-}
 
 bool UserOverviewPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
-    if (watched == labels_["EventInfo"]) {
+    if (watched == controls_.Label("EventInfo")) {
       Window().SelectPage(kUserPageMonitors);
       return true;
     }
-    if (watched == labels_["NotificationInfo"]) {
+    if (watched == controls_.Label("NotificationInfo")) {
       Window().SelectPage(kUserPageNotifications);
       return true;
     }
@@ -140,21 +114,10 @@ void UserOverviewPage::ShowPage() {
   if (!information.Loaded()) return;
   const DynamicData& user = information.User();
   const UserOverview overview = UserOverviewOf(user, information.Model(), information.Domain());
-  for (const OverviewLabel& value : overview.labels) {
-    QLabel* label = Label(value.name);
-    if (label == nullptr) continue;
-    label->setText(Q(value.text));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(OverviewColourRgb(value.colour)));
-    label->setPalette(palette);
-    QFont font = label->font();
-    font.setStrikeOut(value.strikeOut);
-    label->setFont(font);
-    label->setToolTip(Q(value.hint));
-  }
-  icons_["DomainIcon"]->setProperty("imageIndex", overview.domainImage);
-  icons_["DeviceTypeIcon"]->setProperty("imageIndex", overview.userImage);
-  icons_["UserUp"]->setProperty("imageIndex", overview.statusImage);
+  for (const OverviewLabel& value : overview.labels) controls_.Show(value);
+  controls_.Icon("DomainIcon")->setProperty("imageIndex", overview.domainImage);
+  controls_.Icon("DeviceTypeIcon")->setProperty("imageIndex", overview.userImage);
+  controls_.Icon("UserUp")->setProperty("imageIndex", overview.statusImage);
   tree_.HoldUpdates(true);
   tree_.Clear();
   UserOverviewFacts facts;

@@ -24,6 +24,7 @@
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/information/qt/overview_controls.h"
 #include "console/information/qt/user_page.h"
 
 namespace qv {
@@ -39,8 +40,8 @@ class UserOverviewPage : public UserPage {
 
   void Refreshed(bool full) override;
   void ShowPage() override;
-  QLabel* Label(const std::string& name) const;
-  QToolButton* Icon(const std::string& name) const;
+  QLabel* Label(const std::string& name) const { return controls_.Label(name); }
+  QToolButton* Icon(const std::string& name) const { return controls_.Icon(name); }
   RowTree& Tree() { return tree_; }
   RowTreeView& View() { return *view_; }
 
@@ -48,11 +49,8 @@ class UserOverviewPage : public UserPage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name);
-  QToolButton* AddIcon(const char* name, const char* text, const char* hint);
 
-  std::map<std::string, QLabel*> labels_;
-  std::map<std::string, QToolButton*> icons_;
+  OverviewControls controls_;
   RowTree tree_;
   RowTreeModel model_{tree_};
   std::unique_ptr<ListViewBinding> binding_;
