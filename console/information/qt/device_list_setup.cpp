@@ -1,6 +1,10 @@
 #include "console/information/qt/device_list_setup.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QMenu>
@@ -69,6 +73,26 @@ void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTre
     view.setCurrentIndex(index);
     view.scrollTo(index);
   });
+}
+
+QGridLayout* SetUpDateFilter(QGroupBox& options, QDateEdit*& from, QDateEdit*& to, QCheckBox*& now) {
+  auto* grid = new QGridLayout(&options);
+  from = new QDateEdit(&options);
+  from->setObjectName(QStringLiteral("TimeLineFrom"));
+  from->setCalendarPopup(true);
+  to = new QDateEdit(&options);
+  to->setObjectName(QStringLiteral("TimeLineTo"));
+  to->setCalendarPopup(true);
+  now = new QCheckBox(QStringLiteral("Now"), &options);
+  now->setObjectName(QStringLiteral("DateToNow"));
+  now->setChecked(true);
+  to->setEnabled(false);
+  grid->addWidget(new QLabel(QStringLiteral("From"), &options), 0, 0);
+  grid->addWidget(from, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("To"), &options), 0, 2);
+  grid->addWidget(to, 0, 3);
+  grid->addWidget(now, 0, 4);
+  return grid;
 }
 
 TimeTag PickedDate(const QDateEdit& edit) {

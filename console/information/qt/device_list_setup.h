@@ -17,6 +17,9 @@
 #include "common/base/time_tag.h"
 
 class QAction;
+class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QDateEdit;
 class QMenu;
 class QWidget;
@@ -42,6 +45,11 @@ QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop
 // Puts `dates` in front of the separator; a date item selects its row of
 // `view` and scrolls it into view.
 void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTreeView& view, RowTreeModel& model);
+
+// The date filter of a timeline page: the box `options` gets a grid with
+// "From" (TimeLineFrom), "To" (TimeLineTo, disabled while "Now" is checked)
+// and "Now" (DateToNow, checked) in its first five columns; answers the grid.
+QGridLayout* SetUpDateFilter(QGroupBox& options, QDateEdit*& from, QDateEdit*& to, QCheckBox*& now);
 
 // The picked day's midnight.
 TimeTag PickedDate(const QDateEdit& edit);

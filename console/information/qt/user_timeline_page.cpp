@@ -93,22 +93,7 @@ UserTrackingPage::UserTrackingPage(TUserInformation& window, QWidget* parent) : 
   auto* layout = new QVBoxLayout(this);
   options_ = new QGroupBox(QStringLiteral("Options"), this);
   options_->setObjectName(QStringLiteral("UserOption"));
-  auto* grid = new QGridLayout(options_);
-  from_ = new QDateEdit(options_);
-  from_->setObjectName(QStringLiteral("TimeLineFrom"));
-  from_->setCalendarPopup(true);
-  to_ = new QDateEdit(options_);
-  to_->setObjectName(QStringLiteral("TimeLineTo"));
-  to_->setCalendarPopup(true);
-  now_ = new QCheckBox(QStringLiteral("Now"), options_);
-  now_->setObjectName(QStringLiteral("DateToNow"));
-  now_->setChecked(true);
-  to_->setEnabled(false);
-  grid->addWidget(new QLabel(QStringLiteral("From"), options_), 0, 0);
-  grid->addWidget(from_, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("To"), options_), 0, 2);
-  grid->addWidget(to_, 0, 3);
-  grid->addWidget(now_, 0, 4);
+  QGridLayout* grid = SetUpDateFilter(*options_, from_, to_, now_);
   grid->setColumnStretch(5, 1);
   layout->addWidget(options_);
 
