@@ -79,6 +79,7 @@
 #include "tests/console/information/snapshots/analysis_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
+#include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 
 namespace {
@@ -538,7 +539,11 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"notifications-setup", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsSetup); }},
       {"tcp-port-editor", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kTcpPortEditor); }},
       {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
-      {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }}};
+      {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }},
+      {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
+      {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
+      {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
+      {"user-account", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kAccount); }}};
   return scenarios;
 }
 

@@ -4,12 +4,14 @@
 #include <iostream>
 #include <thread>
 
-#include "common/model/engine_data.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/field_line.h"
 
 namespace qvdiag {
+
 namespace {
 
-qv::ClientSetupOptions FrontOptions() {
+qv::ClientSetupOptions Options() {
   qv::ClientSetupOptions options;
   options.servicePolling = false;
   return options;
@@ -17,7 +19,7 @@ qv::ClientSetupOptions FrontOptions() {
 
 }  // namespace
 
-ConsoleFront::ConsoleFront() : settings_(nullptr, FrontOptions()) {}
+ConsoleFront::ConsoleFront() : settings_(nullptr, Options()) {}
 
 ConsoleFront::~ConsoleFront() { settings_.Shutdown(true); }
 
@@ -37,6 +39,35 @@ qv::DynamicData* ConsoleFront::Node(const std::string& command, const std::strin
   qv::DynamicData* node = Model().FindNodeByName(nullptr, name, qv::kAnyDomainId, users);
   if (node == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
   return node;
+}
+
+qv::TimeTag ParseDate(const std::string& text, const char* option) {
+  auto parsed = qv::TimeTag::Parse(text);
+  if (!parsed) throw UsageError{std::string("bad ") + option + " date: " + text};
+  return parsed.Value();
+}
+
+void PrintRows(const qv::RowTree& tree, const char* key) {
+  const auto print = [&](const auto& self, qv::TreeRowTree::RowId parent, int depth) -> void {
+    for (const qv::TreeRowTree::RowId child : tree.Children(parent)) {
+      const qv::TreeRowRecord& row = *tree.Row(child);
+      FieldLine("row")
+          .Add("depth", depth)
+          .Add("flags", HexText(row.flags, 4))
+          .Add(key, row.caption)
+          .Add("value", row.secondText)
+          .Print();
+      self(self, child, depth + 1);
+    }
+  };
+  print(print, qv::TreeRowTree::kNoRow, 0);
+}
+
+std::string RgbText(uint32_t rgb) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text(6, '0');
+  for (int i = 5; i >= 0; --i, rgb >>= 4) text[static_cast<std::size_t>(i)] = kHex[rgb & 0xF];
+  return text;
 }
 
 }  // namespace qvdiag

@@ -1,12 +1,16 @@
-// The console's settings object with a database mounted on its own mount
-// thread (no service polling), for the commands that show what a console
-// window shows: the model, the stored audits through the console's audit
-// cache, and the users' linked devices, all read as the console reads them.
+// What the information-window commands (device-window, user-window, ...)
+// share: the console's settings object with a database mounted on its own
+// mount thread (no service polling), a tree printed row by row, colours as
+// RRGGBB and dates from the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "common/base/time_tag.h"
+#include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/row_tree.h"
 
 namespace qvdiag {
 
@@ -31,5 +35,12 @@ class ConsoleFront {
  private:
   qv::ClientSetupData settings_;
 };
+
+// A date of an option ("--from"); a usage error when it does not parse.
+qv::TimeTag ParseDate(const std::string& text, const char* option);
+// The rows of a tree, top down: "row depth= flags=0xHHHH <key>= value=".
+void PrintRows(const qv::RowTree& tree, const char* key);
+// 0xRRGGBB as "RRGGBB".
+std::string RgbText(uint32_t rgb);
 
 }  // namespace qvdiag

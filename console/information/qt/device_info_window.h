@@ -30,21 +30,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <array>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "console/framework/qt/row_tree_model.h"
-#include "console/framework/qt/row_tree_view.h"
-#include "console/framework/qt/tova_window_base.h"
 #include "console/information/device_information.h"
-#include "console/information/information_index.h"
-#include "console/lists/client_list_settings.h"
-#include "console/lists/v_list_view_handler.h"
+#include "console/information/qt/information_window.h"
 
 class QCloseEvent;
 
@@ -52,18 +43,11 @@ namespace qv {
 
 class ClientSetupData;
 class DevicePage;
-class ListViewBinding;
-
-class TDeviceInfo : public TovaWindowBase {
+class TDeviceInfo : public InformationWindow {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 800;
-  static constexpr int kHeight = 600;
-  static constexpr int kMinimumWidth = 750;
-  static constexpr int kMinimumHeight = 580;
   static constexpr const char* kHelpPage = "device";
-  static constexpr const char* kNoDeadline = "No deadline";
 
   TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TDeviceInfo() override;
@@ -72,27 +56,12 @@ class TDeviceInfo : public TovaWindowBase {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   DeviceInformation& Information() { return information_; }
-  ClientSetupData& Settings() { return settings_; }
-  VListViewHandler& Handler() { return handler_; }
 
   // ---- frame ----
-  // Selects the first index node whose page Tag is `tag` (the page becomes
-  // active); false when none.
-  bool SelectPage(int32_t tag);
-  // The Tag of the active page; 0 before any.
-  int32_t ActivePageTag() const;
   // The page of a Tag; null when the window has none.
   DevicePage* Page(int32_t tag) const;
   // RefreshDevice: after every load of the copy (see the file notes).
   void RefreshDevice(bool keepDates, bool unchanged);
-  // The status panels 0 to 2.
-  std::string StatusText(int panel) const;
-  void SetStatusPanel(const std::string& text);
-  // The texts "Copy key" and "Copy value" take (the last selected row of a
-  // list).
-  void KeepSelectedTexts(const std::string& key, const std::string& value);
-  // "Copy key" (0) and "Copy value" (1).
-  void ValueToClipBoard(int which);
 
   // ---- commands ----
   void RunTool(DeviceTool tool, uint32_t userId = 0);
@@ -110,52 +79,29 @@ class TDeviceInfo : public TovaWindowBase {
   void PostToolOrder(const DeviceToolOrder& order);
 
   // ---- controls (tests and the snapshot driver look at them) ----
-  RowTreeView& IndexList() { return *indexView_; }
-  QStackedWidget& Pages() { return *pages_; }
   QMenu& ExploreMenu() { return *exploreMenu_; }
   QMenu& DetectedUsersMenu() { return *usersMenu_; }
   QMenu& DeviceTypeMenu() { return *typeMenu_; }
   QMenu& ChangeDomainMenu() { return *domainMenu_; }
   QAction& EventLogAction() { return *eventLogAction_; }
   QAction& LockToDomainAction() { return *lockAction_; }
-  QPushButton& ApplyButton() { return *applyButton_; }
-  const InformationIndex& Index() const { return index_; }
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void OnDataChanged(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override { SetStatusPanel(text); }
+  void PageChosen(const InformationIndexNode& node) override;
 
  private:
-  struct PageEntry {
-    int32_t tag = 0;
-    DevicePage* page = nullptr;
-  };
   void BuildMenus();
-  void BuildStatusBar(QWidget& bar);
   void BuildPages();
-  void BuildIndexList();
-  void IndexListChange(TreeRowTree::RowId row);
   void SetEditing(bool on);
   void ApplyMenus();
-  void ShowDeadlineStatus();
   void ShowDevice(int32_t command);
-  int ActivePageIndex() const { return pages_->currentIndex(); }
 
-  ClientSetupData& settings_;
-  ClientListSettings listSettings_;
-  VListViewHandler handler_;
   DeviceInformation information_;
-  InformationIndex index_;
-  RowTree indexTree_;
-  RowTreeModel indexModel_{indexTree_};
-  std::unique_ptr<ListViewBinding> indexBinding_;
-  RowTreeView* indexView_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
-  std::vector<PageEntry> pageTable_;
+  std::vector<DevicePage*> pageList_;  // in form order
   QLabel* deviceUp_ = nullptr;
-  std::array<QLabel*, 3> panels_{};
-  QPushButton* applyButton_ = nullptr;
   QMenu* exploreMenu_ = nullptr;
   QMenu* usersMenu_ = nullptr;
   QMenu* typeMenu_ = nullptr;
@@ -166,10 +112,7 @@ class TDeviceInfo : public TovaWindowBase {
   QAction* deleteAction_ = nullptr;
   QAction* domainInformation_ = nullptr;
   std::string eventFile_;
-  std::string selectedKey_;
-  std::string selectedValue_;
   int rememberedPage_ = -2;
-  bool selectingPage_ = false;
   bool loading_ = false;  // a device is being loaded: pages show at the end
   std::chrono::steady_clock::time_point exploreShown_;
   int explorePage_ = -1;

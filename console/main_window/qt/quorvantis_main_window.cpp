@@ -27,6 +27,7 @@
 #include "console/information/qt/analysis_window.h"
 #include "console/information/qt/details_window.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/information/qt/user_info_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
@@ -105,6 +106,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(18, TNotificationCenter::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 21, the TCP port editor ("TCP Ports").
   Core().RegisterFactory(21, TTCPPortEditor::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 2, the user information window (the lists' double click and
+  // Enter, the pop-up's "User information", the notification centre).
+  Core().RegisterFactory(2, TUserInformation::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
