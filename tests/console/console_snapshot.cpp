@@ -70,6 +70,7 @@
 #include "common/base/time_tag.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/console/domains/snapshots/domain_window_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
@@ -522,7 +523,9 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-timeline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimeline); }},
       {"device-timeline-differential",
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
-      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }}};
+      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
+      {"domains-window", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kOverview); }},
+      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }}};
   return scenarios;
 }
 

@@ -23,6 +23,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/domains/qt/domain_window.h"
 #include "console/information/graph_window.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/main_window/main_window_controls.h"
@@ -91,6 +92,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 1, the device information window (the lists' double click and
   // Enter, the pop-up's "Device information", the dashboard).
   Core().RegisterFactory(1, TDeviceInfo::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 17, the domains window (the "Domains" items, the dashboard's and
+  // the pop-up's domain entries, F4 in the lists).
+  Core().RegisterFactory(17, TDomainGUI::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
