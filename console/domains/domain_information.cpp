@@ -15,6 +15,7 @@
 #include "common/records/pairings.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tree_node_helpers.h"
+#include "console/domains/domain_tree.h"
 #include "console/lists/domain_statistics.h"
 #include "console/lists/v_list_view_handler.h"
 
@@ -200,6 +201,7 @@ void DomainInformation::FillMemberTree(RowTree& tree, MemberFilter filter) const
     }
   }
   tree.HoldUpdates(false);
+  SortByCaption(tree);
   tree.FullExpand(TreeRowTree::kNoRow);
 }
 

@@ -1,5 +1,6 @@
 #include "console/domains/domain_tree.h"
 
+#include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/tree_node_helpers.h"
@@ -29,6 +30,12 @@ int GroupIndexOf(const DomainWorkGroup& domain) {
 }
 
 }  // namespace
+
+void SortByCaption(RowTree& tree) {
+  tree.Sort([&tree](TreeRowTree::RowId a, TreeRowTree::RowId b) {
+    return TextTools::ToLowerAscii(tree.Row(a)->caption) < TextTools::ToLowerAscii(tree.Row(b)->caption);
+  });
+}
 
 DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t mask, int16_t domainId) {
   DomainTreeFill fill;
@@ -89,6 +96,7 @@ DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t m
     }
   }
   tree.HoldUpdates(false);
+  SortByCaption(tree);
   if (fill.selected) fill.selectedRow = tree.Resolved(fill.selectedRow);
   return fill;
 }

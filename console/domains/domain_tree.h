@@ -53,6 +53,10 @@ struct DomainTreeFill {
 // the domain to select (0: the first live domain of the chain).
 DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t mask, int16_t domainId);
 
+// Orders every sibling list by caption, ASCII case ignored (the trees'
+// header sort).
+void SortByCaption(RowTree& tree);
+
 // The domain id of a node's data (its low 16 bits, signed).
 inline int16_t DomainIdOfNode(int32_t nodeData) { return static_cast<int16_t>(nodeData & 0xFFFF); }
 // Group rows cannot take the focus.

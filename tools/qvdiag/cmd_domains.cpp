@@ -12,6 +12,7 @@
 
 #include "common/base/comma_text.h"
 #include "common/model/engine_data.h"
+#include "common/records/engine_data_store.h"
 #include "console/domains/domain_information.h"
 #include "console/domains/domain_tree.h"
 #include "console/framework/row_tree.h"
@@ -116,6 +117,9 @@ int DomainApply(const qvdiag::Args& args) {
   const bool pairs = reader.TakeOption("--pairs", pairsText);
   const bool remove = reader.TakeFlag("--delete");
   const bool merge = reader.TakeOption("--merge", mergeText);
+  // A test database's console: commits allowed whatever its write-access
+  // list says.
+  const bool allow = reader.TakeFlag("--allow");
   const std::string path = reader.Positional("DB");
   reader.Done();
   if (remove && merge) throw qvdiag::UsageError{"--delete and --merge exclude each other"};
@@ -123,6 +127,7 @@ int DomainApply(const qvdiag::Args& args) {
 
   ConsoleFront front;
   if (!front.Mount("domain-apply", path)) return 1;
+  if (allow) front.Model().store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
   qv::DomainInformation window(front.Settings());
   if (!window.Select(domain)) {
     std::cerr << "qvdiag domain-apply: no domain " << domain << "\n";
@@ -181,5 +186,5 @@ int DomainApply(const qvdiag::Args& args) {
 QVDIAG_COMMAND("domain-tree", "DB [--mask N] [--select ID]", DomainTree);
 QVDIAG_COMMAND("domain-apply",
                "DB --domain ID [--set CONTROL=VALUE]... [--monitors IDS] [--responses IDS [--pairs M:R,...]] "
-               "[--delete | --merge ID]",
+               "[--delete | --merge ID] [--allow]",
                DomainApply);

@@ -130,7 +130,7 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
   bottom->addWidget(applyButton_, 0, Qt::AlignBottom);
   right->addLayout(bottom);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({250, 600});
+  splitter->setSizes({290, 560});
   outer->addWidget(splitter, 1);
 
   auto* status = new QWidget(this);
@@ -160,6 +160,7 @@ RowTreeView* TDomainGUI::MakeTree(RowTree& tree, RowTreeModel& model, std::uniqu
   model.SetHeaders(headers);
   view->SetRowModel(&model);
   view->SetHeaderSorting(false);
+  if (columns > 1) view->setColumnWidth(0, 240);
   return view;
 }
 

@@ -35,6 +35,7 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
+#include "console/tracker/qt/tracker_window.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -95,6 +96,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 17, the domains window (the "Domains" items, the dashboard's and
   // the pop-up's domain entries, F4 in the lists).
   Core().RegisterFactory(17, TDomainGUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 5, the address tracker ("IP and MAC addresses").
+  Core().RegisterFactory(5, TTrackIP::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -11,7 +12,9 @@
 #include "console/domains/qt/domain_window.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
+#include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 
 namespace qv::test {
@@ -89,6 +92,16 @@ QPixmap DomainWindowSnapshot(DomainSnapshotPage page) {
   }
   QPixmap picture;
   if (settings.IsMounted()) {
+    // The service settings of the database: a console that may change it,
+    // so the settings pages are enabled.
+    Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) {
+      (void)key.WriteString("DatabaseName", std::filesystem::path(path).stem().string());
+      (void)key.WriteString("DatabaseDir", DataFolder().string() + "/");
+      key.CloseKey();
+      auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+      if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
+    }
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;
     TovaActiveEditor entry;
