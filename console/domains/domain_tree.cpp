@@ -1,5 +1,7 @@
 #include "console/domains/domain_tree.h"
 
+#include <unordered_map>
+
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
@@ -32,9 +34,10 @@ int GroupIndexOf(const DomainWorkGroup& domain) {
 }  // namespace
 
 void SortByCaption(RowTree& tree) {
-  tree.Sort([&tree](TreeRowTree::RowId a, TreeRowTree::RowId b) {
-    return TextTools::ToLowerAscii(tree.Row(a)->caption) < TextTools::ToLowerAscii(tree.Row(b)->caption);
-  });
+  // The keys once per row, not once per comparison.
+  std::unordered_map<TreeRowTree::RowId, std::string> keys;
+  for (const TreeRowTree::RowId row : tree.AllRows()) keys.emplace(row, TextTools::ToLowerAscii(tree.Row(row)->caption));
+  tree.Sort([&keys](TreeRowTree::RowId a, TreeRowTree::RowId b) { return keys.at(a) < keys.at(b); });
 }
 
 DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t mask, int16_t domainId) {

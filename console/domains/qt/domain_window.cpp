@@ -93,6 +93,7 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   domainList_ = new QGroupBox(QStringLiteral("Domains"), splitter);
   domainList_->setObjectName(QStringLiteral("DomainList"));
+  domainList_->setMinimumWidth(270);
   auto* left = new QVBoxLayout(domainList_);
   domView_ = MakeTree(domTree_, domModel_, domBinding_, "DomView", 1);
   domView_->setHeaderHidden(true);
