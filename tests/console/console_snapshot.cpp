@@ -77,6 +77,7 @@
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/information/snapshots/analysis_snapshots.h"
+#include "tests/console/domains/snapshots/domain_window_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
@@ -543,7 +544,9 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
       {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
-      {"user-account", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kAccount); }}};
+      {"user-account", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kAccount); }},
+      {"domains-window", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kOverview); }},
+      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }}};
   return scenarios;
 }
 

@@ -23,6 +23,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/domains/qt/domain_window.h"
 #include "console/information/graph_window.h"
 #include "console/information/qt/analysis_window.h"
 #include "console/information/qt/details_window.h"
@@ -39,6 +40,7 @@
 #include "console/main_window/recent_files.h"
 #include "console/tools/qt/notification_center.h"
 #include "console/tools/qt/port_editor.h"
+#include "console/tracker/qt/tracker_window.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -109,6 +111,11 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 2, the user information window (the lists' double click and
   // Enter, the pop-up's "User information", the notification centre).
   Core().RegisterFactory(2, TUserInformation::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 17, the domains window (the "Domains" items, the dashboard's and
+  // the pop-up's domain entries, F4 in the lists).
+  Core().RegisterFactory(17, TDomainGUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 5, the address tracker ("IP and MAC addresses").
+  Core().RegisterFactory(5, TTrackIP::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
