@@ -70,6 +70,7 @@
 #include "common/base/time_tag.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/console/editors/snapshots/monitor_editor_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
@@ -522,7 +523,13 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-timeline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimeline); }},
       {"device-timeline-differential",
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
-      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }}};
+      {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
+      {"monitor-editor-overview", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kOverview); }},
+      {"monitor-wizard-ports", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kPorts); }},
+      {"monitor-wizard-query", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kQuery); }},
+      {"monitor-wizard-targets", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTargets); }},
+      {"select-responses",
+       [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }}};
   return scenarios;
 }
 

@@ -64,8 +64,32 @@ class TSelectForm::Model : public RowTreeModel {
 TSelectForm::TSelectForm(QWidget* owner, EngineData* model, std::uint32_t modeWord, std::uint32_t capacity,
                          SelectContext context, std::vector<std::string>* storedList)
     : QDialog(owner),
-      list_(model, modeWord, capacity, context, storedList),
+      ownList_(std::make_unique<SelectList>(model, modeWord, capacity, context, storedList)),
+      list_(*ownList_),
       handler_(std::make_unique<VListViewHandler>(nullptr, nullptr)) {
+  Build();
+  list_.Fill();
+  Refresh();
+}
+
+TSelectForm::TSelectForm(QWidget* owner, SelectList& list)
+    : QDialog(owner), list_(list), handler_(std::make_unique<VListViewHandler>(nullptr, nullptr)) {
+  Build();
+  Refresh();
+}
+
+void TSelectForm::Refresh() {
+  ApplyColumns();
+  ApplyExpansion();
+  ShowStatus();
+}
+
+void TSelectForm::HideButtons() {
+  okButton_->hide();
+  cancelButton_->hide();
+}
+
+void TSelectForm::Build() {
   setObjectName("SelectForm");
   setWindowTitle("SelectForm");
   resize(700, 500);
@@ -149,10 +173,6 @@ TSelectForm::TSelectForm(QWidget* owner, EngineData* model, std::uint32_t modeWo
   panels_[1]->setVisible(!list_.Editable());
 
   setWindowTitle(QString::fromStdString(list_.Caption()));
-  list_.Fill();
-  ApplyColumns();
-  ApplyExpansion();
-  ShowStatus();
 }
 
 TSelectForm::~TSelectForm() {
@@ -210,9 +230,7 @@ void TSelectForm::Button1Click() {
 int TSelectForm::FillPorts(MonitorPortSetup* ports) {
   list_.SetPortContext(ports);
   const int answer = list_.FillPorts();
-  ApplyColumns();
-  ApplyExpansion();
-  ShowStatus();
+  Refresh();
   return answer;
 }
 

@@ -45,6 +45,9 @@ class TSelectForm : public QDialog {
  public:
   TSelectForm(QWidget* owner, EngineData* model, std::uint32_t modeWord, std::uint32_t capacity,
               SelectContext context, std::vector<std::string>* storedList = nullptr);
+  // Over a list the caller owns (the monitor editor's port list); the list
+  // is not filled again here.
+  TSelectForm(QWidget* owner, SelectList& list);
   ~TSelectForm() override;
 
   SelectList& List() { return list_; }
@@ -59,11 +62,15 @@ class TSelectForm : public QDialog {
   void Button1Click();
   // Refills the port list for another monitor's port section.
   int FillPorts(MonitorPortSetup* ports);
+  // The list was filled from outside: columns, expansion and status anew.
+  void Refresh();
   // Rewrites both panels from the list's status.
   void ShowStatus();
 
   QGroupBox& PickPortBox() { return *pickPortBox_; }
   QGroupBox& OptionBox() { return *optionBox_; }
+  // Hides OK and Cancel (a list embedded in another window).
+  void HideButtons();
   QSpinBox& PortNumber() { return *portNumber_; }
   QLabel& Panel(int index) { return *panels_[index == 0 ? 0 : 1]; }
 
@@ -72,10 +79,12 @@ class TSelectForm : public QDialog {
 
  private:
   class Model;
+  void Build();
   void ApplyColumns();
   void ApplyExpansion();
 
-  SelectList list_;
+  std::unique_ptr<SelectList> ownList_;
+  SelectList& list_;
   std::unique_ptr<VListViewHandler> handler_;
   std::unique_ptr<Model> model_;
   std::unique_ptr<ListViewBinding> binding_;

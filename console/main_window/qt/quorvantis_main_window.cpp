@@ -22,6 +22,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
+#include "console/editors/qt/monitor_editor_window.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/graph_window.h"
 #include "console/information/qt/device_info_window.h"
@@ -91,6 +92,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 1, the device information window (the lists' double click and
   // Enter, the pop-up's "Device information", the dashboard).
   Core().RegisterFactory(1, TDeviceInfo::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 12, the monitor editor ("Monitors", "Monitor Wizard", the monitor
+  // page's MonWiz button, the device window's "Monitor wizard").
+  Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
