@@ -438,26 +438,45 @@ void MonitorEditor::SetShowObsolete(bool on) {
 }
 
 void MonitorEditor::UpdateTargetCaption() {
-  int domains = 0;
-  int implied = 0;
-  int checked = 0;
-  VListViewHandler::ApplyDomainInheritance(targetTree_, &domains, &implied, &checked);
+  VListViewHandler::ApplyDomainInheritance(targetTree_, &targetDomains_, &targetImplied_, &targetChecked_);
+  WriteTargetCaption();
+}
+
+void MonitorEditor::WriteTargetCaption() {
   targetCaption_ = "Monitor target selection ";
-  if (domains > 0 || implied + checked > 0) {
+  if (targetDomains_ > 0 || targetImplied_ + targetChecked_ > 0) {
     targetCaption_ += " (";
-    if (domains > 0) targetCaption_ += std::to_string(domains) + " domains. ";
-    if (implied + checked > 0) {
-      targetCaption_ += std::to_string(implied + checked) + (IsUserKindValue(Kind()) ? " users." : " devices.");
+    if (targetDomains_ > 0) targetCaption_ += std::to_string(targetDomains_) + " domains. ";
+    if (targetImplied_ + targetChecked_ > 0) {
+      targetCaption_ +=
+          std::to_string(targetImplied_ + targetChecked_) + (IsUserKindValue(Kind()) ? " users." : " devices.");
     }
     targetCaption_ += ")";
   }
 }
 
 void MonitorEditor::TargetClicked(RowId row, bool checked) {
+  if (!targetTree_.Exists(row)) return;
+  // Only the clicked row's domain (its top-level row) can change: its rows
+  // are marked again and the counts adjusted; the rest of the tree is left.
+  RowId top = row;
+  while (targetTree_.Parent(top) != TreeRowTree::kNoRow) top = targetTree_.Parent(top);
+  int domains = 0;
+  int implied = 0;
+  int members = 0;
+  VListViewHandler::ApplyDomainInheritanceBelow(targetTree_, top, domains, implied, members);
+  targetDomains_ -= domains;
+  targetImplied_ -= implied;
+  targetChecked_ -= members;
   if (targetTree_.CheckType(row) != RowCheckType::kNone) {
     targetTree_.SetCheckState(row, checked ? RowCheckState::kChecked : RowCheckState::kUnchecked);
   }
-  UpdateTargetCaption();
+  domains = implied = members = 0;
+  VListViewHandler::ApplyDomainInheritanceBelow(targetTree_, top, domains, implied, members);
+  targetDomains_ += domains;
+  targetImplied_ += implied;
+  targetChecked_ += members;
+  WriteTargetCaption();
 }
 
 void MonitorEditor::RangeChanged() {

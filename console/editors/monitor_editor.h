@@ -173,6 +173,7 @@ class MonitorEditor {
   MonitorPage KindPage() const;
   void FillTargets();
   void UpdateTargetCaption();
+  void WriteTargetCaption();
   bool Save();
   void StoreTargets(std::int16_t id, bool hadRecord);
   int Record(const std::string& kind, int result);
@@ -201,6 +202,9 @@ class MonitorEditor {
   VectorChoiceList namespaces_;
   VectorChoiceList queries_;
   std::string targetCaption_;
+  int targetDomains_ = 0;
+  int targetImplied_ = 0;
+  int targetChecked_ = 0;
   bool targetsEnabled_ = true;
   bool showObsolete_ = false;
   std::string browseText_;
