@@ -307,5 +307,26 @@ TEST_F(MonitorEditorTest, AMonitorGoneAtSaveIsSavedAsNewAndNoOtherRecordIsOverwr
   EXPECT_NE(host.messages.shown.front().text.find("saved as a new monitor"), std::string::npos);
 }
 
+TEST_F(MonitorEditorTest, BrowseHandsTheTextToTheBrowserOfTheKindAndPreviousGoesBack) {
+  for (const auto& [kind, group] : std::vector<std::pair<int, int>>{{kMonitorKindSnmp, 14}, {kMonitorKindWmi, 4}}) {
+    ASSERT_TRUE(editor.StartNew());
+    editor.State().Set("Name_Name", "Query");
+    editor.State().SetInt("MonitorType", MonitorTypeItem(kind));
+    ASSERT_TRUE(editor.Next().passed);
+    ASSERT_EQ(editor.Page(), MonitorPage::kQuery);
+    editor.State().Set("NameSpace", "1.3.6.1.2.1.1.3.0");
+    editor.Browse();
+    ASSERT_FALSE(host.posted.empty());
+    EXPECT_EQ(host.posted.back().group, group);
+    EXPECT_EQ(host.posted.back().command, 2);
+    EXPECT_EQ(host.posted.back().payload, "1.3.6.1.2.1.1.3.0");
+    editor.Previous();
+    EXPECT_EQ(editor.Page(), MonitorPage::kName);
+    EXPECT_EQ(editor.Stage(), 1);
+    editor.Cancel();
+  }
+  EXPECT_EQ(host.busyCount, 0);
+}
+
 }  // namespace
 }  // namespace qv

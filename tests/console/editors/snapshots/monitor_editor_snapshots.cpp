@@ -20,6 +20,7 @@
 #include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
 #include "platform/registry.h"
+#include "tests/console/snapshot_mount.h"
 #include "tests/mount/mount_fixture.h"
 
 namespace qv::test {
@@ -135,15 +136,8 @@ QPixmap MonitorEditorSnapshot(MonitorSnapshot scenario) {
   ClientSetupOptions options;
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   QPixmap picture;
-  if (settings.IsMounted()) {
+  if (MountAndWait(settings, path)) {
     // The service settings of this database: the console may change it.
     Registry key;
     if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) {
