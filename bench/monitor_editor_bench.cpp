@@ -18,6 +18,7 @@
 //
 // Run: build/bench/monitor_editor_bench [devices users [rounds]]
 //      (default 50000 100000 3).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
