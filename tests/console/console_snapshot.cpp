@@ -78,6 +78,7 @@
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/information/snapshots/analysis_snapshots.h"
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
+#include "tests/console/editors/snapshots/monitor_editor_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
@@ -546,7 +547,13 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
       {"user-account", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kAccount); }},
       {"domains-window", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kOverview); }},
-      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }}};
+      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }},
+      {"monitor-editor-overview", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kOverview); }},
+      {"monitor-wizard-ports", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kPorts); }},
+      {"monitor-wizard-query", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kQuery); }},
+      {"monitor-wizard-targets", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTargets); }},
+      {"select-responses",
+       [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }}};
   return scenarios;
 }
 

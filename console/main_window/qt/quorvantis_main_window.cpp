@@ -22,6 +22,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
+#include "console/editors/qt/monitor_editor_window.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/information/graph_window.h"
@@ -116,6 +117,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(17, TDomainGUI::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 5, the address tracker ("IP and MAC addresses").
   Core().RegisterFactory(5, TTrackIP::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 12, the monitor editor ("Monitors", "Monitor Wizard", the monitor
+  // page's MonWiz button, the device window's "Monitor wizard").
+  Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

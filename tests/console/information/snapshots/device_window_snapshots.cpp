@@ -16,6 +16,7 @@
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_timeline_page.h"
 #include "platform/data_folder.h"
+#include "tests/console/snapshot_mount.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
@@ -105,15 +106,8 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
   ClientSetupOptions options;
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   QPixmap picture;
-  if (settings.IsMounted()) {
+  if (MountAndWait(settings, path)) {
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;
     TovaActiveEditor entry;
