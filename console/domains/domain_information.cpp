@@ -1,6 +1,7 @@
 #include "console/domains/domain_information.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/base/fixed_text.h"
@@ -65,7 +66,8 @@ std::string DateOrNever(TimeTag tag) { return tag.DateTimeText("Never"); }
 }  // namespace
 
 DomainInformation::DomainInformation(ClientSetupData& settings) : settings_(settings) {
-  std::memset(static_cast<DomainWorkGroupImage*>(&current_), 0, sizeof(DomainWorkGroupImage));
+  // No domain yet: every field of the image zero, as a stored all-zero record reads.
+  DomainWorkGroupImage::FromBytes(std::array<std::uint8_t, kDomainWorkGroupSize>{}, current_);
   Select(kDefaultDeviceDomainId);
 }
 

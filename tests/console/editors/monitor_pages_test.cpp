@@ -64,7 +64,9 @@ TEST(MonitorPages, EachCheckNamesItsMessageAndFocus) {
     EXPECT_FALSE(check.passed) << c.what;
     EXPECT_EQ(check.message, c.message) << c.what;
     EXPECT_EQ(check.focus, c.focus) << c.what;
-    if (c.code != 0) EXPECT_EQ(check.code, c.code) << c.what;
+    if (c.code != 0) {
+      EXPECT_EQ(check.code, c.code) << c.what;
+    }
   }
   PageState number;
   for (const auto& [n, v] : std::vector<std::pair<std::string, std::string>>{

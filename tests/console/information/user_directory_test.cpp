@@ -91,7 +91,9 @@ class UserDirectoryTest : public ::testing::Test {
     ASSERT_TRUE(registry.OpenKey(kInterfaceKey, true));
     ASSERT_TRUE(registry.WriteString(std::string("LDAP_URI_") + SlapdServer::kDomain, uri).Ok());
     ASSERT_TRUE(registry.WriteString("LDAP_CAFile", server_->CaFile().string()).Ok());
-    if (timeout > 0) ASSERT_TRUE(registry.WriteInteger("LDAP_TimeoutSeconds", timeout).Ok());
+    if (timeout > 0) {
+      ASSERT_TRUE(registry.WriteInteger("LDAP_TimeoutSeconds", timeout).Ok());
+    }
   }
   AccountPage Show(const std::string& name, RowTree& tree, const InterfaceLibraryLocation& where = Library()) {
     const DynamicData* user = model.FindNodeByName(nullptr, name, kAnyDomainId, true);
