@@ -12,14 +12,13 @@
 
 namespace qv {
 
-namespace {
-
 template <std::size_t N>
-int Send(ClientSetupData& settings, std::string_view kind, const std::array<std::uint8_t, N>& payload) {
-  return settings.Commit(std::string(kind), payload.data(), static_cast<int>(payload.size()));
+int DeviceCommits::Send(std::string_view kind, const std::array<std::uint8_t, N>& payload) {
+  const std::string name(kind);
+  const int result = window_.Settings().Commit(name, payload.data(), static_cast<int>(payload.size()));
+  if (observer_) observer_(name, static_cast<int>(payload.size()), result);
+  return result;
 }
-
-}  // namespace
 
 void DeviceCommits::ReportFailure(int code) {
   status_ = kWriteFailure + std::to_string(code);
@@ -32,15 +31,15 @@ DeviceCommitOutcome DeviceCommits::CommitDeviceValues(bool commitOnly, bool full
   ClientSetupData& settings = window_.Settings();
   DynamicData& copy = window_.EditDevice();
   DeviceCommitOutcome outcome;
-  outcome.values = Send(settings, kCommitNodeValues, NodeValuesPayload(copy));
+  outcome.values = Send(kCommitNodeValues, NodeValuesPayload(copy));
   if (outcome.values <= 0) {
     ReportFailure(outcome.values);
     return outcome;
   }
   if (full) {
-    outcome.values2 = Send(settings, kCommitNodeValues2, NodeValues2Payload(copy));
+    outcome.values2 = Send(kCommitNodeValues2, NodeValues2Payload(copy));
     if (outcome.values2 < 0) ReportFailure(outcome.values2);
-    outcome.sla = Send(settings, kCommitNodeSla, NodeSlaPayload(copy));
+    outcome.sla = Send(kCommitNodeSla, NodeSlaPayload(copy));
     if (outcome.sla < 0) ReportFailure(outcome.sla);
   }
   if (commitOnly || !outcome.Written()) return outcome;
@@ -50,7 +49,7 @@ DeviceCommitOutcome DeviceCommits::CommitDeviceValues(bool commitOnly, bool full
   if (stored != nullptr) {
     if (stored->basic.domainId != copy.basic.domainId) {
       copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDomain) << 16) | copy.basic.domainId;
-      outcome.domainMove = Send(settings, kCommitNodeValues, NodeValuesPayload(copy));
+      outcome.domainMove = Send(kCommitNodeValues, NodeValuesPayload(copy));
       if (outcome.domainMove <= 0) {
         ReportFailure(outcome.domainMove);
         if (outcome.domainMove == 0) outcome.domainMove = -1;
@@ -68,7 +67,7 @@ DeviceCommitOutcome DeviceCommits::CommitDeviceValues(bool commitOnly, bool full
 
 int DeviceCommits::CommitMonitorLists() {
   const DynamicData& copy = window_.Device();
-  const int result = Send(window_.Settings(), kCommitNodeMonitors, NodeMonitorsPayload(copy));
+  const int result = Send(kCommitNodeMonitors, NodeMonitorsPayload(copy));
   if (result <= 0) {
     ReportFailure(result);
     return result;
@@ -149,7 +148,7 @@ DeviceEditResult DeviceCommits::Merge(const MergeChooser& chooser) {
   if (!chooser) return DeviceEditResult::kNothing;
   const std::optional<uint32_t> other = chooser(window_.DeviceId());
   if (!other || *other == 0) return DeviceEditResult::kNothing;
-  const int result = Send(window_.Settings(), kCommitMerge, MergePayload(0, window_.DeviceId(), *other));
+  const int result = Send(kCommitMerge, MergePayload(0, window_.DeviceId(), *other));
   if (result <= 0) {
     ReportFailure(result);
     return DeviceEditResult::kFailed;

@@ -20,10 +20,14 @@
 // User-interface thread only; the window's DeviceInformation outlives it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace qv {
 
@@ -81,6 +85,10 @@ class DeviceCommits {
   // "Merge": the chooser picks the other device; "Merge" is committed.
   DeviceEditResult Merge(const MergeChooser& chooser);
 
+  // Told of every record sent: its kind, payload length and the answer.
+  using Observer = std::function<void(const std::string& kind, int length, int result)>;
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
   // The status text of the last commit: kDeviceSettingsUpdated or the
   // failure; empty before any.
   const std::string& StatusText() const { return status_; }
@@ -88,12 +96,15 @@ class DeviceCommits {
  private:
   // Shows the failure box for codes the error reporter does not cover.
   void ReportFailure(int code);
+  template <std::size_t N>
+  int Send(std::string_view kind, const std::array<std::uint8_t, N>& payload);
   DeviceEditResult Result(const DeviceCommitOutcome& outcome) const {
     return outcome.Written() ? DeviceEditResult::kCommitted : DeviceEditResult::kFailed;
   }
 
   DeviceInformation& window_;
   MessageBoxService* messages_;
+  Observer observer_;
   std::string status_;
 };
 

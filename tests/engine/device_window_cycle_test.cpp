@@ -52,5 +52,30 @@ TEST_F(DeviceWindowCycleTest, TheAuditedMachineShowsItsOverviewAndAudit) {
   EXPECT_NE(r.out.find("\nstatus=1 entries shown\n"), std::string::npos) << r.out;
 }
 
+// A change made in the device window's editing reaches the engine through
+// the commit file, and the next cycle keeps it.
+TEST_F(DeviceWindowCycleTest, AnIgnoredDeviceStaysIgnoredAfterTheNextCycle) {
+  ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
+  EngineData model;
+  {
+    YDB_DataBaseEngine reader;
+    MountTableSlots slots{};
+    std::string log;
+    ASSERT_EQ(MountDatabase(model, reader, slots, log, DatabasePath()), 1) << log;
+    reader.Close(true);
+  }
+  ASSERT_EQ(model.DeviceCount(), 1u);
+  const std::string name = model.FirstDevice()->Name();
+  auto r = test::Qvdiag({"device-edit", DatabasePath(), name, "IgnoreDevice=1", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("commit kind=DD_Values n=364 result="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" status=Device settings updated\n"), std::string::npos) << r.out;
+
+  ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
+  r = test::Qvdiag({"device-window", DatabasePath(), name});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("key=Ignored"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace qv

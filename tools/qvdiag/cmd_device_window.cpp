@@ -23,50 +23,10 @@
 #include "console/information/device_pages.h"
 #include "console/information/device_timeline.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
 
 namespace {
-
-// The console's settings object with a database mounted on its mount
-// thread (no service polling).
-class ConsoleFront {
- public:
-  ConsoleFront() : settings_(nullptr, Options()) {}
-  ~ConsoleFront() { settings_.Shutdown(true); }
-
-  // Mounts and waits for the mount thread (at most 30 s); false, with the
-  // reason on standard error, when the database did not mount.
-  bool Mount(const std::string& command, const std::string& path) {
-    settings_.MountDatabase(path);
-    for (int i = 0; i < 3000; ++i) {
-      settings_.Poll(false);
-      if (!settings_.Mount().IsMountPending()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (settings_.IsMounted()) return true;
-    std::cerr << "qvdiag " << command << ": " << path << " could not be mounted\n";
-    return false;
-  }
-
-  qv::ClientSetupData& Settings() { return settings_; }
-  qv::EngineData& Model() { return *settings_.Model(); }
-
-  // The device or user record named `name`; prints "no device NAME" when
-  // none.
-  qv::DynamicData* Node(const std::string& command, const std::string& name, bool users) {
-    qv::DynamicData* node = Model().FindNodeByName(nullptr, name, qv::kAnyDomainId, users);
-    if (node == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
-    return node;
-  }
-
- private:
-  static qv::ClientSetupOptions Options() {
-    qv::ClientSetupOptions options;
-    options.servicePolling = false;
-    return options;
-  }
-  qv::ClientSetupData settings_;
-};
 
 qv::TimeTag ParseDate(const std::string& text, const char* option) {
   auto parsed = qv::TimeTag::Parse(text);
@@ -108,7 +68,7 @@ int DeviceWindow(const qvdiag::Args& args) {
   const std::string name = reader.Positional("NAME");
   reader.Done();
 
-  ConsoleFront front;
+  qvdiag::ConsoleFront front;
   if (!front.Mount("device-window", path)) return 1;
   qv::EngineData& model = front.Model();
   if (restricted) {
@@ -205,7 +165,7 @@ int DeviceTimeline(const qvdiag::Args& args) {
   const qv::TimeTag to = haveTo ? ParseDate(toText, "--to") : qv::TimeTag();
   const qv::TimeTag wider = widen ? ParseDate(widenText, "--widen") : qv::TimeTag();
 
-  ConsoleFront front;
+  qvdiag::ConsoleFront front;
   if (!front.Mount("device-timeline", path)) return 1;
   const qv::DynamicData* node = front.Node("device-timeline", name, false);
   if (node == nullptr) return 1;
