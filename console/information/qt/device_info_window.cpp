@@ -17,6 +17,7 @@
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
+#include "console/information/qt/device_form_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
 #include "console/information/qt/device_timeline_page.h"
@@ -59,6 +60,8 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
       listSettings_(settings),
       handler_(entry.record, &listSettings_),
       information_(settings),
+      commits_(information_, services.messages),
+      editing_(information_, commits_),
       index_(DeviceIndex(information_.HidesNotes())) {
   setObjectName(QStringLiteral("DeviceInfo"));
   setWindowTitle(QStringLiteral("Device information"));
@@ -91,6 +94,8 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
   applyButton_ = new QPushButton(QStringLiteral("Apply"), this);
   applyButton_->setObjectName(QStringLiteral("Apply"));
   applyButton_->setVisible(false);
+  applyButton_->setToolTip(QStringLiteral("No settings will be saved unless 'Apply' has been pressed"));
+  connect(applyButton_, &QPushButton::clicked, this, [this] { ApplyClick(); });
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("CloseButton"));
   connect(close, &QPushButton::clicked, this, [this] { this->close(); });
@@ -108,7 +113,8 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
   BuildIndexList();
   const bool denied = information_.ChangesDenied();
   typeMenu_->setEnabled(!denied);
-  mergeAction_->setEnabled(!denied);
+  // The merge dialog is not part of the console yet: "Merge" waits for it.
+  mergeAction_->setEnabled(false);
   deleteAction_->setEnabled(!denied);
   pages_->setCurrentIndex(0);
 }
@@ -162,12 +168,16 @@ void TDeviceInfo::BuildMenus() {
   lockAction_ = device->addAction(QStringLiteral("Lock to domain"));
   lockAction_->setObjectName(QStringLiteral("Locktodomain1"));
   lockAction_->setCheckable(true);
+  connect(lockAction_, &QAction::triggered, this, [this](bool checked) { LockToDomainClick(checked); });
   domainMenu_ = device->addMenu(QStringLiteral("Change domain"));
   domainMenu_->setObjectName(QStringLiteral("Changedomain1"));
   typeMenu_ = device->addMenu(QStringLiteral("Device type"));
   typeMenu_->setObjectName(QStringLiteral("Devicetype1"));
   mergeAction_ = device->addAction(QStringLiteral("Merge"));
+  mergeAction_->setObjectName(QStringLiteral("Merge1"));
   deleteAction_ = device->addAction(QStringLiteral("Delete"));
+  deleteAction_->setObjectName(QStringLiteral("DeleteDevice"));
+  connect(deleteAction_, &QAction::triggered, this, [this] { DeleteDeviceClick(); });
   device->addSeparator();
   QAction* close = device->addAction(QStringLiteral("Close"));
   connect(close, &QAction::triggered, this, [this] { this->close(); });
@@ -206,6 +216,9 @@ void TDeviceInfo::BuildPages() {
       case kDevicePageDetails: page = new DeviceDetailsPage(*this, pages_); break;
       case kDevicePageUsage: page = new DeviceTimelinePage(*this, pages_); break;
       case kDevicePageAudit: page = new DeviceAuditPage(*this, pages_); break;
+      case kDevicePageSettings:
+      case kDevicePageMonitoring:
+      case kDevicePageAdvanced: page = new DeviceFormPage(*this, pages_, entry.tag); break;
       default: page = new DevicePage(*this, pages_); break;
     }
     page->setObjectName(Q(entry.caption));
@@ -297,6 +310,7 @@ int32_t TDeviceInfo::HandleOwnOrder(const TovaOrderItem& order) {
 
 void TDeviceInfo::ShowDevice(int32_t command) {
   loading_ = true;
+  editing_.Load(form_);
   SelectPage(DeviceCommandPage(command));
   show();
   for (const int32_t tag : kLoadOrder) {
@@ -354,7 +368,8 @@ void TDeviceInfo::ApplyMenus() {
   lockAction_->setEnabled(!menus.changesDenied);
   FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), true, false,
                  static_cast<int16_t>(information_.Device().basic.domainId),
-                 menus.changesDenied ? std::function<void(uint16_t)>() : [](uint16_t) {});
+                 menus.changesDenied ? std::function<void(uint16_t)>()
+                                     : [this](uint16_t id) { DomainListClick(id); });
   typeMenu_->clear();
   for (const DeviceTypeItem& item : menus.types) {
     QAction* action = typeMenu_->addAction(MenuText(item.caption));
@@ -363,6 +378,8 @@ void TDeviceInfo::ApplyMenus() {
     action->setCheckable(true);
     action->setChecked(item.checked);
     action->setEnabled(!menus.changesDenied);
+    connect(action, &QAction::triggered, this,
+            [this, type = item.type, name = item.caption] { ChangeDeviceType(type, name); });
   }
   exploreMenu_->clear();
   for (const PopUpEntry& entry : menus.explore) {
@@ -379,6 +396,58 @@ void TDeviceInfo::ApplyMenus() {
     }
   }
   exploreMenu_->setEnabled(!menus.explore.empty());
+}
+
+DateTime TDeviceInfo::Now() { return Services().clock != nullptr ? Services().clock->Now() : DateTime::Now(); }
+
+void TDeviceInfo::ApplyClick() {
+  const DeviceApplyOutcome outcome = editing_.Apply(form_);
+  if (!outcome.applied) return;
+  if (outcome.written) {
+    editing_.Load(form_);
+    RefreshDevice(true, false);
+  }
+  SetStatusPanel(outcome.status);
+}
+
+void TDeviceInfo::AfterEdit(DeviceEditResult result) {
+  switch (result) {
+    case DeviceEditResult::kNothing:
+      StayOpenOnce();
+      break;
+    case DeviceEditResult::kCommitted:
+      editing_.Load(form_);
+      RefreshDevice(true, false);
+      break;
+    case DeviceEditResult::kFailed:
+      break;
+    case DeviceEditResult::kClose:
+      SetStatusPanel(commits_.StatusText());
+      close();
+      return;
+  }
+  ApplyMenus();
+  if (!commits_.StatusText().empty()) SetStatusPanel(commits_.StatusText());
+}
+
+void TDeviceInfo::ChangeDeviceType(int type, const std::string& typeName) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.ChangeDeviceType(type, typeName));
+}
+
+void TDeviceInfo::DomainListClick(uint16_t domainId) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.ChangeDomain(static_cast<int16_t>(domainId)));
+}
+
+void TDeviceInfo::LockToDomainClick(bool locked) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.LockToDomain(locked));
+}
+
+void TDeviceInfo::DeleteDeviceClick() {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.Delete());
 }
 
 void TDeviceInfo::AddDetectedUsers(const std::vector<uint32_t>& ids) {

@@ -41,7 +41,9 @@
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/information/device_commits.h"
 #include "console/information/device_information.h"
+#include "console/information/device_settings.h"
 #include "console/information/information_index.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/v_list_view_handler.h"
@@ -74,6 +76,12 @@ class TDeviceInfo : public TovaWindowBase {
   DeviceInformation& Information() { return information_; }
   ClientSetupData& Settings() { return settings_; }
   VListViewHandler& Handler() { return handler_; }
+  // The editable pages' controls, their rules and the commits.
+  DeviceSettingsForm& Form() { return form_; }
+  DeviceSettings& Editing() { return editing_; }
+  DeviceCommits& Commits() { return commits_; }
+  // The window's clock (the services' one, else the system's).
+  DateTime Now();
 
   // ---- frame ----
   // Selects the first index node whose page Tag is `tag` (the page becomes
@@ -95,6 +103,13 @@ class TDeviceInfo : public TovaWindowBase {
   void ValueToClipBoard(int which);
 
   // ---- commands ----
+  // ApplyClick: the editable pages into the copy, committed.
+  void ApplyClick();
+  // "Device type", "Change domain", "Lock to domain" and "Delete".
+  void ChangeDeviceType(int type, const std::string& typeName);
+  void DomainListClick(uint16_t domainId);
+  void LockToDomainClick(bool locked);
+  void DeleteDeviceClick();
   void RunTool(DeviceTool tool, uint32_t userId = 0);
   // An Explore item: Tag 51, 52 or 53 and its caption ("C$").
   void ExploreShareClick(int32_t tag, const QString& caption);
@@ -118,6 +133,8 @@ class TDeviceInfo : public TovaWindowBase {
   QMenu& ChangeDomainMenu() { return *domainMenu_; }
   QAction& EventLogAction() { return *eventLogAction_; }
   QAction& LockToDomainAction() { return *lockAction_; }
+  QAction& MergeAction() { return *mergeAction_; }
+  QAction& DeleteAction() { return *deleteAction_; }
   QPushButton& ApplyButton() { return *applyButton_; }
   const InformationIndex& Index() const { return index_; }
 
@@ -140,12 +157,18 @@ class TDeviceInfo : public TovaWindowBase {
   void ApplyMenus();
   void ShowDeadlineStatus();
   void ShowDevice(int32_t command);
+  // After a menu command: a change shown, a failure kept, a cancelled box
+  // keeping the window open through the Escape that ended it.
+  void AfterEdit(DeviceEditResult result);
   int ActivePageIndex() const { return pages_->currentIndex(); }
 
   ClientSetupData& settings_;
   ClientListSettings listSettings_;
   VListViewHandler handler_;
   DeviceInformation information_;
+  DeviceCommits commits_;
+  DeviceSettings editing_;
+  DeviceSettingsForm form_;
   InformationIndex index_;
   RowTree indexTree_;
   RowTreeModel indexModel_{indexTree_};

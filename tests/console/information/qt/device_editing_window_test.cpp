@@ -1,0 +1,119 @@
+// The device window's editable pages off screen: controls that mirror the
+// record, Apply and the menu commands committing through the real commit
+// writer, and a cancelled box that keeps the window open through the
+// Escape key that ended it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/model/engine_data.h"
+#include "console/framework/tova_core.h"
+#include "console/information/device_pages.h"
+#include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_info_window.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  DeviceEditingWindowTest() {
+    DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
+    pc.basic.watchCode = kWatchOffline;
+    builder.AddNode(pc);
+    builder.AddNode(test::MakeNode(50, "anna", 0, 0xFFFE));
+    bundle = services.Bundle();
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(1, TDeviceInfo::Factory(bundle, *settings));
+    EXPECT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  }
+  ~DeviceEditingWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TDeviceInfo& Window() {
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 1) return *dynamic_cast<TDeviceInfo*>(entry->window);
+    }
+    throw std::runtime_error("no device window");
+  }
+  DeviceFormPage& FormPage(int32_t tag) { return *dynamic_cast<DeviceFormPage*>(Window().Page(tag)); }
+  std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
+  const DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+};
+
+TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  EXPECT_TRUE(Window().ApplyButton().isVisible());
+  DeviceFormPage& page = FormPage(kDevicePageSettings);
+  auto* group = page.Control<QComboBox>("NotificationGroup");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->currentText().toStdString(), "Create a notification if the device is offline");
+  EXPECT_EQ(page.Control<QComboBox>("SecLogin")->currentText().toStdString(), kInheritDomainLogin);
+  EXPECT_FALSE(page.Control<QComboBox>("SecLoginSNMP")->isEnabled());
+  page.Control<QCheckBox>("SNMPUseDiffLogin")->click();
+  EXPECT_TRUE(page.Control<QComboBox>("SecLoginSNMP")->isEnabled());
+  page.Control<QCheckBox>("IgnoreDevice")->click();
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window().StatusText(2), kDeviceSettingsUpdated);
+  EXPECT_NE(Stored().flags & kDdIgnore, 0u);
+  EXPECT_NE(Stored().flags & kDdSnmpWithoutLogin, 0u) << "\"Public\"";
+  EXPECT_EQ(Stored().basic.watchCode, kWatchOffline) << "the choice did not change";
+  EXPECT_TRUE(page.Control<QCheckBox>("SNMPUseDiffLogin")->isChecked());
+  EXPECT_TRUE(page.Control<QLabel>("RealLogin")->text().endsWith(" (SNMP: 'public')"));
+  EXPECT_GT(std::filesystem::file_size(CommitFile()), 3u * 48);
+
+  // The _Monitoring page: the base box follows a section; without audit
+  // the sections are disabled.
+  ASSERT_TRUE(Window().SelectPage(kDevicePageMonitoring));
+  DeviceFormPage& monitoring = FormPage(kDevicePageMonitoring);
+  if (monitoring.Control<QCheckBox>("InheritDomainAudit")->isChecked()) {
+    monitoring.Control<QCheckBox>("InheritDomainAudit")->click();
+  }
+  if (!monitoring.Control<QCheckBox>("EnableAudit")->isChecked()) monitoring.Control<QCheckBox>("EnableAudit")->click();
+  monitoring.Control<QCheckBox>("Audit_Base")->setChecked(false);
+  monitoring.Control<QCheckBox>("Audit_Service")->setChecked(true);
+  EXPECT_TRUE(monitoring.Control<QCheckBox>("Audit_Base")->isChecked());
+  monitoring.Control<QCheckBox>("EnableAudit")->click();
+  EXPECT_FALSE(monitoring.Control<QCheckBox>("Audit_Service")->isEnabled());
+}
+
+TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEscape) {
+  services.messages.answers = {MessageResult::kNo};
+  Window().DeleteAction().trigger();
+  QTest::keyRelease(&Window(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  EXPECT_FALSE(Window().MergeAction().isEnabled()) << "no merge dialog yet";
+
+  // A delete that is not written keeps the window and the device.
+  std::filesystem::create_directory(CommitFile());
+  services.messages.answers = {MessageResult::kYes};
+  Window().DeleteAction().trigger();
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_EQ(Window().StatusText(2), "Write failure!: -2");
+  EXPECT_EQ(Stored().flags & kDdDeleted, 0u);
+  std::filesystem::remove(CommitFile());
+  services.messages.answers = {MessageResult::kYes};
+  Window().DeleteAction().trigger();
+  EXPECT_FALSE(Window().isVisible());
+}
+
+}  // namespace
+}  // namespace qv
