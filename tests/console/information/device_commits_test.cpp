@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +19,7 @@
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
+#include "common/records/monitor_object.h"
 #include "console/information/device_information.h"
 #include "console/information/device_settings.h"
 #include "tests/console/information/device_fixture.h"
@@ -289,6 +292,39 @@ TEST_F(DeviceCommitsTest, AFailedCommitIsNeverShownAsDone) {
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kError);
   EXPECT_EQ(window.Device().flags & kDdLockedToDomain, 0u);
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+}
+
+// Turning monitors on for a device of a domain with monitors applies the
+// domain's monitors again, and commits the members' lists.
+TEST_F(DeviceCommitsTest, TurningMonitorsOnReappliesTheDomainsMonitors) {
+  EngineData& model = settings->ModelRef();
+  DynamicData& stored = Stored(1);
+  stored.optionsA &= ~kDdOptionMonitors;
+  stored.flags &= ~kDdInheritMonitors;
+  stored.basic.domainId = 5;
+  stored.monitorIds[0] = 7;  // its own copy of the domain's monitor
+  DomainWorkGroup* office = model.FindDomain(5);
+  ASSERT_NE(office, nullptr);
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().id = 7;
+  model.InsertMonitorAtHead(std::move(monitor));
+  office->monitorIds[0] = 7;
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  DeviceCommits commits(window, &messages);
+  DeviceSettings pages(window, commits);
+  DeviceSettingsForm form;
+  pages.Load(form);
+  ASSERT_TRUE(SetDeviceFormControl(form, "Monitor_Enable", "1"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "Monitor_IsDomain", "1"));
+  const DeviceApplyOutcome outcome = pages.Apply(form);
+  ASSERT_TRUE(outcome.written);
+  EXPECT_TRUE(outcome.reapplied);
+  const std::vector<std::string> kinds = SentKinds();
+  ASSERT_GE(kinds.size(), 4u);
+  EXPECT_EQ(kinds[3], "DD_Monitor") << "the member's list is committed, not only changed here";
+  EXPECT_EQ(Stored(1).monitorIds[0], 0) << "the domain's monitor is no longer its own";
+  EXPECT_EQ(window.Device().monitorIds[0], 0) << "the window shows the model's record";
 }
 
 TEST_F(DeviceCommitsTest, ApplyDoesNothingWhenChangesAreDenied) {
