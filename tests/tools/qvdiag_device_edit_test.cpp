@@ -48,7 +48,12 @@ TEST_F(QvdiagDeviceEdit, ApplyAndTheMenuCommandsSendTheirRecords) {
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("commit kind=DD_Values n=364 result=1\nwindow=close\n"), std::string::npos) << r.out;
 
+  r = Qvdiag({"device-edit", db_, "device1", "--policy", "allow", "--monitors", ""});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("commit kind=DD_Monitor n=196 result=1\nwindow=committed\n"), std::string::npos) << r.out;
+
   EXPECT_EQ(Qvdiag({"device-edit", db_, "device2", "--apply", "--delete"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"device-edit", db_, "device2", "--responses", "3"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-edit", db_, "device2", "NoSuchControl=1", "--apply"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-edit", db_, "nosuch", "--apply"}).exitCode, 1);
 }

@@ -5,6 +5,8 @@
 // type, a domain, the domain lock, Delete or Merge. Every record sent is
 // printed with its answer, then the login, warranty and value labels and
 // the status text the window would show.
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "console/information/device_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_management.h"
+#include "console/information/device_monitor_choice.h"
 #include "console/information/device_settings.h"
 #include "console/lists/client_list_settings.h"
 #include "tools/qvdiag/command_registry.h"
@@ -36,6 +39,20 @@ class ConfirmingMessages : public qv::MessageBoxService {
                                                                                                : qv::MessageResult::kOk;
   }
 };
+
+// "3,7,12" (or empty for none).
+std::vector<uint16_t> IdList(const std::string& text) {
+  std::vector<uint16_t> ids;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const long long id = qvdiag::ParseInteger(text.substr(start, comma - start), "an id");
+    if (id <= 0 || id > 0x7FFF) throw qvdiag::UsageError{"ids are 1 to 32767"};
+    ids.push_back(static_cast<uint16_t>(id));
+    start = comma + 1;
+  }
+  return ids;
+}
 
 const char* ResultText(qv::DeviceEditResult result) {
   switch (result) {
@@ -60,9 +77,15 @@ int DeviceEdit(const qvdiag::Args& args) {
   const bool hasLock = reader.TakeOption("--lock", lock);
   const bool remove = reader.TakeFlag("--delete");
   const bool hasMerge = reader.TakeOption("--merge", merge);
+  std::string monitorIds, responseIds;
+  const bool hasMonitors = reader.TakeOption("--monitors", monitorIds);
+  const bool hasResponses = reader.TakeOption("--responses", responseIds);
   const int commands = (apply ? 1 : 0) + (hasType ? 1 : 0) + (hasDomain ? 1 : 0) + (hasLock ? 1 : 0) + (remove ? 1 : 0) +
-                       (hasMerge ? 1 : 0);
-  if (commands != 1) throw qvdiag::UsageError{"give one of --apply, --type, --domain, --lock, --delete, --merge"};
+                       (hasMerge ? 1 : 0) + (hasMonitors ? 1 : 0);
+  if (commands != 1) {
+    throw qvdiag::UsageError{"give one of --apply, --type, --domain, --lock, --delete, --merge, --monitors"};
+  }
+  if (hasResponses && !hasMonitors) throw qvdiag::UsageError{"--responses goes with --monitors"};
   if (hasLock && lock != "0" && lock != "1") throw qvdiag::UsageError{"--lock takes 0 or 1"};
   const std::string path = reader.Positional("DB");
   const std::string name = reader.Positional("NAME");
@@ -129,6 +152,18 @@ int DeviceEdit(const qvdiag::Args& args) {
       result = commits.LockToDomain(lock == "1");
     } else if (remove) {
       result = commits.Delete();
+    } else if (hasMonitors) {
+      // The selection dialog answers with the ids given: monitors, then
+      // responses when given.
+      const auto chooser = [](const std::string& text) {
+        return [ids = IdList(text)](const qv::SelectionRequest&) {
+          return std::optional<qv::SelectionAnswer>(qv::SelectionAnswer{ids, {}});
+        };
+      };
+      result = qv::EditMonitors(window, commits, false, chooser(monitorIds));
+      if (hasResponses && result == qv::DeviceEditResult::kCommitted) {
+        result = qv::EditMonitors(window, commits, true, chooser(responseIds));
+      }
     } else {
       const auto other = static_cast<uint32_t>(qvdiag::ParseInteger(merge, "--merge"));
       result = commits.Merge([other](uint32_t) { return std::optional<uint32_t>(other); });
@@ -152,5 +187,5 @@ int DeviceEdit(const qvdiag::Args& args) {
 
 QVDIAG_COMMAND("device-edit",
                "DB NAME [--sender S] [--policy allow|deny] [CONTROL=VALUE]... (--apply | --type N | --domain ID | --lock 0|1 | --delete | "
-               "--merge ID)",
+               "--merge ID | --monitors IDS [--responses IDS])",
                DeviceEdit);
