@@ -5,6 +5,8 @@
 
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
+#include "common/presentation/event_message.h"
+#include "common/presentation/model_event_texts.h"
 #include "common/presentation/query_evaluation.h"
 #include "common/records/event_object.h"
 #include "common/records/pairings.h"
@@ -92,6 +94,22 @@ std::vector<const EventObject*> DeviceNotifications(const EngineData& model, uin
     }
   }
   return found;
+}
+
+std::size_t FillDeviceNotifications(TreeRowTree& tree, EngineData& model, const DynamicData& device) {
+  const std::vector<const EventObject*> events = DeviceNotifications(model, device.recordId);
+  for (const EventObject* event : events) {
+    const std::unique_ptr<EventMessage> message = ComposeEventMessage(model, *event);
+    if (message) message->LineSeparator = "\r\n";
+    TreeRowRecord row;
+    row.caption = message && !message->MonitorName.empty() ? message->MonitorName : device.Name();
+    row.secondText = message ? message->PlainText() : std::string();
+    row.flags = message ? static_cast<uint16_t>(message->ListNodeFlags()) : 0;
+    row.imageIndex = message ? static_cast<int16_t>(message->ImageIndex) : 0;
+    row.record = event;
+    tree.AppendRow(TreeRowTree::kNoRow, row);
+  }
+  return events.size();
 }
 
 std::string NotificationsStatus(std::size_t count) {

@@ -19,13 +19,16 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "common/presentation/tree_rows.h"
 #include "console/information/device_commits.h"
 
 namespace qv {
 
 class DeviceInformation;
+class DynamicData;
 class EngineData;
 class EventObject;
 
@@ -61,6 +64,10 @@ DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits,
 // The notification events of the device in the model's order: flag bit 3,
 // kind 191 or no monitor, and the device as source (domain bit clear).
 std::vector<const EventObject*> DeviceNotifications(const EngineData& model, uint32_t deviceId);
+// NotificationsShow: one row per notification (the monitor's name, else
+// the device's name; the message as plain text; its list flags and image;
+// the event as the row's record). Answers the number of rows.
+std::size_t FillDeviceNotifications(TreeRowTree& tree, EngineData& model, const DynamicData& device);
 // "<n> notifications", or "No notifications".
 std::string NotificationsStatus(std::size_t count);
 

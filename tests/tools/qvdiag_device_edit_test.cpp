@@ -67,5 +67,18 @@ TEST_F(QvdiagDeviceEdit, ARefusedCommitIsReportedNotShownAsDone) {
   EXPECT_NE(r.out.find(" status=Write failure!: -4\n"), std::string::npos) << r.out;
 }
 
+TEST_F(QvdiagDeviceEdit, CopiesOfTheDetailsAndTheNotifications) {
+  const std::string page = (home_.Path() / "copy_device.html").string();
+  auto r = Qvdiag({"device-copy", db_, "device2", "--table", "3", "--html", page});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("bytes=", 0), 0u) << r.out;
+  EXPECT_GT(std::stoul(r.out.substr(6)), 1000u);
+  r = Qvdiag({"device-copy", db_, "device2", "--table", "4", "--text"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("device2\r"), std::string::npos);
+  EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "5", "--text"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "3"}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace qv
