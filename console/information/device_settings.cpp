@@ -220,6 +220,16 @@ void DeviceSettings::ObsoleteNow(DeviceSettingsForm& form, DateTime now) const {
   form.obsoleteDays = std::max(days - 1, 1);
 }
 
+int DeviceSettings::DeadlineChange(const DeviceSettingsForm& form, DateTime now) {
+  DynamicData& device = window_.EditDevice();
+  if (!form.isDeadline) {
+    device.taskDeadline = TimeTag();
+    return 0;
+  }
+  device.taskDeadline.Set(form.deadline);
+  return form.deadline.DayNumber() >= now.DayNumber() ? 15 : 17;
+}
+
 void DeviceSettings::CheckSection(DeviceSettingsForm& form, int box, bool checked) {
   if (box < 0 || box >= kAuditSectionBoxes) return;
   form.sections[static_cast<std::size_t>(box)] = checked;

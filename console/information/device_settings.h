@@ -153,6 +153,10 @@ class DeviceSettings {
   // "Now" of the obsolete panel: the days since the last sighting less one
   // (1 when never seen), into ObsoleteDays.
   void ObsoleteNow(DeviceSettingsForm& form, DateTime now) const;
+  // DeadlineDateChange: the copy's deadline follows the page at once (the
+  // next Apply commits it); the image of TaskDeadlineImage: 15 for a date of
+  // today or later, 17 for one that has passed, 0 without a deadline.
+  int DeadlineChange(const DeviceSettingsForm& form, DateTime now);
   // EnableBase: checking a section box checks the base box.
   static void CheckSection(DeviceSettingsForm& form, int box, bool checked);
   // ApplyClick.

@@ -1,10 +1,13 @@
 #include "console/information/qt/device_form_page.h"
 
 #include <QFormLayout>
+#include <algorithm>
+#include <optional>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "console/information/device_management.h"
 #include "console/information/device_pages.h"
 #include "console/information/device_settings.h"
 #include "console/information/qt/device_info_window.h"
@@ -15,6 +18,15 @@ namespace {
 
 QString Q(const char* text) { return QString::fromLatin1(text); }
 
+QDate ToQDate(DateTime value) {
+  const std::optional<CivilDateTime> civil = value.ToCivil();
+  return civil ? QDate(civil->year, civil->month, civil->day) : QDate::currentDate();
+}
+
+DateTime FromQDate(const QDate& date) {
+  return DateTime::FromDate(date.year(), date.month(), date.day()).value_or(DateTime::Today());
+}
+
 }  // namespace
 
 DeviceFormPage::DeviceFormPage(TDeviceInfo& window, QWidget* parent, int kind) : DevicePage(window, parent), kind_(kind) {
@@ -22,6 +34,8 @@ DeviceFormPage::DeviceFormPage(TDeviceInfo& window, QWidget* parent, int kind) :
   switch (kind) {
     case kDevicePageSettings: BuildSettings(); break;
     case kDevicePageMonitoring: BuildMonitoring(); break;
+    case kDevicePageTaskDeadline: BuildDeadline(); break;
+    case kDevicePageManagement: BuildManagement(); break;
     default: BuildAdvanced(); break;
   }
 }
@@ -45,7 +59,9 @@ QSpinBox* DeviceFormPage::AddSpin(const char* name, const char* caption, int Dev
   spin->setRange(0, maximum);
   layout_->addRow(Q(caption), spin);
   connect(spin, &QSpinBox::valueChanged, this, [this, field](int value) {
-    if (!showing_) Window().Form().*field = value;
+    if (showing_) return;
+    Window().Form().*field = value;
+    Refresh();
   });
   show_.push_back([this, spin, field] { spin->setValue(Window().Form().*field); });
   return spin;
@@ -206,6 +222,105 @@ void DeviceFormPage::BuildAdvanced() {
     obsolete->setEnabled(on.pages);
     logging->setEnabled(on.pages);
     notifications->setEnabled(on.loggingNotifications);
+  });
+}
+
+QDateEdit* DeviceFormPage::AddDate(const char* name, const char* caption, DateTime DeviceSettingsForm::*field) {
+  auto* edit = new QDateEdit(this);
+  edit->setObjectName(Q(name));
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  layout_->addRow(Q(caption), edit);
+  connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate& date) {
+    if (showing_) return;
+    Window().Form().*field = FromQDate(date);
+    Refresh();
+  });
+  show_.push_back([this, edit, field] { edit->setDate(ToQDate(Window().Form().*field)); });
+  return edit;
+}
+
+QSpinBox* DeviceFormPage::AddAmount(const char* name, const char* caption, long long DeviceSettingsForm::*field) {
+  auto* spin = new QSpinBox(this);
+  spin->setObjectName(Q(name));
+  spin->setRange(0, 0x7FFFFFFF);
+  layout_->addRow(Q(caption), spin);
+  connect(spin, &QSpinBox::valueChanged, this, [this, field](int value) {
+    if (showing_) return;
+    Window().Form().*field = value;
+    Refresh();
+  });
+  show_.push_back([this, spin, field] { spin->setValue(static_cast<int>(std::min<long long>(Window().Form().*field, 0x7FFFFFFF))); });
+  return spin;
+}
+
+QLineEdit* DeviceFormPage::AddText(const char* name, const char* caption, std::string DeviceSettingsForm::*field,
+                                   int maxLength) {
+  auto* edit = new QLineEdit(this);
+  edit->setObjectName(Q(name));
+  if (maxLength > 0) edit->setMaxLength(maxLength);
+  layout_->addRow(Q(caption), edit);
+  connect(edit, &QLineEdit::textEdited, this,
+          [this, field](const QString& text) { Window().Form().*field = text.toStdString(); });
+  show_.push_back([this, edit, field] { edit->setText(QString::fromStdString(Window().Form().*field)); });
+  return edit;
+}
+
+void DeviceFormPage::BuildDeadline() {
+  QCheckBox* enable = AddCheck("IsDeadline", "Enable", &DeviceSettingsForm::isDeadline);
+  QDateEdit* date = AddDate("DeadlineDate", "Deadline", &DeviceSettingsForm::deadline);
+  QComboBox* assign = AddChoice("AssignTo", "Assigned to", &DeviceSettingsForm::assignTo);
+  QCheckBox* mail = AddCheck("TaskMail", "Send a message to the assigned user when the task deadline is due",
+                             &DeviceSettingsForm::taskMail);
+  QLabel* image = AddLabel("TaskDeadlineImage", "");
+  enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
+    enable->setEnabled(on.pages);
+    assign->setEnabled(on.pages);
+    mail->setEnabled(on.pages);
+    date->setEnabled(on.deadlineDate);
+    // The copy's deadline follows the page; the status bar shows it.
+    image->setProperty("imageIndex", Window().Editing().DeadlineChange(Window().Form(), Window().Now()));
+    Window().ShowDeadlineStatus();
+  });
+}
+
+void DeviceFormPage::BuildManagement() {
+  QLabel* summary = AddLabel("DeviceSummary", "");
+  AddDate("PurchaseDate", "Purchase date", &DeviceSettingsForm::purchaseDate);
+  auto* found = new QPushButton(Q("Insert found date"), this);
+  found->setObjectName(Q("FoundDate"));
+  layout_->addRow(found);
+  connect(found, &QPushButton::clicked, this, [this] {
+    Window().Form().purchaseDate = Window().Information().Device().firstSeen.Decode();
+    ShowPage();
+  });
+  AddSpin("GuaranteePeriod", "Guarantee period (months)", &DeviceSettingsForm::guaranteePeriod, 255);
+  AddAmount("PurchaseValue", "Purchase value", &DeviceSettingsForm::purchaseValue);
+  AddChoice("SystemOwner", "System owner", &DeviceSettingsForm::systemOwner);
+  QCheckBox* percent = AddCheck("IsPercentage", "Yearly devaluation as a percentage", &DeviceSettingsForm::isPercentage);
+  QSpinBox* value = AddAmount("YearlyWriteOffValue", "Yearly devaluation", &DeviceSettingsForm::writeOffValue);
+  QSpinBox* percentage = AddAmount("YearlyWriteOffPercentage", "Yearly devaluation (%)", &DeviceSettingsForm::writeOffPercentage);
+  // The edit boxes take 15 characters; Apply cuts to 16.
+  AddText("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15);
+  AddText("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15);
+  AddDate("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
+  QLabel* warranty = AddLabel("Warranty", "");
+  QLabel* current = AddLabel("CurrentValue", "");
+  show_.push_back([this, summary] {
+    summary->setText(QString::fromStdString(Window().Information().Device().Name()));
+  });
+  enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
+    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on.pages);
+    value->setEnabled(on.pages && !Window().Form().isPercentage);
+    percentage->setEnabled(on.pages && Window().Form().isPercentage);
+    percent->setEnabled(on.pages);
+    const ManagementLabels labels =
+        ManagementLabelsOf(Window().Form(), Window().Now(), Window().ListSettings().CurrencyText());
+    warranty->setText(QString::fromStdString(labels.warranty));
+    QFont font = warranty->font();
+    font.setBold(labels.warrantyBold);
+    warranty->setFont(font);
+    current->setText(QString::fromStdString(labels.currentValue));
   });
 }
 

@@ -3,15 +3,16 @@
 // control is bound to one field of the form: a change of the control
 // writes the field at once, and ShowPage writes every field back into its
 // control, then applies the enabling rules. Nothing reaches the device
-// before Apply. The three pages _Settings, _Monitoring and _Advanced are
-// built here from tables of their controls (object names as the form
-// names them).
+// before Apply (but the deadline, which the status bar shows at once). The
+// pages _Settings, _Monitoring, _Advanced, _Task deadline and _Management
+// are built here (object names as the form names them).
 //
 // User-interface thread only.
 #pragma once
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "common/base/choice_list.h"
+#include "platform/date_time.h"
 #include "console/information/qt/device_page.h"
 
 class QFormLayout;
@@ -33,7 +35,8 @@ class DeviceFormPage : public DevicePage {
   Q_OBJECT
 
  public:
-  // kind: the page Tag (1300 _Settings, 1301 _Monitoring, 303 _Advanced).
+  // kind: the page Tag (1300 _Settings, 1301 _Monitoring, 303 _Advanced,
+  // 1401 _Task deadline, 1005 _Management).
   DeviceFormPage(TDeviceInfo& window, QWidget* parent, int kind);
 
   void Loaded() override { ShowPage(); }
@@ -53,6 +56,11 @@ class DeviceFormPage : public DevicePage {
   void BuildSettings();
   void BuildMonitoring();
   void BuildAdvanced();
+  void BuildDeadline();
+  void BuildManagement();
+  QDateEdit* AddDate(const char* name, const char* caption, DateTime DeviceSettingsForm::*field);
+  QSpinBox* AddAmount(const char* name, const char* caption, long long DeviceSettingsForm::*field);
+  QLineEdit* AddText(const char* name, const char* caption, std::string DeviceSettingsForm::*field, int maxLength);
   // After a control changed: the enabling rules and the derived labels.
   void Refresh();
 

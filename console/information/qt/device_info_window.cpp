@@ -218,7 +218,9 @@ void TDeviceInfo::BuildPages() {
       case kDevicePageAudit: page = new DeviceAuditPage(*this, pages_); break;
       case kDevicePageSettings:
       case kDevicePageMonitoring:
-      case kDevicePageAdvanced: page = new DeviceFormPage(*this, pages_, entry.tag); break;
+      case kDevicePageAdvanced:
+      case kDevicePageTaskDeadline:
+      case kDevicePageManagement: page = new DeviceFormPage(*this, pages_, entry.tag); break;
       default: page = new DevicePage(*this, pages_); break;
     }
     page->setObjectName(Q(entry.caption));
@@ -470,7 +472,9 @@ void TDeviceInfo::ShowDeadlineStatus() {
     panels_[1]->setText(Q(text));
     button->setText(Q(text));
     button->setEnabled(true);
-    palette.setColor(QPalette::ButtonText, device.DeadlinePassed() ? Qt::red : QApplication::palette().buttonText().color());
+    // A deadline of today has not passed: days are compared, not moments.
+    const bool passed = device.taskDeadline.Decode().DayNumber() < Now().DayNumber();
+    palette.setColor(QPalette::ButtonText, passed ? Qt::red : QApplication::palette().buttonText().color());
   } else {
     panels_[1]->setText(QString::fromLatin1(kNoDeadline));
     button->setText(QString::fromLatin1(kNoDeadline));

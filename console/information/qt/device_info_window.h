@@ -80,6 +80,9 @@ class TDeviceInfo : public TovaWindowBase {
   DeviceSettingsForm& Form() { return form_; }
   DeviceSettings& Editing() { return editing_; }
   DeviceCommits& Commits() { return commits_; }
+  const ClientListSettings& ListSettings() const { return listSettings_; }
+  // TDeviceInfo::ShowDeadlineStatus: the status bar's deadline panel.
+  void ShowDeadlineStatus();
   // The window's clock (the services' one, else the system's).
   DateTime Now();
 
@@ -155,7 +158,6 @@ class TDeviceInfo : public TovaWindowBase {
   void IndexListChange(TreeRowTree::RowId row);
   void SetEditing(bool on);
   void ApplyMenus();
-  void ShowDeadlineStatus();
   void ShowDevice(int32_t command);
   // After a menu command: a change shown, a failure kept, a cancelled box
   // keeping the window open through the Escape that ended it.

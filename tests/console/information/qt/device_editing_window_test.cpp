@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <memory>
@@ -113,6 +114,30 @@ TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEsca
   services.messages.answers = {MessageResult::kYes};
   Window().DeleteAction().trigger();
   EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageTaskDeadline));
+  DeviceFormPage& deadline = FormPage(kDevicePageTaskDeadline);
+  EXPECT_FALSE(deadline.Control<QDateEdit>("DeadlineDate")->isEnabled());
+  deadline.Control<QCheckBox>("IsDeadline")->click();  // today
+  EXPECT_TRUE(deadline.Control<QDateEdit>("DeadlineDate")->isEnabled());
+  EXPECT_EQ(deadline.Control<QLabel>("TaskDeadlineImage")->property("imageIndex").toInt(), 15);
+  EXPECT_TRUE(Window().Information().Device().taskDeadline.IsSet()) << "the copy follows at once";
+  auto* panel = Window().findChild<QToolButton*>(QStringLiteral("Taskdeadline"));
+  EXPECT_NE(panel->palette().color(QPalette::ButtonText), QColor(Qt::red)) << "today has not passed";
+  EXPECT_NE(Window().StatusText(1), TDeviceInfo::kNoDeadline);
+
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  DeviceFormPage& management = FormPage(kDevicePageManagement);
+  management.Control<QDateEdit>("PurchaseDate")->setDate(QDate::currentDate());
+  management.Control<QSpinBox>("GuaranteePeriod")->setValue(0);
+  EXPECT_EQ(management.Control<QLabel>("Warranty")->text().toStdString(), "n/a");
+  management.Control<QSpinBox>("GuaranteePeriod")->setValue(12);
+  const QString until = QStringLiteral("Yes, until ") + QDate::currentDate().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_EQ(management.Control<QLabel>("Warranty")->text(), until);
+  EXPECT_TRUE(management.Control<QLabel>("Warranty")->font().bold());
+  EXPECT_EQ(management.Control<QLineEdit>("SLANumber")->maxLength(), 15);
 }
 
 }  // namespace
