@@ -16,6 +16,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/information/device_commits.h"
 #include "console/information/device_information.h"
+#include "console/information/device_note.h"
 #include "console/lists/selection_boxes.h"
 
 namespace qv {
@@ -85,6 +86,18 @@ void DeviceSettings::Load(DeviceSettingsForm& form) {
   ShowAdvanced(form);
   ShowDeadline(form);
   ShowManagement(form);
+  ShowNote(form);
+}
+
+void DeviceSettings::ShowNote(DeviceSettingsForm& form) {
+  form.notesEnabled = PerDeviceOn(window_.Model());
+  form.noteChanged = false;
+  form.note = RtfDocument();
+  form.noteReadOnly = false;
+  if (!form.notesEnabled) return;
+  LoadedNote loaded = LoadNote(window_.Settings().NodeFolder(&window_.Device()));
+  form.note = std::move(loaded.document);
+  form.noteReadOnly = loaded.readOnly;
 }
 
 void DeviceSettings::ShowSettings(DeviceSettingsForm& form, bool refreshOnly) {
@@ -295,6 +308,14 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   }
   d.taskUserId = static_cast<uint32_t>(DeviceSettingsForm::Selected(form.assignTo).value_or(d.taskUserId));
   SetBit(d.flags, kDdTaskMessage, form.taskMail);
+  // The note: saved only when changed, and never when it holds more than
+  // the editor showed.
+  if (PerDeviceOn(window_.Model()) && form.noteChanged && !form.noteReadOnly) {
+    const Status saved = SaveNote(window_.Settings().DatabaseScriptPathOrDefault(),
+                                  window_.Settings().NodeFolder(&d), form.note);
+    outcome.noteSaved = saved.IsOk();
+    if (!saved.IsOk()) outcome.noteError = saved.Text();
+  }
   // Management.
   d.purchaseDate.Set(form.purchaseDate);
   d.SetWarrantyMonths(form.guaranteePeriod);
@@ -312,6 +333,7 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   const DeviceCommitOutcome sent = commits_.CommitDeviceValues(false, true);
   outcome.written = sent.Written();
   outcome.status = commits_.StatusText();
+  if (!outcome.noteError.empty()) outcome.status = "The note was not saved: " + outcome.noteError;
   if (!outcome.written) return outcome;
   // The members' lists are committed too, or they would live only in this
   // console.

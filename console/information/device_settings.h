@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/base/choice_list.h"
+#include "common/base/rtf_document.h"
 #include "common/base/time_tag.h"
 #include "platform/date_time.h"
 
@@ -91,6 +92,11 @@ struct DeviceSettingsForm {
   DateTime deadline;
   VectorChoiceList assignTo;
   bool taskMail = false;
+  // _Notes
+  RtfDocument note;
+  bool notesEnabled = false;  // per-device settings are on for the database
+  bool noteReadOnly = false;  // the note holds more than the editor shows
+  bool noteChanged = false;
   // _Management
   DateTime purchaseDate;
   int guaranteePeriod = 0;
@@ -130,6 +136,8 @@ struct DeviceApplyOutcome {
   bool applied = false;     // false: changes denied, or no device
   bool written = false;     // every record was written
   bool reapplied = false;   // the domain's monitors were applied again
+  bool noteSaved = false;   // the changed note was written (its flag clears)
+  std::string noteError;    // why a changed note was not written
   std::string status;       // for status panel 2
 };
 
@@ -147,6 +155,8 @@ class DeviceSettings {
   void ShowAdvanced(DeviceSettingsForm& form);
   void ShowDeadline(DeviceSettingsForm& form);
   void ShowManagement(DeviceSettingsForm& form);
+  // NoteSheetShow: the note of the per-device folder.
+  void ShowNote(DeviceSettingsForm& form);
   // "Login: ..." of RealLogin (TDeviceInfo::ShowConnectLogin).
   std::string ConnectLoginText(const DeviceSettingsForm& form);
   DeviceSettingsEnabling Enabling(const DeviceSettingsForm& form) const;

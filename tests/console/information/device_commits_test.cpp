@@ -21,9 +21,11 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/monitor_object.h"
 #include "console/information/device_information.h"
+#include "console/information/device_note.h"
 #include "console/information/device_settings.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -325,6 +327,59 @@ TEST_F(DeviceCommitsTest, TurningMonitorsOnReappliesTheDomainsMonitors) {
   EXPECT_EQ(kinds[3], "DD_Monitor") << "the member's list is committed, not only changed here";
   EXPECT_EQ(Stored(1).monitorIds[0], 0) << "the domain's monitor is no longer its own";
   EXPECT_EQ(window.Device().monitorIds[0], 0) << "the window shows the model's record";
+}
+
+// The note is replaced as a whole below the per-device root, never
+// through a link; a note that was not written keeps its changed flag and
+// says why.
+TEST_F(DeviceCommitsTest, TheNoteIsSavedWholeBelowTheRootOnly) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  const std::string root = settings->DatabaseScriptPathOrDefault();
+  std::filesystem::path folderPath(settings->NodeFolder(&window.Device()));
+  if (folderPath.filename().empty()) folderPath = folderPath.parent_path();  // "…/pc-01/"
+  const std::string folder = folderPath.string();
+  ASSERT_FALSE(root.empty());
+  ASSERT_FALSE(folder.empty());
+  DeviceCommits commits(window, &messages);
+  DeviceSettings pages(window, commits);
+  DeviceSettingsForm form;
+  pages.Load(form);
+  EXPECT_TRUE(form.notesEnabled);
+  EXPECT_TRUE(form.note.paragraphs.empty());
+  form.note = RtfDocument::FromLines({"Rack 4", "Caf\u00e9"});
+  form.noteChanged = true;
+  DeviceApplyOutcome outcome = pages.Apply(form);
+  EXPECT_TRUE(outcome.noteSaved) << outcome.noteError;
+  pages.Load(form);
+  EXPECT_EQ(form.note.Lines(), (std::vector<std::string>{"Rack 4", "Caf\u00e9"}));
+  EXPECT_FALSE(form.noteChanged);
+
+  // The device folder replaced by a link to elsewhere: nothing is written
+  // there, and the reason is shown.
+  test::TempFolder elsewhere;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory_symlink(elsewhere.Path(), folder);
+  form.note = RtfDocument::FromLines({"new"});
+  form.noteChanged = true;
+  outcome = pages.Apply(form);
+  EXPECT_FALSE(outcome.noteSaved);
+  EXPECT_NE(outcome.status.find("The note was not saved: "), std::string::npos) << outcome.status;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.Path() / "Notes.rtf"));
+  EXPECT_TRUE(SaveNote(root, root + "/../outside", form.note).Text().find("not below") != std::string::npos);
+  std::filesystem::remove(folder);
+
+  // A note with a picture opens read-only and is never saved over.
+  std::filesystem::create_directories(folder);
+  const std::string picture = "{\\rtf1 Plan{\\pict\\pngblip 89504e47}\\par}";
+  std::ofstream(std::filesystem::path(folder) / "Notes.rtf") << picture;
+  pages.Load(form);
+  EXPECT_TRUE(form.noteReadOnly);
+  form.noteChanged = true;
+  EXPECT_FALSE(pages.Apply(form).noteSaved);
+  std::ifstream in(std::filesystem::path(folder) / "Notes.rtf");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), picture);
 }
 
 TEST_F(DeviceCommitsTest, ApplyDoesNothingWhenChangesAreDenied) {
