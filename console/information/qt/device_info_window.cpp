@@ -18,6 +18,7 @@
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_notes_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
 #include "console/information/qt/device_timeline_page.h"
@@ -221,6 +222,7 @@ void TDeviceInfo::BuildPages() {
       case kDevicePageAdvanced:
       case kDevicePageTaskDeadline:
       case kDevicePageManagement: page = new DeviceFormPage(*this, pages_, entry.tag); break;
+      case kDevicePageNotes: page = new DeviceNotesPage(*this, pages_); break;
       default: page = new DevicePage(*this, pages_); break;
     }
     page->setObjectName(Q(entry.caption));
@@ -406,7 +408,14 @@ void TDeviceInfo::ApplyClick() {
   const DeviceApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
   if (outcome.written) {
+    // A note that was not saved stays in the editor, still changed.
+    RtfDocument unsaved = std::move(form_.note);
+    const bool keepNote = form_.noteChanged && !outcome.noteSaved;
     editing_.Load(form_);
+    if (keepNote) {
+      form_.note = std::move(unsaved);
+      form_.noteChanged = true;
+    }
     RefreshDevice(true, false);
   }
   SetStatusPanel(outcome.status);

@@ -7,15 +7,22 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "common/model/engine_data.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_notes_page.h"
+#include "console/information/device_note.h"
+#include "common/base/rtf_document.h"
+#include "common/records/engine_data_store.h"
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
@@ -138,6 +145,45 @@ TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) 
   EXPECT_EQ(management.Control<QLabel>("Warranty")->text(), until);
   EXPECT_TRUE(management.Control<QLabel>("Warranty")->font().bold());
   EXPECT_EQ(management.Control<QLineEdit>("SLANumber")->maxLength(), 15);
+}
+
+TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);  // shown again: the note page reads the setting
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  EXPECT_TRUE(notes.Notes().isEnabled());
+  QTextCursor cursor(notes.Notes().document());
+  cursor.insertText(QStringLiteral("Rack 4 "));
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  cursor.insertText(QStringLiteral("key"), bold);
+  EXPECT_TRUE(Window().Form().noteChanged);
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  const std::filesystem::path file = std::filesystem::path(settings->NodeFolder(&Stored())) / "Notes.rtf";
+  ASSERT_TRUE(std::filesystem::exists(file)) << Window().StatusText(2);
+  std::ifstream in(file);
+  const RtfDocument saved = ReadRtf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(saved.Lines(), std::vector<std::string>{"Rack 4 key"});
+  ASSERT_EQ(saved.paragraphs[0].runs.size(), 2u);
+  EXPECT_TRUE(saved.paragraphs[0].runs[1].bold);
+
+  notes.PrintNote();
+  ASSERT_EQ(services.printer.jobs.size(), 1u);
+  EXPECT_EQ(services.printer.jobs[0].title, "Quorvantis. Device Information 'pc-01'");
+  EXPECT_EQ(services.printer.jobs[0].lines, std::vector<std::string>{"Rack 4 key"});
+  notes.OpenNote();
+  ASSERT_FALSE(services.shell.opened.empty());
+  EXPECT_EQ(services.shell.opened.back(), file.string());
+}
+
+TEST_F(DeviceEditingWindowTest, NotesAreOffWithoutPerDeviceSettings) {
+  settings->ModelRef().store.engineOptions &= ~kEngineOptionPerNodeFolders;
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  EXPECT_FALSE(notes.Notes().isEnabled());
+  EXPECT_EQ(notes.Notes().toPlainText().toStdString(), kNotesDisabledText);
 }
 
 }  // namespace
