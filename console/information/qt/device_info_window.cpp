@@ -18,6 +18,7 @@
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_graphs_page.h"
 #include "console/information/qt/device_notes_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
@@ -223,6 +224,7 @@ void TDeviceInfo::BuildPages() {
       case kDevicePageTaskDeadline:
       case kDevicePageManagement: page = new DeviceFormPage(*this, pages_, entry.tag); break;
       case kDevicePageNotes: page = new DeviceNotesPage(*this, pages_); break;
+      case kDevicePageGraphs: page = new DeviceGraphsPage(*this, pages_); break;
       default: page = new DevicePage(*this, pages_); break;
     }
     page->setObjectName(Q(entry.caption));

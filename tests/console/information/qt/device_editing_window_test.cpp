@@ -19,6 +19,10 @@
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_graphs_page.h"
+#include "console/information/device_graphs.h"
+#include "console/information/graph_pane.h"
+#include "common/presentation/statistics_file.h"
 #include "console/information/qt/device_notes_page.h"
 #include "console/information/device_note.h"
 #include "common/base/rtf_document.h"
@@ -184,6 +188,50 @@ TEST_F(DeviceEditingWindowTest, NotesAreOffWithoutPerDeviceSettings) {
   auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
   EXPECT_FALSE(notes.Notes().isEnabled());
   EXPECT_EQ(notes.Notes().toPlainText().toStdString(), kNotesDisabledText);
+}
+
+// A kind-0 statistics file: "Time" and `columns` value columns, five rows.
+std::string StatisticsFile(int columns) {
+  std::vector<std::string> names{"Time"};
+  for (int c = 1; c <= columns; ++c) names.push_back("Value " + std::to_string(c));
+  std::string bytes = EncodeStatisticsHeader("Test", names, kStatisticsValue32, 0);
+  const auto put = [&bytes](uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i));
+  };
+  for (int r = 0; r < 5; ++r) {
+    put(TimeTag::Pack(DateTime(test::Day(10).Decode().Value() + r)));
+    for (int c = 1; c <= columns; ++c) put(static_cast<uint32_t>(r * 10 + c));
+  }
+  return bytes;
+}
+
+TEST_F(DeviceEditingWindowTest, GraphsReadTheDevicesFilesOnce) {
+  EngineData& model = settings->ModelRef();
+  model.store.engineOptions &= ~kEngineOptionPerNodeFolders;
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  auto& graphs = *dynamic_cast<DeviceGraphsPage*>(Window().Page(kDevicePageGraphs));
+  EXPECT_EQ(graphs.Information().text().toStdString(), kGraphsDatabaseOff);
+  EXPECT_FALSE(graphs.Box(0).isVisible());
+
+  model.store.engineOptions |= kEngineOptionPerNodeFolders;
+  const std::filesystem::path folder(settings->NodeFolder(&Stored()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "CPU.ys3", std::ios::binary) << StatisticsFile(3);
+  std::ofstream(folder / "Ping.ys3", std::ios::binary) << StatisticsFile(1);
+  std::ofstream(folder / "RAM.ys3", std::ios::binary) << "damaged";
+  for (DevicePage* page : {Window().Page(kDevicePageGraphs)}) page->Changed();
+  ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  EXPECT_TRUE(graphs.Information().text().isEmpty());
+  EXPECT_EQ(graphs.Box(0).title().toStdString(), "Ping");
+  EXPECT_EQ(graphs.Box(1).title().toStdString(), "Processor. 3 graphs (Right click to choose graphs)");
+  EXPECT_EQ(graphs.Box(2).title().toStdString(), "Memory (Data source not available)");
+  ASSERT_NE(graphs.Pane(1), nullptr);
+  EXPECT_EQ(graphs.Pane(1)->Graphs().Size(), 3u);
+  const int reads = graphs.Reads();
+  ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  EXPECT_EQ(graphs.Reads(), reads) << "shown twice, read once";
 }
 
 }  // namespace
