@@ -109,6 +109,14 @@ TEST_F(DeviceCommitsTest, ApplySendsTheThreeRecordsAsTheCopyHoldsThemAndShowsThe
   EXPECT_EQ(stored->Next(), next);
   // The owner no box names (an obsolete or missing user) stays.
   EXPECT_EQ(Stored(1).ownerUserId, 51u);
+  // "[None]" clears it; a user of the box sets it.
+  pages.Load(form);
+  EXPECT_EQ(form.systemOwner.SelectedIndex(), -1);
+  ASSERT_TRUE(SetDeviceFormControl(form, "AssignTo", "50"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "SystemOwner", "0"));
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_EQ(Stored(1).ownerUserId, 0u);
+  EXPECT_EQ(Stored(1).taskUserId, 50u);
 }
 
 TEST_F(DeviceCommitsTest, NotificationChoicesMeanWhatTheirItemsSay) {
