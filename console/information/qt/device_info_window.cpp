@@ -18,6 +18,7 @@
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_monitors_page.h"
 #include "console/information/qt/device_graphs_page.h"
 #include "console/information/qt/device_notes_page.h"
 #include "console/information/qt/device_overview_page.h"
@@ -225,6 +226,8 @@ void TDeviceInfo::BuildPages() {
       case kDevicePageManagement: page = new DeviceFormPage(*this, pages_, entry.tag); break;
       case kDevicePageNotes: page = new DeviceNotesPage(*this, pages_); break;
       case kDevicePageGraphs: page = new DeviceGraphsPage(*this, pages_); break;
+      case kDevicePageMonitors: page = new DeviceMonitorsPage(*this, pages_, false); break;
+      case kDevicePageNotifications: page = new DeviceMonitorsPage(*this, pages_, true); break;
       default: page = new DevicePage(*this, pages_); break;
     }
     page->setObjectName(Q(entry.caption));

@@ -19,6 +19,7 @@
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_monitors_page.h"
 #include "console/information/qt/device_graphs_page.h"
 #include "console/information/device_graphs.h"
 #include "console/information/graph_pane.h"
@@ -188,6 +189,28 @@ TEST_F(DeviceEditingWindowTest, NotesAreOffWithoutPerDeviceSettings) {
   auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
   EXPECT_FALSE(notes.Notes().isEnabled());
   EXPECT_EQ(notes.Notes().toPlainText().toStdString(), kNotesDisabledText);
+}
+
+TEST_F(DeviceEditingWindowTest, TheMonitorsPageChoosesThroughTheSelectionDialog) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageMonitors));
+  auto& monitors = *dynamic_cast<DeviceMonitorsPage*>(Window().Page(kDevicePageMonitors));
+  EXPECT_FALSE(monitors.MonitorButton()->isEnabled()) << "no selection dialog yet";
+  int asked = 0;
+  monitors.SetChooser([&asked](const SelectionRequest&) {
+    ++asked;
+    return std::optional<SelectionAnswer>();
+  });
+  monitors.ShowPage();
+  EXPECT_EQ(monitors.MonitorButton()->isEnabled(), (Stored().optionsA & kDdOptionMonitors) != 0);
+  monitors.EditMonitorClick(false);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "a cancelled choice commits nothing";
+  QTest::keyRelease(&Window(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Window().isVisible()) << "the Escape that cancelled the dialog";
+
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotifications));
+  EXPECT_EQ(Window().StatusText(2), "No notifications");
 }
 
 // A kind-0 statistics file: "Time" and `columns` value columns, five rows.
