@@ -15,6 +15,7 @@
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_timeline_page.h"
+#include "console/information/qt/device_form_page.h"
 #include "platform/data_folder.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
@@ -134,6 +135,21 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
           break;
         }
         case DeviceSnapshotPage::kAudit: window.SelectPage(kDevicePageAudit); break;
+        case DeviceSnapshotPage::kSettings: window.SelectPage(kDevicePageSettings); break;
+        case DeviceSnapshotPage::kMonitoring: window.SelectPage(kDevicePageMonitoring); break;
+        case DeviceSnapshotPage::kAdvanced: window.SelectPage(kDevicePageAdvanced); break;
+        case DeviceSnapshotPage::kManagement: {
+          window.SelectPage(kDevicePageManagement);
+          auto* management = static_cast<DeviceFormPage*>(window.Page(kDevicePageManagement));
+          management->Control<QDateEdit>("PurchaseDate")->setDate(QDate::currentDate());
+          management->Control<QSpinBox>("GuaranteePeriod")->setValue(12);
+          break;
+        }
+        case DeviceSnapshotPage::kGraphs: window.SelectPage(kDevicePageGraphs); break;
+        case DeviceSnapshotPage::kNotes: window.SelectPage(kDevicePageNotes); break;
+        case DeviceSnapshotPage::kDeadline: window.SelectPage(kDevicePageTaskDeadline); break;
+        case DeviceSnapshotPage::kMonitors: window.SelectPage(kDevicePageMonitors); break;
+        case DeviceSnapshotPage::kNotifications: window.SelectPage(kDevicePageNotifications); break;
       }
       window.show();
       QCoreApplication::processEvents();
