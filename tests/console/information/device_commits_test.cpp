@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/model/commit_record.h"
@@ -29,6 +30,24 @@
 
 namespace qv {
 namespace {
+
+// The window's copy of one device with its commits and its pages' form,
+// loaded.
+struct Editor {
+  Editor(ClientSetupData& settings, test::RecordingMessages& messages, uint32_t id)
+      : window(settings), commits(window, &messages), pages(window, commits) {
+    loaded = window.Load(id);
+    pages.Load(form);
+  }
+  std::tuple<DeviceInformation&, DeviceCommits&, DeviceSettings&, DeviceSettingsForm&> Parts() {
+    return {window, commits, pages, form};
+  }
+  DeviceInformation window;
+  DeviceCommits commits;
+  DeviceSettings pages;
+  DeviceSettingsForm form;
+  bool loaded = false;
+};
 
 struct SentRecord {
   std::string kind;
@@ -72,12 +91,9 @@ class DeviceCommitsTest : public test::DeviceDatabaseFixture {
 };
 
 TEST_F(DeviceCommitsTest, ApplySendsTheThreeRecordsAsTheCopyHoldsThemAndShowsTheChangeAtOnce) {
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   ASSERT_TRUE(SetDeviceFormControl(form, "IgnoreDevice", "1"));
   ASSERT_TRUE(SetDeviceFormControl(form, "GuaranteePeriod", "12"));
   ASSERT_TRUE(SetDeviceFormControl(form, "SLANumber", "SLA-0123456789-ABCDEF"));
@@ -124,12 +140,9 @@ TEST_F(DeviceCommitsTest, NotificationChoicesMeanWhatTheirItemsSay) {
   EXPECT_EQ(NotificationItemOfCode(kWatchOnline), 1);
   EXPECT_EQ(NotificationItemOfCode(kWatchOffline), 2);
   EXPECT_EQ(NotificationItemOfCode(kWatchUserLoggedOn), -1);
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   EXPECT_EQ(form.notificationGroup, 2) << "an offline watch shows the offline item";
   // Choosing "…if the device is online" sends the online code as the marker.
   ASSERT_TRUE(SetDeviceFormControl(form, "NotificationGroup", "1"));
@@ -159,12 +172,9 @@ TEST_F(DeviceCommitsTest, NotificationChoicesMeanWhatTheirItemsSay) {
 }
 
 TEST_F(DeviceCommitsTest, LoginsAndTheHighestDriveRoundTrip) {
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   // A device never edited: inherit the domain's login, SNMP unchecked.
   EXPECT_EQ(DeviceSettingsForm::Selected(form.logins), 0);
   EXPECT_FALSE(form.snmpUseDiffLogin);
@@ -187,12 +197,9 @@ TEST_F(DeviceCommitsTest, LoginsAndTheHighestDriveRoundTrip) {
 }
 
 TEST_F(DeviceCommitsTest, AuditRulesAndTheObsoleteProposal) {
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   form.inheritDomainAudit = false;
   form.enableAudit = true;
   DeviceSettings::CheckSection(form, 0, false);
@@ -266,12 +273,9 @@ TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {
 // A commit that was not written is reported and changes nothing the
 // console shows: the model, the pairings and the window stay.
 TEST_F(DeviceCommitsTest, AFailedCommitIsNeverShownAsDone) {
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   ASSERT_TRUE(SetDeviceFormControl(form, "IgnoreDevice", "1"));
 
   // A folder in place of the commit file: not opened (-2), reported by the
@@ -319,12 +323,9 @@ TEST_F(DeviceCommitsTest, TurningMonitorsOnReappliesTheDomainsMonitors) {
   monitor->Image().id = 7;
   model.InsertMonitorAtHead(std::move(monitor));
   office->monitorIds[0] = 7;
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   ASSERT_TRUE(SetDeviceFormControl(form, "Monitor_Enable", "1"));
   ASSERT_TRUE(SetDeviceFormControl(form, "Monitor_IsDomain", "1"));
   const DeviceApplyOutcome outcome = pages.Apply(form);
@@ -391,12 +392,9 @@ TEST_F(DeviceCommitsTest, TheNoteIsSavedWholeBelowTheRootOnly) {
 }
 
 TEST_F(DeviceCommitsTest, ApplyDoesNothingWhenChangesAreDenied) {
-  DeviceInformation window(*settings);
-  ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
-  DeviceSettings pages(window, commits);
-  DeviceSettingsForm form;
-  pages.Load(form);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
   settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
   settings->ModelRef().store.restrictionWord = 1;
   EXPECT_FALSE(pages.Apply(form).applied);
