@@ -28,7 +28,6 @@ constexpr uint16_t kSectionBits[kAuditSectionBoxes] = {kAuditBase,     kAuditSer
                                                        kAuditNetworkShares, kAuditProcesses, kAuditServices,
                                                        kAuditHotfixes, kAuditMultimedia, kAuditSoftware};
 constexpr int kBoxServer = 1;
-constexpr int kBoxSoftware = 8;
 
 bool IsServerKind(int type) { return (type >= 3 && type <= 9) || (type >= 20 && type <= 28); }
 
