@@ -9,12 +9,16 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/information/device_copy.h"
 #include "console/information/device_pages.h"
+#include "common/base/fixed_text.h"
+#include "common/presentation/html_engine.h"
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_form_page.h"
@@ -405,6 +409,31 @@ void TDeviceInfo::ApplyMenus() {
     }
   }
   exploreMenu_->setEnabled(!menus.explore.empty());
+}
+
+void TDeviceInfo::RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers) {
+  copyLists_.push_back({table, tree, std::move(headers)});
+}
+
+bool TDeviceInfo::CopyToHtmlTxt(int tag) {
+  const DeviceCopyChoice choice = DeviceCopyChoiceOfTag(tag, ActivePageTag() == kDevicePageDetails);
+  const auto list = std::find_if(copyLists_.begin(), copyLists_.end(),
+                                 [&choice](const CopyList& entry) { return entry.table == choice.table; });
+  if (list == copyLists_.end() || !information_.Loaded()) return false;
+  DeviceCopyRequest request;
+  request.table = choice.table;
+  request.displayName = Utf16ToUtf8(information_.Device().DisplayName(1));
+  request.tree = list->tree;
+  request.headers = list->headers;
+  const std::string caption = windowTitle().toStdString();
+  if (choice.clipboard) {
+    HTMLEngine text;
+    text.ClipboardMode = true;
+    CopyAsText(DeviceCopyBody(text, request));
+    return true;
+  }
+  return CopyAsHtml(kDeviceCopyFile, DeviceCopyTitle(caption),
+                    [&request](HTMLEngine& html) { html.WriteLine(DeviceCopyBody(html, request), false); });
 }
 
 DateTime TDeviceInfo::Now() { return Services().clock != nullptr ? Services().clock->Now() : DateTime::Now(); }

@@ -106,6 +106,12 @@ class TDeviceInfo : public TovaWindowBase {
   void ValueToClipBoard(int which);
 
   // ---- commands ----
+  // CopyTo_HTML_Txt: the list of the item's Tag (device_copy.h) as
+  // "copy_device.html" opened by the shell, or as text on the clipboard.
+  // False when the window has no such list or the page was not written.
+  bool CopyToHtmlTxt(int tag);
+  // A page's list that "Copy table" copies.
+  void RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers);
   // ApplyClick: the editable pages into the copy, committed.
   void ApplyClick();
   // "Device type", "Change domain", "Lock to domain" and "Delete".
@@ -190,6 +196,12 @@ class TDeviceInfo : public TovaWindowBase {
   QAction* mergeAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   QAction* domainInformation_ = nullptr;
+  struct CopyList {
+    int table = 0;
+    const RowTree* tree = nullptr;
+    std::vector<std::string> headers;
+  };
+  std::vector<CopyList> copyLists_;
   std::string eventFile_;
   std::string selectedKey_;
   std::string selectedValue_;

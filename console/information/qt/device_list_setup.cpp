@@ -44,16 +44,25 @@ std::unique_ptr<ListViewBinding> SetUpDeviceList(TDeviceInfo& window, RowTreeVie
   return binding;
 }
 
-QAction* SetUpListPop(TDeviceInfo& window, RowTreeView& view, QMenu& pop, const char* separatorName) {
+QAction* SetUpListPop(TDeviceInfo& window, RowTreeView& view, QMenu& pop, const char* separatorName,
+                      int copyTable) {
   QAction* separator = pop.addSeparator();
   separator->setObjectName(QString::fromLatin1(separatorName));
   QObject::connect(pop.addAction(QStringLiteral("Copy key")), &QAction::triggered, &view,
                    [&window] { window.ValueToClipBoard(0); });
   QObject::connect(pop.addAction(QStringLiteral("Copy value")), &QAction::triggered, &view,
                    [&window] { window.ValueToClipBoard(1); });
-  QAction* table = pop.addAction(QStringLiteral("Copy table"));
+  QMenu* table = pop.addMenu(QStringLiteral("Copy table"));
   table->setObjectName(QStringLiteral("CopyTable"));
-  table->setEnabled(false);
+  table->setEnabled(copyTable >= 0);
+  if (copyTable >= 0) {
+    // Tag 100 + table: text on the clipboard; Tag table: an HTML page.
+    for (const int tag : {100 + copyTable, copyTable}) {
+      QAction* item = table->addAction(tag >= 100 ? QStringLiteral("Clipboard") : QStringLiteral("HTML"));
+      item->setData(tag);
+      QObject::connect(item, &QAction::triggered, &view, [&window, tag] { window.CopyToHtmlTxt(tag); });
+    }
+  }
   pop.addSeparator();
   QObject::connect(pop.addAction(QStringLiteral("Collapse")), &QAction::triggered, &view, &QTreeView::collapseAll);
   QObject::connect(pop.addAction(QStringLiteral("Expand")), &QAction::triggered, &view, &QTreeView::expandAll);

@@ -35,10 +35,11 @@ std::unique_ptr<ListViewBinding> SetUpDeviceList(TDeviceInfo& window, RowTreeVie
 
 // Builds a list's pop-up menu on `pop` and opens it on a right click in
 // `view`: the separator named `separatorName` (the date items go in front
-// of it), "Copy key", "Copy value", "Copy table" (disabled: the window's
-// copy commands copy the lists), "Collapse" and "Expand". Answers the
-// separator.
-QAction* SetUpListPop(TDeviceInfo& window, RowTreeView& view, QMenu& pop, const char* separatorName);
+// of it), "Copy key", "Copy value", "Copy table" ("Clipboard" and "HTML"
+// of the window's list `copyTable`, device_copy.h; disabled without one),
+// "Collapse" and "Expand". Answers the separator.
+QAction* SetUpListPop(TDeviceInfo& window, RowTreeView& view, QMenu& pop, const char* separatorName,
+                      int copyTable = -1);
 // Puts `dates` in front of the separator; a date item selects its row of
 // `view` and scrolls it into view.
 void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTreeView& view, RowTreeModel& model);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/monitor_rows.h"
+#include "console/information/device_copy.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -18,7 +19,11 @@ DeviceMonitorsPage::DeviceMonitorsPage(TDeviceInfo& window, QWidget* parent, boo
   binding_ = SetUpDeviceList(window, *view_, model_, {notifications ? "Source" : "Monitor", notifications ? "Message" : "State"},
                              {220, 300}, true);
   layout->addWidget(view_, 1);
-  if (notifications) return;
+  if (notifications) {
+    window.RegisterCopyList(kCopyNotifications, &tree_, {"Source", "Message"});
+    return;
+  }
+  window.RegisterCopyList(kCopyMonitors, &tree_, {"Monitor", "State"});
   auto* buttons = new QHBoxLayout();
   showPaused_ = new QCheckBox(QStringLiteral("Show paused monitors"), this);
   showPaused_->setObjectName(QStringLiteral("ShowPaused"));

@@ -213,6 +213,22 @@ TEST_F(DeviceEditingWindowTest, TheMonitorsPageChoosesThroughTheSelectionDialog)
   EXPECT_EQ(Window().StatusText(2), "No notifications");
 }
 
+TEST_F(DeviceEditingWindowTest, CopyTableWritesThePageOrTheClipboard) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageDetails));
+  EXPECT_TRUE(Window().CopyToHtmlTxt(103));
+  EXPECT_EQ(services.clipboard.text.rfind("pc-01\r", 0), 0u) << services.clipboard.text;
+  EXPECT_NE(services.clipboard.text.find("Information"), std::string::npos);
+  // On the Details page an HTML item of another list copies the details.
+  EXPECT_TRUE(Window().CopyToHtmlTxt(0));
+  ASSERT_FALSE(services.shell.opened.empty());
+  EXPECT_EQ(std::filesystem::path(services.shell.opened.back()).filename(), "copy_device.html");
+  std::ifstream in(services.shell.opened.back());
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("Device Information - pc-01"), std::string::npos);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
+  EXPECT_FALSE(Window().CopyToHtmlTxt(1)) << "no audit list registered for copies yet";
+}
+
 // A kind-0 statistics file: "Time" and `columns` value columns, five rows.
 std::string StatisticsFile(int columns) {
   std::vector<std::string> names{"Time"};
