@@ -3,16 +3,18 @@
 # UndefinedBehaviorSanitizer, in build-fuzz/) and runs every fuzz target of
 # fuzz/ for SECONDS seconds (default 20), one after the other, over a scratch
 # copy of its seed corpus (fuzz/corpus/<target>/) and its past crashes
-# (fuzz/regressions/<target>/); QV_FUZZ_BUILD_DIR names another build
-# folder. The committed folders never change: what a
-# run adds to its corpus is thrown away with the scratch folder.
+# (fuzz/regressions/<target>/). The build folder is build-asan/ when that
+# one carries the fuzz targets (CI's clang sanitizer build), else
+# build-fuzz/; QV_FUZZ_BUILD_DIR names another. The committed folders never
+# change: what a run adds to its corpus is thrown away with the scratch
+# folder.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # Stops at the first target that crashes, reads out of bounds, trips the
 # undefined-behaviour checks, leaks, takes longer than 10 seconds on one
 # input or grows past 2 GB; the input that did it is kept in
-# build-fuzz/findings/<target>/ and the command that replays it is printed.
+# <build>/findings/<target>/ and the command that replays it is printed.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,14 +38,21 @@ if [ "${#targets[@]}" -eq 0 ]; then
   done
 fi
 
-build="${QV_FUZZ_BUILD_DIR:-build-fuzz}"
+# fuzz_configured DIR: DIR is a build folder configured for fuzzing.
+fuzz_configured() { grep -qs '^QV_FUZZ:BOOL=ON$' "$1/CMakeCache.txt"; }
+
+# The fuzz targets of CI's sanitizer build (clang's) are used where they
+# exist; else a fuzz build of its own.
+build="${QV_FUZZ_BUILD_DIR:-}"
+if [ -z "$build" ]; then
+  if fuzz_configured build-asan; then build=build-asan; else build=build-fuzz; fi
+fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 rss_limit_mb=2048
 input_timeout=10
 
-# A build folder already configured for fuzzing (QV_FUZZ_BUILD_DIR=build-asan
-# after CI's sanitizer build, say) is used as it stands.
-if grep -qs '^QV_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+# A build folder already configured for fuzzing is used as it stands.
+if fuzz_configured "$build"; then
   echo "== fuzz build ($build, as configured) =="
 else
   echo "== fuzz build ($build) =="

@@ -469,6 +469,8 @@ QPixmap MainDashboard() {
 // the active filter's colour and the status bar's "Filter" in red.
 QPixmap MainDevicesFiltered() {
   const std::filesystem::path folder = qv::DataFolder() / "snapshot-devices-filtered";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);  // an earlier run's file: the writer creates new files only
   std::filesystem::create_directories(folder);
   const std::string database = (folder / "Net.ydb").string();
   qv::test::DatabaseBuilder builder;
@@ -498,7 +500,6 @@ QPixmap MainDevicesFiltered() {
   QCoreApplication::processEvents();
   const QPixmap picture = window.grab();
   window.close();
-  std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return picture;
 }
