@@ -11,7 +11,9 @@
 //    them the device's, against compose_ms: composing those 500 messages;
 //    ratio_notifications (goal within 2).
 //
-// Run: build/bench/device_editing_bench [rounds]  (default 3).
+// Run: build/bench/device_editing_bench [rounds] [devices]  (default 3 rounds
+// and 50,000 devices; users and events are twice the devices, at least 500
+// devices).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,9 +41,10 @@
 
 namespace {
 
-constexpr int kDevices = 50000;
-constexpr int kUsers = 100000;
-constexpr int kEvents = 100000;
+// The sizes, smaller when the command line asks.
+int deviceCount = 50000;
+int userCount = 2 * deviceCount;
+int eventCount = 2 * deviceCount;
 constexpr int kDeviceEvents = 500;
 constexpr uint32_t kDeviceId = 1;
 
@@ -51,14 +54,14 @@ double Ms(Clock::time_point since) { return std::chrono::duration<double, std::m
 bool WriteDatabase(const std::string& path) {
   qv::YDB_DataBaseEngine engine;
   if (qv::CreateStandardDatabase(engine, path, {}) <= 0) return false;
-  for (int i = 0; i < kDevices + kUsers; ++i) {
-    const bool user = i >= kDevices;
+  for (int i = 0; i < deviceCount + userCount; ++i) {
+    const bool user = i >= deviceCount;
     qv::DynamicData node(static_cast<uint8_t>(user ? 0 : 1));
     node.recordId = node.basic.recordId = kDeviceId + static_cast<uint32_t>(i);
     node.basic.domainId = user ? 0xFFFE : 0xFFFF;
     node.SetName((user ? "user-" : "pc-") + std::to_string(i));
     if (user) node.SetDescription("Person " + std::to_string(i));
-    if (!user) node.ownerUserId = node.taskUserId = kDeviceId + kDevices + static_cast<uint32_t>(i);
+    if (!user) node.ownerUserId = node.taskUserId = kDeviceId + deviceCount + static_cast<uint32_t>(i);
     auto image = node.ToBytes();
     if (engine.InsertRecord(qv::kYdbTableDynamicData, image.data(), image.size()) <= 0) return false;
   }
@@ -75,6 +78,10 @@ bool WriteDatabase(const std::string& path) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (argc > 2) {
+    deviceCount = std::clamp(std::atoi(argv[2]), kDeviceEvents, deviceCount);
+    userCount = eventCount = 2 * deviceCount;
+  }
   const std::filesystem::path folder = qv::bench::BenchFolder("device_editing_bench");
   ::setenv("QUORVANTIS_HOME", folder.c_str(), 1);
   const std::string path = (folder / "large.ydb").string();
@@ -95,8 +102,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   qv::EngineData& model = *settings.Model();
-  for (int i = 0; i < kEvents; ++i) {
-    const uint32_t source = i % (kEvents / kDeviceEvents) == 0 ? kDeviceId : kDeviceId + 1 + static_cast<uint32_t>(i % 1000);
+  for (int i = 0; i < eventCount; ++i) {
+    const uint32_t source = i % (eventCount / kDeviceEvents) == 0 ? kDeviceId : kDeviceId + 1 + static_cast<uint32_t>(i % 1000);
     auto event = std::make_unique<qv::EventObject>(0, source, false, 191);
     event->SetText("Device state changed " + std::to_string(i));
     model.Events().push_back(std::move(event));
@@ -147,10 +154,10 @@ int main(int argc, char** argv) {
     compose = std::min(compose, Ms(start));
     composed = texts.size();
   }
-  std::printf("devices=%d users=%d items=%zu plain_items=%zu show_ms=%.2f plain_ms=%.2f ratio=%.2f\n", kDevices,
-              kUsers, items, plainItems, show, plain, show / plain);
+  std::printf("devices=%d users=%d items=%zu plain_items=%zu show_ms=%.2f plain_ms=%.2f ratio=%.2f\n", deviceCount,
+              userCount, items, plainItems, show, plain, show / plain);
   std::printf("events=%d rows=%zu composed=%zu notifications_ms=%.2f compose_ms=%.2f ratio_notifications=%.2f\n",
-              kEvents, rows, composed, notifications, compose, notifications / compose);
+              eventCount, rows, composed, notifications, compose, notifications / compose);
   settings.Shutdown(true);
   return 0;
 }

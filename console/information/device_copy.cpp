@@ -19,6 +19,21 @@ DeviceCopyChoice DeviceCopyChoiceOfTag(int tag, bool detailsActive) {
   return choice;
 }
 
+std::vector<std::string> DeviceCopyHeaders(int table) {
+  switch (table) {
+    case kCopyTrack:
+      return {"Entry", "Value"};
+    case kCopyAudit:
+      return {"Item", "Value"};
+    case kCopyMonitors:
+      return {"Monitor", "State"};
+    case kCopyNotifications:
+      return {"Source", "Message"};
+    default:
+      return {"Key", "Value"};
+  }
+}
+
 std::string DeviceCopyTitle(const std::string& caption) { return "Device Information - " + caption; }
 
 std::string DeviceCopyBody(const HTMLEngine& html, const DeviceCopyRequest& request) {

@@ -51,6 +51,9 @@ struct DeviceCopyRequest {
   RowTextFunction text;
 };
 
+// The column headings of a table's list.
+std::vector<std::string> DeviceCopyHeaders(int table);
+
 // "Device Information - <caption>": the page's title (plain text).
 std::string DeviceCopyTitle(const std::string& caption);
 // The body as the engine's mode writes it.

@@ -5,8 +5,16 @@
 #include "common/base/format_tools.h"
 #include "common/records/dynamic_data.h"
 #include "console/information/device_settings.h"
+#include "console/lists/record_audit_facts.h"
 
 namespace qv {
+
+std::string ManagementSummaryText(const std::string& deviceName, const Audit_Information* audit) {
+  std::string text = deviceName + "\n\n";
+  if (audit == nullptr) return text;
+  const RecordAuditFacts facts = RecordAuditFactsOf(*audit);
+  return text + "Vendor: " + facts.vendor + "\nModel: " + facts.model + "\nID: " + facts.identifier;
+}
 
 ManagementLabels ManagementLabelsOf(const DeviceSettingsForm& form, DateTime now, const std::string& currency) {
   DynamicData scratch;

@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class Audit_Information;
 struct DeviceSettingsForm;
 
 struct ManagementLabels {
@@ -19,6 +20,10 @@ struct ManagementLabels {
   bool warrantyBold = false;
   std::string currentValue;  // "Current value: <grouped> <currency>", or empty
 };
+
+// DeviceSummary: the device name and an empty line, then with an audit
+// "Vendor: ", "Model: " and "ID: " (the serial id), one a line.
+std::string ManagementSummaryText(const std::string& deviceName, const Audit_Information* audit);
 
 // UpdateCurrentValue against `now`, with the database's currency symbol.
 ManagementLabels ManagementLabelsOf(const DeviceSettingsForm& form, DateTime now, const std::string& currency);

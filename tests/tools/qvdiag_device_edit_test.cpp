@@ -67,7 +67,7 @@ TEST_F(QvdiagDeviceEdit, ARefusedCommitIsReportedNotShownAsDone) {
   EXPECT_NE(r.out.find(" status=Write failure!: -4\n"), std::string::npos) << r.out;
 }
 
-TEST_F(QvdiagDeviceEdit, CopiesOfTheDetailsAndTheNotifications) {
+TEST_F(QvdiagDeviceEdit, CopiesOfEveryList) {
   const std::string page = (home_.Path() / "copy_device.html").string();
   auto r = Qvdiag({"device-copy", db_, "device2", "--table", "3", "--html", page});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -76,7 +76,21 @@ TEST_F(QvdiagDeviceEdit, CopiesOfTheDetailsAndTheNotifications) {
   r = Qvdiag({"device-copy", db_, "device2", "--table", "4", "--text"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("device2\r"), std::string::npos);
+  // The timeline and the audits carry their filter lines, every list its
+  // section title.
+  const struct {
+    const char* table;
+    const char* expected;
+  } lists[] = {{"0", "Show (from -> to): "}, {"1", "Show since: "}, {"2", "Monitors and responses"}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.table);
+    r = Qvdiag({"device-copy", db_, "device2", "--table", list.table, "--text"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("device2\r", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(list.expected), std::string::npos) << r.out;
+  }
   EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "5", "--text"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "-1", "--text"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "3"}).exitCode, 2);
 }
 

@@ -1,30 +1,84 @@
 // qvdiag device-copy: "Copy table" of the device information window
-// without a window: the Details list (table 3) or the Notifications list
-// (table 4) of a device, as the HTML page written to FILE or as the text
-// the clipboard would take, printed.
+// without a window: the timeline (table 0) or audit list (1) over the whole
+// history, the monitors and responses (2), the Details list (3) or the
+// Notifications list (4) of a device, as the HTML page written to FILE or
+// as the text the clipboard would take, printed.
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "common/base/text_tools.h"
+#include "common/presentation/audit_presentation.h"
 #include "common/presentation/html_engine.h"
+#include "common/presentation/monitor_rows.h"
 #include "console/framework/row_tree.h"
+#include "console/information/date_menu.h"
+#include "console/information/device_audit_walk.h"
 #include "console/information/device_copy.h"
 #include "console/information/device_details.h"
+#include "console/information/device_information.h"
 #include "console/information/device_monitor_choice.h"
+#include "console/information/device_timeline.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
 
 namespace {
 
+// The request's list as its page fills it; the timeline and the audits
+// from the database's first scan to now, the dates as their filter lines.
+void FillList(qvdiag::ConsoleFront& front, const qv::DynamicData& device, qv::RowTree& tree,
+              qv::DeviceCopyRequest& request) {
+  qv::EngineData& model = front.Model();
+  const qv::TimeTag firstScan = qv::TimeTag::FromRaw(qv::TimeTag::Pack(qv::DateTime(model.store.firstScan)));
+  request.fromDate = firstScan.DateText();
+  request.toDate = qv::DateTime::Now().DateText().value_or("");
+  qv::DateMenu dates;
+  switch (request.table) {
+    case qv::kCopyTrack: {
+      qv::DeviceInformation window(front.Settings());
+      if (!window.Load(device.recordId)) return;
+      qv::TimelineRequest timeline;
+      timeline.filterStart = firstScan;
+      window.History().Load(&window.Device(), device.recordId, timeline.filterStart, qv::DeviceHistory::kLoadHeads);
+      request.legend =
+          qv::BuildTimeline(window.History(), window.Device(), model, timeline, tree, dates).boxCaption;
+      return;
+    }
+    case qv::kCopyAudit: {
+      qv::AuditPresentation page;
+      page.tree = &tree;
+      page.model = &model;
+      page.audits = &front.Settings();
+      qv::SetAuditPageDevice(page, device);
+      qv::AuditWalkRequest walk;
+      walk.filterStart = firstScan;
+      qv::ShowDeviceAudits(page, front.Settings(), device, model.MergeMap(), walk, dates);
+      return;
+    }
+    case qv::kCopyMonitors: {
+      std::string status;
+      qv::FillTargetMonitorNodes(tree, qv::TreeRowTree::kNoRow, qv::TreeRowTree::kNoRow, model, qv::kTargetRowsMonitors,
+                                 status, model.FindDomain(static_cast<int16_t>(device.basic.domainId)), device);
+      return;
+    }
+    case qv::kCopyDetails:
+      qv::FillDeviceDetails(tree, device, model, qv::DeviceFolderFactsOf(front.Settings().NodeFolder(&device)),
+                            qv::DateTime::Now());
+      return;
+    default:
+      qv::FillDeviceNotifications(tree, model, device);
+      return;
+  }
+}
+
 int DeviceCopy(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   std::string tableText, file;
   if (!reader.TakeOption("--table", tableText)) throw qvdiag::UsageError{"--table is needed"};
   const long long table = qvdiag::ParseInteger(tableText, "--table");
-  if (table != qv::kCopyDetails && table != qv::kCopyNotifications) {
-    throw qvdiag::UsageError{"--table takes 3 (details) or 4 (notifications)"};
+  if (table < qv::kCopyTrack || table > qv::kCopyNotifications) {
+    throw qvdiag::UsageError{"--table takes 0 (timeline) to 4 (notifications)"};
   }
   const bool html = reader.TakeOption("--html", file);
   const bool text = reader.TakeFlag("--text");
@@ -42,14 +96,8 @@ int DeviceCopy(const qvdiag::Args& args) {
   request.table = static_cast<int>(table);
   request.displayName = device->Name();
   request.tree = &tree;
-  if (table == qv::kCopyDetails) {
-    qv::FillDeviceDetails(tree, *device, front.Model(),
-                          qv::DeviceFolderFactsOf(front.Settings().NodeFolder(device)), qv::DateTime::Now());
-    request.headers = {"Key", "Value"};
-  } else {
-    qv::FillDeviceNotifications(tree, front.Model(), *device);
-    request.headers = {"Source", "Message"};
-  }
+  request.headers = qv::DeviceCopyHeaders(request.table);
+  FillList(front, *device, tree, request);
   qv::HTMLEngine engine;
   engine.ClipboardMode = text;
   if (text) {
@@ -75,4 +123,4 @@ int DeviceCopy(const qvdiag::Args& args) {
 
 }  // namespace
 
-QVDIAG_COMMAND("device-copy", "DB NAME --table 3|4 (--html FILE | --text)", DeviceCopy);
+QVDIAG_COMMAND("device-copy", "DB NAME --table 0..4 (--html FILE | --text)", DeviceCopy);

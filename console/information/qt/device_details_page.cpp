@@ -22,7 +22,7 @@ DeviceDetailsPage::DeviceDetailsPage(TDeviceInfo& window, QWidget* parent) : Dev
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("DetailsPop"));
   SetUpListPop(window, *view_, *pop_, "StopHere", kCopyDetails);
-  window.RegisterCopyList(kCopyDetails, &tree_, {"Key", "Value"});
+  window.RegisterCopyList(kCopyDetails, &tree_, DeviceCopyHeaders(kCopyDetails));
   layout->addWidget(view_);
 }
 

@@ -307,7 +307,9 @@ void DeviceFormPage::BuildManagement() {
   QLabel* warranty = AddLabel("Warranty", "");
   QLabel* current = AddLabel("CurrentValue", "");
   show_.push_back([this, summary] {
-    summary->setText(QString::fromStdString(Window().Information().Device().Name()));
+    const DeviceInformation& information = Window().Information();
+    const auto audit = information.NewestAudit();
+    summary->setText(QString::fromStdString(ManagementSummaryText(information.Device().Name(), audit.get())));
   });
   enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on.pages);

@@ -411,8 +411,9 @@ void TDeviceInfo::ApplyMenus() {
   exploreMenu_->setEnabled(!menus.explore.empty());
 }
 
-void TDeviceInfo::RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers) {
-  copyLists_.push_back({table, tree, std::move(headers)});
+void TDeviceInfo::RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers,
+                                   std::function<void(DeviceCopyRequest&)> filters) {
+  copyLists_.push_back({table, tree, std::move(headers), std::move(filters)});
 }
 
 bool TDeviceInfo::CopyToHtmlTxt(int tag) {
@@ -425,6 +426,7 @@ bool TDeviceInfo::CopyToHtmlTxt(int tag) {
   request.displayName = Utf16ToUtf8(information_.Device().DisplayName(1));
   request.tree = list->tree;
   request.headers = list->headers;
+  if (list->filters) list->filters(request);
   const std::string caption = windowTitle().toStdString();
   if (choice.clipboard) {
     HTMLEngine text;

@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "console/information/device_commits.h"
+#include "console/information/device_copy.h"
 #include "console/information/device_information.h"
 #include "console/information/device_settings.h"
 #include "console/information/information_index.h"
@@ -110,8 +112,10 @@ class TDeviceInfo : public TovaWindowBase {
   // "copy_device.html" opened by the shell, or as text on the clipboard.
   // False when the window has no such list or the page was not written.
   bool CopyToHtmlTxt(int tag);
-  // A page's list that "Copy table" copies.
-  void RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers);
+  // A page's list that "Copy table" copies; `filters` adds what the page
+  // filters by (the legend, the dates) to the copy.
+  void RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers,
+                        std::function<void(DeviceCopyRequest&)> filters = {});
   // ApplyClick: the editable pages into the copy, committed.
   void ApplyClick();
   // "Device type", "Change domain", "Lock to domain" and "Delete".
@@ -200,6 +204,7 @@ class TDeviceInfo : public TovaWindowBase {
     int table = 0;
     const RowTree* tree = nullptr;
     std::vector<std::string> headers;
+    std::function<void(DeviceCopyRequest&)> filters;
   };
   std::vector<CopyList> copyLists_;
   std::string eventFile_;

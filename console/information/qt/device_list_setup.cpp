@@ -13,6 +13,7 @@
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/information/device_copy.h"
 #include "console/information/qt/date_menu_actions.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -82,6 +83,12 @@ void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTre
 
 TimeTag PickedDate(const QDateEdit& edit) {
   return TimeTag::FromRaw(TimeTag::Pack(QtDatePicker::FromQDate(edit.date())));
+}
+
+void CopyFilterDates(TDeviceInfo& window, const QDateEdit& from, const QDateEdit& to, bool toNow,
+                     DeviceCopyRequest& request) {
+  request.fromDate = PickedDate(from).DateText();
+  request.toDate = toNow ? window.Now().DateText().value_or("") : PickedDate(to).DateText();
 }
 
 bool CalendarDropped(const QDateEdit& edit) {

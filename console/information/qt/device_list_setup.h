@@ -24,6 +24,7 @@ class QWidget;
 namespace qv {
 
 class DateMenu;
+struct DeviceCopyRequest;
 class ListViewBinding;
 class RowTreeModel;
 class RowTreeView;
@@ -48,6 +49,10 @@ void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTre
 TimeTag PickedDate(const QDateEdit& edit);
 // Whether the picker's calendar is dropped down (its close-up follows).
 bool CalendarDropped(const QDateEdit& edit);
+// The filter dates of a page's copy: `from`'s day, and `to`'s day or today
+// when `toNow` is set, as "yyyy-mm-dd".
+void CopyFilterDates(TDeviceInfo& window, const QDateEdit& from, const QDateEdit& to, bool toNow,
+                     DeviceCopyRequest& request);
 // Both pickers of a page over the database's first scan to its last save:
 // `from` on the last save less one day and the console's timeline length,
 // `to` on the last save; the option box takes `from`'s hint. No change

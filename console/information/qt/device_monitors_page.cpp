@@ -19,11 +19,12 @@ DeviceMonitorsPage::DeviceMonitorsPage(TDeviceInfo& window, QWidget* parent, boo
   binding_ = SetUpDeviceList(window, *view_, model_, {notifications ? "Source" : "Monitor", notifications ? "Message" : "State"},
                              {220, 300}, true);
   layout->addWidget(view_, 1);
-  if (notifications) {
-    window.RegisterCopyList(kCopyNotifications, &tree_, {"Source", "Message"});
-    return;
-  }
-  window.RegisterCopyList(kCopyMonitors, &tree_, {"Monitor", "State"});
+  pop_ = new QMenu(this);
+  pop_->setObjectName(notifications ? QStringLiteral("NotificationsPop") : QStringLiteral("MonitorPop"));
+  const int table = notifications ? kCopyNotifications : kCopyMonitors;
+  SetUpListPop(window, *view_, *pop_, notifications ? "NotificationsStop" : "MonitorStop", table);
+  window.RegisterCopyList(table, &tree_, DeviceCopyHeaders(table));
+  if (notifications) return;
   auto* buttons = new QHBoxLayout();
   showPaused_ = new QCheckBox(QStringLiteral("Show paused monitors"), this);
   showPaused_->setObjectName(QStringLiteral("ShowPaused"));

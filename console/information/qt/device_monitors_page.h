@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <memory>
 
@@ -35,6 +36,8 @@ class DeviceMonitorsPage : public DevicePage {
   void ShowPage() override;
 
   RowTree& Tree() { return tree_; }
+  // MonitorPop or NotificationsPop: "Copy key", "Copy value", "Copy table".
+  QMenu& Pop() { return *pop_; }
   QPushButton* MonitorButton() { return monitorButton_; }
   QPushButton* ResponseButton() { return responseButton_; }
   // The selection dialog; while none is set both buttons stay disabled.
@@ -51,6 +54,7 @@ class DeviceMonitorsPage : public DevicePage {
   RowTreeModel model_{tree_};
   std::unique_ptr<ListViewBinding> binding_;
   RowTreeView* view_ = nullptr;
+  QMenu* pop_ = nullptr;
   QPushButton* monitorButton_ = nullptr;
   QPushButton* responseButton_ = nullptr;
   QCheckBox* showPaused_ = nullptr;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/records/audit_information.h"
 #include "console/information/device_settings.h"
+#include "tests/support/audit_builder.h"
 
 namespace qv {
 namespace {
@@ -39,6 +41,12 @@ TEST(DeviceManagementLabels, WarrantyAndCurrentValueFollowTheControls) {
   EXPECT_TRUE(ManagementLabelsOf(form, At(2027, 1, 2), "").currentValue.empty());
   form.isPercentage = false;
   EXPECT_FALSE(ManagementLabelsOf(form, At(2027, 1, 2), "").currentValue.empty());
+}
+
+TEST(DeviceManagementLabels, SummaryNamesTheAuditedMachine) {
+  EXPECT_EQ(ManagementSummaryText("pc-7", nullptr), "pc-7\n\n");
+  const auto audit = test::MakeAudit();
+  EXPECT_EQ(ManagementSummaryText("pc-7", audit.get()), "pc-7\n\nVendor: Dell Inc.\nModel: OptiPlex 7010\nID: SN-42");
 }
 
 }  // namespace

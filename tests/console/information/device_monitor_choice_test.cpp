@@ -8,11 +8,15 @@
 #include <memory>
 #include <optional>
 
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
+#include "common/records/pairings.h"
+#include "common/records/response_object.h"
 #include "console/information/device_information.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
@@ -87,6 +91,47 @@ TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsSt
   EXPECT_TRUE(Monitors(Stored(), false).empty());
   EXPECT_TRUE(Monitors(window.Device(), false).empty());
   EXPECT_EQ(commits.StatusText(), "Write failure!: -2");
+}
+
+// The kinds of the commit file's records, in order.
+std::vector<std::string> SentKinds(const std::string& file) {
+  std::vector<uint8_t> image;
+  std::vector<std::string> kinds;
+  if (!std::filesystem::is_regular_file(file) || !ReadCommitFile(file, image)) return kinds;
+  for (const CommitRecordView& view : ScanCommitImage(image).records) kinds.push_back(view.head.Kind());
+  return kinds;
+}
+
+TEST_F(DeviceMonitorChoiceTest, ADroppedPairingIsCommittedAfterTheLists) {
+  EngineData& model = settings->ModelRef();
+  auto response = std::make_unique<ResponseObject>();
+  response->Image().id = 3;
+  model.InsertResponseAtHead(std::move(response));
+  if (model.PairingChain() == nullptr) model.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+  DynamicData& stored = Stored();
+  stored.AddMonitorId(8);
+  stored.AddResponseId(3);
+  ASSERT_EQ(Pairings::Add(model.PairingChain(), 1, false, 3, 8), 1);
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  DeviceCommits commits(window, &messages);
+  const auto none = [](const SelectionRequest&) { return std::optional<SelectionAnswer>(SelectionAnswer{}); };
+
+  // Not written: the pairing stays in the model, nothing follows the
+  // refused lists.
+  std::filesystem::create_directory(CommitFile());
+  EXPECT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kFailed);
+  EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
+  std::filesystem::remove(CommitFile());
+
+  // Monitor 8 dropped: its pairing goes, and the table follows the lists.
+  ASSERT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kCommitted);
+  EXPECT_FALSE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
+  EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair"}));
+
+  // The same choice again changes no pairing: only the lists are sent.
+  ASSERT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kCommitted);
+  EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair", "DD_Monitor"}));
 }
 
 TEST_F(DeviceMonitorChoiceTest, NotificationsOfTheDeviceOnlyNeverItsNamesakeDomains) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 
 #include "common/model/engine_data.h"
 #include "console/framework/tova_core.h"
@@ -225,8 +226,32 @@ TEST_F(DeviceEditingWindowTest, CopyTableWritesThePageOrTheClipboard) {
   std::ifstream in(services.shell.opened.back());
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(page.find("Device Information - pc-01"), std::string::npos);
+
+  // Elsewhere each list copies itself with the dates its page filters by.
   ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
-  EXPECT_FALSE(Window().CopyToHtmlTxt(1)) << "no audit list registered for copies yet";
+  const std::regex dates(R"(\d{4}-\d{2}-\d{2} to \d{4}-\d{2}-\d{2}\r)");
+  EXPECT_TRUE(Window().CopyToHtmlTxt(100));
+  EXPECT_NE(services.clipboard.text.find("Track\r"), std::string::npos) << services.clipboard.text;
+  EXPECT_NE(services.clipboard.text.find("Show (from -> to): "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(services.clipboard.text, dates)) << services.clipboard.text;
+  EXPECT_TRUE(Window().CopyToHtmlTxt(101));
+  EXPECT_NE(services.clipboard.text.find("Show since: "), std::string::npos) << services.clipboard.text;
+  EXPECT_TRUE(std::regex_search(services.clipboard.text, dates)) << services.clipboard.text;
+  EXPECT_TRUE(Window().CopyToHtmlTxt(1));
+  std::ifstream audit(services.shell.opened.back());
+  const std::string auditPage((std::istreambuf_iterator<char>(audit)), std::istreambuf_iterator<char>());
+  EXPECT_NE(auditPage.find("Show since: "), std::string::npos);
+  EXPECT_TRUE(Window().CopyToHtmlTxt(104));
+  EXPECT_NE(services.clipboard.text.find("Notifications"), std::string::npos);
+
+  // The _Monitors and Notifications lists have their pop-up menus.
+  for (const int32_t tag : {kDevicePageMonitors, kDevicePageNotifications}) {
+    auto& list = *dynamic_cast<DeviceMonitorsPage*>(Window().Page(tag));
+    const auto* table = list.Pop().findChild<QMenu*>("CopyTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isEnabled());
+    EXPECT_EQ(table->actions().size(), 2);
+  }
 }
 
 // A kind-0 statistics file: "Time" and `columns` value columns, five rows.
