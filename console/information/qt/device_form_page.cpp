@@ -93,8 +93,8 @@ QLabel* DeviceFormPage::AddLabel(const char* name, const char* text) {
 }
 
 void DeviceFormPage::BuildSettings() {
-  QComboBox* login = AddChoice("SecLogin", "Login", &DeviceSettingsForm::logins);
-  QCheckBox* snmpOwn = AddCheck("SNMPUseDiffLogin", "Use a different login for SNMP", &DeviceSettingsForm::snmpUseDiffLogin);
+  AddChoice("SecLogin", "Login", &DeviceSettingsForm::logins);
+  AddCheck("SNMPUseDiffLogin", "Use a different login for SNMP", &DeviceSettingsForm::snmpUseDiffLogin);
   QComboBox* snmp = AddChoice("SecLoginSNMP", "SNMP login", &DeviceSettingsForm::snmpLogins);
   QLabel* realLogin = AddLabel("RealLogin", "");
   auto* refresh = new QPushButton(Q("Refresh"), this);
@@ -104,7 +104,7 @@ void DeviceFormPage::BuildSettings() {
     Window().Editing().ShowSettings(Window().Form(), true);
     ShowPage();
   });
-  QCheckBox* desAuto = AddCheck("Des_Auto", "Automatic description", &DeviceSettingsForm::desAuto);
+  AddCheck("Des_Auto", "Automatic description", &DeviceSettingsForm::desAuto);
   auto* desText = new QLineEdit(this);
   desText->setObjectName(Q("Des_Text"));
   layout_->addRow(Q("User defined"), desText);
@@ -127,10 +127,7 @@ void DeviceFormPage::BuildSettings() {
   });
   AddCheck("IgnoreDevice", "Ignore this device", &DeviceSettingsForm::ignoreDevice);
   enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
-    for (QWidget* w : {static_cast<QWidget*>(login), static_cast<QWidget*>(snmpOwn), static_cast<QWidget*>(desAuto),
-                       static_cast<QWidget*>(group), static_cast<QWidget*>(refresh)}) {
-      w->setEnabled(on.pages);
-    }
+    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on.pages);
     snmp->setEnabled(on.secLoginSnmp);
     desText->setEnabled(on.desText);
     realLogin->setText(QString::fromStdString(Window().Editing().ConnectLoginText(Window().Form())));
@@ -164,21 +161,19 @@ void DeviceFormPage::BuildMonitoring() {
     boxes.push_back(box);
   }
   AddCheck("ForceAudit", "Audit in the next scan cycle", &DeviceSettingsForm::forceAudit);
-  QCheckBox* monitors = AddCheck("Monitor_Enable", "Enable monitors", &DeviceSettingsForm::monitorEnable);
+  AddCheck("Monitor_Enable", "Enable monitors", &DeviceSettingsForm::monitorEnable);
   QCheckBox* monitorDomain = AddCheck("Monitor_IsDomain", "Use the monitors of the domain", &DeviceSettingsForm::monitorIsDomain);
-  QCheckBox* responses = AddCheck("Response_Enable", "Enable responses", &DeviceSettingsForm::responseEnable);
+  AddCheck("Response_Enable", "Enable responses", &DeviceSettingsForm::responseEnable);
   QCheckBox* responseDomain =
       AddCheck("Response_IsDomain", "Use the responses of the domain", &DeviceSettingsForm::responseIsDomain);
-  enable_.push_back([=](const DeviceSettingsEnabling& on) {
-    inherit->setEnabled(on.pages);
+  enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
+    for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on.pages);
     audit->setEnabled(on.enableAudit);
     interval->setEnabled(on.auditPanel);
     for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setEnabled(on.auditPanel);
     boxes[2]->setEnabled(on.auditServerPanel);
     boxes[3]->setEnabled(on.auditServerPanel);
     boxes[8]->setEnabled(on.auditSoftware);
-    monitors->setEnabled(on.pages);
-    responses->setEnabled(on.pages);
     monitorDomain->setEnabled(on.monitorIsDomain);
     responseDomain->setEnabled(on.responseIsDomain);
   });

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
@@ -105,6 +109,24 @@ TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
   EXPECT_TRUE(monitoring.Control<QCheckBox>("Audit_Base")->isChecked());
   monitoring.Control<QCheckBox>("EnableAudit")->click();
   EXPECT_FALSE(monitoring.Control<QCheckBox>("Audit_Service")->isEnabled());
+}
+
+TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {
+  EngineData& model = settings->ModelRef();
+  model.store.engineOptions |= kEngineOptionWriteAccessDeny;
+  model.store.restrictionWord = 1;
+  for (const int32_t tag : {kDevicePageSettings, kDevicePageMonitoring, kDevicePageAdvanced, kDevicePageTaskDeadline,
+                            kDevicePageManagement}) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(Window().SelectPage(tag));
+    for (QWidget* control : FormPage(tag).findChildren<QWidget*>()) {
+      const bool editable = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                            qobject_cast<QComboBox*>(control) != nullptr ||
+                            qobject_cast<QLineEdit*>(control) != nullptr ||
+                            qobject_cast<QAbstractSpinBox*>(control) != nullptr;
+      if (editable) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEscape) {

@@ -16,7 +16,9 @@
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_timeline_page.h"
 #include "console/information/qt/device_form_page.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
+#include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
@@ -114,6 +116,18 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   QPixmap picture;
+  if (settings.IsMounted() && page >= DeviceSnapshotPage::kSettings) {
+    // The editing pages as a console that may change the database sees
+    // them: the service's settings name this database.
+    Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true) &&
+        key.WriteString("DatabaseName", std::filesystem::path(path).stem().string()).Ok() &&
+        key.WriteString("DatabaseDir", DataFolder().string() + "/").Ok()) {
+      key.CloseKey();
+      auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+      if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
+    }
+  }
   if (settings.IsMounted()) {
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;
