@@ -36,6 +36,7 @@
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/statistics_bytes.h"
 
 namespace qv {
 namespace {
@@ -276,21 +277,6 @@ TEST_F(DeviceEditingWindowTest, CopyTableWritesThePageOrTheClipboard) {
   }
 }
 
-// A kind-0 statistics file: "Time" and `columns` value columns, five rows.
-std::string StatisticsFile(int columns) {
-  std::vector<std::string> names{"Time"};
-  for (int c = 1; c <= columns; ++c) names.push_back("Value " + std::to_string(c));
-  std::string bytes = EncodeStatisticsHeader("Test", names, kStatisticsValue32, 0);
-  const auto put = [&bytes](uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i));
-  };
-  for (int r = 0; r < 5; ++r) {
-    put(TimeTag::Pack(DateTime(test::Day(10).Decode().Value() + r)));
-    for (int c = 1; c <= columns; ++c) put(static_cast<uint32_t>(r * 10 + c));
-  }
-  return bytes;
-}
-
 TEST_F(DeviceEditingWindowTest, GraphsReadTheDevicesFilesOnce) {
   EngineData& model = settings->ModelRef();
   model.store.engineOptions &= ~kEngineOptionPerNodeFolders;
@@ -302,8 +288,8 @@ TEST_F(DeviceEditingWindowTest, GraphsReadTheDevicesFilesOnce) {
   model.store.engineOptions |= kEngineOptionPerNodeFolders;
   const std::filesystem::path folder(settings->NodeFolder(&Stored()));
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "CPU.ys3", std::ios::binary) << StatisticsFile(3);
-  std::ofstream(folder / "Ping.ys3", std::ios::binary) << StatisticsFile(1);
+  std::ofstream(folder / "CPU.ys3", std::ios::binary) << test::StatisticsBytes(3, test::Day(10).Decode());
+  std::ofstream(folder / "Ping.ys3", std::ios::binary) << test::StatisticsBytes(1, test::Day(10).Decode());
   std::ofstream(folder / "RAM.ys3", std::ios::binary) << "damaged";
   for (DevicePage* page : {Window().Page(kDevicePageGraphs)}) page->Changed();
   ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));

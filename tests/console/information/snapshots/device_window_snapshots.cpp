@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
+#include "tests/support/statistics_bytes.h"
 #include "tests/support/stored_history.h"
 
 namespace qv::test {
@@ -136,6 +138,7 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
     entry.record = &record;
     entry.displayName = "Device Information";
     {
+      std::error_code ignored;
       TDeviceInfo window(entry, services, settings);
       window.HandleOrder({1, 1, 1, 0});
       switch (page) {
@@ -159,7 +162,22 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
           management->Control<QSpinBox>("GuaranteePeriod")->setValue(12);
           break;
         }
-        case DeviceSnapshotPage::kGraphs: window.SelectPage(kDevicePageGraphs); break;
+        case DeviceSnapshotPage::kGraphs: {
+          // Per-device files on, for the database and the device: ping,
+          // three processor series and memory over the last days.
+          settings.ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+          DynamicData* pc = settings.ModelRef().FindNode(nullptr, 1, false);
+          pc->optionsB |= kDdOptionBGraphs;
+          window.Information().EditDevice().optionsB |= kDdOptionBGraphs;
+          const std::filesystem::path folder(settings.NodeFolder(pc));
+          std::filesystem::create_directories(folder, ignored);
+          const DateTime start(DateTime::Now().Value() - 5);
+          std::ofstream(folder / "Ping.ys3", std::ios::binary) << StatisticsBytes(1, start);
+          std::ofstream(folder / "CPU.ys3", std::ios::binary) << StatisticsBytes(3, start);
+          std::ofstream(folder / "RAM.ys3", std::ios::binary) << StatisticsBytes(2, start);
+          window.SelectPage(kDevicePageGraphs);
+          break;
+        }
         case DeviceSnapshotPage::kNotes: window.SelectPage(kDevicePageNotes); break;
         case DeviceSnapshotPage::kDeadline: window.SelectPage(kDevicePageTaskDeadline); break;
         case DeviceSnapshotPage::kMonitors: window.SelectPage(kDevicePageMonitors); break;
