@@ -10,6 +10,7 @@
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/device_list.h"
+#include "common/records/device_list_files.h"
 #include "common/records/domain_work_group.h"
 #include "engine/network_devices2.h"
 #include "platform/date_time.h"
@@ -18,26 +19,12 @@ namespace qv {
 
 namespace {
 
-inline constexpr uint64_t kListFileLimit = 4ull << 30;
 inline constexpr size_t kHostsLineLimit = 1024;
 
 std::string Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
-bool MatchesKind(int kind, const std::string& lowerName) {
-  switch (kind) {
-    case kListKindXml:
-      return lowerName.ends_with("_qv.xml");
-    case kListKindNetwork:
-      return lowerName.starts_with("qv2_net_") && lowerName.ends_with(".txt");
-    case kListKindComputer:
-      return lowerName.starts_with("qv2_pc_") && lowerName.ends_with(".txt");
-    default:
-      return false;
-  }
 }
 
 uint32_t AddressOf(const std::string& text) {
@@ -75,7 +62,7 @@ int DeviceListFetchControl::GetComputerListText(int kind, ScanQueue& queue, cons
   for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!MatchesKind(kind, TextTools::ToLowerAscii(name))) continue;
+    if (!MatchesDeviceListKind(kind, name)) continue;
     std::error_code sizeError;
     if (!it->is_regular_file(sizeError)) continue;
     files.emplace_back(name, it->file_size(sizeError));
@@ -85,7 +72,7 @@ int DeviceListFetchControl::GetComputerListText(int kind, ScanQueue& queue, cons
   int remaining = kMaxListFiles;
   for (const auto& [name, size] : files) {
     if (remaining-- <= 0) break;
-    if (size >= kListFileLimit) {
+    if (size >= kDeviceListFileLimit) {
       Trace(name + "file too big");
       break;
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz configuration (clang with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz/) and runs every fuzz target of
-# fuzz/ for SECONDS seconds (default 20), one after the other, over a scratch
-# copy of its seed corpus (fuzz/corpus/<target>/) and its past crashes
+# fuzz/ for SECONDS seconds (default 20), side by side, one a core, each over
+# a scratch copy of its seed corpus (fuzz/corpus/<target>/) and its past crashes
 # (fuzz/regressions/<target>/). The build folder is build-asan/ when that
 # one carries the fuzz targets (CI's clang sanitizer build), else
 # build-fuzz/; QV_FUZZ_BUILD_DIR names another. The committed folders never
@@ -11,7 +11,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# Stops at the first target that crashes, reads out of bounds, trips the
+# Fails when a target crashes, reads out of bounds, trips the
 # undefined-behaviour checks, leaks, takes longer than 10 seconds on one
 # input or grows past 2 GB; the input that did it is kept in
 # <build>/findings/<target>/ and the command that replays it is printed.
@@ -64,29 +64,58 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/qv-fuzz-run.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
-for target in "${targets[@]}"; do
-  binary="$build/fuzz/$target"
-  work="$scratch/$target"
-  findings="$build/findings/$target"
+# run_target TARGET: fuzzes one target over a scratch copy of its corpus;
+# its log and the line that sums it up stay in its scratch folder.
+run_target() {
+  local target="$1"
+  local binary="$build/fuzz/$target"
+  local work="$scratch/$target"
+  local findings="$build/findings/$target"
   mkdir -p "$work/corpus" "$work/tmp" "$work/home" "$findings"
   for folder in "fuzz/corpus/$target" "fuzz/regressions/$target"; do
     if [ -d "$folder" ]; then cp -r "$folder/." "$work/corpus/"; fi
   done
-
-  echo "== $target: ${seconds} s over $(find "$work/corpus" -type f | wc -l) inputs =="
+  local inputs
+  inputs="$(find "$work/corpus" -type f | wc -l)"
   # The targets' files go to their own TMPDIR, and anything that asks for
   # the data folder gets an empty one.
   if ! TMPDIR="$work/tmp" QUORVANTIS_HOME="$work/home" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1" \
     "$binary" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" -timeout="$input_timeout" \
     -artifact_prefix="$findings/" -print_final_stats=1 "$work/corpus" >"$work/log" 2>&1; then
-    tail -n 80 "$work/log"
-    echo "scripts/fuzz.sh: $target failed; the input is in $findings/" >&2
-    echo "replay: $binary $findings/<file>" >&2
-    exit 1
+    touch "$work/failed"
+    echo "$target: FAILED after starting from $inputs inputs" >"$work/summary"
+    return
   fi
+  local executions coverage
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")"
   coverage="$(grep -o 'cov: [0-9]*' "$work/log" | tail -n 1)"
-  echo "$target: ${executions:-?} inputs run, $coverage, corpus $(find "$work/corpus" -type f | wc -l) inputs"
+  echo "$target: ${executions:-?} inputs run, $coverage, corpus $inputs -> $(find "$work/corpus" -type f | wc -l) inputs" >"$work/summary"
+}
+
+# The targets run side by side, one a core; each says how it went when the
+# last has ended.
+echo "== fuzzing ${#targets[@]} targets for ${seconds} s each, $jobs at a time =="
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
 done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+  cat "$scratch/$target/summary"
+  if [ -e "$scratch/$target/failed" ]; then
+    failed=1
+    tail -n 80 "$scratch/$target/log"
+    echo "scripts/fuzz.sh: $target failed; the input is in $build/findings/$target/" >&2
+    echo "replay: $build/fuzz/$target $build/findings/$target/<file>" >&2
+  fi
+done
+if [ "$failed" -ne 0 ]; then exit 1; fi
 echo "== fuzzing passed: ${#targets[@]} targets, ${seconds} s each =="

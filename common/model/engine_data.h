@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -215,6 +216,9 @@ class EngineData {
   // Appends the live nodes that pass the filter (kSelect... bits) to `list`
   // when given and answers their number; domainId 0 takes every domain.
   int SelectNodes(CountedArray<DynamicData*>* list, std::uint16_t domainId, std::uint32_t filter) const;
+  // SelectNodes over every domain in one walk: the number of nodes that pass
+  // the filter, by domain id (as the node stores it: 0xFFFF for -1).
+  std::unordered_map<std::uint16_t, int> CountSelectedByDomain(std::uint32_t filter) const;
 
   // The node's folder below the engine's script folder: the device or user
   // folder template with "[%I4]", "[%I6]", "[%D]" and "[%W]" replaced; each

@@ -133,40 +133,63 @@ std::string EngineData::FindStatisticsText() const {
 
 // --- Selection ---------------------------------------------------------------
 
+namespace {
+
+// Whether a node of the device chain (asDevice) or of the user chain passes
+// SelectNodes' filter, its domain aside.
+bool NodePassesFilter(const DynamicData& n, bool asDevice, std::uint32_t filter, DateTime now) {
+  if (n.IsDeleted()) return false;
+  if (!asDevice && n.basic.deviceType != 0) return false;
+  if (asDevice) {
+    const int type = n.basic.deviceType;
+    const bool typeFits = (type >= 10 && type <= 19 && (filter & kSelectNetworkDevices) != 0) ||
+                          ((type == 1 || type == 2) && (filter & kSelectComputers) != 0) ||
+                          (((type >= 3 && type <= 9) || (type >= 20 && type <= 28)) && (filter & kSelectServers) != 0);
+    if (!typeFits) return false;
+  }
+  if ((filter & kSelectNotObsolete) != 0 && n.IsObsoleteAt(now)) return false;
+  if ((filter & kSelectAnswering) != 0) {
+    const bool answering = n.basic.pingResult != 0 && (n.basic.pingResult & 0x8000) == 0;
+    const bool open = (filter & kSelectWithOpenEvents) != 0 && (n.notificationCount != 0 || n.basic.openEvents != 0);
+    if (!answering && !open) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int EngineData::SelectNodes(CountedArray<DynamicData*>* list, std::uint16_t domainId, std::uint32_t filter) const {
   int count = 0;
   // One reading of the clock for the whole selection.
   const DateTime now = (filter & kSelectNotObsolete) != 0 ? DateTime::Now() : DateTime();
-  auto common = [&](const DynamicData& n) {
-    if (n.IsDeleted()) return false;
-    if (domainId != 0 && n.basic.domainId != domainId) return false;
-    if ((filter & kSelectNotObsolete) != 0 && n.IsObsoleteAt(now)) return false;
-    if ((filter & kSelectAnswering) != 0) {
-      const bool answering = n.basic.pingResult != 0 && (n.basic.pingResult & 0x8000) == 0;
-      const bool open = (filter & kSelectWithOpenEvents) != 0 && (n.notificationCount != 0 || n.basic.openEvents != 0);
-      if (!answering && !open) return false;
-    }
-    return true;
-  };
-  auto take = [&](DynamicData* n) {
+  auto take = [&](DynamicData* n, bool asDevice) {
+    if (domainId != 0 && n->basic.domainId != domainId) return;
+    if (!NodePassesFilter(*n, asDevice, filter, now)) return;
     if (list != nullptr) list->Append(n);
     ++count;
   };
   if ((filter & ~kSelectUsers) != 0) {
-    for (DynamicData* n = devices_.get(); n != nullptr; n = n->Next()) {
-      const int type = n->basic.deviceType;
-      const bool typeFits = (type >= 10 && type <= 19 && (filter & kSelectNetworkDevices) != 0) ||
-                            ((type == 1 || type == 2) && (filter & kSelectComputers) != 0) ||
-                            (((type >= 3 && type <= 9) || (type >= 20 && type <= 28)) && (filter & kSelectServers) != 0);
-      if (typeFits && common(*n)) take(n);
-    }
+    for (DynamicData* n = devices_.get(); n != nullptr; n = n->Next()) take(n, true);
   }
   if ((filter & kSelectUsers) != 0) {
-    for (DynamicData* n = users_.get(); n != nullptr; n = n->Next()) {
-      if (n->basic.deviceType == 0 && common(*n)) take(n);
-    }
+    for (DynamicData* n = users_.get(); n != nullptr; n = n->Next()) take(n, false);
   }
   return count;
+}
+
+std::unordered_map<std::uint16_t, int> EngineData::CountSelectedByDomain(std::uint32_t filter) const {
+  std::unordered_map<std::uint16_t, int> counts;
+  const DateTime now = (filter & kSelectNotObsolete) != 0 ? DateTime::Now() : DateTime();
+  auto count = [&](const DynamicData& n, bool asDevice) {
+    if (NodePassesFilter(n, asDevice, filter, now)) ++counts[n.basic.domainId];
+  };
+  if ((filter & ~kSelectUsers) != 0) {
+    for (const DynamicData* n = devices_.get(); n != nullptr; n = n->Next()) count(*n, true);
+  }
+  if ((filter & kSelectUsers) != 0) {
+    for (const DynamicData* n = users_.get(); n != nullptr; n = n->Next()) count(*n, false);
+  }
+  return counts;
 }
 
 // --- Domains -----------------------------------------------------------------

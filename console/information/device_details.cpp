@@ -20,6 +20,14 @@ RowId Row(TreeRowTree& tree, RowId parent, const std::string& key, const std::st
 
 }  // namespace
 
+void AppendUptimeRows(TreeRowTree& tree, RowId parent, const DynamicData& node) {
+  if (node.secondsOnline == 0 && node.secondsOffline == 0) return;
+  Row(tree, parent, "Uptime",
+      node.secondsOnline != 0 ? FormatTools::DurationText(static_cast<int>(node.secondsOnline)) : "Never online");
+  Row(tree, parent, "Downtime",
+      node.secondsOffline != 0 ? FormatTools::DurationText(static_cast<int>(node.secondsOffline)) : "Never offline");
+}
+
 DeviceFolderFacts DeviceFolderFactsOf(const std::string& folder) {
   DeviceFolderFacts facts;
   facts.folder = folder;
@@ -38,13 +46,7 @@ void FillDeviceDetails(TreeRowTree& tree, const DynamicData& device, EngineData&
   }
   Row(tree, general, "First seen", device.firstSeen.DateTimeText("Never"));
   Row(tree, general, "Last seen", device.lastSeen.DateTimeText("Never"));
-  if (device.secondsOnline != 0 || device.secondsOffline != 0) {
-    Row(tree, general, "Uptime",
-        device.secondsOnline != 0 ? FormatTools::DurationText(static_cast<int>(device.secondsOnline)) : "Never online");
-    Row(tree, general, "Downtime",
-        device.secondsOffline != 0 ? FormatTools::DurationText(static_cast<int>(device.secondsOffline))
-                                   : "Never offline");
-  }
+  AppendUptimeRows(tree, general, device);
   Row(tree, general, "Obseletion date", device.ObsoleteDateText());
   Row(tree, general, "Connect as", RecordLoginText(&model, device));
 

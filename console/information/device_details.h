@@ -32,6 +32,10 @@ struct DeviceFolderFacts {
 // The facts of the folder as this console reaches it.
 DeviceFolderFacts DeviceFolderFactsOf(const std::string& folder);
 
+// The rows "Uptime" and "Downtime" under `parent`, when either counter is
+// not 0 ("Never online" / "Never offline" for the one that is).
+void AppendUptimeRows(TreeRowTree& tree, TreeRowTree::RowId parent, const DynamicData& node);
+
 // Appends the four groups and their rows (NumberPageShow); the caller
 // cleared the tree. `now` decides whether a note deadline has passed.
 void FillDeviceDetails(TreeRowTree& tree, const DynamicData& device, EngineData& model, const DeviceFolderFacts& folder,

@@ -58,10 +58,7 @@ const DomainWorkGroup* DeviceInformation::Domain() const {
 
 bool DeviceInformation::ChangesDenied() const { return settings_.IsChangeDenied(); }
 
-bool DeviceInformation::HidesNotes() const {
-  const EngineData& model = Model();
-  return model.IsRestrictedClient() && (model.store.restrictionWord & kRestrictNotesPage) != 0;
-}
+bool DeviceInformation::HidesNotes() const { return RestrictsNotesPage(Model()); }
 
 DeviceMenus DeviceInformation::BuildMenus() const {
   DeviceMenus menus;

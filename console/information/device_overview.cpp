@@ -47,6 +47,7 @@ uint32_t OverviewColourRgb(OverviewColour colour) {
   switch (colour) {
     case OverviewColour::kRed: return 0xFF0000;
     case OverviewColour::kGreyText: return 0x808080;
+    case OverviewColour::kBlue: return 0x0000FF;
     default: return 0x000000;
   }
 }

@@ -32,9 +32,9 @@ std::string DeviceVirtualMachineVendor(const ObjectId& objectId);
 // else the name.
 std::string UserCaption(const DynamicData& user);
 
-enum class OverviewColour { kWindowText, kRed, kGreyText };
+enum class OverviewColour { kWindowText, kRed, kGreyText, kBlue };
 // The colour as red, green and blue in 0xRRGGBB: window text black, red,
-// grey text 0x808080.
+// grey text 0x808080, blue.
 uint32_t OverviewColourRgb(OverviewColour colour);
 
 struct OverviewLabel {

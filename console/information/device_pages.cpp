@@ -1,5 +1,7 @@
 #include "console/information/device_pages.h"
 
+#include "common/model/engine_data.h"
+
 namespace qv {
 
 namespace {
@@ -43,6 +45,10 @@ int32_t DeviceCommandPage(int32_t command) {
     case 4: return kDevicePageNotifications;
     default: return 0;
   }
+}
+
+bool RestrictsNotesPage(const EngineData& model) {
+  return model.IsRestrictedClient() && (model.store.restrictionWord & kRestrictNotesPage) != 0;
 }
 
 bool DevicePageHasApply(int32_t tag) {

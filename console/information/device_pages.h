@@ -31,6 +31,12 @@ inline constexpr int32_t kDevicePageAdvanced = 303;
 // Bit 2 of the restriction word: a restricted console shows no Notes page.
 inline constexpr uint32_t kRestrictNotesPage = 1u << 2;
 
+class EngineData;
+
+// Whether the console runs restricted with bit 2 of the restriction word:
+// the information windows then show no Notes page.
+bool RestrictsNotesPage(const EngineData& model);
+
 // The pages in form order; with hideNotes the Notes page gets 1000 more on
 // its Tag, which keeps it out of the index.
 std::vector<InformationPage> DevicePages(bool hideNotes);

@@ -27,6 +27,8 @@ struct RecordAuditFacts {
   std::uint16_t installableMemoryMb = 0; // offset 30
   std::int32_t installDate = 0x7FFFFFFF; // offset 68; the largest value: unset
   std::uint32_t ipv4 = 0;                // the audit's IPv4 address
+  std::uint16_t clockMHz = 0;            // offset 56: processor clock
+  std::uint32_t diskSizeMB = 0;          // offset 60: total disk capacity
   bool multicore = false;                // Audit_Information::IsMulticore
   std::string processorName;             // offset 92
   std::string processorText;             // offset 96

@@ -23,6 +23,8 @@ RecordAuditFacts RecordAuditFactsOf(const Audit_Information& audit) {
   facts.installableMemoryMb = head.installableMemoryMB;
   facts.installDate = static_cast<std::int32_t>(head.installDate);
   facts.ipv4 = head.ipv4;
+  facts.clockMHz = head.clockMHz;
+  facts.diskSizeMB = head.diskSizeMB;
   facts.multicore = audit.IsMulticore();
   // Head texts: processor name, processor maker, owner, identifying number,
   // model, maker.

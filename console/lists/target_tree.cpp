@@ -126,37 +126,40 @@ void VListViewHandler::FillTargetTree(RowTree& tree, const DynamicData* chain, c
 void VListViewHandler::ApplyDomainInheritance(RowTree& tree, int* checkedDomains, int* impliedMembers,
                                               int* checkedMembers) {
   int domains = 0, implied = 0, members = 0;
-  bool inside = false;
-  for (RowId row : tree.AllRows()) {
-    const RowCheckType type = tree.CheckType(row);
-    const RowCheckState state = tree.CheckState(row);
-    if (tree.Parent(row) == TreeRowTree::kNoRow) {
-      inside = type == RowCheckType::kPlain && state == RowCheckState::kChecked;
-      if (inside) {
-        ++domains;
-        continue;
-      }
-    }
-    if (type == RowCheckType::kPlain) {
-      if (!inside || (tree.Row(row)->flags & kNoInheritanceRow) != 0) {
-        if (state == RowCheckState::kChecked) ++members;
-      } else {
-        tree.SetCheckType(row, RowCheckType::kTriState);
-        tree.SetCheckState(row, RowCheckState::kMixed);
-        ++implied;
-      }
-    } else if (type == RowCheckType::kTriState) {
-      if (inside) {
-        ++implied;
-      } else {
-        tree.SetCheckType(row, RowCheckType::kPlain);
-        tree.SetCheckState(row, RowCheckState::kUnchecked);
-      }
-    }
-  }
+  for (RowId top : tree.Children(TreeRowTree::kNoRow)) ApplyDomainInheritanceBelow(tree, top, domains, implied, members);
   if (checkedDomains != nullptr) *checkedDomains = domains;
   if (impliedMembers != nullptr) *impliedMembers = implied;
   if (checkedMembers != nullptr) *checkedMembers = members;
+}
+
+void VListViewHandler::ApplyDomainInheritanceBelow(RowTree& tree, RowId top, int& checkedDomains, int& impliedMembers,
+                                                   int& checkedMembers) {
+  const bool inside =
+      tree.CheckType(top) == RowCheckType::kPlain && tree.CheckState(top) == RowCheckState::kChecked;
+  if (inside) ++checkedDomains;
+  const auto visit = [&](const auto& self, RowId row) -> void {
+    if (!(row == top && inside)) {
+      const RowCheckType type = tree.CheckType(row);
+      if (type == RowCheckType::kPlain) {
+        if (!inside || (tree.Row(row)->flags & kNoInheritanceRow) != 0) {
+          if (tree.CheckState(row) == RowCheckState::kChecked) ++checkedMembers;
+        } else {
+          tree.SetCheckType(row, RowCheckType::kTriState);
+          tree.SetCheckState(row, RowCheckState::kMixed);
+          ++impliedMembers;
+        }
+      } else if (type == RowCheckType::kTriState) {
+        if (inside) {
+          ++impliedMembers;
+        } else {
+          tree.SetCheckType(row, RowCheckType::kPlain);
+          tree.SetCheckState(row, RowCheckState::kUnchecked);
+        }
+      }
+    }
+    for (const RowId child : tree.Children(row)) self(self, child);
+  };
+  visit(visit, top);
 }
 
 void VListViewHandler::CollectCheckedIds(const RowTree& tree, CountedArray<std::uint32_t>& ids) {

@@ -226,6 +226,10 @@ class VListViewHandler {
   // (implied); mixed members outside one become unchecked plain boxes.
   // Counts checked domains, implied and checked members (each may be null).
   static void ApplyDomainInheritance(RowTree& tree, int* checkedDomains, int* impliedMembers, int* checkedMembers);
+  // The same over one top-level row and the rows below it (a click changes
+  // no other domain); adds to the three counts.
+  static void ApplyDomainInheritanceBelow(RowTree& tree, TreeRowTree::RowId top, int& checkedDomains,
+                                          int& impliedMembers, int& checkedMembers);
   // Appends the value of every checked (not mixed) row, depth first; the
   // array stays absent (Image() null) when nothing is checked.
   static void CollectCheckedIds(const RowTree& tree, CountedArray<std::uint32_t>& ids);

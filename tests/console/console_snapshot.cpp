@@ -23,7 +23,13 @@
 // today with 12 months of guarantee), "device-graphs", "device-notes",
 // "device-deadline", "device-monitors" and "device-notifications" (the
 // device information window on a page, over a database with history and
-// audits).
+// audits),
+// "analysis-uptime" and "analysis-filter" (the data analysis window's uptime
+// report, then with two domains chosen on the filter page) and "detail-list"
+// (the detail list window with three items).
+// "notifications-overview" (an ignored row shown), "notifications-setup",
+// "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
+// to a loopback server) and "counter-dialog".
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -74,9 +80,13 @@
 #include "common/base/time_tag.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/console/information/snapshots/analysis_snapshots.h"
+#include "tests/console/domains/snapshots/domain_window_snapshots.h"
+#include "tests/console/editors/snapshots/monitor_editor_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
+#include "tests/console/tools/snapshots/tool_window_snapshots.h"
+#include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
-#include "tests/mount/mount_fixture.h"
 
 namespace {
 
@@ -536,7 +546,28 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-deadline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kDeadline); }},
       {"device-monitors", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kMonitors); }},
       {"device-notifications",
-       [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kNotifications); }}};
+       [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kNotifications); }},
+      {"analysis-uptime", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kUptime); }},
+      {"analysis-filter", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kFilter); }},
+      {"detail-list", qv::test::DetailListSnapshot},
+      {"notifications-overview",
+       [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsOverview); }},
+      {"notifications-setup", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNotificationsSetup); }},
+      {"tcp-port-editor", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kTcpPortEditor); }},
+      {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
+      {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }},
+      {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
+      {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
+      {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
+      {"user-account", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kAccount); }},
+      {"domains-window", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kOverview); }},
+      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }},
+      {"monitor-editor-overview", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kOverview); }},
+      {"monitor-wizard-ports", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kPorts); }},
+      {"monitor-wizard-query", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kQuery); }},
+      {"monitor-wizard-targets", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTargets); }},
+      {"select-responses",
+       [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }}};
   return scenarios;
 }
 

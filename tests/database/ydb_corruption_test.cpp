@@ -86,12 +86,20 @@ TEST_F(Corruption, TheUndamagedCopyReadsWhole) {
   EXPECT_EQ(ReadEverything(), static_cast<int>(records_.size()));
 }
 
-TEST_F(Corruption, FlippedBytesFailCleanly) {
+// 400 rounds of flipped bytes, drawn from one seed; the rounds are dealt to
+// four shards that run side by side, each reading only its own.
+constexpr int kFlipRounds = 400;
+constexpr int kFlipShards = 4;
+
+class FlippedBytes : public Corruption, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FlippedBytes, FailCleanly) {
+  const int shard = GetParam();
   std::mt19937 random(42);
   // Descriptors of every segment, the header, and anywhere in the file.
   std::vector<uint64_t> descriptorStarts;
   for (uint32_t s = 0; s < 10; ++s) descriptorStarts.push_back(DescriptorOffset(fixed_, s));
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < kFlipRounds; ++round) {
     auto bytes = good_;
     const int flips = 1 + static_cast<int>(random() % 4);
     for (int f = 0; f < flips; ++f) {
@@ -109,10 +117,14 @@ TEST_F(Corruption, FlippedBytesFailCleanly) {
       }
       bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
     }
+    if (round % kFlipShards != shard) continue;
+    SCOPED_TRACE(round);
     WriteDamaged(bytes);
     ReadEverything();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Corruption, FlippedBytes, ::testing::Range(0, kFlipShards));
 
 TEST_F(Corruption, TruncatedFilesFailCleanly) {
   const uint64_t size = good_.size();

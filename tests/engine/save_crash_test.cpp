@@ -15,7 +15,14 @@
 namespace qv {
 namespace {
 
-TEST(SaveCrashTest, AKillAnywhereLeavesOldOrNewRecordsAndAConsistentHead) {
+// The kill points are dealt to four shards that run side by side; each
+// prepares its own earlier state and counts the save's operations itself.
+constexpr int kShards = 4;
+
+class SaveCrashTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveCrashTest, AKillAnywhereLeavesOldOrNewRecordsAndAConsistentHead) {
+  const int shard = GetParam();
   test::TempHome home;
   test::SaveCrashDriver driver(home.Path().string() + "/", 2000, 4000);
   ASSERT_EQ(driver.Prepare(), "");
@@ -29,12 +36,15 @@ TEST(SaveCrashTest, AKillAnywhereLeavesOldOrNewRecordsAndAConsistentHead) {
   for (int k : {total - 3, total - 2, total - 1}) {
     if (k > 0) points.push_back(k);
   }
-  for (int k : points) {
+  for (std::size_t i = static_cast<std::size_t>(shard); i < points.size(); i += kShards) {
+    const int k = points[i];
     driver.Restore();
     ASSERT_TRUE(driver.KillAt(k)) << "operation " << k << " of " << total;
     EXPECT_EQ(driver.Check(), "") << "killed after operation " << k << " of " << total;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SaveCrashTest, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace qv

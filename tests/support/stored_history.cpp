@@ -1,5 +1,7 @@
 #include "tests/support/stored_history.h"
 
+#include <array>
+#include <cstring>
 #include <type_traits>
 
 #include "common/database/ydb_database_engine.h"
@@ -85,6 +87,29 @@ Status StoreDeviceHistory(const std::string& database, const std::string& device
   record->basic.trackingLocator = states.empty() ? 0 : states.back();
   record->plus.trackingLocator = identities.empty() ? 0 : identities.back();
   record->trackingCount = history.count ? *history.count : static_cast<uint32_t>(states.size() + identities.size());
+  return edit.Finish();
+}
+
+Status StoreUserHistory(const std::string& database, const std::string& user, std::vector<DynamicDataBasic> heads,
+                        const std::vector<uint32_t>& devices) {
+  constexpr std::size_t kIdsPerBlock = 14;
+  if (devices.size() > kIdsPerBlock) return Status(StatusCode::kTooLarge, database, "too many devices");
+  StoredDeviceEdit edit;
+  if (Status opened = edit.Open(database, user); !opened.IsOk()) return opened;
+  uint64_t previous = 0;
+  for (DynamicDataBasic& head : heads) {
+    head.userTrackingLocator = previous;
+    const int64_t at = edit.Engine().InsertRecord(kYdbTableTracking, &head, sizeof head);
+    if (at <= 0) return Status(StatusCode::kIo, database, "history insert failed");
+    previous = static_cast<uint64_t>(at);
+  }
+  DynamicData& record = edit.Record();
+  record.basic.userTrackingLocator = previous;
+  record.trackingCount = static_cast<uint32_t>(heads.size());
+  record.basic.devicesUsed = static_cast<uint16_t>(devices.size());
+  std::array<uint8_t, sizeof(DynamicDataPlus)> block{};
+  if (!devices.empty()) std::memcpy(block.data() + 8, devices.data(), devices.size() * sizeof(uint32_t));
+  std::memcpy(static_cast<void*>(&record.plus), block.data(), block.size());
   return edit.Finish();
 }
 

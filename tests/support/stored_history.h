@@ -62,4 +62,19 @@ uint64_t UnreadableLocator(uint64_t near);
 
 Status StoreDeviceHistory(const std::string& database, const std::string& device, const StoredHistory& history);
 
+// A device head naming `user` on device `device` from `start` to `end`.
+inline DynamicDataBasic UserHead(uint32_t device, TimeTag start, TimeTag end, uint32_t user) {
+  DynamicDataBasic head = StateHead(start, end, 0x1004, user);
+  head.recordId = device;
+  return head;
+}
+
+// A user's log-on history as the engine's save leaves it: the heads (oldest
+// first) written into the history table, each naming the one before it
+// through its user link (bytes 8-15 of a head), the user's record linked to
+// the newest (its bytes 16-23) and counting them, and `devices` written as
+// the user's usage list (one block in its bytes 72-135; at most 14).
+Status StoreUserHistory(const std::string& database, const std::string& user, std::vector<DynamicDataBasic> heads,
+                        const std::vector<uint32_t>& devices);
+
 }  // namespace qv::test

@@ -92,14 +92,12 @@ TEST(QvdiagDeviceRecords, DeviceListsThatCannotBeReadSayWhy) {
   WriteBytes(folder.Path() / "qv2_pc_wide.txt", std::string("\xFF\xFE[\0Q\0u\0o\0r\0", 12));
   WriteBytes(folder.Path() / "qv2_pc_empty.txt", "");
   WriteBytes(folder.Path() / "broken_QV.xml", "<QuorvantisDeviceList><Devices>");
-  test::NamedPipe pipe(folder.Path() / "qv2_pc_pipe.txt");
   const struct {
     const char* file;
     const char* message;
   } cases[] = {
       {"qv2_pc_wide.txt", "it is UTF-16 text; a device list is 8-bit text (UTF-8 or Windows-1252)"},
       {"qv2_pc_empty.txt", "not a device list: the file is empty"},
-      {"qv2_pc_pipe.txt", "it is a named pipe, not a file"},
       {"broken_QV.xml", "cannot load the XML device list"},
   };
   for (const auto& c : cases) {
@@ -109,7 +107,16 @@ TEST(QvdiagDeviceRecords, DeviceListsThatCannotBeReadSayWhy) {
     EXPECT_NE(r.err.find((folder.Path() / c.file).string()), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_FALSE(pipe.Released()) << "qvdiag waited for a writer of the pipe";
+  {
+    // The pipe's watcher starts its patience at once: the pipe is made just
+    // before the one run that reads it, so slow runs before it count nothing.
+    test::NamedPipe pipe(folder.Path() / "qv2_pc_pipe.txt");
+    const auto r = Qvdiag({"devlist", dir, "qv2_pc_pipe.txt"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("it is a named pipe, not a file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(pipe.Released()) << "qvdiag waited for a writer of the pipe";
+  }
 
   // A list with CR-only line ends is read whole.
   WriteBytes(folder.Path() / "qv2_pc_mac.txt", "[Quorvantis device List]\rpc1\r?pc2 = two\r");

@@ -3,11 +3,9 @@
 // settings object mounts the database on its own mount thread and the
 // window's rules (console/information) fill their pages from it, history
 // heads read through the mount thread as the window reads them.
-#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/base/time_tag.h"
@@ -28,35 +26,10 @@
 
 namespace {
 
-qv::TimeTag ParseDate(const std::string& text, const char* option) {
-  auto parsed = qv::TimeTag::Parse(text);
-  if (!parsed) throw qvdiag::UsageError{std::string("bad ") + option + " date: " + text};
-  return parsed.Value();
-}
-
-// The rows of a tree, top down: "row depth= flags=0xHHHH <key>= value=".
-void PrintRows(const qv::RowTree& tree, const char* key) {
-  const auto print = [&](const auto& self, qv::TreeRowTree::RowId parent, int depth) -> void {
-    for (const qv::TreeRowTree::RowId child : tree.Children(parent)) {
-      const qv::TreeRowRecord& row = *tree.Row(child);
-      qvdiag::FieldLine("row")
-          .Add("depth", depth)
-          .Add("flags", qvdiag::HexText(row.flags, 4))
-          .Add(key, row.caption)
-          .Add("value", row.secondText)
-          .Print();
-      self(self, child, depth + 1);
-    }
-  };
-  print(print, qv::TreeRowTree::kNoRow, 0);
-}
-
-std::string RgbText(uint32_t rgb) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text(6, '0');
-  for (int i = 5; i >= 0; --i, rgb >>= 4) text[static_cast<std::size_t>(i)] = kHex[rgb & 0xF];
-  return text;
-}
+using qvdiag::ConsoleFront;
+using qvdiag::ParseDate;
+using qvdiag::PrintRows;
+using qvdiag::RgbText;
 
 int DeviceWindow(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);

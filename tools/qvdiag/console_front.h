@@ -1,58 +1,46 @@
-// The console's settings object with a database mounted on its own mount
-// thread, for the commands that run a console window's rules without the
-// window (device-window, device-edit, device-copy).
+// What the information-window commands (device-window, user-window, ...)
+// share: the console's settings object with a database mounted on its own
+// mount thread (no service polling), a tree printed row by row, colours as
+// RRGGBB and dates from the command line.
 #pragma once
 
-#include <chrono>
-#include <iostream>
+#include <cstdint>
 #include <string>
-#include <thread>
 
+#include "common/base/time_tag.h"
 #include "common/model/engine_data.h"
-#include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/row_tree.h"
 
 namespace qvdiag {
 
-// The console's settings object with a database mounted on its mount
-// thread (no service polling).
 class ConsoleFront {
  public:
-  ConsoleFront() : settings_(nullptr, Options()) {}
-  ~ConsoleFront() { settings_.Shutdown(true); }
+  ConsoleFront();
+  ~ConsoleFront();
+  ConsoleFront(const ConsoleFront&) = delete;
+  ConsoleFront& operator=(const ConsoleFront&) = delete;
 
   // Mounts and waits for the mount thread (at most 30 s); false, with the
   // reason on standard error, when the database did not mount.
-  bool Mount(const std::string& command, const std::string& path) {
-    settings_.MountDatabase(path);
-    for (int i = 0; i < 3000; ++i) {
-      settings_.Poll(false);
-      if (!settings_.Mount().IsMountPending()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (settings_.IsMounted()) return true;
-    std::cerr << "qvdiag " << command << ": " << path << " could not be mounted\n";
-    return false;
-  }
+  bool Mount(const std::string& command, const std::string& path);
 
   qv::ClientSetupData& Settings() { return settings_; }
   qv::EngineData& Model() { return *settings_.Model(); }
 
   // The device or user record named `name`; prints "no device NAME" when
   // none.
-  qv::DynamicData* Node(const std::string& command, const std::string& name, bool users) {
-    qv::DynamicData* node = Model().FindNodeByName(nullptr, name, qv::kAnyDomainId, users);
-    if (node == nullptr) std::cerr << "qvdiag " << command << ": no device " << name << "\n";
-    return node;
-  }
+  qv::DynamicData* Node(const std::string& command, const std::string& name, bool users);
 
  private:
-  static qv::ClientSetupOptions Options() {
-    qv::ClientSetupOptions options;
-    options.servicePolling = false;
-    return options;
-  }
   qv::ClientSetupData settings_;
 };
+
+// A date of an option ("--from"); a usage error when it does not parse.
+qv::TimeTag ParseDate(const std::string& text, const char* option);
+// The rows of a tree, top down: "row depth= flags=0xHHHH <key>= value=".
+void PrintRows(const qv::RowTree& tree, const char* key);
+// 0xRRGGBB as "RRGGBB".
+std::string RgbText(uint32_t rgb);
 
 }  // namespace qvdiag

@@ -7,6 +7,13 @@
 #include <cmath>
 
 namespace qv {
+
+QString MenuCaption(const std::string& text) {
+  QString caption = QString::fromStdString(text);
+  caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+  return caption;
+}
+
 namespace {
 
 const QDate kDayZero(1899, 12, 30);

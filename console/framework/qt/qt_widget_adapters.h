@@ -7,19 +7,25 @@
 //    widgets;
 //  - QtDatePicker: DatePickerControl over a QDateEdit (week numbers in its
 //    calendar, limits, tooltip);
-//  - QtChoiceList: ChoiceList over a QComboBox (the value as item data).
+//  - QtChoiceList: ChoiceList over a QComboBox (the value as item data);
+//  - MenuCaption: a caption as a menu shows it unchanged.
 // Adapters do not own their widgets. User-interface thread only.
 #pragma once
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTextEdit>
+#include <string>
 
 #include "common/base/choice_list.h"
 #include "common/base/rich_text.h"
 #include "console/framework/date_picker_setup.h"
 
 namespace qv {
+
+// A menu item's caption shown as it is: "&" stays a character, never a hot
+// key.
+QString MenuCaption(const std::string& text);
 
 class QtRichTextSink : public RichTextSink {
  public:

@@ -9,21 +9,19 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "common/base/fixed_text.h"
 #include "console/information/device_copy.h"
 #include "console/information/device_pages.h"
-#include "common/base/fixed_text.h"
-#include "common/presentation/html_engine.h"
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_form_page.h"
-#include "console/information/qt/device_monitors_page.h"
 #include "console/information/qt/device_graphs_page.h"
+#include "console/information/qt/device_monitors_page.h"
 #include "console/information/qt/device_notes_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
@@ -36,22 +34,12 @@ namespace qv {
 
 namespace {
 
-constexpr int kIndexWidth = 170;
-// List kind 1: caption texts, node fonts, rows compared (the lists' table).
-constexpr int kIndexListKind = 1;
 // The order in which a loaded device fills the pages that keep controls.
 constexpr int32_t kLoadOrder[] = {kDevicePageSettings,      kDevicePageMonitoring, kDevicePageAdvanced,
                                   kDevicePageTaskDeadline,  kDevicePageNotes,      kDevicePageOverview,
                                   kDevicePageManagement};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// Captions are shown as they are: no "&" becomes a hot key.
-QString MenuText(const std::string& text) {
-  QString caption = Q(text);
-  caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-  return caption;
-}
 
 }  // namespace
 
@@ -62,98 +50,33 @@ WindowFactory TDeviceInfo::Factory(ConsoleServices& services, ClientSetupData& s
 }
 
 TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
-    : TovaWindowBase(entry, services),
-      settings_(settings),
-      listSettings_(settings),
-      handler_(entry.record, &listSettings_),
+    : InformationWindow(entry, services, settings, DeviceIndex(RestrictsNotesPage(*settings.Model())), "PageControl",
+                        "Info_UpPro", kDevicePageTaskDeadline),
       information_(settings),
       commits_(information_, services.messages),
-      editing_(information_, commits_),
-      index_(DeviceIndex(information_.HidesNotes())) {
+      editing_(information_, commits_) {
   setObjectName(QStringLiteral("DeviceInfo"));
   setWindowTitle(QStringLiteral("Device information"));
-  resize(kWidth, kHeight);
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-  }
-  SetEscapeCloses(true);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(4, 0, 4, 0);
-  outer->setSpacing(4);
-  outer->setMenuBar(new QMenuBar(this));
-  auto* middle = new QHBoxLayout();
-  indexView_ = new RowTreeView(this);
-  indexView_->setObjectName(QStringLiteral("IndexList"));
-  indexView_->setFixedWidth(kIndexWidth);
-  indexView_->setHeaderHidden(true);
-  indexView_->SetHeaderSorting(false);
-  pages_ = new QStackedWidget(this);
-  pages_->setObjectName(QStringLiteral("PageControl"));
-  middle->addWidget(indexView_);
-  middle->addWidget(pages_, 1);
-  outer->addLayout(middle, 1);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  applyButton_ = new QPushButton(QStringLiteral("Apply"), this);
-  applyButton_->setObjectName(QStringLiteral("Apply"));
-  applyButton_->setVisible(false);
-  applyButton_->setToolTip(QStringLiteral("No settings will be saved unless 'Apply' has been pressed"));
-  connect(applyButton_, &QPushButton::clicked, this, [this] { ApplyClick(); });
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  close->setObjectName(QStringLiteral("CloseButton"));
-  connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-  buttons->addWidget(applyButton_);
-  buttons->addWidget(close);
-  outer->addLayout(buttons);
-
-  auto* statusBar = new QWidget(this);
-  statusBar->setObjectName(QStringLiteral("DeviceStatus"));
-  BuildStatusBar(*statusBar);
-  outer->addWidget(statusBar);
+  deviceUp_ = new QLabel(Panel(0).parentWidget());
+  deviceUp_->setObjectName(QStringLiteral("DeviceUp"));
+  deviceUp_->setFixedWidth(12);
+  StatusLayout().insertWidget(0, deviceUp_);
+  connect(&ApplyButton(), &QPushButton::clicked, this, [this] { ApplyClick(); });
 
   BuildMenus();
   BuildPages();
-  BuildIndexList();
+  FinishIndex();
   const bool denied = information_.ChangesDenied();
   typeMenu_->setEnabled(!denied);
   // The merge dialog is not part of the console yet: "Merge" waits for it.
   mergeAction_->setEnabled(false);
   deleteAction_->setEnabled(!denied);
-  pages_->setCurrentIndex(0);
 }
 
 TDeviceInfo::~TDeviceInfo() = default;
 
-void TDeviceInfo::BuildStatusBar(QWidget& bar) {
-  auto* layout = new QHBoxLayout(&bar);
-  layout->setContentsMargins(0, 2, 0, 2);
-  deviceUp_ = new QLabel(&bar);
-  deviceUp_->setObjectName(QStringLiteral("DeviceUp"));
-  deviceUp_->setFixedWidth(12);
-  panels_[0] = new QLabel(&bar);
-  panels_[0]->setObjectName(QStringLiteral("Info_UpPro"));
-  panels_[0]->setMinimumWidth(150);
-  auto* deadline = new QToolButton(&bar);
-  deadline->setObjectName(QStringLiteral("Taskdeadline"));
-  deadline->setAutoRaise(true);
-  deadline->setText(QString::fromLatin1(kNoDeadline));
-  connect(deadline, &QToolButton::clicked, this, [this] { SelectPage(kDevicePageTaskDeadline); });
-  panels_[1] = new QLabel(QString::fromLatin1(kNoDeadline), &bar);
-  panels_[1]->setVisible(false);  // the button shows the text; the label keeps it for StatusText
-  panels_[2] = new QLabel(&bar);
-  panels_[2]->setObjectName(QStringLiteral("StatusText"));
-  layout->addWidget(deviceUp_);
-  layout->addWidget(panels_[0]);
-  layout->addWidget(deadline);
-  layout->addWidget(panels_[2], 1);
-}
-
 void TDeviceInfo::BuildMenus() {
-  auto* bar = qobject_cast<QMenuBar*>(layout()->menuBar());
+  QMenuBar* bar = &MenuBar();
   QMenu* device = bar->addMenu(QStringLiteral("Device"));
   QAction* rdp = device->addAction(QStringLiteral("Remote Desktop"));
   rdp->setObjectName(QStringLiteral("RemoteDesktop1"));
@@ -219,77 +142,33 @@ void TDeviceInfo::BuildPages() {
   for (const InformationPage& entry : pages) {
     DevicePage* page = nullptr;
     switch (entry.tag) {
-      case kDevicePageOverview: page = new DeviceOverviewPage(*this, pages_); break;
-      case kDevicePageDetails: page = new DeviceDetailsPage(*this, pages_); break;
-      case kDevicePageUsage: page = new DeviceTimelinePage(*this, pages_); break;
-      case kDevicePageAudit: page = new DeviceAuditPage(*this, pages_); break;
+      case kDevicePageOverview: page = new DeviceOverviewPage(*this, &Pages()); break;
+      case kDevicePageDetails: page = new DeviceDetailsPage(*this, &Pages()); break;
+      case kDevicePageUsage: page = new DeviceTimelinePage(*this, &Pages()); break;
+      case kDevicePageAudit: page = new DeviceAuditPage(*this, &Pages()); break;
       case kDevicePageSettings:
       case kDevicePageMonitoring:
       case kDevicePageAdvanced:
       case kDevicePageTaskDeadline:
-      case kDevicePageManagement: page = new DeviceFormPage(*this, pages_, entry.tag); break;
-      case kDevicePageNotes: page = new DeviceNotesPage(*this, pages_); break;
-      case kDevicePageGraphs: page = new DeviceGraphsPage(*this, pages_); break;
-      case kDevicePageMonitors: page = new DeviceMonitorsPage(*this, pages_, false); break;
-      case kDevicePageNotifications: page = new DeviceMonitorsPage(*this, pages_, true); break;
-      default: page = new DevicePage(*this, pages_); break;
+      case kDevicePageManagement: page = new DeviceFormPage(*this, &Pages(), entry.tag); break;
+      case kDevicePageNotes: page = new DeviceNotesPage(*this, &Pages()); break;
+      case kDevicePageGraphs: page = new DeviceGraphsPage(*this, &Pages()); break;
+      case kDevicePageMonitors: page = new DeviceMonitorsPage(*this, &Pages(), false); break;
+      case kDevicePageNotifications: page = new DeviceMonitorsPage(*this, &Pages(), true); break;
+      default: page = new DevicePage(*this, &Pages()); break;
     }
     page->setObjectName(Q(entry.caption));
-    pages_->addWidget(page);
-    pageTable_.push_back({entry.tag, page});
+    AddPage(entry.tag, page);
+    pageList_.push_back(page);
   }
 }
 
-void TDeviceInfo::BuildIndexList() {
-  indexBinding_ = std::make_unique<ListViewBinding>(indexModel_, handler_, kIndexListKind);
-  indexView_->SetRowModel(&indexModel_);
-  index_.Fill(indexTree_);
-  indexView_->expandAll();
-  connect(indexView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (!selectingPage_) IndexListChange(indexModel_.RowOf(current));
-          });
-}
+DevicePage* TDeviceInfo::Page(int32_t tag) const { return static_cast<DevicePage*>(PageWidget(tag)); }
 
-bool TDeviceInfo::SelectPage(int32_t tag) {
-  const std::vector<InformationIndexNode>& nodes = index_.Nodes();
-  // The index rows were appended in node order: the n-th row of a depth-first
-  // walk is the n-th node.
-  const std::vector<TreeRowTree::RowId> all = indexTree_.AllRows();
-  for (std::size_t i = 0; i < nodes.size() && i < all.size(); ++i) {
-    if (nodes[i].pageIndex < 0 || nodes[i].tag != tag) continue;
-    {
-      selectingPage_ = true;
-      indexView_->setCurrentIndex(indexModel_.IndexOf(all[i]));
-      selectingPage_ = false;
-    }
-    IndexListChange(all[i]);
-    return true;
-  }
-  return false;
-}
-
-int32_t TDeviceInfo::ActivePageTag() const {
-  const int index = pages_->currentIndex();
-  return index >= 0 && static_cast<std::size_t>(index) < pageTable_.size() ? pageTable_[static_cast<std::size_t>(index)].tag
-                                                                            : 0;
-}
-
-DevicePage* TDeviceInfo::Page(int32_t tag) const {
-  for (const PageEntry& entry : pageTable_) {
-    if (entry.tag == tag) return entry.page;
-  }
-  return nullptr;
-}
-
-void TDeviceInfo::IndexListChange(TreeRowTree::RowId row) {
-  const int32_t pageIndex = InformationIndex::PageIndexOfRow(indexTree_, row);
-  const InformationIndexNode* node = index_.PageNode(pageIndex);
-  if (node == nullptr) return;
-  pages_->setCurrentIndex(pageIndex);
-  SetEditing(node->editable);
-  applyButton_->setVisible(DevicePageHasApply(node->tag) && !information_.ChangesDenied());
-  if (information_.Loaded() && !loading_) pageTable_[static_cast<std::size_t>(pageIndex)].page->ShowPage();
+void TDeviceInfo::PageChosen(const InformationIndexNode& node) {
+  SetEditing(node.editable);
+  ApplyButton().setVisible(DevicePageHasApply(node.tag) && !information_.ChangesDenied());
+  if (information_.Loaded() && !loading_) pageList_[static_cast<std::size_t>(node.pageIndex)]->ShowPage();
 }
 
 void TDeviceInfo::SetEditing(bool on) {
@@ -331,7 +210,7 @@ void TDeviceInfo::ShowDevice(int32_t command) {
   }
   loading_ = false;
   // The editable page selected while loading holds its count now.
-  if (const InformationIndexNode* node = index_.PageNode(ActivePageIndex())) SetEditing(node->editable);
+  if (const InformationIndexNode* node = Index().PageNode(ActivePageIndex())) SetEditing(node->editable);
   RefreshDevice(false, false);
 }
 
@@ -348,14 +227,14 @@ void TDeviceInfo::OnDataChanged(const TovaOrderItem&) {
 void TDeviceInfo::RefreshDevice(bool keepDates, bool unchanged) {
   const DynamicData& device = information_.Device();
   if (!unchanged) {
-    for (const PageEntry& entry : pageTable_) entry.page->Changed();
+    for (DevicePage* page : pageList_) page->Changed();
   }
   // The window's icon is the device's image without its user.
   DynamicData plain(device);
   plain.basic.loggedOnUserId = 0;
   setProperty("imageIndex", plain.ImageIndex(false));
   int typeImage = 0;
-  handler_.NodeStatusText(device, nullptr, &typeImage, nullptr);
+  Handler().NodeStatusText(device, nullptr, &typeImage, nullptr);
   setProperty("typeImageIndex", typeImage);
   setWindowTitle(Q(device.Name()));
 
@@ -365,11 +244,11 @@ void TDeviceInfo::RefreshDevice(bool keepDates, bool unchanged) {
   if (!keepDates || !unchanged) ApplyMenus();
   information_.FillAddressFromAudit();
   if (!keepDates) {
-    for (const PageEntry& entry : pageTable_) entry.page->DatesReset();
+    for (DevicePage* page : pageList_) page->DatesReset();
   }
-  ShowDeadlineStatus();
+  ShowDeadline(device);
   const int active = ActivePageIndex();
-  if (active != rememberedPage_ || !unchanged) pageTable_[static_cast<std::size_t>(active)].page->ShowPage();
+  if (active != rememberedPage_ || !unchanged) pageList_[static_cast<std::size_t>(active)]->ShowPage();
   rememberedPage_ = active;
 }
 
@@ -411,34 +290,12 @@ void TDeviceInfo::ApplyMenus() {
   exploreMenu_->setEnabled(!menus.explore.empty());
 }
 
-void TDeviceInfo::RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers,
-                                   std::function<void(DeviceCopyRequest&)> filters) {
-  copyLists_.push_back({table, tree, std::move(headers), std::move(filters)});
+std::optional<InformationWindow::CopyTarget> TDeviceInfo::CopyTargetOf(int tag) {
+  if (!information_.Loaded()) return std::nullopt;
+  return CopyTarget{DeviceCopyChoiceOfTag(tag, ActivePageTag() == kDevicePageDetails),
+                    Utf16ToUtf8(information_.Device().DisplayName(1)), DeviceCopyTitle(windowTitle().toStdString()),
+                    kDeviceCopyFile};
 }
-
-bool TDeviceInfo::CopyToHtmlTxt(int tag) {
-  const DeviceCopyChoice choice = DeviceCopyChoiceOfTag(tag, ActivePageTag() == kDevicePageDetails);
-  const auto list = std::find_if(copyLists_.begin(), copyLists_.end(),
-                                 [&choice](const CopyList& entry) { return entry.table == choice.table; });
-  if (list == copyLists_.end() || !information_.Loaded()) return false;
-  DeviceCopyRequest request;
-  request.table = choice.table;
-  request.displayName = Utf16ToUtf8(information_.Device().DisplayName(1));
-  request.tree = list->tree;
-  request.headers = list->headers;
-  if (list->filters) list->filters(request);
-  const std::string caption = windowTitle().toStdString();
-  if (choice.clipboard) {
-    HTMLEngine text;
-    text.ClipboardMode = true;
-    CopyAsText(DeviceCopyBody(text, request));
-    return true;
-  }
-  return CopyAsHtml(kDeviceCopyFile, DeviceCopyTitle(caption),
-                    [&request](HTMLEngine& html) { html.WriteLine(DeviceCopyBody(html, request), false); });
-}
-
-DateTime TDeviceInfo::Now() { return Services().clock != nullptr ? Services().clock->Now() : DateTime::Now(); }
 
 void TDeviceInfo::ApplyClick() {
   const DeviceApplyOutcome outcome = editing_.Apply(form_);
@@ -508,47 +365,10 @@ void TDeviceInfo::AddDetectedUsers(const std::vector<uint32_t>& ids) {
   usersMenu_->setEnabled(!information_.DetectedUsers().empty());
 }
 
-void TDeviceInfo::ShowDeadlineStatus() {
-  auto* button = findChild<QToolButton*>(QStringLiteral("Taskdeadline"));
-  const DynamicData& device = information_.Device();
-  QPalette palette = button->palette();
-  if (device.taskDeadline.IsSet()) {
-    const std::string text = device.taskDeadline.DateText();
-    panels_[1]->setText(Q(text));
-    button->setText(Q(text));
-    button->setEnabled(true);
-    // A deadline of today has not passed: days are compared, not moments.
-    const bool passed = device.taskDeadline.Decode().DayNumber() < Now().DayNumber();
-    palette.setColor(QPalette::ButtonText, passed ? Qt::red : QApplication::palette().buttonText().color());
-  } else {
-    panels_[1]->setText(QString::fromLatin1(kNoDeadline));
-    button->setText(QString::fromLatin1(kNoDeadline));
-    palette.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
-  }
-  button->setPalette(palette);
-}
-
 void TDeviceInfo::SetUptime(const std::string& text, int statusImage) {
-  panels_[0]->setText(Q(text));
+  Panel(0).setText(Q(text));
   deviceUp_->setProperty("imageIndex", statusImage);
   deviceUp_->setText(statusImage == 15 ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
-}
-
-std::string TDeviceInfo::StatusText(int panel) const {
-  if (panel < 0 || panel > 2) return {};
-  return panels_[static_cast<std::size_t>(panel)]->text().toStdString();
-}
-
-void TDeviceInfo::SetStatusPanel(const std::string& text) { panels_[2]->setText(Q(text)); }
-
-void TDeviceInfo::KeepSelectedTexts(const std::string& key, const std::string& value) {
-  selectedKey_ = key;
-  selectedValue_ = value;
-}
-
-void TDeviceInfo::ValueToClipBoard(int which) {
-  if (Services().clipboard == nullptr) return;
-  Services().clipboard->SetText(which == 0 ? selectedKey_ : selectedValue_);
 }
 
 void TDeviceInfo::PostToolOrder(const DeviceToolOrder& order) {

@@ -30,25 +30,15 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <array>
 #include <chrono>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "console/framework/qt/row_tree_model.h"
-#include "console/framework/qt/row_tree_view.h"
-#include "console/framework/qt/tova_window_base.h"
 #include "console/information/device_commits.h"
-#include "console/information/device_copy.h"
 #include "console/information/device_information.h"
 #include "console/information/device_settings.h"
-#include "console/information/information_index.h"
-#include "console/lists/client_list_settings.h"
-#include "console/lists/v_list_view_handler.h"
+#include "console/information/qt/information_window.h"
 
 class QCloseEvent;
 
@@ -56,18 +46,11 @@ namespace qv {
 
 class ClientSetupData;
 class DevicePage;
-class ListViewBinding;
-
-class TDeviceInfo : public TovaWindowBase {
+class TDeviceInfo : public InformationWindow {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 800;
-  static constexpr int kHeight = 600;
-  static constexpr int kMinimumWidth = 750;
-  static constexpr int kMinimumHeight = 580;
   static constexpr const char* kHelpPage = "device";
-  static constexpr const char* kNoDeadline = "No deadline";
 
   TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TDeviceInfo() override;
@@ -76,46 +59,20 @@ class TDeviceInfo : public TovaWindowBase {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   DeviceInformation& Information() { return information_; }
-  ClientSetupData& Settings() { return settings_; }
-  VListViewHandler& Handler() { return handler_; }
   // The editable pages' controls, their rules and the commits.
   DeviceSettingsForm& Form() { return form_; }
   DeviceSettings& Editing() { return editing_; }
   DeviceCommits& Commits() { return commits_; }
-  const ClientListSettings& ListSettings() const { return listSettings_; }
   // TDeviceInfo::ShowDeadlineStatus: the status bar's deadline panel.
-  void ShowDeadlineStatus();
-  // The window's clock (the services' one, else the system's).
-  DateTime Now();
+  void ShowDeadlineStatus() { ShowDeadline(information_.Device()); }
 
   // ---- frame ----
-  // Selects the first index node whose page Tag is `tag` (the page becomes
-  // active); false when none.
-  bool SelectPage(int32_t tag);
-  // The Tag of the active page; 0 before any.
-  int32_t ActivePageTag() const;
   // The page of a Tag; null when the window has none.
   DevicePage* Page(int32_t tag) const;
   // RefreshDevice: after every load of the copy (see the file notes).
   void RefreshDevice(bool keepDates, bool unchanged);
-  // The status panels 0 to 2.
-  std::string StatusText(int panel) const;
-  void SetStatusPanel(const std::string& text);
-  // The texts "Copy key" and "Copy value" take (the last selected row of a
-  // list).
-  void KeepSelectedTexts(const std::string& key, const std::string& value);
-  // "Copy key" (0) and "Copy value" (1).
-  void ValueToClipBoard(int which);
 
   // ---- commands ----
-  // CopyTo_HTML_Txt: the list of the item's Tag (device_copy.h) as
-  // "copy_device.html" opened by the shell, or as text on the clipboard.
-  // False when the window has no such list or the page was not written.
-  bool CopyToHtmlTxt(int tag);
-  // A page's list that "Copy table" copies; `filters` adds what the page
-  // filters by (the legend, the dates) to the copy.
-  void RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers,
-                        std::function<void(DeviceCopyRequest&)> filters = {});
   // ApplyClick: the editable pages into the copy, committed.
   void ApplyClick();
   // "Device type", "Change domain", "Lock to domain" and "Delete".
@@ -138,8 +95,6 @@ class TDeviceInfo : public TovaWindowBase {
   void PostToolOrder(const DeviceToolOrder& order);
 
   // ---- controls (tests and the snapshot driver look at them) ----
-  RowTreeView& IndexList() { return *indexView_; }
-  QStackedWidget& Pages() { return *pages_; }
   QMenu& ExploreMenu() { return *exploreMenu_; }
   QMenu& DetectedUsersMenu() { return *usersMenu_; }
   QMenu& DeviceTypeMenu() { return *typeMenu_; }
@@ -148,49 +103,32 @@ class TDeviceInfo : public TovaWindowBase {
   QAction& LockToDomainAction() { return *lockAction_; }
   QAction& MergeAction() { return *mergeAction_; }
   QAction& DeleteAction() { return *deleteAction_; }
-  QPushButton& ApplyButton() { return *applyButton_; }
-  const InformationIndex& Index() const { return index_; }
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void OnDataChanged(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override { SetStatusPanel(text); }
+  void PageChosen(const InformationIndexNode& node) override;
+  // "Copy table" (device_copy.h): on the Details page the Details list;
+  // copied as "copy_device.html".
+  std::optional<CopyTarget> CopyTargetOf(int tag) override;
 
  private:
-  struct PageEntry {
-    int32_t tag = 0;
-    DevicePage* page = nullptr;
-  };
   void BuildMenus();
-  void BuildStatusBar(QWidget& bar);
   void BuildPages();
-  void BuildIndexList();
-  void IndexListChange(TreeRowTree::RowId row);
   void SetEditing(bool on);
   void ApplyMenus();
   void ShowDevice(int32_t command);
   // After a menu command: a change shown, a failure kept, a cancelled box
   // keeping the window open through the Escape that ended it.
   void AfterEdit(DeviceEditResult result);
-  int ActivePageIndex() const { return pages_->currentIndex(); }
 
-  ClientSetupData& settings_;
-  ClientListSettings listSettings_;
-  VListViewHandler handler_;
   DeviceInformation information_;
   DeviceCommits commits_;
   DeviceSettings editing_;
   DeviceSettingsForm form_;
-  InformationIndex index_;
-  RowTree indexTree_;
-  RowTreeModel indexModel_{indexTree_};
-  std::unique_ptr<ListViewBinding> indexBinding_;
-  RowTreeView* indexView_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
-  std::vector<PageEntry> pageTable_;
+  std::vector<DevicePage*> pageList_;  // in form order
   QLabel* deviceUp_ = nullptr;
-  std::array<QLabel*, 3> panels_{};
-  QPushButton* applyButton_ = nullptr;
   QMenu* exploreMenu_ = nullptr;
   QMenu* usersMenu_ = nullptr;
   QMenu* typeMenu_ = nullptr;
@@ -200,18 +138,8 @@ class TDeviceInfo : public TovaWindowBase {
   QAction* mergeAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   QAction* domainInformation_ = nullptr;
-  struct CopyList {
-    int table = 0;
-    const RowTree* tree = nullptr;
-    std::vector<std::string> headers;
-    std::function<void(DeviceCopyRequest&)> filters;
-  };
-  std::vector<CopyList> copyLists_;
   std::string eventFile_;
-  std::string selectedKey_;
-  std::string selectedValue_;
   int rememberedPage_ = -2;
-  bool selectingPage_ = false;
   bool loading_ = false;  // a device is being loaded: pages show at the end
   std::chrono::steady_clock::time_point exploreShown_;
   int explorePage_ = -1;

@@ -1,6 +1,10 @@
 #include "console/information/qt/device_list_setup.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QMenu>
@@ -15,7 +19,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/device_copy.h"
 #include "console/information/qt/date_menu_actions.h"
-#include "console/information/qt/device_info_window.h"
+#include "console/information/qt/information_list_host.h"
 #include "console/lists/qt/list_view_binding.h"
 
 namespace qv {
@@ -28,7 +32,7 @@ constexpr int kUnsortedListKind = 3;
 
 }  // namespace
 
-std::unique_ptr<ListViewBinding> SetUpDeviceList(TDeviceInfo& window, RowTreeView& view, RowTreeModel& model,
+std::unique_ptr<ListViewBinding> SetUpDeviceList(InformationListHost& window, RowTreeView& view, RowTreeModel& model,
                                                  const QStringList& headers, const std::vector<int>& widths,
                                                  bool sorted) {
   auto binding = std::make_unique<ListViewBinding>(model, window.Handler(), sorted ? kSortedListKind : kUnsortedListKind);
@@ -45,7 +49,7 @@ std::unique_ptr<ListViewBinding> SetUpDeviceList(TDeviceInfo& window, RowTreeVie
   return binding;
 }
 
-QAction* SetUpListPop(TDeviceInfo& window, RowTreeView& view, QMenu& pop, const char* separatorName,
+QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop, const char* separatorName,
                       int copyTable) {
   QAction* separator = pop.addSeparator();
   separator->setObjectName(QString::fromLatin1(separatorName));
@@ -81,11 +85,31 @@ void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTre
   });
 }
 
+QGridLayout* SetUpDateFilter(QGroupBox& options, QDateEdit*& from, QDateEdit*& to, QCheckBox*& now) {
+  auto* grid = new QGridLayout(&options);
+  from = new QDateEdit(&options);
+  from->setObjectName(QStringLiteral("TimeLineFrom"));
+  from->setCalendarPopup(true);
+  to = new QDateEdit(&options);
+  to->setObjectName(QStringLiteral("TimeLineTo"));
+  to->setCalendarPopup(true);
+  now = new QCheckBox(QStringLiteral("Now"), &options);
+  now->setObjectName(QStringLiteral("DateToNow"));
+  now->setChecked(true);
+  to->setEnabled(false);
+  grid->addWidget(new QLabel(QStringLiteral("From"), &options), 0, 0);
+  grid->addWidget(from, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("To"), &options), 0, 2);
+  grid->addWidget(to, 0, 3);
+  grid->addWidget(now, 0, 4);
+  return grid;
+}
+
 TimeTag PickedDate(const QDateEdit& edit) {
   return TimeTag::FromRaw(TimeTag::Pack(QtDatePicker::FromQDate(edit.date())));
 }
 
-void CopyFilterDates(TDeviceInfo& window, const QDateEdit& from, const QDateEdit& to, bool toNow,
+void CopyFilterDates(InformationListHost& window, const QDateEdit& from, const QDateEdit& to, bool toNow,
                      DeviceCopyRequest& request) {
   request.fromDate = PickedDate(from).DateText();
   request.toDate = toNow ? window.Now().DateText().value_or("") : PickedDate(to).DateText();
@@ -95,8 +119,8 @@ bool CalendarDropped(const QDateEdit& edit) {
   return edit.calendarWidget() != nullptr && edit.calendarWidget()->isVisible();
 }
 
-void ResetDatePickers(TDeviceInfo& window, QDateEdit& from, QDateEdit& to, QWidget& options) {
-  const EngineData& model = window.Information().Model();
+void ResetDatePickers(InformationListHost& window, QDateEdit& from, QDateEdit& to, QWidget& options) {
+  const EngineData& model = *window.Settings().Model();
   const DateTime first(model.store.firstScan);
   const DateTime last(model.store.lastScan);
   const bool weeks = window.Settings().weekNumbers;

@@ -27,9 +27,9 @@ QColor DeviceOverviewPage::Colour(OverviewColour colour) { return QColor::fromRg
 DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : DevicePage(window, parent) {
   auto* outer = new QVBoxLayout(this);
   auto* title = new QHBoxLayout();
-  QToolButton* typeIcon = AddIcon("DeviceTypeIcon", "", "");
+  QToolButton* typeIcon = controls_.AddIcon(*this, "DeviceTypeIcon", "", "");
   typeIcon->setEnabled(false);
-  QLabel* name = AddLabel("DeviceName");
+  QLabel* name = controls_.AddLabel(*this, "DeviceName");
   QFont big = name->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() + 4);
@@ -37,7 +37,7 @@ DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : D
   title->addWidget(typeIcon);
   title->addWidget(name, 1);
   outer->addLayout(title);
-  outer->addWidget(AddLabel("Sys_Device"));
+  outer->addWidget(controls_.AddLabel(*this, "Sys_Device"));
 
   systemBox_ = new QGroupBox(QStringLiteral("System"), this);
   systemBox_->setObjectName(QStringLiteral("SysBox"));
@@ -53,17 +53,17 @@ DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : D
     grid->addWidget(value, row, 2);
     ++row;
   };
-  line("Operating system", nullptr, AddLabel("Sys_OS"));
-  line("Description", nullptr, AddLabel("Info_Des"));
-  line("User", AddIcon("Icon_user", "U", "Show the user"), AddLabel("Sys_User"));
-  line("Events", AddIcon("iMonitor", "M", "Monitors"), AddLabel("EventInfo"));
-  line("Notifications", AddIcon("iNotify", "N", "Notifications"), AddLabel("NotificationInfo"));
-  line("Processor", AddIcon("IconCPU", "C", ""), AddLabel("Info_CPU"));
-  line("Memory", AddIcon("IconMem", "R", ""), AddLabel("Info_Mem"));
-  line("Disc", AddIcon("IconDisk", "D", ""), AddLabel("Info_Disk"));
-  line("Addresses", AddIcon("IconIP", "IP", ""), AddLabel("Info_IP"));
-  line("Machine", AddIcon("IconMain", "S", ""), AddLabel("Info_Main"));
-  line("Domain", AddIcon("DomainIcon", "Do", "Domain information"), AddLabel("Info_Domain"));
+  line("Operating system", nullptr, controls_.AddLabel(*this, "Sys_OS"));
+  line("Description", nullptr, controls_.AddLabel(*this, "Info_Des"));
+  line("User", controls_.AddIcon(*this, "Icon_user", "U", "Show the user"), controls_.AddLabel(*this, "Sys_User"));
+  line("Events", controls_.AddIcon(*this, "iMonitor", "M", "Monitors"), controls_.AddLabel(*this, "EventInfo"));
+  line("Notifications", controls_.AddIcon(*this, "iNotify", "N", "Notifications"), controls_.AddLabel(*this, "NotificationInfo"));
+  line("Processor", controls_.AddIcon(*this, "IconCPU", "C", ""), controls_.AddLabel(*this, "Info_CPU"));
+  line("Memory", controls_.AddIcon(*this, "IconMem", "R", ""), controls_.AddLabel(*this, "Info_Mem"));
+  line("Disc", controls_.AddIcon(*this, "IconDisk", "D", ""), controls_.AddLabel(*this, "Info_Disk"));
+  line("Addresses", controls_.AddIcon(*this, "IconIP", "IP", ""), controls_.AddLabel(*this, "Info_IP"));
+  line("Machine", controls_.AddIcon(*this, "IconMain", "S", ""), controls_.AddLabel(*this, "Info_Main"));
+  line("Domain", controls_.AddIcon(*this, "DomainIcon", "Do", "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
   grid->setColumnStretch(2, 1);
   outer->addWidget(systemBox_);
 
@@ -75,65 +75,39 @@ DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : D
                {"ToolIR", "IR"},             {"ToolPCCard", "PC"},         {"ToolBattery", "Bat"},
                {"SecurityAntivirus", "AV"},  {"SecurityFireWall", "FW"},   {"SecurityAntispyware", "AS"},
                {"ToolRDP", "RDP"}};
-  for (const auto& mark : marks) tools->addWidget(AddIcon(mark.name, mark.text, ""));
+  for (const auto& mark : marks) tools->addWidget(controls_.AddIcon(*this, mark.name, mark.text, ""));
   tools->addStretch(1);
   outer->addLayout(tools);
-  QLabel* error = AddLabel("ErrorInfo");
+  QLabel* error = controls_.AddLabel(*this, "ErrorInfo");
   error->setStyleSheet(QStringLiteral("color: #FF0000"));
   outer->addWidget(error);
   outer->addStretch(1);
   // Labels that are no value: the status bar shows the up-time.
-  labels_["Info_UpPro"] = new QLabel(this);
-  labels_["Info_UpPro"]->hide();
+  controls_.AddLabel(*this, "Info_UpPro")->hide();
 
-  for (const char* copy : kCopyLabels) labels_[copy]->installEventFilter(this);
-  for (const char* page : {"EventInfo", "NotificationInfo"}) labels_[page]->installEventFilter(this);
+  for (const char* copy : kCopyLabels) controls_.Label(copy)->installEventFilter(this);
+  for (const char* page : {"EventInfo", "NotificationInfo"}) controls_.Label(page)->installEventFilter(this);
 
-  connect(icons_["Icon_user"], &QToolButton::clicked, this, [this] { Window().RunTool(DeviceTool::kLoggedOnUser); });
-  connect(icons_["DomainIcon"], &QToolButton::clicked, this,
+  connect(controls_.Icon("Icon_user"), &QToolButton::clicked, this, [this] { Window().RunTool(DeviceTool::kLoggedOnUser); });
+  connect(controls_.Icon("DomainIcon"), &QToolButton::clicked, this,
           [this] { Window().RunTool(DeviceTool::kDomainInformation); });
-  connect(icons_["ToolRDP"], &QToolButton::clicked, this, [this] { Window().RunTool(DeviceTool::kRemoteDesktop); });
-  connect(icons_["iMonitor"], &QToolButton::clicked, this, [this] { Window().SelectPage(kDevicePageMonitors); });
-  connect(icons_["iNotify"], &QToolButton::clicked, this,
+  connect(controls_.Icon("ToolRDP"), &QToolButton::clicked, this, [this] { Window().RunTool(DeviceTool::kRemoteDesktop); });
+  connect(controls_.Icon("iMonitor"), &QToolButton::clicked, this, [this] { Window().SelectPage(kDevicePageMonitors); });
+  connect(controls_.Icon("iNotify"), &QToolButton::clicked, this,
           [this] { Window().SelectPage(kDevicePageNotifications); });
 }
 
-QLabel* DeviceOverviewPage::AddLabel(const char* name) {
-  auto* label = new QLabel(this);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextInteractionFlags(Qt::NoTextInteraction);
-  labels_[name] = label;
-  return label;
-}
 
-QToolButton* DeviceOverviewPage::AddIcon(const char* name, const char* text, const char* hint) {
-  auto* icon = new QToolButton(this);
-  icon->setObjectName(QString::fromLatin1(name));
-  icon->setText(QString::fromLatin1(text));
-  icon->setToolTip(QString::fromLatin1(hint));
-  icon->setAutoRaise(true);
-  icon->setMinimumWidth(28);
-  icons_[name] = icon;
-  return icon;
-}
 
-QLabel* DeviceOverviewPage::Label(const std::string& name) const {
-  const auto found = labels_.find(name);
-  return found != labels_.end() ? found->second : nullptr;
-}
 
-QToolButton* DeviceOverviewPage::Icon(const std::string& name) const {
-  const auto found = icons_.find(name);
-  return found != icons_.end() ? found->second : nullptr;
-}
 
 bool DeviceOverviewPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
-    if (watched == labels_["EventInfo"]) {
+    if (watched == controls_.Label("EventInfo")) {
       Window().SelectPage(kDevicePageMonitors);
       return true;
     }
-    if (watched == labels_["NotificationInfo"]) {
+    if (watched == controls_.Label("NotificationInfo")) {
       Window().SelectPage(kDevicePageNotifications);
       return true;
     }
@@ -158,18 +132,7 @@ void DeviceOverviewPage::ShowPage() {
   const auto audit = information.NewestAudit();
   const DeviceOverview overview =
       OverviewOf(information.Device(), information.Model(), information.Domain(), audit.get());
-  for (const OverviewLabel& value : overview.labels) {
-    QLabel* label = Label(value.name);
-    if (label == nullptr) continue;
-    label->setText(Q(value.text));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Colour(value.colour));
-    label->setPalette(palette);
-    QFont font = label->font();
-    font.setStrikeOut(value.strikeOut);
-    label->setFont(font);
-    label->setToolTip(Q(value.hint));
-  }
+  for (const OverviewLabel& value : overview.labels) controls_.Show(value);
   systemBox_->setTitle(Q(overview.systemCaption));
   for (const OverviewIcon& value : overview.icons) {
     QToolButton* icon = Icon(value.name);
@@ -179,7 +142,7 @@ void DeviceOverviewPage::ShowPage() {
     if (value.image >= 0) icon->setProperty("imageIndex", value.image);
     if (!value.hint.empty()) icon->setToolTip(Q(value.hint));
   }
-  icons_["DeviceTypeIcon"]->setProperty("imageIndex", Window().property("typeImageIndex"));
+  controls_.Icon("DeviceTypeIcon")->setProperty("imageIndex", Window().property("typeImageIndex"));
   const OverviewIcon* up = overview.Icon("DeviceUp");
   Window().SetUptime(overview.Label("Info_UpPro")->text, up != nullptr ? up->image : 0);
   filled_ = true;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/information/device_overview.h"
+#include "console/information/qt/overview_controls.h"
 #include "console/information/qt/device_page.h"
 
 namespace qv {
@@ -35,8 +36,8 @@ class DeviceOverviewPage : public DevicePage {
   // How many times the page was built (tests: no rebuild without a change).
   int Builds() const { return builds_; }
   // The label or icon of a form name; null when none.
-  QLabel* Label(const std::string& name) const;
-  QToolButton* Icon(const std::string& name) const;
+  QLabel* Label(const std::string& name) const { return controls_.Label(name); }
+  QToolButton* Icon(const std::string& name) const { return controls_.Icon(name); }
   QGroupBox& SystemBox() { return *systemBox_; }
   // The colour a label's colour code stands for.
   static QColor Colour(OverviewColour colour);
@@ -45,12 +46,9 @@ class DeviceOverviewPage : public DevicePage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name);
-  QToolButton* AddIcon(const char* name, const char* text, const char* hint);
   void CopyLabel(const QLabel& label);
 
-  std::map<std::string, QLabel*> labels_;
-  std::map<std::string, QToolButton*> icons_;
+  OverviewControls controls_;
   QGroupBox* systemBox_ = nullptr;
   bool filled_ = false;
   int builds_ = 0;

@@ -152,6 +152,12 @@ class ListPages::EventFilter : public QObject {
       }
       return false;
     }
+    if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) {
+      for (int list = 0; list < kListCount; ++list) {
+        if (watched == pages_.View(list)) return pages_.DomainKey(list);
+      }
+      return false;
+    }
     if (key->modifiers() != Qt::ControlModifier) return false;
     for (const CommandKey& command : kCommandKeys) {
       if (command.key == key->key()) return pages_.RunCommandKey(command.item);
@@ -580,6 +586,17 @@ bool ListPages::EnterKey(int list) {
   // event: only rows marked as a device's or user's open a window.
   if (row != nullptr && list != kDevices && list != kUsers && (row->flags & kRowIsNode) == 0) return false;
   return handler_->OpenInformation(row);
+}
+
+bool ListPages::DomainKey(int list) {
+  const std::vector<QModelIndex> rows = SelectedInListOrder(*views_[static_cast<size_t>(list)]);
+  const TreeRowRecord* row = rows.empty() ? nullptr : Tree(list)->Row(Model(list)->RowOf(rows.front()));
+  if (row == nullptr || row->record == nullptr) return false;
+  if (list != kDevices && list != kUsers && (row->flags & kRowIsNode) == 0) return false;
+  // "Press F4 for domain information": the selected record's domain.
+  const auto* node = static_cast<const DynamicData*>(row->record);
+  window_.Core().MainRecord().Post(17, 1, static_cast<OrderValue>(node->basic.domainId), 0);
+  return true;
 }
 
 bool ListPages::RunCommandKey(int item) {

@@ -133,6 +133,8 @@ class ListPages {
   // Enter in a list: the information window of the first selected row's
   // device or user.
   bool EnterKey(int list);
+  // F4 in a list: the domains window on the first selected row's domain.
+  bool DomainKey(int list);
   void BuildDeviceAndUserList(int list, QWidget& page);
   void BuildMonitorPage(QWidget& page);
   void BuildEventPage(QWidget& page);

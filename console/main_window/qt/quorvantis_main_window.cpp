@@ -22,9 +22,14 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
+#include "console/editors/qt/monitor_editor_window.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/domains/qt/domain_window.h"
 #include "console/information/graph_window.h"
+#include "console/information/qt/analysis_window.h"
+#include "console/information/qt/details_window.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/information/qt/user_info_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
@@ -34,6 +39,9 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
+#include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/port_editor.h"
+#include "console/tracker/qt/tracker_window.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -91,6 +99,27 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 1, the device information window (the lists' double click and
   // Enter, the pop-up's "Device information", the dashboard).
   Core().RegisterFactory(1, TDeviceInfo::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 6, data analysis ("Tools > Data analysis" posts {6, 0}).
+  Core().RegisterFactory(6, TAnalysisUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 19, the detail list: the viewer of the detail texts that windows
+  // hand it with {19, 1}.
+  Core().RegisterFactory(19, TDetails::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 18, the notification centre ("Notifications", the dashboard's
+  // label and its "Notifications" row).
+  Core().RegisterFactory(18, TNotificationCenter::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 21, the TCP port editor ("TCP Ports").
+  Core().RegisterFactory(21, TTCPPortEditor::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 2, the user information window (the lists' double click and
+  // Enter, the pop-up's "User information", the notification centre).
+  Core().RegisterFactory(2, TUserInformation::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 17, the domains window (the "Domains" items, the dashboard's and
+  // the pop-up's domain entries, F4 in the lists).
+  Core().RegisterFactory(17, TDomainGUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 5, the address tracker ("IP and MAC addresses").
+  Core().RegisterFactory(5, TTrackIP::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 12, the monitor editor ("Monitors", "Monitor Wizard", the monitor
+  // page's MonWiz button, the device window's "Monitor wizard").
+  Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

@@ -23,6 +23,8 @@ std::unique_ptr<Audit_Information> SampleAudit() {
   audit->head.installableMemoryMB = 16384;
   audit->head.installDate = 20240131;
   audit->head.ipv4 = 0x0A010203;
+  audit->head.clockMHz = 2600;
+  audit->head.diskSizeMB = 953869;
   audit->texts = {std::string("Xeon E5"), std::string("GenuineIntel"), std::string("IT"), std::string("SN-1"),
                   std::string("R740"), std::string("Dell")};
   auto common = std::make_unique<PK_WMI_Common>();
@@ -53,6 +55,8 @@ TEST(RecordAuditFacts, HeadTextsAndSecurityTexts) {
   EXPECT_TRUE(facts.multicore);
   EXPECT_EQ(facts.installableMemoryMb, 16384);
   EXPECT_EQ(facts.installDate, 20240131);
+  EXPECT_EQ(facts.clockMHz, 2600);
+  EXPECT_EQ(facts.diskSizeMB, 953869u);
   EXPECT_EQ(facts.processorName, "Xeon E5");
   EXPECT_EQ(facts.processorText, "GenuineIntel");
   EXPECT_EQ(facts.identifier, "SN-1");

@@ -20,6 +20,7 @@
 #include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
 #include "platform/registry.h"
+#include "tests/console/snapshot_mount.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
@@ -110,15 +111,9 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
   ClientSetupOptions options;
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   QPixmap picture;
-  if (settings.IsMounted() && page >= DeviceSnapshotPage::kSettings) {
+  const bool mounted = MountAndWait(settings, path);
+  if (mounted && page >= DeviceSnapshotPage::kSettings) {
     // The editing pages as a console that may change the database sees
     // them: the service's settings name this database.
     Registry key;
@@ -130,7 +125,7 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
       if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
     }
   }
-  if (settings.IsMounted()) {
+  if (mounted) {
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;
     TovaActiveEditor entry;

@@ -1,0 +1,98 @@
+// DeviceListEditor: the device list editor (TDeviceListUI) without its
+// widgets: the lists of the database's folder with their load log, the
+// content tree, the overview of one list, the editor's file name and the
+// save with its checks, and the removal of a list's file.
+//
+// The folder is read through FindDeviceListFiles (the engine's matcher,
+// ASCII case ignored; at most 256 entries examined, none of 4 GiB). The
+// overview looks the entries' names up in one name map per fill, built from
+// the model's live devices (first device of a name wins, as
+// EngineData::FindNodeByName finds it), instead of one chain walk per
+// entry.
+//
+// A list name becomes part of a file name: a name with "/", "\", "..",
+// a control character or a leading "." is refused like an empty one.
+//
+// Not thread-safe; the user-interface thread owns it; the model outlives it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/records/device_list.h"
+#include "console/framework/row_tree.h"
+#include "platform/file_system.h"
+
+namespace qv {
+
+class EngineData;
+
+// What the editor page shows and saves.
+struct DeviceListEditorValues {
+  std::string listFile;     // List_File, at most 16 characters
+  std::string domainName;   // DomainName, 4 to 62 characters
+  std::string description;  // ListDescription, at most 62 characters
+  int defaultType = -1;     // ListDefaultType; -1 none
+  bool transfer = true;     // AllowDomainTransfer
+  bool xml = true;          // ListTypeXML
+  int legacyKind = -1;      // TypeRadioGroup: 0 network, 1 computer, -1 none
+};
+
+// The three labels of the overview.
+struct DeviceListOverview {
+  std::string domain, name, information;
+};
+
+class DeviceListEditor {
+ public:
+  static constexpr int kMaxDomainName = 62;
+  static constexpr int kMinDomainName = 4;
+  static constexpr int kMaxDescription = 62;
+
+  explicit DeviceListEditor(EngineData* model, std::shared_ptr<FileSystem> fileSystem = nullptr);
+
+  // Reads the folder's lists (the kinds asked); answers how many loaded.
+  int LoadLists(const std::string& folder, bool xml, bool network, bool computer);
+  const std::vector<std::unique_ptr<DeviceListControl>>& Lists() const { return lists_; }
+  const std::vector<std::string>& LoadLog() const { return log_; }
+  const std::string& Folder() const { return folder_; }
+  int LegacyCount() const;
+  // The list if it is still loaded, else null.
+  DeviceListControl* Loaded(const DeviceListControl* list) const;
+
+  // "Lists" and "Legacy" with a row per list (node data: the list's index).
+  void FillContentList(RowTree& tree) const;
+  // The entries of a list (node data: the device's object id when the
+  // model has the name, else the entry's index); the labels.
+  DeviceListOverview ShowList(RowTree& tree, DeviceListControl* list) const;
+
+  // The "Device information" note of an entry (LabelAddCondition).
+  std::string AddCondition(const DeviceListEntry& entry) const;
+
+  // The editor's file name and the braced domain name it presents.
+  static std::string EditorFileName(const DeviceListEditorValues& values);
+  static std::string DomainPresented(const std::string& domainName);
+  // The first refusal of a save ("" when none) and the field it names
+  // ("List_File", "DomainName", "ListDefaultType").
+  std::string CheckSave(const DeviceListEditorValues& values, bool newList, std::string* field = nullptr) const;
+  // Saves `editing` (null: a new list); "" when saved, else the message.
+  std::string Save(DeviceListControl* editing, const DeviceListEditorValues& values);
+  // Removes the list's file and reloads the folder; false when the file
+  // could not be removed.
+  bool DeleteList(const DeviceListControl* list);
+
+ private:
+  EngineData* model_;
+  std::shared_ptr<FileSystem> fileSystem_;
+  std::string folder_;
+  bool kinds_[3] = {true, true, true};
+  std::vector<std::unique_ptr<DeviceListControl>> lists_;
+  std::vector<std::string> log_;
+};
+
+// Whether a list name may become part of a file name.
+bool IsPlainListName(const std::string& name);
+
+}  // namespace qv

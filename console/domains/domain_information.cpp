@@ -1,0 +1,389 @@
+#include "console/domains/domain_information.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/base/fixed_text.h"
+#include "common/base/format_tools.h"
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/model/monitor_assignment.h"
+#include "common/presentation/graph_engine.h"
+#include "common/presentation/monitor_rows.h"
+#include "common/presentation/query_evaluation.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/pairings.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tree_node_helpers.h"
+#include "console/domains/domain_tree.h"
+#include "console/lists/domain_statistics.h"
+#include "console/lists/v_list_view_handler.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint16_t kMemberGroupFlags = 0x1001;
+constexpr uint16_t kOnlineRowFlags = 0x100;
+constexpr uint16_t kOfflineRowFlags = 0x400;
+constexpr uint32_t kAllMembers = 31;  // users, computers, servers, network devices
+
+bool Online(const DynamicData& node) {
+  return node.basic.pingResult != 0 && (node.basic.pingResult & 0x8000) == 0;
+}
+
+// The member group of a device type: 0 users, 1 servers, 2 computers, 3
+// network devices (the order of the rows is Computers, Network Devices,
+// Servers, Users).
+int MemberGroup(int type) {
+  if (type == 0) return 3;
+  if ((type >= 3 && type <= 9) || (type >= 20 && type <= 28)) return 2;
+  if (type == 1 || type == 2) return 0;
+  return 1;
+}
+
+const DomainStatistics& Block(const DomainWorkGroup& d, DomainStatBlock block) {
+  switch (block) {
+    case DomainStatBlock::kComputers: return d.computerStats;
+    case DomainStatBlock::kNetwork: return d.networkStats;
+    case DomainStatBlock::kUsers: break;
+  }
+  return d.userStats;
+}
+
+const char* BlockName(DomainStatBlock block) {
+  switch (block) {
+    case DomainStatBlock::kComputers: return "Computers";
+    case DomainStatBlock::kNetwork: return "Network devices";
+    case DomainStatBlock::kUsers: break;
+  }
+  return "Users";
+}
+
+std::string DateOrNever(TimeTag tag) { return tag.DateTimeText("Never"); }
+
+}  // namespace
+
+DomainInformation::DomainInformation(ClientSetupData& settings) : settings_(settings) {
+  std::memset(static_cast<DomainWorkGroupImage*>(&current_), 0, sizeof(DomainWorkGroupImage));
+  Select(kDefaultDeviceDomainId);
+}
+
+EngineData* DomainInformation::Model() const { return settings_.Model(); }
+bool DomainInformation::ChangesDenied() const { return settings_.IsChangeDenied(); }
+
+bool DomainInformation::Select(int16_t id) {
+  const EngineData* model = Model();
+  const DomainWorkGroup* found = model != nullptr ? model->FindDomain(id) : nullptr;
+  if (found == nullptr) return false;
+  current_ = found->Image();
+  return true;
+}
+
+bool DomainInformation::DataChanged() {
+  members_.Clear();
+  return Select(current_.id);
+}
+
+std::string DomainInformation::UpPercentText() const {
+  const double up = current_.secondsOnline;
+  return FormatTools::PercentText(up, up + current_.secondsOffline, 2);
+}
+
+bool DomainInformation::SeenInLastScan() const {
+  const EngineData* model = Model();
+  return model != nullptr && current_.lastSeen.Raw() == model->store.lastScanTimeTag;
+}
+
+void DomainInformation::FillOverview(RowTree& tree, std::vector<std::string>& lines) const {
+  lines.clear();
+  tree.HoldUpdates(true);
+  tree.Clear();
+  EngineData* model = Model();
+  console::DomainStatistics stats;
+  int online = 0, offline = 0, obsolete = 0;
+  if (model != nullptr) {
+    GatherDomainStatistics(*model, &current_, &stats);
+    CountUsersByState(*model, &online, &offline, &current_, &obsolete);
+  }
+  const int users = online + offline + obsolete;
+  const bool isObsolete = current_.IsObsolete();
+  if (isObsolete) AddTreeNodeWithValue(tree, TreeRowTree::kNoRow, "Obsolete", 0x4401, 0);
+  VListViewHandler::FillStatisticsTree(tree, stats, current_.id != kDefaultUserDomainId,
+                                       current_.id != kDefaultDeviceDomainId, online);
+  tree.HoldUpdates(false);
+  tree.FullExpand(TreeRowTree::kNoRow);
+  lines.push_back(current_.FullName());
+  if (isObsolete) lines.push_back("Obsolete");
+  // Counters of domain_statistics.h: 13/19 servers, 14/20 computers, 15-16
+  // and 21-22 network devices, 24-25 obsolete devices.
+  lines.push_back(std::to_string(stats.MemberCount(true, true)) + " members (Servers: " +
+                  std::to_string(stats[13] + stats[19]) + ". Computers: " + std::to_string(stats[14] + stats[20]) +
+                  ". Network devices: " + std::to_string(stats[15] + stats[16] + stats[21] + stats[22] + stats[24] +
+                                                         stats[25]) +
+                  ". Users: " + std::to_string(users) + ")");
+}
+
+bool DomainInformation::FillDirectoryInfo(RowTree& tree) {
+  tree.HoldUpdates(true);
+  tree.Clear();
+  const bool shown = (current_.flags & kDwgDirectoryEnabled) != 0 && current_.id >= 0;
+  EngineData* model = Model();
+  if (shown && model != nullptr) {
+    const auto row = [&](TreeRowTree::RowId parent, const std::string& key, const std::string& value) {
+      return AddTreeNode(tree, nullptr, parent, key, value, 0, 0, nullptr);
+    };
+    row(TreeRowTree::kNoRow, "Computers", std::to_string(current_.directoryComputers));
+    row(TreeRowTree::kNoRow, "Users", std::to_string(current_.directoryUsers));
+    const auto servers = row(TreeRowTree::kNoRow, "Directory servers", "");
+    // The record keeps no Exchange or licensing role bit: those two rows stay
+    // empty; directory servers are the browser's controller bits.
+    row(servers, "Exchange servers", "");
+    const auto directory = row(servers, "Directory servers", "");
+    row(servers, "Terminal licensing servers", "");
+    CountedArray<DynamicData*> nodes;
+    model->SelectNodes(&nodes, static_cast<uint16_t>(current_.id), kAllMembers);
+    for (uint32_t i = 0; i < nodes.Count(); ++i) {
+      const DynamicData& n = *nodes[i];
+      const std::string name = Utf16ToUtf8(n.DisplayName(0));
+      if ((n.basic.serverTypes & (kSvTypeDomainController | kSvTypeBackupController)) != 0) {
+        row(directory, name, "");
+      }
+    }
+    row(TreeRowTree::kNoRow, "Synchronization", current_.lastSync.DateTimeText(""));
+  }
+  tree.HoldUpdates(false);
+  if (shown) tree.FullExpand(TreeRowTree::kNoRow);
+  return shown;
+}
+
+int DomainInformation::FillMembers() {
+  members_.Clear();
+  const EngineData* model = Model();
+  if (model == nullptr) return 0;
+  return model->SelectNodes(&members_, static_cast<uint16_t>(current_.id), kAllMembers);
+}
+
+void DomainInformation::FillMemberTree(RowTree& tree, MemberFilter filter) const {
+  tree.HoldUpdates(true);
+  tree.Clear();
+  if (members_.Count() != 0) {
+    static constexpr const char* kCaptions[4] = {"Computers", "Network Devices", "Servers", "Users"};
+    static constexpr int16_t kImages[4] = {59, 79, 75, 115};
+    TreeRowTree::RowId groups[4];
+    int counts[4] = {0, 0, 0, 0};
+    for (int g = 0; g < 4; ++g) {
+      groups[g] = AddTreeNode(tree, nullptr, TreeRowTree::kNoRow, kCaptions[g], "", kMemberGroupFlags, kImages[g],
+                              nullptr);
+      tree.MutableRow(groups[g])->id = 0;
+    }
+    for (uint32_t i = 0; i < members_.Count(); ++i) {
+      const DynamicData& n = *members_[i];
+      const bool online = Online(n);
+      const bool obsolete = n.IsObsolete();
+      const bool shown = filter == MemberFilter::kAll || (filter == MemberFilter::kOnline && online && !obsolete) ||
+                         (filter == MemberFilter::kOffline && !online && !obsolete) ||
+                         (filter == MemberFilter::kObsolete && obsolete);
+      if (!shown) continue;
+      const int g = MemberGroup(n.basic.deviceType);
+      const auto row = AddTreeNode(tree, nullptr, groups[g], Utf16ToUtf8(n.DisplayName(1)), "",
+                                   online ? kOnlineRowFlags : kOfflineRowFlags,
+                                   static_cast<int16_t>(n.ImageIndex(false)), nullptr);
+      tree.MutableRow(row)->id = static_cast<int32_t>(n.recordId);
+      ++counts[g];
+    }
+    for (int g = 0; g < 4; ++g) {
+      if (counts[g] == 0) {
+        tree.RemoveRow(groups[g]);
+      } else {
+        tree.SetCaption(groups[g], std::string(kCaptions[g]) + " (" + std::to_string(counts[g]) + ")");
+      }
+    }
+  }
+  tree.HoldUpdates(false);
+  SortByCaption(tree);
+  tree.FullExpand(TreeRowTree::kNoRow);
+}
+
+DomainMemberTexts DomainInformation::MemberTexts(int currentHour) const {
+  (void)currentHour;
+  DomainMemberTexts texts;
+  texts.scans = "Scans: " + std::to_string(current_.scanCount);
+  texts.records = "Records: " + std::to_string(current_.recordCount);
+  texts.audits = "Audits: " + std::to_string(current_.auditCount);
+  texts.firstSeen = "First seen: " + DateOrNever(current_.firstSeen);
+  texts.lastSeen = "Last seen: " + DateOrNever(current_.lastSeen);
+  for (int b = 0; b < 3; ++b) {
+    const DomainStatistics& s = Block(current_, static_cast<DomainStatBlock>(b));
+    texts.today[b] = std::to_string(s.todayMin) + " -> " + std::to_string(s.todayMax);
+    for (int h = 0; h < 24; ++h) {
+      texts.hours[b].push_back("(" + std::to_string(h) + " -> " + std::to_string(h + 1) +
+                               "): " + std::to_string(s.hourlyMin[h]) + " -> " + std::to_string(s.hourlyMax[h]));
+    }
+  }
+  return texts;
+}
+
+void DomainInformation::FillMonitorTree(RowTree& tree, bool showPaused) const {
+  tree.HoldUpdates(true);
+  tree.Clear();
+  const auto monitors = AddTreeNode(tree, nullptr, TreeRowTree::kNoRow, "Monitors", "", 0x1011, 32, nullptr);
+  const auto responses = AddTreeNode(tree, nullptr, TreeRowTree::kNoRow, "Responses", "", 0x1011, 33, nullptr);
+  if (EngineData* model = Model()) {
+    FillDomainMonitorNodes(tree, monitors, responses, *model, showPaused, true, true, current_);
+  }
+  for (const auto row : {monitors, responses}) {
+    tree.SetCaption(row, tree.Row(row)->caption + " (" + std::to_string(tree.Children(row).size()) + ")");
+  }
+  tree.HoldUpdates(false);
+  tree.FullExpand(TreeRowTree::kNoRow);
+}
+
+std::optional<TovaOrderItem> DomainInformation::MemberOrder(uint32_t objectId) const {
+  EngineData* model = Model();
+  if (objectId == 0 || model == nullptr) return std::nullopt;
+  const DynamicData* node = model->FindNode(nullptr, objectId, true);
+  if (node == nullptr) return std::nullopt;
+  return TovaOrderItem{node->IsUser() ? 2 : 1, 1, static_cast<OrderValue>(objectId), 0, {}};
+}
+
+std::pair<std::shared_ptr<GraphEngine>, std::shared_ptr<GraphEngine>> DomainInformation::HourlyGraphs(
+    DomainStatBlock block) const {
+  const DomainStatistics& s = Block(current_, block);
+  const std::string name = current_.FullName();
+  auto minimum = std::make_shared<GraphEngine>();
+  auto maximum = std::make_shared<GraphEngine>();
+  for (auto* graph : {minimum.get(), maximum.get()}) {
+    graph->ApplyPreset(0);
+    std::vector<std::string>& labels = graph->EnsureTimeLabels();
+    labels.push_back("0");
+    for (int i = 1; i <= 24; ++i) labels.push_back(std::to_string(i - 1) + " -> " + std::to_string(i));
+  }
+  minimum->SetName(name + ": Min. " + BlockName(block));
+  maximum->SetName(name + ": Max. " + BlockName(block));
+  for (int i = 1; i <= 24; ++i) {
+    minimum->AddPoint(i, s.hourlyMin[i - 1]);
+    maximum->AddPoint(i, s.hourlyMax[i - 1]);
+  }
+  for (auto* graph : {minimum.get(), maximum.get()}) {
+    graph->SetXCaption("Hour");
+    graph->SetYCaption("Count");
+    graph->SetLayoutCounts(10, 0);
+    graph->SetGraphType(5);
+    graph->SetPointRange(0, 0);
+    graph->SetShowXDescription(true);
+  }
+  return {maximum, minimum};
+}
+
+int DomainInformation::Commit(std::string_view kind, const void* data, std::size_t length) {
+  const int result = settings_.Commit(std::string(kind), data, static_cast<int>(length));
+  if (onCommit) onCommit(kind, length, result);
+  return result;
+}
+
+DomainChange DomainInformation::Apply(const DomainSettingsForm& form) {
+  ApplyDomainSettings(form, current_);
+  const auto values = DomainValuesPayload(current_);
+  int result = Commit(kCommitDomainValues, values.data(), values.size());
+  if (result > 0) {
+    const auto suffix = DomainSuffixPayload(current_);
+    result = Commit(kCommitDomainSuffix, suffix.data(), suffix.size());
+  }
+  if (result <= 0) return {result, FailureText(result)};
+  if (EngineData* model = Model()) {
+    if (DomainWorkGroup* record = model->FindDomain(current_.id)) *record = current_.Image();
+  }
+  return {result, {}};
+}
+
+DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choice) {
+  EngineData* model = Model();
+  if (model == nullptr) return {-1, FailureText(-1)};
+  const int16_t id = current_.id;
+  // The pairings: the model's for this domain when choosing monitors, the
+  // dialog's when choosing responses; a 16-bit count first.
+  std::vector<uint16_t> pairList(1, 0);
+  if (!responses) {
+    Pairings::CollectPairs(model->PairingChain(), id, true, pairList);
+  } else {
+    for (const auto& [monitor, response] : choice.pairs) {
+      pairList.push_back(monitor);
+      pairList.push_back(response);
+    }
+  }
+  pairList[0] = static_cast<uint16_t>((pairList.size() - 1) / 2);
+  std::vector<MonitorResponseItem> chosen;
+  for (const int16_t item : choice.ids) {
+    const MonitorResponseItem entry{static_cast<uint16_t>(item), false};
+    if (item != 0 && std::find(chosen.begin(), chosen.end(), entry) == chosen.end()) chosen.push_back(entry);
+  }
+  std::vector<MonitorResponseItem> monitorItems, responseItems;
+  if (responses) {
+    current_.MonitorItems(monitorItems);
+    responseItems = chosen;
+  } else {
+    current_.ResponseItems(responseItems);
+    monitorItems = chosen;
+  }
+  DomainWorkGroup copy(current_);
+  const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
+                                                   pairList.data(), copy.responseIds, copy.monitorIds);
+  const auto payload = DomainMonitorsPayload(copy);
+  const int result = Commit(kCommitDomainMonitors, payload.data(), payload.size());
+  if (result <= 0) return {result, FailureText(result)};
+  std::memcpy(current_.monitorIds, copy.monitorIds, sizeof(copy.monitorIds));
+  std::memcpy(current_.responseIds, copy.responseIds, sizeof(copy.responseIds));
+  if (DomainWorkGroup* record = model->FindDomain(id)) {
+    std::memcpy(record->monitorIds, copy.monitorIds, sizeof(copy.monitorIds));
+    std::memcpy(record->responseIds, copy.responseIds, sizeof(copy.responseIds));
+  }
+  // The monitor lists of every window and the main window are stale now.
+  settings_.refreshMonitors = true;
+  const int16_t* list = responses ? current_.responseIds : current_.monitorIds;
+  for (int i = 0; i < kDomainIdCapacity && list[i] != 0; ++i) {
+    if (responses) {
+      AddResponseToDomain(*model, id, list[i], true, true);
+    } else {
+      AddMonitorToDomain(*model, id, list[i], true, true);
+    }
+  }
+  if (paired > 0) {
+    PurgeStalePairings(*model, false);
+    const int committed = model->CommitPairings();
+    if (committed < 0) return {committed, FailureText(committed)};
+  }
+  Select(id);  // the model's helpers may have changed the record again
+  return {result, {}};
+}
+
+DomainChange DomainInformation::Delete() {
+  static const std::string kRefused = "The domain could not be deleted";
+  EngineData* model = Model();
+  const int16_t id = current_.id;
+  if (id <= 0) return {-1, kRefused};
+  const DomainWorkGroup* record = model != nullptr ? model->FindDomain(id) : nullptr;
+  if (record == nullptr) return {-2, kRefused};
+  DomainWorkGroup deleted(*record);
+  deleted.flags |= kDwgDeleted;
+  const auto payload = DomainValuesPayload(deleted);
+  const int result = Commit(kCommitDomainValues, payload.data(), payload.size());
+  if (result <= 0) return {result, FailureText(result)};
+  const int removed = model->DeleteDomain(id, false);
+  if (removed <= 0) return {removed, kRefused};
+  members_.Clear();
+  // The main window's device and user lists are stale now.
+  settings_.refreshNodes = true;
+  return {result, {}};
+}
+
+DomainChange DomainInformation::Merge(int16_t target) {
+  if (target == 0) return {0, {}};
+  const auto payload = MergePayload(1, static_cast<uint32_t>(static_cast<int32_t>(current_.id)),
+                                    static_cast<uint32_t>(static_cast<int32_t>(target)));
+  const int result = Commit(kCommitMerge, payload.data(), payload.size());
+  if (result <= 0) return {result, FailureText(result)};
+  return {result, {}};
+}
+
+}  // namespace qv

@@ -1,0 +1,861 @@
+#include "console/editors/qt/monitor_editor_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "common/base/oid_text.h"
+#include "common/model/engine_data.h"
+#include "console/editors/qt/select_form.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/qt/row_tree_model.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/lists/qt/list_view_binding.h"
+#include "console/lists/v_list_view_handler.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kWidth = 700;
+constexpr int kHeight = 530;
+constexpr int kMinimumWidth = 660;
+constexpr int kGroupListKind = 5;
+constexpr int kPageIndex[] = {0, 1, 2, 3, 4, 5, 6, 7};  // MonitorPage order
+
+int PageIndex(MonitorPage page) { return kPageIndex[static_cast<int>(page)]; }
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setObjectName(QString::fromUtf8(name));
+  return box;
+}
+
+QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(QString::fromUtf8(name));
+  spin->setRange(low, high);
+  return spin;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int length) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromUtf8(name));
+  edit->setMaxLength(length);
+  return edit;
+}
+
+// A group of radio buttons whose ids are the items; named for the state.
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, const std::vector<std::string>& texts) {
+  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+  box->setObjectName(QString::fromUtf8(name));
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  group->setObjectName(QString::fromUtf8(name) + "Group");
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    auto* radio = new QRadioButton(QString::fromStdString(texts[static_cast<std::size_t>(i)]), box);
+    group->addButton(radio, i);
+    layout->addWidget(radio);
+  }
+  return box;
+}
+
+}  // namespace
+
+// The console as the editor sees it.
+class TMonitorEditor::Host : public MonitorEditorHost {
+ public:
+  Host(TMonitorEditor& window, ClientSetupData& settings, ClientListSettings& lists)
+      : window_(window), settings_(settings), lists_(lists) {}
+  EngineData* Model() override { return settings_.Model(); }
+  bool IsChangeDenied() const override { return settings_.IsChangeDenied(); }
+  int Commit(const std::string& kind, const void* data, int length) override {
+    return settings_.Commit(kind, data, length);
+  }
+  void MonitorsChanged() override { settings_.refreshMonitors = true; }
+  void SetBusy(bool on) override { window_.SetBusy(on); }
+  void Post(int group, int command, const std::string& payload) override {
+    auto text = std::make_shared<std::string>(payload);
+    window_.Post(group, command, 0, reinterpret_cast<OrderValue>(text->c_str()), text);
+  }
+  MessageBoxService& Messages() override { return *window_.Services().messages; }
+  DateTime Now() const override {
+    return window_.Services().clock != nullptr ? window_.Services().clock->Now() : DateTime::Now();
+  }
+  void FillHistory(ChoiceList& box, const std::string& selected, int list) override {
+    settings_.FillHistoryCombo(box, selected, list, "");
+  }
+  ListSettings* Lists() override { return &lists_; }
+
+ private:
+  TMonitorEditor& window_;
+  ClientSetupData& settings_;
+  ClientListSettings& lists_;
+};
+
+// The target tree: a click goes through the editor, which recounts.
+class TMonitorEditor::TargetModel : public RowTreeModel {
+ public:
+  TargetModel(MonitorEditor& editor, TMonitorEditor& window)
+      : RowTreeModel(editor.TargetTree()), editor_(editor), window_(window) {}
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    const RowId row = RowOf(index);
+    if (role != Qt::CheckStateRole || row == TreeRowTree::kNoRow) return false;
+    editor_.TargetClicked(row, static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+    window_.Sync();
+    return true;
+  }
+
+ private:
+  MonitorEditor& editor_;
+  TMonitorEditor& window_;
+};
+
+WindowFactory TMonitorEditor::Factory(ConsoleServices& services, ClientSetupData& settings) {
+  return [&services, &settings](TovaActiveEditor& entry) -> TovaWindow* {
+    return new TMonitorEditor(entry, services, settings);
+  };
+}
+
+TMonitorEditor::TMonitorEditor(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
+    : TovaWindowBase(entry, services), settings_(settings), listSettings_(settings) {
+  setObjectName(QStringLiteral("MonitorEditor"));
+  setWindowTitle(QStringLiteral("Monitor Wizard"));
+  resize(kWidth, kHeight);
+  setMinimumSize(kMinimumWidth, kHeight);
+  SetEscapeCloses(true);
+  host_ = std::make_unique<Host>(*this, settings_, listSettings_);
+  editor_ = std::make_unique<MonitorEditor>(*host_);
+  handler_ = std::make_unique<VListViewHandler>(entry.record, &listSettings_);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(4, 0, 4, 0);
+  outer->setMenuBar(new QMenuBar(this));
+  headline_ = new QLabel(QStringLiteral("Monitor wizard"), this);
+  headline_->setObjectName(QStringLiteral("WizardHeadline"));
+  QFont headlineFont(QStringLiteral("Arial"));
+  headlineFont.setPixelSize(16);
+  headline_->setFont(headlineFont);
+  headline_->setStyleSheet(QStringLiteral("color: blue"));
+  outer->addWidget(headline_);
+
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName(QStringLiteral("JvPageControl1"));
+  for (QWidget* page : {BuildOverview(), BuildNamePage(), BuildPortPage(), BuildQueryPage(), BuildDiskMemoryPage(),
+                        BuildUserPage(), BuildEventPage(), BuildTargetPage()}) {
+    pages_->addWidget(page);
+  }
+  outer->addWidget(pages_, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  prevButton_ = new QPushButton(QStringLiteral("Previous"), this);
+  prevButton_->setObjectName(QStringLiteral("DoPrev"));
+  nextButton_ = new QPushButton(QStringLiteral("Next"), this);
+  nextButton_->setObjectName(QStringLiteral("ShowNext"));
+  nextButton_->setDefault(true);
+  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton_->setObjectName(QStringLiteral("DoCancel"));
+  for (QPushButton* b : {prevButton_, nextButton_, cancelButton_}) buttons->addWidget(b);
+  outer->addLayout(buttons);
+  connect(prevButton_, &QPushButton::clicked, this, [this] { PreviousClick(); });
+  connect(nextButton_, &QPushButton::clicked, this, [this] { NextClick(); });
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
+
+  auto* bar = new QHBoxLayout;
+  bar->setObjectName(QStringLiteral("MonitorBar"));
+  const int widths[] = {80, 80, 80, 50};
+  for (int i = 0; i < 4; ++i) {
+    panels_[i] = new QLabel(this);
+    panels_[i]->setObjectName(QStringLiteral("MonitorBarPanel%1").arg(i));
+    panels_[i]->setMinimumWidth(widths[i]);
+    bar->addWidget(panels_[i], i == 3 ? 1 : 0);
+  }
+  outer->addLayout(bar);
+  BuildMenus();
+  editor_->ShowOverview();
+  Sync();
+}
+
+TMonitorEditor::~TMonitorEditor() {
+  // The port form first: its list view sits in this window's ports box.
+  delete portForm_;
+  portForm_ = nullptr;
+  deviceList_->setModel(nullptr);
+  targetView_->setModel(nullptr);
+}
+
+void TMonitorEditor::BuildMenus() {
+  auto* menuBar = static_cast<QMenuBar*>(layout()->menuBar());
+  QMenu* options = menuBar->addMenu(QStringLiteral("Options"));
+  QAction* offline = options->addAction(QStringLiteral("Include offline devices in Test list"));
+  offline->setCheckable(true);
+  newAction_ = options->addAction(QStringLiteral("New"), this, [this] { NewClick(); });
+  copyAction_ = options->addAction(QStringLiteral("Copy"), this, [this] { EditClick(true); });
+  editAction_ = options->addAction(QStringLiteral("Edit"), this, [this] { EditClick(false); });
+  deleteAction_ = options->addAction(QStringLiteral("Delete"), this, [this] { DeleteClick(); });
+  // Import and export belong to the monitor file; their items are placed
+  // here and follow the page rules.
+  QMenu* import = options->addMenu(QStringLiteral("Import"));
+  import->addAction(QStringLiteral("Import"));
+  import->addAction(QStringLiteral("Import as template"));
+  import->addAction(QStringLiteral("Export"));
+  importMenu_ = import->menuAction();
+  options->addAction(QStringLiteral("Close"), this, [this] { close(); });
+  connect(options, &QMenu::aboutToShow, this, [this] { Sync(); });
+  filterMenu_ = menuBar->addMenu(QStringLiteral("Filter"));
+  obsoleteAction_ = filterMenu_->addAction(QStringLiteral("Show obsolete items"));
+  obsoleteAction_->setCheckable(true);
+  connect(obsoleteAction_, &QAction::toggled, this, [this](bool on) {
+    StorePage();
+    editor_->SetShowObsolete(on);
+    Sync();
+  });
+  templatesMenu_ = menuBar->addMenu(QStringLiteral("Templates"));
+  QMenu* help = menuBar->addMenu(QStringLiteral("Help"));
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp("monitor"); });
+}
+
+QWidget* TMonitorEditor::BuildOverview() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("Overview"));
+  auto* layout = new QHBoxLayout(page);
+  deviceList_ = new RowTreeView(page);
+  deviceList_->setObjectName(QStringLiteral("DeviceList"));
+  deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  treeModel_ = std::make_unique<RowTreeModel>(editor_->MonitorTree());
+  treeModel_->SetHeaders({QStringLiteral("Information")});
+  treeBinding_ = std::make_unique<ListViewBinding>(*treeModel_, *handler_, kGroupListKind);
+  deviceList_->SetRowModel(treeModel_.get());
+  deviceList_->setHeaderHidden(true);
+  layout->addWidget(deviceList_, 1);
+  connect(deviceList_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    editor_->SelectRow(treeModel_->RowOf(index));
+    Sync();
+  });
+  connect(deviceList_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    editor_->SelectRow(treeModel_->RowOf(index));
+    EditClick(false);
+  });
+  deviceList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  const std::pair<const char*, std::function<void()>> popup[] = {
+      {"New", [this] { NewClick(); }},
+      {"Copy", [this] { EditClick(true); }},
+      {"Edit", [this] { EditClick(false); }},
+      {"Delete", [this] { DeleteClick(); }},
+      {"Collapse", [this] { deviceList_->collapseAll(); }},
+      {"Expand", [this] { deviceList_->expandAll(); }}};
+  for (const auto& [text, run] : popup) {
+    auto* action = new QAction(QString::fromUtf8(text), deviceList_);
+    connect(action, &QAction::triggered, this, run);
+    deviceList_->addAction(action);
+  }
+
+  detailsBox_ = new QGroupBox(QStringLiteral("Details"), page);
+  detailsBox_->setObjectName(QStringLiteral("MonitorDetailsBox"));
+  auto* box = new QVBoxLayout(detailsBox_);
+  details_ = new QTextEdit(detailsBox_);
+  details_->setObjectName(QStringLiteral("MonitorDetails"));
+  details_->setReadOnly(true);
+  box->addWidget(details_);
+  testButton_ = new QPushButton(QStringLiteral("Test"), detailsBox_);
+  testButton_->setObjectName(QStringLiteral("TestMonitor"));
+  testButton_->hide();
+  box->addWidget(testButton_, 0, Qt::AlignRight);
+  layout->addWidget(detailsBox_, 1);
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildNamePage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("Name"));
+  auto* layout = new QVBoxLayout(page);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Name"), Edit(page, "Name_Name", 31));
+  layout->addLayout(form);
+  std::vector<std::string> types;
+  for (int i = 0; i < kMonitorTypeItems; ++i) types.emplace_back(MonitorTypeText(i));
+  QGroupBox* type = RadioGroup(page, "MonitorType", "Monitor type", types);
+  layout->addWidget(type);
+  connect(type->findChild<QButtonGroup*>(), &QButtonGroup::idClicked, this, [this](int item) {
+    const int kind = MonitorTypeKind(item);
+    loginRow_->setVisible(kind == kMonitorKindSnmp || kind == kMonitorKindWmi);
+  });
+  loginRow_ = new QWidget(page);
+  auto* login = new QHBoxLayout(loginRow_);
+  login->addWidget(new QLabel(QStringLiteral("Connect as"), loginRow_));
+  auto* logins = new QComboBox(loginRow_);
+  logins->setObjectName(QStringLiteral("SecLogin"));
+  login->addWidget(logins, 1);
+  layout->addWidget(loginRow_);
+  layout->addWidget(Check(page, "Name_Pause", "Pause"));
+  layout->addWidget(Check(page, "Name_Template", "Template monitor"));
+  revisionLabel_ = new QLabel(page);
+  revisionLabel_->setObjectName(QStringLiteral("MonitorRevision"));
+  revisionLabel_->setStyleSheet(QStringLiteral("color: grey"));
+  layout->addWidget(revisionLabel_);
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildPortPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("PortScan"));
+  auto* layout = new QHBoxLayout(page);
+  portsBox_ = new QGroupBox(QStringLiteral("Ports"), page);
+  portsBox_->setObjectName(QStringLiteral("PortsBox"));
+  new QVBoxLayout(portsBox_);
+  layout->addWidget(portsBox_, 1);
+  rangeBox_ = new QGroupBox(QStringLiteral("IP range"), page);
+  rangeBox_->setObjectName(QStringLiteral("RangeBox"));
+  auto* range = new QVBoxLayout(rangeBox_);
+  auto* fields = new QFormLayout;
+  QLineEdit* from = Edit(rangeBox_, "Port_IPFrom", 15);
+  QLineEdit* to = Edit(rangeBox_, "Port_IPTo", 15);
+  fields->addRow(QStringLiteral("From"), from);
+  fields->addRow(QStringLiteral("To"), to);
+  range->addLayout(fields);
+  auto* limit = new QLabel(QStringLiteral("Maximum allowed range is 127 adresses"), rangeBox_);
+  limit->setObjectName(QStringLiteral("RangeLimit"));
+  limit->setStyleSheet(QStringLiteral("color: red"));
+  range->addWidget(limit);
+  auto* exceptions = new QGroupBox(QStringLiteral("Exceptions"), rangeBox_);
+  auto* exLayout = new QVBoxLayout(exceptions);
+  QCheckBox* enable = Check(rangeBox_, "Port_EnableEx", "");
+  range->addWidget(enable);
+  rangeList_ = new QListWidget(exceptions);
+  rangeList_->setObjectName(QStringLiteral("Port_Ex"));
+  exLayout->addWidget(rangeList_);
+  range->addWidget(exceptions, 1);
+  layout->addWidget(rangeBox_);
+  const auto rangeChanged = [this] {
+    if (loading_) return;
+    StorePage();
+    editor_->RangeChanged();
+    LoadPage();
+  };
+  connect(from, &QLineEdit::editingFinished, this, rangeChanged);
+  connect(to, &QLineEdit::editingFinished, this, rangeChanged);
+  connect(enable, &QCheckBox::toggled, this, [this, exceptions](bool on) {
+    exceptions->setEnabled(on);
+    rangeList_->setEnabled(on);
+  });
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildQueryPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("WMI_SNMP"));
+  auto* layout = new QFormLayout(page);
+  nameSpaceLabel_ = new QLabel(QStringLiteral("Namespace"), page);
+  auto* nameSpace = new QComboBox(page);
+  nameSpace->setObjectName(QStringLiteral("NameSpace"));
+  nameSpace->setEditable(true);
+  auto* browse = new QPushButton(QStringLiteral("Browse"), page);
+  browse->setObjectName(QStringLiteral("LaunchBrowser"));
+  auto* first = new QHBoxLayout;
+  first->addWidget(nameSpace, 1);
+  first->addWidget(browse);
+  layout->addRow(nameSpaceLabel_, first);
+  oidLabel_ = new QLabel(page);
+  oidLabel_->setObjectName(QStringLiteral("OidLabel"));
+  oidLabel_->setStyleSheet(QStringLiteral("color: teal"));
+  queryRow_ = new QWidget(page);
+  auto* queryLayout = new QVBoxLayout(queryRow_);
+  queryLayout->setContentsMargins(0, 0, 0, 0);
+  auto* query = new QComboBox(queryRow_);
+  query->setObjectName(QStringLiteral("QueryString"));
+  query->setEditable(true);
+  queryLayout->addWidget(query);
+  queryLayout->addWidget(new QLabel(QStringLiteral("Format: SELECT [description,] value FROM namespace [WHERE condition]"),
+                                    queryRow_));
+  queryLayout->addWidget(Check(queryRow_, "WMI_Capable", "Only run on WMI capable devices"));
+  layout->addRow(QStringLiteral("Query"), queryRow_);
+  layout->addRow(QString(), oidLabel_);
+  auto* kinds = new QComboBox(page);
+  kinds->setObjectName(QStringLiteral("WMI_Data"));
+  for (const auto& [text, code] : ValueKindChoices()) kinds->addItem(QString::fromStdString(text), code);
+  layout->addRow(QStringLiteral("Value is a ..."), kinds);
+  auto* compare = new QComboBox(page);
+  compare->setObjectName(QStringLiteral("WMI_Warn"));
+  for (const auto& [text, code] : ComparisonChoices()) compare->addItem(QString::fromStdString(text), code);
+  layout->addRow(QStringLiteral("Warn if 'value' is ..."), compare);
+  auto* value = new QWidget(page);
+  auto* valueLayout = new QHBoxLayout(value);
+  valueLayout->setContentsMargins(0, 0, 0, 0);
+  QLineEdit* edit = Edit(value, "C_Edit", 255);
+  auto* yes = new QRadioButton(QStringLiteral("True"), value);
+  yes->setObjectName(QStringLiteral("C_True"));
+  auto* no = new QRadioButton(QStringLiteral("False"), value);
+  no->setObjectName(QStringLiteral("C_False"));
+  auto* date = new QDateEdit(value);
+  date->setObjectName(QStringLiteral("C_Date"));
+  auto* warning = new QLabel(value);
+  warning->setObjectName(QStringLiteral("C_Warning"));
+  for (QWidget* w : std::initializer_list<QWidget*>{edit, yes, no, date, warning}) valueLayout->addWidget(w);
+  layout->addRow(QStringLiteral("Compare with"), value);
+  const auto changeCompare = [kinds, edit, yes, no, date, warning] {
+    const int code = kinds->currentData().toInt();
+    edit->setVisible(code == kValueKindString || code == kValueKindNumber);
+    yes->setVisible(code == kValueKindBoolean);
+    no->setVisible(code == kValueKindBoolean);
+    date->setVisible(code == kValueKindDate);
+    warning->setText(code == 0 ? QStringLiteral("Please select a data type") : QString());
+  };
+  connect(kinds, &QComboBox::currentIndexChanged, this, changeCompare);
+  changeCompare();
+  connect(nameSpace, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    if (editor_->Kind() == kMonitorKindSnmp) {
+      oidLabel_->setText(QString::fromStdString(SystemTools::NormalizeOid(text.toStdString(), true)));
+    }
+  });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    StorePage();
+    editor_->Browse();
+  });
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildDiskMemoryPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("DiskMemory"));
+  auto* layout = new QVBoxLayout(page);
+  auto* options = new QGroupBox(QStringLiteral("Options"), page);
+  auto* optionLayout = new QVBoxLayout(options);
+  QCheckBox* disk = Check(options, "Warning_Disk", "Monitor disk usage");
+  QCheckBox* memory = Check(options, "Warning_Mem", "Monitor memory usage");
+  optionLayout->addWidget(disk);
+  optionLayout->addWidget(memory);
+  optionLayout->addWidget(Check(options, "AuditOnly", "Only monitor upon audit (minimum device impact)"));
+  optionLayout->addWidget(Check(options, "DM_WMICapable", "Only run on WMI capable devices"));
+  layout->addWidget(options);
+  const auto usage = [&](const char* caption, const char* suffix, const char* unit, QCheckBox* master) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption), page);
+    auto* form = new QFormLayout(box);
+    const std::string s(suffix);
+    QCheckBox* absolute = Check(box, ("Abs_" + s).c_str(), "Monitor absolute values");
+    QSpinBox* lowAbs = Spin(box, ("LowAbs_" + s).c_str(), 1, 32768);
+    QSpinBox* highAbs = Spin(box, ("HighAbs_" + s).c_str(), 1, 32768);
+    highAbs->setStyleSheet(QStringLiteral("color: red"));
+    QCheckBox* relative = Check(box, ("Rel_" + s).c_str(), "Monitor relative values");
+    QSpinBox* lowRel = Spin(box, ("LowRel_" + s).c_str(), 1, 100);
+    QSpinBox* highRel = Spin(box, ("HighRel_" + s).c_str(), 1, 100);
+    highRel->setStyleSheet(QStringLiteral("color: red"));
+    form->addRow(absolute);
+    form->addRow(QStringLiteral("Notify when there is (%1 left)").arg(unit), lowAbs);
+    form->addRow(QStringLiteral("Warn when there is (%1 left)").arg(unit), highAbs);
+    form->addRow(relative);
+    form->addRow(QStringLiteral("Notify when there is (% left)"), lowRel);
+    form->addRow(QStringLiteral("Warn when there is (% left)"), highRel);
+    if (s == "Disk") form->addRow(Check(box, "Partitions_Disk", "Monitor individual disk partitions"));
+    const auto enable = [box, master, absolute, relative, lowAbs, highAbs, lowRel, highRel] {
+      QtControlContainer container(*box);
+      EnableChildControls(container, master->isChecked());
+      for (QWidget* w : {static_cast<QWidget*>(lowAbs), static_cast<QWidget*>(highAbs)}) {
+        w->setEnabled(master->isChecked() && absolute->isChecked());
+      }
+      for (QWidget* w : {static_cast<QWidget*>(lowRel), static_cast<QWidget*>(highRel)}) {
+        w->setEnabled(master->isChecked() && relative->isChecked());
+      }
+    };
+    for (QCheckBox* c : {master, absolute, relative}) connect(c, &QCheckBox::toggled, box, enable);
+    enable();
+    layout->addWidget(box);
+  };
+  usage("Disk usage", "Disk", "GB", disk);
+  usage("Memory usage", "Mem", "MB", memory);
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildUserPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("User"));
+  auto* layout = new QVBoxLayout(page);
+  QGroupBox* mode = RadioGroup(page, "UserMode", "Monitor mode", UserModeTexts());
+  QSpinBox* loginMax = Spin(mode, "LoginMax", 1, 16384);
+  mode->layout()->addWidget(new QLabel(QStringLiteral("Number of allowed simultaneously logins:"), mode));
+  mode->layout()->addWidget(loginMax);
+  connect(mode->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
+          [loginMax](int id, bool on) {
+            if (id == 2) loginMax->setEnabled(on);
+          });
+  layout->addWidget(mode);
+  auto* notify = new QGroupBox(QStringLiteral("User notification"), page);
+  auto* notifyLayout = new QVBoxLayout(notify);
+  QCheckBox* warn = Check(notify, "WarnUser", "Warn users, that the number of allowed simultaneously logins is exceeded");
+  auto* message = new QPlainTextEdit(notify);
+  message->setObjectName(QStringLiteral("UserWarning"));
+  notifyLayout->addWidget(warn);
+  notifyLayout->addWidget(message);
+  notifyLayout->addWidget(Check(notify, "NotifyMessage", "Notify by 'Send message'"));
+  notifyLayout->addWidget(Check(notify, "NotifyMail", "Notify by mail"));
+  connect(warn, &QCheckBox::toggled, message, &QWidget::setEnabled);
+  layout->addWidget(notify);
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildEventPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("Event"));
+  auto* layout = new QVBoxLayout(page);
+  auto* details = new QGroupBox(QStringLiteral("Event details"), page);
+  auto* form = new QFormLayout(details);
+  QSpinBox* severity = Spin(details, "SeverityLevel", 1, 99);
+  severity->setToolTip(QStringLiteral("Select a value between 1 and 99. 1 is lowest severity and 99 is highest."));
+  form->addRow(QStringLiteral("Event severity:"), severity);
+  form->addRow(Check(details, "SeverityIncrease", "Increase the severity after each consecutive failure."));
+  form->addRow(QStringLiteral("Consecutive failures before a response can be triggered:"),
+               Spin(details, "Name_Failure", 0, 255));
+  form->addRow(Check(details, "EventOffline", "Create an event if the target is offline"));
+  form->addRow(Check(details, "EventCleared", "Notify, when the event is cleared"));
+  form->addRow(Check(details, "EventLog", "Write event information to the event log"));
+  QCheckBox* logging = Check(details, "ValueLogging", "Enable value logging");
+  logging->hide();
+  form->addRow(logging);
+  layout->addWidget(details);
+  auto* triggers = new QGroupBox(QStringLiteral("Response triggers"), page);
+  auto* triggerLayout = new QVBoxLayout(triggers);
+  triggerLayout->addWidget(Check(triggers, "AllowProcess", "Allow this monitor to trigger process responses"));
+  triggerLayout->addWidget(Check(triggers, "AllowMail", "Allow this monitor to trigger email responses"));
+  layout->addWidget(triggers);
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* TMonitorEditor::BuildTargetPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("Targets"));
+  auto* layout = new QVBoxLayout(page);
+  targetBox_ = new QGroupBox(QStringLiteral("Monitor target selection "), page);
+  targetBox_->setObjectName(QStringLiteral("MonTarget"));
+  auto* box = new QVBoxLayout(targetBox_);
+  targetView_ = new RowTreeView(targetBox_);
+  targetView_->setObjectName(QStringLiteral("MonitorSelect"));
+  targetModel_ = std::make_unique<TargetModel>(*editor_, *this);
+  targetModel_->SetHeaders({QStringLiteral("Targets")});
+  targetBinding_ = std::make_unique<ListViewBinding>(*targetModel_, *handler_, kTargetTreeKind);
+  targetView_->SetRowModel(targetModel_.get());
+  box->addWidget(targetView_);
+  layout->addWidget(targetBox_);
+  // A member's double click opens its information window.
+  connect(targetView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    const TreeRowRecord* row = editor_->TargetTree().Row(targetModel_->RowOf(index));
+    if (row == nullptr || (static_cast<std::uint32_t>(row->id) & kTargetDomainBit) != 0) return;
+    handler_->OpenInformation(row);
+  });
+  return page;
+}
+
+// ---- state and widgets ----
+
+void TMonitorEditor::LoadPage() {
+  loading_ = true;
+  PageState& state = editor_->State();
+  QWidget* page = pages_->currentWidget();
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    const std::string name = w->objectName().toStdString();
+    if (name.empty() || !state.Has(name)) continue;
+    const QString text = QString::fromStdString(state.Text(name));
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      edit->setText(text);
+    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+      check->setChecked(state.Bool(name));
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+      spin->setValue(static_cast<int>(state.Int(name)));
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+      memo->setPlainText(text);
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+      radio->setChecked(state.Bool(name));
+      if (name == "C_True" && !state.Bool(name)) page->findChild<QRadioButton*>("C_False")->setChecked(true);
+    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
+      date->setDate(QtDatePicker::ToQDate(DateTime(state.Real(name))));
+    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr && group->findChild<QButtonGroup*>()) {
+      if (QAbstractButton* b = group->findChild<QButtonGroup*>()->button(static_cast<int>(state.Int(name)))) {
+        b->setChecked(true);
+      }
+    } else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && !combo->isEditable()) {
+      const int found = combo->findData(QVariant::fromValue(state.Int(name)));
+      if (found >= 0) combo->setCurrentIndex(found);
+    }
+  }
+  const auto fillCombo = [page](const char* name, const VectorChoiceList& list, const std::string& text) {
+    auto* combo = page->findChild<QComboBox*>(name);
+    if (combo == nullptr) return;
+    combo->clear();
+    for (int i = 0; i < list.Count(); ++i) combo->addItem(QString::fromStdString(list.TextAt(i)), QVariant::fromValue(list.ValueAt(i)));
+    if (combo->isEditable()) {
+      combo->setCurrentText(QString::fromStdString(text));
+    } else {
+      combo->setCurrentIndex(list.SelectedIndex());
+    }
+  };
+  switch (editor_->Page()) {
+    case MonitorPage::kName: {
+      fillCombo("SecLogin", editor_->Logins(), "");
+      const int kind = editor_->Kind();
+      loginRow_->setVisible(kind == kMonitorKindSnmp || kind == kMonitorKindWmi);
+      const MonitorObject& image = editor_->Image();
+      const bool saved = image.Image().revision > 0;
+      page->findChild<QGroupBox*>("MonitorType")->setEnabled(!saved);
+      revisionLabel_->setText(saved ? QStringLiteral("Revision %1. Created: %2. Modified: %3")
+                                          .arg(image.Image().revision)
+                                          .arg(QString::fromStdString(image.Image().created.DateTimeText()))
+                                          .arg(QString::fromStdString(image.Image().modified.DateTimeText()))
+                                    : QString());
+      auto* templateBox = page->findChild<QCheckBox*>("Name_Template");
+      templateBox->setVisible(!saved || image.HasOption(kMonitorTemplate));
+      templateBox->setEnabled(!saved);
+      break;
+    }
+    case MonitorPage::kPortScan: {
+      const bool range = editor_->Kind() == kMonitorKindIpRange;
+      rangeBox_->setVisible(range);
+      if (portForm_ == nullptr) {
+        portForm_ = new TSelectForm(this, editor_->Ports());
+        portForm_->HideButtons();
+        portsBox_->layout()->addWidget(&portForm_->Tree());
+        portsBox_->layout()->addWidget(&portForm_->OptionBox());
+      }
+      portForm_->Refresh();
+      rangeList_->clear();
+      for (const RangeEntry& entry : editor_->Range()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(AddressText(entry.address)), rangeList_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(entry.excluded ? Qt::Checked : Qt::Unchecked);
+      }
+      const bool enabled = editor_->State().Bool("Port_EnableEx");
+      rangeList_->setEnabled(enabled);
+      std::uint32_t first = 0;
+      std::uint32_t last = 0;
+      ParseAddress(editor_->State().Text("Port_IPFrom"), first);
+      ParseAddress(editor_->State().Text("Port_IPTo"), last);
+      page->findChild<QLabel*>("RangeLimit")->setVisible(RangeTooLarge(first, last));
+      break;
+    }
+    case MonitorPage::kQuery: {
+      const bool snmp = editor_->Kind() == kMonitorKindSnmp;
+      nameSpaceLabel_->setText(snmp ? QStringLiteral("Object ID (OID)") : QStringLiteral("Namespace"));
+      queryRow_->setVisible(!snmp);
+      oidLabel_->setVisible(snmp);
+      fillCombo("NameSpace", editor_->Namespaces(), editor_->State().Text("NameSpace"));
+      fillCombo("QueryString", editor_->Queries(), editor_->State().Text("QueryString"));
+      break;
+    }
+    case MonitorPage::kTargets:
+      targetView_->setEnabled(editor_->TargetsEnabled());
+      targetView_->expandAll();
+      break;
+    default:
+      break;
+  }
+  loading_ = false;
+}
+
+void TMonitorEditor::StorePage() {
+  if (loading_) return;
+  PageState& state = editor_->State();
+  QWidget* page = pages_->currentWidget();
+  if (page == nullptr || editor_->Page() == MonitorPage::kOverview) return;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    const std::string name = w->objectName().toStdString();
+    if (name.empty() || name == "C_False") continue;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr) state.Set(name, edit->text().toStdString());
+    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
+      state.SetBool(name, check->isChecked());
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+      state.SetInt(name, spin->value());
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+      state.Set(name, memo->toPlainText().toStdString());
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+      state.SetBool(name, radio->isChecked());
+    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof(buffer), "%.6f", QtDatePicker::FromQDate(date->date()).Value());
+      state.Set(name, buffer);
+    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr && group->findChild<QButtonGroup*>()) {
+      const int id = group->findChild<QButtonGroup*>()->checkedId();
+      if (id >= 0) state.SetInt(name, id);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (combo->isEditable()) {
+        state.Set(name, combo->currentText().toStdString());
+      } else if (combo->currentIndex() >= 0) {
+        state.SetInt(name, combo->currentData().toLongLong());
+      }
+    }
+  }
+  if (editor_->Page() == MonitorPage::kPortScan) {
+    std::vector<RangeEntry>& range = editor_->Range();
+    for (int i = 0; i < rangeList_->count() && i < static_cast<int>(range.size()); ++i) {
+      range[static_cast<std::size_t>(i)].excluded = rangeList_->item(i)->checkState() == Qt::Checked;
+    }
+  }
+}
+
+void TMonitorEditor::Sync() {
+  const MonitorPage page = editor_->Page();
+  if (pages_->currentIndex() != PageIndex(page)) pages_->setCurrentIndex(PageIndex(page));
+  headline_->setText(QString::fromStdString(editor_->Headline()));
+  const int mode = editor_->ButtonMode();
+  nextButton_->setVisible(mode != 0);
+  nextButton_->setText(QString::fromStdString(editor_->NextCaption()));
+  nextButton_->setEnabled(editor_->NextEnabled());
+  prevButton_->setVisible(editor_->PreviousVisible());
+  cancelButton_->setVisible(editor_->CancelVisible());
+  filterMenu_->setEnabled(mode == 4);
+  templatesMenu_->setEnabled(mode == 1 || mode == 2);
+  const bool overview = page == MonitorPage::kOverview;
+  const bool allowed = !host_->IsChangeDenied();
+  const bool monitorRow = editor_->RowMonitor(editor_->SelectedRow()) != nullptr;
+  importMenu_->setEnabled(overview);
+  newAction_->setEnabled(overview && allowed);
+  for (QAction* a : {copyAction_, editAction_, deleteAction_}) a->setEnabled(overview && allowed && monitorRow);
+  const MonitorOverviewCounts& counts = editor_->Counts();
+  panels_[0]->setText(QStringLiteral("%1 monitors").arg(counts.monitors));
+  panels_[1]->setText(QStringLiteral("%1 paused").arg(counts.paused));
+  panels_[2]->setText(QStringLiteral("%1 templates").arg(counts.templates));
+  panels_[3]->setText(QString::fromStdString(editor_->StatusPanel3()));
+  if (overview) {
+    templatesMenu_->clear();
+    QAction* first = templatesMenu_->addAction(QStringLiteral("Create a new monitor based upon:"));
+    first->setEnabled(false);
+    for (const TemplateItem& item : editor_->Templates()) {
+      const std::int16_t id = item.id;
+      templatesMenu_->addAction(QString::fromStdString(item.caption), this, [this, id] {
+        if (editor_->StartFromTemplate(id)) {
+          Sync();
+          LoadPage();
+        }
+      });
+    }
+    detailsBox_->setTitle(QString::fromStdString(editor_->DetailsCaption()));
+    testButton_->setVisible(editor_->TestVisible());
+    ShowDetails();
+    if (const TreeRowRecord* row = editor_->MonitorTree().Row(editor_->SelectedRow())) {
+      (void)row;
+      const QModelIndex index = treeModel_->IndexOf(editor_->SelectedRow());
+      deviceList_->setCurrentIndex(index);
+      deviceList_->scrollTo(index);
+    }
+    deviceList_->expandAll();
+  }
+  if (page == MonitorPage::kTargets) targetBox_->setTitle(QString::fromStdString(editor_->TargetCaption()));
+}
+
+void TMonitorEditor::ShowDetails() {
+  QtRichTextSink sink(*details_);
+  editor_->WriteDetails(sink);
+}
+
+void TMonitorEditor::FocusControl(const std::string& name) {
+  if (name.empty()) return;
+  if (auto* w = pages_->currentWidget()->findChild<QWidget*>(QString::fromStdString(name))) w->setFocus();
+}
+
+// ---- actions ----
+
+void TMonitorEditor::NextClick() {
+  StorePage();
+  const MonitorPage before = editor_->Page();
+  const PageCheck check = editor_->Next();
+  Sync();
+  if (!check.passed) {
+    FocusControl(check.focus);
+    return;
+  }
+  if (editor_->Page() != before || before == MonitorPage::kOverview) LoadPage();
+}
+
+void TMonitorEditor::PreviousClick() {
+  StorePage();
+  editor_->Previous();
+  Sync();
+  LoadPage();
+}
+
+void TMonitorEditor::CancelClick() {
+  editor_->Cancel();
+  Sync();
+}
+
+void TMonitorEditor::NewClick() {
+  if (editor_->Page() != MonitorPage::kOverview || !editor_->StartNew()) return;
+  Sync();
+  LoadPage();
+}
+
+void TMonitorEditor::EditClick(bool copy) {
+  if (editor_->Page() != MonitorPage::kOverview || !editor_->StartEdit(copy)) return;
+  Sync();
+  LoadPage();
+}
+
+void TMonitorEditor::DeleteClick() {
+  if (editor_->Page() != MonitorPage::kOverview) return;
+  editor_->Delete();
+  Sync();
+}
+
+bool TMonitorEditor::SelectMonitor(std::int16_t id) {
+  for (const TreeRowTree::RowId row : editor_->MonitorTree().AllRows()) {
+    if (editor_->MonitorTree().Level(row) == 2 && editor_->MonitorTree().Row(row)->id == id) {
+      editor_->SelectRow(row);
+      Sync();
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- orders, keys, closing ----
+
+int32_t TMonitorEditor::HandleOrder(const TovaOrderItem& order) {
+  if (!settings_.IsMounted()) {
+    close();
+    return 0;
+  }
+  return TovaWindowBase::HandleOrder(order);
+}
+
+int32_t TMonitorEditor::HandleOwnOrder(const TovaOrderItem& order) {
+  if (order.command != 1 || !editor_->TakeOpenOrder()) return 0;
+  Sync();
+  return 1;
+}
+
+void TMonitorEditor::keyReleaseEvent(QKeyEvent* event) {
+  if (escapeGuard_) {
+    escapeGuard_ = false;
+    if (event->key() == Qt::Key_Escape) return;
+  }
+  TovaWindowBase::keyReleaseEvent(event);
+}
+
+void TMonitorEditor::closeEvent(QCloseEvent* event) {
+  // The busy count goes back before the base posts the closed order.
+  editor_->Close();
+  TovaWindowBase::closeEvent(event);
+}
+
+void TMonitorEditor::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }
+
+}  // namespace qv

@@ -1,0 +1,227 @@
+#include "console/information/qt/user_info_window.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "console/framework/client_setup_data.h"
+#include "console/information/device_pages.h"
+#include "console/information/qt/user_account_page.h"
+#include "console/information/qt/user_overview_page.h"
+#include "console/information/qt/user_page.h"
+#include "console/information/qt/user_timeline_page.h"
+#include "console/information/user_pages.h"
+#include "console/lists/qt/list_view_binding.h"
+#include "console/lists/qt/selection_widgets.h"
+
+namespace qv {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+WindowFactory TUserInformation::Factory(ConsoleServices& services, ClientSetupData& settings) {
+  return [&services, &settings](TovaActiveEditor& entry) -> TovaWindow* {
+    return new TUserInformation(entry, services, settings);
+  };
+}
+
+TUserInformation::TUserInformation(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
+    : InformationWindow(entry, services, settings, UserIndex(RestrictsNotesPage(*settings.Model())), "PrefPanes",
+                        "UserPanel", kUserPageTaskDeadline),
+      information_(settings),
+      lookup_(LibraryDirectoryLookup()) {
+  setObjectName(QStringLiteral("UserInformation"));
+  setWindowTitle(QStringLiteral("User information"));
+  ApplyButton().setEnabled(false);  // the settings are committed elsewhere
+  BuildMenus();
+  BuildPages();
+  FinishIndex();
+}
+
+TUserInformation::~TUserInformation() = default;
+
+void TUserInformation::BuildMenus() {
+  QMenuBar* bar = &MenuBar();
+  QMenu* user = bar->addMenu(QStringLiteral("User"));
+  eventLogAction_ = user->addAction(QStringLiteral("Event log"));
+  eventLogAction_->setObjectName(QStringLiteral("Eventlog1"));
+  connect(eventLogAction_, &QAction::triggered, this, [this] { ViewEventLog(); });
+  QAction* mail = user->addAction(QStringLiteral("Send mail"));
+  mail->setObjectName(QStringLiteral("SendMail1"));
+  connect(mail, &QAction::triggered, this, [this] { RunTool(UserTool::kSendMail); });
+  QAction* domain = user->addAction(QStringLiteral("Domain information"));
+  domain->setObjectName(QStringLiteral("Domaininformation1"));
+  connect(domain, &QAction::triggered, this, [this] { RunTool(UserTool::kDomainInformation); });
+  user->addSeparator();
+  // The user's own changes (domain, lock, merge, delete) are committed by
+  // the user commits; the items show the user's state.
+  lockAction_ = user->addAction(QStringLiteral("Lock to domain"));
+  lockAction_->setObjectName(QStringLiteral("Locktodomain1"));
+  lockAction_->setCheckable(true);
+  domainMenu_ = user->addMenu(QStringLiteral("Change domain"));
+  domainMenu_->setObjectName(QStringLiteral("Changedomain1"));
+  mergeAction_ = user->addAction(QStringLiteral("Merge"));
+  mergeAction_->setObjectName(QStringLiteral("Merge1"));
+  deleteAction_ = user->addAction(QStringLiteral("Delete"));
+  deleteAction_->setObjectName(QStringLiteral("Delete1"));
+  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(false);
+  domainMenu_->setEnabled(false);
+  user->addSeparator();
+  QAction* close = user->addAction(QStringLiteral("Close"));
+  close->setObjectName(QStringLiteral("Close1"));
+  connect(close, &QAction::triggered, this, [this] { this->close(); });
+
+  QMenu* options = bar->addMenu(QStringLiteral("Options"));
+  deviceMenu_ = options->addMenu(QStringLiteral("Device information"));
+  deviceMenu_->setObjectName(QStringLiteral("Deviceinformation1"));
+  directoryAction_ = options->addAction(QStringLiteral("Active Directory Users and Computers"));
+  directoryAction_->setObjectName(QStringLiteral("ActiveDirectoryandUsers1"));
+  directoryAction_->setVisible(false);
+  connect(directoryAction_, &QAction::triggered, this, [this] { RunTool(UserTool::kDirectoryConsole); });
+
+  QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+  QAction* monitors = tools->addAction(QStringLiteral("Monitor wizard"));
+  monitors->setObjectName(QStringLiteral("Monitorwizard1"));
+  connect(monitors, &QAction::triggered, this, [this] { RunTool(UserTool::kMonitorWizard); });
+  QAction* responses = tools->addAction(QStringLiteral("Response wizard"));
+  responses->setObjectName(QStringLiteral("Responsewizard1"));
+  connect(responses, &QAction::triggered, this, [this] { RunTool(UserTool::kResponseWizard); });
+
+  QMenu* window = bar->addMenu(QStringLiteral("Window"));
+  window->addAction(StickAction());
+  QAction* help = window->addAction(QStringLiteral("Help"));
+  help->setObjectName(QStringLiteral("Help2"));
+  connect(help, &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
+}
+
+void TUserInformation::BuildPages() {
+  for (const InformationPage& entry : UserPages(information_.HidesNotes())) {
+    UserPage* page = nullptr;
+    switch (entry.tag) {
+      case kUserPageOverview: page = new UserOverviewPage(*this, &Pages()); break;
+      case kUserPageUsage: page = new UserUsagePage(*this, &Pages()); break;
+      case kUserPageTracking: page = new UserTrackingPage(*this, &Pages()); break;
+      case kUserPageDetails: page = new UserAccountPage(*this, &Pages()); break;
+      case kUserPageNotifications: page = new UserNotificationsPage(*this, &Pages()); break;
+      default: page = new UserPage(*this, &Pages()); break;
+    }
+    page->setObjectName(Q(entry.caption));
+    AddPage(entry.tag, page);
+    pageList_.push_back(page);
+  }
+}
+
+UserPage* TUserInformation::Page(int32_t tag) const { return static_cast<UserPage*>(PageWidget(tag)); }
+
+void TUserInformation::PageChosen(const InformationIndexNode& node) {
+  // Only a shown user is edited: a window that never showed one holds no
+  // count.
+  SetBusy(node.editable && information_.Loaded());
+  ApplyButton().setVisible(UserPageHasApply(node.tag) && !information_.ChangesDenied());
+  if (information_.Loaded() && !loading_) pageList_[static_cast<std::size_t>(node.pageIndex)]->ShowPage();
+}
+
+int32_t TUserInformation::HandleOwnOrder(const TovaOrderItem& order) {
+  // Any other command is taken and ignored: declined, it would make the
+  // registry open another window that never shows.
+  if (order.command < 1 || order.command > 4) return 1;
+  if (!information_.Load(static_cast<uint32_t>(order.data))) {
+    SetStatus(-1);
+    return 0;
+  }
+  ShowUser(order.command);
+  return 1;
+}
+
+void TUserInformation::ShowUser(int32_t command) {
+  loading_ = true;
+  SelectPage(UserCommandPage(command));
+  show();
+  loading_ = false;
+  // The editable page selected while loading holds its count now.
+  if (const InformationIndexNode* node = Index().PageNode(ActivePageIndex())) {
+    SetBusy(node->editable && information_.Loaded());
+  }
+  Refresh(true);
+}
+
+void TUserInformation::OnDataChanged(const TovaOrderItem&) {
+  if (!information_.Loaded()) return;
+  if (!information_.Reload()) {
+    SetStatus(-1);  // merged or deleted by another console
+    return;
+  }
+  Refresh(false);
+}
+
+void TUserInformation::Refresh(bool full) {
+  const DynamicData& user = information_.User();
+  setProperty("imageIndex", user.ImageIndex(false));
+  setWindowTitle(Q(user.Name()));
+  Panel(0).setText(Q(information_.DisplayName()));
+  if (full) {
+    timelineDevices_ = 0;
+    information_.LoadDevices();
+    ApplyMenus();
+  }
+  for (UserPage* page : pageList_) page->Refreshed(full);
+  ShowDeadline(user);
+  // A full refresh dropped what the pages built: the active one builds
+  // again (the same page with another user included).
+  const int active = ActivePageIndex();
+  if (full || active != lastShownPage_) pageList_[static_cast<std::size_t>(active)]->ShowPage();
+  lastShownPage_ = active;
+}
+
+void TUserInformation::ApplyMenus() {
+  const UserMenus menus = information_.BuildMenus();
+  eventFile_ = menus.eventFile;
+  eventLogAction_->setEnabled(menus.eventFileExists);
+  lockAction_->setChecked(menus.lockedToDomain);
+  directoryAction_->setVisible(menus.directoryConsoleShown);
+  directoryAction_->setEnabled(menus.directoryConsoleEnabled);
+  FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), false, true,
+                 static_cast<int16_t>(information_.User().basic.domainId), std::function<void(uint16_t)>());
+  deviceMenu_->clear();
+  for (const UsedDevice& device : information_.Devices()) {
+    QAction* action = deviceMenu_->addAction(MenuText(device.MenuCaption()));
+    action->setData(device.id);
+    action->setProperty("imageIndex", device.image);
+    connect(action, &QAction::triggered, this, [this, id = device.id] { RunTool(UserTool::kDeviceInformation, id); });
+  }
+  deviceMenu_->setEnabled(!information_.Devices().empty());
+}
+
+bool TUserInformation::Confirm(const std::string& question) {
+  if (Services().messages == nullptr) return false;
+  const bool yes = Services().messages->Show(question, windowTitle().toStdString(), MessageButtons::kYesNo,
+                                             MessageIcon::kQuestion) == MessageResult::kYes;
+  if (!yes) StayOpenOnce();
+  return yes;
+}
+
+void TUserInformation::RunTool(UserTool tool, uint32_t deviceId) {
+  if (!information_.Loaded()) return;
+  const std::optional<DeviceToolOrder> order = information_.ToolOrder(tool, deviceId);
+  if (!order) return;
+  const TovaOrderItem& o = order->order;
+  if (order->replace) {
+    Replace(o.group, o.command, o.data, o.extra, o.payload);
+  } else {
+    Post(o.group, o.command, o.data, o.extra, o.payload);
+  }
+}
+
+void TUserInformation::ViewEventLog() {
+  if (!eventFile_.empty() && Services().shell != nullptr) Services().shell->Open(eventFile_);
+}
+
+}  // namespace qv

@@ -1,0 +1,114 @@
+// TUserInformation: the user information window, window kind 2 ("User
+// Information", group 2). It shows one user of the mounted database on its
+// pages, chosen in the content index on its left (IndexList, a RowTreeView
+// over the pages' stack), with a status bar of three panels (0 the display
+// name, 1 the task deadline, 2 the window's status texts).
+//
+// Orders of group 2 (a frozen window declines them all, so the registry
+// offers them elsewhere or opens another window):
+//   1..4  show the user (data) on the Overview page, the _Monitors page,
+//         the page it shows (3 names a page this window lacks) or the
+//         Notifications page; an id that names no user (a device's, or one
+//         gone) closes the window (Status -1) and answers 0;
+//   any other command is taken and ignored (declined, the registry would
+//   open another window for it that never shows).
+// DataChanged reloads the user by id: a user gone closes the window; else
+// the light refresh runs (the Details and User tracking pages keep what
+// they built).
+//
+// The window holds one count of the main window's busy counter while an
+// editable page ("_" caption) is active (TovaWindowBase::SetBusy): taken
+// once, given back once, however the window ends.
+//
+// The widget-free rules live in UserInformation and the page modules
+// (user_overview.h, user_account.h, user_timeline.h); this class only shows
+// them. The editable pages stand in the index, empty: their settings are
+// committed elsewhere.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <string>
+#include <vector>
+
+#include "console/information/qt/information_window.h"
+#include "console/information/user_account.h"
+#include "console/information/user_information.h"
+
+namespace qv {
+
+class ClientSetupData;
+class UserPage;
+
+class TUserInformation : public InformationWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kHelpPage = "user";
+
+  TUserInformation(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
+  ~TUserInformation() override;
+
+  // The registry's factory of kind 2.
+  static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
+
+  UserInformation& Information() { return information_; }
+  // The Details page's lookup (the interface library's by default).
+  void SetDirectoryLookup(DirectoryLookup lookup) { lookup_ = std::move(lookup); }
+  const DirectoryLookup& Lookup() const { return lookup_; }
+
+  // ---- frame ----
+  UserPage* Page(int32_t tag) const;
+  // Refresh: full when a user is shown, light after a data change.
+  void Refresh(bool full);
+  // The devices placed on the timeline by its last fill (the overview's
+  // "known and deleted" row).
+  int TimelineDevices() const { return timelineDevices_; }
+  void SetTimelineDevices(int count) { timelineDevices_ = count; }
+  // Asks a question (yes/no); "No" refuses the next close once, so that
+  // the Escape that answered does not close the window too.
+  bool Confirm(const std::string& question);
+
+  // ---- commands ----
+  void RunTool(UserTool tool, uint32_t deviceId = 0);
+  void ViewEventLog();
+
+  // ---- controls (tests and the snapshot driver look at them) ----
+  QMenu& DeviceMenu() { return *deviceMenu_; }
+  QAction& EventLogAction() { return *eventLogAction_; }
+  QAction& DirectoryConsoleAction() { return *directoryAction_; }
+  QAction& LockToDomainAction() { return *lockAction_; }
+  QAction& DeleteAction() { return *deleteAction_; }
+  QAction& MergeAction() { return *mergeAction_; }
+
+ protected:
+  int32_t HandleOwnOrder(const TovaOrderItem& order) override;
+  void OnDataChanged(const TovaOrderItem& order) override;
+  void ShowStatusText(const std::string& text) override { SetStatusPanel(text); }
+  void PageChosen(const InformationIndexNode& node) override;
+
+ private:
+  void BuildMenus();
+  void BuildPages();
+  void ApplyMenus();
+  void ShowUser(int32_t command);
+
+  UserInformation information_;
+  DirectoryLookup lookup_;
+  std::vector<UserPage*> pageList_;  // in form order
+  QMenu* deviceMenu_ = nullptr;
+  QMenu* domainMenu_ = nullptr;
+  QAction* eventLogAction_ = nullptr;
+  QAction* lockAction_ = nullptr;
+  QAction* mergeAction_ = nullptr;
+  QAction* deleteAction_ = nullptr;
+  QAction* directoryAction_ = nullptr;
+  std::string eventFile_;
+  int lastShownPage_ = -2;
+  int timelineDevices_ = 0;
+  bool loading_ = false;
+};
+
+}  // namespace qv

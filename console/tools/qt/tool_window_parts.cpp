@@ -1,0 +1,31 @@
+#include "console/tools/qt/tool_window_parts.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace qv {
+
+void PlaceCentred(QWidget& window, int width, int height) {
+  window.resize(width, height);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    window.move(screen->availableGeometry().center() - QPoint(width / 2, height / 2));
+  }
+}
+
+std::array<QLabel*, 3> AddStatusPanels(QBoxLayout& layout, QWidget& owner, const char* name,
+                                       const std::array<int, 3>& widths) {
+  auto* bar = new QStatusBar(&owner);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setSizeGripEnabled(false);
+  std::array<QLabel*, 3> panels{};
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    panels[i] = new QLabel(bar);
+    panels[i]->setMinimumWidth(widths[i]);
+    bar->addWidget(panels[i], i + 1 == panels.size() ? 1 : 0);
+  }
+  layout.addWidget(bar);
+  return panels;
+}
+
+}  // namespace qv

@@ -1,0 +1,193 @@
+#include "console/device_lists/device_list_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/model/engine_data.h"
+#include "common/records/device_list_files.h"
+#include "tests/console/domains/domain_model.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceListEditorTest : public ::testing::Test {
+ protected:
+  DeviceListEditorTest() {
+    auto lab = std::make_unique<DomainWorkGroup>("{lab}", 3, nullptr);
+    lab->flags |= kDwgUserDefined;
+    model.AppendDomain(std::move(lab));
+    auto main = std::make_unique<DomainWorkGroup>("{main}", 4, nullptr);
+    main->flags |= kDwgUserDefined;
+    model.AppendDomain(std::move(main));
+    test::AddMember(model, 1, 100, "pc1", 3, true);
+    test::AddMember(model, 1, 101, "ignored-pc", 3, true)->flags |= 1u;
+  }
+  std::string Folder() const { return folder.Path().string(); }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder.Path() / name, std::ios::binary) << text;
+  }
+  // An XML list "lab" with three entries, saved by the editor's own model.
+  void WriteXmlList() {
+    DeviceListControl list;
+    list.SetListName("lab");
+    list.SetDirectoryIfEmpty(Folder());
+    list.MakeFileName("Lab");
+    list.SetDescription("Lab machines");
+    list.AddEntry("PC1", "desk", true, 255);
+    list.AddEntry("ignored-pc", "", false, 2);
+    list.AddEntry("ghost", "", false, 255);
+    ASSERT_EQ(list.Save(), 1);
+  }
+
+  test::TempFolder folder;
+  EngineData model;
+};
+
+TEST(DeviceListFiles, OneMatcherIgnoringCase) {
+  struct Case {
+    const char* name;
+    int kind;
+  };
+  const Case cases[] = {{"lab_QV.xml", 0}, {"LAB_qv.XML", 0}, {"qv2_net_a.txt", 1}, {"QV2_NET_a.TXT", 1},
+                        {"qv2_pc_b.txt", 2}, {"Qv2_Pc_b.Txt", 2}, {"qv2_pc_b.xml", -1}, {"lab.xml", -1}};
+  for (const Case& c : cases) {
+    for (int kind = 0; kind <= 2; ++kind) EXPECT_EQ(MatchesDeviceListKind(kind, c.name), kind == c.kind) << c.name;
+  }
+}
+
+TEST_F(DeviceListEditorTest, FolderScanLimitsAndOrder) {
+  Write("b_QV.xml", "");
+  Write("a_qv.xml", "");
+  Write("qv2_pc_x.txt", "");
+  Write("notes.txt", "");
+  fs::create_directory(folder.Path() / "dir_QV.xml");  // not a regular file
+  EXPECT_EQ(FindDeviceListFiles(Folder(), true, true, true),
+            (std::vector<std::string>{"a_qv.xml", "b_QV.xml", "qv2_pc_x.txt"}));
+  EXPECT_EQ(FindDeviceListFiles(Folder(), false, false, true), (std::vector<std::string>{"qv2_pc_x.txt"}));
+  // The count runs across the kinds; each kind still looks at one entry.
+  EXPECT_LE(FindDeviceListFiles(Folder(), true, true, true, 1).size(), 3u);
+  EXPECT_TRUE(FindDeviceListFiles((folder.Path() / "missing").string(), true, true, true).empty());
+}
+
+TEST_F(DeviceListEditorTest, EmptyFolderHasNoRows) {
+  DeviceListEditor editor(&model);
+  EXPECT_EQ(editor.LoadLists(Folder(), true, true, true), 0);
+  RowTree tree;
+  editor.FillContentList(tree);
+  EXPECT_EQ(tree.Size(), 0u);
+  EXPECT_EQ(editor.LegacyCount(), 0);
+  const DeviceListOverview labels = editor.ShowList(tree, nullptr);
+  EXPECT_TRUE(labels.domain.empty() && labels.name.empty() && labels.information.empty());
+}
+
+TEST_F(DeviceListEditorTest, LoadsListsLogsBrokenOnesAndFillsTheTree) {
+  WriteXmlList();
+  Write("qv2_pc_old.txt", "[Quorvantis device List] = old\r\n?pc1 = first\r\n");
+  Write("broken_QV.xml", "<not xml");
+  DeviceListEditor editor(&model);
+  EXPECT_EQ(editor.LoadLists(Folder(), true, true, true), 2);
+  EXPECT_NE(std::find(editor.LoadLog().begin(), editor.LoadLog().end(), "-broken_QV.xml"), editor.LoadLog().end());
+  EXPECT_NE(std::find(editor.LoadLog().begin(), editor.LoadLog().end(), "+Lab_QV.xml"), editor.LoadLog().end());
+  EXPECT_EQ(editor.LegacyCount(), 1);
+  RowTree tree;
+  editor.FillContentList(tree);
+  std::vector<std::string> rows;
+  for (const auto row : tree.AllRows()) rows.push_back(tree.Row(row)->caption);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Lists", "{lab}", "Legacy", "{pc_old} (Computer)"}));
+}
+
+TEST_F(DeviceListEditorTest, ShowListLooksNamesUpOnce) {
+  WriteXmlList();
+  DeviceListEditor editor(&model);
+  ASSERT_EQ(editor.LoadLists(Folder(), true, false, false), 1);
+  RowTree tree;
+  const DeviceListOverview labels = editor.ShowList(tree, editor.Lists()[0].get());
+  EXPECT_EQ(labels.domain, "{lab}");
+  EXPECT_EQ(labels.name, "Lab");
+  EXPECT_EQ(labels.information, "Lab machines");
+  ASSERT_EQ(tree.Size(), 3u);
+  const auto rows = tree.AllRows();
+  EXPECT_EQ(tree.Row(rows[0])->id, 100);  // found ignoring case: the object id
+  EXPECT_EQ(tree.Row(rows[0])->flags, 0x100);
+  EXPECT_EQ((*tree.Row(rows[0])->strings)[1], "{lab}");
+  EXPECT_EQ(tree.Row(rows[1])->flags, 0x402);  // an ignored device
+  EXPECT_EQ((*tree.Row(rows[2])->strings)[1], "");  // not in the model
+  EXPECT_EQ(editor.Lists()[0]->FindEntry("pc1")->databaseId, 100u);
+}
+
+TEST_F(DeviceListEditorTest, SaveChecksInOrder) {
+  DeviceListEditor editor(&model);
+  editor.LoadLists(Folder(), true, true, true);
+  DeviceListEditorValues values;
+  values.listFile = "Office";
+  values.domainName = "office";
+  values.defaultType = 1;
+  struct Case {
+    const char* name;
+    void (*change)(DeviceListEditorValues&);
+    const char* message;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"empty name", [](DeviceListEditorValues& v) { v.listFile = ""; }, "Please specify a List name", "List_File"},
+      {"slash", [](DeviceListEditorValues& v) { v.listFile = "a/b"; }, "Please specify a List name", "List_File"},
+      {"backslash", [](DeviceListEditorValues& v) { v.listFile = "a\\b"; }, "Please specify a List name", "List_File"},
+      {"dots", [](DeviceListEditorValues& v) { v.listFile = "a..b"; }, "Please specify a List name", "List_File"},
+      {"leading dot", [](DeviceListEditorValues& v) { v.listFile = ".hidden"; }, "Please specify a List name",
+       "List_File"},
+      {"control", [](DeviceListEditorValues& v) { v.listFile = "a\nb"; }, "Please specify a List name", "List_File"},
+      {"3 chars", [](DeviceListEditorValues& v) { v.domainName = "abc"; }, "Please specify a valid Domain name",
+       "DomainName"},
+      {"63 chars", [](DeviceListEditorValues& v) { v.domainName = std::string(63, 'd'); },
+       "Please specify a valid Domain name", "DomainName"},
+      {"existing", [](DeviceListEditorValues& v) { v.domainName = "MAIN"; },
+       "The domain name already exists. Please specify another Domain name", "DomainName"},
+      {"no type", [](DeviceListEditorValues& v) { v.defaultType = -1; }, "Please specify a default device type",
+       "ListDefaultType"},
+      {"4 chars", [](DeviceListEditorValues& v) { v.domainName = "abcd"; }, "", ""},
+      {"62 chars", [](DeviceListEditorValues& v) { v.domainName = std::string(62, 'd'); }, "", ""},
+      {"legacy without type", [](DeviceListEditorValues& v) { v.xml = false; v.legacyKind = 1; v.defaultType = -1; },
+       "", ""},
+  };
+  for (const Case& c : cases) {
+    DeviceListEditorValues v = values;
+    c.change(v);
+    std::string field;
+    EXPECT_EQ(editor.CheckSave(v, true, &field), c.message) << c.name;
+    EXPECT_EQ(field, c.field) << c.name;
+  }
+  EXPECT_EQ(DeviceListEditor::DomainPresented("abc"), "<Illegal>");
+  EXPECT_EQ(DeviceListEditor::DomainPresented("abcd"), "{abcd}");
+}
+
+TEST_F(DeviceListEditorTest, SaveWritesTheFileAndDeleteRemovesIt) {
+  DeviceListEditor editor(&model);
+  editor.LoadLists(Folder(), true, true, true);
+  DeviceListEditorValues values;
+  values.listFile = "Office";
+  values.domainName = "office";
+  values.description = "Second floor";
+  values.defaultType = 1;
+  EXPECT_EQ(DeviceListEditor::EditorFileName(values), "Office_QV.xml");
+  ASSERT_EQ(editor.Save(nullptr, values), "");
+  EXPECT_TRUE(fs::exists(folder.Path() / "Office_QV.xml"));
+  ASSERT_EQ(editor.Lists().size(), 1u);
+  values.xml = false;
+  values.legacyKind = 0;
+  EXPECT_EQ(DeviceListEditor::EditorFileName(values), "qv2_net_Office.txt");
+  values.legacyKind = -1;
+  EXPECT_EQ(DeviceListEditor::EditorFileName(values), "");
+
+  ASSERT_TRUE(editor.DeleteList(editor.Lists()[0].get()));
+  EXPECT_FALSE(fs::exists(folder.Path() / "Office_QV.xml"));
+  EXPECT_TRUE(editor.Lists().empty());
+  EXPECT_FALSE(editor.DeleteList(nullptr));
+}
+
+}  // namespace
+}  // namespace qv

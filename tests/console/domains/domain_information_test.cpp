@@ -1,0 +1,237 @@
+#include "console/domains/domain_information.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/model/commit_applier.h"
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/presentation/graph_engine.h"
+#include "tests/console/domains/domain_model.h"
+#include "tests/console/domains/domain_fixture.h"
+
+namespace qv {
+namespace {
+
+struct Committed {
+  std::string kind;
+  std::vector<uint8_t> payload;
+};
+
+class DomainInformationTest : public test::DomainDatabaseFixture {
+ protected:
+  DomainInformationTest() {
+    DomainWorkGroup lab("lab", 3, nullptr);
+    lab.flags |= kDwgUserDefined;
+    lab.SetCustomSuffix("lab.example");
+    builder.AddDomain(lab);
+    DomainWorkGroup home("home", 5, nullptr);
+    home.SetDnsSuffix("home.example");
+    home.userStats.hourlyMin[3] = 4;
+    home.userStats.hourlyMax[3] = 9;
+    builder.AddDomain(home);
+    for (auto& node : {test::MakeNode(1, 100, "pc1", 5), test::MakeNode(0, 101, "bob", 5),
+                       test::MakeNode(3, 102, "srv", 3)}) {
+      node->basic.pingResult = 1;
+      builder.AddNode(*node);
+    }
+  }
+
+  // The records appended to the commit file since the mount.
+  std::vector<Committed> Commits() {
+    std::ifstream in(settings->Model()->location.commitFile, std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Committed> out;
+    for (const CommitRecordView& view : ScanCommitImage(image).records) {
+      out.push_back({view.head.Kind(), std::vector<uint8_t>(view.payload.begin(), view.payload.end())});
+    }
+    return out;
+  }
+
+  DomainInformation& Open() {
+    WriteDatabase();
+    Mount();
+    information = std::make_unique<DomainInformation>(*settings);
+    return *information;
+  }
+
+  std::unique_ptr<DomainInformation> information;
+};
+
+TEST_F(DomainInformationTest, StartsOnTheDefaultDeviceDomainAndSelectsById) {
+  DomainInformation& info = Open();
+  EXPECT_EQ(info.CurrentId(), -1);
+  EXPECT_TRUE(info.Select(5));
+  EXPECT_EQ(info.Current().Name(), "home");
+  EXPECT_FALSE(info.Select(42));
+  EXPECT_EQ(info.CurrentId(), 5);
+  EXPECT_EQ(info.FillMembers(), 2);
+}
+
+TEST_F(DomainInformationTest, ApplyCommitsBothPayloadsByteExactAndTheApplierTakesThem) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(3));
+  DomainSettingsForm form = info.LoadForm(nullptr);
+  EXPECT_EQ(form.suffix, "lab.example");
+  form.suffix = "new.example";
+  form.scanEveryCycle = false;
+  form.scanInterval = 15;
+  form.items = 0x0007;
+  const DomainChange change = info.Apply(form);
+  ASSERT_TRUE(change.Done()) << change.message;
+
+  const DomainWorkGroup& model = *settings->Model()->FindDomain(3);
+  EXPECT_EQ(model.scanInterval, 15);
+  EXPECT_EQ(model.CustomSuffix(), "new.example");
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 2u);
+  EXPECT_EQ(commits[0].kind, "DWG_Values");
+  const auto bytes = model.ToBytes();
+  ASSERT_EQ(commits[0].payload.size(), 80u);
+  EXPECT_EQ(0, std::memcmp(commits[0].payload.data(), bytes.data() + 8, 80));
+  EXPECT_EQ(commits[1].kind, "DWG_Suffix");
+  ASSERT_EQ(commits[1].payload.size(), 68u);
+  EXPECT_EQ(0, std::memcmp(commits[1].payload.data(), bytes.data() + 8, 4));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(commits[1].payload.data() + 4)), "new.example");
+  EXPECT_EQ(commits[1].payload[67], 0);
+
+  // The engine's applier brings a model holding the old record to the same
+  // bytes 8-87 and suffix.
+  EngineData engine;
+  engine.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  auto old = std::make_unique<DomainWorkGroup>("lab", 3, nullptr);
+  old->flags |= kDwgUserDefined;
+  engine.AppendDomain(std::move(old));
+  CommitApplier applier(engine);
+  for (const Committed& c : commits) {
+    const std::vector<uint8_t> record = BuildCommitRecord(c.kind, "test", c.payload);
+    EXPECT_GT(applier.ApplyImage(record), 0) << c.kind;
+  }
+  const auto applied = engine.FindDomain(3)->ToBytes();
+  EXPECT_EQ(0, std::memcmp(applied.data() + 8, bytes.data() + 8, 80));
+  EXPECT_EQ(engine.FindDomain(3)->CustomSuffix(), "new.example");
+}
+
+TEST_F(DomainInformationTest, SuffixOfAWorkgroupTravelsAsZeros) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  DomainSettingsForm form = info.LoadForm(nullptr);
+  EXPECT_EQ(form.suffix, "home.example");
+  EXPECT_FALSE(form.suffixEditable);
+  form.suffix = "typed";
+  ASSERT_TRUE(info.Apply(form).Done());
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 2u);
+  for (std::size_t i = 4; i < 68; ++i) EXPECT_EQ(commits[1].payload[i], 0) << i;
+  EXPECT_EQ(settings->Model()->FindDomain(5)->DnsSuffix(), "home.example");
+}
+
+TEST_F(DomainInformationTest, RefusedCommitLeavesTheModelAndReportsTheCode) {
+  builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  DomainSettingsForm form = info.LoadForm(nullptr);
+  form.obsoleteDays = 77;
+  const DomainChange change = info.Apply(form);
+  EXPECT_FALSE(change.Done());
+  EXPECT_EQ(change.message, DomainInformation::FailureText(change.result));
+  EXPECT_EQ(change.message.rfind("Write failure!: ", 0), 0u);
+  EXPECT_NE(settings->Model()->FindDomain(5)->obsoleteDays, 77);
+  EXPECT_EQ(info.Current().obsoleteDays, 77);  // the typed value stays in the copy
+
+  const DomainChange deleted = info.Delete();
+  EXPECT_FALSE(deleted.Done());
+  EXPECT_NE(settings->Model()->FindDomain(5), nullptr);
+  EXPECT_FALSE(info.Merge(3).Done());
+  EXPECT_TRUE(Commits().empty());
+}
+
+TEST_F(DomainInformationTest, DeleteRefusesDefaultsThenCommitsBit31AndMovesMembers) {
+  DomainInformation& info = Open();
+  for (const int16_t id : {kDefaultDeviceDomainId, kDefaultUserDomainId}) {
+    ASSERT_TRUE(info.Select(id));
+    const DomainChange refused = info.Delete();
+    EXPECT_FALSE(refused.Done());
+    EXPECT_EQ(refused.message, "The domain could not be deleted");
+  }
+  EXPECT_TRUE(Commits().empty());
+  ASSERT_TRUE(info.Select(5));
+  settings->refreshNodes = false;
+  ASSERT_TRUE(info.Delete().Done());
+  EXPECT_EQ(settings->Model()->FindDomain(5), nullptr);
+  EXPECT_TRUE(settings->refreshNodes);
+  const DynamicData* pc = settings->Model()->FindNode(nullptr, 100, true);
+  ASSERT_NE(pc, nullptr);
+  EXPECT_EQ(pc->basic.domainId, 0xFFFF);
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_EQ(commits[0].kind, "DWG_Values");
+  uint32_t flags = 0;
+  std::memcpy(&flags, commits[0].payload.data() + 4, 4);
+  EXPECT_NE(flags & kDwgDeleted, 0u);
+  // A domain the model no longer has.
+  EXPECT_FALSE(info.Delete().Done());
+}
+
+TEST_F(DomainInformationTest, MergeWritesTheTwelveBytes) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  EXPECT_FALSE(info.Merge(0).Done());
+  ASSERT_TRUE(info.Merge(3).Done());
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 1u);
+  EXPECT_EQ(commits[0].kind, "Merge");
+  const auto expected = MergePayload(1, 5, 3);
+  EXPECT_EQ(commits[0].payload, std::vector<uint8_t>(expected.begin(), expected.end()));
+}
+
+TEST_F(DomainInformationTest, DataChangedDropsMembersAndTakesTheCopyAgain) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  info.FillMembers();
+  ASSERT_EQ(info.Members().Count(), 2u);
+  info.Current().obsoleteDays = 1234;  // a stale copy
+  Remount();  // a take-over: every record of the old model is gone
+  EXPECT_TRUE(info.DataChanged());
+  EXPECT_EQ(info.Members().Count(), 0u);
+  EXPECT_EQ(info.Current().obsoleteDays, settings->Model()->FindDomain(5)->obsoleteDays);
+}
+
+TEST_F(DomainInformationTest, MemberTreeFiltersAndGroups) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  info.FillMembers();
+  RowTree tree;
+  info.FillMemberTree(tree, MemberFilter::kAll);
+  std::vector<std::string> rows;
+  for (const auto row : tree.AllRows()) rows.push_back(tree.Row(row)->caption);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Computers (1)", "pc1", "Users (1)", "bob"}));
+  info.FillMemberTree(tree, MemberFilter::kOffline);
+  EXPECT_EQ(tree.Size(), 0u);
+  info.FillMemberTree(tree, MemberFilter::kObsolete);
+  EXPECT_EQ(tree.Size(), 0u);
+  EXPECT_EQ(info.MemberOrder(100)->group, 1);
+  EXPECT_EQ(info.MemberOrder(101)->group, 2);
+  EXPECT_FALSE(info.MemberOrder(999).has_value());
+}
+
+TEST_F(DomainInformationTest, HourlyGraphsAndTexts) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  const DomainMemberTexts texts = info.MemberTexts(3);
+  ASSERT_EQ(texts.hours[2].size(), 24u);
+  EXPECT_EQ(texts.hours[2][3], "(3 -> 4): 4 -> 9");
+  auto [maximum, minimum] = info.HourlyGraphs(DomainStatBlock::kUsers);
+  EXPECT_EQ(maximum->Name(), "home.home.example: Max. Users");
+  EXPECT_EQ(minimum->Name(), "home.home.example: Min. Users");
+  ASSERT_EQ(maximum->Points().size(), 24u);
+  ASSERT_NE(maximum->TimeLabels(), nullptr);
+  EXPECT_EQ(maximum->TimeLabels()->at(4), "3 -> 4");
+  EXPECT_EQ(maximum->XCaption(), "Hour");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,16 @@
+// The domains window's scenarios of console_snapshot: a database written by
+// the engine's writer with the two default domains, a custom domain and two
+// workgroups with members, mounted by the console's settings object and
+// shown by the window on its overview ("domains-window") or its audit page
+// ("domains-audit").
+#pragma once
+
+#include <QPixmap>
+
+namespace qv::test {
+
+enum class DomainSnapshotPage { kOverview, kAudit };
+
+QPixmap DomainWindowSnapshot(DomainSnapshotPage page);
+
+}  // namespace qv::test

@@ -1,0 +1,166 @@
+// The monitor editor off screen, over a database mounted by the console's
+// settings object, opened and fed through the window-kind registry as the
+// main window's drain would.
+#include "console/editors/qt/monitor_editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "common/records/monitor_object.h"
+#include "console/editors/qt/select_form.h"
+#include "console/framework/busy_count_token.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tova_core.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+class MonitorWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  MonitorWindowTest() {
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    MonitorObject port;
+    port.Image().id = 1;
+    port.Image().kind = kMonitorKindPort;
+    port.Image().revision = 1;
+    port.SetName("Web port");
+    port.SetPort(0, 80, true);
+    builder.AddMonitor(port);
+    builder.settings.highestMonitorId = 1;
+    bundle = services.Bundle();
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(12, TMonitorEditor::Factory(bundle, *settings));
+  }
+  ~MonitorWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  TMonitorEditor* Open() {
+    EXPECT_EQ(core->Dispatch(12, {12, 1, 0, 0}), 1);
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 12) return dynamic_cast<TMonitorEditor*>(entry->window);
+    }
+    return nullptr;
+  }
+  // One drain: the group-0 orders in order, the busy count kept.
+  std::vector<int32_t> Drain() {
+    std::vector<int32_t> commands;
+    core->DrainOrders([&](const TovaOrderItem& order) {
+      if (order.command == BusyCountToken::kRaise) ++busy;
+      if (order.command == BusyCountToken::kLower) --busy;
+      commands.push_back(order.command);
+    });
+    core->Refresh();
+    return commands;
+  }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+  int busy = 0;
+};
+
+TEST_F(MonitorWindowTest, CommandOneOpensTheOverviewAndIsRefusedMidEdit) {
+  TMonitorEditor* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "Monitor Wizard");
+  EXPECT_EQ(window->StatusPanel(0).text(), "1 monitors");
+  EXPECT_EQ(window->NextButton().text(), "New");
+  ASSERT_TRUE(window->SelectMonitor(1));
+  EXPECT_EQ(window->DetailsBox().title(), "Details (Not used)");
+  EXPECT_EQ(window->NextButton().text(), "Edit");
+
+  window->NewClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Name");
+  EXPECT_EQ(window->HandleOrder({12, 1, 0, 0}), 0);
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Name");
+}
+
+TEST_F(MonitorWindowTest, ClosingMidEditGivesTheBusyCountBackBeforeTheClosedOrder) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  Drain();
+  EXPECT_EQ(busy, 1);
+  window->close();
+  const std::vector<int32_t> after = Drain();
+  EXPECT_EQ(busy, 0);
+  const auto lower = std::find(after.begin(), after.end(), BusyCountToken::kLower);
+  const auto closed = std::find(after.begin(), after.end(), TovaWindowBase::kCloseRefresh);
+  ASSERT_NE(lower, after.end());
+  ASSERT_NE(closed, after.end());
+  EXPECT_LT(lower, closed);
+}
+
+TEST_F(MonitorWindowTest, APortMonitorSavedThroughThePagesReachesTheCommitFile) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  QWidget* page = window->Pages().currentWidget();
+  page->findChild<QLineEdit*>("Name_Name")->setText("Ssh");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindPort))->click();
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "PortScan");
+  ASSERT_NE(window->PortForm(), nullptr);
+  window->PortForm()->PortNumber().setValue(2222);
+  window->PortForm()->AddPortNumberClick();
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Event");
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Targets");
+  EXPECT_EQ(window->NextButton().text(), "Save");
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Overview");
+  EXPECT_EQ(window->NextButton().text(), "Edit");
+  EXPECT_EQ(window->StatusPanel(0).text(), "2 monitors");
+  EXPECT_EQ(window->StatusPanel(3).text(), "");
+  const MonitorObject* saved = settings->Model()->FindMonitor(2, false, false, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->GetName(), "Ssh");
+  EXPECT_EQ(saved->Image().ports.ports[0], 2222);
+  EXPECT_TRUE(settings->refreshMonitors);
+  Drain();
+  EXPECT_EQ(busy, 0);
+}
+
+TEST_F(MonitorWindowTest, AnEmptyNameIsRefusedWithItsMessage) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Name");
+  ASSERT_FALSE(services.messages.shown.empty());
+  EXPECT_EQ(services.messages.shown.back().text, "Please enter a name for this monitor");
+}
+
+TEST_F(MonitorWindowTest, TheEscapeGuardKeepsTheWindowOpenOnce) {
+  TMonitorEditor* window = Open();
+  window->SetEscapeGuard();
+  QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &escape);
+  EXPECT_TRUE(window->isVisible());
+  QKeyEvent again(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &again);
+  EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,366 @@
+// The user information window off screen, over a database mounted by the
+// console's settings object, opened and fed through the window-kind
+// registry as the main window's drain would.
+#include "console/information/qt/user_info_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/database/ydb_format.h"
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/engine_data_store.h"
+#include "common/records/event_object.h"
+#include "console/framework/tova_core.h"
+#include "console/information/device_pages.h"
+#include "console/information/qt/user_account_page.h"
+#include "console/information/qt/user_overview_page.h"
+#include "console/information/qt/user_timeline_page.h"
+#include "console/information/user_pages.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/stored_history.h"
+
+namespace qv {
+namespace {
+
+using test::Day;
+
+class UserWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  UserWindowTest() {
+    DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
+    pc.basic.pingResult = 0x1004;
+    builder.AddNode(pc);
+    builder.AddNode(test::MakeNode(2, "pc-02", 1, 0xFFFF));
+    DynamicData anna = test::MakeNode(50, "anna", 0, 0xFFFE);
+    anna.SetDescription("Anna Berg");
+    builder.AddNode(anna);
+    builder.AddNode(test::MakeNode(51, "bert", 0, 0xFFFE));
+    bundle = services.Bundle();
+  }
+  void SetUpDatabase(bool withHistory = true) {
+    WriteDatabase();
+    if (withHistory) {
+      const Status stored = test::StoreUserHistory(
+          Db(), "anna", {test::UserHead(1, Day(10), Day(11), 50), test::UserHead(2, Day(12), Day(12, 10), 50)}, {1, 2});
+      ASSERT_TRUE(stored.IsOk()) << stored.Text();
+    }
+    Mount();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(2, TUserInformation::Factory(bundle, *settings));
+  }
+  ~UserWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A directory domain and its user carl (52), lookup on.
+  void AddDirectoryUser() {
+    DomainWorkGroup domain("example.test", 5, nullptr);
+    domain.flags |= kDwgDirectoryEnabled;
+    builder.AddDomain(domain);
+    DynamicData carl = test::MakeNode(52, "carl", 0, 5);
+    carl.optionsA |= kDdOptionDirectoryLookup;
+    builder.AddNode(carl);
+  }
+  int32_t Order(int32_t command, OrderValue data = 0) { return core->Dispatch(2, {2, command, data, 0}); }
+  void Broadcast(int32_t command) { core->Dispatch(0, {0, command, 0, 0}); }
+  std::vector<TovaOrderItem> Drain() {
+    std::vector<TovaOrderItem> mine;
+    core->DrainOrders([&](const TovaOrderItem& order) {
+      if (order.command == 1000) ++busy;
+      if (order.command == 1001) --busy;
+      mine.push_back(order);
+    });
+    core->Refresh();
+    return mine;
+  }
+  TUserInformation* Window(std::size_t n = 0) {
+    std::size_t seen = 0;
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group != 2) continue;
+      if (seen++ == n) return dynamic_cast<TUserInformation*>(entry->window);
+    }
+    return nullptr;
+  }
+  std::size_t WindowCount() {
+    std::size_t count = 0;
+    for (TovaActiveEditor* entry : core->OpenWindows()) count += entry->group == 2 ? 1 : 0;
+    return count;
+  }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+  int busy = 0;
+};
+
+TEST_F(UserWindowTest, ShowOrdersOpenTheUserOnTheirPage) {
+  SetUpDatabase();
+  LoadServiceSettings();
+  EXPECT_EQ(Order(1, 50), 1);
+  TUserInformation* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString(), "anna");
+  EXPECT_EQ(window->StatusText(0), "Anna Berg (anna)");
+  EXPECT_EQ(window->ActivePageTag(), kUserPageOverview);
+  EXPECT_EQ(window->size(), QSize(TUserInformation::kWidth, TUserInformation::kHeight));
+  auto* overview = static_cast<UserOverviewPage*>(window->Page(kUserPageOverview));
+  EXPECT_EQ(overview->Label("Info_Domain")->text(), "[Local]");
+
+  const struct {
+    int32_t command;
+    int32_t page;
+    int busy;
+  } pages[] = {{2, kUserPageMonitors, 1}, {3, kUserPageMonitors, 1}, {4, kUserPageNotifications, 0},
+               {2, kUserPageMonitors, 1}, {1, kUserPageOverview, 0}};
+  for (const auto& p : pages) {
+    EXPECT_EQ(Order(p.command, 50), 1);
+    EXPECT_EQ(WindowCount(), 1u) << "the open window takes it";
+    EXPECT_EQ(window->ActivePageTag(), p.page) << "command " << p.command;
+    Drain();
+    EXPECT_EQ(busy, p.busy) << "command " << p.command;
+  }
+  EXPECT_EQ(Order(5, 50), 1) << "taken and ignored";
+  EXPECT_EQ(WindowCount(), 1u);
+  // Apply stands on the three pages that commit.
+  for (const InformationIndexNode& node : window->Index().Nodes()) {
+    if (node.pageIndex < 0) continue;
+    ASSERT_TRUE(window->SelectPage(node.tag));
+    EXPECT_EQ(window->ApplyButton().isVisibleTo(window), UserPageHasApply(node.tag)) << node.caption;
+  }
+  // The last page, _Settings, holds the count; closing gives it back before
+  // the close is reported.
+  std::vector<TovaOrderItem> orders = Drain();
+  EXPECT_EQ(busy, 1);
+  window->close();
+  orders = Drain();
+  EXPECT_EQ(busy, 0);
+  ASSERT_GE(orders.size(), 2u);
+  EXPECT_EQ(orders[orders.size() - 2].command, 1001);
+  EXPECT_EQ(orders.back().command, TovaWindowBase::kCloseRefresh);
+  EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(UserWindowTest, TheIndexListsFivePagesUnderItsGroups) {
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 50), 1);
+  std::vector<std::string> index;
+  for (const InformationIndexNode& node : Window()->Index().Nodes()) {
+    index.push_back(std::string(node.depth == 0 ? "" : "  ") + node.caption);
+  }
+  EXPECT_EQ(index, (std::vector<std::string>{"Overview", "  Overview", "  Device usage", "  User tracking",
+                                             "Organization", "  Task deadline", "  Notes", "Account", "  Details",
+                                             "Monitors", "  Monitors", "  Notifications", "Setup", "  Settings"}));
+}
+
+TEST_F(UserWindowTest, ADevicesIdOrAMissingOneClosesTheWindow) {
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 50), 1);
+  EXPECT_EQ(Order(1, 1), 0);
+  EXPECT_EQ(Window(0)->Status(), -1);
+  core->Refresh();
+  EXPECT_EQ(WindowCount(), 0u);
+  EXPECT_EQ(Order(3, 99), 0);
+  core->Refresh();
+  EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(UserWindowTest, FrozenWindowsDeclineAndAnotherOpens) {
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation* first = Window();
+  first->StickAction()->trigger();
+  EXPECT_EQ(first->HandleOrder({2, 1, 51, 0}), 0);
+  EXPECT_EQ(Order(1, 51), 1);
+  ASSERT_EQ(WindowCount(), 2u);
+  EXPECT_EQ(first->windowTitle().toStdString(), "anna");
+  EXPECT_EQ(Window(1)->windowTitle().toStdString(), "bert");
+}
+
+TEST_F(UserWindowTest, TheNotesPageIsGoneInARestrictedConsole) {
+  SetUpDatabase(false);
+  settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
+  settings->ModelRef().store.restrictionWord |= kRestrictNotesPage;
+  ASSERT_EQ(Order(1, 50), 1);
+  EXPECT_EQ(Window()->Index().NodeOfTag(kUserPageNotes), nullptr);
+  EXPECT_FALSE(Window()->SelectPage(kUserPageNotes));
+  EXPECT_NE(Window()->Index().NodeOfTag(kUserPageTaskDeadline), nullptr);
+}
+
+// The busy count went back with Replace (dropping what waited) and never
+// when Status -1 or order 32767 ended the window: the main window stayed
+// busy. The window's token gives it back once, however the window ends.
+TEST_F(UserWindowTest, TheBusyCountComesBackHoweverTheWindowEnds) {
+  SetUpDatabase(false);
+  LoadServiceSettings();
+  const auto openOnMonitors = [this] {
+    EXPECT_EQ(Order(2, 50), 1);
+    Drain();
+    EXPECT_EQ(busy, 1);
+  };
+  // A later command waits in the record while the page changes: both run.
+  openOnMonitors();
+  Window()->RunTool(UserTool::kSendMail);
+  ASSERT_TRUE(Window()->SelectPage(kUserPageOverview));
+  std::vector<TovaOrderItem> orders = Drain();
+  EXPECT_EQ(busy, 0);
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_NE(std::find(orders.begin(), orders.end(), TovaOrderItem{0, 81, 50, 0}), orders.end());
+  // The user deleted by another console (DataChanged finds it gone).
+  ASSERT_TRUE(Window()->SelectPage(kUserPageMonitors));
+  Drain();
+  DynamicData* anna = settings->Model()->FindNode(nullptr, 50, true);
+  anna->flags |= kDdDeleted;
+  settings->Model()->EmptyNodeCache();
+  Broadcast(TovaWindowBase::kDataChanged);
+  EXPECT_EQ(Window()->Status(), -1);
+  Drain();
+  Drain();
+  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(WindowCount(), 0u);
+  anna->flags &= ~kDdDeleted;
+  settings->Model()->EmptyNodeCache();
+  // Order 32767, and the registry closing every window.
+  openOnMonitors();
+  Broadcast(TovaWindowBase::kCloseWindow);
+  Drain();
+  Drain();
+  EXPECT_EQ(busy, 0);
+  openOnMonitors();
+  core->CloseAllWindows();
+  Drain();
+  EXPECT_EQ(busy, 0);
+}
+
+TEST_F(UserWindowTest, NoThenEscapeKeepsTheWindowOpenOnce) {
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation* window = Window();
+  services.messages.answers.push_back(MessageResult::kNo);
+  EXPECT_FALSE(window->Confirm("Delete the user?"));
+  QTest::keyRelease(window, Qt::Key_Escape);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->Status(), 0);
+  QTest::keyRelease(window, Qt::Key_Escape);
+  EXPECT_EQ(window->Status(), -1);
+}
+
+// The notification list was built once per window: a second user shown in
+// it kept the first one's rows.
+TEST_F(UserWindowTest, NotificationsBelongToTheUserShown) {
+  SetUpDatabase(false);
+  EngineData& model = settings->ModelRef();
+  model.Events().push_back(std::make_unique<EventObject>(0, 50, false, kEventKindNotification));
+  model.Events().push_back(std::make_unique<EventObject>(0, 50, false, kEventKindNotification));
+  model.Events().push_back(std::make_unique<EventObject>(0, 51, false, kEventKindNotification));
+  ASSERT_EQ(Order(4, 50), 1);
+  auto& page = *static_cast<UserNotificationsPage*>(Window()->Page(kUserPageNotifications));
+  EXPECT_EQ(page.Tree().Size(), 2u);
+  EXPECT_EQ(Window()->StatusText(2), "2 notifications");
+  ASSERT_EQ(Order(4, 51), 1);
+  EXPECT_EQ(page.Tree().Size(), 1u);
+  // A data change keeps the rows.
+  const int builds = page.Builds();
+  Broadcast(TovaWindowBase::kDataChanged);
+  EXPECT_EQ(page.Builds(), builds);
+  EXPECT_EQ(page.Tree().Size(), 1u);
+}
+
+TEST_F(UserWindowTest, DetailsAskTheDirectoryOncePerUser) {
+  AddDirectoryUser();
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 52), 1);
+  TUserInformation& window = *Window();
+  int lookups = 0;
+  window.SetDirectoryLookup([&lookups](EngineData&, const DomainWorkGroup&, const std::string&, DirectoryPerson& person,
+                                       int32_t&) {
+    ++lookups;
+    person.fullName = "Carl";
+    return 1;
+  });
+  ASSERT_TRUE(window.SelectPage(kUserPageDetails));
+  auto& page = *static_cast<UserAccountPage*>(window.Page(kUserPageDetails));
+  EXPECT_EQ(page.Text(), "Account information from domain 'example'");
+  EXPECT_EQ(page.DirectoryData().text().toStdString(), "  Account information from domain 'example'");
+  EXPECT_EQ(window.StatusText(2), page.Text());
+  ASSERT_TRUE(window.SelectPage(kUserPageOverview));
+  ASSERT_TRUE(window.SelectPage(kUserPageDetails));
+  Broadcast(TovaWindowBase::kDataChanged);
+  EXPECT_EQ(lookups, 1);
+  // Shown anew (a full refresh): asked again.
+  ASSERT_EQ(Order(1, 52), 1);
+  ASSERT_TRUE(window.SelectPage(kUserPageDetails));
+  EXPECT_EQ(lookups, 2);
+}
+
+// The lookup processed the window messages to show its wait texts: a tick
+// queued meanwhile could take over a mount or close the window under it.
+// The wait texts are painted now, and nothing queued runs during the lookup.
+TEST_F(UserWindowTest, TheDirectoryLookupRunsNoQueuedWork) {
+  AddDirectoryUser();
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(1, 52), 1);
+  TUserInformation& window = *Window();
+  auto& page = *static_cast<UserAccountPage*>(window.Page(kUserPageDetails));
+  bool ticked = false;
+  std::string waitText;
+  std::string waitStatus;
+  window.SetDirectoryLookup([&](EngineData&, const DomainWorkGroup&, const std::string&, DirectoryPerson&, int32_t&) {
+    waitText = page.DirectoryData().text().toStdString();
+    waitStatus = window.StatusText(2);
+    EXPECT_FALSE(ticked) << "queued work ran under the lookup";
+    return -4;
+  });
+  QMetaObject::invokeMethod(&window, [&ticked] { ticked = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(window.SelectPage(kUserPageDetails));
+  EXPECT_EQ(waitText, "[Please wait]  ");
+  EXPECT_EQ(waitStatus, "Please wait...");
+  EXPECT_EQ(page.Text(), "Directory error: User not found");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ticked);
+}
+
+TEST_F(UserWindowTest, TheTimelineAndTheUsageListsFromTheStoredChain) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation& window = *Window();
+  EXPECT_EQ(window.DeviceMenu().actions().size(), 2);
+  auto& usage = *static_cast<UserUsagePage*>(window.Page(kUserPageUsage));
+  // Statistics on, but no file yet.
+  EXPECT_EQ(usage.GraphBox().title().toStdString(), "Logons and used devices (Data source not available)");
+  EXPECT_EQ(usage.GraphBox().height(), 30);
+  ASSERT_TRUE(window.SelectPage(kUserPageTracking));
+  auto& tracking = *static_cast<UserTrackingPage*>(window.Page(kUserPageTracking));
+  // The pickers' default starts 14 days before the last save: widen it.
+  tracking.From().setDate(QDate(2026, 3, 1));
+  EXPECT_EQ(tracking.Box().title().toStdString(), "Timeline. 2 out of 2 records shown");
+  EXPECT_EQ(tracking.Combined().text().toStdString(), "Combined uptime: 1d. 2h. ");
+  const std::vector<TreeRowTree::RowId> devices = tracking.Tree().Children(TreeRowTree::kNoRow);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(tracking.Tree().Row(devices[0])->caption, "pc-01");
+  // The pop-up's jump items stand in the reverse order of the rows.
+  EXPECT_EQ(tracking.Pop().actions().front()->text(), "pc-02");
+  // Showing the page again reads nothing.
+  const uint64_t reads = tracking.Reads();
+  ASSERT_TRUE(window.SelectPage(kUserPageOverview));
+  ASSERT_TRUE(window.SelectPage(kUserPageTracking));
+  EXPECT_EQ(tracking.Reads(), reads);
+  // The overview counts the devices the timeline knows.
+  EXPECT_EQ(window.TimelineDevices(), 2);
+}
+
+}  // namespace
+}  // namespace qv

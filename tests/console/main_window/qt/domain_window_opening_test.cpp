@@ -1,0 +1,76 @@
+// The ways a user reaches the domains window and the address tracker from
+// the main window, through its own ticks: F4 in the device list ("Press F4
+// for domain information") and the group-17 and group-5 orders its menu
+// items post.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+
+#include "common/model/engine_data.h"
+#include "console/domains/qt/domain_window.h"
+#include "console/main_window/qt/list_pages.h"
+#include "console/tracker/qt/tracker_window.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
+
+namespace qv {
+namespace {
+
+class DomainWindowOpeningTest : public test::MainWindowFixture {
+ protected:
+  DomainWindowOpeningTest() : MainWindowFixture("domain-window-opening-test") {
+    programFinder = [](const std::string&) { return true; };
+  }
+  auto Mounted() {
+    test::DatabaseBuilder builder;
+    builder.settings.scansPerformed = 1;
+    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
+    builder.AddDomain(DomainWorkGroup("home", 5, nullptr));
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 5));
+    EXPECT_EQ(builder.Write(Db()), 1);
+    Write("Defaultdatabase", Db());
+    auto window = Make();
+    MountDefault(*window);
+    window->Tick();
+    return window;
+  }
+  template <typename Window>
+  std::vector<Window*> Open(TQuorvantis& window, int32_t group) {
+    std::vector<Window*> found;
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
+    }
+    return found;
+  }
+};
+
+TEST_F(DomainWindowOpeningTest, F4OpensTheSelectedRecordsDomain) {
+  const auto window = Mounted();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(1);
+  RowTreeView& view = *lists.View(ListPages::kDevices);
+  QAbstractItemModel& model = *view.model();
+  ASSERT_GT(model.rowCount(), 0);
+  view.selectionModel()->setCurrentIndex(model.index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QTest::keyClick(&view, Qt::Key_F4);
+  window->Tick();
+  const auto domains = Open<TDomainGUI>(*window, 17);
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_TRUE(domains[0]->isVisible());
+  EXPECT_EQ(domains[0]->Information().CurrentId(), 5);
+}
+
+TEST_F(DomainWindowOpeningTest, MenuOrdersOpenTheDomainsWindowAndTheTracker) {
+  const auto window = Mounted();
+  window->Core().MainRecord().Post(17, 1, 0, 0);
+  window->Core().MainRecord().Post(5, 1, 0, 0);
+  window->Tick();
+  ASSERT_EQ(Open<TDomainGUI>(*window, 17).size(), 1u);
+  EXPECT_EQ(Open<TDomainGUI>(*window, 17)[0]->Information().CurrentId(), -1);
+  ASSERT_EQ(Open<TTrackIP>(*window, 5).size(), 1u);
+  EXPECT_TRUE(Open<TTrackIP>(*window, 5)[0]->isVisible());
+}
+
+}  // namespace
+}  // namespace qv

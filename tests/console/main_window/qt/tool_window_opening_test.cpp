@@ -1,0 +1,73 @@
+// The ways a user reaches the notification centre and the TCP port editor
+// from the main window, each through the main window's own ticks: the
+// "Notifications" and "TCP Ports" menu items and the dashboard's
+// "Notifications" row.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <string>
+
+#include "console/main_window/qt/dashboard_page.h"
+#include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/port_editor.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
+
+namespace qv {
+namespace {
+
+class ToolWindowOpeningTest : public test::MainWindowFixture {
+ protected:
+  ToolWindowOpeningTest() : MainWindowFixture("tool-window-opening-test") {}
+  auto Mounted() {
+    test::DatabaseBuilder builder;
+    builder.settings.scansPerformed = 1;
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    EXPECT_EQ(builder.Write(Db()), 1);
+    Write("Defaultdatabase", Db());
+    auto window = Make();
+    MountDefault(*window);
+    window->Tick();
+    return window;
+  }
+  template <class Window>
+  std::vector<Window*> Open(TQuorvantis& window, int32_t group) {
+    std::vector<Window*> found;
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
+    }
+    return found;
+  }
+  static void Click(TQuorvantis& window, const char* item) {
+    QAction* action = window.findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_NE(action, nullptr) << item;
+    action->trigger();
+  }
+};
+
+TEST_F(ToolWindowOpeningTest, MenuItemsOpenOneWindowEach) {
+  const auto window = Mounted();
+  Click(*window, "Notifications1");
+  window->Tick();
+  auto centres = Open<TNotificationCenter>(*window, 18);
+  ASSERT_EQ(centres.size(), 1u);
+  ASSERT_NE(centres[0], nullptr);
+  EXPECT_TRUE(centres[0]->isVisible());
+  EXPECT_EQ(centres[0]->StatusText(0), "No notifications");
+
+  Click(*window, "TCPPortlisteditor1");
+  window->Tick();
+  Click(*window, "TCPPortlisteditor1");
+  window->Tick();
+  auto editors = Open<TTCPPortEditor>(*window, 21);
+  ASSERT_EQ(editors.size(), 1u) << "the open editor takes the second click";
+  ASSERT_NE(editors[0], nullptr);
+  EXPECT_TRUE(editors[0]->isVisible());
+
+  // The dashboard's "Notifications" row opens the centre too (the open one).
+  window->Dashboard().DoubleClick("Notifications", std::nullopt, 0, false);
+  window->Tick();
+  EXPECT_EQ(Open<TNotificationCenter>(*window, 18).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv

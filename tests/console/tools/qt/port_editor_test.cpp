@@ -1,0 +1,224 @@
+// The TCP port editor window off screen: (21, 1) lists the table and is
+// taken, the entry dialog edits through a stand-in for its modal loop, the
+// list reselects its row, deletions ask first, a stuck editor leaves (21, 1)
+// to a new one, and the Escape that cancelled the dialog leaves the editor
+// open.
+#include "console/tools/qt/port_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "console/tools/qt/port_editor_dialog.h"
+#include "tests/console/tools/qt/tool_window_fixture.h"
+
+namespace qv {
+namespace {
+
+class PortEditorTest : public test::ToolWindowFixture {
+ protected:
+  void AddPorts() {
+    PortMappings block(kPortMapTcpPorts);
+    block.Add({443, "https", false, false}, false);
+    block.Add({22, "ssh", true, true}, false);
+    block.Add({80, "http", true, false}, false);
+    builder.AddPortBlock(block);
+  }
+  TTCPPortEditor* OpenEditor() {
+    StartCore();
+    core->RegisterFactory(21, TTCPPortEditor::Factory(bundle, *settings));
+    EXPECT_EQ(Order(21, 1), 1);
+    return Open<TTCPPortEditor>(21);
+  }
+  std::vector<std::string> Captions(TTCPPortEditor& editor) {
+    std::vector<std::string> captions;
+    QAbstractItemModel& model = *editor.List().model();
+    for (int i = 0; i < model.rowCount(); ++i) captions.push_back(model.index(i, 0).data().toString().toStdString());
+    return captions;
+  }
+  // The dialog's answer: fills it as `fill` says, then clicks Save (or
+  // cancels when `save` is false); records what the dialog showed.
+  void Answer(TTCPPortEditor& editor, std::function<void(TTCPPortEditorDialog&)> fill, bool save = true) {
+    editor.SetDialogRunner([this, fill, save](TTCPPortEditorDialog& dialog) {
+      numberEnabled = dialog.PortNumber().isEnabled();
+      onlineShown = dialog.PortOnline().isVisibleTo(&dialog);
+      fill(dialog);
+      if (save) dialog.PortSaveClick();
+      return dialog.result();
+    });
+  }
+  bool numberEnabled = false;
+  bool onlineShown = false;
+};
+
+TEST_F(PortEditorTest, EmptyTableShowsNoRowsAndEditStaysOff) {
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->StatusText(0), "0 ports");
+  EXPECT_FALSE(editor->EditButton().isEnabled());
+  EXPECT_EQ(Order(21, 1), 1) << "the open editor takes the next click";
+  EXPECT_EQ(Count(21), 1u);
+  EXPECT_EQ(Order(21, 2), 0);
+}
+
+TEST_F(PortEditorTest, ListSortsByPortAndShowsTheMarksOfTheSelectedRow) {
+  AddPorts();
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Captions(*editor), (std::vector<std::string>{"22", "80", "443"}));
+  EXPECT_EQ(editor->StatusText(0), "3 ports");
+  ASSERT_TRUE(editor->SelectPort(22));
+  EXPECT_TRUE(editor->EditButton().isEnabled());
+  EXPECT_FALSE(editor->LockedLabel().isHidden());
+  EXPECT_FALSE(editor->OnlineLabel().isHidden());
+  ASSERT_TRUE(editor->SelectPort(443));
+  EXPECT_TRUE(editor->LockedLabel().isHidden());
+  EXPECT_TRUE(editor->OnlineLabel().isHidden());
+}
+
+TEST_F(PortEditorTest, EditKeepsThePortRenamesAndReselects) {
+  AddPorts();
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->SelectPort(80));
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortName().setText(QStringLiteral("web"));
+    dialog.PortLocked().setChecked(true);
+  });
+  editor->EditPort(false);
+  EXPECT_FALSE(numberEnabled) << "an existing entry keeps its port";
+  EXPECT_TRUE(onlineShown);
+  const PortMappingEntry stored = Model().PortTable(0)->FindKey(80);
+  EXPECT_EQ(stored.name, "web");
+  EXPECT_TRUE(stored.locked);
+  EXPECT_FALSE(stored.definedOnline) << "a locked rename is no longer the service's";
+  ASSERT_NE(editor->SelectedEntry(), nullptr);
+  EXPECT_EQ(editor->SelectedEntry()->key, 80u) << "the row is selected again after the reload";
+  EXPECT_EQ(Commits().size(), 1u);
+}
+
+TEST_F(PortEditorTest, NewPortRefusalsKeepTheDialogOpen) {
+  AddPorts();
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortNumber().setValue(443);
+    dialog.PortName().setText(QStringLiteral("dup"));
+  });
+  editor->EditPort(true);
+  EXPECT_TRUE(numberEnabled);
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) { dialog.PortNumber().setValue(8443); });
+  editor->EditPort(true);
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[0].text, "The port number is already defined. Please select another port number");
+  EXPECT_EQ(services.messages.shown[1].text, "Please set a name for the port");
+  EXPECT_TRUE(Commits().empty());
+
+  // The spin takes only what the table keeps.
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortNumber().setValue(70000);
+    QTest::keyClicks(&dialog.PortName(), QString(40, QLatin1Char('x')));
+  });
+  editor->EditPort(true);
+  const PortMappingEntry stored = Model().PortTable(0)->FindKey(65534);
+  EXPECT_EQ(stored.name, std::string(31, 'x'));
+  EXPECT_EQ(Captions(*editor).size(), 4u);
+}
+
+// The fault: a save the commit writer refused closed as if saved.
+TEST_F(PortEditorTest, RefusedSaveIsShown) {
+  builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortNumber().setValue(8080);
+    dialog.PortName().setText(QStringLiteral("proxy"));
+  });
+  editor->EditPort(true);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, "Not committed: this computer may not change the database");
+  EXPECT_EQ(Captions(*editor), (std::vector<std::string>{"8080"})) << "the model keeps the change";
+}
+
+TEST_F(PortEditorTest, HintStaysAwayRightAfterTheHelp) {
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->ShowStatusHint();
+  EXPECT_EQ(editor->StatusText(2), "Known ports");
+  editor->Help1Click();
+  EXPECT_EQ(editor->StatusText(2), "Launching the help file");
+  editor->ShowStatusHint();
+  EXPECT_EQ(editor->StatusText(2), "Launching the help file");
+}
+
+TEST_F(PortEditorTest, DeleteAsksFirstAndEmptiesTheList) {
+  PortMappings block(kPortMapTcpPorts);
+  block.Add({25, "smtp", false, false}, false);
+  builder.AddPortBlock(block);
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->SelectPort(25));
+  services.messages.answers.push_back(MessageResult::kNo);
+  editor->DeleteSelectedPort();
+  EXPECT_EQ(Captions(*editor).size(), 1u);
+  services.messages.answers.push_back(MessageResult::kYes);
+  editor->DeleteSelectedPort();
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[0].text, "25 (smtp)\r\n\r\nDo you really want to delete this port?");
+  EXPECT_EQ(services.messages.shown[0].caption, "Confirm deletion");
+  EXPECT_TRUE(Captions(*editor).empty());
+  EXPECT_EQ(editor->StatusText(0), "0 ports");
+  ASSERT_EQ(Commits().size(), 1u);
+  EXPECT_EQ(Commits()[0].payload[4], 0) << "an empty name";
+}
+
+TEST_F(PortEditorTest, StuckEditorLeavesTheOrderToANewOne) {
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->StickAction()->trigger();
+  EXPECT_EQ(Order(21, 1), 1);
+  EXPECT_EQ(Count(21), 2u);
+  EXPECT_EQ(Open<TTCPPortEditor>(21, 0), editor);
+}
+
+TEST_F(PortEditorTest, EscapeThatCancelledTheDialogLeavesTheEditorOpen) {
+  AddPorts();
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  Answer(
+      *editor, [](TTCPPortEditorDialog& dialog) { dialog.reject(); }, false);
+  editor->EditPort(true);
+  EXPECT_TRUE(editor->EscapeGuard());
+  QTest::keyRelease(editor, Qt::Key_Escape);
+  EXPECT_EQ(editor->Status(), 0);
+  EXPECT_TRUE(editor->isVisible());
+  QTest::keyRelease(editor, Qt::Key_Escape);
+  EXPECT_EQ(editor->Status(), -1);
+}
+
+TEST_F(PortEditorTest, AnOrderWithoutADatabaseClosesTheEditor) {
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  settings->UnmountDatabase();
+  for (int i = 0; i < 500 && settings->IsMounted(); ++i) {
+    settings->Poll(false);
+    QTest::qWait(2);
+  }
+  ASSERT_FALSE(settings->IsMounted());
+  EXPECT_EQ(editor->HandleOrder({21, 1, 0, 0}), 1);
+  EXPECT_EQ(editor->Status(), -1);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,152 @@
+#include "tests/console/tools/snapshots/tool_window_snapshots.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "common/model/engine_data.h"
+#include "common/records/event_object.h"
+#include "common/records/port_mappings.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tova_core.h"
+#include "console/tools/qt/counter_dialog.h"
+#include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/port_editor.h"
+#include "console/tools/qt/smtp_test_window.h"
+#include "platform/data_folder.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/smtp_test_server.h"
+
+namespace qv::test {
+
+namespace {
+
+bool WriteDatabase(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  std::filesystem::remove(path.substr(0, path.size() - 4) + "_commit.bdat", ignored);
+  DatabaseBuilder builder;
+  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  builder.settings.engineOptions |= kEngineOptionNotifications;
+  builder.settings.scansPerformed = 12;
+  builder.settings.informationLogTargets = 0x02 | 0x20 | 0x40 | 0x100;
+  builder.settings.eventFileTargets = 0x02 | 0x20 | 0x10;
+  builder.settings.mailTargets = 0x02 | 0x80 | 0x20;
+  builder.AddNode(MakeNode(1, "pc-lab-07", 1, 0xFFFF));
+  builder.AddNode(MakeNode(2, "srv-files", 3, 0xFFFF));
+  builder.AddNode(MakeNode(50, "anna", 0, 0xFFFE));
+  PortMappings ports(kPortMapTcpPorts);
+  ports.Add({22, "ssh", false, true}, false);
+  ports.Add({80, "http", true, false}, false);
+  ports.Add({443, "https", true, false}, false);
+  ports.Add({3389, "Remote desktop", false, true}, false);
+  ports.Add({8080, "Intranet proxy", false, false}, false);
+  builder.AddPortBlock(ports);
+  return builder.Write(path) == 1;
+}
+
+void AddNotification(EngineData& model, uint32_t monitor, uint32_t source, bool domain, std::vector<int32_t> data,
+                     const std::string& text, uint32_t flags) {
+  auto event = std::make_unique<EventObject>(monitor, source, domain, kEventKindNotification);
+  event->SetData(std::move(data));
+  event->SetText(text);
+  event->SetFlags(event->Flags() | flags);
+  event->SetTime(TimeTag::FromRaw(TimeTag::Pack(DateTime(DateTime::Now().Value() - 0.2))));
+  model.Events().push_back(std::move(event));
+}
+
+QPixmap Grab(QWidget& window) {
+  window.show();
+  QCoreApplication::processEvents();
+  return window.grab();
+}
+
+}  // namespace
+
+QPixmap ToolWindowSnapshot(ToolSnapshot which) {
+  if (which == ToolSnapshot::kCounterDialog) {
+    TCounterDialog dialog;
+    dialog.SetNumberMode(250, 1, 1000, "Select the number of remembered items",
+                         "The number of items that the detail list remembers (1 to 1000).", true);
+    return Grab(dialog);
+  }
+  const std::string path = (DataFolder() / ("tool-window-" + std::to_string(static_cast<int>(which)) + ".ydb")).string();
+  if (!WriteDatabase(path)) return {};
+  ClientSetupOptions options;
+  options.servicePolling = false;
+  ClientSetupData settings(nullptr, options);
+  settings.MountDatabase(path);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    settings.Poll(false);
+    if (!settings.Mount().IsMountPending()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  QPixmap picture;
+  if (settings.IsMounted()) {
+    EngineData& model = settings.ModelRef();
+    AddNotification(model, 4, 1, false, {}, "The device has been offline for 3 days", 0);
+    AddNotification(model, 0, 0, false, {}, "The service log is larger than 3 MB", 0);
+    AddNotification(model, 6, 2, false, {1, 0, 1}, "The device is back online", kEventFlagNotification);
+    AddNotification(model, 0, 50, false, {}, "The task deadline has passed", kEventFlagNotSystem);
+    AddNotification(model, 9, 2, false, {}, "Disk C: is almost full", kEventFlagHandled);
+    static ConsoleServices services;  // nothing leaves the process
+    static RecordingMessages messages;
+    TovaOrder record;
+    TovaActiveEditor entry;
+    entry.record = &record;
+    switch (which) {
+      case ToolSnapshot::kNotificationsOverview:
+      case ToolSnapshot::kNotificationsSetup: {
+        entry.group = 18;
+        TNotificationCenter window(entry, services, settings);
+        window.HandleOrder({18, 1, 0, 0});
+        if (which == ToolSnapshot::kNotificationsOverview) {
+          window.ShowIgnored().trigger();
+          window.SelectRow(4);
+        } else {
+          window.Tabs().setCurrentIndex(TNotificationCenter::kSetup);
+        }
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kTcpPortEditor: {
+        entry.group = 21;
+        TTCPPortEditor window(entry, services, settings);
+        window.HandleOrder({21, 1, 0, 0});
+        window.SelectPort(3389);
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kSmtpTest: {
+        ScriptedSmtpServer server;
+        if (!server.Start()) break;
+        TSMTPTest window(messages, settings);
+        window.Prepare("127.0.0.1", "monitor@corp.local", "Quorvantis", server.Port(), -1);
+        window.TestReceiver().setText(QStringLiteral("ops@corp.local"));
+        window.show();
+        window.TestSMTPClick();
+        for (int i = 0; i < 1000 && window.Testing(); ++i) {
+          QCoreApplication::processEvents();
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kCounterDialog:
+        break;
+    }
+  }
+  settings.Shutdown(true);
+  return picture;
+}
+
+}  // namespace qv::test

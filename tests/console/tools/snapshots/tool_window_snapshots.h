@@ -1,0 +1,17 @@
+// The tool windows' scenarios of console_snapshot: the notification centre
+// (its Overview with an ignored row shown, its Setup page), the TCP port
+// editor with a locked row selected, the SMTP test window after a test mail
+// to a loopback server, and the counter dialog. Each over a database of its
+// own written by the engine's writer and mounted by the console's settings
+// object.
+#pragma once
+
+#include <QPixmap>
+
+namespace qv::test {
+
+enum class ToolSnapshot { kNotificationsOverview, kNotificationsSetup, kTcpPortEditor, kSmtpTest, kCounterDialog };
+
+QPixmap ToolWindowSnapshot(ToolSnapshot which);
+
+}  // namespace qv::test

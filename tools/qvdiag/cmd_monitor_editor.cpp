@@ -1,0 +1,324 @@
+// qvdiag select-list: the console's check-list dialog without a window. The
+// database is mounted as a console mounts it; the list of the mode word is
+// filled for a device or user (--node), a domain (--domain) or a port
+// monitor (--monitor), the rows named by --check are clicked, and OK's
+// results are printed.
+//
+// qvdiag monitor-overview, monitor-save and monitor-delete: the monitor
+// editor's rules over a mounted database. A save walks the wizard's pages
+// as a user would, the --set values typed into each page before its Next;
+// its commits go to the database's commit file.
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/engine_data_store.h"
+#include "common/records/port_mappings.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/monitor_object.h"
+#include "console/editors/model_editor_host.h"
+#include "console/editors/monitor_editor.h"
+#include "console/editors/select_list.h"
+#include "console/framework/console_services.h"
+#include "console/lists/v_list_view_handler.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/mounted_model.h"
+#include "tools/qvdiag/page_line_printer.h"
+
+namespace {
+
+std::vector<long long> ParseList(const std::string& text, const std::string& what) {
+  std::vector<long long> values;
+  std::stringstream stream(text);
+  std::string item;
+  while (std::getline(stream, item, ',')) {
+    if (!item.empty()) values.push_back(qvdiag::ParseInteger(item, what));
+  }
+  return values;
+}
+
+int SelectListCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string modeText, nodeName, domainText, monitorText, checkText;
+  if (!reader.TakeOption("--mode", modeText)) throw qvdiag::UsageError{"--mode is required"};
+  const bool byNode = reader.TakeOption("--node", nodeName);
+  const bool byDomain = reader.TakeOption("--domain", domainText);
+  const bool byMonitor = reader.TakeOption("--monitor", monitorText);
+  reader.TakeOption("--check", checkText);
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  if (static_cast<int>(byNode) + static_cast<int>(byDomain) + static_cast<int>(byMonitor) != 1) {
+    throw qvdiag::UsageError{"give one of --node, --domain and --monitor"};
+  }
+  const auto modeWord = static_cast<std::uint32_t>(qvdiag::ParseInteger(modeText, "--mode"));
+
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("select-list", path, model)) return 1;
+  qv::SelectContext context;
+  std::uint32_t capacity = qv::kMonitorPortSlots;
+  if (byNode) {
+    context.node = qvdiag::FindNodeForCommand("select-list", model, nodeName, true);
+    if (context.node == nullptr) return 1;
+    capacity = (modeWord & 0xFFFF) == qv::kSelectResponses ? 32 : 64;
+  } else if (byDomain) {
+    context.domain = model.FindDomain(static_cast<std::int16_t>(qvdiag::ParseInteger(domainText, "--domain")));
+    if (context.domain == nullptr) {
+      std::cerr << "qvdiag select-list: no domain " << domainText << "\n";
+      return 1;
+    }
+    capacity = 16;
+  } else {
+    qv::MonitorObject* monitor = model.FindMonitor(
+        static_cast<std::int16_t>(qvdiag::ParseInteger(monitorText, "--monitor")), false, false, true);
+    if (monitor == nullptr) {
+      std::cerr << "qvdiag select-list: no monitor " << monitorText << "\n";
+      return 1;
+    }
+    context.ports = &monitor->Image().ports;
+  }
+
+  qv::SelectList list(&model, modeWord, capacity, context);
+  list.Fill();
+  const qv::RowTree& tree = list.Tree();
+  for (const long long id : ParseList(checkText, "--check")) {
+    for (const qv::SelectList::RowId row : tree.AllRows()) {
+      if (tree.Row(row)->id == id && tree.CheckType(row) != qv::RowCheckType::kNone) list.SetChecked(row, true);
+    }
+  }
+  std::cout << "caption=" << list.Caption() << "\n";
+  for (const qv::SelectList::RowId row : tree.AllRows()) {
+    const qv::TreeRowRecord& record = *tree.Row(row);
+    std::cout << "row depth=" << tree.Level(row) << " id=" << record.id
+              << " flags=" << qvdiag::HexText(record.flags, 4)
+              << " check=" << (tree.CheckType(row) == qv::RowCheckType::kNone ? std::string("-")
+                                                                             : std::to_string(static_cast<int>(tree.CheckState(row))))
+              << " caption=" << qv::SelectList::SortText(record) << "\n";
+  }
+  std::cout << "panel0=" << list.Status().panel0 << " panel1=" << list.Status().panel1 << "\n";
+  list.Ok();
+  const qv::SelectResult& result = list.Result();
+  std::string ids, pairs, ports;
+  for (const std::int16_t id : result.Ids()) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  for (const auto& [monitor, response] : result.Pairs()) {
+    pairs += (pairs.empty() ? "" : ",") + std::to_string(monitor) + ":" + std::to_string(response);
+  }
+  for (const std::uint16_t port : result.Ports()) ports += (ports.empty() ? "" : ",") + std::to_string(port);
+  std::cout << "ids=" << ids << " pairs=" << pairs << " ports=" << ports << "\n";
+  return 0;
+}
+
+// Message boxes answered Yes (or OK); each shown as "message text=".
+class AnsweringMessages : public qv::MessageBoxService {
+ public:
+  qv::MessageResult Show(const std::string& text, const std::string&, qv::MessageButtons buttons,
+                         qv::MessageIcon) override {
+    std::cout << "message text=" << text << "\n";
+    last = text;
+    return buttons == qv::MessageButtons::kYesNo ? qv::MessageResult::kYes : qv::MessageResult::kOk;
+  }
+  std::string last;
+};
+
+// --allowed: this console as one the database lets commit (no write-access
+// list and the allow policy), whatever the database says.
+void AllowCommits(qv::EngineData& model) {
+  model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
+  model.SetPortTable(qv::kPortMapWriteAccess, nullptr);
+}
+
+// The tree row of the monitor (third level), or kNoRow.
+qv::TreeRowTree::RowId MonitorRow(qv::MonitorEditor& editor, long long id) {
+  for (const qv::TreeRowTree::RowId row : editor.MonitorTree().AllRows()) {
+    if (editor.MonitorTree().Level(row) == 2 && editor.MonitorTree().Row(row)->id == id) return row;
+  }
+  return qv::TreeRowTree::kNoRow;
+}
+
+int MonitorOverviewCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string selectText;
+  const bool select = reader.TakeOption("--select", selectText);
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("monitor-overview", path, model)) return 1;
+  AnsweringMessages messages;
+  qv::ModelEditorHost host(model, messages);
+  qv::MonitorEditor editor(host);
+  editor.ShowOverview();
+  std::cout << "monitors=" << editor.Counts().monitors << " paused=" << editor.Counts().paused
+            << " templates=" << editor.Counts().templates << "\n";
+  for (const qv::TemplateItem& item : editor.Templates()) {
+    std::cout << "template id=" << item.id << " caption=" << item.caption << "\n";
+  }
+  if (select) {
+    const qv::TreeRowTree::RowId row = MonitorRow(editor, qvdiag::ParseInteger(selectText, "--select"));
+    if (row == qv::TreeRowTree::kNoRow) {
+      std::cerr << "qvdiag monitor-overview: no monitor " << selectText << "\n";
+      return 1;
+    }
+    editor.SelectRow(row);
+    std::cout << "details=" << editor.DetailsCaption() << "\n";
+    qvdiag::PageLinePrinter printer;
+    editor.WriteDetails(printer);
+  }
+  return 0;
+}
+
+const char* PageName(qv::MonitorPage page) {
+  switch (page) {
+    case qv::MonitorPage::kName: return "Name";
+    case qv::MonitorPage::kPortScan: return "PortScan";
+    case qv::MonitorPage::kQuery: return "WMI_SNMP";
+    case qv::MonitorPage::kDiskMemory: return "DiskMemory";
+    case qv::MonitorPage::kUser: return "User";
+    case qv::MonitorPage::kEvent: return "Event";
+    case qv::MonitorPage::kTargets: return "Targets";
+    default: return "Overview";
+  }
+}
+
+// The --set values typed into the page now shown; "Ports" checks exactly
+// those ports, "Port_Ex" the excluded entries (indexes) of the range.
+void TypeInto(qv::MonitorEditor& editor, const std::vector<std::pair<std::string, std::string>>& values) {
+  bool rangeChanged = false;
+  for (const auto& [name, value] : values) {
+    if (name == "Ports" || name == "Port_Ex") continue;
+    editor.State().Set(name, value);
+    rangeChanged = rangeChanged || name == "Port_IPFrom" || name == "Port_IPTo";
+  }
+  if (editor.Page() != qv::MonitorPage::kPortScan) return;
+  if (rangeChanged) editor.RangeChanged();
+  for (const auto& [name, value] : values) {
+    if (name == "Ports") {
+      qv::RowTree& tree = editor.Ports().Tree();
+      for (const qv::TreeRowTree::RowId row : tree.AllRows()) editor.Ports().SetChecked(row, false);
+      for (const long long port : ParseList(value, "Ports")) editor.Ports().AddPort(static_cast<int>(port));
+    } else if (name == "Port_Ex") {
+      for (qv::RangeEntry& entry : editor.Range()) entry.excluded = false;
+      for (const long long index : ParseList(value, "Port_Ex")) {
+        if (index >= 0 && static_cast<std::size_t>(index) < editor.Range().size()) {
+          editor.Range()[static_cast<std::size_t>(index)].excluded = true;
+        }
+      }
+    }
+  }
+}
+
+int MonitorSaveCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string editText, copyText, templateText, targetsText;
+  const bool fresh = reader.TakeFlag("--new");
+  const bool edit = reader.TakeOption("--edit", editText);
+  const bool copy = reader.TakeOption("--copy", copyText);
+  const bool fromTemplate = reader.TakeOption("--template", templateText);
+  const bool targets = reader.TakeOption("--targets", targetsText);
+  const bool allowed = reader.TakeFlag("--allowed");
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const std::string& item : reader.TakeAll("--set")) {
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos) throw qvdiag::UsageError{"--set takes NAME=VALUE: " + item};
+    values.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+  }
+  const std::string path = reader.Positional("DB");
+  reader.Done();
+  if (static_cast<int>(fresh) + static_cast<int>(edit) + static_cast<int>(copy) + static_cast<int>(fromTemplate) != 1) {
+    throw qvdiag::UsageError{"give one of --new, --edit, --copy and --template"};
+  }
+
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("monitor-save", path, model)) return 1;
+  if (allowed) AllowCommits(model);
+  AnsweringMessages messages;
+  qv::ModelEditorHost host(model, messages);
+  qv::MonitorEditor editor(host);
+  editor.ShowOverview();
+  bool started = false;
+  if (fresh) {
+    started = editor.StartNew();
+  } else if (fromTemplate) {
+    started = editor.StartFromTemplate(static_cast<std::int16_t>(qvdiag::ParseInteger(templateText, "--template")));
+  } else {
+    editor.SelectRow(MonitorRow(editor, qvdiag::ParseInteger(edit ? editText : copyText, "monitor id")));
+    started = editor.StartEdit(copy);
+  }
+  if (!started) {
+    std::cerr << "qvdiag monitor-save: the wizard did not start ("
+              << (host.IsChangeDenied() ? "this console may not change the database; --allowed" : "no such monitor")
+              << ")\n";
+    return 1;
+  }
+  for (int step = 0; step < 10 && editor.Page() != qv::MonitorPage::kOverview; ++step) {
+    TypeInto(editor, values);
+    if (editor.Page() == qv::MonitorPage::kTargets && targets) {
+      qv::RowTree& tree = editor.TargetTree();
+      for (const qv::TreeRowTree::RowId row : tree.AllRows()) {
+        if (tree.CheckState(row) == qv::RowCheckState::kChecked) editor.TargetClicked(row, false);
+      }
+      std::stringstream stream(targetsText);
+      std::string item;
+      while (std::getline(stream, item, ',')) {
+        if (item.empty()) continue;
+        const bool domain = item[0] == 'd';
+        const auto id = static_cast<std::uint32_t>(qvdiag::ParseInteger(domain ? item.substr(1) : item, "--targets"));
+        const std::uint32_t value = domain ? (qv::kTargetDomainBit | id) : id;
+        for (const qv::TreeRowTree::RowId row : tree.AllRows()) {
+          if (static_cast<std::uint32_t>(tree.Row(row)->id) == value) editor.TargetClicked(row, true);
+        }
+      }
+    }
+    const qv::MonitorPage page = editor.Page();
+    const qv::PageCheck check = editor.Next();
+    if (!check.passed || (editor.Page() == page && page != qv::MonitorPage::kOverview)) {
+      std::cout << "refused page=" << PageName(page) << " text=" << (check.message.empty() ? messages.last : check.message)
+                << " focus=" << check.focus << "\n";
+      return 1;
+    }
+  }
+  const qv::MonitorObject* saved = model.FindMonitor(editor.SavedId(), false, false, true);
+  if (saved == nullptr) return 1;
+  std::cout << "saved id=" << saved->Id() << " revision=" << saved->Image().revision
+            << " kind=" << static_cast<int>(saved->Kind()) << " options=" << qvdiag::HexText(saved->Options(), 8)
+            << " name=" << saved->GetName() << "\n";
+  int n = 0;
+  for (const qv::MonitorCommit& commit : editor.Commits()) {
+    std::cout << "commit kind=" << commit.kind << " n=" << ++n << " result=" << commit.result << "\n";
+  }
+  if (!editor.CommitWarning().empty()) std::cout << "warning=" << editor.CommitWarning() << "\n";
+  return 0;
+}
+
+int MonitorDeleteCommand(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  const std::string path = reader.Positional("DB");
+  const long long id = qvdiag::ParseInteger(reader.Positional("ID"), "ID");
+  const bool allowed = reader.TakeFlag("--allowed");
+  reader.Done();
+  qv::EngineData model;
+  if (!qvdiag::MountForCommand("monitor-delete", path, model)) return 1;
+  if (allowed) AllowCommits(model);
+  AnsweringMessages messages;
+  qv::ModelEditorHost host(model, messages);
+  qv::MonitorEditor editor(host);
+  editor.ShowOverview();
+  editor.SelectRow(MonitorRow(editor, id));
+  const std::string result = editor.Delete();
+  std::cout << "result=" << result << "\n";
+  for (const qv::MonitorCommit& commit : editor.Commits()) {
+    std::cout << "commit kind=" << commit.kind << " result=" << commit.result << "\n";
+  }
+  return result == "deleted" || result == "in-use" ? 0 : 1;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("monitor-overview", "DB [--select ID]", MonitorOverviewCommand);
+QVDIAG_COMMAND("monitor-save",
+               "DB (--new | --edit ID | --copy ID | --template ID) [--set NAME=VALUE]... [--targets ID,dID,...] [--allowed]",
+               MonitorSaveCommand);
+QVDIAG_COMMAND("monitor-delete", "DB ID [--allowed]", MonitorDeleteCommand);
+QVDIAG_COMMAND("select-list", "DB --mode HEX (--node NAME | --domain ID | --monitor ID) [--check ID,...]",
+               SelectListCommand);
