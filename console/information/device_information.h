@@ -105,6 +105,9 @@ class DeviceInformation {
   std::optional<bool> Reload();
   bool Loaded() const { return device_.recordId != 0; }
   const DynamicData& Device() const { return device_; }
+  // The copy that the editable pages change; nothing reaches the model or
+  // the commit file before the device commits send it.
+  DynamicData& EditDevice() { return device_; }
   uint32_t DeviceId() const { return device_.recordId; }
   // The device's domain in the model; null when none.
   const DomainWorkGroup* Domain() const;

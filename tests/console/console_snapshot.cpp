@@ -18,8 +18,12 @@
 // the device filter), "batch-status" (the status window that order 8201
 // opens for a batch job of three targets part way through), "device-overview",
 // "device-details", "device-timeline" (three periods, the top one " to now"),
-// "device-timeline-differential" and "device-audit" (the device information
-// window on a page, over a database with history and audits),
+// "device-timeline-differential", "device-audit", "device-settings",
+// "device-monitoring", "device-advanced", "device-management" (a purchase
+// today with 12 months of guarantee), "device-graphs", "device-notes",
+// "device-deadline", "device-monitors" and "device-notifications" (the
+// device information window on a page, over a database with history and
+// audits),
 // "analysis-uptime" and "analysis-filter" (the data analysis window's uptime
 // report, then with two domains chosen on the filter page) and "detail-list"
 // (the detail list window with three items).
@@ -533,6 +537,16 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"device-timeline-differential",
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
       {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
+      {"device-settings", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kSettings); }},
+      {"device-monitoring", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kMonitoring); }},
+      {"device-advanced", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAdvanced); }},
+      {"device-management", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kManagement); }},
+      {"device-graphs", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kGraphs); }},
+      {"device-notes", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kNotes); }},
+      {"device-deadline", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kDeadline); }},
+      {"device-monitors", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kMonitors); }},
+      {"device-notifications",
+       [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kNotifications); }},
       {"analysis-uptime", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kUptime); }},
       {"analysis-filter", [] { return qv::test::AnalysisWindowSnapshot(qv::test::AnalysisSnapshot::kFilter); }},
       {"detail-list", qv::test::DetailListSnapshot},

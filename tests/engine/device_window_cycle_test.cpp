@@ -16,20 +16,25 @@ namespace {
 class DeviceWindowCycleTest : public test::EngineTest {
  protected:
   void SetUp() override { NameDatabase(); }
-};
-
-TEST_F(DeviceWindowCycleTest, TheAuditedMachineShowsItsOverviewAndAudit) {
-  ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
-  EngineData model;
-  {
+  // One mosswick cycle on the fresh data folder; the name of the one device
+  // it stores (empty, with the failure reported, otherwise).
+  std::string FirstCycle() {
+    EXPECT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
+    EngineData model;
     YDB_DataBaseEngine reader;
     MountTableSlots slots{};
     std::string log;
-    ASSERT_EQ(MountDatabase(model, reader, slots, log, DatabasePath()), 1) << log;
+    const int mounted = MountDatabase(model, reader, slots, log, DatabasePath());
     reader.Close(true);
+    EXPECT_EQ(mounted, 1) << log;
+    EXPECT_EQ(model.DeviceCount(), 1u);
+    return model.DeviceCount() == 1 ? model.FirstDevice()->Name() : std::string();
   }
-  ASSERT_EQ(model.DeviceCount(), 1u);
-  const std::string name = model.FirstDevice()->Name();
+};
+
+TEST_F(DeviceWindowCycleTest, TheAuditedMachineShowsItsOverviewAndAudit) {
+  const std::string name = FirstCycle();
+  ASSERT_FALSE(name.empty());
 
   auto r = test::Qvdiag({"device-window", DatabasePath(), name});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -50,6 +55,22 @@ TEST_F(DeviceWindowCycleTest, TheAuditedMachineShowsItsOverviewAndAudit) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find(" to now"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nstatus=1 entries shown\n"), std::string::npos) << r.out;
+}
+
+// A change made in the device window's editing reaches the engine through
+// the commit file, and the next cycle keeps it.
+TEST_F(DeviceWindowCycleTest, AnIgnoredDeviceStaysIgnoredAfterTheNextCycle) {
+  const std::string name = FirstCycle();
+  ASSERT_FALSE(name.empty());
+  auto r = test::Qvdiag({"device-edit", DatabasePath(), name, "IgnoreDevice=1", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("commit kind=DD_Values n=364 result="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" status=Device settings updated\n"), std::string::npos) << r.out;
+
+  ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
+  r = test::Qvdiag({"device-window", DatabasePath(), name});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("key=Ignored"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/presentation/order_poster.h"
 #include "console/framework/client_setup_data.h"
 #include "console/information/device_audit_walk.h"
+#include "console/information/device_copy.h"
 #include "console/information/qt/date_menu_actions.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_list_setup.h"
@@ -89,7 +90,10 @@ DeviceAuditPage::DeviceAuditPage(TDeviceInfo& window, QWidget* parent) : DeviceP
 
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("AuditPop"));
-  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere2");
+  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere2", kCopyAudit);
+  window.RegisterCopyList(kCopyAudit, &tree_, DeviceCopyHeaders(kCopyAudit), [this](DeviceCopyRequest& request) {
+    CopyFilterDates(Window(), *low_, *high_, now_->isChecked(), request);
+  });
 
   for (QDateEdit* edit : {low_, high_}) {
     connect(edit, &QDateEdit::dateChanged, this, [this, edit] {

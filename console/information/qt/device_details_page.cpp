@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/client_setup_data.h"
+#include "console/information/device_copy.h"
 #include "console/information/device_details.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_list_setup.h"
@@ -20,7 +21,8 @@ DeviceDetailsPage::DeviceDetailsPage(TDeviceInfo& window, QWidget* parent) : Dev
   view_->setTextElideMode(Qt::ElideMiddle);
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("DetailsPop"));
-  SetUpListPop(window, *view_, *pop_, "StopHere");
+  SetUpListPop(window, *view_, *pop_, "StopHere", kCopyDetails);
+  window.RegisterCopyList(kCopyDetails, &tree_, DeviceCopyHeaders(kCopyDetails));
   layout->addWidget(view_);
 }
 

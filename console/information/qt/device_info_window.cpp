@@ -14,9 +14,15 @@
 #include "common/records/audit_information.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "common/base/fixed_text.h"
+#include "console/information/device_copy.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_audit_page.h"
 #include "console/information/qt/device_details_page.h"
+#include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_graphs_page.h"
+#include "console/information/qt/device_monitors_page.h"
+#include "console/information/qt/device_notes_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
 #include "console/information/qt/device_timeline_page.h"
@@ -46,20 +52,24 @@ WindowFactory TDeviceInfo::Factory(ConsoleServices& services, ClientSetupData& s
 TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
     : InformationWindow(entry, services, settings, DeviceIndex(RestrictsNotesPage(*settings.Model())), "PageControl",
                         "Info_UpPro", kDevicePageTaskDeadline),
-      information_(settings) {
+      information_(settings),
+      commits_(information_, services.messages),
+      editing_(information_, commits_) {
   setObjectName(QStringLiteral("DeviceInfo"));
   setWindowTitle(QStringLiteral("Device information"));
   deviceUp_ = new QLabel(Panel(0).parentWidget());
   deviceUp_->setObjectName(QStringLiteral("DeviceUp"));
   deviceUp_->setFixedWidth(12);
   StatusLayout().insertWidget(0, deviceUp_);
+  connect(&ApplyButton(), &QPushButton::clicked, this, [this] { ApplyClick(); });
 
   BuildMenus();
   BuildPages();
   FinishIndex();
   const bool denied = information_.ChangesDenied();
   typeMenu_->setEnabled(!denied);
-  mergeAction_->setEnabled(!denied);
+  // The merge dialog is not part of the console yet: "Merge" waits for it.
+  mergeAction_->setEnabled(false);
   deleteAction_->setEnabled(!denied);
 }
 
@@ -88,12 +98,16 @@ void TDeviceInfo::BuildMenus() {
   lockAction_ = device->addAction(QStringLiteral("Lock to domain"));
   lockAction_->setObjectName(QStringLiteral("Locktodomain1"));
   lockAction_->setCheckable(true);
+  connect(lockAction_, &QAction::triggered, this, [this](bool checked) { LockToDomainClick(checked); });
   domainMenu_ = device->addMenu(QStringLiteral("Change domain"));
   domainMenu_->setObjectName(QStringLiteral("Changedomain1"));
   typeMenu_ = device->addMenu(QStringLiteral("Device type"));
   typeMenu_->setObjectName(QStringLiteral("Devicetype1"));
   mergeAction_ = device->addAction(QStringLiteral("Merge"));
+  mergeAction_->setObjectName(QStringLiteral("Merge1"));
   deleteAction_ = device->addAction(QStringLiteral("Delete"));
+  deleteAction_->setObjectName(QStringLiteral("DeleteDevice"));
+  connect(deleteAction_, &QAction::triggered, this, [this] { DeleteDeviceClick(); });
   device->addSeparator();
   QAction* close = device->addAction(QStringLiteral("Close"));
   connect(close, &QAction::triggered, this, [this] { this->close(); });
@@ -132,6 +146,15 @@ void TDeviceInfo::BuildPages() {
       case kDevicePageDetails: page = new DeviceDetailsPage(*this, &Pages()); break;
       case kDevicePageUsage: page = new DeviceTimelinePage(*this, &Pages()); break;
       case kDevicePageAudit: page = new DeviceAuditPage(*this, &Pages()); break;
+      case kDevicePageSettings:
+      case kDevicePageMonitoring:
+      case kDevicePageAdvanced:
+      case kDevicePageTaskDeadline:
+      case kDevicePageManagement: page = new DeviceFormPage(*this, &Pages(), entry.tag); break;
+      case kDevicePageNotes: page = new DeviceNotesPage(*this, &Pages()); break;
+      case kDevicePageGraphs: page = new DeviceGraphsPage(*this, &Pages()); break;
+      case kDevicePageMonitors: page = new DeviceMonitorsPage(*this, &Pages(), false); break;
+      case kDevicePageNotifications: page = new DeviceMonitorsPage(*this, &Pages(), true); break;
       default: page = new DevicePage(*this, &Pages()); break;
     }
     page->setObjectName(Q(entry.caption));
@@ -179,6 +202,7 @@ int32_t TDeviceInfo::HandleOwnOrder(const TovaOrderItem& order) {
 
 void TDeviceInfo::ShowDevice(int32_t command) {
   loading_ = true;
+  editing_.Load(form_);
   SelectPage(DeviceCommandPage(command));
   show();
   for (const int32_t tag : kLoadOrder) {
@@ -236,7 +260,8 @@ void TDeviceInfo::ApplyMenus() {
   lockAction_->setEnabled(!menus.changesDenied);
   FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), true, false,
                  static_cast<int16_t>(information_.Device().basic.domainId),
-                 menus.changesDenied ? std::function<void(uint16_t)>() : [](uint16_t) {});
+                 menus.changesDenied ? std::function<void(uint16_t)>()
+                                     : [this](uint16_t id) { DomainListClick(id); });
   typeMenu_->clear();
   for (const DeviceTypeItem& item : menus.types) {
     QAction* action = typeMenu_->addAction(MenuText(item.caption));
@@ -245,6 +270,8 @@ void TDeviceInfo::ApplyMenus() {
     action->setCheckable(true);
     action->setChecked(item.checked);
     action->setEnabled(!menus.changesDenied);
+    connect(action, &QAction::triggered, this,
+            [this, type = item.type, name = item.caption] { ChangeDeviceType(type, name); });
   }
   exploreMenu_->clear();
   for (const PopUpEntry& entry : menus.explore) {
@@ -261,6 +288,70 @@ void TDeviceInfo::ApplyMenus() {
     }
   }
   exploreMenu_->setEnabled(!menus.explore.empty());
+}
+
+std::optional<InformationWindow::CopyTarget> TDeviceInfo::CopyTargetOf(int tag) {
+  if (!information_.Loaded()) return std::nullopt;
+  return CopyTarget{DeviceCopyChoiceOfTag(tag, ActivePageTag() == kDevicePageDetails),
+                    Utf16ToUtf8(information_.Device().DisplayName(1)), DeviceCopyTitle(windowTitle().toStdString()),
+                    kDeviceCopyFile};
+}
+
+void TDeviceInfo::ApplyClick() {
+  const DeviceApplyOutcome outcome = editing_.Apply(form_);
+  if (!outcome.applied) return;
+  if (outcome.written) {
+    // A note that was not saved stays in the editor, still changed.
+    RtfDocument unsaved = std::move(form_.note);
+    const bool keepNote = form_.noteChanged && !outcome.noteSaved;
+    editing_.Load(form_);
+    if (keepNote) {
+      form_.note = std::move(unsaved);
+      form_.noteChanged = true;
+    }
+    RefreshDevice(true, false);
+  }
+  SetStatusPanel(outcome.status);
+}
+
+void TDeviceInfo::AfterEdit(DeviceEditResult result) {
+  switch (result) {
+    case DeviceEditResult::kNothing:
+      StayOpenOnce();
+      break;
+    case DeviceEditResult::kCommitted:
+      editing_.Load(form_);
+      RefreshDevice(true, false);
+      break;
+    case DeviceEditResult::kFailed:
+      break;
+    case DeviceEditResult::kClose:
+      SetStatusPanel(commits_.StatusText());
+      close();
+      return;
+  }
+  ApplyMenus();
+  if (!commits_.StatusText().empty()) SetStatusPanel(commits_.StatusText());
+}
+
+void TDeviceInfo::ChangeDeviceType(int type, const std::string& typeName) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.ChangeDeviceType(type, typeName));
+}
+
+void TDeviceInfo::DomainListClick(uint16_t domainId) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.ChangeDomain(static_cast<int16_t>(domainId)));
+}
+
+void TDeviceInfo::LockToDomainClick(bool locked) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.LockToDomain(locked));
+}
+
+void TDeviceInfo::DeleteDeviceClick() {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.Delete());
 }
 
 void TDeviceInfo::AddDetectedUsers(const std::vector<uint32_t>& ids) {

@@ -31,10 +31,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/information/device_commits.h"
 #include "console/information/device_information.h"
+#include "console/information/device_settings.h"
 #include "console/information/qt/information_window.h"
 
 class QCloseEvent;
@@ -56,6 +59,12 @@ class TDeviceInfo : public InformationWindow {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   DeviceInformation& Information() { return information_; }
+  // The editable pages' controls, their rules and the commits.
+  DeviceSettingsForm& Form() { return form_; }
+  DeviceSettings& Editing() { return editing_; }
+  DeviceCommits& Commits() { return commits_; }
+  // TDeviceInfo::ShowDeadlineStatus: the status bar's deadline panel.
+  void ShowDeadlineStatus() { ShowDeadline(information_.Device()); }
 
   // ---- frame ----
   // The page of a Tag; null when the window has none.
@@ -64,6 +73,13 @@ class TDeviceInfo : public InformationWindow {
   void RefreshDevice(bool keepDates, bool unchanged);
 
   // ---- commands ----
+  // ApplyClick: the editable pages into the copy, committed.
+  void ApplyClick();
+  // "Device type", "Change domain", "Lock to domain" and "Delete".
+  void ChangeDeviceType(int type, const std::string& typeName);
+  void DomainListClick(uint16_t domainId);
+  void LockToDomainClick(bool locked);
+  void DeleteDeviceClick();
   void RunTool(DeviceTool tool, uint32_t userId = 0);
   // An Explore item: Tag 51, 52 or 53 and its caption ("C$").
   void ExploreShareClick(int32_t tag, const QString& caption);
@@ -85,12 +101,17 @@ class TDeviceInfo : public InformationWindow {
   QMenu& ChangeDomainMenu() { return *domainMenu_; }
   QAction& EventLogAction() { return *eventLogAction_; }
   QAction& LockToDomainAction() { return *lockAction_; }
+  QAction& MergeAction() { return *mergeAction_; }
+  QAction& DeleteAction() { return *deleteAction_; }
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void OnDataChanged(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override { SetStatusPanel(text); }
   void PageChosen(const InformationIndexNode& node) override;
+  // "Copy table" (device_copy.h): on the Details page the Details list;
+  // copied as "copy_device.html".
+  std::optional<CopyTarget> CopyTargetOf(int tag) override;
 
  private:
   void BuildMenus();
@@ -98,8 +119,14 @@ class TDeviceInfo : public InformationWindow {
   void SetEditing(bool on);
   void ApplyMenus();
   void ShowDevice(int32_t command);
+  // After a menu command: a change shown, a failure kept, a cancelled box
+  // keeping the window open through the Escape that ended it.
+  void AfterEdit(DeviceEditResult result);
 
   DeviceInformation information_;
+  DeviceCommits commits_;
+  DeviceSettings editing_;
+  DeviceSettingsForm form_;
   std::vector<DevicePage*> pageList_;  // in form order
   QLabel* deviceUp_ = nullptr;
   QMenu* exploreMenu_ = nullptr;

@@ -17,6 +17,7 @@
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/information/device_copy.h"
 #include "console/information/qt/date_menu_actions.h"
 #include "console/information/qt/information_list_host.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -48,16 +49,25 @@ std::unique_ptr<ListViewBinding> SetUpDeviceList(InformationListHost& window, Ro
   return binding;
 }
 
-QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop, const char* separatorName) {
+QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop, const char* separatorName,
+                      int copyTable) {
   QAction* separator = pop.addSeparator();
   separator->setObjectName(QString::fromLatin1(separatorName));
   QObject::connect(pop.addAction(QStringLiteral("Copy key")), &QAction::triggered, &view,
                    [&window] { window.ValueToClipBoard(0); });
   QObject::connect(pop.addAction(QStringLiteral("Copy value")), &QAction::triggered, &view,
                    [&window] { window.ValueToClipBoard(1); });
-  QAction* table = pop.addAction(QStringLiteral("Copy table"));
+  QMenu* table = pop.addMenu(QStringLiteral("Copy table"));
   table->setObjectName(QStringLiteral("CopyTable"));
-  table->setEnabled(false);
+  table->setEnabled(copyTable >= 0);
+  if (copyTable >= 0) {
+    // Tag 100 + table: text on the clipboard; Tag table: an HTML page.
+    for (const int tag : {100 + copyTable, copyTable}) {
+      QAction* item = table->addAction(tag >= 100 ? QStringLiteral("Clipboard") : QStringLiteral("HTML"));
+      item->setData(tag);
+      QObject::connect(item, &QAction::triggered, &view, [&window, tag] { window.CopyToHtmlTxt(tag); });
+    }
+  }
   pop.addSeparator();
   QObject::connect(pop.addAction(QStringLiteral("Collapse")), &QAction::triggered, &view, &QTreeView::collapseAll);
   QObject::connect(pop.addAction(QStringLiteral("Expand")), &QAction::triggered, &view, &QTreeView::expandAll);
@@ -97,6 +107,12 @@ QGridLayout* SetUpDateFilter(QGroupBox& options, QDateEdit*& from, QDateEdit*& t
 
 TimeTag PickedDate(const QDateEdit& edit) {
   return TimeTag::FromRaw(TimeTag::Pack(QtDatePicker::FromQDate(edit.date())));
+}
+
+void CopyFilterDates(InformationListHost& window, const QDateEdit& from, const QDateEdit& to, bool toNow,
+                     DeviceCopyRequest& request) {
+  request.fromDate = PickedDate(from).DateText();
+  request.toDate = toNow ? window.Now().DateText().value_or("") : PickedDate(to).DateText();
 }
 
 bool CalendarDropped(const QDateEdit& edit) {

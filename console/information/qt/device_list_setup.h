@@ -27,6 +27,7 @@ class QWidget;
 namespace qv {
 
 class DateMenu;
+struct DeviceCopyRequest;
 class ListViewBinding;
 class RowTreeModel;
 class RowTreeView;
@@ -38,10 +39,11 @@ std::unique_ptr<ListViewBinding> SetUpDeviceList(InformationListHost& window, Ro
 
 // Builds a list's pop-up menu on `pop` and opens it on a right click in
 // `view`: the separator named `separatorName` (the date items go in front
-// of it), "Copy key", "Copy value", "Copy table" (disabled: the window's
-// copy commands copy the lists), "Collapse" and "Expand". Answers the
-// separator.
-QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop, const char* separatorName);
+// of it), "Copy key", "Copy value", "Copy table" ("Clipboard" and "HTML"
+// of the window's list `copyTable`, device_copy.h; disabled without one),
+// "Collapse" and "Expand". Answers the separator.
+QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop, const char* separatorName,
+                      int copyTable = -1);
 // Puts `dates` in front of the separator; a date item selects its row of
 // `view` and scrolls it into view.
 void ShowListDates(QMenu& pop, QAction& separator, const DateMenu& dates, RowTreeView& view, RowTreeModel& model);
@@ -55,6 +57,10 @@ QGridLayout* SetUpDateFilter(QGroupBox& options, QDateEdit*& from, QDateEdit*& t
 TimeTag PickedDate(const QDateEdit& edit);
 // Whether the picker's calendar is dropped down (its close-up follows).
 bool CalendarDropped(const QDateEdit& edit);
+// The filter dates of a page's copy: `from`'s day, and `to`'s day or today
+// when `toNow` is set, as "yyyy-mm-dd".
+void CopyFilterDates(InformationListHost& window, const QDateEdit& from, const QDateEdit& to, bool toNow,
+                     DeviceCopyRequest& request);
 // Both pickers of a page over the database's first scan to its last save:
 // `from` on the last save less one day and the console's timeline length,
 // `to` on the last save; the option box takes `from`'s hint. No change

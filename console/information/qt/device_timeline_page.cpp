@@ -6,6 +6,7 @@
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/information/device_copy.h"
 #include "console/information/device_timeline.h"
 #include "console/information/qt/date_menu_actions.h"
 #include "console/information/qt/device_info_window.h"
@@ -37,7 +38,12 @@ DeviceTimelinePage::DeviceTimelinePage(TDeviceInfo& window, QWidget* parent) : D
 
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("TrackPop"));
-  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere");
+  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere", kCopyTrack);
+  window.RegisterCopyList(kCopyTrack, &tree_, DeviceCopyHeaders(kCopyTrack), [this](DeviceCopyRequest& request) {
+    request.legend = box_->title().toStdString();
+    CopyFilterDates(Window(), *from_, *to_, now_->isChecked(), request);
+    request.differential = differential_->isChecked();
+  });
 
   const auto dateChanged = [this](QDateEdit* edit) {
     if (!CalendarDropped(*edit)) Rebuild();  // the close-up follows

@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/records/dynamic_data.h"
+#include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -59,6 +61,7 @@ InformationWindow::InformationWindow(TovaActiveEditor& entry, ConsoleServices& s
   applyButton_ = new QPushButton(QStringLiteral("Apply"), this);
   applyButton_->setObjectName(QStringLiteral("Apply"));
   applyButton_->setVisible(false);
+  applyButton_->setToolTip(QStringLiteral("No settings will be saved unless 'Apply' has been pressed"));
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("CloseButton"));
   connect(close, &QPushButton::clicked, this, [this] { this->close(); });
@@ -159,8 +162,9 @@ void InformationWindow::ShowDeadline(const DynamicData& record) {
     panels_[1]->setText(Q(text));
     deadline_->setText(Q(text));
     deadline_->setEnabled(true);
-    palette.setColor(QPalette::ButtonText,
-                     record.DeadlinePassed() ? Qt::red : QApplication::palette().buttonText().color());
+    // A deadline of today has not passed: days are compared, not moments.
+    const bool passed = record.taskDeadline.Decode().DayNumber() < Now().DayNumber();
+    palette.setColor(QPalette::ButtonText, passed ? Qt::red : QApplication::palette().buttonText().color());
   } else {
     panels_[1]->setText(QString::fromLatin1(kNoDeadline));
     deadline_->setText(QString::fromLatin1(kNoDeadline));
@@ -184,6 +188,39 @@ void InformationWindow::KeepSelectedTexts(const std::string& key, const std::str
 void InformationWindow::ValueToClipBoard(int which) {
   if (Services().clipboard == nullptr) return;
   Services().clipboard->SetText(which == 0 ? selectedKey_ : selectedValue_);
+}
+
+DateTime InformationWindow::Now() {
+  return Services().clock != nullptr ? Services().clock->Now() : DateTime::Now();
+}
+
+void InformationWindow::RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers,
+                                         std::function<void(DeviceCopyRequest&)> filters) {
+  copyLists_.push_back({table, tree, std::move(headers), std::move(filters)});
+}
+
+std::optional<InformationWindow::CopyTarget> InformationWindow::CopyTargetOf(int) { return std::nullopt; }
+
+bool InformationWindow::CopyToHtmlTxt(int tag) {
+  const std::optional<CopyTarget> target = CopyTargetOf(tag);
+  if (!target) return false;
+  const auto list = std::find_if(copyLists_.begin(), copyLists_.end(),
+                                 [&target](const CopyList& entry) { return entry.table == target->choice.table; });
+  if (list == copyLists_.end()) return false;
+  DeviceCopyRequest request;
+  request.table = target->choice.table;
+  request.displayName = target->displayName;
+  request.tree = list->tree;
+  request.headers = list->headers;
+  if (list->filters) list->filters(request);
+  if (target->choice.clipboard) {
+    HTMLEngine text;
+    text.ClipboardMode = true;
+    CopyAsText(DeviceCopyBody(text, request));
+    return true;
+  }
+  return CopyAsHtml(target->fileName, target->title,
+                    [&request](HTMLEngine& html) { html.WriteLine(DeviceCopyBody(html, request), false); });
 }
 
 QString InformationWindow::MenuText(const std::string& text) {

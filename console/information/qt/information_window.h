@@ -4,7 +4,9 @@
 // left of the page stack, the Apply and Close buttons, and a status bar of
 // three panels (0 the window's own, 1 the task deadline behind its button,
 // 2 the window's status texts). It keeps the "Copy key" / "Copy value"
-// texts of the lists and binds them through the list view handler.
+// texts of the lists and binds them through the list view handler, and the
+// lists that "Copy table" copies (RegisterCopyList; the window names the
+// list a Tag chooses and the copy's title through CopyTarget).
 //
 // A window adds its pages in form order (AddPage) and calls FinishIndex;
 // choosing a row of the index makes its page active and calls PageChosen.
@@ -19,13 +21,16 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/information/device_copy.h"
 #include "console/information/information_index.h"
 #include "console/information/qt/information_list_host.h"
 #include "console/lists/client_list_settings.h"
@@ -53,6 +58,19 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   VListViewHandler& Handler() override { return handler_; }
   void KeepSelectedTexts(const std::string& key, const std::string& value) override;
   void ValueToClipBoard(int which) override;
+  // CopyTo_HTML_Txt: the registered list that the item's Tag chooses, as an
+  // HTML page opened by the shell or as text on the clipboard. False when
+  // the window names no list, the list is not registered or the page was
+  // not written.
+  bool CopyToHtmlTxt(int tag) override;
+  // The window's clock (the services' one, else the system's).
+  DateTime Now() override;
+  const ClientListSettings& ListSettings() const { return listSettings_; }
+
+  // A page's list that "Copy table" copies as `table`; `filters` adds what
+  // the page filters by (the legend, the dates) to the copy.
+  void RegisterCopyList(int table, const RowTree* tree, std::vector<std::string> headers,
+                        std::function<void(DeviceCopyRequest&)> filters = {});
 
   // Selects the first index node whose page Tag is `tag` (the page becomes
   // active); false when none.
@@ -86,9 +104,20 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   QMenuBar& MenuBar() { return *menuBar_; }
   QHBoxLayout& StatusLayout() { return *statusLayout_; }
   QLabel& Panel(int panel) { return *panels_[static_cast<std::size_t>(panel)]; }
-  // The deadline panel and its button: the date (red once passed) or
-  // "No deadline".
+  // The deadline panel and its button: the date (red once its day has
+  // passed by the window's clock) or "No deadline".
   void ShowDeadline(const DynamicData& record);
+
+  // What a "Copy table" Tag copies: the table and mode, the record's display
+  // name, the page's title and the HTML file's name.
+  struct CopyTarget {
+    DeviceCopyChoice choice;
+    std::string displayName;
+    std::string title;
+    std::string fileName;
+  };
+  // None (the default) when the window shows nothing to copy.
+  virtual std::optional<CopyTarget> CopyTargetOf(int tag);
 
   // Captions shown as they are: no "&" becomes a hot key.
   static QString MenuText(const std::string& text);
@@ -97,6 +126,12 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   struct PageEntry {
     int32_t tag = 0;
     QWidget* page = nullptr;
+  };
+  struct CopyList {
+    int table = 0;
+    const RowTree* tree = nullptr;
+    std::vector<std::string> headers;
+    std::function<void(DeviceCopyRequest&)> filters;
   };
   void IndexListChange(TreeRowTree::RowId row);
 
@@ -113,6 +148,7 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   QHBoxLayout* statusLayout_ = nullptr;
   QToolButton* deadline_ = nullptr;
   std::vector<PageEntry> pageTable_;
+  std::vector<CopyList> copyLists_;
   std::array<QLabel*, 3> panels_{};
   QPushButton* applyButton_ = nullptr;
   std::string selectedKey_;

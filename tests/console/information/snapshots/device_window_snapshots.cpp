@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,11 +16,15 @@
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_timeline_page.h"
+#include "console/information/qt/device_form_page.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
+#include "platform/registry.h"
 #include "tests/console/snapshot_mount.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
+#include "tests/support/statistics_bytes.h"
 #include "tests/support/stored_history.h"
 
 namespace qv::test {
@@ -107,7 +112,20 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
   QPixmap picture;
-  if (MountAndWait(settings, path)) {
+  const bool mounted = MountAndWait(settings, path);
+  if (mounted && page >= DeviceSnapshotPage::kSettings) {
+    // The editing pages as a console that may change the database sees
+    // them: the service's settings name this database.
+    Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true) &&
+        key.WriteString("DatabaseName", std::filesystem::path(path).stem().string()).Ok() &&
+        key.WriteString("DatabaseDir", DataFolder().string() + "/").Ok()) {
+      key.CloseKey();
+      auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+      if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
+    }
+  }
+  if (mounted) {
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;
     TovaActiveEditor entry;
@@ -115,6 +133,7 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
     entry.record = &record;
     entry.displayName = "Device Information";
     {
+      std::error_code ignored;
       TDeviceInfo window(entry, services, settings);
       window.HandleOrder({1, 1, 1, 0});
       switch (page) {
@@ -128,6 +147,36 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
           break;
         }
         case DeviceSnapshotPage::kAudit: window.SelectPage(kDevicePageAudit); break;
+        case DeviceSnapshotPage::kSettings: window.SelectPage(kDevicePageSettings); break;
+        case DeviceSnapshotPage::kMonitoring: window.SelectPage(kDevicePageMonitoring); break;
+        case DeviceSnapshotPage::kAdvanced: window.SelectPage(kDevicePageAdvanced); break;
+        case DeviceSnapshotPage::kManagement: {
+          window.SelectPage(kDevicePageManagement);
+          auto* management = static_cast<DeviceFormPage*>(window.Page(kDevicePageManagement));
+          management->Control<QDateEdit>("PurchaseDate")->setDate(QDate::currentDate());
+          management->Control<QSpinBox>("GuaranteePeriod")->setValue(12);
+          break;
+        }
+        case DeviceSnapshotPage::kGraphs: {
+          // Per-device files on, for the database and the device: ping,
+          // three processor series and memory over the last days.
+          settings.ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+          DynamicData* pc = settings.ModelRef().FindNode(nullptr, 1, false);
+          pc->optionsB |= kDdOptionBGraphs;
+          window.Information().EditDevice().optionsB |= kDdOptionBGraphs;
+          const std::filesystem::path folder(settings.NodeFolder(pc));
+          std::filesystem::create_directories(folder, ignored);
+          const DateTime start(DateTime::Now().Value() - 5);
+          std::ofstream(folder / "Ping.ys3", std::ios::binary) << StatisticsBytes(1, start);
+          std::ofstream(folder / "CPU.ys3", std::ios::binary) << StatisticsBytes(3, start);
+          std::ofstream(folder / "RAM.ys3", std::ios::binary) << StatisticsBytes(2, start);
+          window.SelectPage(kDevicePageGraphs);
+          break;
+        }
+        case DeviceSnapshotPage::kNotes: window.SelectPage(kDevicePageNotes); break;
+        case DeviceSnapshotPage::kDeadline: window.SelectPage(kDevicePageTaskDeadline); break;
+        case DeviceSnapshotPage::kMonitors: window.SelectPage(kDevicePageMonitors); break;
+        case DeviceSnapshotPage::kNotifications: window.SelectPage(kDevicePageNotifications); break;
       }
       window.show();
       QCoreApplication::processEvents();

@@ -8,7 +8,22 @@
 
 namespace qv::test {
 
-enum class DeviceSnapshotPage { kOverview, kDetails, kTimeline, kTimelineDifferential, kAudit };
+enum class DeviceSnapshotPage {
+  kOverview,
+  kDetails,
+  kTimeline,
+  kTimelineDifferential,
+  kAudit,
+  kSettings,
+  kMonitoring,
+  kAdvanced,
+  kManagement,  // a purchase today with 12 months: "Yes, until <today + 1 year>" in bold
+  kGraphs,      // "Processor. 3 graphs (Right click to choose graphs)"
+  kNotes,
+  kDeadline,
+  kMonitors,
+  kNotifications,
+};
 
 QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page);
 

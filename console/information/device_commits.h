@@ -1,0 +1,111 @@
+// DeviceCommits: how the device information window sends a change of its
+// device copy. Every change leaves as commit records through
+// ClientSetupData::Commit ("DD_Values", "DD_Values2", "DD_SLA",
+// "DD_Monitor", "Merge"; payloads from commit_record.h) and is then written
+// over the model's record (DynamicData assignment keeps the model's chain
+// link), so the console shows it before the engine has applied it.
+//
+// Every commit's answer is examined. When "DD_Values" (or "DD_Monitor") was
+// not written, nothing further is sent, the model and its pairings stay as
+// they were and the copy keeps the edits, so the user can try again; a
+// failure of "DD_Values2" or "DD_SLA" is reported too. The box
+// "Write failure!: <code>" shows for -1 (read-only mount) and -4 (refused
+// by the write-access list); -2 and -3 have already been reported with
+// their reason by the model's error reporter, which the main window shows.
+//
+// Changing handlers (type, domain, lock, delete, merge) ask through the
+// MessageBoxService; the merge dialog and the selection dialog are
+// choosers handed in by the window, so scripts and tests drive them too.
+//
+// User-interface thread only; the window's DeviceInformation outlives it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qv {
+
+class DeviceInformation;
+class MessageBoxService;
+
+inline constexpr const char* kDeviceSettingsUpdated = "Device settings updated";
+inline constexpr const char* kWriteFailure = "Write failure!: ";
+
+// What one CommitDeviceValues did.
+struct DeviceCommitOutcome {
+  int values = 0;      // answer of the (first) "DD_Values"
+  int values2 = 0;     // "DD_Values2"; 0 when not sent
+  int sla = 0;         // "DD_SLA"; 0 when not sent
+  int domainMove = 0;  // the second "DD_Values" with the domain marker; 0 when not sent
+  bool modelUpdated = false;
+  // Whether every record sent was written.
+  bool Written() const { return values > 0 && values2 >= 0 && sla >= 0 && domainMove >= 0; }
+};
+
+// What a menu handler did to the window.
+enum class DeviceEditResult {
+  kNothing,     // cancelled, or nothing to do
+  kCommitted,   // the change was sent and shown
+  kFailed,      // a commit failed; the window stays as it was
+  kClose,       // committed; the window closes (delete, merge)
+};
+
+class DeviceCommits {
+ public:
+  // The merge dialog: the id of the device chosen to merge with this one,
+  // none when cancelled.
+  using MergeChooser = std::function<std::optional<uint32_t>(uint32_t deviceId)>;
+
+  DeviceCommits(DeviceInformation& window, MessageBoxService* messages) : window_(window), messages_(messages) {}
+
+  // Sends "DD_Values" (with full also "DD_Values2" and "DD_SLA"); unless
+  // commitOnly, and only when every record was written, writes the copy
+  // over the model's record. A copy whose domain differs from the model
+  // record's carries the domain marker (kind 3) in a second "DD_Values".
+  DeviceCommitOutcome CommitDeviceValues(bool commitOnly, bool full);
+  // "DD_Monitor" from the copy; the model's record takes the two id lists
+  // only when it was written. The commit's answer.
+  int CommitMonitorLists();
+
+  // "Device type": confirms, sets the type marker and commits.
+  DeviceEditResult ChangeDeviceType(int type, const std::string& typeName);
+  // "Change domain": asks, takes the domain id and commits (the domain
+  // marker follows in a second "DD_Values").
+  DeviceEditResult ChangeDomain(int16_t domainId);
+  // "Lock to domain": bit 21 takes the item's state.
+  DeviceEditResult LockToDomain(bool locked);
+  // "Delete": confirms, sets bit 31 and sends "DD_Values" alone.
+  DeviceEditResult Delete();
+  // "Merge": the chooser picks the other device; "Merge" is committed.
+  DeviceEditResult Merge(const MergeChooser& chooser);
+
+  // Told of every record sent: its kind, payload length and the answer.
+  using Observer = std::function<void(const std::string& kind, int length, int result)>;
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+  // The status text of the last commit: kDeviceSettingsUpdated or the
+  // failure; empty before any.
+  const std::string& StatusText() const { return status_; }
+
+ private:
+  // Shows the failure box for codes the error reporter does not cover.
+  void ReportFailure(int code);
+  template <std::size_t N>
+  int Send(std::string_view kind, const std::array<std::uint8_t, N>& payload);
+  DeviceEditResult Result(const DeviceCommitOutcome& outcome) const {
+    return outcome.Written() ? DeviceEditResult::kCommitted : DeviceEditResult::kFailed;
+  }
+
+  DeviceInformation& window_;
+  MessageBoxService* messages_;
+  Observer observer_;
+  std::string status_;
+};
+
+}  // namespace qv

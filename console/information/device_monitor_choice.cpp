@@ -1,0 +1,119 @@
+#include "console/information/device_monitor_choice.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/model/engine_data.h"
+#include "common/model/monitor_assignment.h"
+#include "common/presentation/event_message.h"
+#include "common/presentation/model_event_texts.h"
+#include "common/presentation/query_evaluation.h"
+#include "common/records/event_object.h"
+#include "common/records/pairings.h"
+#include "console/information/device_information.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint32_t kEventNotificationFlag = 1u << 3;
+constexpr uint8_t kNotificationKind = 191;
+constexpr uint32_t kSourceDomainBit = 1u << 31;
+
+void AppendChosen(std::vector<MonitorResponseItem>& items, const std::vector<uint16_t>& chosen) {
+  for (const uint16_t id : chosen) {
+    const bool listed = std::any_of(items.begin(), items.end(), [id](const MonitorResponseItem& item) { return item.id == id; });
+    if (!listed) items.push_back({id, false});
+  }
+}
+
+}  // namespace
+
+MonitorButtons MonitorButtonsOf(const DeviceInformation& window) {
+  const DynamicData& device = window.Device();
+  return {(device.optionsA & kDdOptionMonitors) != 0, (device.optionsB & kDdOptionBResponses) != 0};
+}
+
+DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits, bool responses,
+                              const SelectionChooser& chooser) {
+  if (window.ChangesDenied() || !window.Loaded() || !chooser) return DeviceEditResult::kNothing;
+  DynamicData& copy = window.EditDevice();
+  const bool takesDomain = (copy.flags & (responses ? kDdInheritResponses : kDdInheritMonitors)) != 0;
+  SelectionRequest request;
+  request.mode = (responses ? kSelectResponses : kSelectMonitors) | (takesDomain ? kSelectWithDomain : 0);
+  request.capacity = responses ? kResponseIdCapacity : kMonitorIdCapacity;
+  const std::optional<SelectionAnswer> answer = chooser(request);
+  if (!answer) return DeviceEditResult::kNothing;
+
+  EngineData& model = window.Model();
+  std::vector<uint16_t> pairs;
+  std::vector<MonitorResponseItem> monitorItems;
+  std::vector<MonitorResponseItem> responseItems;
+  if (!responses) {
+    Pairings::CollectPairs(model.PairingChain(), static_cast<int32_t>(copy.recordId), false, pairs);
+    CollectNodeResponses(model, copy, true, responseItems, true);
+    if (takesDomain) CollectNodeMonitors(model, copy, false, monitorItems, true);
+    AppendChosen(monitorItems, answer->ids);
+  } else {
+    pairs = answer->pairs;
+    CollectNodeMonitors(model, copy, true, monitorItems, true);
+    if (takesDomain) CollectNodeResponses(model, copy, false, responseItems, true);
+    AppendChosen(responseItems, answer->ids);
+  }
+  std::vector<uint16_t> pairList;
+  pairList.push_back(static_cast<uint16_t>(pairs.size() / 2));
+  pairList.insert(pairList.end(), pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(pairs.size() / 2 * 2));
+
+  // The lists first, without touching the pairings: they change only once
+  // the lists were written.
+  const DynamicData before(copy);
+  ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), nullptr, responseItems, monitorItems,
+                                pairList.data(), copy.responseIds, copy.monitorIds);
+  if (commits.CommitMonitorLists() <= 0) {
+    std::copy(std::begin(before.monitorIds), std::end(before.monitorIds), std::begin(copy.monitorIds));
+    std::copy(std::begin(before.responseIds), std::end(before.responseIds), std::begin(copy.responseIds));
+    return DeviceEditResult::kFailed;
+  }
+  const int changed = ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), model.PairingChain(),
+                                                    responseItems, monitorItems, pairList.data(), copy.responseIds,
+                                                    copy.monitorIds);
+  if (changed > 0) {
+    PurgeStalePairings(model, false);
+    model.CommitPairings();
+  }
+  return DeviceEditResult::kCommitted;
+}
+
+std::vector<const EventObject*> DeviceNotifications(const EngineData& model, uint32_t deviceId) {
+  std::vector<const EventObject*> found;
+  for (const std::unique_ptr<EventObject>& event : model.Events()) {
+    const bool notification = event->HasFlag(kEventNotificationFlag) || event->Kind() == kNotificationKind ||
+                              event->MonitorId() == 0;
+    if (notification && (event->Source() & kSourceDomainBit) == 0 && event->Source() == deviceId) {
+      found.push_back(event.get());
+    }
+  }
+  return found;
+}
+
+std::size_t FillDeviceNotifications(TreeRowTree& tree, EngineData& model, const DynamicData& device) {
+  const std::vector<const EventObject*> events = DeviceNotifications(model, device.recordId);
+  for (const EventObject* event : events) {
+    const std::unique_ptr<EventMessage> message = ComposeEventMessage(model, *event);
+    if (message) message->LineSeparator = "\r\n";
+    TreeRowRecord row;
+    row.caption = message && !message->MonitorName.empty() ? message->MonitorName : device.Name();
+    row.secondText = message ? message->PlainText() : std::string();
+    row.flags = message ? static_cast<uint16_t>(message->ListNodeFlags()) : 0;
+    row.imageIndex = message ? static_cast<int16_t>(message->ImageIndex) : 0;
+    row.record = event;
+    tree.AppendRow(TreeRowTree::kNoRow, row);
+  }
+  return events.size();
+}
+
+std::string NotificationsStatus(std::size_t count) {
+  return count == 0 ? std::string("No notifications") : std::to_string(count) + " notifications";
+}
+
+}  // namespace qv

@@ -1,0 +1,186 @@
+// DeviceSettings: the editable pages of the device information window
+// without their widgets (_Settings, _Monitoring, _Advanced, and the values
+// of _Task deadline and _Management that Apply stores), and Apply itself.
+//
+// The pages' controls are a DeviceSettingsForm: Load fills every page from
+// the window's device copy (so Apply never stores a page that was not
+// shown as anything but what the record holds), the Show functions redo
+// one page as its OnShow does, Enabling says which controls are enabled,
+// and Apply writes the whole form into the copy and sends it through the
+// device commits. The Qt pages only mirror the form in their controls.
+//
+// Choices that the record does not name select nothing: a login box with a
+// first entry selects it for 0; the notification box maps its items to
+// watch codes by meaning (offline 1, online 2) and a code without an item
+// checks none; an owner or assignee that no item names (an obsolete user)
+// selects nothing. Apply keeps the stored value of every box that selects
+// nothing; only "[None]" clears the owner or the assignee.
+//
+// User-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/base/choice_list.h"
+#include "common/base/rtf_document.h"
+#include "common/base/time_tag.h"
+#include "platform/date_time.h"
+
+namespace qv {
+
+class DeviceCommits;
+class DeviceInformation;
+
+inline constexpr const char* kInheritDomainLogin = "(Inherit domain assigned login)";
+inline constexpr const char* kPublicSnmpLogin = "Public";
+inline constexpr const char* kNoUserChoice = "None";
+inline constexpr const char* kWmiNotice = "(The WMI interface is not used by network devices)";
+inline constexpr const char* kPerDeviceGlobalText = "(Note: Per-device is globally disabled)";
+
+// The notification choice's items in order, and the watch code of each.
+inline constexpr const char* kNotificationItems[] = {"Don't notify", "Create a notification if the device is online",
+                                                     "Create a notification if the device is offline"};
+// The item of a watch code; -1 when no item stands for it.
+int NotificationItemOfCode(uint16_t code);
+// The watch code of an item; none for an index without an item.
+std::optional<uint16_t> NotificationCodeOfItem(int index);
+
+// The nine audit section boxes in bit order (Audit_Base .. Audit_Software).
+inline constexpr int kAuditSectionBoxes = 9;
+
+struct DeviceSettingsForm {
+  // _Settings
+  VectorChoiceList logins;      // SecLogin
+  VectorChoiceList snmpLogins;  // SecLoginSNMP
+  bool snmpUseDiffLogin = false;
+  bool desAuto = false;  // Des_Auto; Des_Assign is its inverse
+  std::string desText;
+  bool enableWmi = false;
+  bool enableSnmp = false;
+  bool wmiNotice = false;
+  int notificationGroup = -1;  // item index; -1 none checked
+  bool ignoreDevice = false;
+  // _Monitoring
+  bool inheritDomainAudit = false;
+  bool enableAudit = false;
+  int auditInterval = 0;
+  std::array<bool, kAuditSectionBoxes> sections{};
+  bool forceAudit = false;
+  bool monitorEnable = false;
+  bool responseEnable = false;
+  bool monitorIsDomain = false;
+  bool responseIsDomain = false;
+  // _Advanced
+  bool alwaysScan = false;
+  bool scanOnPingFailure = false;
+  bool disableNicLog = false;
+  bool trackCpuChange = false;
+  bool enableGraphs = false;
+  bool enableLogging = false;
+  bool enableLoggingNotifications = false;
+  bool perDeviceGlobalText = false;
+  bool maxdriveLock = false;  // "Detect the highest drive letter automatically."
+  int maxDriveIndex = 23;     // "C" is item 0
+  bool obsoleteDevice = false;
+  int obsoleteDays = 0;
+  // _Task deadline
+  bool isDeadline = false;
+  DateTime deadline;
+  VectorChoiceList assignTo;
+  bool taskMail = false;
+  // _Notes
+  RtfDocument note;
+  bool notesEnabled = false;  // per-device settings are on for the database
+  bool noteReadOnly = false;  // the note holds more than the editor shows
+  bool noteChanged = false;
+  // _Management
+  DateTime purchaseDate;
+  int guaranteePeriod = 0;
+  VectorChoiceList systemOwner;
+  long long purchaseValue = 0;
+  bool isPercentage = false;
+  long long writeOffValue = 0;
+  long long writeOffPercentage = 0;
+  std::string customerNumber;
+  std::string slaNumber;
+  DateTime slaEnd;
+
+  // The value of a box's selected item; none without a selection.
+  static std::optional<int64_t> Selected(const VectorChoiceList& box);
+  // Selects the item with the value; false (nothing changed) when none has it.
+  static bool Select(VectorChoiceList& box, int64_t value);
+};
+
+// Which controls are enabled.
+struct DeviceSettingsEnabling {
+  bool pages = false;  // every control: changes are not denied
+  bool secLoginSnmp = false;
+  bool desText = false;
+  bool enableAudit = false;
+  bool auditPanel = false;
+  bool auditServerPanel = false;
+  bool auditSoftware = false;
+  bool monitorIsDomain = false;
+  bool responseIsDomain = false;
+  bool obsoletePanel = false;
+  bool loggingNotifications = false;
+  bool deadlineDate = false;
+};
+
+// What Apply did.
+struct DeviceApplyOutcome {
+  bool applied = false;     // false: changes denied, or no device
+  bool written = false;     // every record was written
+  bool reapplied = false;   // the domain's monitors were applied again
+  bool noteSaved = false;   // the changed note was written (its flag clears)
+  std::string noteError;    // why a changed note was not written
+  std::string status;       // for status panel 2
+};
+
+class DeviceSettings {
+ public:
+  DeviceSettings(DeviceInformation& window, DeviceCommits& commits) : window_(window), commits_(commits) {}
+
+  // Every page of the form from the copy.
+  void Load(DeviceSettingsForm& form);
+  // SettingsShow; refreshOnly (IconRefresh) redoes the logins alone.
+  void ShowSettings(DeviceSettingsForm& form, bool refreshOnly);
+  // AuditSetupShow; viaInheritClick (a click on InheritDomainAudit) takes
+  // the box's state into bit 16 first and stops after the sections.
+  void ShowMonitoring(DeviceSettingsForm& form, bool viaInheritClick);
+  void ShowAdvanced(DeviceSettingsForm& form);
+  void ShowDeadline(DeviceSettingsForm& form);
+  void ShowManagement(DeviceSettingsForm& form);
+  // NoteSheetShow: the note of the per-device folder.
+  void ShowNote(DeviceSettingsForm& form);
+  // "Login: ..." of RealLogin (TDeviceInfo::ShowConnectLogin).
+  std::string ConnectLoginText(const DeviceSettingsForm& form);
+  DeviceSettingsEnabling Enabling(const DeviceSettingsForm& form) const;
+  // "Now" of the obsolete panel: the days since the last sighting less one
+  // (1 when never seen), into ObsoleteDays.
+  void ObsoleteNow(DeviceSettingsForm& form, DateTime now) const;
+  // DeadlineDateChange: the copy's deadline follows the page at once (the
+  // next Apply commits it); the image of TaskDeadlineImage: 15 for a date of
+  // today or later, 17 for one that has passed, 0 without a deadline.
+  int DeadlineChange(const DeviceSettingsForm& form, DateTime now);
+  // EnableBase: checking a section box checks the base box.
+  static void CheckSection(DeviceSettingsForm& form, int box, bool checked);
+  // ApplyClick.
+  DeviceApplyOutcome Apply(const DeviceSettingsForm& form);
+
+ private:
+  bool SoftwareAuditOff() const;
+  DeviceInformation& window_;
+  DeviceCommits& commits_;
+};
+
+// Sets a control of the form by its form name ("IgnoreDevice",
+// "NotificationGroup", "SecLogin", "MaxdriveLock", "GuaranteePeriod", ...);
+// false for an unknown name or a value the control does not take.
+bool SetDeviceFormControl(DeviceSettingsForm& form, const std::string& name, const std::string& value);
+
+}  // namespace qv

@@ -1,0 +1,94 @@
+#include "console/information/qt/device_monitors_page.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "common/presentation/monitor_rows.h"
+#include "console/information/device_copy.h"
+#include "console/information/qt/device_info_window.h"
+#include "console/information/qt/device_list_setup.h"
+#include "console/lists/qt/list_view_binding.h"
+
+namespace qv {
+
+DeviceMonitorsPage::DeviceMonitorsPage(TDeviceInfo& window, QWidget* parent, bool notifications)
+    : DevicePage(window, parent), notifications_(notifications) {
+  auto* layout = new QVBoxLayout(this);
+  view_ = new RowTreeView(this);
+  view_->setObjectName(notifications ? QStringLiteral("NotificationList") : QStringLiteral("MonitorList"));
+  binding_ = SetUpDeviceList(window, *view_, model_, {notifications ? "Source" : "Monitor", notifications ? "Message" : "State"},
+                             {220, 300}, true);
+  layout->addWidget(view_, 1);
+  pop_ = new QMenu(this);
+  pop_->setObjectName(notifications ? QStringLiteral("NotificationsPop") : QStringLiteral("MonitorPop"));
+  const int table = notifications ? kCopyNotifications : kCopyMonitors;
+  SetUpListPop(window, *view_, *pop_, notifications ? "NotificationsStop" : "MonitorStop", table);
+  window.RegisterCopyList(table, &tree_, DeviceCopyHeaders(table));
+  if (notifications) return;
+  auto* buttons = new QHBoxLayout();
+  showPaused_ = new QCheckBox(QStringLiteral("Show paused monitors"), this);
+  showPaused_->setObjectName(QStringLiteral("ShowPaused"));
+  connect(showPaused_, &QCheckBox::clicked, this, [this] { ShowMonitors(); });
+  monitorButton_ = new QPushButton(QStringLiteral("Monitors"), this);
+  monitorButton_->setObjectName(QStringLiteral("monitorbutton"));
+  responseButton_ = new QPushButton(QStringLiteral("Responses"), this);
+  responseButton_->setObjectName(QStringLiteral("responsebutton"));
+  connect(monitorButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(false); });
+  connect(responseButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(true); });
+  buttons->addWidget(showPaused_);
+  buttons->addStretch(1);
+  buttons->addWidget(monitorButton_);
+  buttons->addWidget(responseButton_);
+  layout->addLayout(buttons);
+}
+
+DeviceMonitorsPage::~DeviceMonitorsPage() = default;
+
+void DeviceMonitorsPage::ShowPage() {
+  if (!Window().Information().Loaded()) return;
+  if (notifications_) {
+    ShowNotifications();
+  } else {
+    ShowMonitors();
+  }
+}
+
+void DeviceMonitorsPage::ShowMonitors() {
+  DeviceInformation& information = Window().Information();
+  const MonitorButtons buttons = MonitorButtonsOf(information);
+  const bool canChoose = static_cast<bool>(chooser_) && !information.ChangesDenied();
+  monitorButton_->setEnabled(canChoose && buttons.monitors);
+  responseButton_->setEnabled(canChoose && buttons.responses);
+  tree_.HoldUpdates(true);
+  tree_.Clear();
+  std::string status;
+  const unsigned flags = kTargetRowsMonitors | (showPaused_->isChecked() ? kTargetRowsPausedMonitors : 0u);
+  FillTargetMonitorNodes(tree_, TreeRowTree::kNoRow, TreeRowTree::kNoRow, information.Model(), flags, status,
+                         information.Domain(), information.Device());
+  tree_.HoldUpdates(false);
+  view_->expandAll();
+  Window().SetStatusPanel(status);
+}
+
+void DeviceMonitorsPage::ShowNotifications() {
+  if (filled_) return;
+  DeviceInformation& information = Window().Information();
+  tree_.HoldUpdates(true);
+  tree_.Clear();
+  const std::size_t count = FillDeviceNotifications(tree_, information.Model(), information.Device());
+  tree_.HoldUpdates(false);
+  filled_ = true;
+  Window().SetStatusPanel(NotificationsStatus(count));
+}
+
+void DeviceMonitorsPage::EditMonitorClick(bool responses) {
+  DeviceInformation& information = Window().Information();
+  if (information.ChangesDenied()) return;
+  const DeviceEditResult result = EditMonitors(information, Window().Commits(), responses, chooser_);
+  // The Escape that cancelled the dialog must not close the window.
+  if (result == DeviceEditResult::kNothing) Window().StayOpenOnce();
+  if (result == DeviceEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
+  if (result == DeviceEditResult::kCommitted) ShowMonitors();
+}
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+// The _Monitors and Notifications pages of the device information window.
+// _Monitors lists the monitors and responses that apply to the device (own
+// and its domain's; paused ones with "Show paused monitors"), with the
+// buttons "Monitors" and "Responses" enabled while the device's monitors or
+// responses are; they open the selection dialog through the window's
+// chooser (device_monitor_choice.h), and stay disabled while the console
+// has no selection dialog. Notifications lists the model's notifications
+// of the device once per device.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <memory>
+
+#include "console/framework/qt/row_tree_model.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/information/device_monitor_choice.h"
+#include "console/information/qt/device_page.h"
+
+namespace qv {
+
+class ListViewBinding;
+
+class DeviceMonitorsPage : public DevicePage {
+  Q_OBJECT
+
+ public:
+  // notifications: the Notifications page, else _Monitors.
+  DeviceMonitorsPage(TDeviceInfo& window, QWidget* parent, bool notifications);
+  ~DeviceMonitorsPage() override;
+
+  void Changed() override { filled_ = false; }
+  void ShowPage() override;
+
+  RowTree& Tree() { return tree_; }
+  // MonitorPop or NotificationsPop: "Copy key", "Copy value", "Copy table".
+  QMenu& Pop() { return *pop_; }
+  QPushButton* MonitorButton() { return monitorButton_; }
+  QPushButton* ResponseButton() { return responseButton_; }
+  // The selection dialog; while none is set both buttons stay disabled.
+  void SetChooser(SelectionChooser chooser) { chooser_ = std::move(chooser); }
+  // EditMonitorClick.
+  void EditMonitorClick(bool responses);
+
+ private:
+  void ShowMonitors();
+  void ShowNotifications();
+
+  bool notifications_;
+  RowTree tree_;
+  RowTreeModel model_{tree_};
+  std::unique_ptr<ListViewBinding> binding_;
+  RowTreeView* view_ = nullptr;
+  QMenu* pop_ = nullptr;
+  QPushButton* monitorButton_ = nullptr;
+  QPushButton* responseButton_ = nullptr;
+  QCheckBox* showPaused_ = nullptr;
+  SelectionChooser chooser_;
+  bool filled_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,406 @@
+// The device window's commits and its settings pages without widgets, over
+// a mounted database and its real commit file: what Apply and the menu
+// commands send, byte for byte, what the model shows afterwards, and what
+// holds when a commit is not written.
+#include "console/information/device_commits.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/monitor_object.h"
+#include "console/information/device_information.h"
+#include "console/information/device_note.h"
+#include "console/information/device_settings.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+// The window's copy of one device with its commits and its pages' form,
+// loaded.
+struct Editor {
+  Editor(ClientSetupData& settings, test::RecordingMessages& messages, uint32_t id)
+      : window(settings), commits(window, &messages), pages(window, commits) {
+    loaded = window.Load(id);
+    pages.Load(form);
+  }
+  std::tuple<DeviceInformation&, DeviceCommits&, DeviceSettings&, DeviceSettingsForm&> Parts() {
+    return {window, commits, pages, form};
+  }
+  DeviceInformation window;
+  DeviceCommits commits;
+  DeviceSettings pages;
+  DeviceSettingsForm form;
+  bool loaded = false;
+};
+
+struct SentRecord {
+  std::string kind;
+  std::vector<uint8_t> payload;
+};
+
+class DeviceCommitsTest : public test::DeviceDatabaseFixture {
+ protected:
+  DeviceCommitsTest() {
+    builder.AddDomain(DomainWorkGroup("office", 5, nullptr));
+    DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
+    pc.basic.watchCode = kWatchOffline;
+    pc.lastSeen = test::Day(10);
+    pc.ownerUserId = 51;
+    builder.AddNode(pc);
+    builder.AddNode(test::MakeNode(2, "pc-02", 1, 0xFFFF));
+    builder.AddNode(test::MakeNode(50, "anna", 0, 0xFFFE));
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+  }
+
+  std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
+  std::vector<SentRecord> Sent() const {
+    std::ifstream in(CommitFile(), std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<SentRecord> records;
+    for (const CommitRecordView& view : ScanCommitImage(image).records) {
+      records.push_back({view.head.Kind(), {view.payload.begin(), view.payload.end()}});
+    }
+    return records;
+  }
+  std::vector<std::string> SentKinds() const {
+    std::vector<std::string> kinds;
+    for (const SentRecord& record : Sent()) kinds.push_back(record.kind);
+    return kinds;
+  }
+  DynamicData& Stored(uint32_t id) { return *settings->Model()->FindNode(nullptr, id, true); }
+
+  test::RecordingMessages messages;
+};
+
+TEST_F(DeviceCommitsTest, ApplySendsTheThreeRecordsAsTheCopyHoldsThemAndShowsTheChangeAtOnce) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  ASSERT_TRUE(SetDeviceFormControl(form, "IgnoreDevice", "1"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "GuaranteePeriod", "12"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "SLANumber", "SLA-0123456789-ABCDEF"));
+  EXPECT_FALSE(SetDeviceFormControl(form, "GuaranteePeriod", "256"));
+  EXPECT_FALSE(SetDeviceFormControl(form, "NoSuchControl", "1"));
+
+  DynamicData* const stored = &Stored(1);
+  DynamicData* const next = stored->Next();
+  const DeviceApplyOutcome outcome = pages.Apply(form);
+  ASSERT_TRUE(outcome.written);
+  EXPECT_EQ(outcome.status, kDeviceSettingsUpdated);
+  const std::vector<SentRecord> sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  const DynamicData& copy = window.Device();
+  const auto values = NodeValuesPayload(copy);
+  const auto values2 = NodeValues2Payload(copy);
+  const auto sla = NodeSlaPayload(copy);
+  EXPECT_EQ(sent[0].kind, "DD_Values");
+  EXPECT_EQ(sent[0].payload, std::vector<uint8_t>(values.begin(), values.end()));
+  EXPECT_EQ(sent[1].kind, "DD_Values2");
+  EXPECT_EQ(sent[1].payload, std::vector<uint8_t>(values2.begin(), values2.end()));
+  EXPECT_EQ(sent[2].kind, "DD_SLA");
+  EXPECT_EQ(sent[2].payload, std::vector<uint8_t>(sla.begin(), sla.end()));
+  EXPECT_EQ(copy.SlaNumber(), "SLA-0123456789-A") << "cut to 16";
+  // The model shows the change and keeps its chain.
+  EXPECT_NE(Stored(1).flags & kDdIgnore, 0u);
+  EXPECT_EQ(Stored(1).warrantyMonths, 12);
+  EXPECT_EQ(&Stored(1), stored);
+  EXPECT_EQ(stored->Next(), next);
+  // The owner no box names (an obsolete or missing user) stays.
+  EXPECT_EQ(Stored(1).ownerUserId, 51u);
+  // "[None]" clears it; a user of the box sets it.
+  pages.Load(form);
+  EXPECT_EQ(form.systemOwner.SelectedIndex(), -1);
+  ASSERT_TRUE(SetDeviceFormControl(form, "AssignTo", "50"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "SystemOwner", "0"));
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_EQ(Stored(1).ownerUserId, 0u);
+  EXPECT_EQ(Stored(1).taskUserId, 50u);
+}
+
+TEST_F(DeviceCommitsTest, NotificationChoicesMeanWhatTheirItemsSay) {
+  EXPECT_EQ(NotificationItemOfCode(kWatchNone), 0);
+  EXPECT_EQ(NotificationItemOfCode(kWatchOnline), 1);
+  EXPECT_EQ(NotificationItemOfCode(kWatchOffline), 2);
+  EXPECT_EQ(NotificationItemOfCode(kWatchUserLoggedOn), -1);
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  EXPECT_EQ(form.notificationGroup, 2) << "an offline watch shows the offline item";
+  // Choosing "…if the device is online" sends the online code as the marker.
+  ASSERT_TRUE(SetDeviceFormControl(form, "NotificationGroup", "1"));
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_EQ(window.Device().changeRequest, 0x20000u + kWatchOnline);
+  EXPECT_EQ(Stored(1).basic.watchCode, kWatchOnline);
+  // A second Apply sends the marker again.
+  pages.Load(form);
+  ASSERT_TRUE(pages.Apply(form).written);
+  const std::vector<SentRecord> sent = Sent();
+  ASSERT_EQ(sent.size(), 6u);
+  EXPECT_EQ(sent[3].payload, sent[0].payload);
+
+  // A code without an item checks none and sends no marker.
+  DeviceInformation other(*settings);
+  Stored(2).basic.watchCode = kWatchUserLoggedOn;
+  ASSERT_TRUE(other.Load(2));
+  DeviceCommits otherCommits(other, &messages);
+  DeviceSettings otherPages(other, otherCommits);
+  DeviceSettingsForm otherForm;
+  otherPages.Load(otherForm);
+  EXPECT_EQ(otherForm.notificationGroup, -1);
+  ASSERT_TRUE(otherPages.Apply(otherForm).written);
+  EXPECT_EQ(other.Device().changeRequest, 0u);
+  EXPECT_EQ(other.Device().basic.deviceType, 1);
+  EXPECT_EQ(Stored(2).basic.watchCode, kWatchUserLoggedOn);
+}
+
+TEST_F(DeviceCommitsTest, LoginsAndTheHighestDriveRoundTrip) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  // A device never edited: inherit the domain's login, SNMP unchecked.
+  EXPECT_EQ(DeviceSettingsForm::Selected(form.logins), 0);
+  EXPECT_FALSE(form.snmpUseDiffLogin);
+  EXPECT_TRUE(form.maxdriveLock) << "a byte of 0 is found automatically";
+  EXPECT_EQ(form.maxDriveIndex, 23);
+  ASSERT_TRUE(SetDeviceFormControl(form, "SNMPUseDiffLogin", "1"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "SecLoginSNMP", "0"));  // "Public"
+  ASSERT_TRUE(SetDeviceFormControl(form, "MaxdriveLock", "0"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "MaxDriveValue", "2"));  // "E"
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_EQ(Stored(1).loginId, 0u) << "inheriting stays inheriting";
+  EXPECT_NE(Stored(1).flags & kDdSnmpWithoutLogin, 0u);
+  EXPECT_EQ(Stored(1).maxDrive, 5) << "a fixed letter: bit 7 clear";
+  pages.Load(form);
+  EXPECT_TRUE(form.snmpUseDiffLogin);
+  EXPECT_FALSE(form.maxdriveLock);
+  EXPECT_EQ(form.maxDriveIndex, 2);
+  const std::string login = pages.ConnectLoginText(form);
+  EXPECT_EQ(login.substr(login.size() - 17), " (SNMP: 'public')") << login;
+}
+
+TEST_F(DeviceCommitsTest, AuditRulesAndTheObsoleteProposal) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  form.inheritDomainAudit = false;
+  form.enableAudit = true;
+  DeviceSettings::CheckSection(form, 0, false);
+  DeviceSettings::CheckSection(form, 5, true);
+  EXPECT_TRUE(form.sections[0]) << "a section checks the base";
+  form.sections[1] = false;
+  settings->ModelRef().store.engineOptions &= ~kEngineOptionNoInstalledSoftware;
+  DeviceSettingsEnabling on = pages.Enabling(form);
+  EXPECT_TRUE(on.auditPanel);
+  EXPECT_FALSE(on.auditServerPanel);
+  EXPECT_TRUE(on.auditSoftware);
+  settings->ModelRef().store.engineOptions |= kEngineOptionNoInstalledSoftware;
+  EXPECT_FALSE(pages.Enabling(form).auditSoftware) << "the engine audits no software";
+  form.enableAudit = false;
+  EXPECT_FALSE(pages.Enabling(form).auditPanel);
+  form.inheritDomainAudit = true;
+  EXPECT_FALSE(pages.Enabling(form).enableAudit);
+
+  // Last seen ten days ago: nine days are proposed; never seen: one.
+  pages.ObsoleteNow(form, DateTime(test::Day(20).Decode().Value()));
+  EXPECT_EQ(form.obsoleteDays, 9);
+  window.EditDevice().lastSeen = TimeTag();
+  pages.ObsoleteNow(form, DateTime(test::Day(20).Decode().Value()));
+  EXPECT_EQ(form.obsoleteDays, 1);
+}
+
+TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  DeviceCommits commits(window, &messages);
+
+  // A domain change: once as edited, then with the domain marker.
+  messages.answers = {MessageResult::kYes};
+  EXPECT_EQ(commits.ChangeDomain(5), DeviceEditResult::kCommitted);
+  std::vector<SentRecord> sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].kind, "DD_Values");
+  EXPECT_EQ(sent[1].kind, "DD_Values");
+  uint32_t marker = 0;
+  std::memcpy(&marker, sent[1].payload.data() + 20, 4);
+  EXPECT_EQ(marker, 0x30005u);
+  EXPECT_EQ(Stored(1).basic.domainId, 5);
+  EXPECT_EQ(messages.shown.back().caption, "Really change domain");
+
+  // A type change cancelled puts the old type back and sends nothing.
+  messages.answers = {MessageResult::kCancel};
+  EXPECT_EQ(commits.ChangeDeviceType(3, "Server"), DeviceEditResult::kNothing);
+  EXPECT_EQ(window.Device().basic.deviceType, 1);
+  EXPECT_EQ(Sent().size(), 2u);
+
+  // A merge the dialog cancels commits nothing; a chosen one sends "Merge".
+  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(); }), DeviceEditResult::kNothing);
+  EXPECT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(2); }), DeviceEditResult::kClose);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  const auto merge = MergePayload(0, 1, 2);
+  EXPECT_EQ(sent[2].payload, std::vector<uint8_t>(merge.begin(), merge.end()));
+
+  // Delete sends only "DD_Values" with bit 31 and closes the window.
+  messages.answers = {MessageResult::kYes};
+  EXPECT_EQ(commits.Delete(), DeviceEditResult::kClose);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[3].kind, "DD_Values");
+  uint32_t flags = 0;
+  std::memcpy(&flags, sent[3].payload.data() + 4, 4);
+  EXPECT_NE(flags & kDdDeleted, 0u);
+}
+
+// A commit that was not written is reported and changes nothing the
+// console shows: the model, the pairings and the window stay.
+TEST_F(DeviceCommitsTest, AFailedCommitIsNeverShownAsDone) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  ASSERT_TRUE(SetDeviceFormControl(form, "IgnoreDevice", "1"));
+
+  // A folder in place of the commit file: not opened (-2), reported by the
+  // model's error reporter.
+  std::filesystem::create_directory(CommitFile());
+  DeviceApplyOutcome outcome = pages.Apply(form);
+  EXPECT_TRUE(outcome.applied);
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.status, "Write failure!: -2");
+  EXPECT_EQ(Stored(1).flags & kDdIgnore, 0u) << "the model did not take it";
+  EXPECT_NE(window.Device().flags & kDdIgnore, 0u) << "the copy keeps the edit";
+  EXPECT_FALSE(settings->TakeCommitErrors().empty());
+  messages.answers = {MessageResult::kYes};
+  EXPECT_EQ(commits.Delete(), DeviceEditResult::kFailed) << "the window stays open";
+  EXPECT_EQ(window.Device().flags & kDdDeleted, 0u);
+  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(2); }), DeviceEditResult::kFailed);
+  window.EditDevice().monitorIds[0] = 7;
+  EXPECT_EQ(commits.CommitMonitorLists(), -2);
+  EXPECT_EQ(Stored(1).monitorIds[0], 0);
+  std::filesystem::remove(CommitFile());
+
+  // Refused by the write-access list (-4): the box says so.
+  settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
+  messages.shown.clear();
+  EXPECT_EQ(commits.LockToDomain(true), DeviceEditResult::kFailed);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Write failure!: -4");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::kError);
+  EXPECT_EQ(window.Device().flags & kDdLockedToDomain, 0u);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+}
+
+// Turning monitors on for a device of a domain with monitors applies the
+// domain's monitors again, and commits the members' lists.
+TEST_F(DeviceCommitsTest, TurningMonitorsOnReappliesTheDomainsMonitors) {
+  EngineData& model = settings->ModelRef();
+  DynamicData& stored = Stored(1);
+  stored.optionsA &= ~kDdOptionMonitors;
+  stored.flags &= ~kDdInheritMonitors;
+  stored.basic.domainId = 5;
+  stored.monitorIds[0] = 7;  // its own copy of the domain's monitor
+  DomainWorkGroup* office = model.FindDomain(5);
+  ASSERT_NE(office, nullptr);
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().id = 7;
+  model.InsertMonitorAtHead(std::move(monitor));
+  office->monitorIds[0] = 7;
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  ASSERT_TRUE(SetDeviceFormControl(form, "Monitor_Enable", "1"));
+  ASSERT_TRUE(SetDeviceFormControl(form, "Monitor_IsDomain", "1"));
+  const DeviceApplyOutcome outcome = pages.Apply(form);
+  ASSERT_TRUE(outcome.written);
+  EXPECT_TRUE(outcome.reapplied);
+  const std::vector<std::string> kinds = SentKinds();
+  ASSERT_GE(kinds.size(), 4u);
+  EXPECT_EQ(kinds[3], "DD_Monitor") << "the member's list is committed, not only changed here";
+  EXPECT_EQ(Stored(1).monitorIds[0], 0) << "the domain's monitor is no longer its own";
+  EXPECT_EQ(window.Device().monitorIds[0], 0) << "the window shows the model's record";
+}
+
+// The note is replaced as a whole below the per-device root, never
+// through a link; a note that was not written keeps its changed flag and
+// says why.
+TEST_F(DeviceCommitsTest, TheNoteIsSavedWholeBelowTheRootOnly) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  const std::string root = settings->DatabaseScriptPathOrDefault();
+  std::filesystem::path folderPath(settings->NodeFolder(&window.Device()));
+  if (folderPath.filename().empty()) folderPath = folderPath.parent_path();  // "…/pc-01/"
+  const std::string folder = folderPath.string();
+  ASSERT_FALSE(root.empty());
+  ASSERT_FALSE(folder.empty());
+  DeviceCommits commits(window, &messages);
+  DeviceSettings pages(window, commits);
+  DeviceSettingsForm form;
+  pages.Load(form);
+  EXPECT_TRUE(form.notesEnabled);
+  EXPECT_TRUE(form.note.paragraphs.empty());
+  form.note = RtfDocument::FromLines({"Rack 4", "Caf\u00e9"});
+  form.noteChanged = true;
+  DeviceApplyOutcome outcome = pages.Apply(form);
+  EXPECT_TRUE(outcome.noteSaved) << outcome.noteError;
+  pages.Load(form);
+  EXPECT_EQ(form.note.Lines(), (std::vector<std::string>{"Rack 4", "Caf\u00e9"}));
+  EXPECT_FALSE(form.noteChanged);
+
+  // The device folder replaced by a link to elsewhere: nothing is written
+  // there, and the reason is shown.
+  test::TempFolder elsewhere;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory_symlink(elsewhere.Path(), folder);
+  form.note = RtfDocument::FromLines({"new"});
+  form.noteChanged = true;
+  outcome = pages.Apply(form);
+  EXPECT_FALSE(outcome.noteSaved);
+  EXPECT_NE(outcome.status.find("The note was not saved: "), std::string::npos) << outcome.status;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.Path() / "Notes.rtf"));
+  EXPECT_TRUE(SaveNote(root, root + "/../outside", form.note).Text().find("not below") != std::string::npos);
+  std::filesystem::remove(folder);
+
+  // A note with a picture opens read-only and is never saved over.
+  std::filesystem::create_directories(folder);
+  const std::string picture = "{\\rtf1 Plan{\\pict\\pngblip 89504e47}\\par}";
+  std::ofstream(std::filesystem::path(folder) / "Notes.rtf") << picture;
+  pages.Load(form);
+  EXPECT_TRUE(form.noteReadOnly);
+  form.noteChanged = true;
+  EXPECT_FALSE(pages.Apply(form).noteSaved);
+  std::ifstream in(std::filesystem::path(folder) / "Notes.rtf");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), picture);
+}
+
+TEST_F(DeviceCommitsTest, ApplyDoesNothingWhenChangesAreDenied) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
+  settings->ModelRef().store.restrictionWord = 1;
+  EXPECT_FALSE(pages.Apply(form).applied);
+  EXPECT_FALSE(pages.Enabling(form).pages);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+}
+
+}  // namespace
+}  // namespace qv

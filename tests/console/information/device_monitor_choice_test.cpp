@@ -1,0 +1,157 @@
+// The _Monitors choice through a scripted selection dialog and the
+// Notifications list, over a mounted database and its commit file.
+#include "console/information/device_monitor_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "common/model/monitor_assignment.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/event_object.h"
+#include "common/records/monitor_object.h"
+#include "common/records/pairings.h"
+#include "common/records/response_object.h"
+#include "console/information/device_information.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+class DeviceMonitorChoiceTest : public test::DeviceDatabaseFixture {
+ protected:
+  DeviceMonitorChoiceTest() {
+    builder.AddDomain(DomainWorkGroup("office", 5, nullptr));
+    DynamicData pc = test::MakeNode(1, "pc-01", 1, 5);
+    pc.flags |= kDdInheritMonitors;
+    builder.AddNode(pc);
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    EngineData& model = settings->ModelRef();
+    for (const int16_t id : {7, 8}) {
+      auto monitor = std::make_unique<MonitorObject>();
+      monitor->Image().id = id;
+      model.InsertMonitorAtHead(std::move(monitor));
+    }
+    model.FindDomain(5)->monitorIds[0] = 7;
+  }
+  std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
+  DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
+  std::vector<uint32_t> Monitors(const DynamicData& node, bool inherited) {
+    std::vector<MonitorResponseItem> items;
+    CollectNodeMonitors(*settings->Model(), node, true, items, true);
+    std::vector<uint32_t> ids;
+    for (const MonitorResponseItem& item : items) {
+      if (item.inherited == inherited) ids.push_back(item.id);
+    }
+    return ids;
+  }
+  test::RecordingMessages messages;
+};
+
+TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsStays) {
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  DeviceCommits commits(window, &messages);
+  SelectionRequest asked;
+  const auto choose = [&asked](std::vector<uint16_t> ids) {
+    return [&asked, ids](const SelectionRequest& request) -> std::optional<SelectionAnswer> {
+      asked = request;
+      return SelectionAnswer{ids, {}};
+    };
+  };
+  // Cancelled: nothing changes, nothing is sent.
+  EXPECT_EQ(EditMonitors(window, commits, false, [](const SelectionRequest&) { return std::optional<SelectionAnswer>(); }),
+            DeviceEditResult::kNothing);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+
+  ASSERT_EQ(EditMonitors(window, commits, false, choose({8, 7})), DeviceEditResult::kCommitted);
+  EXPECT_EQ(asked.mode, kSelectMonitors | kSelectWithDomain);
+  EXPECT_EQ(asked.capacity, 64);
+  EXPECT_EQ(Monitors(Stored(), false), std::vector<uint32_t>{8}) << "7 stays the domain's";
+  EXPECT_EQ(Monitors(Stored(), true), std::vector<uint32_t>{7});
+
+  // None chosen: the device keeps the domain's monitors.
+  ASSERT_EQ(EditMonitors(window, commits, false, choose({})), DeviceEditResult::kCommitted);
+  EXPECT_TRUE(Monitors(Stored(), false).empty());
+  EXPECT_EQ(Monitors(Stored(), true), std::vector<uint32_t>{7});
+  EXPECT_TRUE(std::filesystem::exists(CommitFile()));
+
+  // Not written: the model and the copy keep their lists.
+  std::filesystem::remove(CommitFile());
+  std::filesystem::create_directory(CommitFile());
+  EXPECT_EQ(EditMonitors(window, commits, false, choose({8})), DeviceEditResult::kFailed);
+  EXPECT_TRUE(Monitors(Stored(), false).empty());
+  EXPECT_TRUE(Monitors(window.Device(), false).empty());
+  EXPECT_EQ(commits.StatusText(), "Write failure!: -2");
+}
+
+// The kinds of the commit file's records, in order.
+std::vector<std::string> SentKinds(const std::string& file) {
+  std::vector<uint8_t> image;
+  std::vector<std::string> kinds;
+  if (!std::filesystem::is_regular_file(file) || !ReadCommitFile(file, image)) return kinds;
+  for (const CommitRecordView& view : ScanCommitImage(image).records) kinds.push_back(view.head.Kind());
+  return kinds;
+}
+
+TEST_F(DeviceMonitorChoiceTest, ADroppedPairingIsCommittedAfterTheLists) {
+  EngineData& model = settings->ModelRef();
+  auto response = std::make_unique<ResponseObject>();
+  response->Image().id = 3;
+  model.InsertResponseAtHead(std::move(response));
+  if (model.PairingChain() == nullptr) model.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+  DynamicData& stored = Stored();
+  stored.AddMonitorId(8);
+  stored.AddResponseId(3);
+  ASSERT_EQ(Pairings::Add(model.PairingChain(), 1, false, 3, 8), 1);
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  DeviceCommits commits(window, &messages);
+  const auto none = [](const SelectionRequest&) { return std::optional<SelectionAnswer>(SelectionAnswer{}); };
+
+  // Not written: the pairing stays in the model, nothing follows the
+  // refused lists.
+  std::filesystem::create_directory(CommitFile());
+  EXPECT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kFailed);
+  EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
+  std::filesystem::remove(CommitFile());
+
+  // Monitor 8 dropped: its pairing goes, and the table follows the lists.
+  ASSERT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kCommitted);
+  EXPECT_FALSE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
+  EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair"}));
+
+  // The same choice again changes no pairing: only the lists are sent.
+  ASSERT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kCommitted);
+  EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair", "DD_Monitor"}));
+}
+
+TEST_F(DeviceMonitorChoiceTest, NotificationsOfTheDeviceOnlyNeverItsNamesakeDomains) {
+  EngineData& model = settings->ModelRef();
+  model.Events().push_back(std::make_unique<EventObject>(0, 1, false, 191));
+  model.Events().push_back(std::make_unique<EventObject>(0, 1, true, 191));  // domain 1
+  model.Events().push_back(std::make_unique<EventObject>(7, 1, false, 3));   // a monitor's event
+  model.Events().push_back(std::make_unique<EventObject>(0, 2, false, 191));
+  const std::vector<const EventObject*> found = DeviceNotifications(model, 1);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0], model.Events()[0].get());
+  EXPECT_EQ(NotificationsStatus(0), "No notifications");
+  EXPECT_EQ(NotificationsStatus(3), "3 notifications");
+
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  window.EditDevice().optionsA &= ~kDdOptionMonitors;
+  EXPECT_FALSE(MonitorButtonsOf(window).monitors);
+  EXPECT_TRUE(MonitorButtonsOf(window).responses);
+}
+
+}  // namespace
+}  // namespace qv

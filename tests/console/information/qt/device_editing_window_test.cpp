@@ -1,0 +1,310 @@
+// The device window's editable pages off screen: controls that mirror the
+// record, Apply and the menu commands committing through the real commit
+// writer, and a cancelled box that keeps the window open through the
+// Escape key that ended it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+
+#include "common/model/engine_data.h"
+#include "console/framework/tova_core.h"
+#include "console/information/device_pages.h"
+#include "console/information/qt/device_form_page.h"
+#include "console/information/qt/device_monitors_page.h"
+#include "console/information/qt/device_graphs_page.h"
+#include "console/information/device_graphs.h"
+#include "console/information/graph_pane.h"
+#include "common/presentation/statistics_file.h"
+#include "console/information/qt/device_notes_page.h"
+#include "console/information/device_note.h"
+#include "common/base/rtf_document.h"
+#include "common/records/engine_data_store.h"
+#include "console/information/qt/device_info_window.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/statistics_bytes.h"
+
+namespace qv {
+namespace {
+
+class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  DeviceEditingWindowTest() {
+    DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
+    pc.basic.watchCode = kWatchOffline;
+    builder.AddNode(pc);
+    builder.AddNode(test::MakeNode(50, "anna", 0, 0xFFFE));
+    bundle = services.Bundle();
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(1, TDeviceInfo::Factory(bundle, *settings));
+    EXPECT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  }
+  ~DeviceEditingWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TDeviceInfo& Window() {
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 1) return *dynamic_cast<TDeviceInfo*>(entry->window);
+    }
+    throw std::runtime_error("no device window");
+  }
+  DeviceFormPage& FormPage(int32_t tag) { return *dynamic_cast<DeviceFormPage*>(Window().Page(tag)); }
+  std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
+  const DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+};
+
+TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  EXPECT_TRUE(Window().ApplyButton().isVisible());
+  DeviceFormPage& page = FormPage(kDevicePageSettings);
+  auto* group = page.Control<QComboBox>("NotificationGroup");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->currentText().toStdString(), "Create a notification if the device is offline");
+  EXPECT_EQ(page.Control<QComboBox>("SecLogin")->currentText().toStdString(), kInheritDomainLogin);
+  EXPECT_FALSE(page.Control<QComboBox>("SecLoginSNMP")->isEnabled());
+  page.Control<QCheckBox>("SNMPUseDiffLogin")->click();
+  EXPECT_TRUE(page.Control<QComboBox>("SecLoginSNMP")->isEnabled());
+  page.Control<QCheckBox>("IgnoreDevice")->click();
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window().StatusText(2), kDeviceSettingsUpdated);
+  EXPECT_NE(Stored().flags & kDdIgnore, 0u);
+  EXPECT_NE(Stored().flags & kDdSnmpWithoutLogin, 0u) << "\"Public\"";
+  EXPECT_EQ(Stored().basic.watchCode, kWatchOffline) << "the choice did not change";
+  EXPECT_TRUE(page.Control<QCheckBox>("SNMPUseDiffLogin")->isChecked());
+  EXPECT_TRUE(page.Control<QLabel>("RealLogin")->text().endsWith(" (SNMP: 'public')"));
+  EXPECT_GT(std::filesystem::file_size(CommitFile()), 3u * 48);
+
+  // The _Monitoring page: the base box follows a section; without audit
+  // the sections are disabled.
+  ASSERT_TRUE(Window().SelectPage(kDevicePageMonitoring));
+  DeviceFormPage& monitoring = FormPage(kDevicePageMonitoring);
+  if (monitoring.Control<QCheckBox>("InheritDomainAudit")->isChecked()) {
+    monitoring.Control<QCheckBox>("InheritDomainAudit")->click();
+  }
+  if (!monitoring.Control<QCheckBox>("EnableAudit")->isChecked()) monitoring.Control<QCheckBox>("EnableAudit")->click();
+  monitoring.Control<QCheckBox>("Audit_Base")->setChecked(false);
+  monitoring.Control<QCheckBox>("Audit_Service")->setChecked(true);
+  EXPECT_TRUE(monitoring.Control<QCheckBox>("Audit_Base")->isChecked());
+  monitoring.Control<QCheckBox>("EnableAudit")->click();
+  EXPECT_FALSE(monitoring.Control<QCheckBox>("Audit_Service")->isEnabled());
+}
+
+TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {
+  EngineData& model = settings->ModelRef();
+  model.store.engineOptions |= kEngineOptionWriteAccessDeny;
+  model.store.restrictionWord = 1;
+  for (const int32_t tag : {kDevicePageSettings, kDevicePageMonitoring, kDevicePageAdvanced, kDevicePageTaskDeadline,
+                            kDevicePageManagement}) {
+    SCOPED_TRACE(tag);
+    ASSERT_TRUE(Window().SelectPage(tag));
+    for (QWidget* control : FormPage(tag).findChildren<QWidget*>()) {
+      const bool editable = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                            qobject_cast<QComboBox*>(control) != nullptr ||
+                            qobject_cast<QLineEdit*>(control) != nullptr ||
+                            qobject_cast<QAbstractSpinBox*>(control) != nullptr;
+      if (editable) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+  }
+}
+
+TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEscape) {
+  services.messages.answers = {MessageResult::kNo};
+  Window().DeleteAction().trigger();
+  QTest::keyRelease(&Window(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  EXPECT_FALSE(Window().MergeAction().isEnabled()) << "no merge dialog yet";
+
+  // A delete that is not written keeps the window and the device.
+  std::filesystem::create_directory(CommitFile());
+  services.messages.answers = {MessageResult::kYes};
+  Window().DeleteAction().trigger();
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_EQ(Window().StatusText(2), "Write failure!: -2");
+  EXPECT_EQ(Stored().flags & kDdDeleted, 0u);
+  std::filesystem::remove(CommitFile());
+  services.messages.answers = {MessageResult::kYes};
+  Window().DeleteAction().trigger();
+  EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageTaskDeadline));
+  DeviceFormPage& deadline = FormPage(kDevicePageTaskDeadline);
+  EXPECT_FALSE(deadline.Control<QDateEdit>("DeadlineDate")->isEnabled());
+  deadline.Control<QCheckBox>("IsDeadline")->click();  // today
+  EXPECT_TRUE(deadline.Control<QDateEdit>("DeadlineDate")->isEnabled());
+  EXPECT_EQ(deadline.Control<QLabel>("TaskDeadlineImage")->property("imageIndex").toInt(), 15);
+  EXPECT_TRUE(Window().Information().Device().taskDeadline.IsSet()) << "the copy follows at once";
+  auto* panel = Window().findChild<QToolButton*>(QStringLiteral("Taskdeadline"));
+  EXPECT_NE(panel->palette().color(QPalette::ButtonText), QColor(Qt::red)) << "today has not passed";
+  EXPECT_NE(Window().StatusText(1), TDeviceInfo::kNoDeadline);
+
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  DeviceFormPage& management = FormPage(kDevicePageManagement);
+  management.Control<QDateEdit>("PurchaseDate")->setDate(QDate::currentDate());
+  management.Control<QSpinBox>("GuaranteePeriod")->setValue(0);
+  EXPECT_EQ(management.Control<QLabel>("Warranty")->text().toStdString(), "n/a");
+  management.Control<QSpinBox>("GuaranteePeriod")->setValue(12);
+  const QString until = QStringLiteral("Yes, until ") + QDate::currentDate().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_EQ(management.Control<QLabel>("Warranty")->text(), until);
+  EXPECT_TRUE(management.Control<QLabel>("Warranty")->font().bold());
+  EXPECT_EQ(management.Control<QLineEdit>("SLANumber")->maxLength(), 15);
+}
+
+TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);  // shown again: the note page reads the setting
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  EXPECT_TRUE(notes.Notes().isEnabled());
+  QTextCursor cursor(notes.Notes().document());
+  cursor.insertText(QStringLiteral("Rack 4 "));
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  cursor.insertText(QStringLiteral("key"), bold);
+  EXPECT_TRUE(Window().Form().noteChanged);
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  const std::filesystem::path file = std::filesystem::path(settings->NodeFolder(&Stored())) / "Notes.rtf";
+  ASSERT_TRUE(std::filesystem::exists(file)) << Window().StatusText(2);
+  std::ifstream in(file);
+  const RtfDocument saved = ReadRtf(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(saved.Lines(), std::vector<std::string>{"Rack 4 key"});
+  ASSERT_EQ(saved.paragraphs[0].runs.size(), 2u);
+  EXPECT_TRUE(saved.paragraphs[0].runs[1].bold);
+
+  notes.PrintNote();
+  ASSERT_EQ(services.printer.jobs.size(), 1u);
+  EXPECT_EQ(services.printer.jobs[0].title, "Quorvantis. Device Information 'pc-01'");
+  EXPECT_EQ(services.printer.jobs[0].lines, std::vector<std::string>{"Rack 4 key"});
+  notes.OpenNote();
+  ASSERT_FALSE(services.shell.opened.empty());
+  EXPECT_EQ(services.shell.opened.back(), file.string());
+}
+
+TEST_F(DeviceEditingWindowTest, NotesAreOffWithoutPerDeviceSettings) {
+  settings->ModelRef().store.engineOptions &= ~kEngineOptionPerNodeFolders;
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  EXPECT_FALSE(notes.Notes().isEnabled());
+  EXPECT_EQ(notes.Notes().toPlainText().toStdString(), kNotesDisabledText);
+}
+
+TEST_F(DeviceEditingWindowTest, TheMonitorsPageChoosesThroughTheSelectionDialog) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageMonitors));
+  auto& monitors = *dynamic_cast<DeviceMonitorsPage*>(Window().Page(kDevicePageMonitors));
+  EXPECT_FALSE(monitors.MonitorButton()->isEnabled()) << "no selection dialog yet";
+  int asked = 0;
+  monitors.SetChooser([&asked](const SelectionRequest&) {
+    ++asked;
+    return std::optional<SelectionAnswer>();
+  });
+  monitors.ShowPage();
+  EXPECT_EQ(monitors.MonitorButton()->isEnabled(), (Stored().optionsA & kDdOptionMonitors) != 0);
+  monitors.EditMonitorClick(false);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "a cancelled choice commits nothing";
+  QTest::keyRelease(&Window(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Window().isVisible()) << "the Escape that cancelled the dialog";
+
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotifications));
+  EXPECT_EQ(Window().StatusText(2), "No notifications");
+}
+
+TEST_F(DeviceEditingWindowTest, CopyTableWritesThePageOrTheClipboard) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageDetails));
+  EXPECT_TRUE(Window().CopyToHtmlTxt(103));
+  EXPECT_EQ(services.clipboard.text.rfind("pc-01\r", 0), 0u) << services.clipboard.text;
+  EXPECT_NE(services.clipboard.text.find("Information"), std::string::npos);
+  // On the Details page an HTML item of another list copies the details.
+  EXPECT_TRUE(Window().CopyToHtmlTxt(0));
+  ASSERT_FALSE(services.shell.opened.empty());
+  EXPECT_EQ(std::filesystem::path(services.shell.opened.back()).filename(), "copy_device.html");
+  std::ifstream in(services.shell.opened.back());
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("Device Information - pc-01"), std::string::npos);
+
+  // Elsewhere each list copies itself with the dates its page filters by.
+  ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
+  const std::regex dates(R"(\d{4}-\d{2}-\d{2} to \d{4}-\d{2}-\d{2}\r)");
+  EXPECT_TRUE(Window().CopyToHtmlTxt(100));
+  EXPECT_NE(services.clipboard.text.find("Track\r"), std::string::npos) << services.clipboard.text;
+  EXPECT_NE(services.clipboard.text.find("Show (from -> to): "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(services.clipboard.text, dates)) << services.clipboard.text;
+  EXPECT_TRUE(Window().CopyToHtmlTxt(101));
+  EXPECT_NE(services.clipboard.text.find("Show since: "), std::string::npos) << services.clipboard.text;
+  EXPECT_TRUE(std::regex_search(services.clipboard.text, dates)) << services.clipboard.text;
+  EXPECT_TRUE(Window().CopyToHtmlTxt(1));
+  std::ifstream audit(services.shell.opened.back());
+  const std::string auditPage((std::istreambuf_iterator<char>(audit)), std::istreambuf_iterator<char>());
+  EXPECT_NE(auditPage.find("Show since: "), std::string::npos);
+  EXPECT_TRUE(Window().CopyToHtmlTxt(104));
+  EXPECT_NE(services.clipboard.text.find("Notifications"), std::string::npos);
+
+  // The _Monitors and Notifications lists have their pop-up menus.
+  for (const int32_t tag : {kDevicePageMonitors, kDevicePageNotifications}) {
+    auto& list = *dynamic_cast<DeviceMonitorsPage*>(Window().Page(tag));
+    const auto* table = list.Pop().findChild<QMenu*>("CopyTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isEnabled());
+    EXPECT_EQ(table->actions().size(), 2);
+  }
+}
+
+TEST_F(DeviceEditingWindowTest, GraphsReadTheDevicesFilesOnce) {
+  EngineData& model = settings->ModelRef();
+  model.store.engineOptions &= ~kEngineOptionPerNodeFolders;
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  auto& graphs = *dynamic_cast<DeviceGraphsPage*>(Window().Page(kDevicePageGraphs));
+  EXPECT_EQ(graphs.Information().text().toStdString(), kGraphsDatabaseOff);
+  EXPECT_FALSE(graphs.Box(0).isVisible());
+
+  model.store.engineOptions |= kEngineOptionPerNodeFolders;
+  const std::filesystem::path folder(settings->NodeFolder(&Stored()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "CPU.ys3", std::ios::binary) << test::StatisticsBytes(3, test::Day(10).Decode());
+  std::ofstream(folder / "Ping.ys3", std::ios::binary) << test::StatisticsBytes(1, test::Day(10).Decode());
+  std::ofstream(folder / "RAM.ys3", std::ios::binary) << "damaged";
+  for (DevicePage* page : {Window().Page(kDevicePageGraphs)}) page->Changed();
+  ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  EXPECT_TRUE(graphs.Information().text().isEmpty());
+  EXPECT_EQ(graphs.Box(0).title().toStdString(), "Ping");
+  EXPECT_EQ(graphs.Box(1).title().toStdString(), "Processor. 3 graphs (Right click to choose graphs)");
+  EXPECT_EQ(graphs.Box(2).title().toStdString(), "Memory (Data source not available)");
+  ASSERT_NE(graphs.Pane(1), nullptr);
+  EXPECT_EQ(graphs.Pane(1)->Graphs().Size(), 3u);
+  const int reads = graphs.Reads();
+  ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  EXPECT_EQ(graphs.Reads(), reads) << "shown twice, read once";
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,191 @@
+// qvdiag device-edit: the device information window's editing without a
+// window. The console's settings object mounts the database, the window's
+// rules (console/information) load the device's editable pages, take the
+// given controls by their form names and run one command: Apply, a device
+// type, a domain, the domain lock, Delete or Merge. Every record sent is
+// printed with its answer, then the login, warranty and value labels and
+// the status text the window would show.
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/records/device_type.h"
+#include "common/records/engine_data_store.h"
+#include "common/settings/registry_settings_adapter.h"
+#include "console/framework/console_services.h"
+#include "console/information/device_commits.h"
+#include "console/information/device_information.h"
+#include "console/information/device_management.h"
+#include "console/information/device_monitor_choice.h"
+#include "console/information/device_settings.h"
+#include "console/lists/client_list_settings.h"
+#include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/console_front.h"
+#include "tools/qvdiag/field_line.h"
+
+namespace {
+
+// Boxes answer yes (the command line is the confirmation); each box shown
+// is printed.
+class ConfirmingMessages : public qv::MessageBoxService {
+ public:
+  qv::MessageResult Show(const std::string& text, const std::string& caption, qv::MessageButtons buttons,
+                         qv::MessageIcon) override {
+    qvdiag::FieldLine("box").Add("caption", caption).Add("text", text).Print();
+    return buttons == qv::MessageButtons::kYesNo || buttons == qv::MessageButtons::kYesCancel ? qv::MessageResult::kYes
+                                                                                               : qv::MessageResult::kOk;
+  }
+};
+
+// "3,7,12" (or empty for none).
+std::vector<uint16_t> IdList(const std::string& text) {
+  std::vector<uint16_t> ids;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const long long id = qvdiag::ParseInteger(text.substr(start, comma - start), "an id");
+    if (id <= 0 || id > 0x7FFF) throw qvdiag::UsageError{"ids are 1 to 32767"};
+    ids.push_back(static_cast<uint16_t>(id));
+    start = comma + 1;
+  }
+  return ids;
+}
+
+const char* ResultText(qv::DeviceEditResult result) {
+  switch (result) {
+    case qv::DeviceEditResult::kNothing: return "nothing";
+    case qv::DeviceEditResult::kCommitted: return "committed";
+    case qv::DeviceEditResult::kFailed: return "failed";
+    case qv::DeviceEditResult::kClose: return "close";
+  }
+  return "";
+}
+
+int DeviceEdit(const qvdiag::Args& args) {
+  qvdiag::ArgReader reader(args);
+  std::string sender, type, domain, lock, merge;
+  const bool hasSender = reader.TakeOption("--sender", sender);
+  std::string policy;
+  const bool hasPolicy = reader.TakeOption("--policy", policy);
+  if (hasPolicy && policy != "allow" && policy != "deny") throw qvdiag::UsageError{"--policy takes allow or deny"};
+  const bool apply = reader.TakeFlag("--apply");
+  const bool hasType = reader.TakeOption("--type", type);
+  const bool hasDomain = reader.TakeOption("--domain", domain);
+  const bool hasLock = reader.TakeOption("--lock", lock);
+  const bool remove = reader.TakeFlag("--delete");
+  const bool hasMerge = reader.TakeOption("--merge", merge);
+  std::string monitorIds, responseIds;
+  const bool hasMonitors = reader.TakeOption("--monitors", monitorIds);
+  const bool hasResponses = reader.TakeOption("--responses", responseIds);
+  const int commands = (apply ? 1 : 0) + (hasType ? 1 : 0) + (hasDomain ? 1 : 0) + (hasLock ? 1 : 0) + (remove ? 1 : 0) +
+                       (hasMerge ? 1 : 0) + (hasMonitors ? 1 : 0);
+  if (commands != 1) {
+    throw qvdiag::UsageError{"give one of --apply, --type, --domain, --lock, --delete, --merge, --monitors"};
+  }
+  if (hasResponses && !hasMonitors) throw qvdiag::UsageError{"--responses goes with --monitors"};
+  if (hasLock && lock != "0" && lock != "1") throw qvdiag::UsageError{"--lock takes 0 or 1"};
+  const std::string path = reader.Positional("DB");
+  const std::string name = reader.Positional("NAME");
+  std::vector<std::pair<std::string, std::string>> controls;
+  while (reader.HasPositional()) {
+    const std::string control = reader.Positional("CONTROL=VALUE");
+    const std::size_t equals = control.find('=');
+    if (equals == std::string::npos || equals == 0) throw qvdiag::UsageError{"controls are CONTROL=VALUE: " + control};
+    controls.emplace_back(control.substr(0, equals), control.substr(equals + 1));
+  }
+  reader.Done();
+
+  // The service settings of the database come from the registry, as in
+  // the console: without them no change is allowed.
+  qv::InstallRegistrySettings();
+  qvdiag::ConsoleFront front;
+  if (!front.Mount("device-edit", path)) return 1;
+  if (hasSender) front.Model().senderName = sender;
+  if (hasPolicy) {
+    // The write-access policy in place of the database's, as "commit
+    // --policy" takes it.
+    qv::EngineData& model = front.Model();
+    model.store.engineOptions = policy == "deny" ? (model.store.engineOptions | qv::kEngineOptionWriteAccessDeny)
+                                                 : (model.store.engineOptions & ~qv::kEngineOptionWriteAccessDeny);
+  }
+  const qv::DynamicData* node = front.Node("device-edit", name, false);
+  if (node == nullptr) return 1;
+  qv::DeviceInformation window(front.Settings());
+  if (!window.Load(node->recordId)) return 1;
+  ConfirmingMessages messages;
+  qv::DeviceCommits commits(window, &messages);
+  commits.SetObserver([](const std::string& kind, int length, int result) {
+    qvdiag::FieldLine("commit").Add("kind", kind).Add("n", length).Add("result", result).Print();
+  });
+  qv::DeviceSettings pages(window, commits);
+  qv::DeviceSettingsForm form;
+  pages.Load(form);
+  for (const auto& [control, value] : controls) {
+    if (!qv::SetDeviceFormControl(form, control, value)) {
+      throw qvdiag::UsageError{"no control " + control + " takes " + value};
+    }
+  }
+
+  std::string status;
+  bool failed = false;
+  if (apply) {
+    const qv::DeviceApplyOutcome outcome = pages.Apply(form);
+    if (!outcome.applied) {
+      std::cerr << "qvdiag device-edit: changes are denied on this console (mount state "
+                << front.Settings().Mount().StateCode() << ", restricted " << front.Model().IsRestrictedClient() << ")\n";
+      return 1;
+    }
+    status = outcome.status;
+    failed = !outcome.written;
+    pages.Load(form);
+  } else {
+    qv::DeviceEditResult result = qv::DeviceEditResult::kNothing;
+    if (hasType) {
+      const int code = static_cast<int>(qvdiag::ParseInteger(type, "--type"));
+      result = commits.ChangeDeviceType(code, qv::DeviceTypeName(code));
+    } else if (hasDomain) {
+      result = commits.ChangeDomain(static_cast<int16_t>(qvdiag::ParseInteger(domain, "--domain")));
+    } else if (hasLock) {
+      result = commits.LockToDomain(lock == "1");
+    } else if (remove) {
+      result = commits.Delete();
+    } else if (hasMonitors) {
+      // The selection dialog answers with the ids given: monitors, then
+      // responses when given.
+      const auto chooser = [](const std::string& text) {
+        return [ids = IdList(text)](const qv::SelectionRequest&) {
+          return std::optional<qv::SelectionAnswer>(qv::SelectionAnswer{ids, {}});
+        };
+      };
+      result = qv::EditMonitors(window, commits, false, chooser(monitorIds));
+      if (hasResponses && result == qv::DeviceEditResult::kCommitted) {
+        result = qv::EditMonitors(window, commits, true, chooser(responseIds));
+      }
+    } else {
+      const auto other = static_cast<uint32_t>(qvdiag::ParseInteger(merge, "--merge"));
+      result = commits.Merge([other](uint32_t) { return std::optional<uint32_t>(other); });
+    }
+    qvdiag::FieldLine().Add("window", ResultText(result)).Print();
+    status = commits.StatusText();
+    failed = result == qv::DeviceEditResult::kFailed;
+  }
+  const qv::ClientListSettings listSettings(front.Settings());
+  const qv::ManagementLabels labels = qv::ManagementLabelsOf(form, qv::DateTime::Now(), listSettings.CurrencyText());
+  qvdiag::FieldLine()
+      .Add("RealLogin", pages.ConnectLoginText(form))
+      .Add("Warranty", labels.warranty)
+      .Add("CurrentValue", labels.currentValue)
+      .Add("status", status)
+      .Print();
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+QVDIAG_COMMAND("device-edit",
+               "DB NAME [--sender S] [--policy allow|deny] [CONTROL=VALUE]... (--apply | --type N | --domain ID | --lock 0|1 | --delete | "
+               "--merge ID | --monitors IDS [--responses IDS])",
+               DeviceEdit);
