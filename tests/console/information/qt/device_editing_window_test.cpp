@@ -125,7 +125,9 @@ TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPa
                             qobject_cast<QComboBox*>(control) != nullptr ||
                             qobject_cast<QLineEdit*>(control) != nullptr ||
                             qobject_cast<QAbstractSpinBox*>(control) != nullptr;
-      if (editable) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+      if (editable) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+      }
     }
   }
 }
