@@ -24,6 +24,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/domains/qt/domain_window.h"
+#include "console/device_lists/qt/device_list_window.h"
 #include "console/information/graph_window.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/main_window/main_window_controls.h"
@@ -98,6 +99,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(17, TDomainGUI::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 5, the address tracker ("IP and MAC addresses").
   Core().RegisterFactory(5, TTrackIP::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 20, the device list editor ("Device lists").
+  Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
