@@ -71,6 +71,8 @@
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
+#include "tests/console/device_lists/snapshots/device_list_snapshots.h"
+#include "tests/console/tracker/snapshots/tracker_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 #include "tests/mount/mount_fixture.h"
@@ -525,7 +527,9 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
        [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kTimelineDifferential); }},
       {"device-audit", [] { return qv::test::DeviceWindowSnapshot(qv::test::DeviceSnapshotPage::kAudit); }},
       {"domains-window", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kOverview); }},
-      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }}};
+      {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }},
+      {"device-list-editor", qv::test::DeviceListEditorSnapshot},
+      {"tracker", qv::test::TrackerSnapshot}};
   return scenarios;
 }
 

@@ -23,10 +23,10 @@ namespace qv {
 
 namespace {
 
-// List kinds: the content tree shows captions; the device list its three
-// texts.
+// List kinds: the content tree shows captions (GetCaptionText); the device
+// list its three texts (GetCellText); both compare rows.
 constexpr int kContentKind = 1;
-constexpr int kDiscoveryKind = 2;
+constexpr int kDiscoveryKind = 5;
 // A message stays in status panel 2 this long before a hint replaces it.
 constexpr double kStatusHoldDays = 3.0 / 86400.0;
 constexpr const char* kHintProperty = "qvHint";

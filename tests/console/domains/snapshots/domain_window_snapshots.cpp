@@ -2,19 +2,16 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "common/model/engine_data.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
-#include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
-#include "platform/registry.h"
+#include "tests/console/snapshot_database.h"
 #include "tests/mount/mount_fixture.h"
 
 namespace qv::test {
@@ -83,25 +80,10 @@ QPixmap DomainWindowSnapshot(DomainSnapshotPage page) {
   ClientSetupOptions options;
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   QPixmap picture;
-  if (settings.IsMounted()) {
-    // The service settings of the database: a console that may change it,
-    // so the settings pages are enabled.
-    Registry key;
-    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) {
-      (void)key.WriteString("DatabaseName", std::filesystem::path(path).stem().string());
-      (void)key.WriteString("DatabaseDir", DataFolder().string() + "/");
-      key.CloseKey();
-      auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
-      if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
-    }
+  if (MountSnapshotDatabase(settings, path)) {
+    // A console that may change the database: the settings pages are enabled.
+    LoadSnapshotServiceSettings(settings, path);
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;
     TovaActiveEditor entry;

@@ -1,0 +1,105 @@
+#include "tests/console/device_lists/snapshots/device_list_snapshots.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/model/engine_data.h"
+#include "console/device_lists/qt/device_list_window.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tova_core.h"
+#include "platform/data_folder.h"
+#include "tests/console/snapshot_database.h"
+#include "tests/mount/mount_fixture.h"
+
+namespace qv::test {
+
+namespace {
+
+TimeTag Ago(double days) { return TimeTag::FromRaw(TimeTag::Pack(DateTime(DateTime::Now().Value() - days))); }
+
+// The user-defined domain {Lab} with two of the list's devices; a
+// workgroup "home" with a device the list names too.
+bool WriteDatabase(const std::string& path) {
+  DatabaseBuilder builder;
+  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  builder.settings.scansPerformed = 12;
+  builder.settings.lastScanTimeTag = Ago(0.05).Raw();
+  DomainWorkGroup lab("{Lab}", 3, nullptr);
+  lab.flags |= kDwgUserDefined;
+  builder.AddDomain(lab);
+  builder.AddDomain(DomainWorkGroup("home", 5, nullptr));
+  const struct {
+    uint32_t id;
+    const char* name;
+    uint8_t type;
+    uint16_t domain;
+  } nodes[] = {{1, "pc-lab-01", 1, 3}, {2, "pc-lab-02", 2, 3}, {3, "scope-04", 12, 5}};
+  for (const auto& n : nodes) {
+    DynamicData node = MakeNode(n.id, n.name, n.type, n.domain);
+    node.basic.pingResult = 1;
+    node.firstSeen = Ago(30);
+    node.lastSeen = Ago(0.05);
+    builder.AddNode(node);
+  }
+  return builder.Write(path) == 1;
+}
+
+bool WriteLists(const std::string& folder) {
+  DeviceListControl lab;
+  lab.SetListName("Lab");
+  lab.SetDirectoryIfEmpty(folder);
+  lab.MakeFileName("Lab");
+  lab.SetDescription("Bench machines of the lab");
+  lab.SetDefaultDeviceType(1);
+  lab.AddEntry("pc-lab-01", "Bench 1", true, 255);
+  lab.AddEntry("pc-lab-02", "Bench 2 (laptop)", true, 2);
+  lab.AddEntry("scope-04", "Oscilloscope", false, 12);
+  lab.AddEntry("10.0.0.99", "Spare bench", true, 255);
+  if (lab.Save() != 1) return false;
+  std::ofstream old(std::filesystem::path(folder) / "qv2_pc_old.txt", std::ios::binary);
+  old << "[Quorvantis device List] = old\r\n?pc-old-01 = reception\r\n?pc-old-02 = stock room\r\n";
+  return static_cast<bool>(old);
+}
+
+}  // namespace
+
+QPixmap DeviceListEditorSnapshot() {
+  // The database and its lists in a folder of their own, cleared first.
+  const std::filesystem::path folder = DataFolder() / "device-list-editor";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder, ignored);
+  const std::string path = (folder / "lab.ydb").string();
+  if (!WriteDatabase(path) || !WriteLists(folder.string())) return {};
+  ClientSetupOptions options;
+  options.servicePolling = false;
+  ClientSetupData settings(nullptr, options);
+  QPixmap picture;
+  if (MountSnapshotDatabase(settings, path)) {
+    LoadSnapshotServiceSettings(settings, path);
+    static ConsoleServices services;  // nothing leaves the process
+    TovaOrder record;
+    TovaActiveEditor entry;
+    entry.group = 20;
+    entry.record = &record;
+    entry.displayName = "Device List Editor";
+    {
+      TDeviceListUI window(entry, services, settings);
+      window.HandleOrder({20, 1, 0, 0});
+      window.SelectDevice("pc-lab-02");
+      window.show();
+      QCoreApplication::processEvents();
+      picture = window.grab();
+      window.hide();
+    }
+    record.TakeOrders();
+  }
+  settings.Shutdown(true);
+  std::filesystem::remove_all(folder, ignored);
+  return picture;
+}
+
+}  // namespace qv::test
