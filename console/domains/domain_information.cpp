@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
@@ -10,6 +11,7 @@
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/monitor_rows.h"
+#include "common/records/pairings.h"
 #include "common/presentation/query_evaluation.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/pairings.h"
@@ -313,9 +315,11 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     }
   }
   pairList[0] = static_cast<uint16_t>((pairList.size() - 1) / 2);
+  // The chosen ids are the domain's own: marked as domain items, which are
+  // what the selection keeps for a domain target.
   std::vector<MonitorResponseItem> chosen;
   for (const int16_t item : choice.ids) {
-    const MonitorResponseItem entry{static_cast<uint16_t>(item), false};
+    const MonitorResponseItem entry{static_cast<uint16_t>(item), true};
     if (item != 0 && std::find(chosen.begin(), chosen.end(), entry) == chosen.end()) chosen.push_back(entry);
   }
   std::vector<MonitorResponseItem> monitorItems, responseItems;
@@ -325,6 +329,11 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   } else {
     current_.ResponseItems(responseItems);
     monitorItems = chosen;
+  }
+  // A database written without a pairing table mounts without one: the
+  // chosen pairings need a table to go into (the commit carries it whole).
+  if (responses && !choice.pairs.empty() && model->PairingChain() == nullptr) {
+    model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
   }
   DomainWorkGroup copy(current_);
   const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
