@@ -1,13 +1,16 @@
 #include "tests/console/snapshot_database.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <thread>
 
 #include "common/model/engine_data.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/console_services.h"
+#include "console/framework/tova_core.h"
 #include "platform/registry.h"
 
 namespace qv::test {
@@ -32,6 +35,35 @@ void LoadSnapshotServiceSettings(ClientSetupData& settings, const std::string& p
   key.CloseKey();
   auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
   if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
+}
+
+QPixmap SnapshotWindow(const std::string& path, bool changesAllowed, int group, const std::string& displayName,
+                       const SnapshotWindowMaker& make) {
+  ClientSetupOptions options;
+  options.servicePolling = false;
+  ClientSetupData settings(nullptr, options);
+  QPixmap picture;
+  if (MountSnapshotDatabase(settings, path)) {
+    if (changesAllowed) LoadSnapshotServiceSettings(settings, path);
+    static ConsoleServices services;  // nothing leaves the process
+    TovaOrder record;
+    TovaActiveEditor entry;
+    entry.group = group;
+    entry.record = &record;
+    entry.displayName = displayName;
+    {
+      const std::unique_ptr<QWidget> window = make(entry, services, settings);
+      window->show();
+      QCoreApplication::processEvents();
+      picture = window->grab();
+      window->hide();
+    }
+    record.TakeOrders();
+  }
+  settings.Shutdown(true);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return picture;
 }
 
 }  // namespace qv::test

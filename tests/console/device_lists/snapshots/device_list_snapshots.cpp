@@ -1,6 +1,6 @@
 #include "tests/console/device_lists/snapshots/device_list_snapshots.h"
 
-#include <QCoreApplication>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
@@ -74,30 +74,14 @@ QPixmap DeviceListEditorSnapshot() {
   std::filesystem::create_directories(folder, ignored);
   const std::string path = (folder / "lab.ydb").string();
   if (!WriteDatabase(path) || !WriteLists(folder.string())) return {};
-  ClientSetupOptions options;
-  options.servicePolling = false;
-  ClientSetupData settings(nullptr, options);
-  QPixmap picture;
-  if (MountSnapshotDatabase(settings, path)) {
-    LoadSnapshotServiceSettings(settings, path);
-    static ConsoleServices services;  // nothing leaves the process
-    TovaOrder record;
-    TovaActiveEditor entry;
-    entry.group = 20;
-    entry.record = &record;
-    entry.displayName = "Device List Editor";
-    {
-      TDeviceListUI window(entry, services, settings);
-      window.HandleOrder({20, 1, 0, 0});
-      window.SelectDevice("pc-lab-02");
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
-    }
-    record.TakeOrders();
-  }
-  settings.Shutdown(true);
+  const QPixmap picture = SnapshotWindow(
+      path, true, 20, "Device List Editor",
+      [](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
+        auto window = std::make_unique<TDeviceListUI>(entry, services, settings);
+        window->HandleOrder({20, 1, 0, 0});
+        window->SelectDevice("pc-lab-02");
+        return std::unique_ptr<QWidget>(std::move(window));
+      });
   std::filesystem::remove_all(folder, ignored);
   return picture;
 }

@@ -1,6 +1,6 @@
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
 
-#include <QCoreApplication>
+#include <memory>
 
 #include <filesystem>
 #include <memory>
@@ -77,34 +77,14 @@ QPixmap DomainWindowSnapshot(DomainSnapshotPage page) {
   const std::string path =
       (DataFolder() / ("domains-window-" + std::to_string(static_cast<int>(page)) + ".ydb")).string();
   if (!WriteDatabase(path)) return {};
-  ClientSetupOptions options;
-  options.servicePolling = false;
-  ClientSetupData settings(nullptr, options);
-  QPixmap picture;
-  if (MountSnapshotDatabase(settings, path)) {
-    // A console that may change the database: the settings pages are enabled.
-    LoadSnapshotServiceSettings(settings, path);
-    static ConsoleServices services;  // nothing leaves the process
-    TovaOrder record;
-    TovaActiveEditor entry;
-    entry.group = 17;
-    entry.record = &record;
-    entry.displayName = "Domains";
-    {
-      TDomainGUI window(entry, services, settings);
-      window.HandleOrder({17, 1, 5, 0});
-      if (page == DomainSnapshotPage::kAudit) window.SelectPage(TDomainGUI::kAudit);
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
-    }
-    record.TakeOrders();
-  }
-  settings.Shutdown(true);
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return picture;
+  // A console that may change the database: the settings pages are enabled.
+  return SnapshotWindow(path, true, 17, "Domains",
+                        [page](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
+                          auto window = std::make_unique<TDomainGUI>(entry, services, settings);
+                          window->HandleOrder({17, 1, 5, 0});
+                          if (page == DomainSnapshotPage::kAudit) window->SelectPage(TDomainGUI::kAudit);
+                          return std::unique_ptr<QWidget>(std::move(window));
+                        });
 }
 
 }  // namespace qv::test

@@ -1,6 +1,6 @@
 #include "tests/console/tracker/snapshots/tracker_snapshots.h"
 
-#include <QCoreApplication>
+#include <memory>
 
 #include <filesystem>
 #include <string>
@@ -51,34 +51,16 @@ QPixmap TrackerSnapshot() {
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   if (!WriteDatabase(path)) return {};
-  ClientSetupOptions options;
-  options.servicePolling = false;
-  ClientSetupData settings(nullptr, options);
-  QPixmap picture;
-  if (MountSnapshotDatabase(settings, path)) {
-    static ConsoleServices services;  // nothing leaves the process
-    TovaOrder record;
-    TovaActiveEditor entry;
-    entry.group = 5;
-    entry.record = &record;
-    entry.displayName = "Address Tracker";
-    {
-      TTrackIP window(entry, services, settings);
-      window.HandleOrder({5, 1, 0, 0});
-      window.Date().setDate(QtDatePicker::ToQDate(Ago(25).Decode()));
-      window.Address().setText(QStringLiteral("10.0.*.*"));
-      window.Button1Click();
-      window.RunToEnd();
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
-    }
-    record.TakeOrders();
-  }
-  settings.Shutdown(true);
-  std::filesystem::remove(path, ignored);
-  return picture;
+  return SnapshotWindow(path, false, 5, "Address Tracker",
+                        [](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
+                          auto window = std::make_unique<TTrackIP>(entry, services, settings);
+                          window->HandleOrder({5, 1, 0, 0});
+                          window->Date().setDate(QtDatePicker::ToQDate(Ago(25).Decode()));
+                          window->Address().setText(QStringLiteral("10.0.*.*"));
+                          window->Button1Click();
+                          window->RunToEnd();
+                          return std::unique_ptr<QWidget>(std::move(window));
+                        });
 }
 
 }  // namespace qv::test
