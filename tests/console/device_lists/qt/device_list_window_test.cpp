@@ -18,6 +18,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/device_type.h"
 #include "console/framework/tova_core.h"
+#include "tests/console/device_lists/saved_list.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 
@@ -46,15 +47,8 @@ class DeviceListWindowTest : public test::DeviceDatabaseFixture {
   }
   // "Lab_QV.xml" for the domain "lab": pc1 (in the model), ghost (not).
   void WriteXmlList() {
-    DeviceListControl list;
-    list.SetListName("lab");
-    list.SetDirectoryIfEmpty(Folder());
-    list.MakeFileName("Lab");
-    list.SetDescription("Lab machines");
-    list.SetDefaultDeviceType(1);
-    list.AddEntry("PC1", "desk", true, 255);
-    list.AddEntry("ghost", "", false, 2);
-    ASSERT_EQ(list.Save(), 1);
+    ASSERT_EQ(test::SaveXmlList(Folder(), "lab", "Lab", "Lab machines", 1, {{"PC1", "desk", true}, {"ghost", "", false, 2}}),
+              1);
   }
   TDeviceListUI& Open(bool changesAllowed = true) {
     WriteDatabase();

@@ -11,6 +11,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
 #include "platform/data_folder.h"
+#include "tests/console/device_lists/saved_list.h"
 #include "tests/console/snapshot_database.h"
 #include "tests/mount/mount_fixture.h"
 
@@ -48,17 +49,13 @@ bool WriteDatabase(const std::string& path) {
 }
 
 bool WriteLists(const std::string& folder) {
-  DeviceListControl lab;
-  lab.SetListName("Lab");
-  lab.SetDirectoryIfEmpty(folder);
-  lab.MakeFileName("Lab");
-  lab.SetDescription("Bench machines of the lab");
-  lab.SetDefaultDeviceType(1);
-  lab.AddEntry("pc-lab-01", "Bench 1", true, 255);
-  lab.AddEntry("pc-lab-02", "Bench 2 (laptop)", true, 2);
-  lab.AddEntry("scope-04", "Oscilloscope", false, 12);
-  lab.AddEntry("10.0.0.99", "Spare bench", true, 255);
-  if (lab.Save() != 1) return false;
+  if (SaveXmlList(folder, "Lab", "Lab", "Bench machines of the lab", 1,
+                  {{"pc-lab-01", "Bench 1", true},
+                   {"pc-lab-02", "Bench 2 (laptop)", true, 2},
+                   {"scope-04", "Oscilloscope", false, 12},
+                   {"10.0.0.99", "Spare bench", true}}) != 1) {
+    return false;
+  }
   std::ofstream old(std::filesystem::path(folder) / "qv2_pc_old.txt", std::ios::binary);
   old << "[Quorvantis device List] = old\r\n?pc-old-01 = reception\r\n?pc-old-02 = stock room\r\n";
   return static_cast<bool>(old);

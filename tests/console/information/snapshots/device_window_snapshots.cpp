@@ -1,13 +1,10 @@
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
@@ -16,6 +13,7 @@
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_timeline_page.h"
 #include "platform/data_folder.h"
+#include "tests/console/snapshot_database.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
@@ -102,50 +100,25 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
   const std::string path =
       (DataFolder() / ("device-window-" + std::to_string(static_cast<int>(page)) + ".ydb")).string();
   if (!WriteDatabase(path)) return {};
-  ClientSetupOptions options;
-  options.servicePolling = false;
-  ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  QPixmap picture;
-  if (settings.IsMounted()) {
-    static ConsoleServices services;  // nothing leaves the process
-    TovaOrder record;
-    TovaActiveEditor entry;
-    entry.group = 1;
-    entry.record = &record;
-    entry.displayName = "Device Information";
-    {
-      TDeviceInfo window(entry, services, settings);
-      window.HandleOrder({1, 1, 1, 0});
-      switch (page) {
-        case DeviceSnapshotPage::kOverview: break;
-        case DeviceSnapshotPage::kDetails: window.SelectPage(kDevicePageDetails); break;
-        case DeviceSnapshotPage::kTimeline: window.SelectPage(kDevicePageUsage); break;
-        case DeviceSnapshotPage::kTimelineDifferential: {
-          window.SelectPage(kDevicePageUsage);
-          auto* timeline = static_cast<DeviceTimelinePage*>(window.Page(kDevicePageUsage));
-          timeline->Differential().click();
-          break;
+  return SnapshotWindow(
+      path, false, 1, "Device Information",
+      [page](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
+        auto window = std::make_unique<TDeviceInfo>(entry, services, settings);
+        window->HandleOrder({1, 1, 1, 0});
+        switch (page) {
+          case DeviceSnapshotPage::kOverview: break;
+          case DeviceSnapshotPage::kDetails: window->SelectPage(kDevicePageDetails); break;
+          case DeviceSnapshotPage::kTimeline: window->SelectPage(kDevicePageUsage); break;
+          case DeviceSnapshotPage::kTimelineDifferential: {
+            window->SelectPage(kDevicePageUsage);
+            auto* timeline = static_cast<DeviceTimelinePage*>(window->Page(kDevicePageUsage));
+            timeline->Differential().click();
+            break;
+          }
+          case DeviceSnapshotPage::kAudit: window->SelectPage(kDevicePageAudit); break;
         }
-        case DeviceSnapshotPage::kAudit: window.SelectPage(kDevicePageAudit); break;
-      }
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
-    }
-    record.TakeOrders();
-  }
-  settings.Shutdown(true);
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return picture;
+        return std::unique_ptr<QWidget>(std::move(window));
+      });
 }
 
 }  // namespace qv::test
