@@ -67,7 +67,9 @@ std::string DateOrNever(TimeTag tag) { return tag.DateTimeText("Never"); }
 }  // namespace
 
 DomainInformation::DomainInformation(ClientSetupData& settings) : settings_(settings) {
-  std::memset(static_cast<DomainWorkGroupImage*>(&current_), 0, sizeof(DomainWorkGroupImage));
+  // Every byte of the record image zero (padding included), not the
+  // image's member defaults.
+  std::memset(static_cast<void*>(static_cast<DomainWorkGroupImage*>(&current_)), 0, sizeof(DomainWorkGroupImage));
   Select(kDefaultDeviceDomainId);
 }
 

@@ -151,7 +151,7 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
   auto* listsBox = new QGroupBox(QStringLiteral("Device lists"), this);
   listsBox->setFixedWidth(240);
   auto* left = new QVBoxLayout(listsBox);
-  contentView_ = MakeTree(contentTree_, contentModel_, contentBinding_, "ContentList", {QStringLiteral("Name")},
+  contentView_ = MakeTree(contentModel_, contentBinding_, "ContentList", {QStringLiteral("Name")},
                           kContentKind);
   contentView_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* openRaw = new QAction(QStringLiteral("Open file (External editor)"), contentView_);
@@ -187,11 +187,10 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
 
 TDeviceListUI::~TDeviceListUI() = default;
 
-RowTreeView* TDeviceListUI::MakeTree(RowTree& tree, RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding,
-                                     const char* name, const QStringList& headers, int kind) {
+RowTreeView* TDeviceListUI::MakeTree(RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding, const char* name,
+                                     const QStringList& headers, int kind) {
   auto* view = new RowTreeView(this);
   view->setObjectName(QString::fromLatin1(name));
-  (void)tree;
   binding = std::make_unique<ListViewBinding>(model, handler_, kind);
   model.SetHeaders(headers);
   view->SetRowModel(&model);
@@ -231,7 +230,7 @@ QWidget* TDeviceListUI::BuildOverviewPage() {
 
   auto* devices = new QGroupBox(QStringLiteral("Device list"), page);
   auto* devicesLayout = new QVBoxLayout(devices);
-  discoveryView_ = MakeTree(discoveryTree_, discoveryModel_, discoveryBinding_, "DiscoveryList",
+  discoveryView_ = MakeTree(discoveryModel_, discoveryBinding_, "DiscoveryList",
                             {QStringLiteral("Name"), QStringLiteral("Current domain"), QStringLiteral("Description")},
                             kDiscoveryKind);
   discoveryView_->setColumnWidth(0, 180);
@@ -419,13 +418,16 @@ void TDeviceListUI::SelectList(const DeviceListControl* list) {
   }
 }
 
-DeviceListControl* TDeviceListUI::SelectedList(bool selectFirst) {
+DeviceListControl* TDeviceListUI::CurrentList() const {
   const auto row = contentModel_.RowOf(contentView_->currentIndex());
   const TreeRowRecord* record = contentTree_.Row(row);
-  if (record != nullptr && contentTree_.Level(row) > 0) {
-    const auto index = static_cast<std::size_t>(record->id);
-    return index < editor_.Lists().size() ? editor_.Lists()[index].get() : nullptr;
-  }
+  if (record == nullptr || contentTree_.Level(row) == 0) return nullptr;
+  const auto index = static_cast<std::size_t>(record->id);
+  return index < editor_.Lists().size() ? editor_.Lists()[index].get() : nullptr;
+}
+
+DeviceListControl* TDeviceListUI::SelectedList(bool selectFirst) {
+  if (DeviceListControl* list = CurrentList()) return list;
   if (!selectFirst) return nullptr;
   for (const auto first : contentTree_.AllRows()) {
     if (contentTree_.Level(first) == 0) continue;
@@ -472,7 +474,7 @@ void TDeviceListUI::SelectDevice(const std::string& name) {
 
 DeviceListEntry* TDeviceListUI::SelectedEntry() const {
   const TreeRowRecord* record = discoveryTree_.Row(discoveryModel_.RowOf(discoveryView_->currentIndex()));
-  DeviceListControl* list = editor_.Loaded(const_cast<TDeviceListUI*>(this)->SelectedList(false));
+  const DeviceListControl* list = CurrentList();
   if (record == nullptr || list == nullptr) return nullptr;
   return list->FindEntry(record->caption);
 }

@@ -162,8 +162,10 @@ class TDeviceListUI : public TovaWindowBase {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  RowTreeView* MakeTree(RowTree& tree, RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding,
-                        const char* name, const QStringList& headers, int kind);
+  RowTreeView* MakeTree(RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding, const char* name,
+                        const QStringList& headers, int kind);
+  // The list of ContentList's current row; null for a group row or none.
+  DeviceListControl* CurrentList() const;
   QWidget* BuildOverviewPage();
   QWidget* BuildEditorPage();
   void FillContentList();

@@ -92,7 +92,9 @@ TEST(DomainSettingsApply, FieldMapOverDomainKinds) {
     EXPECT_EQ(d.auditSelection, 0x005);
     // The typed suffix reaches only a user-defined domain's custom suffix.
     EXPECT_EQ(d.CustomSuffix(), c.customSuffix ? "typed.example" : "");
-    if (!c.customSuffix) EXPECT_EQ(d.DnsSuffix(), "found.example");
+    if (!c.customSuffix) {
+      EXPECT_EQ(d.DnsSuffix(), "found.example");
+    }
   }
 }
 
