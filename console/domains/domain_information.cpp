@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"

@@ -83,6 +83,8 @@
 #include "tests/console/information/snapshots/analysis_snapshots.h"
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
 #include "tests/console/editors/snapshots/monitor_editor_snapshots.h"
+#include "tests/console/device_lists/snapshots/device_list_snapshots.h"
+#include "tests/console/tracker/snapshots/tracker_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
@@ -567,7 +569,9 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"monitor-wizard-query", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kQuery); }},
       {"monitor-wizard-targets", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTargets); }},
       {"select-responses",
-       [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }}};
+       [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }},
+      {"device-list-editor", qv::test::DeviceListEditorSnapshot},
+      {"tracker", qv::test::TrackerSnapshot}};
   return scenarios;
 }
 

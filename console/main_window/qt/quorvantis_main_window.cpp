@@ -25,6 +25,7 @@
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/domains/qt/domain_window.h"
+#include "console/device_lists/qt/device_list_window.h"
 #include "console/information/graph_window.h"
 #include "console/information/qt/analysis_window.h"
 #include "console/information/qt/details_window.h"
@@ -120,6 +121,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 12, the monitor editor ("Monitors", "Monitor Wizard", the monitor
   // page's MonWiz button, the device window's "Monitor wizard").
   Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 20, the device list editor ("Device lists").
+  Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

@@ -7,6 +7,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/device_list_files.h"
+#include "tests/console/device_lists/saved_list.h"
 #include "tests/console/domains/domain_model.h"
 #include "tests/support/temp_home.h"
 
@@ -33,15 +34,9 @@ class DeviceListEditorTest : public ::testing::Test {
   }
   // An XML list "lab" with three entries, saved by the editor's own model.
   void WriteXmlList() {
-    DeviceListControl list;
-    list.SetListName("lab");
-    list.SetDirectoryIfEmpty(Folder());
-    list.MakeFileName("Lab");
-    list.SetDescription("Lab machines");
-    list.AddEntry("PC1", "desk", true, 255);
-    list.AddEntry("ignored-pc", "", false, 2);
-    list.AddEntry("ghost", "", false, 255);
-    ASSERT_EQ(list.Save(), 1);
+    ASSERT_EQ(test::SaveXmlList(Folder(), "lab", "Lab", "Lab machines", kNoPreferredDeviceType,
+                                {{"PC1", "desk", true}, {"ignored-pc", "", false, 2}, {"ghost", ""}}),
+              1);
   }
 
   test::TempFolder folder;

@@ -10,6 +10,7 @@
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_engine.h"
+#include "common/records/pairings.h"
 #include "tests/console/domains/domain_model.h"
 #include "tests/console/domains/domain_fixture.h"
 
@@ -174,6 +175,67 @@ TEST_F(DomainInformationTest, DeleteRefusesDefaultsThenCommitsBit31AndMovesMembe
   EXPECT_NE(flags & kDwgDeleted, 0u);
   // A domain the model no longer has.
   EXPECT_FALSE(info.Delete().Done());
+}
+
+// The ids chosen in the selection dialog become the domain's own lists: the
+// commit, the window's copy and the model's record hold them, and every
+// window's monitor lists are marked stale.
+TEST_F(DomainInformationTest, AssignedMonitorsBecomeTheDomainsOwnList) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  settings->refreshMonitors = false;
+  const DomainChange change = info.Assign(false, {{7, 9, 7, 0}, {}});
+  ASSERT_TRUE(change.Done()) << change.message;
+  EXPECT_TRUE(settings->refreshMonitors);
+  const DomainWorkGroup& model = *settings->Model()->FindDomain(5);
+  EXPECT_EQ(model.monitorIds[0], 7);
+  EXPECT_EQ(model.monitorIds[1], 9);
+  EXPECT_EQ(model.monitorIds[2], 0);
+  EXPECT_EQ(info.Current().monitorIds[1], 9);
+  const std::vector<Committed> commits = Commits();
+  ASSERT_FALSE(commits.empty());
+  EXPECT_EQ(commits[0].kind, "DWG_Monitor");
+  const auto payload = DomainMonitorsPayload(model);
+  ASSERT_EQ(commits[0].payload.size(), payload.size());
+  EXPECT_EQ(0, std::memcmp(commits[0].payload.data(), payload.data(), payload.size()));
+}
+
+// Responses with the pairings chosen beside them, over a database written
+// without a pairing table: a pairing whose monitor and response both remain
+// is kept and committed with the pairing table; one whose response was not
+// chosen is not.
+TEST_F(DomainInformationTest, ChosenPairingsAreCommittedWithTheResponses) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  ASSERT_TRUE(info.Assign(false, {{7, 9}, {}}).Done());
+  const std::size_t before = Commits().size();
+  settings->refreshMonitors = false;
+  const DomainChange change = info.Assign(true, {{3}, {{7, 3}, {9, 4}}});
+  ASSERT_TRUE(change.Done()) << change.message;
+  EXPECT_TRUE(settings->refreshMonitors);
+  const DomainWorkGroup& model = *settings->Model()->FindDomain(5);
+  EXPECT_EQ(model.responseIds[0], 3);
+  EXPECT_EQ(model.responseIds[1], 0);
+  EXPECT_EQ(model.monitorIds[0], 7);  // the monitors stay
+  const Pairings* chain = settings->Model()->PairingChain();
+  EXPECT_TRUE(Pairings::Contains(chain, 5, true, 3, 7));
+  EXPECT_FALSE(Pairings::Contains(chain, 5, true, 4, 9));
+  const std::vector<Committed> commits = Commits();
+  ASSERT_GT(commits.size(), before + 1);
+  EXPECT_EQ(commits[before].kind, "DWG_Monitor");
+  EXPECT_EQ(commits.back().kind, kCommitPairings);
+  const auto bytes = chain->ToBytes();
+  ASSERT_EQ(commits.back().payload.size(), bytes.size());
+  EXPECT_EQ(0, std::memcmp(commits.back().payload.data(), bytes.data(), bytes.size()));
+}
+
+// Choosing monitors again keeps the pairings the domain has while both
+// sides remain, and commits nothing for the pairings when none changed.
+TEST_F(DomainInformationTest, MonitorsWithoutPairingsCommitNoPairingTable) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  ASSERT_TRUE(info.Assign(false, {{7}, {}}).Done());
+  for (const Committed& c : Commits()) EXPECT_NE(c.kind, kCommitPairings);
 }
 
 TEST_F(DomainInformationTest, MergeWritesTheTwelveBytes) {

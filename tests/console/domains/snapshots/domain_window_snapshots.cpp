@@ -1,20 +1,17 @@
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
 
-#include <QCoreApplication>
+#include <memory>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "common/model/engine_data.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
-#include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
-#include "platform/registry.h"
+#include "tests/console/snapshot_database.h"
 #include "tests/mount/mount_fixture.h"
 
 namespace qv::test {
@@ -80,49 +77,14 @@ QPixmap DomainWindowSnapshot(DomainSnapshotPage page) {
   const std::string path =
       (DataFolder() / ("domains-window-" + std::to_string(static_cast<int>(page)) + ".ydb")).string();
   if (!WriteDatabase(path)) return {};
-  ClientSetupOptions options;
-  options.servicePolling = false;
-  ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  QPixmap picture;
-  if (settings.IsMounted()) {
-    // The service settings of the database: a console that may change it,
-    // so the settings pages are enabled.
-    Registry key;
-    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) {
-      (void)key.WriteString("DatabaseName", std::filesystem::path(path).stem().string());
-      (void)key.WriteString("DatabaseDir", DataFolder().string() + "/");
-      key.CloseKey();
-      auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
-      if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
-    }
-    static ConsoleServices services;  // nothing leaves the process
-    TovaOrder record;
-    TovaActiveEditor entry;
-    entry.group = 17;
-    entry.record = &record;
-    entry.displayName = "Domains";
-    {
-      TDomainGUI window(entry, services, settings);
-      window.HandleOrder({17, 1, 5, 0});
-      if (page == DomainSnapshotPage::kAudit) window.SelectPage(TDomainGUI::kAudit);
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
-    }
-    record.TakeOrders();
-  }
-  settings.Shutdown(true);
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return picture;
+  // A console that may change the database: the settings pages are enabled.
+  return SnapshotWindow(path, true, 17, "Domains",
+                        [page](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
+                          auto window = std::make_unique<TDomainGUI>(entry, services, settings);
+                          window->HandleOrder({17, 1, 5, 0});
+                          if (page == DomainSnapshotPage::kAudit) window->SelectPage(TDomainGUI::kAudit);
+                          return std::unique_ptr<QWidget>(std::move(window));
+                        });
 }
 
 }  // namespace qv::test

@@ -20,7 +20,7 @@
 #include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
 #include "platform/registry.h"
-#include "tests/console/snapshot_mount.h"
+#include "tests/console/snapshot_database.h"
 #include "tests/mount/mount_fixture.h"
 
 namespace qv::test {
@@ -137,7 +137,7 @@ QPixmap MonitorEditorSnapshot(MonitorSnapshot scenario) {
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
   QPixmap picture;
-  if (MountAndWait(settings, path)) {
+  if (MountSnapshotDatabase(settings, path)) {
     // The service settings of this database: the console may change it.
     Registry key;
     if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) {

@@ -17,10 +17,8 @@
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_timeline_page.h"
 #include "console/information/qt/device_form_page.h"
-#include "common/settings/registry_settings_adapter.h"
 #include "platform/data_folder.h"
-#include "platform/registry.h"
-#include "tests/console/snapshot_mount.h"
+#include "tests/console/snapshot_database.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/stored_audits.h"
@@ -112,19 +110,10 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
   options.servicePolling = false;
   ClientSetupData settings(nullptr, options);
   QPixmap picture;
-  const bool mounted = MountAndWait(settings, path);
-  if (mounted && page >= DeviceSnapshotPage::kSettings) {
-    // The editing pages as a console that may change the database sees
-    // them: the service's settings name this database.
-    Registry key;
-    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true) &&
-        key.WriteString("DatabaseName", std::filesystem::path(path).stem().string()).Ok() &&
-        key.WriteString("DatabaseDir", DataFolder().string() + "/").Ok()) {
-      key.CloseKey();
-      auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
-      if (adapter->Run(false) > 0) settings.ModelRef().SetRegistrySettings(std::move(adapter));
-    }
-  }
+  const bool mounted = MountSnapshotDatabase(settings, path);
+  // The editing pages as a console that may change the database sees them:
+  // the service's settings name this database.
+  if (mounted && page >= DeviceSnapshotPage::kSettings) LoadSnapshotServiceSettings(settings, path);
   if (mounted) {
     static ConsoleServices services;  // nothing leaves the process
     TovaOrder record;

@@ -1,13 +1,14 @@
-// The ways a user reaches the domains window and the address tracker from
-// the main window, through its own ticks: F4 in the device list ("Press F4
-// for domain information") and the group-17 and group-5 orders its menu
-// items post.
+// The ways a user reaches the domains window, the address tracker and the
+// device list editor from the main window, through its own ticks: F4 in the
+// device list ("Press F4 for domain information"), the group-17 and group-5
+// orders its menu items post and the "Device lists" item ({20, 1}).
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <string>
 
 #include "common/model/engine_data.h"
+#include "console/device_lists/qt/device_list_window.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/main_window/qt/list_pages.h"
 #include "console/tracker/qt/tracker_window.h"
@@ -70,6 +71,18 @@ TEST_F(DomainWindowOpeningTest, MenuOrdersOpenTheDomainsWindowAndTheTracker) {
   EXPECT_EQ(Open<TDomainGUI>(*window, 17)[0]->Information().CurrentId(), -1);
   ASSERT_EQ(Open<TTrackIP>(*window, 5).size(), 1u);
   EXPECT_TRUE(Open<TTrackIP>(*window, 5)[0]->isVisible());
+}
+
+TEST_F(DomainWindowOpeningTest, DeviceListsItemOpensTheDeviceListEditor) {
+  const auto window = Mounted();
+  QAction* item = window->findChild<QAction*>(QStringLiteral("Devicewizard1"));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  window->Tick();
+  const auto editors = Open<TDeviceListUI>(*window, 20);
+  ASSERT_EQ(editors.size(), 1u);
+  EXPECT_TRUE(editors[0]->isVisible());
+  EXPECT_EQ(editors[0]->StatusText(0), "0 lists");
 }
 
 }  // namespace

@@ -1,0 +1,422 @@
+// The device list editor off screen, over a database mounted by the
+// console's settings object and list files in the database's folder,
+// opened and fed through the window-kind registry as the main window's
+// drain would.
+#include "console/device_lists/qt/device_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "common/records/device_type.h"
+#include "console/framework/tova_core.h"
+#include "tests/console/device_lists/saved_list.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeviceListWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  DeviceListWindowTest() {
+    DomainWorkGroup lab("{lab}", 3, nullptr);
+    lab.flags |= kDwgUserDefined;
+    builder.AddDomain(lab);
+    builder.AddNode(test::MakeNode(1, "pc1", 1, 3));
+    bundle = services.Bundle();
+  }
+  ~DeviceListWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  std::string Folder() const { return home.Path().string(); }
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(home.Path() / name, std::ios::binary) << text;
+  }
+  // "Lab_QV.xml" for the domain "lab": pc1 (in the model), ghost (not).
+  void WriteXmlList() {
+    ASSERT_EQ(test::SaveXmlList(Folder(), "lab", "Lab", "Lab machines", 1, {{"PC1", "desk", true}, {"ghost", "", false, 2}}),
+              1);
+  }
+  TDeviceListUI& Open(bool changesAllowed = true) {
+    WriteDatabase();
+    Mount();
+    if (changesAllowed) LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(20, TDeviceListUI::Factory(bundle, *settings));
+    EXPECT_EQ(core->Dispatch(20, {20, 1, 0, 0}), 1);
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 20) window = dynamic_cast<TDeviceListUI*>(entry->window);
+    }
+    return *window;
+  }
+  std::vector<std::string> Captions(RowTree& tree) {
+    std::vector<std::string> rows;
+    for (const auto row : tree.AllRows()) rows.push_back(tree.Row(row)->caption);
+    return rows;
+  }
+  DeviceListControl* ListNamed(const std::string& braced) {
+    for (const auto& list : window->Editor().Lists()) {
+      if (list->BracedListName() == braced) return list.get();
+    }
+    return nullptr;
+  }
+  std::vector<TovaOrderItem> Orders() { return window->Entry().record->TakeOrders(); }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+  TDeviceListUI* window = nullptr;
+};
+
+TEST_F(DeviceListWindowTest, OrderOpensTheOverviewOfTheFolder) {
+  WriteXmlList();
+  WriteText("qv2_pc_old.txt", "[Quorvantis device List] = old\r\n?pc9 = first\r\n");
+  WriteText("broken_QV.xml", "<not xml");
+  TDeviceListUI& w = Open();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kOverview);
+  EXPECT_EQ(Captions(w.ContentTree()), (std::vector<std::string>{"Lists", "{lab}", "Legacy", "{pc_old} (Computer)"}));
+  EXPECT_EQ(w.StatusText(0), "2 lists");
+  EXPECT_EQ(w.StatusText(1), "1 legacy lists");
+  // The first list is selected and shown.
+  EXPECT_EQ(w.ListDomain().text().toStdString(), "{lab}");
+  EXPECT_EQ(w.ListName().text().toStdString(), "Lab");
+  EXPECT_EQ(w.ListInformation().text().toStdString(), "Lab machines");
+  EXPECT_TRUE(w.MetaInfo().isEnabled());
+  EXPECT_TRUE(w.EditList().isEnabled());
+  EXPECT_TRUE(w.NewDevice().isEnabled());
+  EXPECT_EQ(Captions(w.DiscoveryTree()), (std::vector<std::string>{"PC1", "ghost"}));
+  const auto rows = w.DiscoveryTree().AllRows();
+  EXPECT_EQ((*w.DiscoveryTree().Row(rows[0])->strings)[1], "{lab}");
+  EXPECT_EQ((*w.DiscoveryTree().Row(rows[1])->strings)[1], "");
+  // A second order reloads the same window.
+  EXPECT_EQ(core->Dispatch(20, {20, 1, 0, 0}), 1);
+  EXPECT_EQ(core->OpenWindows().size(), 1u);
+  EXPECT_EQ(core->Dispatch(20, {20, 2, 0, 0}), 0);
+}
+
+TEST_F(DeviceListWindowTest, FolderWithoutListsShowsNothing) {
+  TDeviceListUI& w = Open();
+  EXPECT_EQ(w.ContentTree().Size(), 0u);
+  EXPECT_EQ(w.StatusText(0), "0 lists");
+  EXPECT_EQ(w.StatusText(1), "");
+  EXPECT_TRUE(w.ListDomain().text().isEmpty() && w.ListName().text().isEmpty() &&
+              w.ListInformation().text().isEmpty());
+  EXPECT_FALSE(w.EditList().isEnabled());
+  EXPECT_FALSE(w.MetaInfo().isEnabled());
+  EXPECT_EQ(w.DiscoveryTree().Size(), 0u);
+}
+
+TEST_F(DeviceListWindowTest, SelectedDeviceShowsItsNotesAndOpensItsWindow) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  Orders();
+  w.SelectDevice("PC1");
+  EXPECT_TRUE(w.EditDevice().isEnabled());
+  EXPECT_TRUE(w.DeleteDevice().isEnabled());
+  EXPECT_TRUE(w.Image1().isEnabled());
+  EXPECT_EQ(w.LabelAddCondition().text().left(6).toStdString(), "Added ");
+  EXPECT_EQ(w.LabelPreferred().text().toStdString(), "");
+  w.DeviceInfoClick();
+  const auto orders = Orders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].group, 1);
+  EXPECT_EQ(orders[0].command, 1);
+  EXPECT_EQ(orders[0].data, 1);
+  w.SelectDevice("ghost");
+  EXPECT_FALSE(w.Image1().isEnabled());
+  EXPECT_EQ(w.LabelAddCondition().text().toStdString(), "Note: The device is not yet added to the database");
+  EXPECT_EQ(w.LabelPreferred().text().toStdString(), "Preferred device type: " + DeviceTypeName(2));
+  w.DeviceInfoClick();  // no object id: nothing posted
+  EXPECT_TRUE(Orders().empty());
+}
+
+TEST_F(DeviceListWindowTest, ReadOnlyMountDisablesChanges) {
+  WriteXmlList();
+  TDeviceListUI& w = Open(false);
+  EXPECT_TRUE(w.ChangesDenied());
+  EXPECT_FALSE(w.EditList().isEnabled());
+  EXPECT_FALSE(w.NewDevice().isEnabled());
+  w.SelectDevice("PC1");
+  EXPECT_FALSE(w.EditDevice().isEnabled());
+  EXPECT_FALSE(w.DeleteDevice().isEnabled());
+  w.EditDeviceList1Click();
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kOverview);
+  w.ModifyDeviceClick(false);
+  w.DeleteList1Click();
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_TRUE(fs::exists(home.Path() / "Lab_QV.xml"));
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(&w.NewDevice(), &enter);
+  EXPECT_EQ(w.StatusText(2), "[Read-only] | Add a device to this list");
+}
+
+TEST_F(DeviceListWindowTest, AddingADeviceAsksForTheTypeSavesAndRefusesTheNextCloseOnce) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  int runs = 0;
+  w.SetDialogRunner([&](TDeviceListInsertion& dialog) {
+    ++runs;
+    dialog.Button1Click();  // empty name
+    dialog.ListDevice().setText("new-pc");
+    dialog.Button1Click();  // no type
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.ListDefaultType().setCurrentIndex(0);
+    dialog.CreateOnOnline().setChecked(false);
+    dialog.Button1Click();
+    return dialog.result();
+  });
+  w.ModifyDeviceClick(false);
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[0].text, "Please enter a device name");
+  EXPECT_EQ(services.messages.shown[1].text, "Please select a preferred device type");
+  EXPECT_EQ(Captions(w.DiscoveryTree()), (std::vector<std::string>{"PC1", "ghost", "new-pc"}));
+  DeviceListControl reread;
+  ASSERT_GT(reread.Load(Folder(), "Lab_QV.xml"), 0);
+  ASSERT_NE(reread.FindEntry("new-pc"), nullptr);
+  EXPECT_EQ(reread.FindEntry("new-pc")->delayedCreation, 0);
+  // The close right after the dialog is refused once.
+  w.close();
+  EXPECT_TRUE(w.isVisible());
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.Status(), -1);
+}
+
+TEST_F(DeviceListWindowTest, KeyReleaseAfterTheDialogClearsTheRefusal) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  w.SetDialogRunner([](TDeviceListInsertion&) { return static_cast<int>(QDialog::Rejected); });
+  w.ModifyDeviceClick(false);
+  QKeyEvent shift(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &shift);
+  QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &escape);
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(DeviceListWindowTest, EditingAnEntryOfALegacyListNeedsNoType) {
+  WriteText("qv2_net_old.txt", "[Quorvantis device List] = old\r\n?printer9 = first\r\n");
+  TDeviceListUI& w = Open();
+  w.SelectDevice("printer9");
+  w.SetDialogRunner([](TDeviceListInsertion& dialog) {
+    EXPECT_FALSE(dialog.ListDevice().isEnabled());
+    EXPECT_EQ(dialog.ListDevice().text().toStdString(), "printer9");
+    EXPECT_EQ(dialog.ListDefaultType().currentIndex(), -1);
+    dialog.ListDescription().setText("second");
+    dialog.Button1Click();
+    return dialog.result();
+  });
+  w.ModifyDeviceClick(true);
+  EXPECT_TRUE(services.messages.shown.empty());
+  DeviceListControl reread;
+  ASSERT_GT(reread.Load(Folder(), "qv2_net_old.txt"), 0);
+  ASSERT_NE(reread.FindEntry("printer9"), nullptr);
+  EXPECT_EQ(reread.FindEntry("printer9")->Description(), "second");
+}
+
+TEST_F(DeviceListWindowTest, RemovingADeviceAsksSavesAndReportsFailures) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  w.SelectDevice("PC1");
+  services.messages.answers = {MessageResult::kNo};
+  w.DeleteDeviceClick();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text,
+            "Do you really want to remove this device (PC1) from the Device List?\n\n"
+            "(The device will not be removed from the database)");
+  EXPECT_EQ(services.messages.shown[0].caption, "Delete device?");
+  EXPECT_EQ(w.DiscoveryTree().Size(), 2u);
+  services.messages.answers = {MessageResult::kYes};
+  w.DeleteDeviceClick();
+  EXPECT_EQ(services.messages.shown.back().text, "The device is now removed from the Device List");
+  EXPECT_EQ(Captions(w.DiscoveryTree()), (std::vector<std::string>{"ghost"}));
+  DeviceListControl reread;
+  ASSERT_GT(reread.Load(Folder(), "Lab_QV.xml"), 0);
+  EXPECT_EQ(reread.FindEntry("pc1"), nullptr);
+  // A save that fails takes the mark back: the folder is gone.
+  w.SelectDevice("ghost");
+  fs::remove_all(home.Path() / "Lab_QV.xml");
+  fs::create_directory(home.Path() / "Lab_QV.xml");  // the file's place is a folder now
+  services.messages.answers = {MessageResult::kYes};
+  w.DeleteDeviceClick();
+  EXPECT_EQ(services.messages.shown.back().text, "Failed to modify the device list");
+  EXPECT_EQ(Captions(w.DiscoveryTree()), (std::vector<std::string>{"ghost"}));
+  fs::remove(home.Path() / "Lab_QV.xml");
+}
+
+TEST_F(DeviceListWindowTest, EditorShowsTheListAndItsKindRules) {
+  WriteXmlList();
+  WriteText("qv2_pc_old.txt", "[Quorvantis device List] = old\r\n?pc9 = first\r\n");
+  TDeviceListUI& w = Open();
+  w.EditDeviceList1Click();
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kEditor);
+  EXPECT_EQ(w.ListFile().text().toStdString(), "Lab");
+  EXPECT_EQ(w.DomainName().text().toStdString(), "lab");
+  EXPECT_FALSE(w.DomainName().isEnabled());
+  EXPECT_EQ(w.DomainPresented().text().toStdString(), "<Illegal>");  // 3 characters
+  // An XML list with a file stays an XML list.
+  EXPECT_TRUE(w.ListTypeXML().isChecked());
+  EXPECT_FALSE(w.ListTypeXML().isEnabled());
+  EXPECT_FALSE(w.TypeRadioBox().isEnabled());
+  EXPECT_EQ(w.ListDir().text().toStdString(), Folder() + "/Lab_QV.xml");
+  EXPECT_TRUE(w.MetaData().toPlainText().startsWith(QStringLiteral("Saved by: ")));
+  w.CancelDeviceListEditClick();
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kOverview);
+  EXPECT_EQ(w.Editing(), nullptr);
+  // A legacy list may become an XML list.
+  w.SelectList(ListNamed("{pc_old}"));
+  w.ContentListChange();
+  w.EditDeviceList1Click();
+  EXPECT_FALSE(w.ListTypeXML().isChecked());
+  EXPECT_TRUE(w.ListTypeXML().isEnabled());
+  EXPECT_TRUE(w.TypeRadioBox().isEnabled());
+  EXPECT_EQ(w.TypeRadioGroup().checkedId(), 1);
+  EXPECT_EQ(w.EditorFileName(), "qv2_pc_old.txt");
+  w.ListTypeXML().click();
+  EXPECT_FALSE(w.TypeRadioBox().isEnabled());
+  EXPECT_EQ(w.EditorFileName(), "old_QV.xml");
+}
+
+TEST_F(DeviceListWindowTest, DomainNameLengthsOfTheEditor) {
+  TDeviceListUI& w = Open();
+  w.NewDeviceList1Click();
+  EXPECT_TRUE(w.DomainName().isEnabled());
+  EXPECT_EQ(w.DomainName().maxLength(), 62);
+  const struct {
+    int length;
+    bool accepted;
+  } cases[] = {{3, false}, {4, true}, {62, true}};
+  for (const auto& c : cases) {
+    const std::string name(static_cast<std::size_t>(c.length), 'd');
+    w.DomainName().setText(QString::fromStdString(name));
+    EXPECT_EQ(w.DomainPresented().text().toStdString(), c.accepted ? "{" + name + "}" : "<Illegal>") << c.length;
+  }
+  // 63 typed characters: the field keeps 62.
+  w.DomainName().setText(QString(63, QLatin1Char('d')));
+  EXPECT_EQ(w.DomainName().text().size(), 62);
+}
+
+TEST_F(DeviceListWindowTest, SavingANewListChecksThenJoinsTheLists) {
+  TDeviceListUI& w = Open();
+  w.NewDeviceList1Click();
+  const struct {
+    const char* file;
+    const char* domain;
+    int type;
+    const char* message;
+  } refusals[] = {
+      {"", "office", 1, "Please specify a List name"},
+      {"../x", "office", 1, "Please specify a List name"},
+      {"a/b", "office", 1, "Please specify a List name"},
+      {".hidden", "office", 1, "Please specify a List name"},
+      {"office", "off", 1, "Please specify a valid Domain name"},
+      {"office", "{lab}", 1, "The domain name already exists. Please specify another Domain name"},
+      {"office", "office", -1, "Please specify a default device type"},
+  };
+  for (const auto& r : refusals) {
+    services.messages.shown.clear();
+    w.ListFile().setText(r.file);
+    w.DomainName().setText(r.domain);
+    w.ListDefaultType().setCurrentIndex(r.type < 0 ? -1 : 0);
+    w.SaveDeviceListClick();
+    ASSERT_EQ(services.messages.shown.size(), 1u) << r.file << "/" << r.domain;
+    EXPECT_EQ(services.messages.shown[0].text, r.message);
+    EXPECT_TRUE(w.EditingNew());
+  }
+  EXPECT_TRUE(w.Editor().Lists().empty());
+  services.messages.shown.clear();
+  w.ListFile().setText("Office");
+  w.DomainName().setText("office");
+  w.ListDescription().setText("Second floor");
+  w.ListDefaultType().setCurrentIndex(0);
+  w.SaveDeviceListClick();
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_TRUE(fs::exists(home.Path() / "Office_QV.xml"));
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kEditor);
+  EXPECT_FALSE(w.EditingNew());
+  ASSERT_NE(w.Editing(), nullptr);
+  EXPECT_EQ(w.Editing()->Description(), "Second floor");
+  EXPECT_EQ(Captions(w.ContentTree()), (std::vector<std::string>{"Lists", "{office}"}));
+  EXPECT_EQ(w.StatusText(0), "1 lists");
+}
+
+TEST_F(DeviceListWindowTest, DeletingAListRemovesItsFileAndReloads) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  services.messages.answers = {MessageResult::kNo};
+  w.DeleteList1Click();
+  EXPECT_TRUE(fs::exists(home.Path() / "Lab_QV.xml"));
+  EXPECT_EQ(services.messages.shown[0].caption, "Please confirm that you wish to delete this Device List");
+  EXPECT_EQ(services.messages.shown[0].text,
+            "You're about to delete the device list, which controls the following domain:\n\n{lab}\n\n"
+            "Click OK to confirm deletion of this domain");
+  w.EditDeviceList1Click();  // the editor page holds the list: it lets go
+  services.messages.answers = {MessageResult::kYes};
+  w.DeleteList1Click();
+  EXPECT_FALSE(fs::exists(home.Path() / "Lab_QV.xml"));
+  EXPECT_EQ(w.Editing(), nullptr);
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kOverview);
+  EXPECT_EQ(w.ContentTree().Size(), 0u);
+  EXPECT_EQ(w.StatusText(0), "0 lists");
+  EXPECT_EQ(services.messages.shown.size(), 2u);  // no failure box
+}
+
+TEST_F(DeviceListWindowTest, DeletingAListWhoseFileWentAwayReportsTheFailure) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  fs::remove(home.Path() / "Lab_QV.xml");
+  services.messages.answers = {MessageResult::kYes};
+  w.DeleteList1Click();
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[1].text, "Failed to delete the device list");
+  EXPECT_EQ(services.messages.shown[1].caption, "Error");
+  EXPECT_EQ(w.ContentTree().Size(), 0u);
+}
+
+TEST_F(DeviceListWindowTest, MetaInfoAndTheExternalEditor) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  w.MetaInfoClick();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].caption, "Additional information");
+  EXPECT_EQ(services.messages.shown[0].text.rfind("Default device type: " + DeviceTypeName(1) + "\n\n" +
+                                                      "Devices in this list will be transferred to the discovered "
+                                                      "domain automatically\n\n",
+                                                  0),
+            0u);
+  w.OpenRAWClick();
+  const std::string path = Folder() + "/Lab_QV.xml";
+  EXPECT_EQ(w.StatusText(2), "Opening " + path);
+  ASSERT_FALSE(services.shell.opened.empty());
+  EXPECT_EQ(services.shell.opened.back(), path);
+  // A hint right after the message waits.
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(&w.NewDevice(), &enter);
+  EXPECT_EQ(w.StatusText(2), "Opening " + path);
+}
+
+TEST_F(DeviceListWindowTest, WithoutAMountTheWindowClosesOnItsOrder) {
+  TDeviceListUI& w = Open();
+  settings->UnmountDatabase();
+  EXPECT_EQ(w.HandleOrder({20, 1, 0, 0}), 1);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.Status(), -1);
+}
+
+}  // namespace
+}  // namespace qv
