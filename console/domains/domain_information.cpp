@@ -1,7 +1,6 @@
 #include "console/domains/domain_information.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +11,7 @@
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/monitor_rows.h"
+#include "common/records/pairings.h"
 #include "common/presentation/query_evaluation.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/pairings.h"
@@ -67,8 +67,9 @@ std::string DateOrNever(TimeTag tag) { return tag.DateTimeText("Never"); }
 }  // namespace
 
 DomainInformation::DomainInformation(ClientSetupData& settings) : settings_(settings) {
-  // No domain yet: every field of the image zero, as a stored all-zero record reads.
-  DomainWorkGroupImage::FromBytes(std::array<std::uint8_t, kDomainWorkGroupSize>{}, current_);
+  // Every byte of the record image zero (padding included), not the
+  // image's member defaults.
+  std::memset(static_cast<void*>(static_cast<DomainWorkGroupImage*>(&current_)), 0, sizeof(DomainWorkGroupImage));
   Select(kDefaultDeviceDomainId);
 }
 
@@ -316,9 +317,11 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     }
   }
   pairList[0] = static_cast<uint16_t>((pairList.size() - 1) / 2);
+  // The chosen ids are the domain's own: marked as domain items, which are
+  // what the selection keeps for a domain target.
   std::vector<MonitorResponseItem> chosen;
   for (const int16_t item : choice.ids) {
-    const MonitorResponseItem entry{static_cast<uint16_t>(item), false};
+    const MonitorResponseItem entry{static_cast<uint16_t>(item), true};
     if (item != 0 && std::find(chosen.begin(), chosen.end(), entry) == chosen.end()) chosen.push_back(entry);
   }
   std::vector<MonitorResponseItem> monitorItems, responseItems;
@@ -328,6 +331,11 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   } else {
     current_.ResponseItems(responseItems);
     monitorItems = chosen;
+  }
+  // A database written without a pairing table mounts without one: the
+  // chosen pairings need a table to go into (the commit carries it whole).
+  if (responses && !choice.pairs.empty() && model->PairingChain() == nullptr) {
+    model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
   }
   DomainWorkGroup copy(current_);
   const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,

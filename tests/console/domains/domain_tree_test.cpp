@@ -50,11 +50,11 @@ TEST_F(DomainTreeTest, RowsCarryIdsFlagsAndImagesNeverRecords) {
       EXPECT_TRUE(IsDomainGroupNode(r->id));
       EXPECT_EQ(r->flags, 0x1011);
     }
-    if (r->caption == "lab") {
-      EXPECT_EQ(r->imageIndex, 15);  // online members
+    if (r->caption == "lab") {  // online members
+      EXPECT_EQ(r->imageIndex, 15);
     }
-    if (r->caption == "shop") {
-      EXPECT_EQ(r->imageIndex, 17);  // a type-99 device is no member
+    if (r->caption == "shop") {  // a type-99 device is no member
+      EXPECT_EQ(r->imageIndex, 17);
     }
   }
 }

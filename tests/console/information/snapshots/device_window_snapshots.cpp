@@ -1,14 +1,11 @@
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
@@ -106,78 +103,59 @@ QPixmap DeviceWindowSnapshot(DeviceSnapshotPage page) {
   const std::string path =
       (DataFolder() / ("device-window-" + std::to_string(static_cast<int>(page)) + ".ydb")).string();
   if (!WriteDatabase(path)) return {};
-  ClientSetupOptions options;
-  options.servicePolling = false;
-  ClientSetupData settings(nullptr, options);
-  QPixmap picture;
-  const bool mounted = MountSnapshotDatabase(settings, path);
   // The editing pages as a console that may change the database sees them:
   // the service's settings name this database.
-  if (mounted && page >= DeviceSnapshotPage::kSettings) LoadSnapshotServiceSettings(settings, path);
-  if (mounted) {
-    static ConsoleServices services;  // nothing leaves the process
-    TovaOrder record;
-    TovaActiveEditor entry;
-    entry.group = 1;
-    entry.record = &record;
-    entry.displayName = "Device Information";
-    {
-      std::error_code ignored;
-      TDeviceInfo window(entry, services, settings);
-      window.HandleOrder({1, 1, 1, 0});
-      switch (page) {
-        case DeviceSnapshotPage::kOverview: break;
-        case DeviceSnapshotPage::kDetails: window.SelectPage(kDevicePageDetails); break;
-        case DeviceSnapshotPage::kTimeline: window.SelectPage(kDevicePageUsage); break;
-        case DeviceSnapshotPage::kTimelineDifferential: {
-          window.SelectPage(kDevicePageUsage);
-          auto* timeline = static_cast<DeviceTimelinePage*>(window.Page(kDevicePageUsage));
-          timeline->Differential().click();
-          break;
+  const bool changesAllowed = page >= DeviceSnapshotPage::kSettings;
+  return SnapshotWindow(
+      path, changesAllowed, 1, "Device Information",
+      [page](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
+        auto window = std::make_unique<TDeviceInfo>(entry, services, settings);
+        window->HandleOrder({1, 1, 1, 0});
+        std::error_code ignored;
+        switch (page) {
+          case DeviceSnapshotPage::kOverview: break;
+          case DeviceSnapshotPage::kDetails: window->SelectPage(kDevicePageDetails); break;
+          case DeviceSnapshotPage::kTimeline: window->SelectPage(kDevicePageUsage); break;
+          case DeviceSnapshotPage::kTimelineDifferential: {
+            window->SelectPage(kDevicePageUsage);
+            auto* timeline = static_cast<DeviceTimelinePage*>(window->Page(kDevicePageUsage));
+            timeline->Differential().click();
+            break;
+          }
+          case DeviceSnapshotPage::kAudit: window->SelectPage(kDevicePageAudit); break;
+          case DeviceSnapshotPage::kSettings: window->SelectPage(kDevicePageSettings); break;
+          case DeviceSnapshotPage::kMonitoring: window->SelectPage(kDevicePageMonitoring); break;
+          case DeviceSnapshotPage::kAdvanced: window->SelectPage(kDevicePageAdvanced); break;
+          case DeviceSnapshotPage::kManagement: {
+            window->SelectPage(kDevicePageManagement);
+            auto* management = static_cast<DeviceFormPage*>(window->Page(kDevicePageManagement));
+            management->Control<QDateEdit>("PurchaseDate")->setDate(QDate::currentDate());
+            management->Control<QSpinBox>("GuaranteePeriod")->setValue(12);
+            break;
+          }
+          case DeviceSnapshotPage::kGraphs: {
+            // Per-device files on, for the database and the device: ping,
+            // three processor series and memory over the last days.
+            settings.ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+            DynamicData* pc = settings.ModelRef().FindNode(nullptr, 1, false);
+            pc->optionsB |= kDdOptionBGraphs;
+            window->Information().EditDevice().optionsB |= kDdOptionBGraphs;
+            const std::filesystem::path folder(settings.NodeFolder(pc));
+            std::filesystem::create_directories(folder, ignored);
+            const DateTime start(DateTime::Now().Value() - 5);
+            std::ofstream(folder / "Ping.ys3", std::ios::binary) << StatisticsBytes(1, start);
+            std::ofstream(folder / "CPU.ys3", std::ios::binary) << StatisticsBytes(3, start);
+            std::ofstream(folder / "RAM.ys3", std::ios::binary) << StatisticsBytes(2, start);
+            window->SelectPage(kDevicePageGraphs);
+            break;
+          }
+          case DeviceSnapshotPage::kNotes: window->SelectPage(kDevicePageNotes); break;
+          case DeviceSnapshotPage::kDeadline: window->SelectPage(kDevicePageTaskDeadline); break;
+          case DeviceSnapshotPage::kMonitors: window->SelectPage(kDevicePageMonitors); break;
+          case DeviceSnapshotPage::kNotifications: window->SelectPage(kDevicePageNotifications); break;
         }
-        case DeviceSnapshotPage::kAudit: window.SelectPage(kDevicePageAudit); break;
-        case DeviceSnapshotPage::kSettings: window.SelectPage(kDevicePageSettings); break;
-        case DeviceSnapshotPage::kMonitoring: window.SelectPage(kDevicePageMonitoring); break;
-        case DeviceSnapshotPage::kAdvanced: window.SelectPage(kDevicePageAdvanced); break;
-        case DeviceSnapshotPage::kManagement: {
-          window.SelectPage(kDevicePageManagement);
-          auto* management = static_cast<DeviceFormPage*>(window.Page(kDevicePageManagement));
-          management->Control<QDateEdit>("PurchaseDate")->setDate(QDate::currentDate());
-          management->Control<QSpinBox>("GuaranteePeriod")->setValue(12);
-          break;
-        }
-        case DeviceSnapshotPage::kGraphs: {
-          // Per-device files on, for the database and the device: ping,
-          // three processor series and memory over the last days.
-          settings.ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
-          DynamicData* pc = settings.ModelRef().FindNode(nullptr, 1, false);
-          pc->optionsB |= kDdOptionBGraphs;
-          window.Information().EditDevice().optionsB |= kDdOptionBGraphs;
-          const std::filesystem::path folder(settings.NodeFolder(pc));
-          std::filesystem::create_directories(folder, ignored);
-          const DateTime start(DateTime::Now().Value() - 5);
-          std::ofstream(folder / "Ping.ys3", std::ios::binary) << StatisticsBytes(1, start);
-          std::ofstream(folder / "CPU.ys3", std::ios::binary) << StatisticsBytes(3, start);
-          std::ofstream(folder / "RAM.ys3", std::ios::binary) << StatisticsBytes(2, start);
-          window.SelectPage(kDevicePageGraphs);
-          break;
-        }
-        case DeviceSnapshotPage::kNotes: window.SelectPage(kDevicePageNotes); break;
-        case DeviceSnapshotPage::kDeadline: window.SelectPage(kDevicePageTaskDeadline); break;
-        case DeviceSnapshotPage::kMonitors: window.SelectPage(kDevicePageMonitors); break;
-        case DeviceSnapshotPage::kNotifications: window.SelectPage(kDevicePageNotifications); break;
-      }
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
-    }
-    record.TakeOrders();
-  }
-  settings.Shutdown(true);
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  return picture;
+        return std::unique_ptr<QWidget>(std::move(window));
+      });
 }
 
 }  // namespace qv::test
