@@ -40,7 +40,8 @@ DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits,
   DynamicData& copy = window.EditDevice();
   const bool takesDomain = (copy.flags & (responses ? kDdInheritResponses : kDdInheritMonitors)) != 0;
   SelectionRequest request;
-  request.mode = (responses ? kSelectResponses : kSelectMonitors) | (takesDomain ? kSelectWithDomain : 0);
+  request.mode = (responses ? kSelectResponses : kSelectMonitors) | kSelectDeviceKinds |
+                 (takesDomain ? kSelectDomainItems : 0u);
   request.capacity = responses ? kResponseIdCapacity : kMonitorIdCapacity;
   const std::optional<SelectionAnswer> answer = chooser(request);
   if (!answer) return DeviceEditResult::kNothing;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/presentation/tree_rows.h"
+#include "console/editors/select_list.h"
 #include "console/information/device_commits.h"
 
 namespace qv {
@@ -32,12 +33,11 @@ class DynamicData;
 class EngineData;
 class EventObject;
 
-inline constexpr int kSelectMonitors = 0x10001;
-inline constexpr int kSelectResponses = 0x10002;
-inline constexpr int kSelectWithDomain = 0x40000;
-
+// The selection dialog's request: its mode word (select_list.h) and capacity.
 struct SelectionRequest {
-  int mode = 0;      // kSelectMonitors or kSelectResponses, with kSelectWithDomain
+  // kSelectMonitors or kSelectResponses with kSelectDeviceKinds, and
+  // kSelectDomainItems when the device takes its domain's items.
+  std::uint32_t mode = 0;
   int capacity = 0;  // 64 monitors or 32 responses
 };
 

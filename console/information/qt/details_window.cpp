@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "console/framework/client_setup_data.h"
+#include "console/tools/qt/counter_dialog.h"
 
 namespace qv {
 
@@ -44,12 +44,10 @@ TDetails::TDetails(TovaActiveEditor& entry, ConsoleServices& services, DetailCac
   }
   SetEscapeCloses(true);
   askCacheSize = [this](int current) -> std::optional<int> {
-    bool ok = false;
-    const int value = QInputDialog::getInt(this, QStringLiteral("Cache size"),
-                                           QStringLiteral("Select the number of remembered items"), current, 0,
-                                           kMaximumCacheSize, 1, &ok);
-    if (!ok) return std::nullopt;
-    return value;
+    TCounterDialog dialog(this);
+    dialog.SetNumberMode(current, 0, kMaximumCacheSize, "Cache size", "Select the number of remembered items", false);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Value();
   };
 
   auto* outer = new QVBoxLayout(this);

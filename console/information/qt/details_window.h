@@ -60,7 +60,7 @@ class TDetails : public TovaWindowBase {
   void ShowItem(bool newest, const DetailedInformation* item);
   // DetailListChange: the entry's item, when still held.
   void DetailListChange(int index);
-  // "Cache size": asks (askCacheSize, by default an input dialog), stores,
+  // "Cache size": asks (askCacheSize, by default the counter dialog), stores,
   // trims.
   void CacheSizeClick();
   std::function<std::optional<int>(int current)> askCacheSize;

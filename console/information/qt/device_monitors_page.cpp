@@ -7,6 +7,7 @@
 #include "console/information/device_copy.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/device_list_setup.h"
+#include "console/information/qt/device_selection_dialog.h"
 #include "console/lists/qt/list_view_binding.h"
 
 namespace qv {
@@ -33,6 +34,10 @@ DeviceMonitorsPage::DeviceMonitorsPage(TDeviceInfo& window, QWidget* parent, boo
   monitorButton_->setObjectName(QStringLiteral("monitorbutton"));
   responseButton_ = new QPushButton(QStringLiteral("Responses"), this);
   responseButton_->setObjectName(QStringLiteral("responsebutton"));
+  chooser_ = [this](const SelectionRequest& request) {
+    DeviceInformation& information = Window().Information();
+    return SelectionDialogChooser(&Window(), &information.Model(), &information.EditDevice())(request);
+  };
   connect(monitorButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(false); });
   connect(responseButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(true); });
   buttons->addWidget(showPaused_);

@@ -2,9 +2,9 @@
 // _Monitors lists the monitors and responses that apply to the device (own
 // and its domain's; paused ones with "Show paused monitors"), with the
 // buttons "Monitors" and "Responses" enabled while the device's monitors or
-// responses are; they open the selection dialog through the window's
-// chooser (device_monitor_choice.h), and stay disabled while the console
-// has no selection dialog. Notifications lists the model's notifications
+// responses are; they open the selection dialog (TSelectForm, through
+// device_selection_dialog.h) over the device copy, or the chooser a test or
+// tool sets in its place. Notifications lists the model's notifications
 // of the device once per device.
 //
 // User-interface thread only.
@@ -40,7 +40,8 @@ class DeviceMonitorsPage : public DevicePage {
   QMenu& Pop() { return *pop_; }
   QPushButton* MonitorButton() { return monitorButton_; }
   QPushButton* ResponseButton() { return responseButton_; }
-  // The selection dialog; while none is set both buttons stay disabled.
+  // Replaces the selection dialog (a script in tests and tools); an empty
+  // chooser leaves both buttons disabled.
   void SetChooser(SelectionChooser chooser) { chooser_ = std::move(chooser); }
   // EditMonitorClick.
   void EditMonitorClick(bool responses);

@@ -73,7 +73,7 @@ TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsSt
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
 
   ASSERT_EQ(EditMonitors(window, commits, false, choose({8, 7})), DeviceEditResult::kCommitted);
-  EXPECT_EQ(asked.mode, kSelectMonitors | kSelectWithDomain);
+  EXPECT_EQ(asked.mode, 0x50001u) << "monitors of device kinds with the domain's rows";
   EXPECT_EQ(asked.capacity, 64);
   EXPECT_EQ(Monitors(Stored(), false), std::vector<uint32_t>{8}) << "7 stays the domain's";
   EXPECT_EQ(Monitors(Stored(), true), std::vector<uint32_t>{7});

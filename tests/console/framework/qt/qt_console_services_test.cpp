@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -49,20 +50,7 @@ TEST(QtTrayServiceTest, ClicksReachTheHandlerAndTheMenuRunsItsItems) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
-// Answers the modal dialog of type T that the next call opens, as a user
-// would: `answer` gets the dialog once it is the active modal widget.
-// Each attempt that finds no dialog schedules the next one; no attempt
-// keeps itself alive, so nothing outlives the answer.
-template <typename T>
-void AnswerNextDialog(std::function<void(T&)> answer, int delayMs = 0) {
-  QTimer::singleShot(delayMs, [answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      answer(*dialog);
-      return;
-    }
-    AnswerNextDialog<T>(answer, 10);
-  });
-}
+using test::AnswerNextDialog;
 
 TEST(QtMessageBoxServiceTest, YesCancelOffersThoseTwoButtonsAndAnswersTheOneClicked) {
   QtMessageBoxService messages;

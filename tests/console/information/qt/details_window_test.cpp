@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "console/framework/tova_core.h"
+#include "console/tools/qt/counter_dialog.h"
+#include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/console_service_fakes.h"
 
 namespace qv {
@@ -121,6 +124,37 @@ TEST_F(DetailsWindowTest, CacheSizeStoresTrimsAndZeroKeepsNothing) {
   EXPECT_EQ(window.StatusText(0), "0 items");
   EXPECT_EQ(window.Details().toPlainText().toStdString(), "");
   EXPECT_EQ(window.Items().Count(), 0u);
+}
+
+TEST_F(DetailsWindowTest, CacheSizeAsksInTheCounterDialog) {
+  for (int i = 0; i < 3; ++i) Hand("item " + std::to_string(i), i, "<p>x</p>");
+  TDetails& window = *Windows().at(0);
+  cacheSize = 5;
+  std::string description;
+  int shown = -1;
+  int maximum = 0;
+  test::AnswerNextDialog<TCounterDialog>([&](TCounterDialog& dialog) {
+    description = dialog.Description().text().toStdString();
+    shown = dialog.Value();
+    maximum = dialog.SelectValue().maximum();
+    dialog.SelectValue().setValue(2);
+    dialog.OkButton().click();
+  });
+  window.findChild<QAction*>("Cachesize1")->trigger();
+  EXPECT_EQ(description, "Select the number of remembered items");
+  EXPECT_EQ(shown, 5);
+  EXPECT_EQ(maximum, 1000);
+  EXPECT_EQ(cacheSize, 2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(Entries(window).size(), 2u);
+
+  test::AnswerNextDialog<TCounterDialog>([](TCounterDialog& dialog) {
+    dialog.SelectValue().setValue(0);
+    dialog.CancelButton().click();
+  });
+  window.findChild<QAction*>("Cachesize1")->trigger();
+  EXPECT_EQ(cacheSize, 2) << "a cancelled dialog keeps the size";
+  EXPECT_EQ(saves, 1);
 }
 
 TEST_F(DetailsWindowTest, AFrozenViewerDeclinesAndDroppedItemsAreFreed) {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
@@ -20,11 +21,15 @@
 #include <memory>
 #include <regex>
 
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_form_page.h"
 #include "console/information/qt/device_monitors_page.h"
+#include "console/editors/qt/select_form.h"
+#include "common/records/monitor_object.h"
 #include "console/information/qt/device_graphs_page.h"
 #include "console/information/device_graphs.h"
 #include "console/information/graph_pane.h"
@@ -36,6 +41,7 @@
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/statistics_bytes.h"
 
 namespace qv {
@@ -220,7 +226,6 @@ TEST_F(DeviceEditingWindowTest, NotesAreOffWithoutPerDeviceSettings) {
 TEST_F(DeviceEditingWindowTest, TheMonitorsPageChoosesThroughTheSelectionDialog) {
   ASSERT_TRUE(Window().SelectPage(kDevicePageMonitors));
   auto& monitors = *dynamic_cast<DeviceMonitorsPage*>(Window().Page(kDevicePageMonitors));
-  EXPECT_FALSE(monitors.MonitorButton()->isEnabled()) << "no selection dialog yet";
   int asked = 0;
   monitors.SetChooser([&asked](const SelectionRequest&) {
     ++asked;
@@ -237,6 +242,44 @@ TEST_F(DeviceEditingWindowTest, TheMonitorsPageChoosesThroughTheSelectionDialog)
 
   ASSERT_TRUE(Window().SelectPage(kDevicePageNotifications));
   EXPECT_EQ(Window().StatusText(2), "No notifications");
+}
+
+TEST_F(DeviceEditingWindowTest, TheMonitorsButtonOpensTheSelectionDialogAndCommitsItsChoice) {
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().id = 9;
+  monitor->Image().kind = kMonitorKindPort;
+  monitor->Image().revision = 1;
+  monitor->SetName("Web port");
+  settings->ModelRef().InsertMonitorAtHead(std::move(monitor));
+  settings->ModelRef().FindNode(nullptr, 1, false)->optionsA |= kDdOptionMonitors;
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageMonitors));
+  auto& monitors = *dynamic_cast<DeviceMonitorsPage*>(Window().Page(kDevicePageMonitors));
+  ASSERT_TRUE(monitors.MonitorButton()->isEnabled());
+
+  // Cancelled: nothing is committed.
+  test::AnswerNextDialog<TSelectForm>([](TSelectForm& form) { form.findChild<QPushButton*>("Button2")->click(); });
+  monitors.MonitorButton()->click();
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+
+  std::string title;
+  test::AnswerNextDialog<TSelectForm>([&title](TSelectForm& form) {
+    title = form.windowTitle().toStdString();
+    QAbstractItemModel& rows = *form.Tree().model();
+    const QModelIndexList found =
+        rows.match(rows.index(0, 0), Qt::DisplayRole, "Web port", 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) rows.setData(found.front(), Qt::Checked, Qt::CheckStateRole);
+    form.findChild<QPushButton*>("OkButton")->click();
+  });
+  monitors.MonitorButton()->click();
+  EXPECT_EQ(title, "Select monitors");
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(ReadCommitFile(CommitFile(), image));
+  const std::vector<CommitRecordView> sent = ScanCommitImage(image).records;
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].head.Kind(), "DD_Monitor");
+  EXPECT_EQ(Stored().monitorIds[0], 9);
+  EXPECT_EQ(Window().Information().Device().monitorIds[0], 9);
 }
 
 TEST_F(DeviceEditingWindowTest, CopyTableWritesThePageOrTheClipboard) {
