@@ -30,20 +30,7 @@ class AnalysisWindowOpeningTest : public test::MainWindowFixture {
       builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
     }
     builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
-    EXPECT_EQ(builder.Write(Db()), 1);
-    Write("Defaultdatabase", Db());
-    auto window = Make();
-    MountDefault(*window);
-    window->Tick();
-    return window;
-  }
-  template <typename Window>
-  std::vector<Window*> Windows(TQuorvantis& window, int group) {
-    std::vector<Window*> found;
-    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
-      if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
-    }
-    return found;
+    return MountedWindow(builder);
   }
 };
 
@@ -55,7 +42,7 @@ TEST_F(AnalysisWindowOpeningTest, TheToolsItemOpensTheWindowAndTheViewerTakesIte
   item->trigger();
   window->Tick();
   window->Tick();
-  const auto analysis = Windows<TAnalysisUI>(*window, 6);
+  const auto analysis = OpenWindowsOf<TAnalysisUI>(*window, 6);
   ASSERT_EQ(analysis.size(), 1u);
   EXPECT_TRUE(analysis[0]->isVisible());
   EXPECT_EQ(analysis[0]->ResultTree().Size(), 0u) << "{6, 0} runs no report";
@@ -63,7 +50,7 @@ TEST_F(AnalysisWindowOpeningTest, TheToolsItemOpensTheWindowAndTheViewerTakesIte
   PostDetailedInformation(window->Core().MainRecord(), "Scan", std::string("<p>done</p>"), DateTime(46000));
   window->Tick();
   window->Tick();
-  const auto details = Windows<TDetails>(*window, kDetailsGroup);
+  const auto details = OpenWindowsOf<TDetails>(*window, kDetailsGroup);
   ASSERT_EQ(details.size(), 1u);
   EXPECT_TRUE(details[0]->isVisible());
   EXPECT_EQ(details[0]->StatusText(0), "1 items");
@@ -77,7 +64,7 @@ TEST_F(AnalysisWindowOpeningTest, ARestrictedConsoleNeverShowsTheWindow) {
   window->Core().MainRecord().Post(6, 4, 0, 0);
   window->Tick();
   window->Tick();
-  EXPECT_TRUE((Windows<TAnalysisUI>(*window, 6).empty()));
+  EXPECT_TRUE((OpenWindowsOf<TAnalysisUI>(*window, 6).empty()));
 }
 
 }  // namespace

@@ -60,13 +60,7 @@ class DeviceWindowOpeningTest : public test::MainWindowFixture {
     return window;
   }
   // The open device windows.
-  std::vector<TDeviceInfo*> Windows(TQuorvantis& window) {
-    std::vector<TDeviceInfo*> found;
-    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
-      if (entry->group == 1) found.push_back(dynamic_cast<TDeviceInfo*>(entry->window));
-    }
-    return found;
-  }
+  std::vector<TDeviceInfo*> Windows(TQuorvantis& window) { return OpenWindowsOf<TDeviceInfo>(window, 1); }
   void Select(TQuorvantis& window, const QString& caption) {
     RowTreeView& view = *window.Lists().View(ListPages::kDevices);
     QAbstractItemModel& model = *view.model();

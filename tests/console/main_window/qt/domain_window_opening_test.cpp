@@ -28,20 +28,7 @@ class DomainWindowOpeningTest : public test::MainWindowFixture {
     builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
     builder.AddDomain(DomainWorkGroup("home", 5, nullptr));
     builder.AddNode(test::MakeNode(1, "pc-01", 1, 5));
-    EXPECT_EQ(builder.Write(Db()), 1);
-    Write("Defaultdatabase", Db());
-    auto window = Make();
-    MountDefault(*window);
-    window->Tick();
-    return window;
-  }
-  template <typename Window>
-  std::vector<Window*> Open(TQuorvantis& window, int32_t group) {
-    std::vector<Window*> found;
-    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
-      if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
-    }
-    return found;
+    return MountedWindow(builder);
   }
 };
 
@@ -56,7 +43,7 @@ TEST_F(DomainWindowOpeningTest, F4OpensTheSelectedRecordsDomain) {
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   QTest::keyClick(&view, Qt::Key_F4);
   window->Tick();
-  const auto domains = Open<TDomainGUI>(*window, 17);
+  const auto domains = OpenWindowsOf<TDomainGUI>(*window, 17);
   ASSERT_EQ(domains.size(), 1u);
   EXPECT_TRUE(domains[0]->isVisible());
   EXPECT_EQ(domains[0]->Information().CurrentId(), 5);
@@ -67,10 +54,10 @@ TEST_F(DomainWindowOpeningTest, MenuOrdersOpenTheDomainsWindowAndTheTracker) {
   window->Core().MainRecord().Post(17, 1, 0, 0);
   window->Core().MainRecord().Post(5, 1, 0, 0);
   window->Tick();
-  ASSERT_EQ(Open<TDomainGUI>(*window, 17).size(), 1u);
-  EXPECT_EQ(Open<TDomainGUI>(*window, 17)[0]->Information().CurrentId(), -1);
-  ASSERT_EQ(Open<TTrackIP>(*window, 5).size(), 1u);
-  EXPECT_TRUE(Open<TTrackIP>(*window, 5)[0]->isVisible());
+  ASSERT_EQ(OpenWindowsOf<TDomainGUI>(*window, 17).size(), 1u);
+  EXPECT_EQ(OpenWindowsOf<TDomainGUI>(*window, 17)[0]->Information().CurrentId(), -1);
+  ASSERT_EQ(OpenWindowsOf<TTrackIP>(*window, 5).size(), 1u);
+  EXPECT_TRUE(OpenWindowsOf<TTrackIP>(*window, 5)[0]->isVisible());
 }
 
 TEST_F(DomainWindowOpeningTest, DeviceListsItemOpensTheDeviceListEditor) {
@@ -79,7 +66,7 @@ TEST_F(DomainWindowOpeningTest, DeviceListsItemOpensTheDeviceListEditor) {
   ASSERT_NE(item, nullptr);
   item->trigger();
   window->Tick();
-  const auto editors = Open<TDeviceListUI>(*window, 20);
+  const auto editors = OpenWindowsOf<TDeviceListUI>(*window, 20);
   ASSERT_EQ(editors.size(), 1u);
   EXPECT_TRUE(editors[0]->isVisible());
   EXPECT_EQ(editors[0]->StatusText(0), "0 lists");

@@ -142,6 +142,27 @@ class MainWindowFixture : public ::testing::Test {
     window.Tick();
   }
 
+  // Writes `builder` as the default database, makes a window, mounts the
+  // database through it and ticks once more: a console open on it.
+  std::unique_ptr<TQuorvantis> MountedWindow(test::DatabaseBuilder& builder) {
+    EXPECT_EQ(builder.Write(Db()), 1);
+    Write("Defaultdatabase", Db());
+    auto window = Make();
+    MountDefault(*window);
+    window->Tick();
+    return window;
+  }
+
+  // The open windows of kind `group`, as `Window`.
+  template <typename Window>
+  static std::vector<Window*> OpenWindowsOf(TQuorvantis& window, int32_t group) {
+    std::vector<Window*> found;
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
+    }
+    return found;
+  }
+
   test::TempHome home;
   test::TempFolder folder;
   test::RecordingServices services;

@@ -22,20 +22,7 @@ class ToolWindowOpeningTest : public test::MainWindowFixture {
     test::DatabaseBuilder builder;
     builder.settings.scansPerformed = 1;
     builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
-    EXPECT_EQ(builder.Write(Db()), 1);
-    Write("Defaultdatabase", Db());
-    auto window = Make();
-    MountDefault(*window);
-    window->Tick();
-    return window;
-  }
-  template <class Window>
-  std::vector<Window*> Open(TQuorvantis& window, int32_t group) {
-    std::vector<Window*> found;
-    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
-      if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
-    }
-    return found;
+    return MountedWindow(builder);
   }
   static void Click(TQuorvantis& window, const char* item) {
     QAction* action = window.findChild<QAction*>(QString::fromLatin1(item));
@@ -48,7 +35,7 @@ TEST_F(ToolWindowOpeningTest, MenuItemsOpenOneWindowEach) {
   const auto window = Mounted();
   Click(*window, "Notifications1");
   window->Tick();
-  auto centres = Open<TNotificationCenter>(*window, 18);
+  auto centres = OpenWindowsOf<TNotificationCenter>(*window, 18);
   ASSERT_EQ(centres.size(), 1u);
   ASSERT_NE(centres[0], nullptr);
   EXPECT_TRUE(centres[0]->isVisible());
@@ -58,7 +45,7 @@ TEST_F(ToolWindowOpeningTest, MenuItemsOpenOneWindowEach) {
   window->Tick();
   Click(*window, "TCPPortlisteditor1");
   window->Tick();
-  auto editors = Open<TTCPPortEditor>(*window, 21);
+  auto editors = OpenWindowsOf<TTCPPortEditor>(*window, 21);
   ASSERT_EQ(editors.size(), 1u) << "the open editor takes the second click";
   ASSERT_NE(editors[0], nullptr);
   EXPECT_TRUE(editors[0]->isVisible());
@@ -66,7 +53,7 @@ TEST_F(ToolWindowOpeningTest, MenuItemsOpenOneWindowEach) {
   // The dashboard's "Notifications" row opens the centre too (the open one).
   window->Dashboard().DoubleClick("Notifications", std::nullopt, 0, false);
   window->Tick();
-  EXPECT_EQ(Open<TNotificationCenter>(*window, 18).size(), 1u);
+  EXPECT_EQ(OpenWindowsOf<TNotificationCenter>(*window, 18).size(), 1u);
 }
 
 }  // namespace

@@ -31,20 +31,9 @@ class UserWindowOpeningTest : public test::MainWindowFixture {
     builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
     builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
     builder.AddNode(test::MakeNode(5, "bert", 0, 0xFFFE));
-    EXPECT_EQ(builder.Write(Db()), 1);
-    Write("Defaultdatabase", Db());
-    auto window = Make();
-    MountDefault(*window);
-    window->Tick();
-    return window;
+    return MountedWindow(builder);
   }
-  std::vector<TUserInformation*> Windows(TQuorvantis& window) {
-    std::vector<TUserInformation*> found;
-    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
-      if (entry->group == 2) found.push_back(dynamic_cast<TUserInformation*>(entry->window));
-    }
-    return found;
-  }
+  std::vector<TUserInformation*> Windows(TQuorvantis& window) { return OpenWindowsOf<TUserInformation>(window, 2); }
   // Users are grouped by domain ("[local users]"): the row is a child.
   void Select(TQuorvantis& window, const QString& caption) {
     RowTreeView& view = *window.Lists().View(ListPages::kUsers);
