@@ -43,13 +43,7 @@ const qv::DynamicData* UserNode(ConsoleFront& front, const std::string& command,
 
 int UserWindow(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string orderText;
-  const long long command = reader.TakeOption("--order", orderText) ? qvdiag::ParseInteger(orderText, "--order") : 1;
-  if (command < 1 || command > 4) throw qvdiag::UsageError{"--order must be 1, 2, 3 or 4"};
-  const bool restricted = reader.TakeFlag("--restricted");
-  const std::string path = reader.Positional("DB");
-  const std::string name = reader.Positional("NAME");
-  reader.Done();
+  const auto [command, restricted, path, name] = qvdiag::TakeInformationWindowArgs(reader);
 
   ConsoleFront front;
   if (!front.Mount("user-window", path)) return 1;

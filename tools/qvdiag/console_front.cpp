@@ -41,6 +41,18 @@ qv::DynamicData* ConsoleFront::Node(const std::string& command, const std::strin
   return node;
 }
 
+InformationWindowArgs TakeInformationWindowArgs(ArgReader& reader) {
+  InformationWindowArgs args;
+  std::string orderText;
+  if (reader.TakeOption("--order", orderText)) args.command = ParseInteger(orderText, "--order");
+  if (args.command < 1 || args.command > 4) throw UsageError{"--order must be 1, 2, 3 or 4"};
+  args.restricted = reader.TakeFlag("--restricted");
+  args.path = reader.Positional("DB");
+  args.name = reader.Positional("NAME");
+  reader.Done();
+  return args;
+}
+
 qv::TimeTag ParseDate(const std::string& text, const char* option) {
   auto parsed = qv::TimeTag::Parse(text);
   if (!parsed) throw UsageError{std::string("bad ") + option + " date: " + text};

@@ -14,6 +14,8 @@
 
 namespace qvdiag {
 
+class ArgReader;
+
 class ConsoleFront {
  public:
   ConsoleFront();
@@ -35,6 +37,17 @@ class ConsoleFront {
  private:
   qv::ClientSetupData settings_;
 };
+
+// What the information-window commands take: [--order 1..4] [--restricted]
+// DB NAME (the order's command defaults to 1).
+struct InformationWindowArgs {
+  long long command = 1;
+  bool restricted = false;
+  std::string path;
+  std::string name;
+};
+// Takes them from `reader` and ends it; a usage error for another order.
+InformationWindowArgs TakeInformationWindowArgs(ArgReader& reader);
 
 // A date of an option ("--from"); a usage error when it does not parse.
 qv::TimeTag ParseDate(const std::string& text, const char* option);
