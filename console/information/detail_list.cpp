@@ -38,7 +38,7 @@ bool DetailList::Holds(const DetailedInformation* item) const {
 std::string DetailList::EntryText(const DetailedInformation& item) {
   // "yyyy-MM-dd, hh:mm:ss": the log form "yyyy-mm-dd hh:nn:ss" with a comma.
   std::string when = item.when.SecondsText().value_or(std::string());
-  if (when.size() > 10) when.insert(10, ",");
+  if (when.size() > 10) when = when.substr(0, 10) + "," + when.substr(10);
   return item.title + " (" + when + ")";
 }
 
