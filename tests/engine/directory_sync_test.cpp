@@ -144,11 +144,7 @@ class DirectorySyncTest : public EngineTest {
     SlapdServer::Options options;
     options.generatedPersons = 3;
     options.extraEntries = kEntries;
-    server_ = new SlapdServer(options);
-    if (!server_->Start(&startError_)) {
-      delete server_;
-      server_ = nullptr;
-    }
+    server_ = SlapdServer::StartShared(options, &startError_);
   }
   static void TearDownTestSuite() {
     delete server_;

@@ -15,11 +15,7 @@ class SlapdTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (server_ != nullptr) return;
-    server_ = new SlapdServer();
-    if (!server_->Start(&startError_)) {
-      delete server_;
-      server_ = nullptr;
-    }
+    server_ = SlapdServer::StartShared(SlapdServer::Options(), &startError_);
   }
   static void TearDownTestSuite() {
     delete server_;

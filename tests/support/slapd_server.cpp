@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -329,6 +330,12 @@ bool SlapdServer::Available() {
 std::string SlapdServer::Uri() const { return "ldap://127.0.0.1:" + std::to_string(port_); }
 std::filesystem::path SlapdServer::CaFile() const { return folder_ / "cert.pem"; }
 std::filesystem::path SlapdServer::WrongCaFile() const { return folder_ / "other" / "cert.pem"; }
+
+SlapdServer* SlapdServer::StartShared(Options options, std::string* error) {
+  auto server = std::make_unique<SlapdServer>(std::move(options));
+  if (!server->Start(error)) return nullptr;
+  return server.release();
+}
 
 bool SlapdServer::Start(std::string* error) {
   Stop();

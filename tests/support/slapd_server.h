@@ -69,6 +69,10 @@ class SlapdServer {
   // False with a reason (including the end of slapd's output) when the
   // directory does not come up.
   bool Start(std::string* error = nullptr);
+  // A started server for a test suite to share (its SetUpTestSuite keeps it
+  // and its TearDownTestSuite deletes it), or null with the reason in
+  // `error`, so that each test of the suite fails with that reason.
+  static SlapdServer* StartShared(Options options, std::string* error);
   void Stop();
 
   bool Running() const { return pid_ > 0; }

@@ -20,11 +20,7 @@ class QvdiagDirectory : public ::testing::Test {
   static void SetUpTestSuite() {
     SlapdServer::Options options;
     options.generatedPersons = 600;  // past the size limit of 500
-    server_ = new SlapdServer(options);
-    if (!server_->Start(&startError_)) {
-      delete server_;
-      server_ = nullptr;
-    }
+    server_ = SlapdServer::StartShared(options, &startError_);
   }
   static void TearDownTestSuite() {
     delete server_;

@@ -55,11 +55,7 @@ class UserDirectoryTest : public ::testing::Test {
     options.generatedPersons = 0;
     options.extraEntries =
         "dn: cn=Carol Twin,ou=People,SUFFIX\nobjectClass: user\ncn: Carol Twin\nsn: Twin\nsAMAccountName: carol\nobjectCategory: person\n\n";
-    server_ = new SlapdServer(options);
-    if (!server_->Start(&error_)) {
-      delete server_;
-      server_ = nullptr;
-    }
+    server_ = SlapdServer::StartShared(options, &error_);
   }
   static void TearDownTestSuite() {
     delete server_;
