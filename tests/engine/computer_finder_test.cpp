@@ -298,8 +298,13 @@ TEST_F(WorkerTest, AWorkerLetGoBelow99RunsToItsEndOnLiveData) {
   node.reset();
   settings.reset();
   // The thread holds the worker, the worker its node: both live until the
-  // thread has ended, then go.
-  for (int i = 0; i < 2000 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // thread has ended, then go. A weak pointer expires as the last owner lets
+  // go, before the destructor has run, so the worker reads expired while its
+  // destructor may still be releasing the node on the worker's thread: wait
+  // for both.
+  for (int i = 0; i < 2000 && !(watch.expired() && watchNode.expired()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_TRUE(watch.expired());
   EXPECT_TRUE(watchNode.expired());
 }
