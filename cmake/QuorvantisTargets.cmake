@@ -70,18 +70,21 @@ function(quorvantis_gtest_pch name)
 endfunction()
 
 # quorvantis_register_tests(NAME LABELS)
-# One CTest entry per test case of the executable.
+# One CTest entry per test suite of the executable ("NAME.Suite"), and per
+# case of a value-parameterized suite ("NAME.Instance/Suite.Case/0"): the
+# list is written when the executable is linked (cmake/list_gtest_suites.cmake)
+# and read by CTest.
 function(quorvantis_register_tests name labels)
-  # No test reaches a machine beyond loopback: the WMI locator answers every
-  # other host as unreachable at once.
-  # (Two properties of one value each: a list of two in ENVIRONMENT would be
-  # split on its way through the discovered tests' properties and lose its
-  # second entry.)
-  set(props ENVIRONMENT "QV_BINARY_DIR=${PROJECT_BINARY_DIR}" ENVIRONMENT_MODIFICATION "QUORVANTIS_WMI_NO_REMOTE=set:1")
-  if(labels)
-    list(APPEND props LABELS "${labels}")
-  endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  set(listed "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>" -D "TEST_PREFIX=${name}."
+            -D "OUTPUT=${listed}" -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "BINARY_DIR=${PROJECT_BINARY_DIR}" -D "LABELS=${labels}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/list_gtest_suites.cmake"
+    VERBATIM)
+  set(loader "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${loader}" "if(EXISTS [==[${listed}]==])\n  include([==[${listed}]==])\nelse()\n  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${loader}")
 endfunction()
 
 # quorvantis_place_beside(PROGRAM TAG SOURCE NAME [DEPENDS ...])
@@ -122,8 +125,8 @@ endfunction()
 
 # quorvantis_folder_tests(PREFIX [DEPS ...] [LABELS ...] [EXCLUDE stems...])
 # One test executable, PREFIX_tests, of every *_test.cpp file of the calling
-# folder: one link per folder instead of one per file. CTest still has one
-# entry per test case ("PREFIX_tests.Suite.Case"), and
+# folder: one link per folder instead of one per file. CTest has one entry
+# per test suite ("PREFIX_tests.Suite"), and
 # `build/.../PREFIX_tests --gtest_filter=Suite.*` runs one file's cases.
 # Files named in EXCLUDE (stems without .cpp) are left to the caller.
 function(quorvantis_folder_tests prefix)
@@ -194,7 +197,7 @@ endfunction()
 # A GoogleTest executable over Qt with the Qt test main
 # (tests/support/qt/qt_test_main.cpp): it chooses the offscreen platform
 # when none is set, before the QApplication exists, so that listing the
-# tests (gtest_discover_tests) needs no display; C.UTF-8 and a fixed time
+# tests needs no display; C.UTF-8 and a fixed time
 # zone make texts and dates the same everywhere.
 function(quorvantis_qt_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})

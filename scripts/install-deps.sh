@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libsnmp-dev libldap-dev libpugixml-dev libfmt-dev zlib1g-dev libssl-dev
   libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   nmap
   snmpd snmp fping python3-aiosmtpd openssl locales
   xvfb xauth fonts-liberation imagemagick x11-utils
