@@ -131,6 +131,14 @@ bool SettingsFrame::Press(const std::string& button) {
   return known;
 }
 
+void SettingsFrame::Tick() {
+  SettingsPage* page = Active();
+  if (page == nullptr) return;
+  channels_.Reset();
+  page->Tick(channels_);
+  Collect();
+}
+
 const SettingsApplyResult& SettingsFrame::Apply() {
   channels_.Reset();
   if (SettingsPage* page = Active()) page->Apply(channels_);

@@ -78,6 +78,8 @@ class SettingsFrame {
   // The user's input to the active page; the page reacts at once.
   bool Set(const std::string& control, const std::string& value);
   bool Press(const std::string& button);
+  // The window's timer: the active page refreshes what it shows.
+  void Tick();
   // Apply on the active page (nothing without one): the record of what it
   // did. Sets the status text by the rule above.
   const SettingsApplyResult& Apply();

@@ -109,6 +109,10 @@ class SettingsPage {
   // column set); taken before the page shows.
   virtual void Select(int64_t parameter) { (void)parameter; }
 
+  // The window's 1000-ms timer while the page is active (a page that shows
+  // a changing state refreshes it here).
+  virtual void Tick(SettingsChannels& channels) { (void)channels; }
+
   // Runs a button of the page; false when the page has no such button.
   virtual bool Press(std::string_view button, SettingsChannels& channels);
 
