@@ -10,6 +10,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/tools/qt/tool_window_parts.h"
+#include "platform/clock.h"
 
 namespace qv {
 namespace {
@@ -28,7 +29,9 @@ WindowFactory TPreferences::Factory(ConsoleServices& services, ClientSetupData& 
 }
 
 TPreferences::TPreferences(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
-    : TovaWindowBase(entry, services), settings_(settings), frame_(settings, true, &services, *services.clock) {
+    : TovaWindowBase(entry, services),
+      settings_(settings),
+      frame_(settings, true, &services, services.clock != nullptr ? *services.clock : SystemClock()) {
   setObjectName(QStringLiteral("Preferences"));
   setWindowTitle(QString::fromUtf8(SettingsFrame::kCaption));
   PlaceCentred(*this, kWidth, kHeight);
