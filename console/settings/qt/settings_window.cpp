@@ -1,6 +1,7 @@
 #include "console/settings/qt/settings_window.h"
 
 #include <QAction>
+#include <QColor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -98,6 +99,17 @@ TPreferences::TPreferences(TovaActiveEditor& entry, ConsoleServices& services, C
       indexTree_.AppendRow(parent, row);
     }
   }
+  // A disabled entry (hidden by the console's restriction) shows grey.
+  indexModel_.SetRoleFunction(Qt::ForegroundRole, [this](RowTree::RowId row, int) -> QVariant {
+    const TreeRowRecord* record = indexTree_.Row(row);
+    if (record == nullptr || record->id == 0) return {};
+    for (const SettingsContentGroup& group : frame_.Content()) {
+      for (const SettingsContentEntry& entry : group.entries) {
+        if (entry.tag == record->id && entry.disabled) return QColor(Qt::gray);
+      }
+    }
+    return {};
+  });
   indexView_->expandAll();
   connect(indexView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!selecting_) IndexListChange(indexModel_.RowOf(current));
