@@ -40,11 +40,6 @@ void PushFront(ScanQueue& queue, ScanQueue node) {
 
 }  // namespace
 
-std::string HostsFilePath() {
-  const char* forced = std::getenv("QUORVANTIS_HOSTS_FILE");
-  return forced != nullptr && forced[0] != '\0' ? forced : "/etc/hosts";
-}
-
 DeviceListFetchControl::DeviceListFetchControl(EngineData& model, std::string traceFile)
     : model_(model), traceFile_(std::move(traceFile)) {}
 

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "common/settings/hosts_file.h"
+
 namespace qv {
 
 class EngineData;
@@ -33,9 +35,6 @@ inline constexpr int kListKindXml = 0;
 inline constexpr int kListKindNetwork = 1;
 inline constexpr int kListKindComputer = 2;
 inline constexpr int kMaxListFiles = 255;
-
-// The hosts file the engine reads.
-std::string HostsFilePath();
 
 class DeviceListFetchControl {
  public:

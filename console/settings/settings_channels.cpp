@@ -1,14 +1,23 @@
 #include "console/settings/settings_channels.h"
 
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "console/framework/client_setup_data.h"
+#include "console/framework/console_services.h"
 #include "console/tools/change_refusals.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/atomic_file.h"
 
 namespace qv {
+namespace {
+
+std::string WithoutPrefix(const std::string& text, std::string_view prefix) {
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+}  // namespace
 
 std::string SettingsApplyResult::StatusText() const {
   if (!refused.empty()) return {};
@@ -43,7 +52,7 @@ bool SettingsChannels::Commit(const std::string& kind, const void* data, int len
   // A refusal answers below 0, also the one the writer reports nowhere else.
   const std::string text = CommitRefusalText(answer);
   if (text.empty()) return true;
-  Fail(kind + ": " + text);
+  Fail(kind + ": " + WithoutPrefix(text, "Not committed: "));
   return false;
 }
 
@@ -53,7 +62,7 @@ bool SettingsChannels::WriteServiceSettings() {
   const SettingsWrite write = qv::WriteServiceSettings(settings_);
   if (write.attempted) result_.registry = write.code;
   if (write.text.empty()) return true;
-  Fail(write.text);
+  Fail("service settings: " + WithoutPrefix(write.text, "Settings not saved: "));
   return false;
 }
 
@@ -78,6 +87,13 @@ bool SettingsChannels::RemoveFile(const std::filesystem::path& path) {
   }
   result_.files.push_back(path);
   return true;
+}
+
+void SettingsChannels::Message(std::string text, std::string caption) {
+  if (services_ != nullptr && services_->messages != nullptr) {
+    services_->messages->Show(text, caption, MessageButtons::kOk, MessageIcon::kError);
+  }
+  result_.messages.push_back(std::move(text));
 }
 
 void SettingsChannels::Post(int32_t group, int32_t command, int64_t data) {

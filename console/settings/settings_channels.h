@@ -54,6 +54,11 @@ struct SettingsApplyResult {
   std::vector<std::filesystem::path> files;
   // Input refused (nothing was written): the text for the box.
   std::string refused;
+  // The messages shown (boxes), in order.
+  std::vector<std::string> messages;
+  // A status text a show handler or a button left; empty none.
+  std::string status;
+  bool statusSticky = false;
   // What was not saved, in the order the writes failed.
   std::vector<std::string> failures;
 
@@ -97,6 +102,14 @@ class SettingsChannels {
   bool RemoveFile(const std::filesystem::path& path);
   // An order for the main window, sent behind the busy count.
   void Post(int32_t group, int32_t command, int64_t data = 0);
+  // A message for the administrator (a box with OK where there are
+  // dialogs); recorded either way.
+  void Message(std::string text, std::string caption = "Error");
+  // A status text for the window, as a show handler or a button leaves it.
+  void ShowStatus(std::string text, bool sticky = false) {
+    result_.status = std::move(text);
+    result_.statusSticky = sticky;
+  }
 
  private:
   ClientSetupData& settings_;

@@ -23,6 +23,22 @@ std::optional<int64_t> ParseNumber(const std::string& text) {
 
 }  // namespace
 
+SettingsControl CheckControl(std::string name, std::string caption, bool checked) {
+  return {.name = std::move(name),
+          .caption = std::move(caption),
+          .kind = SettingsControlKind::kCheck,
+          .value = checked ? "1" : "0"};
+}
+
+SettingsControl NumberControl(std::string name, std::string caption, int64_t minimum, int64_t maximum, int64_t value) {
+  return {.name = std::move(name),
+          .caption = std::move(caption),
+          .kind = SettingsControlKind::kNumber,
+          .value = std::to_string(value),
+          .minimum = minimum,
+          .maximum = maximum};
+}
+
 std::optional<uint32_t> ParseColour(std::string_view text) {
   if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return std::nullopt;
   uint32_t colour = 0;

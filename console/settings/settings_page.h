@@ -53,6 +53,10 @@ struct SettingsControl {
   bool visible = true;
 };
 
+// The two controls most pages are made of.
+SettingsControl CheckControl(std::string name, std::string caption, bool checked);
+SettingsControl NumberControl(std::string name, std::string caption, int64_t minimum, int64_t maximum, int64_t value);
+
 // A colour value's text ("0xBBFFFF") and back; none for a text that is not
 // a colour of at most 24 bits in that form.
 std::optional<uint32_t> ParseColour(std::string_view text);
@@ -100,6 +104,14 @@ class SettingsPage {
   // Stores the controls; a page never loaded refuses ("not loaded").
   void Apply(SettingsChannels& channels);
   bool Loaded() const { return loaded_; }
+
+  // The parameter of an order that selects the page (the field chooser's
+  // column set); taken before the page shows.
+  virtual void Select(int64_t parameter) { (void)parameter; }
+
+  // The window's 1000-ms timer while the page is active (a page that shows
+  // a changing state refreshes it here).
+  virtual void Tick(SettingsChannels& channels) { (void)channels; }
 
   // Runs a button of the page; false when the page has no such button.
   virtual bool Press(std::string_view button, SettingsChannels& channels);

@@ -10,18 +10,9 @@ namespace {
 
 constexpr int64_t kMostDays = 65536;
 
-SettingsControl Check(const char* name, const char* caption) {
-  return {.name = name, .caption = caption, .kind = SettingsControlKind::kCheck, .value = "0"};
-}
+SettingsControl Check(const char* name, const char* caption) { return CheckControl(name, caption, false); }
 
-SettingsControl Days(const char* name, const char* caption) {
-  return {.name = name,
-          .caption = caption,
-          .kind = SettingsControlKind::kNumber,
-          .value = "1",
-          .minimum = 1,
-          .maximum = kMostDays};
-}
+SettingsControl Days(const char* name, const char* caption) { return NumberControl(name, caption, 1, kMostDays, 1); }
 
 }  // namespace
 

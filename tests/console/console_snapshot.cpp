@@ -88,6 +88,7 @@
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
+#include "tests/console/settings/snapshots/settings_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 
 namespace {
@@ -571,7 +572,15 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"select-responses",
        [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }},
       {"device-list-editor", qv::test::DeviceListEditorSnapshot},
-      {"tracker", qv::test::TrackerSnapshot}};
+      {"tracker", qv::test::TrackerSnapshot},
+      {"settings-behavior", [] { return qv::test::SettingsWindowSnapshot(1); }},
+      {"settings-interface", [] { return qv::test::SettingsWindowSnapshot(2); }},
+      {"settings-location", [] { return qv::test::SettingsWindowSnapshot(203); }},
+      {"settings-engine", [] { return qv::test::SettingsWindowSnapshot(301); }},
+      {"settings-advanced", [] { return qv::test::SettingsWindowSnapshot(303); }},
+      {"settings-log", [] { return qv::test::SettingsWindowSnapshot(307); }},
+      {"settings-discovery", [] { return qv::test::SettingsWindowSnapshot(309); }},
+      {"settings-restricted", [] { return qv::test::SettingsWindowSnapshot(309, true); }}};
   return scenarios;
 }
 

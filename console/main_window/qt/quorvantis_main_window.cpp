@@ -40,6 +40,7 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
+#include "console/settings/qt/settings_window.h"
 #include "console/tools/qt/notification_center.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
@@ -123,6 +124,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 20, the device list editor ("Device lists").
   Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 11, the settings window ("Setup", "Choose fields", the database
+  // icon, the service page's buttons, "Add Devices").
+  Core().RegisterFactory(11, TPreferences::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

@@ -1,0 +1,64 @@
+#include "console/settings/engine_settings_page.h"
+
+#include "common/base/choice_list.h"
+#include "common/model/engine_data.h"
+#include "common/settings/service_settings.h"
+#include "console/settings/engine_block.h"
+#include "console/settings/settings_channels.h"
+
+namespace qv {
+
+EngineSettingsPage::EngineSettingsPage()
+    : SettingsPage(kTag, "_Settings", "Scan interval, logging levels and statistics setup",
+                   SettingsPageKind::kService) {
+  Add(NumberControl("Scan_Sleep", "Idle time between scan cycles", 1, 45, 5));
+  Add({.name = "EngineConnect",
+       .caption = "Connect as (Default login credentials on remote devices)",
+       .kind = SettingsControlKind::kChoice});
+  Add(NumberControl("EngineTimeOut", "Suspend scan if idle for (minutes)", 2, 1440, 5));
+  SettingsControl& log = Add(CheckControl("WatchDogLog", "Watchdog log enabled (see techdoc #1)", false));
+  log.enabled = false;
+  Add(CheckControl("Statistics", "Collect trend information", false));
+}
+
+void EngineSettingsPage::DoLoad(SettingsChannels& channels) {
+  const EngineData& model = channels.Model();
+  const ServiceSettings* service = ServiceSettingsOf(channels);
+  const ServiceSettings defaults;
+  if (service == nullptr) service = &defaults;
+  SetNumber("Scan_Sleep", model.store.idleMinutes);
+  SetNumber("EngineTimeOut", service->engineTimeOut);
+  SetChecked("WatchDogLog", service->engineLog);
+  SetChecked("Statistics", (model.store.engineOptions & kEngineOptionTrendInformation) != 0);
+  VectorChoiceList logins;
+  model.FillRunAsComboBox(logins, model.store.defaultLoginId, true, true, true, "[Service settings]");
+  SettingsControl& connect = At("EngineConnect");
+  connect.choices.clear();
+  loginIds_.clear();
+  for (int i = 0; i < logins.Count(); ++i) {
+    connect.choices.push_back(logins.TextAt(i));
+    loginIds_.push_back(logins.ValueAt(i));
+  }
+  connect.value = logins.SelectedIndex() < 0 ? "" : std::to_string(logins.SelectedIndex());
+}
+
+void EngineSettingsPage::DoApply(SettingsChannels& channels) {
+  EngineDataStore& store = channels.Model().store;
+  store.idleMinutes = static_cast<uint32_t>(Number("Scan_Sleep"));
+  if (ServiceSettings* service = ServiceSettingsOf(channels)) {
+    service->engineTimeOut = static_cast<int32_t>(Number("EngineTimeOut"));
+  }
+  SetOptionBit(store.engineOptions, kEngineOptionTrendInformation, Checked("Statistics"));
+  // With no entry chosen the stored login stays.
+  if (!Value("EngineConnect").empty()) {
+    const auto index = static_cast<size_t>(Number("EngineConnect"));
+    if (index < loginIds_.size()) store.defaultLoginId = static_cast<int32_t>(loginIds_[index]);
+  }
+  CommitEngineSection(channels, kEngineSection);
+  channels.WriteServiceSettings();
+  if (channels.Posts()) channels.Post(0, 32766);
+}
+
+std::unique_ptr<SettingsPage> MakeEngineSettingsPage() { return std::make_unique<EngineSettingsPage>(); }
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+// TPreferences: the settings window (kind 11). The content tree on the left
+// (IndexList), the pages in a QStackedWidget, "Apply" and "Close", the
+// status bar with the "Read only" mark, the menus "Options", "Client",
+// "Service", "Database", "Information" and "Help", and the 1000-ms
+// AutoUpdater. The logic is SettingsFrame's; this class draws it.
+//
+// Orders of group 11 select the page whose tag is the command (the data is
+// the page's parameter) and are always taken (1), so that the registry never
+// opens a second, hidden window for the same click; while frozen the base
+// answers 0. 1308 ("Add Devices") selects "_Discovery"; 1306 asks for the
+// port editor ({21, 1}) and, in a window created for it, closes it unshown.
+// A page whose caption begins with "_" holds the main window busy through
+// the base's busy token; the orders pages leave are posted behind it.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "console/framework/qt/row_tree_model.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/framework/qt/tova_window_base.h"
+#include "console/framework/row_tree.h"
+#include "console/settings/qt/settings_page_widget.h"
+#include "console/settings/settings_frame.h"
+
+namespace qv {
+
+class ClientSetupData;
+
+class TPreferences : public TovaWindowBase {
+ public:
+  static constexpr int32_t kKind = 11;
+  static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
+
+  TPreferences(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
+  ~TPreferences() override;
+
+  SettingsFrame& Frame() { return frame_; }
+  QStackedWidget& PageStack() { return *stack_; }
+  RowTreeView& IndexList() { return *indexView_; }
+  QPushButton& ApplyButton() { return *apply_; }
+  QLabel& StatusLabel() { return *readOnly_; }
+  QString StatusText() const { return status_->text(); }
+  // Clicks "Apply" as the user does.
+  void ApplyClick();
+  // Chooses the content tree's entry of `tag` as a click does.
+  bool ChooseEntry(int32_t tag);
+
+ protected:
+  int32_t HandleOwnOrder(const TovaOrderItem& order) override;
+
+ private:
+  void BuildMenus();
+  void IndexListChange(RowTree::RowId row);
+  // Shows the active page: its widgets, "Apply", the mark, the caption, the
+  // busy hold, the status text.
+  void ShowActive();
+  void Refresh();
+  void PostOrders();
+  void ShowStatus();
+
+  ClientSetupData& settings_;
+  SettingsFrame frame_;
+  std::map<int, std::unique_ptr<SettingsPageWidget>> widgets_;
+  std::map<int, QWidget*> pageWidgets_;
+  RowTree indexTree_;
+  RowTreeModel indexModel_{indexTree_};
+  RowTreeView* indexView_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QPushButton* apply_ = nullptr;
+  QLabel* readOnly_ = nullptr;
+  QLabel* status_ = nullptr;
+  QTimer* autoUpdater_ = nullptr;
+  bool selecting_ = false;
+  int ordersTaken_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,107 @@
+// The settings window reached as the user reaches it: the orders of group
+// 11 that "Setup", "Choose fields", the database icon, the service page's
+// buttons and "Add Devices" post, run through the main window's ticks.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+
+#include "console/settings/qt/settings_window.h"
+#include "console/tools/qt/port_editor.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
+
+namespace qv {
+namespace {
+
+class SettingsWindowOpeningTest : public test::MainWindowFixture {
+ protected:
+  SettingsWindowOpeningTest() : MainWindowFixture("settings-window-opening-test") {}
+  std::unique_ptr<TQuorvantis> Mounted() {
+    test::DatabaseBuilder builder;
+    builder.settings.scansPerformed = 1;
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    return MountedWindow(builder);
+  }
+  static void Order(TQuorvantis& window, int32_t command, int64_t data = 0) {
+    window.Core().MainRecord().Post(11, command, data, 0);
+    window.Tick();
+    window.Tick();
+  }
+  static std::vector<TPreferences*> Open(TQuorvantis& window) {
+    return OpenWindowsOf<TPreferences>(window, TPreferences::kKind);
+  }
+};
+
+TEST_F(SettingsWindowOpeningTest, EveryOrderReachesOneShownWindowOnItsPage) {
+  const auto window = Mounted();
+  Order(*window, 1);
+  auto open = Open(*window);
+  ASSERT_EQ(open.size(), 1u);
+  ASSERT_NE(open[0], nullptr);
+  TPreferences& settings = *open[0];
+  EXPECT_TRUE(settings.isVisible());
+  EXPECT_EQ(settings.Frame().Active()->Tag(), 1);
+  EXPECT_EQ(settings.windowTitle(), "Quorvantis Server Monitoring setup | Behavior");
+
+  struct Case {
+    int32_t command;
+    int32_t shown;  // the page's tag afterwards
+    bool busy;
+  } cases[] = {
+      {301, 301, true},   // "_Settings" holds the main window busy
+      {307, 307, true},   // another "_" page: still one count
+      {4711, 307, true},  // an unknown tag: shown on the page that was active
+      {1308, 309, true},  // "Add Devices": the discovery page
+      {200, 309, true},   // not a page of this window yet
+      {2, 2, false},      // a console page gives the count back
+  };
+  for (const Case& c : cases) {
+    Order(*window, c.command);
+    EXPECT_EQ(Open(*window).size(), 1u) << c.command << ": the open window takes every order";
+    EXPECT_TRUE(settings.isVisible()) << c.command;
+    EXPECT_EQ(settings.Frame().Active()->Tag(), c.shown) << c.command;
+    EXPECT_EQ(window->BusyNow(), c.busy) << c.command;
+  }
+}
+
+TEST_F(SettingsWindowOpeningTest, ClosingOnABusyPageGivesTheCountBack) {
+  const auto window = Mounted();
+  Order(*window, 309);
+  ASSERT_EQ(Open(*window).size(), 1u);
+  EXPECT_TRUE(window->BusyNow());
+  Open(*window)[0]->close();
+  window->Tick();
+  window->Tick();
+  EXPECT_FALSE(window->BusyNow());
+  EXPECT_TRUE(Open(*window).empty());
+}
+
+TEST_F(SettingsWindowOpeningTest, ThePortEditorOrderOpensThePortEditorAndNoSettingsWindow) {
+  const auto window = Mounted();
+  Order(*window, 1306);
+  window->Tick();
+  for (TPreferences* settings : Open(*window)) EXPECT_FALSE(settings->isVisible());
+  window->Tick();
+  EXPECT_TRUE(Open(*window).empty()) << "the window made for the order closed unshown";
+  EXPECT_EQ(OpenWindowsOf<TTCPPortEditor>(*window, 21).size(), 1u);
+}
+
+TEST_F(SettingsWindowOpeningTest, ARestrictedConsoleShowsServicePagesReadOnlyAndHidesAdvancedOptions) {
+  // The engine's defaults: every restriction bit, and this console is
+  // refused by the write-access list.
+  const auto window = Mounted();
+  Order(*window, 307);
+  Order(*window, 303);
+  TPreferences& settings = *Open(*window).at(0);
+  ASSERT_EQ(settings.Frame().Active()->Tag(), 307) << "\"Advanced options\" cannot be chosen";
+  QWidget* page = settings.PageStack().currentWidget();
+  EXPECT_EQ(page->objectName(), "_Log settings");
+  ASSERT_NE(page->findChild<QWidget*>("Log_Level"), nullptr);
+  const bool denied = !settings.Frame().ActiveState().enabled;
+  EXPECT_EQ(settings.ApplyButton().isVisibleTo(&settings), !denied);
+  EXPECT_EQ(settings.StatusLabel().isEnabled(), denied);
+  EXPECT_EQ(page->isEnabled(), !denied);
+  EXPECT_TRUE(denied);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,76 @@
+#include "tests/console/settings/snapshots/settings_window_snapshots.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "common/records/engine_data_store.h"
+#include "common/settings/registry_settings_adapter.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tova_core.h"
+#include "console/settings/qt/settings_window.h"
+#include "platform/clock.h"
+#include "platform/data_folder.h"
+#include "platform/registry.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv::test {
+
+QPixmap SettingsWindowSnapshot(int32_t tag, bool restricted) {
+  const std::filesystem::path folder = DataFolder();
+  const std::string path = (folder / "settings.ydb").string();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  DatabaseBuilder builder;
+  if (!restricted) builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  builder.settings.restrictionWord = kRestrictAdvancedOptions;
+  builder.settings.scansPerformed = 12;
+  builder.settings.rediscoverMinutes = 30;
+  builder.AddNode(MakeNode(1, "pc-lab-07", 1, 0xFFFF));
+  builder.AddNode(MakeNode(2, "srv-files", 3, 0xFFFF));
+  if (builder.Write(path) != 1) return {};
+  {
+    Registry key;
+    if (!key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true)) return {};
+    key.WriteString("DatabaseName", "settings");
+    key.WriteString("DatabaseDir", folder.string() + "/");
+    key.WriteString("DatabaseLog", "/srv/Quorvantis/Logs/");
+  }
+  InstallRegistrySettings();
+  ClientSetupOptions options;
+  options.servicePolling = false;
+  ClientSetupData settings(nullptr, options);
+  settings.MountDatabase(path);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    settings.Poll(false);
+    if (!settings.Mount().IsMountPending()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!settings.IsMounted()) return {};
+  static ConsoleServices services;  // nothing leaves the process
+  services.clock = &SystemClock();
+  TovaOrder record;
+  TovaOrder main;
+  TovaActiveEditor entry;
+  entry.group = TPreferences::kKind;
+  entry.record = &record;
+  entry.mainRecord = &main;
+  QPixmap picture;
+  {
+    TPreferences window(entry, services, settings);
+    window.HandleOrder({TPreferences::kKind, tag, 0, 0});
+    window.show();
+    QCoreApplication::processEvents();
+    picture = window.grab();
+    window.SetBusy(false);
+    window.hide();
+  }
+  settings.Shutdown(true);
+  return picture;
+}
+
+}  // namespace qv::test
