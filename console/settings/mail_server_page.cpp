@@ -57,12 +57,8 @@ std::string MailTestRefusal(const MailForm& form) {
   return "";
 }
 
-MailApply ApplyMailPage(ClientSetupData& settings, const MailForm& form) {
-  MailApply result;
-  if (form.port < kMailLowestPort || form.port > kMailHighestPort) {
-    result.refusal = kMailPortRangeText;
-    return result;
-  }
+bool StoreMailForm(ClientSetupData& settings, const MailForm& form) {
+  if (form.port < kMailLowestPort || form.port > kMailHighestPort) return false;
   EngineData& model = settings.ModelRef();
   if (ServiceSettings* s = MailSettings(settings)) {
     s->smtpSendSingle = form.sendSingle;
@@ -81,6 +77,16 @@ MailApply ApplyMailPage(ClientSetupData& settings, const MailForm& form) {
   }
   // The whole byte: its upper bits become 0.
   model.store.reminderHourByte = static_cast<std::uint8_t>(form.nagHour < 0 ? 0 : form.nagHour > 23 ? 23 : form.nagHour);
+  return true;
+}
+
+MailApply ApplyMailPage(ClientSetupData& settings, const MailForm& form) {
+  MailApply result;
+  if (!StoreMailForm(settings, form)) {
+    result.refusal = kMailPortRangeText;
+    return result;
+  }
+  EngineData& model = settings.ModelRef();
   result.write = WriteServiceSettings(settings);
   if (result.write.attempted) {
     const auto section = model.store.SectionBytes(kEngineSection2);

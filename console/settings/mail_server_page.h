@@ -64,9 +64,13 @@ struct MailApply {
   bool committed = false;   // the "_EngineB" record was sent
   int engineBCommit = 0;
 };
-// Apply: the values into the model's service settings and settings block;
-// while changes are allowed and the service settings were read, the
-// service settings to "\Commit" and then the "_EngineB" record.
+// The values into the model's service settings and settings block (the
+// nagging hour as the whole byte); false, with nothing changed, for a port
+// outside 1 to 65535.
+bool StoreMailForm(ClientSetupData& settings, const MailForm& form);
+// Apply: StoreMailForm; then, while changes are allowed and the service
+// settings were read, the service settings to "\Commit" and the "_EngineB"
+// record (also when the write failed).
 MailApply ApplyMailPage(ClientSetupData& settings, const MailForm& form);
 
 // Browse: the queue folder as this console reaches it, in double quotes;

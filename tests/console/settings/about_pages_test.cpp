@@ -8,13 +8,13 @@
 #include "common/connectors/news_cache.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/tools/service_settings_access.h"
-#include "tests/console/settings/settings_fixture.h"
+#include "tests/console/settings/security_fixture.h"
 #include "tests/support/recording_rich_text.h"
 
 namespace qv::test {
 namespace {
 
-class AboutPagesTest : public SettingsFixture {};
+class AboutPagesTest : public SecurityFixture {};
 
 TEST_F(AboutPagesTest, AboutTextsAndLinks) {
   MountDatabase();

@@ -6,12 +6,12 @@
 
 #include "common/base/fixed_text.h"
 #include "common/model/commit_record.h"
-#include "tests/console/settings/settings_fixture.h"
+#include "tests/console/settings/security_fixture.h"
 
 namespace qv::test {
 namespace {
 
-class LoginEditorTest : public SettingsFixture {};
+class LoginEditorTest : public SecurityFixture {};
 
 LoginSave SaveNew(ClientSetupData& settings, const std::string& user, const std::string& password) {
   LoginEditor editor(settings, std::nullopt);

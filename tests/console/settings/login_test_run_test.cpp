@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "tests/connectors/batch_worker_fixture.h"
-#include "tests/console/settings/settings_fixture.h"
+#include "tests/console/settings/security_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/snmpd_server.h"
 
@@ -37,7 +37,7 @@ class SilentUdpPort {
   int port_ = 0;
 };
 
-class LoginTestRunTest : public SettingsFixture {
+class LoginTestRunTest : public SecurityFixture {
  protected:
   LoginTestRunTest() {
     builder.AddLogin(MakeLogin(1, "PC2\\auditor", "Recorded-2"));

@@ -6,12 +6,12 @@
 #include "common/model/commit_record.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/tools/service_settings_access.h"
-#include "tests/console/settings/settings_fixture.h"
+#include "tests/console/settings/security_fixture.h"
 
 namespace qv::test {
 namespace {
 
-class MailPageTest : public SettingsFixture {
+class MailPageTest : public SecurityFixture {
  protected:
   ServiceSettings& Service() { return ServiceSettingsServer(*settings)->Settings(); }
 };

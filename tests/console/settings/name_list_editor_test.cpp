@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/model/commit_record.h"
-#include "tests/console/settings/settings_fixture.h"
+#include "tests/console/settings/security_fixture.h"
 #include "tests/support/console_service_fakes.h"
 
 namespace qv::test {
@@ -32,7 +32,7 @@ std::vector<std::string> Names(const NameListEditor& list) {
   return names;
 }
 
-class NameListTest : public SettingsFixture {
+class NameListTest : public SecurityFixture {
  protected:
   void AddAccessEntries(std::initializer_list<std::pair<std::uint32_t, const char*>> entries) {
     PortMappings block(kPortMapWriteAccess);

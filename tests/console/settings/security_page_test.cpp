@@ -5,12 +5,12 @@
 #include <map>
 
 #include "common/records/ping_result.h"
-#include "tests/console/settings/settings_fixture.h"
+#include "tests/console/settings/security_fixture.h"
 
 namespace qv::test {
 namespace {
 
-class SecurityPageTest : public SettingsFixture {};
+class SecurityPageTest : public SecurityFixture {};
 
 TEST_F(SecurityPageTest, AnEmptyLoginListShowsNothingToEditOrDelete) {
   MountDatabase();

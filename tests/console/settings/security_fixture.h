@@ -1,7 +1,8 @@
-// A mounted database for the settings pages' tests: the tool windows'
-// database (device pc-01, user anna, every console allowed to commit) with
-// logins and the service settings loaded, so that this console may change
-// the database; the commit records it appended are read back.
+// A mounted database for the tests of the logins, the name lists and the
+// mail and online pages: the tool windows' database (device pc-01, user
+// anna, every console allowed to commit) with logins and the service
+// settings loaded, so that this console may change the database; the commit
+// records it appended are read back.
 #pragma once
 
 #include <cstring>
@@ -23,7 +24,7 @@ inline SecurityObject MakeLogin(std::int32_t id, const std::string& user, const 
   return login;
 }
 
-class SettingsFixture : public ToolsFixture {
+class SecurityFixture : public ToolsFixture {
  protected:
   // Mounts with the service settings read: a console that may commit.
   void MountWritable() {
