@@ -292,12 +292,9 @@ void ScanningEngine::LoadSettingsAndCommits() {
   Status(1, 51);
   Message("Initializing. Parsing commits");
   PortMappings& writeAccess = model_->EnsurePortTable(kPortMapWriteAccess);
-  if (!writeAccess.HasName(localMachineName_)) {
-    PortMappingEntry entry;
-    entry.key = static_cast<uint32_t>(writeAccess.Count() + 1);
-    entry.name = localMachineName_;
-    writeAccess.Add(entry, false);
-  }
+  // The engine's own machine is always on the write-access list; its entry
+  // takes a number of its own (AddNameIfMissing never reuses a kept one's).
+  writeAccess.AddNameIfMissing(localMachineName_);
 
   try {
     std::string logText;

@@ -96,6 +96,14 @@ struct ModelLocation {
   std::string server;            // the database's server; empty for this machine
 };
 
+// The write-access test over a list and an option word: with the deny bit
+// (kEngineOptionWriteAccessDeny) only the listed names may commit, without
+// it every name but the listed ones; a missing list names nobody. Names
+// compare ignoring ASCII case. EngineData::IsCommitAllowed asks it with the
+// model's own list and word; a page asks it of the values it is about to
+// apply.
+bool IsCommitAllowedBy(const PortMappings* list, std::uint32_t engineOptions, std::string_view machineName);
+
 class EngineData {
  public:
   EngineData();

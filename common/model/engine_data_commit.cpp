@@ -7,12 +7,17 @@
 
 namespace qv {
 
-bool EngineData::IsCommitAllowed(std::string_view machineName) const {
-  const bool denyPolicy = (store.engineOptions & kEngineOptionWriteAccessDeny) != 0;
-  const PortMappings* list = PortTable(kPortMapWriteAccess);
+bool IsCommitAllowedBy(const PortMappings* list, std::uint32_t engineOptions, std::string_view machineName) {
+  const bool denyPolicy = (engineOptions & kEngineOptionWriteAccessDeny) != 0;
   if (list == nullptr) return !denyPolicy;
-  const bool named = list->HasName(machineName);
+  // Senders write their machine name lower-cased while administrators type
+  // the list's names as they like: ASCII case is ignored.
+  const bool named = list->HasNameIgnoringCase(machineName);
   return denyPolicy ? named : !named;
+}
+
+bool EngineData::IsCommitAllowed(std::string_view machineName) const {
+  return IsCommitAllowedBy(PortTable(kPortMapWriteAccess), store.engineOptions, machineName);
 }
 
 bool EngineData::IsRestrictedClient() const { return !IsCommitAllowed(senderName) && store.restrictionWord != 0; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
 
 namespace qv {
 
@@ -185,6 +186,36 @@ bool PortMappings::HasName(std::string_view name) const {
     }
   }
   return false;
+}
+
+bool PortMappings::HasNameIgnoringCase(std::string_view name) const {
+  for (const PortMappings* b = this; b; b = b->Next()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      if (TextTools::EqualsIgnoringCaseAscii(ReadFixedText(b->image_.names[slot]), name)) return true;
+    }
+  }
+  return false;
+}
+
+std::uint32_t PortMappings::HighestKey() const {
+  std::uint32_t highest = 0;
+  for (const PortMappings* b = this; b; b = b->Next()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) highest = std::max(highest, b->KeyAt(slot));
+  }
+  return highest;
+}
+
+std::uint32_t PortMappings::NextFreeKey() const {
+  const std::uint32_t highest = HighestKey();
+  return highest >= kPortMappingsMaxKey ? 0 : highest + 1;
+}
+
+int PortMappings::AddNameIfMissing(std::string_view name) {
+  if (HasNameIgnoringCase(name)) return 0;
+  PortMappingEntry entry;
+  entry.key = NextFreeKey();
+  entry.name = std::string(name);
+  return Add(entry, false);
 }
 
 std::string PortMappings::PortText(std::uint32_t port, bool withNumber) const {

@@ -138,6 +138,18 @@ class PortMappings : public RecordChain<PortMappings> {
   PortMappingEntry FindKey(std::uint32_t key) const;
   // Whether some used entry has exactly this name (case-sensitive).
   bool HasName(std::string_view name) const;
+  // Whether some used entry has this name, ASCII letter case ignored (the
+  // computer names of the ignore and write-access lists).
+  bool HasNameIgnoringCase(std::string_view name) const;
+  // The highest key of the chain's used entries; 0 for an empty chain.
+  std::uint32_t HighestKey() const;
+  // The key for a new entry: one above the highest key in use, so that it
+  // never names a kept entry (Count() + 1 does after removals). 0 when the
+  // highest key is kPortMappingsMaxKey already.
+  std::uint32_t NextFreeKey() const;
+  // Adds the name under NextFreeKey unless an entry has it already (case
+  // ignored); Add's answer, 0 when it was there.
+  int AddNameIfMissing(std::string_view name);
   // The port's name, with " (port)" when withNumber; the number alone when
   // the port has no entry.
   std::string PortText(std::uint32_t port, bool withNumber) const;

@@ -32,10 +32,6 @@ constexpr ToolEntry kMenu[] = {
     {kRemoteConsoleTool, "Connect to console"},
 };
 
-bool IsHostCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
-}
-
 }  // namespace
 
 std::optional<ToolCommand> ToolCommandFor(int32_t tag, const ToolValues& configured) {
@@ -88,22 +84,6 @@ bool ProgramOnPath(const std::string& program) {
     folders.remove_prefix(colon + 1);
   }
   return false;
-}
-
-bool IsHostNameOrAddress(std::string_view text) {
-  if (text.empty() || text.size() > 255) return false;
-  if (text.front() == '[') {
-    if (text.size() < 4 || text.back() != ']') return false;
-    for (const char c : text.substr(1, text.size() - 2)) {
-      if (std::isxdigit(static_cast<unsigned char>(c)) == 0 && c != ':' && c != '.') return false;
-    }
-    return text.find(':') != std::string_view::npos;
-  }
-  if (text.front() == '-') return false;
-  for (const char c : text) {
-    if (!IsHostCharacter(c)) return false;
-  }
-  return true;
 }
 
 std::optional<ToolCommand> RemoteDesktopCommand(int32_t tag, const std::string& target, const ToolValues& configured) {

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/framework/host_text.h"
+
 namespace qv {
 
 using ToolValues = std::map<int32_t, std::vector<std::string>>;
@@ -54,9 +56,6 @@ std::vector<ToolMenuItem> ExternalToolMenu(const ToolValues& configured, const P
 // The program is a path to an executable file or a name on PATH.
 bool ProgramOnPath(const std::string& program);
 
-// A host name or address as a command argument may carry it: letters,
-// digits, ".", "-", "_" (no leading "-"), or an IPv6 address in brackets.
-bool IsHostNameOrAddress(std::string_view text);
 // The remote-desktop command for `target`, "{target}" filled in; none when
 // the tool has no command. The caller checks the target first.
 std::optional<ToolCommand> RemoteDesktopCommand(int32_t tag, const std::string& target, const ToolValues& configured);

@@ -426,7 +426,9 @@ TEST(CommitAccessTest, WriteAccessMatrix) {
       {"deny, not named", true, {"other"}, false},
       {"allow, named", false, {"console"}, false},
       {"allow, not named", false, {"other"}, true},
-      {"deny, named in another case", true, {"CONSOLE"}, false},
+      // Senders write their name lower-cased; the list keeps what was typed.
+      {"deny, named in another case", true, {"CONSOLE"}, true},
+      {"allow, named in another case", false, {"Console"}, false},
   };
   for (const Case& c : cases) {
     EngineData model;

@@ -312,5 +312,32 @@ TEST(PortNameTable, ReadersSeeWholeTablesWhileItIsRebuilt) {
   CopyPortMappings(nullptr);
 }
 
+// After removals Count() + 1 names a kept entry; a new name must take a
+// number of its own and leave every kept entry as it was.
+TEST(PortMappings, NewNamesTakeOneAboveTheHighestNumberAndMatchIgnoringCase) {
+  PortMappings table(kPortMapWriteAccess);
+  EXPECT_EQ(table.NextFreeKey(), 1u);
+  for (std::uint32_t key = 1; key <= 3; ++key) ASSERT_EQ(table.Add(Entry(key, fmt::format("pc{}", key)), false), 2);
+  ASSERT_EQ(table.Add(Entry(1, ""), false), 1);  // remove pc1: count 2, pc3 keeps number 3
+  EXPECT_EQ(table.HighestKey(), 3u);
+  EXPECT_EQ(table.AddNameIfMissing("srv01"), 2);
+  std::vector<std::uint32_t> keys = Keys(table);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::uint32_t>{2, 3, 4}));
+  EXPECT_EQ(table.FindKey(3).name, "pc3");
+  EXPECT_EQ(table.FindKey(4).name, "srv01");
+
+  // The names are computer names: "SRV01" and "Srv01" are srv01.
+  EXPECT_TRUE(table.HasNameIgnoringCase("SRV01"));
+  EXPECT_FALSE(table.HasName("SRV01"));
+  EXPECT_EQ(table.AddNameIfMissing("Srv01"), 0);
+  EXPECT_EQ(table.Count(), 3);
+  EXPECT_FALSE(table.HasNameIgnoringCase("srv0"));
+
+  // No number is left above the highest possible one.
+  ASSERT_EQ(table.Add(Entry(kPortMappingsMaxKey, "last"), false), 2);
+  EXPECT_EQ(table.NextFreeKey(), 0u);
+}
+
 }  // namespace
 }  // namespace qv

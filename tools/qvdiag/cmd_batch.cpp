@@ -16,7 +16,9 @@
 //   target's status text; for a method the state is the target's status and
 //   the text its result text.
 // qvdiag login-test wmi|snmp HOST [--user U --password-file F]
-//   prints "result=N message=...".
+//   prints "result=N message=...". With --db PATH --login ID|-1 the test
+//   runs as the settings window's dialog runs it, with that login of the
+//   database, and prints the dialog's lines first.
 //
 // The WMI commands take --recorded DIR, which names the recorded machines
 // for the interface library (QUORVANTIS_WMI_RECORDED). Jobs exit 0 when the
@@ -39,6 +41,7 @@
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
+#include "tools/qvdiag/settings_login_test.h"
 
 namespace {
 
@@ -348,10 +351,20 @@ int LoginTest(const qvdiag::Args& args) {
   const bool credentials = TakeCredentials("login-test", reader, user, password);
   std::string community;
   const bool hasCommunity = reader.TakeOption("--community", community);
+  std::string database;
+  std::string loginText;
+  const bool hasDatabase = reader.TakeOption("--db", database);
+  const bool hasLogin = reader.TakeOption("--login", loginText);
   const std::string kind = reader.Positional("wmi|snmp");
   const std::string host = reader.Positional("HOST");
   reader.Done();
   if (kind != "wmi" && kind != "snmp") throw qvdiag::UsageError{"the test is wmi or snmp"};
+  if (hasDatabase != hasLogin) throw qvdiag::UsageError{"--db and --login go together"};
+  if (hasDatabase) {
+    if (hasCommunity || !user.empty()) throw qvdiag::UsageError{"--db takes the login's credentials"};
+    return qvdiag::DialogLoginTest(kind, host, database,
+                                   static_cast<int>(qvdiag::ParseInteger(loginText, "--login")));
+  }
   if (!credentials) return 1;
   qv::BatchThread worker;
   worker.Setup().mode = kind == "wmi" ? qv::BatchThread::kModeWmiLoginTest : qv::BatchThread::kModeSnmpLoginTest;
@@ -374,7 +387,9 @@ QVDIAG_COMMAND("batch-method",
                "[NAME=VALUE...]",
                BatchMethod);
 QVDIAG_COMMAND("batch-snmp", "--targets LIST --community C --oid OID [--walk]", BatchSnmp);
-QVDIAG_COMMAND("login-test", "wmi|snmp HOST [--recorded DIR] [--user U --password-file F] [--community C]",
+QVDIAG_COMMAND("login-test",
+               "wmi|snmp HOST [--recorded DIR] [--user U --password-file F] [--community C] "
+               "[--db PATH --login ID|-1]",
                LoginTest);
 
 }  // namespace

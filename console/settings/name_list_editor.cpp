@@ -1,0 +1,177 @@
+#include "console/settings/name_list_editor.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "common/base/text_tools.h"
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/records/engine_data_store.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/console_services.h"
+#include "console/settings/name_order.h"
+
+namespace qv {
+
+const KioskOption kKioskOptions[6] = {
+    {kRestrictDomainReport, "Disable_DomReport", "Disable Domain Report"},
+    {kRestrictDataAnalysis, "Disable_DataAn", "Disable Data analysis"},
+    {kRestrictNotes, "DisableNotes", "Disable Notes"},
+    {kRestrictServicePanel, "DisableServicePanel", "Disable 'Service Panel'"},
+    {kRestrictAdvancedOptions, "Hide_Advanced", "Hide 'Advanced options'"},
+    {kRestrictSecurityPage, "Hide_Security", "Hide 'Security'"},
+};
+static_assert((kRestrictDomainReport | kRestrictDataAnalysis | kRestrictNotes | kRestrictServicePanel |
+               kRestrictAdvancedOptions | kRestrictSecurityPage) == kKioskOptionMask);
+
+namespace {
+
+bool NameLess(const NameListItem& a, const NameListItem& b) { return NameLessIgnoringCase(a.name, b.name); }
+
+}  // namespace
+
+void NameListEditor::Load(const EngineData& model) {
+  items_.clear();
+  const PortMappings* table = model.PortTable(kind_);
+  hadTable_ = table != nullptr;
+  if (table == nullptr) return;
+  std::vector<std::pair<std::string, std::uint32_t>> strings;
+  table->FillStrings(strings);
+  items_.reserve(strings.size());
+  for (auto& [name, number] : strings) items_.push_back({std::move(name), number});
+  SortByNameIgnoringCase(items_, [](const NameListItem& item) -> const std::string& { return item.name; });
+}
+
+NameAddVerdict NameListEditor::Add(std::string_view text) {
+  if (text.empty()) return NameAddVerdict::kEmpty;
+  if (text.find_first_of(kRefusedNameCharacters) != std::string_view::npos) return NameAddVerdict::kRefusedCharacter;
+  for (const NameListItem& item : items_) {
+    if (TextTools::EqualsIgnoringCaseAscii(item.name, text)) return NameAddVerdict::kDuplicate;
+  }
+  if (text.size() > kPortMappingsNameSize) return NameAddVerdict::kTooLong;
+  NameListItem item{std::string(text), 0};
+  items_.insert(std::upper_bound(items_.begin(), items_.end(), item, NameLess), std::move(item));
+  return NameAddVerdict::kAdded;
+}
+
+void NameListEditor::Remove(std::vector<int> indices) {
+  std::sort(indices.begin(), indices.end(), std::greater<>());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  std::vector<NameListItem> taken;
+  for (const int index : indices) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) continue;
+    taken.push_back(std::move(items_[static_cast<std::size_t>(index)]));
+    items_.erase(items_.begin() + index);
+  }
+  // In list order, as the items were selected.
+  removed_.insert(removed_.end(), taken.rbegin(), taken.rend());
+}
+
+NameListEditor::Plan NameListEditor::PlanApply(const EngineData& model) const {
+  Plan plan;
+  if (const PortMappings* table = model.PortTable(kind_)) {
+    plan.table = table->CloneChain();
+  } else if (!removed_.empty() || !items_.empty()) {
+    plan.table = std::make_unique<PortMappings>(kind_);
+  }
+  if (plan.table == nullptr) return plan;
+  for (const NameListItem& item : removed_) {
+    if (item.number == 0) continue;  // added and removed again before an Apply
+    const PortMappingEntry removal{item.number, "", false, false};
+    if (plan.table->Add(removal, false) > 0) plan.records.push_back(removal);
+  }
+  for (const NameListItem& item : items_) {
+    PortMappingEntry entry;
+    entry.key = item.number != 0 ? item.number : plan.table->NextFreeKey();
+    entry.name = item.name;
+    if (item.number != 0) {
+      // A kept entry keeps its flags; only a changed name goes out.
+      const PortMappingEntry stored = plan.table->FindKey(item.number);
+      entry.locked = stored.locked;
+      entry.definedOnline = stored.definedOnline;
+    }
+    if (plan.table->Add(entry, false) > 0) plan.records.push_back(entry);
+  }
+  return plan;
+}
+
+NameListEditor::Applied NameListEditor::Send(EngineData& model, const Plan& plan) const {
+  Applied applied;
+  for (const PortMappingEntry& entry : plan.records) {
+    const int answer = model.CommitPortMapping(entry, kind_);
+    ++applied.records;
+    if (answer <= 0 && applied.failures++ == 0) applied.firstFailure = answer;
+  }
+  return applied;
+}
+
+void NameListEditor::Adopt(EngineData& model, Plan plan) {
+  if (plan.table != nullptr) model.SetPortTable(kind_, std::move(plan.table));
+  removed_.clear();
+  Load(model);
+}
+
+std::string NameAddStatusText(NameAddVerdict verdict, std::string_view text) {
+  if (verdict != NameAddVerdict::kTooLong) return "";
+  return "Not added: '" + std::string(text) + "' is longer than " + std::to_string(kPortMappingsNameSize) +
+         " bytes";
+}
+
+std::string NameAddWord(NameAddVerdict verdict) {
+  switch (verdict) {
+    case NameAddVerdict::kAdded: return "added";
+    case NameAddVerdict::kEmpty: return "empty";
+    case NameAddVerdict::kRefusedCharacter: return "character";
+    case NameAddVerdict::kDuplicate: return "duplicate";
+    case NameAddVerdict::kTooLong: return "too-long";
+  }
+  return "";
+}
+
+std::string IgnoreCountText(int count) { return std::to_string(count) + " devices in the ignore list"; }
+
+AccessForm AccessFormOf(const EngineData& model) {
+  AccessForm form;
+  form.deny = (model.store.engineOptions & kEngineOptionWriteAccessDeny) != 0;
+  form.kiosk = model.store.restrictionWord & kKioskOptionMask;
+  return form;
+}
+
+NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list) {
+  NameListEditor::Plan plan = list.PlanApply(model);
+  const NameListEditor::Applied applied = list.Send(model, plan);
+  list.Adopt(model, std::move(plan));
+  return applied;
+}
+
+AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
+                            MessageBoxService& messages) {
+  AccessApply result;
+  EngineData& model = settings.ModelRef();
+  NameListEditor::Plan plan = list.PlanApply(model);
+  EngineDataStore store = model.store;
+  store.engineOptions = form.deny ? (store.engineOptions | kEngineOptionWriteAccessDeny)
+                                  : (store.engineOptions & ~kEngineOptionWriteAccessDeny);
+  store.restrictionWord = (store.restrictionWord & ~kKioskOptionMask) | (form.kiosk & kKioskOptionMask);
+  const PortMappings* table = plan.table != nullptr ? plan.table.get() : model.PortTable(list.TableKind());
+  if (model.IsCommitAllowed(model.senderName) && !IsCommitAllowedBy(table, store.engineOptions, model.senderName)) {
+    result.asked = true;
+    if (messages.Show(kAccessShutOutQuestion, "Confirm", MessageButtons::kYesNo, MessageIcon::kWarning) !=
+        MessageResult::kYes) {
+      result.cancelled = true;
+      return result;
+    }
+  }
+  // Everything goes out while the model still admits this console; the
+  // model changes last.
+  result.list = list.Send(model, plan);
+  const auto section = store.SectionBytes(kEngineSection);
+  result.engineCommit = settings.Commit(std::string(kCommitEngine), section.data(), static_cast<int>(section.size()));
+  result.write = WriteServiceSettings(settings);
+  list.Adopt(model, std::move(plan));
+  model.store.engineOptions = store.engineOptions;
+  model.store.restrictionWord = store.restrictionWord;
+  return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,139 @@
+// The editor of the two lists of computer names, without widgets: the
+// ignore list ("Devices to ignore" on the "_Discovery" page, table 1,
+// "PortMap_1") and the write-access list of the "_Access control" page
+// (table 2, "PortMap_2"), with the access mode and the kiosk options.
+//
+// Names are computer names: they compare ignoring ASCII case (the engine's
+// write-access test does the same), hold none of ",;\/%&" and at most 32
+// bytes (the table's field); a longer name is refused at Add with a status
+// text instead of vanishing at Apply. A new entry takes one above the
+// highest number of the table, never a kept entry's number.
+//
+// Apply builds the changed table apart, writes every record, then puts the
+// table into the model, so that a change which shuts this console out is
+// sent whole: the access page first asks whether to apply it at all.
+//
+// The editor belongs to the settings window: its list of removed entries
+// lasts until the next Apply of its page, across page changes; its items are
+// loaded again whenever the page is shown and after each Apply.
+//
+// One thread (the user-interface thread), like the model.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records/port_mappings.h"
+#include "console/tools/service_settings_access.h"
+
+namespace qv {
+
+class ClientSetupData;
+class EngineData;
+class MessageBoxService;
+
+inline constexpr std::string_view kRefusedNameCharacters = ",;\\/%&";
+inline constexpr const char* kAccessPageHint =
+    "Select devices that can update Quorvantis. Define devices that Quorvantis must ignore.";
+inline constexpr const char* kAccessShutOutQuestion = "This console will no longer be able to send changes. Apply?";
+inline constexpr const char* kAccessDeniedText = "This device cannot make changes.";
+inline constexpr const char* kAccessAllowedText = "This device can change settings.";
+inline constexpr const char* kSettingsWriteFailedText = "An unknown error occured while writing data";
+
+// The kiosk options' bits of the restriction word, in the page's order.
+struct KioskOption {
+  std::uint32_t bit;
+  const char* control;
+  const char* caption;
+};
+extern const KioskOption kKioskOptions[6];
+inline constexpr std::uint32_t kKioskOptionMask = 0x18F;
+
+struct NameListItem {
+  std::string name;
+  std::uint32_t number = 0;  // 0: added since the page was shown
+
+  bool operator==(const NameListItem&) const = default;
+};
+
+enum class NameAddVerdict { kAdded, kEmpty, kRefusedCharacter, kDuplicate, kTooLong };
+
+class NameListEditor {
+ public:
+  // kPortMapIgnoredDevices or kPortMapWriteAccess.
+  explicit NameListEditor(std::uint8_t tableKind) : kind_(tableKind) {}
+
+  std::uint8_t TableKind() const { return kind_; }
+  // The items of the model's table, sorted by name ignoring ASCII case (the
+  // list boxes sort); the removed entries are kept.
+  void Load(const EngineData& model);
+  // Whether the model has the table (the ignore count is empty without).
+  bool HadTable() const { return hadTable_; }
+
+  NameAddVerdict Add(std::string_view text);
+  // Removes the items at the indices (any order) into the removed list.
+  void Remove(std::vector<int> indices);
+
+  const std::vector<NameListItem>& Items() const { return items_; }
+  const std::vector<NameListItem>& Removed() const { return removed_; }
+
+  struct Plan {
+    std::unique_ptr<PortMappings> table;    // the table after the Apply (null: still none)
+    std::vector<PortMappingEntry> records;  // one record per changed entry, removals first
+  };
+  // The table the Apply makes and its records; the model is not touched.
+  Plan PlanApply(const EngineData& model) const;
+
+  struct Applied {
+    int records = 0;
+    int failures = 0;     // records that did not go out
+    int firstFailure = 0; // the first failed record's answer
+  };
+  // Writes the plan's records (the model is not changed).
+  Applied Send(EngineData& model, const Plan& plan) const;
+  // Puts the plan's table into the model, empties the removed list and loads
+  // the items again.
+  void Adopt(EngineData& model, Plan plan);
+
+ private:
+  std::uint8_t kind_;
+  bool hadTable_ = false;
+  std::vector<NameListItem> items_;
+  std::vector<NameListItem> removed_;
+};
+
+// The status text of a refused Add; empty for kAdded and for the silent
+// refusals (empty, refused character, duplicate).
+std::string NameAddStatusText(NameAddVerdict verdict, std::string_view text);
+// qvdiag's word: added, empty, character, duplicate, too-long.
+std::string NameAddWord(NameAddVerdict verdict);
+// "<n> devices in the ignore list".
+std::string IgnoreCountText(int count);
+
+// The "_Access control" page's values besides the list.
+struct AccessForm {
+  bool deny = true;                              // Access_Deny chosen
+  std::uint32_t kiosk = kKioskOptionMask;        // the six boxes' bits
+};
+AccessForm AccessFormOf(const EngineData& model);
+
+struct AccessApply {
+  bool asked = false;       // the shut-out question was put
+  bool cancelled = false;   // ... and answered No: nothing changed
+  NameListEditor::Applied list;
+  int engineCommit = 0;     // the "_Engine" record's answer
+  SettingsWrite write;
+};
+// The access page's Apply: the list's records, the access mode and kiosk
+// bits in one "_Engine" record, then the service settings to "\Commit".
+// When the result would refuse this console, the question is put first
+// (Yes/No, No the default); No changes nothing.
+AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
+                            MessageBoxService& messages);
+// The ignore list's part of the "_Discovery" page's Apply.
+NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list);
+
+}  // namespace qv

@@ -1,0 +1,103 @@
+#include "console/settings/security_page.h"
+
+#include <algorithm>
+
+#include "common/base/counted_array.h"
+#include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
+#include "common/model/engine_data.h"
+#include "common/records/ping_result.h"
+#include "common/records/security_object.h"
+#include "console/framework/tree_node_helpers.h"
+#include "console/settings/name_order.h"
+
+namespace qv {
+
+namespace {
+
+std::string YesNoLine(const char* head, bool usable) { return std::string(head) + (usable ? "Yes" : "No") + "'"; }
+
+constexpr uint16_t kGroupRowFlags = kTreeRowBold;
+constexpr uint16_t kOnlineRowFlags = 1u << 8;   // colour group 1
+constexpr uint16_t kOfflineRowFlags = 4u << 8;  // colour group 4
+
+}  // namespace
+
+std::string LoginListCaption(const SecurityObject& login) {
+  std::string caption = login.GetCaption(true);
+  if (login.IsDisabled()) caption += kLoginDisabledSuffix;
+  return caption;
+}
+
+std::vector<LoginItem> LoginItems(const EngineData& model) {
+  std::vector<LoginItem> items;
+  for (const auto& login : model.Logins()) {
+    if (!login->IsDeleted()) items.push_back({LoginListCaption(*login), login->id});
+  }
+  SortByNameIgnoringCase(items, [](const LoginItem& item) -> const std::string& { return item.caption; });
+  return items;
+}
+
+LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage) {
+  usage.Clear();
+  LoginDetails details;
+  details.usageText = "Usage";
+  const SecurityObject* login = model.FindSecurityObject(id);
+  if (login == nullptr || login->IsDeleted()) return details;
+  details.found = true;
+  CountedArray<DynamicData*> nodes;
+  CountedArray<MonitorObject*> monitors;
+  details.uses = model.CountSecurityObjectUses(id, kLoginUsesNodes | kLoginUsesMonitors | kLoginUsesResponses, &nodes,
+                                               &monitors);
+  const std::string description = login->Description();
+  if (!description.empty()) details.lines.push_back("Name: '" + description + "'");
+  details.lines.push_back("Username: '" + login->UserNameUtf8() + "'");
+  details.disabled = login->IsDisabled();
+  if (details.disabled) details.lines.push_back("[Disabled]");
+  details.lines.push_back(YesNoLine("WMI: '", (login->flags & kLoginNotForWmi) == 0));
+  details.lines.push_back(YesNoLine("SNMP: '", (login->flags & kLoginNotForSnmp) == 0));
+  details.lines.push_back(YesNoLine("SMTP: '", (login->flags & kLoginNotForSmtp) == 0));
+  details.deleteEnabled = details.uses == 0;
+  details.usageText = "Usage count: " + std::to_string(details.uses);
+
+  RowId devices = RowTree::kNoRow;
+  RowId users = RowTree::kNoRow;
+  for (std::uint32_t i = 0; i < nodes.Count(); ++i) {
+    const DynamicData* node = nodes[i];
+    const bool user = node->IsUser();
+    RowId& group = user ? users : devices;
+    if (group == RowTree::kNoRow) {
+      group = AddTreeNode(usage, nullptr, RowTree::kNoRow, user ? "Users" : "Devices", "", kGroupRowFlags, 0, nullptr);
+    }
+    const uint16_t ping = node->basic.pingResult;
+    const uint16_t colour = (ping == 0 || PingIsOffline(ping)) ? kOfflineRowFlags : kOnlineRowFlags;
+    const RowId row = AddTreeNode(usage, nullptr, group, Utf16ToUtf8(node->DisplayName(user ? 1 : 0)), "",
+                                  static_cast<uint16_t>(colour | (kTreeRowDeviceOrUser << 4)),
+                                  static_cast<int16_t>(node->ImageIndex(true)), node);
+    if (TreeRowRecord* record = usage.MutableRow(row)) record->id = static_cast<int32_t>(node->recordId);
+  }
+  if (monitors.Count() > 0) {
+    const RowId group = AddTreeNode(usage, nullptr, RowTree::kNoRow, "Monitors", "", kGroupRowFlags, 0, nullptr);
+    for (std::uint32_t i = 0; i < monitors.Count(); ++i) {
+      AddTreeNode(usage, nullptr, group, monitors[i]->GetName(), "", kTreeRowMonitor << 4, 0, monitors[i]);
+    }
+  }
+  return details;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> LoginTestTargets(const EngineData& model) {
+  std::vector<std::pair<std::string, std::uint32_t>> targets;
+  targets.reserve(model.DeviceCount());
+  for (const DynamicData* d = model.FirstDevice(); d != nullptr; d = d->Next()) {
+    if (!d->IsDeleted()) targets.emplace_back(d->Name(), d->recordId);
+  }
+  SortByNameIgnoringCase(targets, [](const auto& target) -> const std::string& { return target.first; });
+  return targets;
+}
+
+std::string LoginTestDeviceText(EngineData& model, std::uint32_t deviceId) {
+  const DynamicData* device = deviceId == 0 ? nullptr : model.FindNode(nullptr, deviceId, false);
+  return device != nullptr ? device->Name() : ".";
+}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+// The "_Security" page's rules, without widgets: the list of logins, the
+// details and usage of the selected one, and the devices offered as test
+// targets.
+//
+// The usage tree (LoginList) gets a bold group row "Devices" and "Users"
+// (each made at its first member) with one row per node (display name,
+// plain image, node id, drawn in colour group 4 when the node has no ping
+// result or is offline, else 1), then a bold "Monitors" row with one row per
+// monitor name.
+//
+// One thread (the user-interface thread), like the model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/framework/row_tree.h"
+
+namespace qv {
+
+class EngineData;
+struct SecurityObject;
+
+inline constexpr const char* kSecurityPageHint =
+    "Define logins settings in order for Quorvantis to use alternative logon credentials on selected devices.";
+inline constexpr const char* kLoginDisabledSuffix = " [Disabled]";
+
+// The login's caption in the lists: "user | description" (or the user
+// alone), then " [Disabled]" when disabled.
+std::string LoginListCaption(const SecurityObject& login);
+
+struct LoginItem {
+  std::string caption;
+  std::int32_t id = 0;
+};
+// Every login that is not deleted, sorted by caption ignoring ASCII case
+// (the list box sorts).
+std::vector<LoginItem> LoginItems(const EngineData& model);
+
+struct LoginDetails {
+  bool found = false;
+  std::vector<std::string> lines;  // the details memo
+  bool disabled = false;           // the memo's face colour
+  int uses = 0;
+  bool deleteEnabled = false;
+  std::string usageText;           // "Usage" or "Usage count: <n>"
+};
+// The selection handler: fills the usage tree (emptied first) and answers
+// the details of the login (found false, usage text "Usage", for none).
+LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage);
+
+// The devices offered as test targets: (name, id), sorted by name ignoring
+// ASCII case. Users are not offered.
+std::vector<std::pair<std::string, std::uint32_t>> LoginTestTargets(const EngineData& model);
+// The device text of a test: the device's name, or "." (this computer) when
+// no device has the id (the Test button's own id is 0).
+std::string LoginTestDeviceText(EngineData& model, std::uint32_t deviceId);
+
+}  // namespace qv

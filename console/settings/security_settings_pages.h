@@ -1,0 +1,134 @@
+// The settings window's pages of the logins, the write-access list, the
+// mail server and the maker's online service, as page objects (the rules
+// themselves are in login_editor, security_page, name_list_editor,
+// mail_server_page and about_pages):
+//  - "_Security" (1310): the logins, their details and usage; Apply hidden,
+//    the page saves through its own buttons (the editor and Delete);
+//  - "_Access control" (1304): the write-access list, the access mode and
+//    the kiosk options;
+//  - "Mail server" (1305): the engine's mail settings;
+//  - "About" (101) and "Quorvantis Tetherly" (102).
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/settings/mail_server_page.h"
+#include "console/settings/name_list_editor.h"
+#include "console/settings/settings_page.h"
+
+namespace qv {
+
+// What a page of these has told the administrator beyond its Apply's
+// record: the texts of its message boxes (also where no dialog can show)
+// and the status text a button left.
+class PageNotes {
+ public:
+  const std::vector<std::string>& Messages() const { return messages_; }
+  const std::string& Status() const { return status_; }
+
+ protected:
+  // A message box (OK) where the channels have dialogs; noted either way.
+  void Tell(SettingsChannels& channels, const std::string& text, const std::string& caption = "Error");
+  std::vector<std::string> messages_;
+  std::string status_;
+};
+
+class SecurityLoginsPage : public SettingsPage, public PageNotes {
+ public:
+  static constexpr int32_t kTag = 1310;
+  SecurityLoginsPage();
+
+  SettingsPageState State(const ClientSetupData& settings) const override;
+  bool Press(std::string_view button, SettingsChannels& channels) override;
+  // The login of the selected item; -1 when none is selected.
+  int32_t SelectedLogin() const;
+  // Selects the item of the login (none: -1) and shows its details.
+  void SelectLogin(int32_t id, SettingsChannels& channels);
+  const std::vector<int32_t>& LoginIds() const { return ids_; }
+
+ protected:
+  void DoLoad(SettingsChannels& channels) override;
+  void DoApply(SettingsChannels& channels) override { (void)channels; }
+  void Changed(const SettingsControl& control, SettingsChannels* channels) override;
+
+ private:
+  void ShowSelection(SettingsChannels& channels);
+  std::vector<int32_t> ids_;
+};
+
+class AccessControlPage : public SettingsPage, public PageNotes {
+ public:
+  static constexpr int32_t kTag = 1304;
+  AccessControlPage();
+
+  bool Press(std::string_view button, SettingsChannels& channels) override;
+  NameListEditor& List() { return list_; }
+
+ protected:
+  void DoLoad(SettingsChannels& channels) override;
+  void DoApply(SettingsChannels& channels) override;
+
+ private:
+  void ShowList();
+  NameListEditor list_{kPortMapWriteAccess};
+};
+
+class MailServerPage : public SettingsPage, public PageNotes {
+ public:
+  static constexpr int32_t kTag = 1305;
+  MailServerPage();
+
+  bool Press(std::string_view button, SettingsChannels& channels) override;
+
+ protected:
+  void DoLoad(SettingsChannels& channels) override;
+  void DoApply(SettingsChannels& channels) override;
+  void Changed(const SettingsControl& control, SettingsChannels* channels) override;
+
+ private:
+  MailForm Form() const;
+  std::vector<int64_t> loginValues_;
+};
+
+class AboutPage : public SettingsPage, public PageNotes {
+ public:
+  static constexpr int32_t kTag = 101;
+  AboutPage();
+
+  bool Press(std::string_view button, SettingsChannels& channels) override;
+
+ protected:
+  void DoLoad(SettingsChannels& channels) override;
+  void DoApply(SettingsChannels& channels) override { (void)channels; }
+};
+
+class OnlinePage : public SettingsPage, public PageNotes {
+ public:
+  static constexpr int32_t kTag = 102;
+  OnlinePage();
+
+  SettingsPageState State(const ClientSetupData& settings) const override;
+  bool Press(std::string_view button, SettingsChannels& channels) override;
+
+ protected:
+  void DoLoad(SettingsChannels& channels) override;
+  void DoApply(SettingsChannels& channels) override;
+  void Changed(const SettingsControl& control, SettingsChannels* channels) override;
+
+ private:
+  void Follow();
+  void ShowNews(SettingsChannels& channels);
+};
+
+std::unique_ptr<SettingsPage> MakeSecurityLoginsPage();
+std::unique_ptr<SettingsPage> MakeAccessControlPage();
+std::unique_ptr<SettingsPage> MakeMailServerPage();
+std::unique_ptr<SettingsPage> MakeAboutPage();
+std::unique_ptr<SettingsPage> MakeOnlinePage();
+
+}  // namespace qv

@@ -1,0 +1,186 @@
+#include "console/settings/login_test.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/connectors/batch_worker_fixture.h"
+#include "tests/console/settings/security_fixture.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/snmpd_server.h"
+
+namespace qv::test {
+namespace {
+
+// A UDP port on 127.0.0.1 that takes datagrams and never answers.
+class SilentUdpPort {
+ public:
+  SilentUdpPort() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentUdpPort() { ::close(fd_); }
+  std::string Target() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+class LoginTestRunTest : public SecurityFixture {
+ protected:
+  LoginTestRunTest() {
+    builder.AddLogin(MakeLogin(1, "PC2\\auditor", "Recorded-2"));
+    builder.AddLogin(MakeLogin(2, "PC2\\auditor", "wrong", "", kLoginDisabled));
+    builder.AddLogin(MakeLogin(3, "q", "", "one-letter community"));
+    builder.AddLogin(MakeLogin(4, "  wrong-community ", ""));
+    builder.settings.highestRecordId = 4;
+    options.library = Pernsoll();
+  }
+  // Polls as the dialog's timer does, in real time, until the run is over.
+  static void RunToEnd(LoginTest& test) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (test.Poll() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(test.Running());
+  }
+  BatchWorkerOptions options;
+  ManualClock clock;
+};
+
+TEST_F(LoginTestRunTest, SetupLinesNameTheDeviceAndTheLogin) {
+  MountDatabase();
+  LoginTest test(Model(), clock, options);
+  test.Prepare(".", -1);
+  EXPECT_EQ(test.SetupLines(), (std::vector<std::string>{"Device: 'Localhost'", "Anonymous login"}));
+  // A disabled login can still be tested: its user name is shown, trimmed.
+  test.Prepare("pc2", 2);
+  EXPECT_EQ(test.SetupLines(), (std::vector<std::string>{"Device: 'pc2'", "Username: 'PC2\\auditor'"}));
+  test.Prepare("pc2", 4);
+  EXPECT_EQ(test.SetupLines()[1], "Username: 'wrong-community'");
+}
+
+TEST_F(LoginTestRunTest, WmiSucceedsWithTheMachinesLoginAndFailsWithAnother) {
+  RecordedMachines machines;
+  MountDatabase();
+  LoginTest test(Model(), clock, options);
+  test.Prepare("pc2", 1);
+  test.Start(true, false);
+  EXPECT_EQ(test.Caption(), "Login Test | Testing...");
+  RunToEnd(test);
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"WMI success!", "------------"}));
+  EXPECT_EQ(test.Caption(), "Login Test");
+
+  test.Prepare("pc2", 2);  // disabled, with a wrong password
+  test.Start(true, false);
+  RunToEnd(test);
+  ASSERT_EQ(test.StatusLines().size(), 3u);
+  EXPECT_EQ(test.StatusLines()[0], "WMI error!");
+  EXPECT_EQ(test.StatusLines()[1].rfind("WMI test: Error: ", 0), 0u) << test.StatusLines()[1];
+  EXPECT_EQ(test.StatusLines()[2], "------------");
+}
+
+TEST_F(LoginTestRunTest, SnmpUsesTheLoginAsCommunityAndReportsWhatFailed) {
+  SnmpdServer::Options agentOptions;
+  agentOptions.community = "q";
+  SnmpdServer agent(agentOptions);
+  ASSERT_TRUE(agent.Start());
+  MountDatabase();
+  LoginTest test(Model(), clock, options);
+  // A one-character user name is no community: "public" is used, which
+  // this agent refuses.
+  test.Prepare(agent.Agent(), 3);
+  test.Start(false, true);
+  RunToEnd(test);
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"SNMP error!", "-------------"}));
+
+  // A wrong community: the session opens, the walk fails: the line alone.
+  test.Prepare(agent.Agent(), 4);
+  test.Start(false, true);
+  RunToEnd(test);
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"SNMP error!", "-------------"}));
+
+  // No session at all: "Could not connect" follows.
+  test.Prepare("no-such-host.invalid", -1);
+  test.Start(false, true);
+  RunToEnd(test);
+  EXPECT_EQ(test.StatusLines(),
+            (std::vector<std::string>{"SNMP error!", "Could not connect", "-------------"}));
+}
+
+TEST_F(LoginTestRunTest, AnAgentAcceptingTheCommunityIsASuccess) {
+  SnmpdServer::Options agentOptions;
+  agentOptions.community = "snmp-ro";
+  SnmpdServer agent(agentOptions);
+  ASSERT_TRUE(agent.Start());
+  builder.AddLogin(MakeLogin(5, "snmp-ro", ""));
+  builder.settings.highestRecordId = 5;
+  MountDatabase();
+  LoginTest test(Model(), clock, options);
+  test.Prepare(agent.Agent(), 5);
+  test.Start(false, true);
+  RunToEnd(test);
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"SNMP success!", "-------------"}));
+}
+
+// The dialog never waits: at 15 s on the clock the job is let go.
+TEST_F(LoginTestRunTest, AJobStillBusyAtFifteenSecondsIsAbandoned) {
+  SilentUdpPort silent;
+  MountDatabase();
+  LoginTest test(Model(), clock, options);
+  test.Prepare(silent.Target(), -1);
+  test.Start(false, true);
+  EXPECT_TRUE(test.Poll());
+  clock.Advance(std::chrono::milliseconds(14900));
+  EXPECT_TRUE(test.Poll()) << "still within its 15 seconds";
+  clock.Advance(std::chrono::milliseconds(100));
+  EXPECT_FALSE(test.Poll());
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"SNMP error!", "-------------"}));
+  EXPECT_EQ(test.LastText(), "Connection timeout");
+
+}
+
+TEST_F(LoginTestRunTest, ClosingDuringATestLetsTheJobGoAndStartsNoOther) {
+  SilentUdpPort silent;
+  MountDatabase();
+  {
+    LoginTest test(Model(), clock, options);
+    test.Prepare(silent.Target(), -1);
+    test.Start(false, true);
+    ASSERT_TRUE(test.Running());
+    test.Abandon();
+    EXPECT_FALSE(test.Running());
+    EXPECT_FALSE(test.Poll());
+    EXPECT_TRUE(test.StatusLines().empty());
+    test.Start(false, true);  // a new run after the close makes a new job
+    EXPECT_TRUE(test.Running());
+  }  // destroyed while running: the job ends alone
+}
+
+TEST_F(LoginTestRunTest, OnlyHostTextsReachAJob) {
+  MountDatabase();
+  LoginTest test(Model(), clock, options);
+  for (const char* text : {"-oProxyCommand=x", "pc 2", "a;b", "host:99999", ""}) {
+    test.Prepare(text, -1);
+    test.Start(true, true);
+    EXPECT_FALSE(test.Running()) << text;
+    EXPECT_EQ(test.StatusLines(),
+              (std::vector<std::string>{"WMI error!", "Internal error: not a host name", "------------", "SNMP error!",
+                                        "Internal error: not a host name", "-------------"}))
+        << text;
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

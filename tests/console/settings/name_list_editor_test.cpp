@@ -1,0 +1,219 @@
+#include "console/settings/name_list_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "common/model/commit_record.h"
+#include "tests/console/settings/security_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv::test {
+namespace {
+
+// A "PortMap_<n>" payload: the entry word, then the name's 32 bytes.
+PortMappingEntry EntryOf(const CommitSeen& commit) {
+  PortMappingEntry entry;
+  EXPECT_EQ(commit.payload.size(), kPortMappingPayloadSize);
+  std::uint32_t word = 0;
+  std::memcpy(&word, commit.payload.data(), sizeof word);
+  entry.key = word & kPortEntryKeyMask;
+  entry.locked = (word & kPortEntryLocked) != 0;
+  entry.definedOnline = (word & kPortEntryDefinedOnline) != 0;
+  const char* name = reinterpret_cast<const char*>(commit.payload.data() + 4);
+  entry.name.assign(name, strnlen(name, kPortMappingsNameSize));
+  return entry;
+}
+
+std::vector<std::string> Names(const NameListEditor& list) {
+  std::vector<std::string> names;
+  for (const NameListItem& item : list.Items()) names.push_back(item.name);
+  return names;
+}
+
+class NameListTest : public SecurityFixture {
+ protected:
+  void AddAccessEntries(std::initializer_list<std::pair<std::uint32_t, const char*>> entries) {
+    PortMappings block(kPortMapWriteAccess);
+    for (const auto& [key, name] : entries) block.Add({key, name, false, false}, false);
+    builder.AddPortBlock(block);
+  }
+  RecordingMessages messages;
+};
+
+TEST(NameListEditor, AddRefusesCharactersDuplicatesInAnyCaseAndNamesTooLongForTheTable) {
+  NameListEditor list(kPortMapIgnoredDevices);
+  struct Case {
+    std::string text;
+    NameAddVerdict verdict;
+  };
+  const Case cases[] = {
+      {"", NameAddVerdict::kEmpty},
+      {"pc;02", NameAddVerdict::kRefusedCharacter},
+      {"a,b", NameAddVerdict::kRefusedCharacter},
+      {"dom\\pc", NameAddVerdict::kRefusedCharacter},
+      {"a/b", NameAddVerdict::kRefusedCharacter},
+      {"50%", NameAddVerdict::kRefusedCharacter},
+      {"r&d", NameAddVerdict::kRefusedCharacter},
+      {"Srv01", NameAddVerdict::kAdded},
+      {"srv01", NameAddVerdict::kDuplicate},
+      {"SRV01", NameAddVerdict::kDuplicate},
+      {std::string(32, 'n'), NameAddVerdict::kAdded},
+      {std::string(33, 'n'), NameAddVerdict::kTooLong},
+      {"alpha", NameAddVerdict::kAdded},
+  };
+  for (const Case& c : cases) EXPECT_EQ(list.Add(c.text), c.verdict) << c.text;
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", std::string(32, 'n'), "Srv01"}));
+  EXPECT_EQ(NameAddStatusText(NameAddVerdict::kTooLong, "x"), "Not added: 'x' is longer than 32 bytes");
+  EXPECT_EQ(NameAddStatusText(NameAddVerdict::kDuplicate, "x"), "");
+}
+
+TEST_F(NameListTest, NewComputersInAnEmptyTableAreNumberedOneAndTwo) {
+  MountWritable();
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  EXPECT_FALSE(list.HadTable());
+  ASSERT_EQ(list.Add("pc-b"), NameAddVerdict::kAdded);
+  ASSERT_EQ(list.Add("pc-a"), NameAddVerdict::kAdded);
+  AccessForm form = AccessFormOf(Model());
+  form.deny = false;
+  const AccessApply applied = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_FALSE(applied.asked);
+  EXPECT_EQ(applied.list.records, 2);
+  EXPECT_EQ(applied.list.failures, 0);
+  const auto records = CommitsOf("PortMap_2");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(EntryOf(records[0]), (PortMappingEntry{1, "pc-a", false, false}));
+  EXPECT_EQ(EntryOf(records[1]), (PortMappingEntry{2, "pc-b", false, false}));
+  ASSERT_NE(Model().PortTable(kPortMapWriteAccess), nullptr);
+  EXPECT_EQ(Model().PortTable(kPortMapWriteAccess)->Count(), 2);
+  // The list now knows the numbers: a second Apply sends nothing more.
+  EXPECT_EQ(list.Items()[0].number, 1u);
+  EXPECT_EQ(ApplyAccessPage(*settings, list, form, messages).list.records, 0);
+  EXPECT_EQ(CommitsOf(kCommitEngine).size(), 2u);
+}
+
+// After removals the entry count plus one names a kept entry; a new name
+// must not replace it.
+TEST_F(NameListTest, ANewEntryAfterRemovalsNeverTakesAKeptNumber) {
+  AddAccessEntries({{1, "pc1"}, {2, "pc2"}, {3, "pc3"}});
+  MountWritable();
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  ASSERT_EQ(Names(list), (std::vector<std::string>{"pc1", "pc2", "pc3"}));
+  list.Remove({0, 1});  // both selected entries at once
+  ASSERT_EQ(list.Add("pc4"), NameAddVerdict::kAdded);
+  AccessForm form = AccessFormOf(Model());
+  form.deny = false;
+  ApplyAccessPage(*settings, list, form, messages);
+  const auto records = CommitsOf("PortMap_2");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(EntryOf(records[0]), (PortMappingEntry{1, "", false, false}));
+  EXPECT_EQ(EntryOf(records[1]), (PortMappingEntry{2, "", false, false}));
+  EXPECT_EQ(EntryOf(records[2]), (PortMappingEntry{4, "pc4", false, false}));
+  const PortMappings& table = *Model().PortTable(kPortMapWriteAccess);
+  EXPECT_EQ(table.FindKey(3).name, "pc3");
+  EXPECT_EQ(table.FindKey(4).name, "pc4");
+  EXPECT_TRUE(list.Removed().empty());
+}
+
+TEST_F(NameListTest, TheIgnoreListRemovesByDeleteAndSendsAnEmptyName) {
+  PortMappings block(kPortMapIgnoredDevices);
+  block.Add({1, "printer", false, false}, false);
+  block.Add({2, "scanner", false, false}, false);
+  builder.AddPortBlock(block);
+  MountWritable();
+  NameListEditor list(kPortMapIgnoredDevices);
+  list.Load(Model());
+  list.Remove({1});
+  // Removed entries outlast a new show of the page until the Apply.
+  list.Load(Model());
+  EXPECT_EQ(list.Removed().size(), 1u);
+  list.Remove({1});  // the show brought "scanner" back; removing it again is harmless
+  const NameListEditor::Applied applied = ApplyIgnoreList(Model(), list);
+  EXPECT_EQ(applied.records, 1);
+  const auto records = CommitsOf("PortMap_1");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(EntryOf(records[0]), (PortMappingEntry{2, "", false, false}));
+  EXPECT_EQ(Model().PortTable(kPortMapIgnoredDevices)->Count(), 1);
+  EXPECT_EQ(IgnoreCountText(1), "1 devices in the ignore list");
+}
+
+// A change that shuts this console out is asked for, and then sent whole:
+// every record, "_Engine" too, before the model changes.
+TEST_F(NameListTest, AnAccessChangeThatShutsThisConsoleOutIsAskedForAndSentWhole) {
+  MountWritable();
+  Model().store.restrictionWord = kKioskOptionMask;
+  const std::string me = Model().senderName;
+  ASSERT_FALSE(me.empty());
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  ASSERT_EQ(list.Add("other-a"), NameAddVerdict::kAdded);
+  ASSERT_EQ(list.Add("other-b"), NameAddVerdict::kAdded);
+  AccessForm form = AccessFormOf(Model());
+  form.deny = true;  // only the listed consoles, and this one is not listed
+
+  messages.answers = {MessageResult::kNo};
+  const AccessApply refused = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_TRUE(refused.asked);
+  EXPECT_TRUE(refused.cancelled);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, kAccessShutOutQuestion);
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::kYesNo);
+  EXPECT_TRUE(Commits().empty());
+  EXPECT_EQ(Model().store.engineOptions & kEngineOptionWriteAccessDeny, 0u);
+  EXPECT_EQ(list.Items().size(), 2u) << "the page keeps what was typed";
+
+  messages.answers = {MessageResult::kYes};
+  const AccessApply applied = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_FALSE(applied.cancelled);
+  EXPECT_EQ(applied.list.failures, 0);
+  EXPECT_GT(applied.engineCommit, 0);
+  EXPECT_EQ(CommitsOf("PortMap_2").size(), 2u);
+  const auto engine = CommitsOf(kCommitEngine);
+  ASSERT_EQ(engine.size(), 1u);
+  std::uint32_t options = 0;
+  std::memcpy(&options, engine[0].payload.data(), sizeof options);
+  EXPECT_NE(options & kEngineOptionWriteAccessDeny, 0u);
+  EXPECT_TRUE(Model().IsRestrictedClient());
+  EXPECT_TRUE(settings->IsChangeDenied());
+}
+
+TEST_F(NameListTest, ACaseVariantOfThisConsoleInTheDenyListAdmitsIt) {
+  MountWritable();
+  const std::string me = Model().senderName;
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  std::string shouted = me;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_EQ(list.Add(shouted), NameAddVerdict::kAdded);
+  AccessForm form;
+  form.deny = true;
+  form.kiosk = kKioskOptionMask;
+  const AccessApply applied = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_FALSE(applied.asked);
+  EXPECT_TRUE(Model().IsCommitAllowed(me));
+  EXPECT_FALSE(settings->IsChangeDenied());
+
+  // "Deny" with an empty list refuses every console.
+  EXPECT_FALSE(IsCommitAllowedBy(nullptr, kEngineOptionWriteAccessDeny, me));
+  PortMappings empty(kPortMapWriteAccess);
+  EXPECT_FALSE(IsCommitAllowedBy(&empty, kEngineOptionWriteAccessDeny, me));
+}
+
+TEST_F(NameListTest, KioskBoxesChangeOnlyTheirBits) {
+  builder.settings.restrictionWord = 0xFFFF0000u | kRestrictNotes;
+  MountWritable();
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  AccessForm form = AccessFormOf(Model());
+  EXPECT_EQ(form.kiosk, kRestrictNotes);
+  form.kiosk = kRestrictAdvancedOptions | kRestrictSecurityPage;
+  form.deny = false;
+  ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_EQ(Model().store.restrictionWord, 0xFFFF0000u | kRestrictAdvancedOptions | kRestrictSecurityPage);
+}
+
+}  // namespace
+}  // namespace qv::test

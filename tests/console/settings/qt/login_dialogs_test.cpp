@@ -1,0 +1,92 @@
+// The login dialogs: the editor's Enter cancels and a refused save keeps it
+// open with the error box; an existing login's password edits start empty;
+// the test dialog polls from its timer and a close during a test lets the
+// job go.
+#include "console/settings/qt/login_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "tests/console/settings/security_fixture.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/manual_clock.h"
+
+namespace qv::test {
+namespace {
+
+class LoginDialogsTest : public SecurityFixture {
+ protected:
+  RecordingMessages messages;
+};
+
+int RunWith(QDialog& dialog, const std::function<void()>& act) {
+  QTimer::singleShot(0, &dialog, act);
+  return dialog.exec();
+}
+
+TEST_F(LoginDialogsTest, EnterCancelsAndARefusedSaveStaysOpen) {
+  builder.AddLogin(MakeLogin(2, "admin", "secret", "Servers"));
+  builder.settings.highestRecordId = 2;
+  MountWritable();
+  TEditLogin existing(*settings, messages, 2);
+  EXPECT_EQ(existing.SecSave().text(), "Update");
+  EXPECT_EQ(existing.SecPassword().text(), "");
+  EXPECT_EQ(existing.SecPassword().placeholderText(), "(unchanged)");
+  EXPECT_EQ(existing.SecUsername().text(), "admin");
+  EXPECT_EQ(RunWith(existing, [&] { QTest::keyClick(&existing.SecName(), Qt::Key_Return); }), QDialog::Rejected);
+
+  TEditLogin fresh(*settings, messages, std::nullopt);
+  EXPECT_EQ(fresh.SecSave().text(), "Save");
+  EXPECT_TRUE(fresh.UseWMI().isChecked());
+  fresh.SecUsername().setText("new-user");
+  fresh.SecPassword().setText("a");
+  fresh.SecPassword2().setText("b");
+  const int result = RunWith(fresh, [&] {
+    fresh.SecSave().click();
+    EXPECT_TRUE(fresh.isVisible()) << "a refused save keeps the dialog open";
+    fresh.SecPassword().setText("same");
+    fresh.SecPassword2().setText("same");
+    fresh.SecSave().click();
+  });
+  EXPECT_EQ(result, QDialog::Accepted);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, kLoginPasswordsDifferText);
+  EXPECT_EQ(fresh.SecPassword().text(), "") << "the typed password does not stay in the edit";
+  EXPECT_EQ(Model().Logins().size(), 2u);
+}
+
+TEST_F(LoginDialogsTest, TheTestPollsFromItsTimerAndACloseLetsTheJobGo) {
+  MountDatabase();
+  const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  ManualClock clock;
+  TLoginTest dialog(Model(), clock);
+  dialog.Prepare("127.0.0.1:" + std::to_string(ntohs(address.sin_port)), -1);
+  EXPECT_EQ(dialog.TestSetup().toPlainText(), "Device: '127.0.0.1:" + QString::number(ntohs(address.sin_port)) +
+                                                  "'\nAnonymous login");
+  dialog.TestWMI().setChecked(false);
+  dialog.TestClick();
+  EXPECT_TRUE(dialog.Timer().isActive());
+  EXPECT_EQ(dialog.Timer().interval(), 100);
+  EXPECT_FALSE(dialog.Test().isEnabled());
+  EXPECT_EQ(dialog.windowTitle(), "Login Test | Testing...");
+  dialog.Tick();
+  EXPECT_TRUE(dialog.Run().Running());
+  dialog.reject();  // the close during the test
+  EXPECT_FALSE(dialog.Run().Running());
+  EXPECT_FALSE(dialog.Timer().isActive());
+  ::close(silent);
+}
+
+}  // namespace
+}  // namespace qv::test
