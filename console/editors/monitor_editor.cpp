@@ -16,6 +16,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/pairings.h"
+#include "console/editors/monitor_test_run.h"
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
 
@@ -82,7 +83,7 @@ std::int16_t NextMonitorId(std::uint16_t highest) {
 }
 
 MonitorEditor::MonitorEditor(MonitorEditorHost& host)
-    : host_(host), image_(std::make_unique<MonitorObject>()) {
+    : host_(host), image_(std::make_unique<MonitorObject>()), testRun_(std::make_unique<MonitorTestRun>(host)) {
   if (host_.Lists() != nullptr) handler_ = std::make_unique<VListViewHandler>(nullptr, host_.Lists());
   ports_ = std::make_unique<SelectList>(host_.Model(), kSelectPorts, kMonitorPortSlots,
                                         SelectContext{.ports = &image_->Image().ports});
@@ -576,6 +577,14 @@ void MonitorEditor::Close() {
     busy_ = false;
     host_.SetBusy(false);
   }
+}
+
+bool MonitorEditor::RunTest(std::uint32_t deviceId) {
+  if (page_ != MonitorPage::kOverview || testRun_->Running() || selected_ == TreeRowTree::kNoRow ||
+      monitorTree_.Level(selected_) != 2) {
+    return false;
+  }
+  return testRun_->Start(RowMonitor(selected_), deviceId);
 }
 
 void MonitorEditor::ShowMessage(const std::string& text, bool information) {
