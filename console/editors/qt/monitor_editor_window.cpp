@@ -22,7 +22,15 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <QListView>
+#include <QStringListModel>
+#include <QTimer>
+
 #include "common/base/oid_text.h"
+#include "common/records/event_object.h"
+#include "console/editors/key_value_file.h"
+#include "console/editors/monitor_file.h"
+#include "console/editors/monitor_test_run.h"
 #include "common/model/engine_data.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/client_setup_data.h"
@@ -105,6 +113,11 @@ class TMonitorEditor::Host : public MonitorEditorHost {
     settings_.FillHistoryCombo(box, selected, list, "");
   }
   ListSettings* Lists() override { return &lists_; }
+  void PostTest(std::int32_t group, std::shared_ptr<MonitorTestRequest> request) override {
+    const auto data = reinterpret_cast<OrderValue>(request.get());
+    const auto extra = reinterpret_cast<OrderValue>(&request->monitor);
+    window_.Post(group, MonitorTestRequest::kTestCommand, data, extra, std::move(request));
+  }
 
  private:
   TMonitorEditor& window_;
@@ -207,8 +220,10 @@ TMonitorEditor::~TMonitorEditor() {
 void TMonitorEditor::BuildMenus() {
   auto* menuBar = static_cast<QMenuBar*>(layout()->menuBar());
   QMenu* options = menuBar->addMenu(QStringLiteral("Options"));
-  QAction* offline = options->addAction(QStringLiteral("Include offline devices in Test list"));
-  offline->setCheckable(true);
+  optionsMenu_ = options;
+  offlineAction_ = options->addAction(QStringLiteral("Include offline devices in Test list"));
+  offlineAction_->setCheckable(true);
+  connect(offlineAction_, &QAction::toggled, this, [this](bool on) { editor_->includeOfflineInTest = on; });
   newAction_ = options->addAction(QStringLiteral("New"), this, [this] { NewClick(); });
   copyAction_ = options->addAction(QStringLiteral("Copy"), this, [this] { EditClick(true); });
   editAction_ = options->addAction(QStringLiteral("Edit"), this, [this] { EditClick(false); });
@@ -216,9 +231,9 @@ void TMonitorEditor::BuildMenus() {
   // Import and export belong to the monitor file; their items are placed
   // here and follow the page rules.
   QMenu* import = options->addMenu(QStringLiteral("Import"));
-  import->addAction(QStringLiteral("Import"));
-  import->addAction(QStringLiteral("Import as template"));
-  import->addAction(QStringLiteral("Export"));
+  importAction_ = import->addAction(QStringLiteral("Import"), this, [this] { ImportClick(false); });
+  importTemplateAction_ = import->addAction(QStringLiteral("Import as template"), this, [this] { ImportClick(true); });
+  exportAction_ = import->addAction(QStringLiteral("Export"), this, [this] { ExportClick(); });
   importMenu_ = import->menuAction();
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   connect(options, &QMenu::aboutToShow, this, [this] { Sync(); });
@@ -280,7 +295,21 @@ QWidget* TMonitorEditor::BuildOverview() {
   testButton_ = new QPushButton(QStringLiteral("Test"), detailsBox_);
   testButton_->setObjectName(QStringLiteral("TestMonitor"));
   testButton_->hide();
-  box->addWidget(testButton_, 0, Qt::AlignRight);
+  connect(testButton_, &QPushButton::clicked, this, [this] { TestClick(0); });
+  testTargetsButton_ = new QPushButton(QStringLiteral("\u25BE"), detailsBox_);
+  testTargetsButton_->setObjectName(QStringLiteral("TestTargets"));
+  testTargetsButton_->setMaximumWidth(24);
+  testTargetsButton_->hide();
+  connect(testTargetsButton_, &QPushButton::clicked, this, [this] { ShowTestTargets(); });
+  auto* testRow = new QHBoxLayout;
+  testRow->addStretch(1);
+  testRow->addWidget(testButton_);
+  testRow->addWidget(testTargetsButton_);
+  testRow->setSpacing(0);
+  box->addLayout(testRow);
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, [this] { CheckTest(); });
+  timer->start(1000);
   layout->addWidget(detailsBox_, 1);
   return page;
 }
@@ -726,8 +755,15 @@ void TMonitorEditor::Sync() {
   const bool overview = page == MonitorPage::kOverview;
   const bool allowed = !host_->IsChangeDenied();
   const bool monitorRow = editor_->RowMonitor(editor_->SelectedRow()) != nullptr;
+  const bool testing = editor_->TestRun().Running();
   importMenu_->setEnabled(overview);
+  // Import adds a record: offered only where New is, or the commit front
+  // would refuse it and leave a record the engine never hears of.
+  for (QAction* a : {importAction_, importTemplateAction_}) a->setEnabled(overview && allowed);
+  exportAction_->setEnabled(overview && monitorRow);
   newAction_->setEnabled(overview && allowed);
+  optionsMenu_->setEnabled(!testing);
+  deviceList_->setEnabled(!testing);
   for (QAction* a : {copyAction_, editAction_, deleteAction_}) a->setEnabled(overview && allowed && monitorRow);
   const MonitorOverviewCounts& counts = editor_->Counts();
   panels_[0]->setText(QStringLiteral("%1 monitors").arg(counts.monitors));
@@ -749,7 +785,8 @@ void TMonitorEditor::Sync() {
     }
     detailsBox_->setTitle(QString::fromStdString(editor_->DetailsCaption()));
     testButton_->setVisible(editor_->TestVisible());
-    ShowDetails();
+    testTargetsButton_->setVisible(editor_->TestVisible());
+    if (!testing) ShowDetails();
     if (const TreeRowRecord* row = editor_->MonitorTree().Row(editor_->SelectedRow())) {
       (void)row;
       const QModelIndex index = treeModel_->IndexOf(editor_->SelectedRow());
@@ -851,11 +888,124 @@ void TMonitorEditor::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TMonitorEditor::closeEvent(QCloseEvent* event) {
+  if (editor_->TestRun().Running()) {
+    event->ignore();
+    Services().messages->Show("A test is currently running. The editor cannot close before the test is completed.",
+                              "Monitor Wizard", MessageButtons::kOk, MessageIcon::kInformation);
+    return;
+  }
   // The busy count goes back before the base posts the closed order.
   editor_->Close();
   TovaWindowBase::closeEvent(event);
 }
 
 void TMonitorEditor::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }
+
+// ---- monitor files ----
+
+namespace {
+
+// The chosen name with the extension added when it has none.
+std::string WithExtension(std::string path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += "." + std::string(extension);
+  return path;
+}
+
+}  // namespace
+
+void TMonitorEditor::ExportClick() {
+  SetEscapeGuard();
+  MonitorObject* monitor = editor_->RowMonitor(editor_->SelectedRow());
+  if (editor_->Page() != MonitorPage::kOverview || monitor == nullptr || Services().files == nullptr) return;
+  const std::optional<std::string> chosen = Services().files->SaveFileName(
+      "Export Quorvantis Monitor", std::string(kMonitorFileFilter), monitor->GetName() + ".ymf");
+  if (!chosen) return;
+  escapeGuard_ = false;
+  std::vector<std::string> lines;
+  WriteMonitorFile(lines, *monitor);
+  if (!SaveKeyValueLines(WithExtension(*chosen, kMonitorFileExtension), lines)) {
+    Services().messages->Show("The file could not be written: " + *chosen, "Monitor Wizard", MessageButtons::kOk,
+                              MessageIcon::kError);
+  }
+}
+
+void TMonitorEditor::ImportClick(bool asTemplate) {
+  SetEscapeGuard();
+  if (editor_->Page() != MonitorPage::kOverview || host_->IsChangeDenied() || Services().files == nullptr) return;
+  const std::optional<std::string> chosen =
+      Services().files->OpenFileName("Import Quorvantis Monitor File", std::string(kMonitorFileFilter), "");
+  if (!chosen) return;
+  escapeGuard_ = false;
+  ReadMonitorFile(*host_, *chosen, asTemplate, false);
+  editor_->ShowOverview();
+  Sync();
+}
+
+// ---- test run ----
+
+void TMonitorEditor::TestClick(std::uint32_t deviceId) {
+  if (testPopup_ != nullptr) testPopup_->hide();
+  if (!editor_->RunTest(deviceId)) return;
+  SetRefuseClose(true);
+  ShowTestState();
+}
+
+void TMonitorEditor::ShowTestTargets() {
+  if (settings_.Model() == nullptr) return;
+  if (testPopup_ == nullptr) {
+    testPopup_ = new QListView(this);
+    testPopup_->setObjectName(QStringLiteral("TestTargetList"));
+    testPopup_->setWindowFlags(Qt::Popup);
+    auto* view = static_cast<QListView*>(testPopup_);
+    view->setModel(new QStringListModel(view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setUniformItemSizes(true);  // a long list lays out in no time
+    connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+      const auto row = static_cast<std::size_t>(index.row());
+      if (row < testIds_.size()) TestClick(testIds_[row]);
+    });
+  }
+  auto* view = static_cast<QListView*>(testPopup_);
+  const std::vector<TestTarget> targets = TestTargetList(*settings_.Model(), editor_->includeOfflineInTest);
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(targets.size()));
+  for (const TestTarget& target : targets) names.push_back(QString::fromStdString(target.name));
+  auto* model = static_cast<QStringListModel*>(view->model());
+  model->setStringList(names);
+  testIds_.clear();
+  testIds_.reserve(targets.size());
+  for (const TestTarget& target : targets) testIds_.push_back(target.id);
+  view->resize(std::max(200, testTargetsButton_->width() * 8), 300);
+  view->move(testTargetsButton_->mapToGlobal(QPoint(0, testTargetsButton_->height())));
+  view->show();
+}
+
+void TMonitorEditor::CheckTest() {
+  if (!editor_->TestRun().CheckReleased()) return;
+  SetRefuseClose(false);
+  ShowTestState();
+}
+
+void TMonitorEditor::OnStatusTextOrder(const TovaOrderItem& order) {
+  MonitorTestRun& run = editor_->TestRun();
+  if (!run.IsMine(order)) return;
+  auto event = std::static_pointer_cast<EventObject>(order.payload);
+  if (order.extra == 0 && event == nullptr) return;  // the runner's start
+  run.Progress(order.extra, std::move(event));
+  if (!run.Running()) SetRefuseClose(false);
+  ShowTestState();
+}
+
+void TMonitorEditor::ShowTestState() {
+  const MonitorTestRun& run = editor_->TestRun();
+  Sync();
+  panels_[3]->setText(QString::fromStdString(run.StatusPanel3()));
+  if (!run.Running() && run.HasResult() && run.StatusPanel3() == "Test complete") {
+    QtRichTextSink sink(*details_);
+    run.WriteResult(sink);
+  }
+}
 
 }  // namespace qv
