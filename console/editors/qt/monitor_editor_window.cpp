@@ -32,6 +32,7 @@
 #include "console/editors/monitor_file.h"
 #include "console/editors/monitor_test_run.h"
 #include "common/model/engine_data.h"
+#include "console/editors/qt/page_state_binding.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/qt_widget_adapters.h"
@@ -600,32 +601,8 @@ void TMonitorEditor::LoadPage() {
   loading_ = true;
   PageState& state = editor_->State();
   QWidget* page = pages_->currentWidget();
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    const std::string name = w->objectName().toStdString();
-    if (name.empty() || !state.Has(name)) continue;
-    const QString text = QString::fromStdString(state.Text(name));
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      edit->setText(text);
-    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-      check->setChecked(state.Bool(name));
-    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-      spin->setValue(static_cast<int>(state.Int(name)));
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-      memo->setPlainText(text);
-    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-      radio->setChecked(state.Bool(name));
-      if (name == "C_True" && !state.Bool(name)) page->findChild<QRadioButton*>("C_False")->setChecked(true);
-    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-      date->setDate(QtDatePicker::ToQDate(DateTime(state.Real(name))));
-    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr && group->findChild<QButtonGroup*>()) {
-      if (QAbstractButton* b = group->findChild<QButtonGroup*>()->button(static_cast<int>(state.Int(name)))) {
-        b->setChecked(true);
-      }
-    } else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && !combo->isEditable()) {
-      const int found = combo->findData(QVariant::fromValue(state.Int(name)));
-      if (found >= 0) combo->setCurrentIndex(found);
-    }
-  }
+  LoadPageState(*page, state);
+  if (state.Has("C_True") && !state.Bool("C_True")) page->findChild<QRadioButton*>("C_False")->setChecked(true);
   const auto fillCombo = [page](const char* name, const VectorChoiceList& list, const std::string& text) {
     auto* combo = page->findChild<QComboBox*>(name);
     if (combo == nullptr) return;
@@ -704,34 +681,7 @@ void TMonitorEditor::StorePage() {
   PageState& state = editor_->State();
   QWidget* page = pages_->currentWidget();
   if (page == nullptr || editor_->Page() == MonitorPage::kOverview) return;
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    const std::string name = w->objectName().toStdString();
-    if (name.empty() || name == "C_False") continue;
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      if (qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr) state.Set(name, edit->text().toStdString());
-    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-      state.SetBool(name, check->isChecked());
-    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-      state.SetInt(name, spin->value());
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-      state.Set(name, memo->toPlainText().toStdString());
-    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-      state.SetBool(name, radio->isChecked());
-    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof(buffer), "%.6f", QtDatePicker::FromQDate(date->date()).Value());
-      state.Set(name, buffer);
-    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr && group->findChild<QButtonGroup*>()) {
-      const int id = group->findChild<QButtonGroup*>()->checkedId();
-      if (id >= 0) state.SetInt(name, id);
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      if (combo->isEditable()) {
-        state.Set(name, combo->currentText().toStdString());
-      } else if (combo->currentIndex() >= 0) {
-        state.SetInt(name, combo->currentData().toLongLong());
-      }
-    }
-  }
+  StorePageState(*page, state, {"C_False"});
   if (editor_->Page() == MonitorPage::kPortScan) {
     std::vector<RangeEntry>& range = editor_->Range();
     for (int i = 0; i < rangeList_->count() && i < static_cast<int>(range.size()); ++i) {
