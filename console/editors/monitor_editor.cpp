@@ -661,10 +661,10 @@ bool MonitorEditor::Save() {
   std::vector<std::string> reasons = tap.texts;
   for (const MonitorCommit& commit : commits_) {
     if (commit.result >= 0) continue;
-    const std::string reason = CommitRefusalText(commit.result);
+    const std::string reason = SaveRefusalReason(commit.result);
     if (reasons.empty()) reasons.push_back(reason);
   }
-  if (answer < 0 && reasons.empty()) reasons.push_back(CommitRefusalText(answer));
+  if (answer < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(answer));
   if (vanished) {
     ShowMessage("The monitor was removed from the database while it was edited; it was saved as a new monitor.",
                 true);
@@ -712,8 +712,8 @@ std::string MonitorEditor::Delete() {
   ShowOverview();
   if (answer < 0) {
     commitWarning_ = "The monitor was deleted in this console but the change was not sent to the engine: " +
-                     CommitRefusalText(answer);
-    panel3_ = "Not sent: " + CommitRefusalText(answer);
+                     SaveRefusalReason(answer);
+    panel3_ = "Not sent: " + SaveRefusalReason(answer);
     host_.Messages().Show(commitWarning_, "Monitor Wizard", MessageButtons::kOk, MessageIcon::kWarning);
   }
   return "deleted";

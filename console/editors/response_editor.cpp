@@ -729,9 +729,9 @@ bool ResponseEditor::Save() {
 
   std::vector<std::string> reasons = tap.texts;
   for (const MonitorCommit& commit : commits_) {
-    if (commit.result < 0 && reasons.empty()) reasons.push_back(CommitRefusalText(commit.result));
+    if (commit.result < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(commit.result));
   }
-  if (answer < 0 && reasons.empty()) reasons.push_back(CommitRefusalText(answer));
+  if (answer < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(answer));
   if (vanished) {
     ShowMessage("The response was removed from the database while it was edited; it was saved as a new response.",
                 MessageIcon::kInformation);
@@ -771,8 +771,8 @@ std::string ResponseEditor::Delete() {
   ShowOverview();
   if (answer < 0) {
     commitWarning_ = "The response was deleted in this console but the change was not sent to the engine: " +
-                     CommitRefusalText(answer);
-    panel3_ = "Not sent: " + CommitRefusalText(answer);
+                     SaveRefusalReason(answer);
+    panel3_ = "Not sent: " + SaveRefusalReason(answer);
     ShowMessage(commitWarning_, MessageIcon::kWarning);
   }
   return "deleted";

@@ -23,7 +23,7 @@ void SaveErrorTap::ReportError(std::string_view text) {
   if (previous_ != nullptr) previous_->ReportError(text);
 }
 
-std::string CommitRefusalText(int result) {
+std::string SaveRefusalReason(int result) {
   switch (result) {
     case -1:
       return "the database is mounted read-only";

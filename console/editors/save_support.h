@@ -2,7 +2,7 @@
 //  - SaveErrorTap forwards every error of the model's reporter and keeps a
 //    copy for the time of one save: the model's assignment helpers commit
 //    on their own, and a refused commit must not pass for a sent one;
-//  - CommitRefusalText words a commit front's refusal;
+//  - SaveRefusalReason words a commit front's refusal;
 //  - KeptPairings: the approved monitor-response pairings of one monitor or
 //    one response, taken before the record is taken off every target (which
 //    purges them) and put back for the targets that still have both.
@@ -35,7 +35,7 @@ class SaveErrorTap : public ErrorReporter {
   ErrorReporter* previous_;
 };
 
-std::string CommitRefusalText(int result);
+std::string SaveRefusalReason(int result);
 
 struct KeptPairing {
   std::uint32_t target = 0;  // bit 31: a domain

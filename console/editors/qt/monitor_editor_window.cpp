@@ -53,41 +53,6 @@ constexpr int kPageIndex[] = {0, 1, 2, 3, 4, 5, 6, 7};  // MonitorPage order
 
 int PageIndex(MonitorPage page) { return kPageIndex[static_cast<int>(page)]; }
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
-  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-  box->setObjectName(QString::fromUtf8(name));
-  return box;
-}
-
-QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromUtf8(name));
-  spin->setRange(low, high);
-  return spin;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, int length) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromUtf8(name));
-  edit->setMaxLength(length);
-  return edit;
-}
-
-// A group of radio buttons whose ids are the items; named for the state.
-QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, const std::vector<std::string>& texts) {
-  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-  box->setObjectName(QString::fromUtf8(name));
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  group->setObjectName(QString::fromUtf8(name) + "Group");
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
-    auto* radio = new QRadioButton(QString::fromStdString(texts[static_cast<std::size_t>(i)]), box);
-    group->addButton(radio, i);
-    layout->addWidget(radio);
-  }
-  return box;
-}
-
 }  // namespace
 
 // The console as the editor sees it.
@@ -853,18 +818,6 @@ void TMonitorEditor::ShowStatusText(const std::string& text) { panels_[3]->setTe
 
 // ---- monitor files ----
 
-namespace {
-
-// The chosen name with the extension added when it has none.
-std::string WithExtension(std::string path, std::string_view extension) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += "." + std::string(extension);
-  return path;
-}
-
-}  // namespace
-
 void TMonitorEditor::ExportClick() {
   SetEscapeGuard();
   MonitorObject* monitor = editor_->RowMonitor(editor_->SelectedRow());
@@ -875,7 +828,7 @@ void TMonitorEditor::ExportClick() {
   escapeGuard_ = false;
   std::vector<std::string> lines;
   WriteMonitorFile(lines, *monitor);
-  if (!SaveKeyValueLines(WithExtension(*chosen, kMonitorFileExtension), lines)) {
+  if (!SaveKeyValueLines(WithDefaultExtension(*chosen, kMonitorFileExtension), lines)) {
     Services().messages->Show("The file could not be written: " + *chosen, "Monitor Wizard", MessageButtons::kOk,
                               MessageIcon::kError);
   }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -75,6 +76,40 @@ void StorePageState(QWidget& page, PageState& state, const std::set<std::string>
       }
     }
   }
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setObjectName(QString::fromUtf8(name));
+  return box;
+}
+
+QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(QString::fromUtf8(name));
+  spin->setRange(low, high);
+  return spin;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int length) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromUtf8(name));
+  edit->setMaxLength(length);
+  return edit;
+}
+
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, const std::vector<std::string>& texts) {
+  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
+  box->setObjectName(QString::fromUtf8(name));
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  group->setObjectName(QString::fromUtf8(name) + "Group");
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    auto* radio = new QRadioButton(QString::fromStdString(texts[static_cast<std::size_t>(i)]), box);
+    group->addButton(radio, i);
+    layout->addWidget(radio);
+  }
+  return box;
 }
 
 }  // namespace qv

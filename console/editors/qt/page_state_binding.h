@@ -11,7 +11,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QSpinBox;
 class QWidget;
 
 namespace qv {
@@ -22,5 +27,12 @@ class PageState;
 void LoadPageState(QWidget& page, const PageState& state);
 // The page's named widgets into the state, but those named in `skip`.
 void StorePageState(QWidget& page, PageState& state, const std::set<std::string>& skip = {});
+
+// Named widgets of the pages.
+QCheckBox* Check(QWidget* parent, const char* name, const char* text);
+QSpinBox* Spin(QWidget* parent, const char* name, int low, int high);
+QLineEdit* Edit(QWidget* parent, const char* name, int length);
+// A group of radio buttons whose ids are the items; named for the state.
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, const std::vector<std::string>& texts);
 
 }  // namespace qv
