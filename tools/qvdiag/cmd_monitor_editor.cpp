@@ -25,6 +25,7 @@
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/editor_support.h"
 #include "tools/qvdiag/mounted_model.h"
 #include "tools/qvdiag/page_line_printer.h"
 
@@ -110,24 +111,8 @@ int SelectListCommand(const qvdiag::Args& args) {
   return 0;
 }
 
-// Message boxes answered Yes (or OK); each shown as "message text=".
-class AnsweringMessages : public qv::MessageBoxService {
- public:
-  qv::MessageResult Show(const std::string& text, const std::string&, qv::MessageButtons buttons,
-                         qv::MessageIcon) override {
-    std::cout << "message text=" << text << "\n";
-    last = text;
-    return buttons == qv::MessageButtons::kYesNo ? qv::MessageResult::kYes : qv::MessageResult::kOk;
-  }
-  std::string last;
-};
-
-// --allowed: this console as one the database lets commit (no write-access
-// list and the allow policy), whatever the database says.
-void AllowCommits(qv::EngineData& model) {
-  model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
-  model.SetPortTable(qv::kPortMapWriteAccess, nullptr);
-}
+using qvdiag::AllowCommits;
+using qvdiag::AnsweringMessages;
 
 // The tree row of the monitor (third level), or kNoRow.
 qv::TreeRowTree::RowId MonitorRow(qv::MonitorEditor& editor, long long id) {
