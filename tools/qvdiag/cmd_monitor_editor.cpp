@@ -202,12 +202,7 @@ int MonitorSaveCommand(const qvdiag::Args& args) {
   const bool fromTemplate = reader.TakeOption("--template", templateText);
   const bool targets = reader.TakeOption("--targets", targetsText);
   const bool allowed = reader.TakeFlag("--allowed");
-  std::vector<std::pair<std::string, std::string>> values;
-  for (const std::string& item : reader.TakeAll("--set")) {
-    const std::size_t equals = item.find('=');
-    if (equals == std::string::npos) throw qvdiag::UsageError{"--set takes NAME=VALUE: " + item};
-    values.emplace_back(item.substr(0, equals), item.substr(equals + 1));
-  }
+  const std::vector<std::pair<std::string, std::string>> values = qvdiag::TakeSetValues(reader);
   const std::string path = reader.Positional("DB");
   reader.Done();
   if (static_cast<int>(fresh) + static_cast<int>(edit) + static_cast<int>(copy) + static_cast<int>(fromTemplate) != 1) {
@@ -239,21 +234,8 @@ int MonitorSaveCommand(const qvdiag::Args& args) {
   for (int step = 0; step < 10 && editor.Page() != qv::MonitorPage::kOverview; ++step) {
     TypeInto(editor, values);
     if (editor.Page() == qv::MonitorPage::kTargets && targets) {
-      qv::RowTree& tree = editor.TargetTree();
-      for (const qv::TreeRowTree::RowId row : tree.AllRows()) {
-        if (tree.CheckState(row) == qv::RowCheckState::kChecked) editor.TargetClicked(row, false);
-      }
-      std::stringstream stream(targetsText);
-      std::string item;
-      while (std::getline(stream, item, ',')) {
-        if (item.empty()) continue;
-        const bool domain = item[0] == 'd';
-        const auto id = static_cast<std::uint32_t>(qvdiag::ParseInteger(domain ? item.substr(1) : item, "--targets"));
-        const std::uint32_t value = domain ? (qv::kTargetDomainBit | id) : id;
-        for (const qv::TreeRowTree::RowId row : tree.AllRows()) {
-          if (static_cast<std::uint32_t>(tree.Row(row)->id) == value) editor.TargetClicked(row, true);
-        }
-      }
+      qvdiag::ClickTargets(editor.TargetTree(), targetsText,
+                           [&](qv::TreeRowTree::RowId row, bool on) { editor.TargetClicked(row, on); });
     }
     const qv::MonitorPage page = editor.Page();
     const qv::PageCheck check = editor.Next();
