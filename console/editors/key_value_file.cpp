@@ -56,6 +56,16 @@ void KeyValueWriter::Add(std::string_view key, std::string_view value) {
   lines_.push_back(std::move(line));
 }
 
+std::string WithDefaultExtension(std::string path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    path += '.';
+    path += extension;
+  }
+  return path;
+}
+
 bool SaveKeyValueLines(const std::string& path, const std::vector<std::string>& lines) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;

@@ -67,6 +67,9 @@ class KeyValueWriter {
   std::vector<std::string>& lines_;
 };
 
+// `path` with "." and the extension added when its file name has none.
+std::string WithDefaultExtension(std::string path, std::string_view extension);
+
 // Writes the lines as UTF-8, each ended by CR LF, replacing the file.
 bool SaveKeyValueLines(const std::string& path, const std::vector<std::string>& lines);
 

@@ -16,6 +16,8 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/pairings.h"
+#include "console/editors/monitor_test_run.h"
+#include "console/editors/save_support.h"
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
 
@@ -32,48 +34,6 @@ constexpr int kBrowserWmi = 4;
 
 bool IsUserKindValue(int kind) { return kind >= 64 && kind <= 190; }
 
-// Forwards every error to the reporter it replaced and keeps a copy, for
-// the time of one save: the model's helpers commit on their own, and a
-// refused commit must not pass for a sent one.
-class SaveErrorTap : public ErrorReporter {
- public:
-  explicit SaveErrorTap(EngineData& model) : model_(model), previous_(model.GetErrorReporter()) {
-    model_.SetErrorReporter(this);
-  }
-  ~SaveErrorTap() override { model_.SetErrorReporter(previous_); }
-  SaveErrorTap(const SaveErrorTap&) = delete;
-  SaveErrorTap& operator=(const SaveErrorTap&) = delete;
-  void ReportError(std::string_view text) override {
-    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.emplace_back(text);
-    if (previous_ != nullptr) previous_->ReportError(text);
-  }
-  std::vector<std::string> texts;
-
- private:
-  EngineData& model_;
-  ErrorReporter* previous_;
-};
-
-std::string CommitRefusalText(int result) {
-  switch (result) {
-    case -1:
-      return "the database is mounted read-only";
-    case kCommitNotOpened:
-      return "the commit file could not be opened";
-    case kCommitWriteFailed:
-      return "the commit file could not be written";
-    case kCommitNotAllowed:
-      return "the write-access list of the database does not let this console commit";
-    default:
-      return "the commit was refused (" + std::to_string(result) + ")";
-  }
-}
-
-struct PairingTriple {
-  std::uint32_t target;
-  std::uint16_t response;
-};
-
 }  // namespace
 
 std::int16_t NextMonitorId(std::uint16_t highest) {
@@ -82,7 +42,7 @@ std::int16_t NextMonitorId(std::uint16_t highest) {
 }
 
 MonitorEditor::MonitorEditor(MonitorEditorHost& host)
-    : host_(host), image_(std::make_unique<MonitorObject>()) {
+    : host_(host), image_(std::make_unique<MonitorObject>()), testRun_(std::make_unique<MonitorTestRun>(host)) {
   if (host_.Lists() != nullptr) handler_ = std::make_unique<VListViewHandler>(nullptr, host_.Lists());
   ports_ = std::make_unique<SelectList>(host_.Model(), kSelectPorts, kMonitorPortSlots,
                                         SelectContext{.ports = &image_->Image().ports});
@@ -578,6 +538,14 @@ void MonitorEditor::Close() {
   }
 }
 
+bool MonitorEditor::RunTest(std::uint32_t deviceId) {
+  if (page_ != MonitorPage::kOverview || testRun_->Running() || selected_ == TreeRowTree::kNoRow ||
+      monitorTree_.Level(selected_) != 2) {
+    return false;
+  }
+  return testRun_->Start(RowMonitor(selected_), deviceId);
+}
+
 void MonitorEditor::ShowMessage(const std::string& text, bool information) {
   host_.Messages().Show(text, "Monitor Wizard", MessageButtons::kOk,
                         information ? MessageIcon::kInformation : MessageIcon::kError);
@@ -599,15 +567,9 @@ void MonitorEditor::StoreTargets(std::int16_t id, bool hadRecord) {
   }
   // The approved pairings of this monitor, kept for the targets that stay:
   // taking the monitor off every target purges them.
-  std::vector<PairingTriple> kept;
+  std::vector<KeptPairing> kept;
   if (hadRecord) {
-    for (const Pairings* block = model.PairingChain(); block != nullptr; block = block->Next()) {
-      for (const Pairing& pair : block->Image().pairs) {
-        if (!pair.IsFree() && pair.target != 0 && pair.monitorId == static_cast<std::uint16_t>(id)) {
-          kept.push_back({pair.target, pair.responseId});
-        }
-      }
-    }
+    kept = TakePairings(model, id, 0);
     const int removed = RemoveMonitorEverywhere(model, id, true);
     if (removed > 0) Record("RemoveMonitorEverywhere", model.LastCommitResult());
   }
@@ -621,27 +583,7 @@ void MonitorEditor::StoreTargets(std::int16_t id, bool hadRecord) {
       Record("DWG_Monitor", model.LastCommitResult());
     }
   }
-  int restored = 0;
-  for (const PairingTriple& triple : kept) {
-    const bool domain = (triple.target & kTargetDomainBit) != 0;
-    const auto targetId = static_cast<std::int32_t>(domain ? (triple.target & 0xFFFF) : (triple.target & 0x7FFFFFFF));
-    const auto response = static_cast<std::int16_t>(triple.response);
-    bool assigned = false;
-    if (domain) {
-      const DomainWorkGroup* group = model.FindDomain(static_cast<std::int16_t>(targetId));
-      assigned = group != nullptr && IsMonitorResponseAssigned(id, response, nullptr, group->responseIds, nullptr,
-                                                               group->monitorIds);
-    } else {
-      const DynamicData* node = model.FindNode(nullptr, static_cast<std::uint32_t>(targetId), true);
-      const DomainWorkGroup* group =
-          node != nullptr ? model.FindDomain(static_cast<std::int16_t>(node->basic.domainId)) : nullptr;
-      assigned = node != nullptr && IsMonitorResponseAssigned(id, response, group ? group->responseIds : nullptr,
-                                                              node->responseIds, group ? group->monitorIds : nullptr,
-                                                              node->monitorIds);
-    }
-    if (!assigned || Pairings::Contains(model.PairingChain(), targetId, domain, response, id)) continue;
-    if (Pairings::Add(model.PairingChain(), targetId, domain, response, id) == 1) ++restored;
-  }
+  const int restored = RestorePairings(model, kept);
   if (restored > 0) Record("MonResPair", model.CommitPairings());
 }
 
@@ -719,10 +661,10 @@ bool MonitorEditor::Save() {
   std::vector<std::string> reasons = tap.texts;
   for (const MonitorCommit& commit : commits_) {
     if (commit.result >= 0) continue;
-    const std::string reason = CommitRefusalText(commit.result);
+    const std::string reason = SaveRefusalReason(commit.result);
     if (reasons.empty()) reasons.push_back(reason);
   }
-  if (answer < 0 && reasons.empty()) reasons.push_back(CommitRefusalText(answer));
+  if (answer < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(answer));
   if (vanished) {
     ShowMessage("The monitor was removed from the database while it was edited; it was saved as a new monitor.",
                 true);
@@ -770,8 +712,8 @@ std::string MonitorEditor::Delete() {
   ShowOverview();
   if (answer < 0) {
     commitWarning_ = "The monitor was deleted in this console but the change was not sent to the engine: " +
-                     CommitRefusalText(answer);
-    panel3_ = "Not sent: " + CommitRefusalText(answer);
+                     SaveRefusalReason(answer);
+    panel3_ = "Not sent: " + SaveRefusalReason(answer);
     host_.Messages().Show(commitWarning_, "Monitor Wizard", MessageButtons::kOk, MessageIcon::kWarning);
   }
   return "deleted";

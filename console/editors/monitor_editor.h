@@ -37,7 +37,9 @@ namespace qv {
 class EngineData;
 class ListSettings;
 class MessageBoxService;
+class MonitorTestRun;
 class RichTextSink;
+struct MonitorTestRequest;
 class VListViewHandler;
 
 // What the editor needs of the console.
@@ -60,6 +62,13 @@ class MonitorEditorHost {
   virtual void FillHistory(ChoiceList& box, const std::string& selected, int list) = 0;
   // The list settings of the target tree's fill (may be null: no tree).
   virtual ListSettings* Lists() = 0;
+  // Posts a monitor test order {group, 20, request, request's monitor} with
+  // the request as its payload (monitor_test_request.h). A host without
+  // runners drops it, and the released request ends the test as aborted.
+  virtual void PostTest(std::int32_t group, std::shared_ptr<MonitorTestRequest> request) {
+    (void)group;
+    (void)request;
+  }
 };
 
 enum class MonitorPage { kOverview, kName, kPortScan, kQuery, kDiskMemory, kUser, kEvent, kTargets };
@@ -165,6 +174,15 @@ class MonitorEditor {
   // Closing: the busy count back before the window's closed order.
   void Close();
 
+  // --- Test run (the Overview's Test button; see monitor_test_run.h).
+  // Tests the selected row's monitor against the device with this record id
+  // (0: the runner's default target). False when nothing was posted.
+  bool RunTest(std::uint32_t deviceId);
+  MonitorTestRun& TestRun() { return *testRun_; }
+  const MonitorTestRun& TestRun() const { return *testRun_; }
+  // "Include offline devices in Test list".
+  bool includeOfflineInTest = false;
+
  private:
   void ShowPage(MonitorPage page);
   void FillPage(MonitorPage page);
@@ -211,6 +229,7 @@ class MonitorEditor {
   std::int16_t savedId_ = 0;
   std::vector<MonitorCommit> commits_;
   std::string commitWarning_;
+  std::unique_ptr<MonitorTestRun> testRun_;
 };
 
 // The ids of a save: the next one after `highest`, or 0 when the 16-bit

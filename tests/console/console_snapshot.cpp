@@ -571,6 +571,7 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"monitor-wizard-targets", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTargets); }},
       {"select-responses",
        [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }},
+      {"monitor-test-result", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTestResult); }},
       {"device-list-editor", qv::test::DeviceListEditorSnapshot},
       {"tracker", qv::test::TrackerSnapshot},
       {"settings-behavior", [] { return qv::test::SettingsWindowSnapshot(1); }},

@@ -25,6 +25,7 @@
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/editor_support.h"
 #include "tools/qvdiag/mounted_model.h"
 #include "tools/qvdiag/page_line_printer.h"
 
@@ -110,24 +111,8 @@ int SelectListCommand(const qvdiag::Args& args) {
   return 0;
 }
 
-// Message boxes answered Yes (or OK); each shown as "message text=".
-class AnsweringMessages : public qv::MessageBoxService {
- public:
-  qv::MessageResult Show(const std::string& text, const std::string&, qv::MessageButtons buttons,
-                         qv::MessageIcon) override {
-    std::cout << "message text=" << text << "\n";
-    last = text;
-    return buttons == qv::MessageButtons::kYesNo ? qv::MessageResult::kYes : qv::MessageResult::kOk;
-  }
-  std::string last;
-};
-
-// --allowed: this console as one the database lets commit (no write-access
-// list and the allow policy), whatever the database says.
-void AllowCommits(qv::EngineData& model) {
-  model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;
-  model.SetPortTable(qv::kPortMapWriteAccess, nullptr);
-}
+using qvdiag::AllowCommits;
+using qvdiag::AnsweringMessages;
 
 // The tree row of the monitor (third level), or kNoRow.
 qv::TreeRowTree::RowId MonitorRow(qv::MonitorEditor& editor, long long id) {
@@ -217,12 +202,7 @@ int MonitorSaveCommand(const qvdiag::Args& args) {
   const bool fromTemplate = reader.TakeOption("--template", templateText);
   const bool targets = reader.TakeOption("--targets", targetsText);
   const bool allowed = reader.TakeFlag("--allowed");
-  std::vector<std::pair<std::string, std::string>> values;
-  for (const std::string& item : reader.TakeAll("--set")) {
-    const std::size_t equals = item.find('=');
-    if (equals == std::string::npos) throw qvdiag::UsageError{"--set takes NAME=VALUE: " + item};
-    values.emplace_back(item.substr(0, equals), item.substr(equals + 1));
-  }
+  const std::vector<std::pair<std::string, std::string>> values = qvdiag::TakeSetValues(reader);
   const std::string path = reader.Positional("DB");
   reader.Done();
   if (static_cast<int>(fresh) + static_cast<int>(edit) + static_cast<int>(copy) + static_cast<int>(fromTemplate) != 1) {
@@ -254,21 +234,8 @@ int MonitorSaveCommand(const qvdiag::Args& args) {
   for (int step = 0; step < 10 && editor.Page() != qv::MonitorPage::kOverview; ++step) {
     TypeInto(editor, values);
     if (editor.Page() == qv::MonitorPage::kTargets && targets) {
-      qv::RowTree& tree = editor.TargetTree();
-      for (const qv::TreeRowTree::RowId row : tree.AllRows()) {
-        if (tree.CheckState(row) == qv::RowCheckState::kChecked) editor.TargetClicked(row, false);
-      }
-      std::stringstream stream(targetsText);
-      std::string item;
-      while (std::getline(stream, item, ',')) {
-        if (item.empty()) continue;
-        const bool domain = item[0] == 'd';
-        const auto id = static_cast<std::uint32_t>(qvdiag::ParseInteger(domain ? item.substr(1) : item, "--targets"));
-        const std::uint32_t value = domain ? (qv::kTargetDomainBit | id) : id;
-        for (const qv::TreeRowTree::RowId row : tree.AllRows()) {
-          if (static_cast<std::uint32_t>(tree.Row(row)->id) == value) editor.TargetClicked(row, true);
-        }
-      }
+      qvdiag::ClickTargets(editor.TargetTree(), targetsText,
+                           [&](qv::TreeRowTree::RowId row, bool on) { editor.TargetClicked(row, on); });
     }
     const qv::MonitorPage page = editor.Page();
     const qv::PageCheck check = editor.Next();

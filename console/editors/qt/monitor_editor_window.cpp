@@ -22,8 +22,17 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <QListView>
+#include <QStringListModel>
+#include <QTimer>
+
 #include "common/base/oid_text.h"
+#include "common/records/event_object.h"
+#include "console/editors/key_value_file.h"
+#include "console/editors/monitor_file.h"
+#include "console/editors/monitor_test_run.h"
 #include "common/model/engine_data.h"
+#include "console/editors/qt/page_state_binding.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/qt_widget_adapters.h"
@@ -43,41 +52,6 @@ constexpr int kGroupListKind = 5;
 constexpr int kPageIndex[] = {0, 1, 2, 3, 4, 5, 6, 7};  // MonitorPage order
 
 int PageIndex(MonitorPage page) { return kPageIndex[static_cast<int>(page)]; }
-
-QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
-  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-  box->setObjectName(QString::fromUtf8(name));
-  return box;
-}
-
-QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromUtf8(name));
-  spin->setRange(low, high);
-  return spin;
-}
-
-QLineEdit* Edit(QWidget* parent, const char* name, int length) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromUtf8(name));
-  edit->setMaxLength(length);
-  return edit;
-}
-
-// A group of radio buttons whose ids are the items; named for the state.
-QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, const std::vector<std::string>& texts) {
-  auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
-  box->setObjectName(QString::fromUtf8(name));
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  group->setObjectName(QString::fromUtf8(name) + "Group");
-  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
-    auto* radio = new QRadioButton(QString::fromStdString(texts[static_cast<std::size_t>(i)]), box);
-    group->addButton(radio, i);
-    layout->addWidget(radio);
-  }
-  return box;
-}
 
 }  // namespace
 
@@ -105,6 +79,11 @@ class TMonitorEditor::Host : public MonitorEditorHost {
     settings_.FillHistoryCombo(box, selected, list, "");
   }
   ListSettings* Lists() override { return &lists_; }
+  void PostTest(std::int32_t group, std::shared_ptr<MonitorTestRequest> request) override {
+    const auto data = reinterpret_cast<OrderValue>(request.get());
+    const auto extra = reinterpret_cast<OrderValue>(&request->monitor);
+    window_.Post(group, MonitorTestRequest::kTestCommand, data, extra, std::move(request));
+  }
 
  private:
   TMonitorEditor& window_;
@@ -207,8 +186,10 @@ TMonitorEditor::~TMonitorEditor() {
 void TMonitorEditor::BuildMenus() {
   auto* menuBar = static_cast<QMenuBar*>(layout()->menuBar());
   QMenu* options = menuBar->addMenu(QStringLiteral("Options"));
-  QAction* offline = options->addAction(QStringLiteral("Include offline devices in Test list"));
-  offline->setCheckable(true);
+  optionsMenu_ = options;
+  offlineAction_ = options->addAction(QStringLiteral("Include offline devices in Test list"));
+  offlineAction_->setCheckable(true);
+  connect(offlineAction_, &QAction::toggled, this, [this](bool on) { editor_->includeOfflineInTest = on; });
   newAction_ = options->addAction(QStringLiteral("New"), this, [this] { NewClick(); });
   copyAction_ = options->addAction(QStringLiteral("Copy"), this, [this] { EditClick(true); });
   editAction_ = options->addAction(QStringLiteral("Edit"), this, [this] { EditClick(false); });
@@ -216,9 +197,9 @@ void TMonitorEditor::BuildMenus() {
   // Import and export belong to the monitor file; their items are placed
   // here and follow the page rules.
   QMenu* import = options->addMenu(QStringLiteral("Import"));
-  import->addAction(QStringLiteral("Import"));
-  import->addAction(QStringLiteral("Import as template"));
-  import->addAction(QStringLiteral("Export"));
+  importAction_ = import->addAction(QStringLiteral("Import"), this, [this] { ImportClick(false); });
+  importTemplateAction_ = import->addAction(QStringLiteral("Import as template"), this, [this] { ImportClick(true); });
+  exportAction_ = import->addAction(QStringLiteral("Export"), this, [this] { ExportClick(); });
   importMenu_ = import->menuAction();
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   connect(options, &QMenu::aboutToShow, this, [this] { Sync(); });
@@ -280,7 +261,21 @@ QWidget* TMonitorEditor::BuildOverview() {
   testButton_ = new QPushButton(QStringLiteral("Test"), detailsBox_);
   testButton_->setObjectName(QStringLiteral("TestMonitor"));
   testButton_->hide();
-  box->addWidget(testButton_, 0, Qt::AlignRight);
+  connect(testButton_, &QPushButton::clicked, this, [this] { TestClick(0); });
+  testTargetsButton_ = new QPushButton(QStringLiteral("\u25BE"), detailsBox_);
+  testTargetsButton_->setObjectName(QStringLiteral("TestTargets"));
+  testTargetsButton_->setMaximumWidth(24);
+  testTargetsButton_->hide();
+  connect(testTargetsButton_, &QPushButton::clicked, this, [this] { ShowTestTargets(); });
+  auto* testRow = new QHBoxLayout;
+  testRow->addStretch(1);
+  testRow->addWidget(testButton_);
+  testRow->addWidget(testTargetsButton_);
+  testRow->setSpacing(0);
+  box->addLayout(testRow);
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, [this] { CheckTest(); });
+  timer->start(1000);
   layout->addWidget(detailsBox_, 1);
   return page;
 }
@@ -571,32 +566,8 @@ void TMonitorEditor::LoadPage() {
   loading_ = true;
   PageState& state = editor_->State();
   QWidget* page = pages_->currentWidget();
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    const std::string name = w->objectName().toStdString();
-    if (name.empty() || !state.Has(name)) continue;
-    const QString text = QString::fromStdString(state.Text(name));
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      edit->setText(text);
-    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-      check->setChecked(state.Bool(name));
-    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-      spin->setValue(static_cast<int>(state.Int(name)));
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-      memo->setPlainText(text);
-    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-      radio->setChecked(state.Bool(name));
-      if (name == "C_True" && !state.Bool(name)) page->findChild<QRadioButton*>("C_False")->setChecked(true);
-    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-      date->setDate(QtDatePicker::ToQDate(DateTime(state.Real(name))));
-    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr && group->findChild<QButtonGroup*>()) {
-      if (QAbstractButton* b = group->findChild<QButtonGroup*>()->button(static_cast<int>(state.Int(name)))) {
-        b->setChecked(true);
-      }
-    } else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && !combo->isEditable()) {
-      const int found = combo->findData(QVariant::fromValue(state.Int(name)));
-      if (found >= 0) combo->setCurrentIndex(found);
-    }
-  }
+  LoadPageState(*page, state);
+  if (state.Has("C_True") && !state.Bool("C_True")) page->findChild<QRadioButton*>("C_False")->setChecked(true);
   const auto fillCombo = [page](const char* name, const VectorChoiceList& list, const std::string& text) {
     auto* combo = page->findChild<QComboBox*>(name);
     if (combo == nullptr) return;
@@ -675,34 +646,7 @@ void TMonitorEditor::StorePage() {
   PageState& state = editor_->State();
   QWidget* page = pages_->currentWidget();
   if (page == nullptr || editor_->Page() == MonitorPage::kOverview) return;
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    const std::string name = w->objectName().toStdString();
-    if (name.empty() || name == "C_False") continue;
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      if (qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr) state.Set(name, edit->text().toStdString());
-    } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
-      state.SetBool(name, check->isChecked());
-    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-      state.SetInt(name, spin->value());
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-      state.Set(name, memo->toPlainText().toStdString());
-    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-      state.SetBool(name, radio->isChecked());
-    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof(buffer), "%.6f", QtDatePicker::FromQDate(date->date()).Value());
-      state.Set(name, buffer);
-    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr && group->findChild<QButtonGroup*>()) {
-      const int id = group->findChild<QButtonGroup*>()->checkedId();
-      if (id >= 0) state.SetInt(name, id);
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      if (combo->isEditable()) {
-        state.Set(name, combo->currentText().toStdString());
-      } else if (combo->currentIndex() >= 0) {
-        state.SetInt(name, combo->currentData().toLongLong());
-      }
-    }
-  }
+  StorePageState(*page, state, {"C_False"});
   if (editor_->Page() == MonitorPage::kPortScan) {
     std::vector<RangeEntry>& range = editor_->Range();
     for (int i = 0; i < rangeList_->count() && i < static_cast<int>(range.size()); ++i) {
@@ -726,8 +670,15 @@ void TMonitorEditor::Sync() {
   const bool overview = page == MonitorPage::kOverview;
   const bool allowed = !host_->IsChangeDenied();
   const bool monitorRow = editor_->RowMonitor(editor_->SelectedRow()) != nullptr;
+  const bool testing = editor_->TestRun().Running();
   importMenu_->setEnabled(overview);
+  // Import adds a record: offered only where New is, or the commit front
+  // would refuse it and leave a record the engine never hears of.
+  for (QAction* a : {importAction_, importTemplateAction_}) a->setEnabled(overview && allowed);
+  exportAction_->setEnabled(overview && monitorRow);
   newAction_->setEnabled(overview && allowed);
+  optionsMenu_->setEnabled(!testing);
+  deviceList_->setEnabled(!testing);
   for (QAction* a : {copyAction_, editAction_, deleteAction_}) a->setEnabled(overview && allowed && monitorRow);
   const MonitorOverviewCounts& counts = editor_->Counts();
   panels_[0]->setText(QStringLiteral("%1 monitors").arg(counts.monitors));
@@ -749,7 +700,8 @@ void TMonitorEditor::Sync() {
     }
     detailsBox_->setTitle(QString::fromStdString(editor_->DetailsCaption()));
     testButton_->setVisible(editor_->TestVisible());
-    ShowDetails();
+    testTargetsButton_->setVisible(editor_->TestVisible());
+    if (!testing) ShowDetails();
     if (const TreeRowRecord* row = editor_->MonitorTree().Row(editor_->SelectedRow())) {
       (void)row;
       const QModelIndex index = treeModel_->IndexOf(editor_->SelectedRow());
@@ -851,11 +803,112 @@ void TMonitorEditor::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TMonitorEditor::closeEvent(QCloseEvent* event) {
+  if (editor_->TestRun().Running()) {
+    event->ignore();
+    Services().messages->Show("A test is currently running. The editor cannot close before the test is completed.",
+                              "Monitor Wizard", MessageButtons::kOk, MessageIcon::kInformation);
+    return;
+  }
   // The busy count goes back before the base posts the closed order.
   editor_->Close();
   TovaWindowBase::closeEvent(event);
 }
 
 void TMonitorEditor::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }
+
+// ---- monitor files ----
+
+void TMonitorEditor::ExportClick() {
+  SetEscapeGuard();
+  MonitorObject* monitor = editor_->RowMonitor(editor_->SelectedRow());
+  if (editor_->Page() != MonitorPage::kOverview || monitor == nullptr || Services().files == nullptr) return;
+  const std::optional<std::string> chosen = Services().files->SaveFileName(
+      "Export Quorvantis Monitor", std::string(kMonitorFileFilter), monitor->GetName() + ".ymf");
+  if (!chosen) return;
+  escapeGuard_ = false;
+  std::vector<std::string> lines;
+  WriteMonitorFile(lines, *monitor);
+  if (!SaveKeyValueLines(WithDefaultExtension(*chosen, kMonitorFileExtension), lines)) {
+    Services().messages->Show("The file could not be written: " + *chosen, "Monitor Wizard", MessageButtons::kOk,
+                              MessageIcon::kError);
+  }
+}
+
+void TMonitorEditor::ImportClick(bool asTemplate) {
+  SetEscapeGuard();
+  if (editor_->Page() != MonitorPage::kOverview || host_->IsChangeDenied() || Services().files == nullptr) return;
+  const std::optional<std::string> chosen =
+      Services().files->OpenFileName("Import Quorvantis Monitor File", std::string(kMonitorFileFilter), "");
+  if (!chosen) return;
+  escapeGuard_ = false;
+  ReadMonitorFile(*host_, *chosen, asTemplate, false);
+  editor_->ShowOverview();
+  Sync();
+}
+
+// ---- test run ----
+
+void TMonitorEditor::TestClick(std::uint32_t deviceId) {
+  if (testPopup_ != nullptr) testPopup_->hide();
+  if (!editor_->RunTest(deviceId)) return;
+  SetRefuseClose(true);
+  ShowTestState();
+}
+
+void TMonitorEditor::ShowTestTargets() {
+  if (settings_.Model() == nullptr) return;
+  if (testPopup_ == nullptr) {
+    testPopup_ = new QListView(this);
+    testPopup_->setObjectName(QStringLiteral("TestTargetList"));
+    testPopup_->setWindowFlags(Qt::Popup);
+    auto* view = static_cast<QListView*>(testPopup_);
+    view->setModel(new QStringListModel(view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setUniformItemSizes(true);  // a long list lays out in no time
+    connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+      const auto row = static_cast<std::size_t>(index.row());
+      if (row < testIds_.size()) TestClick(testIds_[row]);
+    });
+  }
+  auto* view = static_cast<QListView*>(testPopup_);
+  const std::vector<TestTarget> targets = TestTargetList(*settings_.Model(), editor_->includeOfflineInTest);
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(targets.size()));
+  for (const TestTarget& target : targets) names.push_back(QString::fromStdString(target.name));
+  auto* model = static_cast<QStringListModel*>(view->model());
+  model->setStringList(names);
+  testIds_.clear();
+  testIds_.reserve(targets.size());
+  for (const TestTarget& target : targets) testIds_.push_back(target.id);
+  view->resize(std::max(200, testTargetsButton_->width() * 8), 300);
+  view->move(testTargetsButton_->mapToGlobal(QPoint(0, testTargetsButton_->height())));
+  view->show();
+}
+
+void TMonitorEditor::CheckTest() {
+  if (!editor_->TestRun().CheckReleased()) return;
+  SetRefuseClose(false);
+  ShowTestState();
+}
+
+void TMonitorEditor::OnStatusTextOrder(const TovaOrderItem& order) {
+  MonitorTestRun& run = editor_->TestRun();
+  if (!run.IsMine(order)) return;
+  auto event = std::static_pointer_cast<EventObject>(order.payload);
+  if (order.extra == 0 && event == nullptr) return;  // the runner's start
+  run.Progress(order.extra, std::move(event));
+  if (!run.Running()) SetRefuseClose(false);
+  ShowTestState();
+}
+
+void TMonitorEditor::ShowTestState() {
+  const MonitorTestRun& run = editor_->TestRun();
+  Sync();
+  panels_[3]->setText(QString::fromStdString(run.StatusPanel3()));
+  if (!run.Running() && run.HasResult() && run.StatusPanel3() == "Test complete") {
+    QtRichTextSink sink(*details_);
+    run.WriteResult(sink);
+  }
+}
 
 }  // namespace qv

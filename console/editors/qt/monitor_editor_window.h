@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/editors/monitor_editor.h"
 #include "console/framework/qt/tova_window_base.h"
@@ -64,6 +65,18 @@ class TMonitorEditor : public TovaWindowBase {
   // Set before a file dialog opens: the Escape that closes the dialog does
   // not close the window.
   void SetEscapeGuard() { escapeGuard_ = true; }
+  // "Export", "Import" and "Import as template" (monitor files through the
+  // console's file dialogs).
+  void ExportClick();
+  void ImportClick(bool asTemplate);
+  // "Test" (deviceId 0) and a device of the test list; the pop-up list of
+  // test targets (a list view over a sorted name model: a menu of tens of
+  // thousands of items takes seconds to build).
+  void TestClick(std::uint32_t deviceId);
+  void ShowTestTargets();
+  QWidget* TestTargetsPopup() { return testPopup_; }
+  // The once-a-second check that ends a test whose request was released.
+  void CheckTest();
 
   RowTreeView& MonitorTreeView() { return *deviceList_; }
   RowTreeView& TargetTreeView() { return *targetView_; }
@@ -79,6 +92,7 @@ class TMonitorEditor : public TovaWindowBase {
   void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void ShowStatusText(const std::string& text) override;
+  void OnStatusTextOrder(const TovaOrderItem& order) override;
 
  private:
   class Host;
@@ -97,6 +111,7 @@ class TMonitorEditor : public TovaWindowBase {
   void StorePage();
   void Sync();
   void ShowDetails();
+  void ShowTestState();
   void FocusControl(const std::string& name);
 
   ClientSetupData& settings_;
@@ -114,6 +129,14 @@ class TMonitorEditor : public TovaWindowBase {
   QTextEdit* details_ = nullptr;
   QGroupBox* detailsBox_ = nullptr;
   QPushButton* testButton_ = nullptr;
+  QPushButton* testTargetsButton_ = nullptr;
+  QWidget* testPopup_ = nullptr;
+  std::vector<std::uint32_t> testIds_;  // the popup's rows' device ids
+  QMenu* optionsMenu_ = nullptr;
+  QAction* offlineAction_ = nullptr;
+  QAction* importAction_ = nullptr;
+  QAction* importTemplateAction_ = nullptr;
+  QAction* exportAction_ = nullptr;
   QPushButton* nextButton_ = nullptr;
   QPushButton* prevButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;

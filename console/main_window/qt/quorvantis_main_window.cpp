@@ -23,6 +23,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/editors/qt/monitor_editor_window.h"
+#include "console/editors/qt/response_editor_window.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/device_lists/qt/device_list_window.h"
@@ -122,6 +123,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 12, the monitor editor ("Monitors", "Monitor Wizard", the monitor
   // page's MonWiz button, the device window's "Monitor wizard").
   Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 13, the response editor ("Responses", "Response Wizard", the
+  // response page's ResWiz button, the device window's "Response wizard").
+  Core().RegisterFactory(13, TResponseEditor::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 20, the device list editor ("Device lists").
   Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 11, the settings window ("Setup", "Choose fields", the database

@@ -18,6 +18,7 @@
 #include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "console/editors/monitor_editor.h"
+#include "console/editors/monitor_test_request.h"
 #include "platform/file_system.h"
 #include "tests/console/lists/list_fixture.h"
 #include "tests/support/console_service_fakes.h"
@@ -128,13 +129,16 @@ class FakeEditorHost : public MonitorEditorHost {
     posted.push_back({group, command, payload});
   }
   MessageBoxService& Messages() override { return messages; }
-  DateTime Now() const override { return *DateTime::FromCivil({2026, 3, 20, 9, 30}); }
+  DateTime Now() const override { return now; }
   void FillHistory(ChoiceList& box, const std::string& selected, int list) override {
     box.Clear();
     box.AddItem(selected, list);
     box.SetSelectedIndex(0);
   }
   ListSettings* Lists() override { return &data_.lists; }
+  void PostTest(std::int32_t group, std::shared_ptr<MonitorTestRequest> request) override {
+    tests.push_back({group, std::move(request)});
+  }
 
   struct Order {
     int group;
@@ -145,7 +149,10 @@ class FakeEditorHost : public MonitorEditorHost {
   int monitorsChanged = 0;
   int busyCount = 0;
   std::vector<Order> posted;
+  // Test orders as a registry would hold them until a runner takes them.
+  std::vector<std::pair<std::int32_t, std::shared_ptr<MonitorTestRequest>>> tests;
   RecordingMessages messages;
+  DateTime now = *DateTime::FromCivil({2026, 3, 20, 9, 30});
 
  private:
   EditorModel& data_;

@@ -280,7 +280,7 @@ TEST(ParseBracketList, ElementsUpToTheMaximumTheirLowBits) {
 }
 
 TEST_F(MonitorFileTest, TheShippedTemplatesInstallOnceAndADeletedOneReturns) {
-  const std::string folder = std::string(QV_SOURCE_DIR) + "/console/Templates";
+  const std::string folder = std::string(QV_TEST_SOURCE_DIR) + "/console/Templates";
   EXPECT_EQ(InstallMonitorTemplates(host, folder), 10);
   int templates = 0;
   for (const MonitorObject* m = data.model.FirstMonitor(); m != nullptr; m = m->Next()) {
@@ -309,7 +309,7 @@ TEST_F(MonitorFileTest, TheShippedTemplatesInstallOnceAndADeletedOneReturns) {
 }
 
 TEST_F(MonitorFileTest, TemplatesInstallIntoAModelWithoutAnEditor) {
-  EXPECT_EQ(InstallMonitorTemplates(data.model, std::string(QV_SOURCE_DIR) + "/console/Templates/"), 10);
+  EXPECT_EQ(InstallMonitorTemplates(data.model, std::string(QV_TEST_SOURCE_DIR) + "/console/Templates/"), 10);
   EXPECT_EQ(data.CommittedKinds(), std::vector<std::string>(10, "Monitor"));
   EXPECT_EQ(data.model.store.highestMonitorId, 11);
 }

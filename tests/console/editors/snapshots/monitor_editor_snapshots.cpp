@@ -13,6 +13,8 @@
 #include "common/records/pairings.h"
 #include "common/records/port_mappings.h"
 #include "common/records/response_object.h"
+#include "console/editors/monitor_test_request.h"
+#include "console/editors/monitor_test_run.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/client_setup_data.h"
@@ -182,6 +184,15 @@ QPixmap MonitorEditorSnapshot(MonitorSnapshot scenario) {
           SelectRow(window, 1);
           window.EditClick(false);
           for (int i = 0; i < 3; ++i) window.NextClick();
+          break;
+        case MonitorSnapshot::kTestResult:
+          // A port test whose runner found every port open.
+          SelectRow(window, 1);
+          window.TestClick(0);
+          if (const auto& request = window.Editor().TestRun().Request()) {
+            window.HandleOrder({0, MonitorTestRequest::kAnswerCommand, reinterpret_cast<OrderValue>(request.get()),
+                                MonitorTestRequest::kComplete});
+          }
           break;
         default:
           break;

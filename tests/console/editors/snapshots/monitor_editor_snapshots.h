@@ -9,7 +9,7 @@
 
 namespace qv::test {
 
-enum class MonitorSnapshot { kOverview, kPorts, kQuery, kTargets, kSelectResponses };
+enum class MonitorSnapshot { kOverview, kPorts, kQuery, kTargets, kSelectResponses, kTestResult };
 
 QPixmap MonitorEditorSnapshot(MonitorSnapshot scenario);
 

@@ -1,0 +1,38 @@
+// The editors' pages bind their widgets to a PageState by object name: a
+// widget whose name the state holds shows the state's value, and its value
+// goes back into the state under the same name. Line edits (not those of a
+// combo box), check boxes, spin boxes, plain text edits, radio buttons, date
+// edits, group boxes holding a button group (the checked id) and combo boxes
+// (editable: the text; else the current item's data) are bound. A button
+// group keeps its choice when the state names no item of it.
+//
+// User-interface thread only.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+
+namespace qv {
+
+class PageState;
+
+// The state's values into the page's named widgets.
+void LoadPageState(QWidget& page, const PageState& state);
+// The page's named widgets into the state, but those named in `skip`.
+void StorePageState(QWidget& page, PageState& state, const std::set<std::string>& skip = {});
+
+// Named widgets of the pages.
+QCheckBox* Check(QWidget* parent, const char* name, const char* text);
+QSpinBox* Spin(QWidget* parent, const char* name, int low, int high);
+QLineEdit* Edit(QWidget* parent, const char* name, int length);
+// A group of radio buttons whose ids are the items; named for the state.
+QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, const std::vector<std::string>& texts);
+
+}  // namespace qv

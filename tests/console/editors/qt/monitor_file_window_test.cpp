@@ -1,0 +1,192 @@
+// The monitor editor's files and test run off screen: the file dialogs of
+// the console's services, and a stand-in runner of window kind 10 that
+// answers the test order by script through the window-kind registry.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListView>
+#include <QTextEdit>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "common/records/event_object.h"
+#include "common/records/monitor_object.h"
+#include "console/editors/monitor_test_request.h"
+#include "console/editors/qt/monitor_editor_window.h"
+#include "console/framework/busy_count_token.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tova_core.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+// Kind 10's stand-in: takes a test order, answers as its script says.
+class StandInRunner : public TovaWindow {
+ public:
+  explicit StandInRunner(TovaActiveEditor& entry) : entry_(entry) {}
+  int32_t HandleOrder(const TovaOrderItem& order) override {
+    if (order.group != entry_.group) return 0;
+    request = TestRequestOf(order);
+    if (request == nullptr) return 0;
+    ++taken;
+    AnswerTest(*entry_.record, *request, MonitorTestRequest::kStarted);
+    return 1;
+  }
+  int32_t Status() const override { return status; }
+  std::string Caption() const override { return "Port Test"; }
+  void Dispose() override { delete this; }
+
+  void Answer(OrderValue v, std::shared_ptr<EventObject> event = nullptr) {
+    AnswerTest(*entry_.record, *request, v, std::move(event));
+    request.reset();
+  }
+
+  static inline StandInRunner* last = nullptr;
+  std::shared_ptr<MonitorTestRequest> request;
+  int taken = 0;
+  int32_t status = 0;
+
+ private:
+  TovaActiveEditor& entry_;
+};
+
+class MonitorFileWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  MonitorFileWindowTest() {
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    MonitorObject port;
+    port.Image().id = 1;
+    port.Image().kind = kMonitorKindPort;
+    port.Image().revision = 1;
+    port.SetName("Web port");
+    port.SetPort(0, 80, true);
+    builder.AddMonitor(port);
+    builder.settings.highestMonitorId = 1;
+    bundle = services.Bundle();
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(12, TMonitorEditor::Factory(bundle, *settings));
+  }
+  ~MonitorFileWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void AddRunner() {
+    core->RegisterFactory(10, [](TovaActiveEditor& entry) -> TovaWindow* {
+      StandInRunner::last = new StandInRunner(entry);
+      return StandInRunner::last;
+    });
+  }
+
+  TMonitorEditor* Open() {
+    EXPECT_EQ(core->Dispatch(12, {12, 1, 0, 0}), 1);
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 12) return dynamic_cast<TMonitorEditor*>(entry->window);
+    }
+    return nullptr;
+  }
+  // One drain as the main window runs it: broadcasts go to every window.
+  void Drain() {
+    core->DrainOrders([&](const TovaOrderItem& order) {
+      if (order.command >= TovaOrder::kBroadcastCommand) core->Dispatch(0, order);
+    });
+    core->Refresh();
+  }
+  std::string Details(TMonitorEditor& window) {
+    return window.findChild<QTextEdit*>("MonitorDetails")->toPlainText().toStdString();
+  }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+};
+
+TEST_F(MonitorFileWindowTest, ExportAndImportGoThroughTheFileDialogsAndAddTheExtension) {
+  TMonitorEditor* window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SelectMonitor(1));
+  const std::filesystem::path chosen = home.Path() / "web";
+  services.files.saveAnswer = chosen.string();
+  window->ExportClick();
+  ASSERT_TRUE(std::filesystem::exists(chosen.string() + ".ymf"));
+  EXPECT_EQ(services.files.asked.back(), "Export Quorvantis Monitor|Quorvantis Monitor File|*.ymf|All file types|*.*");
+
+  services.files.openAnswer = chosen.string() + ".ymf";
+  window->ImportClick(true);
+  EXPECT_EQ(services.files.asked.back(),
+            "Import Quorvantis Monitor File|Quorvantis Monitor File|*.ymf|All file types|*.*");
+  const MonitorObject* imported = settings->Model()->FindMonitorByName("Web port (2)", false, false, true);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_TRUE(imported->HasOption(kMonitorTemplate));
+  EXPECT_EQ(window->StatusPanel(2).text(), "1 templates");
+  EXPECT_TRUE(settings->refreshMonitors);
+}
+
+TEST_F(MonitorFileWindowTest, APortTestReachesTheRunnerAndItsAnswerShowsTheVerdict) {
+  AddRunner();
+  TMonitorEditor* window = Open();
+  ASSERT_TRUE(window->SelectMonitor(1));
+  window->TestClick(0);
+  EXPECT_EQ(window->StatusPanel(3).text(), "Launching monitor test");
+  window->close();  // refused while the test runs
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(services.messages.shown.back().text,
+            "A test is currently running. The editor cannot close before the test is completed.");
+  Drain();  // the order reaches a new runner; its start answer is ignored
+  ASSERT_NE(StandInRunner::last, nullptr);
+  EXPECT_EQ(StandInRunner::last->taken, 1);
+  EXPECT_EQ(StandInRunner::last->request->monitor.ports.ports[0], 80);
+  Drain();
+  EXPECT_EQ(window->StatusPanel(3).text(), "Launching monitor test");
+  StandInRunner::last->Answer(MonitorTestRequest::kComplete);
+  Drain();
+  EXPECT_EQ(window->StatusPanel(3).text(), "Test complete");
+  EXPECT_EQ(Details(*window).rfind("Test result: Ok", 0), 0u) << Details(*window);
+  EXPECT_NE(Details(*window).find("Monitor completion time (sec): 0"), std::string::npos);
+  window->CheckTest();
+  EXPECT_EQ(window->StatusPanel(3).text(), "Test complete");
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MonitorFileWindowTest, AnOrderNoWindowTakesEndsTheTestAsAborted) {
+  TMonitorEditor* window = Open();
+  ASSERT_TRUE(window->SelectMonitor(1));
+  window->TestClick(0);
+  Drain();  // no window of kind 10: the order and its request are dropped
+  window->CheckTest();
+  EXPECT_EQ(window->StatusPanel(3).text(), "Test aborted");
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MonitorFileWindowTest, TheTestListOffersTheSortedDevicesAndStartsATestOnAClick) {
+  AddRunner();
+  TMonitorEditor* window = Open();
+  ASSERT_TRUE(window->SelectMonitor(1));
+  window->Editor().includeOfflineInTest = true;
+  window->ShowTestTargets();
+  auto* list = qobject_cast<QListView*>(window->TestTargetsPopup());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(), "pc-01");
+  emit list->clicked(list->model()->index(0, 0));
+  Drain();
+  ASSERT_NE(StandInRunner::last, nullptr);
+  EXPECT_EQ(StandInRunner::last->request->target, "pc-01");
+  StandInRunner::last->Answer(-5);
+  Drain();
+  EXPECT_EQ(window->StatusPanel(3).text(), "Test failed to complete. Error #5");
+}
+
+}  // namespace
+}  // namespace qv

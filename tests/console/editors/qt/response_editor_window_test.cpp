@@ -1,0 +1,147 @@
+// The response editor off screen, over a database mounted by the console's
+// settings object, opened through the window-kind registry as "Responses"
+// opens it.
+#include "console/editors/qt/response_editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/model/engine_data.h"
+#include "common/records/response_object.h"
+#include "console/framework/busy_count_token.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/tova_core.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+class ResponseWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  ResponseWindowTest() {
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    ResponseObject mail;
+    mail.Image().id = 1;
+    mail.Image().kind = kResponseKindMail;
+    mail.Image().revision = 1;
+    mail.Image().options = kResponseTriggerSeverity;
+    mail.SetName("Page the admins");
+    mail.SetTargets("ops@corp.example");
+    builder.AddResponse(mail);
+    builder.settings.highestResponseId = 1;
+    bundle = services.Bundle();
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(13, TResponseEditor::Factory(bundle, *settings));
+  }
+  ~ResponseWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TResponseEditor* Open() {
+    EXPECT_EQ(core->Dispatch(13, {13, 1, 0, 0}), 1);
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 13) return dynamic_cast<TResponseEditor*>(entry->window);
+    }
+    return nullptr;
+  }
+  template <typename T>
+  T* Find(TResponseEditor& window, const char* name) {
+    return window.findChild<T*>(QString::fromUtf8(name));
+  }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+};
+
+TEST_F(ResponseWindowTest, TheOrderOpensTheOverviewAndAMailResponseIsSavedThroughThePages) {
+  TResponseEditor* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "Response Wizard");
+  EXPECT_EQ(window->StatusPanel(0).text(), "1 responses");
+  window->NewClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Name");
+  // The first new response shows "Proces (command, program etc)".
+  EXPECT_EQ(Find<QButtonGroup>(*window, "ResponseTypeGroup")->checkedId(), 1);
+  Find<QLineEdit>(*window, "Name_Name")->setText("Night shift");
+  Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(0)->setChecked(true);
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Trigger");
+  EXPECT_FALSE(Find<QSpinBox>(*window, "TresholdLevel")->isEnabled());
+  Find<QCheckBox>(*window, "Trigger_Tres")->setChecked(true);
+  EXPECT_TRUE(Find<QSpinBox>(*window, "TresholdLevel")->isEnabled());
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Email");
+  EXPECT_FALSE(Find<QWidget>(*window, "ServerName")->isEnabled());  // the default server
+  Find<QLineEdit>(*window, "MailAddress")->setText("night@corp.example");
+  window->AddAddressClick();
+  Find<QLineEdit>(*window, "MailAddress")->setText("desk@corp.example");
+  window->AddAddressClick();
+  ASSERT_EQ(window->AddressList().count(), 2);
+  EXPECT_EQ(window->AddressList().item(0)->text(), "desk@corp.example");
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Targets");
+  EXPECT_EQ(window->NextButton().text(), "Save");
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Overview");
+  const ResponseObject* saved = settings->Model()->FindResponseByName("Night shift", false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Targets(), "desk@corp.example,night@corp.example");
+  EXPECT_EQ(saved->Id(), 2);
+  EXPECT_EQ(window->StatusPanel(0).text(), "2 responses");
+}
+
+TEST_F(ResponseWindowTest, ExportAndImportGoThroughTheFileDialogs) {
+  TResponseEditor* window = Open();
+  ASSERT_TRUE(window->SelectResponse(1));
+  const std::filesystem::path chosen = home.Path() / "page";
+  services.files.saveAnswer = chosen.string();
+  window->ExportClick();
+  ASSERT_TRUE(std::filesystem::exists(chosen.string() + ".yrf"));
+  EXPECT_EQ(services.files.asked.back(),
+            "Export Quorvantis Response|Quorvantis Response File|*.yrf|All file types|*.*");
+  services.files.openAnswer = chosen.string() + ".yrf";
+  window->ImportClick();
+  EXPECT_NE(settings->Model()->FindResponseByName("Page the admins (2)", false), nullptr);
+  EXPECT_EQ(services.messages.shown.back().text,
+            "A response with the same name already exists. The new name has been appended with (2)");
+  EXPECT_EQ(window->StatusPanel(0).text(), "2 responses");
+}
+
+TEST_F(ResponseWindowTest, AProgramPageLinkAppendsItsPlaceholder) {
+  TResponseEditor* window = Open();
+  window->NewClick();
+  Find<QLineEdit>(*window, "Name_Name")->setText("Run");
+  window->NextClick();
+  Find<QCheckBox>(*window, "Trigger_Occ")->setChecked(true);
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Process");
+  Find<QLineEdit>(*window, "Param")->setText("-v ");
+  emit Find<QLabel>(*window, "Insert1")->linkActivated("#");
+  emit Find<QLabel>(*window, "Insert6")->linkActivated("#");
+  EXPECT_EQ(Find<QLineEdit>(*window, "Param")->text(), "-v %device %time ");
+  services.files.openAnswer = "/usr/bin/logger";
+  window->BrowseProgramClick();
+  EXPECT_EQ(Find<QLineEdit>(*window, "ProcessName")->text(), "/usr/bin/logger");
+}
+
+}  // namespace
+}  // namespace qv
