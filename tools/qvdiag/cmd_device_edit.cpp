@@ -16,7 +16,7 @@
 #include "common/records/engine_data_store.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/console_services.h"
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_management.h"
 #include "console/information/device_monitor_choice.h"
@@ -54,12 +54,12 @@ std::vector<uint16_t> IdList(const std::string& text) {
   return ids;
 }
 
-const char* ResultText(qv::DeviceEditResult result) {
+const char* ResultText(qv::NodeEditResult result) {
   switch (result) {
-    case qv::DeviceEditResult::kNothing: return "nothing";
-    case qv::DeviceEditResult::kCommitted: return "committed";
-    case qv::DeviceEditResult::kFailed: return "failed";
-    case qv::DeviceEditResult::kClose: return "close";
+    case qv::NodeEditResult::kNothing: return "nothing";
+    case qv::NodeEditResult::kCommitted: return "committed";
+    case qv::NodeEditResult::kFailed: return "failed";
+    case qv::NodeEditResult::kClose: return "close";
   }
   return "";
 }
@@ -116,7 +116,7 @@ int DeviceEdit(const qvdiag::Args& args) {
   qv::DeviceInformation window(front.Settings());
   if (!window.Load(node->recordId)) return 1;
   ConfirmingMessages messages;
-  qv::DeviceCommits commits(window, &messages);
+  qv::NodeCommits commits(window, &messages);
   commits.SetObserver([](const std::string& kind, int length, int result) {
     qvdiag::FieldLine("commit").Add("kind", kind).Add("n", length).Add("result", result).Print();
   });
@@ -142,7 +142,7 @@ int DeviceEdit(const qvdiag::Args& args) {
     failed = !outcome.written;
     pages.Load(form);
   } else {
-    qv::DeviceEditResult result = qv::DeviceEditResult::kNothing;
+    qv::NodeEditResult result = qv::NodeEditResult::kNothing;
     if (hasType) {
       const int code = static_cast<int>(qvdiag::ParseInteger(type, "--type"));
       result = commits.ChangeDeviceType(code, qv::DeviceTypeName(code));
@@ -160,9 +160,9 @@ int DeviceEdit(const qvdiag::Args& args) {
           return std::optional<qv::SelectionAnswer>(qv::SelectionAnswer{ids, {}});
         };
       };
-      result = qv::EditMonitors(window, commits, false, chooser(monitorIds));
-      if (hasResponses && result == qv::DeviceEditResult::kCommitted) {
-        result = qv::EditMonitors(window, commits, true, chooser(responseIds));
+      result = qv::EditMonitors(commits, false, chooser(monitorIds));
+      if (hasResponses && result == qv::NodeEditResult::kCommitted) {
+        result = qv::EditMonitors(commits, true, chooser(responseIds));
       }
     } else {
       const auto other = static_cast<uint32_t>(qvdiag::ParseInteger(merge, "--merge"));
@@ -170,7 +170,7 @@ int DeviceEdit(const qvdiag::Args& args) {
     }
     qvdiag::FieldLine().Add("window", ResultText(result)).Print();
     status = commits.StatusText();
-    failed = result == qv::DeviceEditResult::kFailed;
+    failed = result == qv::NodeEditResult::kFailed;
   }
   const qv::ClientListSettings listSettings(front.Settings());
   const qv::ManagementLabels labels = qv::ManagementLabelsOf(form, qv::DateTime::Now(), listSettings.CurrencyText());

@@ -26,6 +26,7 @@
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
 #include "console/information/qt/device_timeline_page.h"
+#include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
 #include "console/lists/record_audit_facts.h"
@@ -68,8 +69,13 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
   FinishIndex();
   const bool denied = information_.ChangesDenied();
   typeMenu_->setEnabled(!denied);
-  // The merge dialog is not part of the console yet: "Merge" waits for it.
-  mergeAction_->setEnabled(false);
+  mergeAction_->setEnabled(!denied);
+  mergeChooser_ = [this](uint32_t id) -> std::optional<uint32_t> {
+    const std::optional<int32_t> target =
+        MergeDialogChooser(this, information_.Model(), Services().messages, false)(static_cast<int32_t>(id));
+    if (!target) return std::nullopt;
+    return static_cast<uint32_t>(*target);
+  };
   deleteAction_->setEnabled(!denied);
 }
 
@@ -105,6 +111,7 @@ void TDeviceInfo::BuildMenus() {
   typeMenu_->setObjectName(QStringLiteral("Devicetype1"));
   mergeAction_ = device->addAction(QStringLiteral("Merge"));
   mergeAction_->setObjectName(QStringLiteral("Merge1"));
+  connect(mergeAction_, &QAction::triggered, this, [this] { MergeClick(); });
   deleteAction_ = device->addAction(QStringLiteral("Delete"));
   deleteAction_->setObjectName(QStringLiteral("DeleteDevice"));
   connect(deleteAction_, &QAction::triggered, this, [this] { DeleteDeviceClick(); });
@@ -314,18 +321,18 @@ void TDeviceInfo::ApplyClick() {
   SetStatusPanel(outcome.status);
 }
 
-void TDeviceInfo::AfterEdit(DeviceEditResult result) {
+void TDeviceInfo::AfterEdit(NodeEditResult result) {
   switch (result) {
-    case DeviceEditResult::kNothing:
+    case NodeEditResult::kNothing:
       StayOpenOnce();
       break;
-    case DeviceEditResult::kCommitted:
+    case NodeEditResult::kCommitted:
       editing_.Load(form_);
       RefreshDevice(true, false);
       break;
-    case DeviceEditResult::kFailed:
+    case NodeEditResult::kFailed:
       break;
-    case DeviceEditResult::kClose:
+    case NodeEditResult::kClose:
       SetStatusPanel(commits_.StatusText());
       close();
       return;
@@ -347,6 +354,11 @@ void TDeviceInfo::DomainListClick(uint16_t domainId) {
 void TDeviceInfo::LockToDomainClick(bool locked) {
   if (!information_.Loaded() || information_.ChangesDenied()) return;
   AfterEdit(commits_.LockToDomain(locked));
+}
+
+void TDeviceInfo::MergeClick() {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.Merge(mergeChooser_));
 }
 
 void TDeviceInfo::DeleteDeviceClick() {

@@ -60,7 +60,7 @@ void DeviceMonitorsPage::ShowPage() {
 
 void DeviceMonitorsPage::ShowMonitors() {
   DeviceInformation& information = Window().Information();
-  const MonitorButtons buttons = MonitorButtonsOf(information);
+  const MonitorButtons buttons = MonitorButtonsOf(information.Device());
   const bool canChoose = static_cast<bool>(chooser_) && !information.ChangesDenied();
   monitorButton_->setEnabled(canChoose && buttons.monitors);
   responseButton_->setEnabled(canChoose && buttons.responses);
@@ -89,11 +89,11 @@ void DeviceMonitorsPage::ShowNotifications() {
 void DeviceMonitorsPage::EditMonitorClick(bool responses) {
   DeviceInformation& information = Window().Information();
   if (information.ChangesDenied()) return;
-  const DeviceEditResult result = EditMonitors(information, Window().Commits(), responses, chooser_);
+  const NodeEditResult result = EditMonitors(Window().Commits(), responses, chooser_);
   // The Escape that cancelled the dialog must not close the window.
-  if (result == DeviceEditResult::kNothing) Window().StayOpenOnce();
-  if (result == DeviceEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
-  if (result == DeviceEditResult::kCommitted) ShowMonitors();
+  if (result == NodeEditResult::kNothing) Window().StayOpenOnce();
+  if (result == NodeEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
+  if (result == NodeEditResult::kCommitted) ShowMonitors();
 }
 
 }  // namespace qv
