@@ -38,7 +38,8 @@ NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const Selectio
   if (commits.Settings().IsChangeDenied() || copy.recordId == 0 || !chooser) return NodeEditResult::kNothing;
   const bool takesDomain = (copy.flags & (responses ? kDdInheritResponses : kDdInheritMonitors)) != 0;
   SelectionRequest request;
-  request.mode = (responses ? kSelectResponses : kSelectMonitors) | kSelectDeviceKinds |
+  // A user chooses among the user monitor kinds, a device among the device ones.
+  request.mode = (responses ? kSelectResponses : kSelectMonitors) | (copy.IsUser() ? kSelectUserKinds : kSelectDeviceKinds) |
                  (takesDomain ? kSelectDomainItems : 0u);
   request.capacity = responses ? kResponseIdCapacity : kMonitorIdCapacity;
   const std::optional<SelectionAnswer> answer = chooser(request);

@@ -35,7 +35,8 @@ class EventObject;
 
 // The selection dialog's request: its mode word (select_list.h) and capacity.
 struct SelectionRequest {
-  // kSelectMonitors or kSelectResponses with kSelectDeviceKinds, and
+  // kSelectMonitors or kSelectResponses with kSelectDeviceKinds (a user's:
+  // kSelectUserKinds), and
   // kSelectDomainItems when the device takes its domain's items.
   std::uint32_t mode = 0;
   int capacity = 0;  // 64 monitors or 32 responses

@@ -56,7 +56,7 @@ NodeCommitOutcome NodeCommits::CommitValues(bool commitOnly, bool full, bool noS
   if (commitOnly || !outcome.Written()) return outcome;
 
   EngineData& model = Model();
-  DynamicData* stored = model.FindNode(nullptr, copy.recordId, false);
+  DynamicData* stored = model.FindNode(nullptr, copy.recordId, true);
   if (stored != nullptr) {
     if (stored->basic.domainId != copy.basic.domainId) {
       copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDomain) << 16) | copy.basic.domainId;
@@ -117,7 +117,7 @@ int NodeCommits::CommitMonitorLists() {
     ReportFailure(result);
     return result;
   }
-  if (DynamicData* stored = Model().FindNode(nullptr, copy.recordId, false)) {
+  if (DynamicData* stored = Model().FindNode(nullptr, copy.recordId, true)) {
     std::copy(std::begin(copy.monitorIds), std::end(copy.monitorIds), std::begin(stored->monitorIds));
     std::copy(std::begin(copy.responseIds), std::end(copy.responseIds), std::begin(stored->responseIds));
   }
