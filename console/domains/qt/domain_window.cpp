@@ -866,7 +866,7 @@ bool TDomainGUI::Merge1Click() {
     ShowFailure(change);
     return false;
   }
-  close();
+  CloseDone();
   return true;
 }
 

@@ -83,6 +83,13 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   bool BusyHeld() const { return busy_.Held(); }
   // Refuse the next close request once.
   void StayOpenOnce() { stayOnce_ = true; }
+  // Closes the window on its own decision (after a delete or a merge was
+  // committed): a refusal left by an earlier cancelled box, which no close
+  // request used up, does not keep it open.
+  void CloseDone() {
+    stayOnce_ = false;
+    close();
+  }
   void SetEscapeCloses(bool on) { escapeCloses_ = on; }
   // The "Stick" item; windows put it into their menus.
   QAction* StickAction() const { return stickAction_; }

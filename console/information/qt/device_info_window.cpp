@@ -334,7 +334,7 @@ void TDeviceInfo::AfterEdit(NodeEditResult result) {
       break;
     case NodeEditResult::kClose:
       SetStatusPanel(commits_.StatusText());
-      close();
+      CloseDone();
       return;
   }
   ApplyMenus();

@@ -83,9 +83,9 @@ void TUserInformation::BuildMenus() {
   deleteAction_ = user->addAction(QStringLiteral("Delete"));
   deleteAction_->setObjectName(QStringLiteral("Delete1"));
   connect(deleteAction_, &QAction::triggered, this, [this] { DeleteClick(); });
-  const bool denied = information_.ChangesDenied();
-  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(!denied);
-  domainMenu_->setEnabled(!denied);
+  // Enabled by ApplyMenus, once a user is shown and changes are allowed.
+  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(false);
+  domainMenu_->setEnabled(false);
   user->addSeparator();
   QAction* close = user->addAction(QStringLiteral("Close"));
   close->setObjectName(QStringLiteral("Close1"));
@@ -204,6 +204,8 @@ void TUserInformation::ApplyMenus() {
   eventFile_ = menus.eventFile;
   eventLogAction_->setEnabled(menus.eventFileExists);
   lockAction_->setChecked(menus.lockedToDomain);
+  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(!menus.changesDenied);
+  domainMenu_->setEnabled(!menus.changesDenied);
   directoryAction_->setVisible(menus.directoryConsoleShown);
   directoryAction_->setEnabled(menus.directoryConsoleEnabled);
   // Changes denied: the items have no handler.
@@ -253,7 +255,7 @@ void TUserInformation::AfterEdit(NodeEditResult result) {
       break;
     case NodeEditResult::kClose:
       SetStatusPanel(commits_.StatusText());
-      close();
+      CloseDone();
       return;
   }
   ApplyMenus();
