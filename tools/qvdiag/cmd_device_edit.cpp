@@ -25,52 +25,19 @@
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
+#include "tools/qvdiag/node_edit_support.h"
 
 namespace {
 
-// Boxes answer yes (the command line is the confirmation); each box shown
-// is printed.
-class ConfirmingMessages : public qv::MessageBoxService {
- public:
-  qv::MessageResult Show(const std::string& text, const std::string& caption, qv::MessageButtons buttons,
-                         qv::MessageIcon) override {
-    qvdiag::FieldLine("box").Add("caption", caption).Add("text", text).Print();
-    return buttons == qv::MessageButtons::kYesNo || buttons == qv::MessageButtons::kYesCancel ? qv::MessageResult::kYes
-                                                                                               : qv::MessageResult::kOk;
-  }
-};
-
-// "3,7,12" (or empty for none).
-std::vector<uint16_t> IdList(const std::string& text) {
-  std::vector<uint16_t> ids;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    const long long id = qvdiag::ParseInteger(text.substr(start, comma - start), "an id");
-    if (id <= 0 || id > 0x7FFF) throw qvdiag::UsageError{"ids are 1 to 32767"};
-    ids.push_back(static_cast<uint16_t>(id));
-    start = comma + 1;
-  }
-  return ids;
-}
-
-const char* ResultText(qv::NodeEditResult result) {
-  switch (result) {
-    case qv::NodeEditResult::kNothing: return "nothing";
-    case qv::NodeEditResult::kCommitted: return "committed";
-    case qv::NodeEditResult::kFailed: return "failed";
-    case qv::NodeEditResult::kClose: return "close";
-  }
-  return "";
-}
+using qvdiag::ConfirmingMessages;
+using qvdiag::IdList;
+using qvdiag::ResultText;
 
 int DeviceEdit(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   std::string sender, type, domain, lock, merge;
   const bool hasSender = reader.TakeOption("--sender", sender);
-  std::string policy;
-  const bool hasPolicy = reader.TakeOption("--policy", policy);
-  if (hasPolicy && policy != "allow" && policy != "deny") throw qvdiag::UsageError{"--policy takes allow or deny"};
+  const std::string policy = qvdiag::TakePolicy(reader);
   const bool apply = reader.TakeFlag("--apply");
   const bool hasType = reader.TakeOption("--type", type);
   const bool hasDomain = reader.TakeOption("--domain", domain);
@@ -104,22 +71,14 @@ int DeviceEdit(const qvdiag::Args& args) {
   qvdiag::ConsoleFront front;
   if (!front.Mount("device-edit", path)) return 1;
   if (hasSender) front.Model().senderName = sender;
-  if (hasPolicy) {
-    // The write-access policy in place of the database's, as "commit
-    // --policy" takes it.
-    qv::EngineData& model = front.Model();
-    model.store.engineOptions = policy == "deny" ? (model.store.engineOptions | qv::kEngineOptionWriteAccessDeny)
-                                                 : (model.store.engineOptions & ~qv::kEngineOptionWriteAccessDeny);
-  }
+  qvdiag::ApplyPolicy(front.Model(), policy);
   const qv::DynamicData* node = front.Node("device-edit", name, false);
   if (node == nullptr) return 1;
   qv::DeviceInformation window(front.Settings());
   if (!window.Load(node->recordId)) return 1;
   ConfirmingMessages messages;
   qv::NodeCommits commits(window, &messages);
-  commits.SetObserver([](const std::string& kind, int length, int result) {
-    qvdiag::FieldLine("commit").Add("kind", kind).Add("n", length).Add("result", result).Print();
-  });
+  qvdiag::PrintCommits(commits);
   qv::DeviceSettings pages(window, commits);
   qv::DeviceSettingsForm form;
   pages.Load(form);
