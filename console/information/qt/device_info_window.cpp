@@ -309,36 +309,20 @@ void TDeviceInfo::ApplyClick() {
   if (!outcome.applied) return;
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.
-    RtfDocument unsaved = std::move(form_.note);
-    const bool keepNote = form_.noteChanged && !outcome.noteSaved;
-    editing_.Load(form_);
-    if (keepNote) {
-      form_.note = std::move(unsaved);
-      form_.noteChanged = true;
-    }
+    ReloadKeepingNote(form_, outcome.noteSaved, [this] { editing_.Load(form_); });
     RefreshDevice(true, false);
   }
   SetStatusPanel(outcome.status);
 }
 
 void TDeviceInfo::AfterEdit(NodeEditResult result) {
-  switch (result) {
-    case NodeEditResult::kNothing:
-      StayOpenOnce();
-      break;
-    case NodeEditResult::kCommitted:
-      editing_.Load(form_);
-      RefreshDevice(true, false);
-      break;
-    case NodeEditResult::kFailed:
-      break;
-    case NodeEditResult::kClose:
-      SetStatusPanel(commits_.StatusText());
-      CloseDone();
-      return;
-  }
-  ApplyMenus();
-  if (!commits_.StatusText().empty()) SetStatusPanel(commits_.StatusText());
+  AfterNodeEdit(
+      result, commits_,
+      [this] {
+        editing_.Load(form_);
+        RefreshDevice(true, false);
+      },
+      [this] { ApplyMenus(); });
 }
 
 void TDeviceInfo::ChangeDeviceType(int type, const std::string& typeName) {

@@ -229,13 +229,7 @@ void TUserInformation::ApplyChangesClick() {
   if (outcome.loginsChanged) Post(0, 19, 0, 0);
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.
-    RtfDocument unsaved = std::move(form_.note);
-    const bool keepNote = form_.noteChanged && !outcome.noteSaved;
-    editing_.Load(form_);
-    if (keepNote) {
-      form_.note = std::move(unsaved);
-      form_.noteChanged = true;
-    }
+    ReloadKeepingNote(form_, outcome.noteSaved, [this] { editing_.Load(form_); });
     Refresh(false);
   }
   ShowDeadlineState();
@@ -243,23 +237,13 @@ void TUserInformation::ApplyChangesClick() {
 }
 
 void TUserInformation::AfterEdit(NodeEditResult result) {
-  switch (result) {
-    case NodeEditResult::kNothing:
-      StayOpenOnce();
-      break;
-    case NodeEditResult::kCommitted:
-      editing_.Load(form_);
-      Refresh(false);
-      break;
-    case NodeEditResult::kFailed:
-      break;
-    case NodeEditResult::kClose:
-      SetStatusPanel(commits_.StatusText());
-      CloseDone();
-      return;
-  }
-  ApplyMenus();
-  if (!commits_.StatusText().empty()) SetStatusPanel(commits_.StatusText());
+  AfterNodeEdit(
+      result, commits_,
+      [this] {
+        editing_.Load(form_);
+        Refresh(false);
+      },
+      [this] { ApplyMenus(); });
 }
 
 void TUserInformation::DomainListClick(uint16_t domainId) {

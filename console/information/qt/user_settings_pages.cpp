@@ -7,6 +7,7 @@
 
 #include "common/presentation/monitor_rows.h"
 #include "console/information/qt/device_list_setup.h"
+#include "console/information/qt/device_monitors_page.h"
 #include "console/information/qt/device_selection_dialog.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/information/user_pages.h"
@@ -120,24 +121,14 @@ UserMonitorsPage::UserMonitorsPage(TUserInformation& window, QWidget* parent) : 
   view_->setObjectName(QStringLiteral("MonitorList"));
   binding_ = SetUpDeviceList(window, *view_, model_, {"Name", "Note"}, {220, 300}, true);
   layout->addWidget(view_, 1);
-  auto* buttons = new QHBoxLayout();
-  showPaused_ = new QCheckBox(QStringLiteral("Show paused monitors"), this);
-  showPaused_->setObjectName(QStringLiteral("ShowPaused"));
-  monitorButton_ = new QPushButton(QStringLiteral("Monitors"), this);
-  monitorButton_->setObjectName(QStringLiteral("monitorbutton"));
-  responseButton_ = new QPushButton(QStringLiteral("Responses"), this);
-  responseButton_->setObjectName(QStringLiteral("responsebutton"));
+  const MonitorButtonRow row = AddMonitorButtonRow(*this, *layout, [this](bool responses) { EditMonitorClick(responses); });
+  showPaused_ = row.showPaused;
+  monitorButton_ = row.monitors;
+  responseButton_ = row.responses;
   chooser_ = [this](const SelectionRequest& request) {
     UserInformation& information = Window().Information();
     return SelectionDialogChooser(&Window(), &information.Model(), &information.EditUser())(request);
   };
-  connect(monitorButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(false); });
-  connect(responseButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(true); });
-  buttons->addWidget(showPaused_);
-  buttons->addStretch(1);
-  buttons->addWidget(monitorButton_);
-  buttons->addWidget(responseButton_);
-  layout->addLayout(buttons);
 }
 
 UserMonitorsPage::~UserMonitorsPage() = default;
