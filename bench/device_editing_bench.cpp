@@ -35,7 +35,7 @@
 #include "common/records/event_object.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/row_tree.h"
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_monitor_choice.h"
 #include "console/information/device_settings.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
 
   qv::DeviceInformation window(settings);
   if (!window.Load(kDeviceId)) return 1;
-  qv::DeviceCommits commits(window, nullptr);
+  qv::NodeCommits commits(window, nullptr);
   qv::DeviceSettings pages(window, commits);
   double show = 1e300, plain = 1e300, notifications = 1e300, compose = 1e300;
   std::size_t items = 0, plainItems = 0, rows = 0, composed = 0;

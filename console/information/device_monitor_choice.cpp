@@ -10,7 +10,7 @@
 #include "common/presentation/query_evaluation.h"
 #include "common/records/event_object.h"
 #include "common/records/pairings.h"
-#include "console/information/device_information.h"
+#include "console/framework/client_setup_data.h"
 
 namespace qv {
 
@@ -29,24 +29,23 @@ void AppendChosen(std::vector<MonitorResponseItem>& items, const std::vector<uin
 
 }  // namespace
 
-MonitorButtons MonitorButtonsOf(const DeviceInformation& window) {
-  const DynamicData& device = window.Device();
+MonitorButtons MonitorButtonsOf(const DynamicData& device) {
   return {(device.optionsA & kDdOptionMonitors) != 0, (device.optionsB & kDdOptionBResponses) != 0};
 }
 
-DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits, bool responses,
-                              const SelectionChooser& chooser) {
-  if (window.ChangesDenied() || !window.Loaded() || !chooser) return DeviceEditResult::kNothing;
-  DynamicData& copy = window.EditDevice();
+NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const SelectionChooser& chooser) {
+  DynamicData& copy = commits.Copy();
+  if (commits.Settings().IsChangeDenied() || copy.recordId == 0 || !chooser) return NodeEditResult::kNothing;
   const bool takesDomain = (copy.flags & (responses ? kDdInheritResponses : kDdInheritMonitors)) != 0;
   SelectionRequest request;
-  request.mode = (responses ? kSelectResponses : kSelectMonitors) | kSelectDeviceKinds |
+  // A user chooses among the user monitor kinds, a device among the device ones.
+  request.mode = (responses ? kSelectResponses : kSelectMonitors) | (copy.IsUser() ? kSelectUserKinds : kSelectDeviceKinds) |
                  (takesDomain ? kSelectDomainItems : 0u);
   request.capacity = responses ? kResponseIdCapacity : kMonitorIdCapacity;
   const std::optional<SelectionAnswer> answer = chooser(request);
-  if (!answer) return DeviceEditResult::kNothing;
+  if (!answer) return NodeEditResult::kNothing;
 
-  EngineData& model = window.Model();
+  EngineData& model = commits.Model();
   std::vector<uint16_t> pairs;
   std::vector<MonitorResponseItem> monitorItems;
   std::vector<MonitorResponseItem> responseItems;
@@ -73,7 +72,7 @@ DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits,
   if (commits.CommitMonitorLists() <= 0) {
     std::copy(std::begin(before.monitorIds), std::end(before.monitorIds), std::begin(copy.monitorIds));
     std::copy(std::begin(before.responseIds), std::end(before.responseIds), std::begin(copy.responseIds));
-    return DeviceEditResult::kFailed;
+    return NodeEditResult::kFailed;
   }
   const int changed = ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), model.PairingChain(),
                                                     responseItems, monitorItems, pairList.data(), copy.responseIds,
@@ -82,7 +81,7 @@ DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits,
     PurgeStalePairings(model, false);
     model.CommitPairings();
   }
-  return DeviceEditResult::kCommitted;
+  return NodeEditResult::kCommitted;
 }
 
 std::vector<const EventObject*> DeviceNotifications(const EngineData& model, uint32_t deviceId) {

@@ -24,7 +24,7 @@
 
 #include "common/presentation/tree_rows.h"
 #include "console/editors/select_list.h"
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 
 namespace qv {
 
@@ -35,7 +35,8 @@ class EventObject;
 
 // The selection dialog's request: its mode word (select_list.h) and capacity.
 struct SelectionRequest {
-  // kSelectMonitors or kSelectResponses with kSelectDeviceKinds, and
+  // kSelectMonitors or kSelectResponses with kSelectDeviceKinds (a user's:
+  // kSelectUserKinds), and
   // kSelectDomainItems when the device takes its domain's items.
   std::uint32_t mode = 0;
   int capacity = 0;  // 64 monitors or 32 responses
@@ -54,12 +55,12 @@ struct MonitorButtons {
   bool monitors = false;
   bool responses = false;
 };
-MonitorButtons MonitorButtonsOf(const DeviceInformation& window);
+MonitorButtons MonitorButtonsOf(const DynamicData& record);
 
 // EditMonitorClick: kNothing when denied or cancelled, kCommitted when the
 // lists were written, kFailed when "DD_Monitor" was not.
-DeviceEditResult EditMonitors(DeviceInformation& window, DeviceCommits& commits, bool responses,
-                              const SelectionChooser& chooser);
+// Runs on the commits' copy (a device's or a user's).
+NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const SelectionChooser& chooser);
 
 // The notification events of the device in the model's order: flag bit 3,
 // kind 191 or no monitor, and the device as source (domain bit clear).

@@ -14,7 +14,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_note.h"
 #include "console/lists/selection_boxes.h"
@@ -32,8 +32,6 @@ constexpr int kBoxServer = 1;
 bool IsServerKind(int type) { return (type >= 3 && type <= 9) || (type >= 20 && type <= 28); }
 
 void SetBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
-
-bool PerDeviceOn(const EngineData& model) { return (model.store.engineOptions & kEngineOptionPerNodeFolders) != 0; }
 
 // The login text of a resolution: "'user' [Device]" and the like.
 std::string LoginText(EngineData& model, uint32_t id, bool snmpOnly, const DynamicData& device, bool withSource) {
@@ -59,22 +57,6 @@ std::optional<uint16_t> NotificationCodeOfItem(int index) {
   return kNotificationCodes[index];
 }
 
-std::optional<int64_t> DeviceSettingsForm::Selected(const VectorChoiceList& box) {
-  const int index = box.SelectedIndex();
-  if (index < 0 || index >= box.Count()) return std::nullopt;
-  return box.ValueAt(index);
-}
-
-bool DeviceSettingsForm::Select(VectorChoiceList& box, int64_t value) {
-  for (int i = 0; i < box.Count(); ++i) {
-    if (box.ValueAt(i) == value) {
-      box.SetSelectedIndex(i);
-      return true;
-    }
-  }
-  return false;
-}
-
 bool DeviceSettings::SoftwareAuditOff() const {
   return (window_.Model().store.engineOptions & kEngineOptionNoInstalledSoftware) != 0;
 }
@@ -88,16 +70,7 @@ void DeviceSettings::Load(DeviceSettingsForm& form) {
   ShowNote(form);
 }
 
-void DeviceSettings::ShowNote(DeviceSettingsForm& form) {
-  form.notesEnabled = PerDeviceOn(window_.Model());
-  form.noteChanged = false;
-  form.note = RtfDocument();
-  form.noteReadOnly = false;
-  if (!form.notesEnabled) return;
-  LoadedNote loaded = LoadNote(window_.Settings().NodeFolder(&window_.Device()));
-  form.note = std::move(loaded.document);
-  form.noteReadOnly = loaded.readOnly;
-}
+void DeviceSettings::ShowNote(DeviceSettingsForm& form) { ShowNodeNote(form, window_.Settings(), window_.Device()); }
 
 void DeviceSettings::ShowSettings(DeviceSettingsForm& form, bool refreshOnly) {
   const DynamicData& device = window_.Device();
@@ -107,13 +80,11 @@ void DeviceSettings::ShowSettings(DeviceSettingsForm& form, bool refreshOnly) {
   model.FillRunAsComboBox(form.snmpLogins, static_cast<int32_t>(device.snmpLoginId), false, true, false,
                           kPublicSnmpLogin);
   if (refreshOnly) return;
-  form.desAuto = (device.flags & kDdAutoDescription) != 0;
-  form.desText = device.Description();
+  ShowNodeDescription(form, device);
   form.enableWmi = (device.optionsA & kDdOptionWmi) != 0;
   form.enableSnmp = (device.optionsA & kDdOptionSnmp) != 0;
   form.wmiNotice = device.basic.deviceType >= 10 && device.basic.deviceType <= 19;
   form.notificationGroup = NotificationItemOfCode(device.basic.watchCode);
-  form.ignoreDevice = (device.flags & (kDdIgnore | kDdDeleted)) != 0;
 }
 
 std::string DeviceSettings::ConnectLoginText(const DeviceSettingsForm& form) {
@@ -156,10 +127,7 @@ void DeviceSettings::ShowMonitoring(DeviceSettingsForm& form, bool viaInheritCli
   for (int i = 1; i < kAuditSectionBoxes; ++i) form.sections[static_cast<std::size_t>(i)] = (device.auditSelection & kSectionBits[i]) != 0;
   if (viaInheritClick) return;
   form.forceAudit = (device.flags & kDdAuditNextCycle) != 0;
-  form.monitorEnable = (device.optionsA & kDdOptionMonitors) != 0;
-  form.responseEnable = (device.optionsB & kDdOptionBResponses) != 0;
-  form.monitorIsDomain = (device.flags & kDdInheritMonitors) != 0;
-  form.responseIsDomain = (device.flags & kDdInheritResponses) != 0;
+  ShowNodeMonitoring(form, device);
 }
 
 void DeviceSettings::ShowAdvanced(DeviceSettingsForm& form) {
@@ -171,24 +139,16 @@ void DeviceSettings::ShowAdvanced(DeviceSettingsForm& form) {
   form.enableGraphs = (device.optionsB & kDdOptionBGraphs) != 0;
   form.enableLogging = (device.optionsB & kDdOptionBDeviceLog) != 0;
   form.enableLoggingNotifications = (device.optionsB & kDdOptionBDeviceLogNotifications) != 0;
-  form.perDeviceGlobalText = !PerDeviceOn(window_.Model());
+  form.perDeviceGlobalText = !PerNodeFoldersOn(window_.Model());
   // Bit 7, or a byte of 0, is a letter found automatically.
   form.maxdriveLock = (device.maxDrive & 0x80) != 0 || device.maxDrive == 0;
   int number = device.maxDrive & 0x7F;
   if (number == 0) number = 26;
   form.maxDriveIndex = std::clamp(number, 3, 26) - 3;
-  form.obsoleteDevice = device.obsoleteDays != 0;
-  form.obsoleteDays = device.obsoleteDays;
+  ShowNodeObsolete(form, device);
 }
 
-void DeviceSettings::ShowDeadline(DeviceSettingsForm& form) {
-  const DynamicData& device = window_.Device();
-  form.isDeadline = device.taskDeadline.IsSet();
-  form.deadline = form.isDeadline ? device.taskDeadline.Decode() : DateTime::Today();
-  const EngineData& model = window_.Model();
-  FillNodeCombo(form.assignTo, model, model.FirstUser(), std::string(kNoUserChoice), device.taskUserId, -1);
-  form.taskMail = (device.flags & kDdTaskMessage) != 0;
-}
+void DeviceSettings::ShowDeadline(DeviceSettingsForm& form) { ShowNodeDeadline(form, window_.Model(), window_.Device()); }
 
 void DeviceSettings::ShowManagement(DeviceSettingsForm& form) {
   const DynamicData& device = window_.Device();
@@ -223,23 +183,11 @@ DeviceSettingsEnabling DeviceSettings::Enabling(const DeviceSettingsForm& form) 
 }
 
 void DeviceSettings::ObsoleteNow(DeviceSettingsForm& form, DateTime now) const {
-  const DynamicData& device = window_.Device();
-  if (!device.lastSeen.IsSet()) {
-    form.obsoleteDays = 1;
-    return;
-  }
-  const auto days = static_cast<int>(std::floor(now.Value() - device.lastSeen.Decode().Value()));
-  form.obsoleteDays = std::max(days - 1, 1);
+  form.obsoleteDays = ObsoleteNowDays(window_.Device(), now);
 }
 
 int DeviceSettings::DeadlineChange(const DeviceSettingsForm& form, DateTime now) {
-  DynamicData& device = window_.EditDevice();
-  if (!form.isDeadline) {
-    device.taskDeadline = TimeTag();
-    return 0;
-  }
-  device.taskDeadline.Set(form.deadline);
-  return form.deadline.DayNumber() >= now.DayNumber() ? 15 : 17;
+  return NodeDeadlineChange(form, window_.EditDevice(), now);
 }
 
 void DeviceSettings::CheckSection(DeviceSettingsForm& form, int box, bool checked) {
@@ -262,8 +210,6 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
     d.snmpLoginId = d.loginId;
     SetBit(d.flags, kDdSnmpWithoutLogin, false);
   }
-  if (!form.desAuto) d.SetDescription(form.desText);
-  SetBit(d.flags, kDdAutoDescription, form.desAuto);
   SetBit(d.optionsA, kDdOptionWmi, form.enableWmi);
   SetBit(d.optionsA, kDdOptionSnmp, form.enableSnmp);
   if (const std::optional<uint16_t> code = NotificationCodeOfItem(form.notificationGroup);
@@ -271,7 +217,6 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
     d.changeRequest = (static_cast<uint32_t>(kChangeRequestWatchCode) << 16) | *code;
     d.basic.watchCode = *code;
   }
-  SetBit(d.flags, kDdIgnore, form.ignoreDevice);
   SetBit(d.flags, kDdAlwaysScan, form.alwaysScan);
   SetBit(d.flags, kDdScanWhenPingFails, form.scanOnPingFailure);
   SetBit(d.flags, kDdNoAdapterLog, form.disableNicLog);
@@ -281,7 +226,6 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   SetBit(d.optionsB, kDdOptionBDeviceLogNotifications, form.enableLogging && form.enableLoggingNotifications);
   d.SetMaxDrive(form.maxDriveIndex + 3);
   d.SetMaxDriveAuto(form.maxdriveLock);
-  d.obsoleteDays = form.obsoleteDevice ? static_cast<uint16_t>(std::clamp(form.obsoleteDays, 0, 0xFFFF)) : 0;
   SetBit(d.flags, kDdInheritAudit, form.inheritDomainAudit);
   SetBit(d.optionsA, kDdOptionAudit, form.enableAudit);
   d.auditInterval = static_cast<uint16_t>(std::clamp(form.auditInterval, 0, 0xFFFF));
@@ -294,26 +238,14 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
                           ((d.flags & kDdInheritMonitors) == 0 && form.monitorIsDomain);
   const bool responsesOn = ((d.optionsB & kDdOptionBResponses) == 0 && form.responseEnable) ||
                            ((d.flags & kDdInheritResponses) == 0 && form.responseIsDomain);
-  SetBit(d.optionsA, kDdOptionMonitors, form.monitorEnable);
-  SetBit(d.optionsB, kDdOptionBResponses, form.responseEnable);
-  SetBit(d.flags, kDdInheritMonitors, form.monitorIsDomain);
-  SetBit(d.flags, kDdInheritResponses, form.responseIsDomain);
   SetBit(d.flags, kDdAuditNextCycle, form.forceAudit);
-  // Task deadline.
-  if (form.isDeadline) {
-    d.taskDeadline.Set(form.deadline);
-  } else {
-    d.taskDeadline = TimeTag();
-  }
-  d.taskUserId = static_cast<uint32_t>(DeviceSettingsForm::Selected(form.assignTo).value_or(d.taskUserId));
-  SetBit(d.flags, kDdTaskMessage, form.taskMail);
+  // Description, ignore, obsolete days, monitors and the task deadline.
+  ApplyNodeForm(form, d);
   // The note: saved only when changed, and never when it holds more than
   // the editor showed.
-  if (PerDeviceOn(window_.Model()) && form.noteChanged && !form.noteReadOnly) {
-    const Status saved = SaveNote(window_.Settings().DatabaseScriptPathOrDefault(),
-                                  window_.Settings().NodeFolder(&d), form.note);
-    outcome.noteSaved = saved.IsOk();
-    if (!saved.IsOk()) outcome.noteError = saved.Text();
+  if (const std::optional<Status> saved = SaveNodeNote(form, window_.Settings(), d)) {
+    outcome.noteSaved = saved->IsOk();
+    if (!saved->IsOk()) outcome.noteError = saved->Text();
   }
   // Management.
   d.purchaseDate.Set(form.purchaseDate);
@@ -329,7 +261,7 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   d.SetSlaNumber(form.slaNumber);
   d.slaEnd.Set(form.slaEnd);
 
-  const DeviceCommitOutcome sent = commits_.CommitDeviceValues(false, true);
+  const NodeCommitOutcome sent = commits_.CommitValues(false, true);
   outcome.written = sent.Written();
   outcome.status = commits_.StatusText();
   if (!outcome.noteError.empty()) outcome.status = "The note was not saved: " + outcome.noteError;
@@ -344,78 +276,48 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   return outcome;
 }
 
-bool SetDeviceFormControl(DeviceSettingsForm& form, const std::string& name, const std::string& value) {
-  long long number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  const bool isNumber = error == std::errc() && end == value.data() + value.size();
-  const auto flag = [&](bool& target) {
-    if (!isNumber || (number != 0 && number != 1)) return false;
-    target = number == 1;
-    return true;
-  };
-  const auto integer = [&](auto& target) {
-    if (!isNumber) return false;
-    target = static_cast<std::remove_reference_t<decltype(target)>>(number);
-    return true;
-  };
-  const auto choice = [&](VectorChoiceList& box) { return isNumber && DeviceSettingsForm::Select(box, number); };
-  const auto date = [&](DateTime& target) {
-    const std::optional<DateTime> parsed = DateTime::Parse(value);
-    if (parsed) target = *parsed;
-    return parsed.has_value();
-  };
+bool SetDeviceFormControl(DeviceSettingsForm& form, const std::string& name, const std::string& text) {
+  const ControlValue value(text);
+  if (const std::optional<bool> shared = SetNodeFormControl(form, name, value)) return *shared;
   const std::map<std::string, std::function<bool()>> controls = {
-      {"SecLogin", [&] { return choice(form.logins); }},
-      {"SecLoginSNMP", [&] { return choice(form.snmpLogins); }},
-      {"SNMPUseDiffLogin", [&] { return flag(form.snmpUseDiffLogin); }},
-      {"Des_Auto", [&] { return flag(form.desAuto); }},
-      {"Des_Text", [&] { form.desText = value; return true; }},
-      {"Enable_WMI", [&] { return flag(form.enableWmi); }},
-      {"Enable_SNMP", [&] { return flag(form.enableSnmp); }},
-      {"NotificationGroup", [&] { return isNumber && number >= 0 && number <= 2 && integer(form.notificationGroup); }},
-      {"IgnoreDevice", [&] { return flag(form.ignoreDevice); }},
-      {"InheritDomainAudit", [&] { return flag(form.inheritDomainAudit); }},
-      {"EnableAudit", [&] { return flag(form.enableAudit); }},
-      {"D_AuditInterval", [&] { return integer(form.auditInterval); }},
-      {"Audit_Base", [&] { return flag(form.sections[0]); }},
-      {"Audit_Server", [&] { return flag(form.sections[1]); }},
-      {"Audit_Net", [&] { return flag(form.sections[2]); }},
-      {"Audit_Shares", [&] { return flag(form.sections[3]); }},
-      {"Audit_Proces", [&] { return flag(form.sections[4]); }},
-      {"Audit_Service", [&] { return flag(form.sections[5]); }},
-      {"Audit_Hotfix", [&] { return flag(form.sections[6]); }},
-      {"Audit_Multimedia", [&] { return flag(form.sections[7]); }},
-      {"Audit_Software", [&] { return flag(form.sections[8]); }},
-      {"ForceAudit", [&] { return flag(form.forceAudit); }},
-      {"Monitor_Enable", [&] { return flag(form.monitorEnable); }},
-      {"Response_Enable", [&] { return flag(form.responseEnable); }},
-      {"Monitor_IsDomain", [&] { return flag(form.monitorIsDomain); }},
-      {"Response_IsDomain", [&] { return flag(form.responseIsDomain); }},
-      {"AlwaysScanDevice", [&] { return flag(form.alwaysScan); }},
-      {"ScanOnPingFailure", [&] { return flag(form.scanOnPingFailure); }},
-      {"DisableNICLog", [&] { return flag(form.disableNicLog); }},
-      {"TrackCPUChange", [&] { return flag(form.trackCpuChange); }},
-      {"EnableGraphs", [&] { return flag(form.enableGraphs); }},
-      {"EnableLogging", [&] { return flag(form.enableLogging); }},
-      {"EnableLoggingNotifications", [&] { return flag(form.enableLoggingNotifications); }},
-      {"MaxdriveLock", [&] { return flag(form.maxdriveLock); }},
-      {"MaxDriveValue", [&] { return isNumber && number >= 0 && number <= 23 && integer(form.maxDriveIndex); }},
-      {"ObsoleteDevice", [&] { return flag(form.obsoleteDevice); }},
-      {"ObsoleteDays", [&] { return integer(form.obsoleteDays); }},
-      {"IsDeadline", [&] { return flag(form.isDeadline); }},
-      {"DeadlineDate", [&] { return date(form.deadline); }},
-      {"AssignTo", [&] { return choice(form.assignTo); }},
-      {"TaskMail", [&] { return flag(form.taskMail); }},
-      {"PurchaseDate", [&] { return date(form.purchaseDate); }},
-      {"GuaranteePeriod", [&] { return isNumber && number >= 0 && number < 256 && integer(form.guaranteePeriod); }},
-      {"SystemOwner", [&] { return choice(form.systemOwner); }},
-      {"PurchaseValue", [&] { return isNumber && number >= 0 && integer(form.purchaseValue); }},
-      {"IsPercentage", [&] { return flag(form.isPercentage); }},
-      {"YearlyWriteOffValue", [&] { return isNumber && number >= 0 && integer(form.writeOffValue); }},
-      {"YearlyWriteOffPercentage", [&] { return isNumber && number >= 0 && integer(form.writeOffPercentage); }},
-      {"CustomerNumber", [&] { form.customerNumber = value; return true; }},
-      {"SLANumber", [&] { form.slaNumber = value; return true; }},
-      {"SLAEndOfService", [&] { return date(form.slaEnd); }},
+      {"SecLogin", [&] { return value.Choice(form.logins); }},
+      {"SecLoginSNMP", [&] { return value.Choice(form.snmpLogins); }},
+      {"SNMPUseDiffLogin", [&] { return value.Flag(form.snmpUseDiffLogin); }},
+      {"Enable_WMI", [&] { return value.Flag(form.enableWmi); }},
+      {"Enable_SNMP", [&] { return value.Flag(form.enableSnmp); }},
+      {"NotificationGroup", [&] { return value.Integer(form.notificationGroup, 0, 2); }},
+      {"InheritDomainAudit", [&] { return value.Flag(form.inheritDomainAudit); }},
+      {"EnableAudit", [&] { return value.Flag(form.enableAudit); }},
+      {"D_AuditInterval", [&] { return value.Integer(form.auditInterval, INT32_MIN, INT32_MAX); }},
+      {"Audit_Base", [&] { return value.Flag(form.sections[0]); }},
+      {"Audit_Server", [&] { return value.Flag(form.sections[1]); }},
+      {"Audit_Net", [&] { return value.Flag(form.sections[2]); }},
+      {"Audit_Shares", [&] { return value.Flag(form.sections[3]); }},
+      {"Audit_Proces", [&] { return value.Flag(form.sections[4]); }},
+      {"Audit_Service", [&] { return value.Flag(form.sections[5]); }},
+      {"Audit_Hotfix", [&] { return value.Flag(form.sections[6]); }},
+      {"Audit_Multimedia", [&] { return value.Flag(form.sections[7]); }},
+      {"Audit_Software", [&] { return value.Flag(form.sections[8]); }},
+      {"ForceAudit", [&] { return value.Flag(form.forceAudit); }},
+      {"AlwaysScanDevice", [&] { return value.Flag(form.alwaysScan); }},
+      {"ScanOnPingFailure", [&] { return value.Flag(form.scanOnPingFailure); }},
+      {"DisableNICLog", [&] { return value.Flag(form.disableNicLog); }},
+      {"TrackCPUChange", [&] { return value.Flag(form.trackCpuChange); }},
+      {"EnableGraphs", [&] { return value.Flag(form.enableGraphs); }},
+      {"EnableLogging", [&] { return value.Flag(form.enableLogging); }},
+      {"EnableLoggingNotifications", [&] { return value.Flag(form.enableLoggingNotifications); }},
+      {"MaxdriveLock", [&] { return value.Flag(form.maxdriveLock); }},
+      {"MaxDriveValue", [&] { return value.Integer(form.maxDriveIndex, 0, 23); }},
+      {"PurchaseDate", [&] { return value.Date(form.purchaseDate); }},
+      {"GuaranteePeriod", [&] { return value.Integer(form.guaranteePeriod, 0, 255); }},
+      {"SystemOwner", [&] { return value.Choice(form.systemOwner); }},
+      {"PurchaseValue", [&] { return value.Integer(form.purchaseValue, 0, INT64_MAX); }},
+      {"IsPercentage", [&] { return value.Flag(form.isPercentage); }},
+      {"YearlyWriteOffValue", [&] { return value.Integer(form.writeOffValue, 0, INT64_MAX); }},
+      {"YearlyWriteOffPercentage", [&] { return value.Integer(form.writeOffPercentage, 0, INT64_MAX); }},
+      {"CustomerNumber", [&] { return value.Text(form.customerNumber); }},
+      {"SLANumber", [&] { return value.Text(form.slaNumber); }},
+      {"SLAEndOfService", [&] { return value.Date(form.slaEnd); }},
   };
   const auto found = controls.find(name);
   return found != controls.end() && found->second();

@@ -28,16 +28,16 @@
 #include "common/base/choice_list.h"
 #include "common/base/rtf_document.h"
 #include "common/base/time_tag.h"
+#include "console/information/node_form.h"
 #include "platform/date_time.h"
 
 namespace qv {
 
-class DeviceCommits;
+class NodeCommits;
 class DeviceInformation;
 
 inline constexpr const char* kInheritDomainLogin = "(Inherit domain assigned login)";
 inline constexpr const char* kPublicSnmpLogin = "Public";
-inline constexpr const char* kNoUserChoice = "None";
 inline constexpr const char* kWmiNotice = "(The WMI interface is not used by network devices)";
 inline constexpr const char* kPerDeviceGlobalText = "(Note: Per-device is globally disabled)";
 
@@ -52,28 +52,23 @@ std::optional<uint16_t> NotificationCodeOfItem(int index);
 // The nine audit section boxes in bit order (Audit_Base .. Audit_Software).
 inline constexpr int kAuditSectionBoxes = 9;
 
-struct DeviceSettingsForm {
+// The shared controls (description, ignore, monitors, obsolete, deadline,
+// note) are the NodeForm's.
+struct DeviceSettingsForm : NodeForm {
   // _Settings
   VectorChoiceList logins;      // SecLogin
   VectorChoiceList snmpLogins;  // SecLoginSNMP
   bool snmpUseDiffLogin = false;
-  bool desAuto = false;  // Des_Auto; Des_Assign is its inverse
-  std::string desText;
   bool enableWmi = false;
   bool enableSnmp = false;
   bool wmiNotice = false;
   int notificationGroup = -1;  // item index; -1 none checked
-  bool ignoreDevice = false;
   // _Monitoring
   bool inheritDomainAudit = false;
   bool enableAudit = false;
   int auditInterval = 0;
   std::array<bool, kAuditSectionBoxes> sections{};
   bool forceAudit = false;
-  bool monitorEnable = false;
-  bool responseEnable = false;
-  bool monitorIsDomain = false;
-  bool responseIsDomain = false;
   // _Advanced
   bool alwaysScan = false;
   bool scanOnPingFailure = false;
@@ -85,18 +80,6 @@ struct DeviceSettingsForm {
   bool perDeviceGlobalText = false;
   bool maxdriveLock = false;  // "Detect the highest drive letter automatically."
   int maxDriveIndex = 23;     // "C" is item 0
-  bool obsoleteDevice = false;
-  int obsoleteDays = 0;
-  // _Task deadline
-  bool isDeadline = false;
-  DateTime deadline;
-  VectorChoiceList assignTo;
-  bool taskMail = false;
-  // _Notes
-  RtfDocument note;
-  bool notesEnabled = false;  // per-device settings are on for the database
-  bool noteReadOnly = false;  // the note holds more than the editor shows
-  bool noteChanged = false;
   // _Management
   DateTime purchaseDate;
   int guaranteePeriod = 0;
@@ -108,11 +91,6 @@ struct DeviceSettingsForm {
   std::string customerNumber;
   std::string slaNumber;
   DateTime slaEnd;
-
-  // The value of a box's selected item; none without a selection.
-  static std::optional<int64_t> Selected(const VectorChoiceList& box);
-  // Selects the item with the value; false (nothing changed) when none has it.
-  static bool Select(VectorChoiceList& box, int64_t value);
 };
 
 // Which controls are enabled.
@@ -143,7 +121,7 @@ struct DeviceApplyOutcome {
 
 class DeviceSettings {
  public:
-  DeviceSettings(DeviceInformation& window, DeviceCommits& commits) : window_(window), commits_(commits) {}
+  DeviceSettings(DeviceInformation& window, NodeCommits& commits) : window_(window), commits_(commits) {}
 
   // Every page of the form from the copy.
   void Load(DeviceSettingsForm& form);
@@ -175,7 +153,7 @@ class DeviceSettings {
  private:
   bool SoftwareAuditOff() const;
   DeviceInformation& window_;
-  DeviceCommits& commits_;
+  NodeCommits& commits_;
 };
 
 // Sets a control of the form by its form name ("IgnoreDevice",

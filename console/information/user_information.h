@@ -63,6 +63,9 @@ class UserInformation {
   bool Reload();
   bool Loaded() const { return user_.recordId != 0; }
   const DynamicData& User() const { return user_; }
+  // The copy that the editable pages change; nothing reaches the model or
+  // the commit file before the user commits send it.
+  DynamicData& EditUser() { return user_; }
   uint32_t UserId() const { return user_.recordId; }
   const DomainWorkGroup* Domain() const;
   // A domain the directory serves: found, directory-enabled, id not

@@ -16,7 +16,7 @@
 #include "common/records/engine_data_store.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/console_services.h"
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_management.h"
 #include "console/information/device_monitor_choice.h"
@@ -25,52 +25,19 @@
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
+#include "tools/qvdiag/node_edit_support.h"
 
 namespace {
 
-// Boxes answer yes (the command line is the confirmation); each box shown
-// is printed.
-class ConfirmingMessages : public qv::MessageBoxService {
- public:
-  qv::MessageResult Show(const std::string& text, const std::string& caption, qv::MessageButtons buttons,
-                         qv::MessageIcon) override {
-    qvdiag::FieldLine("box").Add("caption", caption).Add("text", text).Print();
-    return buttons == qv::MessageButtons::kYesNo || buttons == qv::MessageButtons::kYesCancel ? qv::MessageResult::kYes
-                                                                                               : qv::MessageResult::kOk;
-  }
-};
-
-// "3,7,12" (or empty for none).
-std::vector<uint16_t> IdList(const std::string& text) {
-  std::vector<uint16_t> ids;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    const long long id = qvdiag::ParseInteger(text.substr(start, comma - start), "an id");
-    if (id <= 0 || id > 0x7FFF) throw qvdiag::UsageError{"ids are 1 to 32767"};
-    ids.push_back(static_cast<uint16_t>(id));
-    start = comma + 1;
-  }
-  return ids;
-}
-
-const char* ResultText(qv::DeviceEditResult result) {
-  switch (result) {
-    case qv::DeviceEditResult::kNothing: return "nothing";
-    case qv::DeviceEditResult::kCommitted: return "committed";
-    case qv::DeviceEditResult::kFailed: return "failed";
-    case qv::DeviceEditResult::kClose: return "close";
-  }
-  return "";
-}
+using qvdiag::ConfirmingMessages;
+using qvdiag::IdList;
+using qvdiag::ResultText;
 
 int DeviceEdit(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   std::string sender, type, domain, lock, merge;
   const bool hasSender = reader.TakeOption("--sender", sender);
-  std::string policy;
-  const bool hasPolicy = reader.TakeOption("--policy", policy);
-  if (hasPolicy && policy != "allow" && policy != "deny") throw qvdiag::UsageError{"--policy takes allow or deny"};
+  const std::string policy = qvdiag::TakePolicy(reader);
   const bool apply = reader.TakeFlag("--apply");
   const bool hasType = reader.TakeOption("--type", type);
   const bool hasDomain = reader.TakeOption("--domain", domain);
@@ -104,22 +71,14 @@ int DeviceEdit(const qvdiag::Args& args) {
   qvdiag::ConsoleFront front;
   if (!front.Mount("device-edit", path)) return 1;
   if (hasSender) front.Model().senderName = sender;
-  if (hasPolicy) {
-    // The write-access policy in place of the database's, as "commit
-    // --policy" takes it.
-    qv::EngineData& model = front.Model();
-    model.store.engineOptions = policy == "deny" ? (model.store.engineOptions | qv::kEngineOptionWriteAccessDeny)
-                                                 : (model.store.engineOptions & ~qv::kEngineOptionWriteAccessDeny);
-  }
+  qvdiag::ApplyPolicy(front.Model(), policy);
   const qv::DynamicData* node = front.Node("device-edit", name, false);
   if (node == nullptr) return 1;
   qv::DeviceInformation window(front.Settings());
   if (!window.Load(node->recordId)) return 1;
   ConfirmingMessages messages;
-  qv::DeviceCommits commits(window, &messages);
-  commits.SetObserver([](const std::string& kind, int length, int result) {
-    qvdiag::FieldLine("commit").Add("kind", kind).Add("n", length).Add("result", result).Print();
-  });
+  qv::NodeCommits commits(window, &messages);
+  qvdiag::PrintCommits(commits);
   qv::DeviceSettings pages(window, commits);
   qv::DeviceSettingsForm form;
   pages.Load(form);
@@ -142,7 +101,7 @@ int DeviceEdit(const qvdiag::Args& args) {
     failed = !outcome.written;
     pages.Load(form);
   } else {
-    qv::DeviceEditResult result = qv::DeviceEditResult::kNothing;
+    qv::NodeEditResult result = qv::NodeEditResult::kNothing;
     if (hasType) {
       const int code = static_cast<int>(qvdiag::ParseInteger(type, "--type"));
       result = commits.ChangeDeviceType(code, qv::DeviceTypeName(code));
@@ -160,9 +119,9 @@ int DeviceEdit(const qvdiag::Args& args) {
           return std::optional<qv::SelectionAnswer>(qv::SelectionAnswer{ids, {}});
         };
       };
-      result = qv::EditMonitors(window, commits, false, chooser(monitorIds));
-      if (hasResponses && result == qv::DeviceEditResult::kCommitted) {
-        result = qv::EditMonitors(window, commits, true, chooser(responseIds));
+      result = qv::EditMonitors(commits, false, chooser(monitorIds));
+      if (hasResponses && result == qv::NodeEditResult::kCommitted) {
+        result = qv::EditMonitors(commits, true, chooser(responseIds));
       }
     } else {
       const auto other = static_cast<uint32_t>(qvdiag::ParseInteger(merge, "--merge"));
@@ -170,7 +129,7 @@ int DeviceEdit(const qvdiag::Args& args) {
     }
     qvdiag::FieldLine().Add("window", ResultText(result)).Print();
     status = commits.StatusText();
-    failed = result == qv::DeviceEditResult::kFailed;
+    failed = result == qv::NodeEditResult::kFailed;
   }
   const qv::ClientListSettings listSettings(front.Settings());
   const qv::ManagementLabels labels = qv::ManagementLabelsOf(form, qv::DateTime::Now(), listSettings.CurrencyText());

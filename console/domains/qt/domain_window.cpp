@@ -15,6 +15,7 @@
 #include "common/presentation/graph_engine.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/row_tree_export.h"
+#include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 
 namespace qv {
@@ -77,6 +78,12 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
       listSettings_(settings),
       handler_(entry.record, &listSettings_),
       information_(settings) {
+  // The merge dialog in domain mode; tests hand in their own chooser.
+  mergeChooser_ = [this](int16_t id) -> int16_t {
+    const std::optional<int32_t> target =
+        MergeDialogChooser(this, *settings_.Model(), Services().messages, true)(static_cast<int32_t>(id));
+    return target ? static_cast<int16_t>(*target) : int16_t{0};
+  };
   setObjectName(QStringLiteral("Domains"));
   setWindowTitle(QStringLiteral("Domains"));
   resize(kWidth, kHeight);
@@ -859,7 +866,7 @@ bool TDomainGUI::Merge1Click() {
     ShowFailure(change);
     return false;
   }
-  close();
+  CloseDone();
   return true;
 }
 

@@ -86,6 +86,13 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   // Forgets a StayOpenOnce that was not used (a dialog that was confirmed).
   void ClearStayOpenOnce() { stayOnce_ = false; }
   bool StaysOpenOnce() const { return stayOnce_; }
+  // Closes the window on its own decision (after a delete or a merge was
+  // committed): a refusal left by an earlier cancelled box, which no close
+  // request used up, does not keep it open.
+  void CloseDone() {
+    ClearStayOpenOnce();
+    close();
+  }
   void SetEscapeCloses(bool on) { escapeCloses_ = on; }
   // The "Stick" item; windows put it into their menus.
   QAction* StickAction() const { return stickAction_; }

@@ -18,19 +18,13 @@ namespace {
 
 QString Q(const char* text) { return QString::fromLatin1(text); }
 
-QDate ToQDate(DateTime value) {
-  const std::optional<CivilDateTime> civil = value.ToCivil();
-  return civil ? QDate(civil->year, civil->month, civil->day) : QDate::currentDate();
-}
-
-DateTime FromQDate(const QDate& date) {
-  return DateTime::FromDate(date.year(), date.month(), date.day()).value_or(DateTime::Today());
-}
-
 }  // namespace
 
-DeviceFormPage::DeviceFormPage(TDeviceInfo& window, QWidget* parent, int kind) : DevicePage(window, parent), kind_(kind) {
-  layout_ = new QFormLayout(this);
+DeviceFormPage::DeviceFormPage(TDeviceInfo& window, QWidget* parent, int kind)
+    : DevicePage(window, parent),
+      kind_(kind),
+      layout_(new QFormLayout(this)),
+      binder_(*this, *layout_, [this]() -> DeviceSettingsForm& { return Window().Form(); }, [this] { Refresh(); }) {
   switch (kind) {
     case kDevicePageSettings: BuildSettings(); break;
     case kDevicePageMonitoring: BuildMonitoring(); break;
@@ -40,63 +34,11 @@ DeviceFormPage::DeviceFormPage(TDeviceInfo& window, QWidget* parent, int kind) :
   }
 }
 
-QCheckBox* DeviceFormPage::AddCheck(const char* name, const char* caption, bool DeviceSettingsForm::*field) {
-  auto* box = new QCheckBox(Q(caption), this);
-  box->setObjectName(Q(name));
-  layout_->addRow(box);
-  connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-    if (showing_) return;
-    Window().Form().*field = on;
-    Refresh();
-  });
-  show_.push_back([this, box, field] { box->setChecked(Window().Form().*field); });
-  return box;
-}
-
-QSpinBox* DeviceFormPage::AddSpin(const char* name, const char* caption, int DeviceSettingsForm::*field, int maximum) {
-  auto* spin = new QSpinBox(this);
-  spin->setObjectName(Q(name));
-  spin->setRange(0, maximum);
-  layout_->addRow(Q(caption), spin);
-  connect(spin, &QSpinBox::valueChanged, this, [this, field](int value) {
-    if (showing_) return;
-    Window().Form().*field = value;
-    Refresh();
-  });
-  show_.push_back([this, spin, field] { spin->setValue(Window().Form().*field); });
-  return spin;
-}
-
-QComboBox* DeviceFormPage::AddChoice(const char* name, const char* caption, VectorChoiceList DeviceSettingsForm::*field) {
-  auto* combo = new QComboBox(this);
-  combo->setObjectName(Q(name));
-  layout_->addRow(Q(caption), combo);
-  connect(combo, &QComboBox::currentIndexChanged, this, [this, field](int index) {
-    if (showing_) return;
-    (Window().Form().*field).SetSelectedIndex(index);
-    Refresh();
-  });
-  show_.push_back([this, combo, field] {
-    const VectorChoiceList& box = Window().Form().*field;
-    combo->clear();
-    for (int i = 0; i < box.Count(); ++i) combo->addItem(QString::fromStdString(box.TextAt(i)), QVariant::fromValue(box.ValueAt(i)));
-    combo->setCurrentIndex(box.SelectedIndex());
-  });
-  return combo;
-}
-
-QLabel* DeviceFormPage::AddLabel(const char* name, const char* text) {
-  auto* label = new QLabel(Q(text), this);
-  label->setObjectName(Q(name));
-  layout_->addRow(label);
-  return label;
-}
-
 void DeviceFormPage::BuildSettings() {
-  AddChoice("SecLogin", "Login", &DeviceSettingsForm::logins);
-  AddCheck("SNMPUseDiffLogin", "Use a different login for SNMP", &DeviceSettingsForm::snmpUseDiffLogin);
-  QComboBox* snmp = AddChoice("SecLoginSNMP", "SNMP login", &DeviceSettingsForm::snmpLogins);
-  QLabel* realLogin = AddLabel("RealLogin", "");
+  binder_.Choice("SecLogin", "Login", &DeviceSettingsForm::logins);
+  binder_.Check("SNMPUseDiffLogin", "Use a different login for SNMP", &DeviceSettingsForm::snmpUseDiffLogin);
+  QComboBox* snmp = binder_.Choice("SecLoginSNMP", "SNMP login", &DeviceSettingsForm::snmpLogins);
+  QLabel* realLogin = binder_.Label("RealLogin", "");
   auto* refresh = new QPushButton(Q("Refresh"), this);
   refresh->setObjectName(Q("IconRefresh"));
   layout_->addRow(refresh);
@@ -104,28 +46,28 @@ void DeviceFormPage::BuildSettings() {
     Window().Editing().ShowSettings(Window().Form(), true);
     ShowPage();
   });
-  AddCheck("Des_Auto", "Automatic description", &DeviceSettingsForm::desAuto);
+  binder_.Check("Des_Auto", "Automatic description", &DeviceSettingsForm::desAuto);
   auto* desText = new QLineEdit(this);
   desText->setObjectName(Q("Des_Text"));
   layout_->addRow(Q("User defined"), desText);
   connect(desText, &QLineEdit::textEdited, this, [this](const QString& text) { Window().Form().desText = text.toStdString(); });
-  show_.push_back([this, desText] { desText->setText(QString::fromStdString(Window().Form().desText)); });
-  AddCheck("Enable_WMI", "WMI", &DeviceSettingsForm::enableWmi);
-  AddCheck("Enable_SNMP", "SNMP", &DeviceSettingsForm::enableSnmp);
-  QLabel* notice = AddLabel("WMINotice", kWmiNotice);
+  binder_.OnShow([this, desText] { desText->setText(QString::fromStdString(Window().Form().desText)); });
+  binder_.Check("Enable_WMI", "WMI", &DeviceSettingsForm::enableWmi);
+  binder_.Check("Enable_SNMP", "SNMP", &DeviceSettingsForm::enableSnmp);
+  QLabel* notice = binder_.Label("WMINotice", kWmiNotice);
   auto* group = new QComboBox(this);
   group->setObjectName(Q("NotificationGroup"));
   for (const char* item : kNotificationItems) group->addItem(Q(item));
   layout_->addRow(Q("Notification"), group);
   connect(group, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!showing_) Window().Form().notificationGroup = index;
+    if (!binder_.Showing()) Window().Form().notificationGroup = index;
   });
-  show_.push_back([this, group, notice, realLogin] {
+  binder_.OnShow([this, group, notice, realLogin] {
     group->setCurrentIndex(Window().Form().notificationGroup);
     notice->setVisible(Window().Form().wmiNotice);
     realLogin->setText(QString::fromStdString(Window().Editing().ConnectLoginText(Window().Form())));
   });
-  AddCheck("IgnoreDevice", "Ignore this device", &DeviceSettingsForm::ignoreDevice);
+  binder_.Check("IgnoreDevice", "Ignore this device", &DeviceSettingsForm::ignoreDevice);
   enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on.pages);
     snmp->setEnabled(on.secLoginSnmp);
@@ -135,14 +77,14 @@ void DeviceFormPage::BuildSettings() {
 }
 
 void DeviceFormPage::BuildMonitoring() {
-  QCheckBox* inherit = AddCheck("InheritDomainAudit", "Use the audit settings of the domain", &DeviceSettingsForm::inheritDomainAudit);
+  QCheckBox* inherit = binder_.Check("InheritDomainAudit", "Use the audit settings of the domain", &DeviceSettingsForm::inheritDomainAudit);
   // A click takes the domain's sections into the copy at once.
   connect(inherit, &QCheckBox::clicked, this, [this] {
     Window().Editing().ShowMonitoring(Window().Form(), true);
     ShowPage();
   });
-  QCheckBox* audit = AddCheck("EnableAudit", "Enable audit", &DeviceSettingsForm::enableAudit);
-  QSpinBox* interval = AddSpin("D_AuditInterval", "Audit interval (hours)", &DeviceSettingsForm::auditInterval, 0xFFFF);
+  QCheckBox* audit = binder_.Check("EnableAudit", "Enable audit", &DeviceSettingsForm::enableAudit);
+  QSpinBox* interval = binder_.Spin("D_AuditInterval", "Audit interval (hours)", &DeviceSettingsForm::auditInterval, 0, 0xFFFF);
   static constexpr const char* kSections[kAuditSectionBoxes][2] = {
       {"Audit_Base", "Basic"},       {"Audit_Server", "Server"},    {"Audit_Net", "Network adapters"},
       {"Audit_Shares", "Shares"},    {"Audit_Proces", "Processes"}, {"Audit_Service", "Services"},
@@ -153,19 +95,19 @@ void DeviceFormPage::BuildMonitoring() {
     box->setObjectName(Q(kSections[i][0]));
     layout_->addRow(box);
     connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
-      if (showing_) return;
+      if (binder_.Showing()) return;
       DeviceSettings::CheckSection(Window().Form(), i, on);
       ShowPage();
     });
-    show_.push_back([this, box, i] { box->setChecked(Window().Form().sections[static_cast<std::size_t>(i)]); });
+    binder_.OnShow([this, box, i] { box->setChecked(Window().Form().sections[static_cast<std::size_t>(i)]); });
     boxes.push_back(box);
   }
-  AddCheck("ForceAudit", "Audit in the next scan cycle", &DeviceSettingsForm::forceAudit);
-  AddCheck("Monitor_Enable", "Enable monitors", &DeviceSettingsForm::monitorEnable);
-  QCheckBox* monitorDomain = AddCheck("Monitor_IsDomain", "Use the monitors of the domain", &DeviceSettingsForm::monitorIsDomain);
-  AddCheck("Response_Enable", "Enable responses", &DeviceSettingsForm::responseEnable);
+  binder_.Check("ForceAudit", "Audit in the next scan cycle", &DeviceSettingsForm::forceAudit);
+  binder_.Check("Monitor_Enable", "Enable monitors", &DeviceSettingsForm::monitorEnable);
+  QCheckBox* monitorDomain = binder_.Check("Monitor_IsDomain", "Use the monitors of the domain", &DeviceSettingsForm::monitorIsDomain);
+  binder_.Check("Response_Enable", "Enable responses", &DeviceSettingsForm::responseEnable);
   QCheckBox* responseDomain =
-      AddCheck("Response_IsDomain", "Use the responses of the domain", &DeviceSettingsForm::responseIsDomain);
+      binder_.Check("Response_IsDomain", "Use the responses of the domain", &DeviceSettingsForm::responseIsDomain);
   enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(on.pages);
     audit->setEnabled(on.enableAudit);
@@ -180,25 +122,25 @@ void DeviceFormPage::BuildMonitoring() {
 }
 
 void DeviceFormPage::BuildAdvanced() {
-  AddCheck("AlwaysScanDevice", "Include in every scan cycle", &DeviceSettingsForm::alwaysScan);
-  AddCheck("ScanOnPingFailure", "Scan even when the ping fails", &DeviceSettingsForm::scanOnPingFailure);
-  AddCheck("DisableNICLog", "Do not log IP address changes", &DeviceSettingsForm::disableNicLog);
-  AddCheck("TrackCPUChange", "Track processor changes", &DeviceSettingsForm::trackCpuChange);
-  AddCheck("EnableGraphs", "Graphs", &DeviceSettingsForm::enableGraphs);
-  QCheckBox* logging = AddCheck("EnableLogging", "Store events in the device's event file", &DeviceSettingsForm::enableLogging);
+  binder_.Check("AlwaysScanDevice", "Include in every scan cycle", &DeviceSettingsForm::alwaysScan);
+  binder_.Check("ScanOnPingFailure", "Scan even when the ping fails", &DeviceSettingsForm::scanOnPingFailure);
+  binder_.Check("DisableNICLog", "Do not log IP address changes", &DeviceSettingsForm::disableNicLog);
+  binder_.Check("TrackCPUChange", "Track processor changes", &DeviceSettingsForm::trackCpuChange);
+  binder_.Check("EnableGraphs", "Graphs", &DeviceSettingsForm::enableGraphs);
+  QCheckBox* logging = binder_.Check("EnableLogging", "Store events in the device's event file", &DeviceSettingsForm::enableLogging);
   QCheckBox* notifications =
-      AddCheck("EnableLoggingNotifications", "Write notifications to the event file", &DeviceSettingsForm::enableLoggingNotifications);
-  QLabel* global = AddLabel("PerDeviceGlobalText", kPerDeviceGlobalText);
-  AddCheck("MaxdriveLock", "Detect the highest drive letter automatically.", &DeviceSettingsForm::maxdriveLock);
+      binder_.Check("EnableLoggingNotifications", "Write notifications to the event file", &DeviceSettingsForm::enableLoggingNotifications);
+  QLabel* global = binder_.Label("PerDeviceGlobalText", kPerDeviceGlobalText);
+  binder_.Check("MaxdriveLock", "Detect the highest drive letter automatically.", &DeviceSettingsForm::maxdriveLock);
   auto* drive = new QComboBox(this);
   drive->setObjectName(Q("MaxDriveValue"));
   for (char letter = 'C'; letter <= 'Z'; ++letter) drive->addItem(QString(QChar::fromLatin1(letter)));
   layout_->addRow(Q("Highest drive letter"), drive);
   connect(drive, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!showing_) Window().Form().maxDriveIndex = index;
+    if (!binder_.Showing()) Window().Form().maxDriveIndex = index;
   });
-  QCheckBox* obsolete = AddCheck("ObsoleteDevice", "Obsolete after", &DeviceSettingsForm::obsoleteDevice);
-  QSpinBox* days = AddSpin("ObsoleteDays", "Days", &DeviceSettingsForm::obsoleteDays, 0xFFFF);
+  QCheckBox* obsolete = binder_.Check("ObsoleteDevice", "Obsolete after", &DeviceSettingsForm::obsoleteDevice);
+  QSpinBox* days = binder_.Spin("ObsoleteDays", "Days", &DeviceSettingsForm::obsoleteDays, 0, 0xFFFF);
   auto* now = new QPushButton(Q("Now"), this);
   now->setObjectName(Q("ObsoleteNow"));
   layout_->addRow(now);
@@ -206,7 +148,7 @@ void DeviceFormPage::BuildAdvanced() {
     Window().Editing().ObsoleteNow(Window().Form(), Window().Now());
     ShowPage();
   });
-  show_.push_back([this, drive, global] {
+  binder_.OnShow([this, drive, global] {
     drive->setCurrentIndex(Window().Form().maxDriveIndex);
     global->setVisible(Window().Form().perDeviceGlobalText);
   });
@@ -220,68 +162,18 @@ void DeviceFormPage::BuildAdvanced() {
   });
 }
 
-QDateEdit* DeviceFormPage::AddDate(const char* name, const char* caption, DateTime DeviceSettingsForm::*field) {
-  auto* edit = new QDateEdit(this);
-  edit->setObjectName(Q(name));
-  edit->setCalendarPopup(true);
-  edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  layout_->addRow(Q(caption), edit);
-  connect(edit, &QDateEdit::dateChanged, this, [this, field](const QDate& date) {
-    if (showing_) return;
-    Window().Form().*field = FromQDate(date);
-    Refresh();
-  });
-  show_.push_back([this, edit, field] { edit->setDate(ToQDate(Window().Form().*field)); });
-  return edit;
-}
-
-QSpinBox* DeviceFormPage::AddAmount(const char* name, const char* caption, long long DeviceSettingsForm::*field) {
-  auto* spin = new QSpinBox(this);
-  spin->setObjectName(Q(name));
-  spin->setRange(0, 0x7FFFFFFF);
-  layout_->addRow(Q(caption), spin);
-  connect(spin, &QSpinBox::valueChanged, this, [this, field](int value) {
-    if (showing_) return;
-    Window().Form().*field = value;
-    Refresh();
-  });
-  show_.push_back([this, spin, field] { spin->setValue(static_cast<int>(std::min<long long>(Window().Form().*field, 0x7FFFFFFF))); });
-  return spin;
-}
-
-QLineEdit* DeviceFormPage::AddText(const char* name, const char* caption, std::string DeviceSettingsForm::*field,
-                                   int maxLength) {
-  auto* edit = new QLineEdit(this);
-  edit->setObjectName(Q(name));
-  if (maxLength > 0) edit->setMaxLength(maxLength);
-  layout_->addRow(Q(caption), edit);
-  connect(edit, &QLineEdit::textEdited, this,
-          [this, field](const QString& text) { Window().Form().*field = text.toStdString(); });
-  show_.push_back([this, edit, field] { edit->setText(QString::fromStdString(Window().Form().*field)); });
-  return edit;
-}
-
 void DeviceFormPage::BuildDeadline() {
-  QCheckBox* enable = AddCheck("IsDeadline", "Enable", &DeviceSettingsForm::isDeadline);
-  QDateEdit* date = AddDate("DeadlineDate", "Deadline", &DeviceSettingsForm::deadline);
-  QComboBox* assign = AddChoice("AssignTo", "Assigned to", &DeviceSettingsForm::assignTo);
-  QCheckBox* mail = AddCheck("TaskMail", "Send a message to the assigned user when the task deadline is due",
-                             &DeviceSettingsForm::taskMail);
-  QLabel* image = AddLabel("TaskDeadlineImage", "");
+  const DeadlineControls controls = AddDeadlineControls(binder_);
   enable_.push_back([=, this](const DeviceSettingsEnabling& on) {
-    enable->setEnabled(on.pages);
-    assign->setEnabled(on.pages);
-    mail->setEnabled(on.pages);
-    date->setEnabled(on.deadlineDate);
     // The copy's deadline follows the page; the status bar shows it.
-    image->setProperty("imageIndex", Window().Editing().DeadlineChange(Window().Form(), Window().Now()));
+    controls.Apply(on.pages, on.deadlineDate, Window().Editing().DeadlineChange(Window().Form(), Window().Now()));
     Window().ShowDeadlineStatus();
   });
 }
 
 void DeviceFormPage::BuildManagement() {
-  QLabel* summary = AddLabel("DeviceSummary", "");
-  AddDate("PurchaseDate", "Purchase date", &DeviceSettingsForm::purchaseDate);
+  QLabel* summary = binder_.Label("DeviceSummary", "");
+  binder_.Date("PurchaseDate", "Purchase date", &DeviceSettingsForm::purchaseDate);
   auto* found = new QPushButton(Q("Insert found date"), this);
   found->setObjectName(Q("FoundDate"));
   layout_->addRow(found);
@@ -289,19 +181,19 @@ void DeviceFormPage::BuildManagement() {
     Window().Form().purchaseDate = Window().Information().Device().firstSeen.Decode();
     ShowPage();
   });
-  AddSpin("GuaranteePeriod", "Guarantee period (months)", &DeviceSettingsForm::guaranteePeriod, 255);
-  AddAmount("PurchaseValue", "Purchase value", &DeviceSettingsForm::purchaseValue);
-  AddChoice("SystemOwner", "System owner", &DeviceSettingsForm::systemOwner);
-  QCheckBox* percent = AddCheck("IsPercentage", "Yearly devaluation as a percentage", &DeviceSettingsForm::isPercentage);
-  QSpinBox* value = AddAmount("YearlyWriteOffValue", "Yearly devaluation", &DeviceSettingsForm::writeOffValue);
-  QSpinBox* percentage = AddAmount("YearlyWriteOffPercentage", "Yearly devaluation (%)", &DeviceSettingsForm::writeOffPercentage);
+  binder_.Spin("GuaranteePeriod", "Guarantee period (months)", &DeviceSettingsForm::guaranteePeriod, 0, 255);
+  binder_.Amount("PurchaseValue", "Purchase value", &DeviceSettingsForm::purchaseValue);
+  binder_.Choice("SystemOwner", "System owner", &DeviceSettingsForm::systemOwner);
+  QCheckBox* percent = binder_.Check("IsPercentage", "Yearly devaluation as a percentage", &DeviceSettingsForm::isPercentage);
+  QSpinBox* value = binder_.Amount("YearlyWriteOffValue", "Yearly devaluation", &DeviceSettingsForm::writeOffValue);
+  QSpinBox* percentage = binder_.Amount("YearlyWriteOffPercentage", "Yearly devaluation (%)", &DeviceSettingsForm::writeOffPercentage);
   // The edit boxes take 15 characters; Apply cuts to 16.
-  AddText("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15);
-  AddText("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15);
-  AddDate("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
-  QLabel* warranty = AddLabel("Warranty", "");
-  QLabel* current = AddLabel("CurrentValue", "");
-  show_.push_back([this, summary] {
+  binder_.Text("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15);
+  binder_.Text("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15);
+  binder_.Date("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
+  QLabel* warranty = binder_.Label("Warranty", "");
+  QLabel* current = binder_.Label("CurrentValue", "");
+  binder_.OnShow([this, summary] {
     const DeviceInformation& information = Window().Information();
     const auto audit = information.NewestAudit();
     summary->setText(QString::fromStdString(ManagementSummaryText(information.Device().Name(), audit.get())));
@@ -321,12 +213,7 @@ void DeviceFormPage::BuildManagement() {
   });
 }
 
-void DeviceFormPage::ShowPage() {
-  showing_ = true;
-  for (const auto& show : show_) show();
-  showing_ = false;
-  Refresh();
-}
+void DeviceFormPage::ShowPage() { binder_.Show(); }
 
 void DeviceFormPage::Refresh() {
   const DeviceSettingsEnabling on = Window().Editing().Enabling(Window().Form());

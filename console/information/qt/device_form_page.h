@@ -22,14 +22,14 @@
 
 #include "common/base/choice_list.h"
 #include "platform/date_time.h"
+#include "console/information/device_settings.h"
 #include "console/information/qt/device_page.h"
+#include "console/information/qt/form_binder.h"
 
 class QFormLayout;
 
 namespace qv {
 
-struct DeviceSettingsEnabling;
-struct DeviceSettingsForm;
 
 class DeviceFormPage : public DevicePage {
   Q_OBJECT
@@ -49,25 +49,17 @@ class DeviceFormPage : public DevicePage {
   }
 
  private:
-  QCheckBox* AddCheck(const char* name, const char* caption, bool DeviceSettingsForm::*field);
-  QSpinBox* AddSpin(const char* name, const char* caption, int DeviceSettingsForm::*field, int maximum);
-  QComboBox* AddChoice(const char* name, const char* caption, VectorChoiceList DeviceSettingsForm::*field);
-  QLabel* AddLabel(const char* name, const char* text);
   void BuildSettings();
   void BuildMonitoring();
   void BuildAdvanced();
   void BuildDeadline();
   void BuildManagement();
-  QDateEdit* AddDate(const char* name, const char* caption, DateTime DeviceSettingsForm::*field);
-  QSpinBox* AddAmount(const char* name, const char* caption, long long DeviceSettingsForm::*field);
-  QLineEdit* AddText(const char* name, const char* caption, std::string DeviceSettingsForm::*field, int maxLength);
   // After a control changed: the enabling rules and the derived labels.
   void Refresh();
 
   int kind_;
   QFormLayout* layout_ = nullptr;
-  bool showing_ = false;
-  std::vector<std::function<void()>> show_;     // form -> controls
+  FormBinder<DeviceSettingsForm> binder_;
   std::vector<std::function<void(const DeviceSettingsEnabling&)>> enable_;
 };
 

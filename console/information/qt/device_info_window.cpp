@@ -26,6 +26,7 @@
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_page.h"
 #include "console/information/qt/device_timeline_page.h"
+#include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
 #include "console/lists/record_audit_facts.h"
@@ -68,8 +69,13 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
   FinishIndex();
   const bool denied = information_.ChangesDenied();
   typeMenu_->setEnabled(!denied);
-  // The merge dialog is not part of the console yet: "Merge" waits for it.
-  mergeAction_->setEnabled(false);
+  mergeAction_->setEnabled(!denied);
+  mergeChooser_ = [this](uint32_t id) -> std::optional<uint32_t> {
+    const std::optional<int32_t> target =
+        MergeDialogChooser(this, information_.Model(), Services().messages, false)(static_cast<int32_t>(id));
+    if (!target) return std::nullopt;
+    return static_cast<uint32_t>(*target);
+  };
   deleteAction_->setEnabled(!denied);
 }
 
@@ -105,6 +111,7 @@ void TDeviceInfo::BuildMenus() {
   typeMenu_->setObjectName(QStringLiteral("Devicetype1"));
   mergeAction_ = device->addAction(QStringLiteral("Merge"));
   mergeAction_->setObjectName(QStringLiteral("Merge1"));
+  connect(mergeAction_, &QAction::triggered, this, [this] { MergeClick(); });
   deleteAction_ = device->addAction(QStringLiteral("Delete"));
   deleteAction_->setObjectName(QStringLiteral("DeleteDevice"));
   connect(deleteAction_, &QAction::triggered, this, [this] { DeleteDeviceClick(); });
@@ -302,36 +309,20 @@ void TDeviceInfo::ApplyClick() {
   if (!outcome.applied) return;
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.
-    RtfDocument unsaved = std::move(form_.note);
-    const bool keepNote = form_.noteChanged && !outcome.noteSaved;
-    editing_.Load(form_);
-    if (keepNote) {
-      form_.note = std::move(unsaved);
-      form_.noteChanged = true;
-    }
+    ReloadKeepingNote(form_, outcome.noteSaved, [this] { editing_.Load(form_); });
     RefreshDevice(true, false);
   }
   SetStatusPanel(outcome.status);
 }
 
-void TDeviceInfo::AfterEdit(DeviceEditResult result) {
-  switch (result) {
-    case DeviceEditResult::kNothing:
-      StayOpenOnce();
-      break;
-    case DeviceEditResult::kCommitted:
-      editing_.Load(form_);
-      RefreshDevice(true, false);
-      break;
-    case DeviceEditResult::kFailed:
-      break;
-    case DeviceEditResult::kClose:
-      SetStatusPanel(commits_.StatusText());
-      close();
-      return;
-  }
-  ApplyMenus();
-  if (!commits_.StatusText().empty()) SetStatusPanel(commits_.StatusText());
+void TDeviceInfo::AfterEdit(NodeEditResult result) {
+  AfterNodeEdit(
+      result, commits_,
+      [this] {
+        editing_.Load(form_);
+        RefreshDevice(true, false);
+      },
+      [this] { ApplyMenus(); });
 }
 
 void TDeviceInfo::ChangeDeviceType(int type, const std::string& typeName) {
@@ -347,6 +338,11 @@ void TDeviceInfo::DomainListClick(uint16_t domainId) {
 void TDeviceInfo::LockToDomainClick(bool locked) {
   if (!information_.Loaded() || information_.ChangesDenied()) return;
   AfterEdit(commits_.LockToDomain(locked));
+}
+
+void TDeviceInfo::MergeClick() {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(commits_.Merge(mergeChooser_));
 }
 
 void TDeviceInfo::DeleteDeviceClick() {

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_settings.h"
 #include "console/information/qt/information_window.h"
@@ -62,7 +62,7 @@ class TDeviceInfo : public InformationWindow {
   // The editable pages' controls, their rules and the commits.
   DeviceSettingsForm& Form() { return form_; }
   DeviceSettings& Editing() { return editing_; }
-  DeviceCommits& Commits() { return commits_; }
+  NodeCommits& Commits() { return commits_; }
   // TDeviceInfo::ShowDeadlineStatus: the status bar's deadline panel.
   void ShowDeadlineStatus() { ShowDeadline(information_.Device()); }
 
@@ -80,6 +80,10 @@ class TDeviceInfo : public InformationWindow {
   void DomainListClick(uint16_t domainId);
   void LockToDomainClick(bool locked);
   void DeleteDeviceClick();
+  // "Merge": the merge dialog picks the device merged into this one.
+  void MergeClick();
+  // The merge dialog (TMergeControl by default).
+  void SetMergeChooser(NodeCommits::MergeChooser chooser) { mergeChooser_ = std::move(chooser); }
   void RunTool(DeviceTool tool, uint32_t userId = 0);
   // An Explore item: Tag 51, 52 or 53 and its caption ("C$").
   void ExploreShareClick(int32_t tag, const QString& caption);
@@ -121,10 +125,11 @@ class TDeviceInfo : public InformationWindow {
   void ShowDevice(int32_t command);
   // After a menu command: a change shown, a failure kept, a cancelled box
   // keeping the window open through the Escape that ended it.
-  void AfterEdit(DeviceEditResult result);
+  void AfterEdit(NodeEditResult result);
 
   DeviceInformation information_;
-  DeviceCommits commits_;
+  NodeCommits commits_;
+  NodeCommits::MergeChooser mergeChooser_;
   DeviceSettings editing_;
   DeviceSettingsForm form_;
   std::vector<DevicePage*> pageList_;  // in form order

@@ -26,25 +26,34 @@ DeviceMonitorsPage::DeviceMonitorsPage(TDeviceInfo& window, QWidget* parent, boo
   SetUpListPop(window, *view_, *pop_, notifications ? "NotificationsStop" : "MonitorStop", table);
   window.RegisterCopyList(table, &tree_, DeviceCopyHeaders(table));
   if (notifications) return;
-  auto* buttons = new QHBoxLayout();
-  showPaused_ = new QCheckBox(QStringLiteral("Show paused monitors"), this);
-  showPaused_->setObjectName(QStringLiteral("ShowPaused"));
+  const MonitorButtonRow row = AddMonitorButtonRow(*this, *layout, [this](bool responses) { EditMonitorClick(responses); });
+  showPaused_ = row.showPaused;
+  monitorButton_ = row.monitors;
+  responseButton_ = row.responses;
   connect(showPaused_, &QCheckBox::clicked, this, [this] { ShowMonitors(); });
-  monitorButton_ = new QPushButton(QStringLiteral("Monitors"), this);
-  monitorButton_->setObjectName(QStringLiteral("monitorbutton"));
-  responseButton_ = new QPushButton(QStringLiteral("Responses"), this);
-  responseButton_->setObjectName(QStringLiteral("responsebutton"));
   chooser_ = [this](const SelectionRequest& request) {
     DeviceInformation& information = Window().Information();
     return SelectionDialogChooser(&Window(), &information.Model(), &information.EditDevice())(request);
   };
-  connect(monitorButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(false); });
-  connect(responseButton_, &QPushButton::clicked, this, [this] { EditMonitorClick(true); });
-  buttons->addWidget(showPaused_);
+}
+
+MonitorButtonRow AddMonitorButtonRow(QWidget& page, QVBoxLayout& layout, std::function<void(bool responses)> edit) {
+  MonitorButtonRow row;
+  auto* buttons = new QHBoxLayout();
+  row.showPaused = new QCheckBox(QStringLiteral("Show paused monitors"), &page);
+  row.showPaused->setObjectName(QStringLiteral("ShowPaused"));
+  row.monitors = new QPushButton(QStringLiteral("Monitors"), &page);
+  row.monitors->setObjectName(QStringLiteral("monitorbutton"));
+  row.responses = new QPushButton(QStringLiteral("Responses"), &page);
+  row.responses->setObjectName(QStringLiteral("responsebutton"));
+  QObject::connect(row.monitors, &QPushButton::clicked, &page, [edit] { edit(false); });
+  QObject::connect(row.responses, &QPushButton::clicked, &page, [edit] { edit(true); });
+  buttons->addWidget(row.showPaused);
   buttons->addStretch(1);
-  buttons->addWidget(monitorButton_);
-  buttons->addWidget(responseButton_);
-  layout->addLayout(buttons);
+  buttons->addWidget(row.monitors);
+  buttons->addWidget(row.responses);
+  layout.addLayout(buttons);
+  return row;
 }
 
 DeviceMonitorsPage::~DeviceMonitorsPage() = default;
@@ -60,7 +69,7 @@ void DeviceMonitorsPage::ShowPage() {
 
 void DeviceMonitorsPage::ShowMonitors() {
   DeviceInformation& information = Window().Information();
-  const MonitorButtons buttons = MonitorButtonsOf(information);
+  const MonitorButtons buttons = MonitorButtonsOf(information.Device());
   const bool canChoose = static_cast<bool>(chooser_) && !information.ChangesDenied();
   monitorButton_->setEnabled(canChoose && buttons.monitors);
   responseButton_->setEnabled(canChoose && buttons.responses);
@@ -89,11 +98,11 @@ void DeviceMonitorsPage::ShowNotifications() {
 void DeviceMonitorsPage::EditMonitorClick(bool responses) {
   DeviceInformation& information = Window().Information();
   if (information.ChangesDenied()) return;
-  const DeviceEditResult result = EditMonitors(information, Window().Commits(), responses, chooser_);
+  const NodeEditResult result = EditMonitors(Window().Commits(), responses, chooser_);
   // The Escape that cancelled the dialog must not close the window.
-  if (result == DeviceEditResult::kNothing) Window().StayOpenOnce();
-  if (result == DeviceEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
-  if (result == DeviceEditResult::kCommitted) ShowMonitors();
+  if (result == NodeEditResult::kNothing) Window().StayOpenOnce();
+  if (result == NodeEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
+  if (result == NodeEditResult::kCommitted) ShowMonitors();
 }
 
 }  // namespace qv

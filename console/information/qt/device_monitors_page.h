@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "console/framework/qt/row_tree_model.h"
@@ -23,6 +25,15 @@
 namespace qv {
 
 class ListViewBinding;
+
+// The row under a _Monitors list: "Show paused monitors", then the
+// "Monitors" and "Responses" buttons (EditMonitorClick), added to `layout`.
+struct MonitorButtonRow {
+  QCheckBox* showPaused = nullptr;
+  QPushButton* monitors = nullptr;
+  QPushButton* responses = nullptr;
+};
+MonitorButtonRow AddMonitorButtonRow(QWidget& page, QVBoxLayout& layout, std::function<void(bool responses)> edit);
 
 class DeviceMonitorsPage : public DevicePage {
   Q_OBJECT

@@ -1,133 +1,23 @@
 #include "console/information/qt/device_notes_page.h"
 
-#include <QHBoxLayout>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QVBoxLayout>
-#include <filesystem>
 
-#include "common/base/fixed_text.h"
-#include "common/base/rtf_document.h"
-#include "console/framework/client_setup_data.h"
-#include "console/information/device_note.h"
-#include "console/information/device_settings.h"
 #include "console/information/qt/device_info_window.h"
 
 namespace qv {
 
 DeviceNotesPage::DeviceNotesPage(TDeviceInfo& window, QWidget* parent) : DevicePage(window, parent) {
+  NoteHost host;
+  host.form = [&window]() -> NodeForm& { return window.Form(); };
+  host.record = [&window]() -> const DynamicData& { return window.Information().Device(); };
+  host.denied = [&window] { return window.Information().ChangesDenied(); };
+  host.status = [&window](const std::string& text) { window.SetStatusPanel(text); };
+  host.services = &window.Services();
+  host.settings = &window.Settings();
+  host.kind = "Device Information";
   auto* layout = new QVBoxLayout(this);
-  auto* tools = new QHBoxLayout();
-  const struct {
-    const char* name;
-    const char* hint;
-    void (DeviceNotesPage::*run)();
-  } buttons[] = {{"ToolButton1", "Print the note", &DeviceNotesPage::PrintNote},
-                 {"ToolButton2", "Open the note in the default RTF editor", &DeviceNotesPage::OpenNote},
-                 {"ToolButton3", "Browse the Per-device folder", &DeviceNotesPage::BrowseFolder}};
-  for (const auto& entry : buttons) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::fromLatin1(entry.name));
-    button->setText(QString::fromLatin1(entry.hint));
-    button->setToolTip(QString::fromLatin1(entry.hint));
-    connect(button, &QToolButton::clicked, this, [this, run = entry.run] { (this->*run)(); });
-    tools->addWidget(button);
-  }
-  tools->addStretch(1);
-  layout->addLayout(tools);
-  hint_ = new QLabel(this);
-  hint_->setObjectName(QStringLiteral("NotesHint"));
-  layout->addWidget(hint_);
-  notes_ = new QTextEdit(this);
-  notes_->setObjectName(QStringLiteral("Notes"));
-  notes_->setAcceptRichText(true);
-  layout->addWidget(notes_, 1);
-  connect(notes_, &QTextEdit::textChanged, this, [this] {
-    if (showing_) return;
-    DeviceSettingsForm& form = Window().Form();
-    form.note = DocumentOf(*notes_->document());
-    form.noteChanged = true;
-  });
-}
-
-RtfDocument DeviceNotesPage::DocumentOf(const QTextDocument& text) {
-  RtfDocument document;
-  for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-    RtfParagraph paragraph;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (!fragment.isValid()) continue;
-      const QTextCharFormat format = fragment.charFormat();
-      paragraph.runs.push_back(RtfRun{fragment.text().toStdString(), format.fontWeight() >= QFont::Bold,
-                                      format.fontItalic(), format.fontUnderline()});
-    }
-    document.paragraphs.push_back(std::move(paragraph));
-  }
-  // The editor's empty last block is no line of the note.
-  if (!document.paragraphs.empty() && document.paragraphs.back().runs.empty()) document.paragraphs.pop_back();
-  return document;
-}
-
-void DeviceNotesPage::Show(QTextEdit& editor, const RtfDocument& document) {
-  editor.clear();
-  QTextCursor cursor(editor.document());
-  for (std::size_t p = 0; p < document.paragraphs.size(); ++p) {
-    if (p > 0) cursor.insertBlock();
-    for (const RtfRun& run : document.paragraphs[p].runs) {
-      QTextCharFormat format;
-      format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-      format.setFontItalic(run.italic);
-      format.setFontUnderline(run.underline);
-      cursor.insertText(QString::fromStdString(run.text), format);
-    }
-  }
-}
-
-void DeviceNotesPage::ShowPage() {
-  const DeviceSettingsForm& form = Window().Form();
-  showing_ = true;
-  if (!form.notesEnabled) {
-    notes_->setPlainText(QString::fromLatin1(kNotesDisabledText));
-  } else if (!form.noteChanged) {
-    Show(*notes_, form.note);
-  }
-  showing_ = false;
-  const bool denied = Window().Information().ChangesDenied();
-  notes_->setEnabled(form.notesEnabled);
-  notes_->setReadOnly(denied || form.noteReadOnly);
-  hint_->setText(form.noteReadOnly ? QStringLiteral("This note holds more than this editor shows: use \"Open the note "
-                                                    "in the default RTF editor\" to change it.")
-                                   : QString());
-  for (QToolButton* button : findChildren<QToolButton*>()) button->setEnabled(!denied || button->objectName() != QStringLiteral("ToolButton2"));
-}
-
-void DeviceNotesPage::PrintNote() {
-  if (Window().Services().printer == nullptr) return;
-  PrintJob job;
-  job.title = "Quorvantis. Device Information '" + Utf16ToUtf8(Window().Information().Device().DisplayName(1)) + "'";
-  job.lines = Window().Form().note.Lines();
-  Window().Services().printer->Print(job);
-}
-
-void DeviceNotesPage::OpenNote() {
-  ClientSetupData& settings = Window().Settings();
-  const std::string folder = settings.NodeFolder(&Window().Information().Device());
-  if (folder.empty()) return;
-  const std::filesystem::path file = std::filesystem::path(folder) / kNoteFileName;
-  const DeviceSettingsForm& form = Window().Form();
-  if (!std::filesystem::exists(file) && form.notesEnabled) {
-    const Status saved = SaveNote(settings.DatabaseScriptPathOrDefault(), folder, form.note);
-    if (!saved.IsOk()) {
-      Window().SetStatusPanel("The note was not saved: " + saved.Text());
-      return;
-    }
-  }
-  if (Window().Services().shell != nullptr) Window().Services().shell->Open(file.string());
-}
-
-void DeviceNotesPage::BrowseFolder() {
-  const std::string folder = Window().Settings().NodeFolder(&Window().Information().Device());
-  if (!folder.empty() && Window().Services().shell != nullptr) Window().Services().shell->Open(folder);
+  pane_ = new NotePane(std::move(host), this);
+  layout->addWidget(pane_);
 }
 
 }  // namespace qv

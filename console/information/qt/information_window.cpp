@@ -155,6 +155,36 @@ QWidget* InformationWindow::ActivePage() const {
                                                                             : nullptr;
 }
 
+void InformationWindow::AfterNodeEdit(NodeEditResult result, const NodeCommits& commits,
+                                      const std::function<void()>& reload, const std::function<void()>& menus) {
+  switch (result) {
+    case NodeEditResult::kNothing:
+      StayOpenOnce();
+      break;
+    case NodeEditResult::kCommitted:
+      reload();
+      break;
+    case NodeEditResult::kFailed:
+      break;
+    case NodeEditResult::kClose:
+      SetStatusPanel(commits.StatusText());
+      CloseDone();
+      return;
+  }
+  menus();
+  if (!commits.StatusText().empty()) SetStatusPanel(commits.StatusText());
+}
+
+void InformationWindow::ReloadKeepingNote(NodeForm& form, bool noteSaved, const std::function<void()>& reload) {
+  RtfDocument unsaved = std::move(form.note);
+  const bool keepNote = form.noteChanged && !noteSaved;
+  reload();
+  if (keepNote) {
+    form.note = std::move(unsaved);
+    form.noteChanged = true;
+  }
+}
+
 void InformationWindow::ShowDeadline(const DynamicData& record) {
   QPalette palette = deadline_->palette();
   if (record.taskDeadline.IsSet()) {

@@ -32,6 +32,8 @@
 #include "console/framework/qt/tova_window_base.h"
 #include "console/information/device_copy.h"
 #include "console/information/information_index.h"
+#include "console/information/node_commits.h"
+#include "console/information/node_form.h"
 #include "console/information/qt/information_list_host.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/v_list_view_handler.h"
@@ -107,6 +109,15 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   // The deadline panel and its button: the date (red once its day has
   // passed by the window's clock) or "No deadline".
   void ShowDeadline(const DynamicData& record);
+  // After a menu command of the record window: kNothing refuses the next
+  // close once (the Escape that answered the box), kCommitted reloads the
+  // pages (`reload`), kClose closes the window; the menus follow
+  // (`menus`) and the commits' status shows.
+  void AfterNodeEdit(NodeEditResult result, const NodeCommits& commits, const std::function<void()>& reload,
+                     const std::function<void()>& menus);
+  // After an Apply that was written: `reload` fills the form anew from the
+  // copy, keeping a changed note that was not saved (still changed).
+  static void ReloadKeepingNote(NodeForm& form, bool noteSaved, const std::function<void()>& reload);
 
   // What a "Copy table" Tag copies: the table and mode, the record's display
   // name, the page's title and the HTML file's name.

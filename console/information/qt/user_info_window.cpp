@@ -13,7 +13,9 @@
 #include "console/information/device_pages.h"
 #include "console/information/qt/user_account_page.h"
 #include "console/information/qt/user_overview_page.h"
+#include "console/information/qt/merge_control.h"
 #include "console/information/qt/user_page.h"
+#include "console/information/qt/user_settings_pages.h"
 #include "console/information/qt/user_timeline_page.h"
 #include "console/information/user_pages.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -37,10 +39,18 @@ TUserInformation::TUserInformation(TovaActiveEditor& entry, ConsoleServices& ser
     : InformationWindow(entry, services, settings, UserIndex(RestrictsNotesPage(*settings.Model())), "PrefPanes",
                         "UserPanel", kUserPageTaskDeadline),
       information_(settings),
+      commits_(information_, services.messages),
+      editing_(information_, commits_),
       lookup_(LibraryDirectoryLookup()) {
   setObjectName(QStringLiteral("UserInformation"));
   setWindowTitle(QStringLiteral("User information"));
-  ApplyButton().setEnabled(false);  // the settings are committed elsewhere
+  mergeChooser_ = [this](uint32_t id) -> std::optional<uint32_t> {
+    const std::optional<int32_t> target =
+        MergeDialogChooser(this, information_.Model(), Services().messages, false)(static_cast<int32_t>(id));
+    if (!target) return std::nullopt;
+    return static_cast<uint32_t>(*target);
+  };
+  connect(&ApplyButton(), &QPushButton::clicked, this, [this] { ApplyChangesClick(); });
   BuildMenus();
   BuildPages();
   FinishIndex();
@@ -61,17 +71,19 @@ void TUserInformation::BuildMenus() {
   domain->setObjectName(QStringLiteral("Domaininformation1"));
   connect(domain, &QAction::triggered, this, [this] { RunTool(UserTool::kDomainInformation); });
   user->addSeparator();
-  // The user's own changes (domain, lock, merge, delete) are committed by
-  // the user commits; the items show the user's state.
   lockAction_ = user->addAction(QStringLiteral("Lock to domain"));
   lockAction_->setObjectName(QStringLiteral("Locktodomain1"));
   lockAction_->setCheckable(true);
+  connect(lockAction_, &QAction::triggered, this, [this](bool checked) { LockToDomainClick(checked); });
   domainMenu_ = user->addMenu(QStringLiteral("Change domain"));
   domainMenu_->setObjectName(QStringLiteral("Changedomain1"));
   mergeAction_ = user->addAction(QStringLiteral("Merge"));
   mergeAction_->setObjectName(QStringLiteral("Merge1"));
+  connect(mergeAction_, &QAction::triggered, this, [this] { MergeClick(); });
   deleteAction_ = user->addAction(QStringLiteral("Delete"));
   deleteAction_->setObjectName(QStringLiteral("Delete1"));
+  connect(deleteAction_, &QAction::triggered, this, [this] { DeleteClick(); });
+  // Enabled by ApplyMenus, once a user is shown and changes are allowed.
   for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(false);
   domainMenu_->setEnabled(false);
   user->addSeparator();
@@ -111,6 +123,10 @@ void TUserInformation::BuildPages() {
       case kUserPageTracking: page = new UserTrackingPage(*this, &Pages()); break;
       case kUserPageDetails: page = new UserAccountPage(*this, &Pages()); break;
       case kUserPageNotifications: page = new UserNotificationsPage(*this, &Pages()); break;
+      case kUserPageSettings: page = new UserFormPage(*this, &Pages(), kUserPageSettings); break;
+      case kUserPageTaskDeadline: page = new UserFormPage(*this, &Pages(), kUserPageTaskDeadline); break;
+      case kUserPageNotes: page = new UserNotesPage(*this, &Pages()); break;
+      case kUserPageMonitors: page = new UserMonitorsPage(*this, &Pages()); break;
       default: page = new UserPage(*this, &Pages()); break;
     }
     page->setObjectName(Q(entry.caption));
@@ -126,6 +142,7 @@ void TUserInformation::PageChosen(const InformationIndexNode& node) {
   // count.
   SetBusy(node.editable && information_.Loaded());
   ApplyButton().setVisible(UserPageHasApply(node.tag) && !information_.ChangesDenied());
+  ApplyButton().setEnabled(!information_.ChangesDenied());
   if (information_.Loaded() && !loading_) pageList_[static_cast<std::size_t>(node.pageIndex)]->ShowPage();
 }
 
@@ -170,6 +187,7 @@ void TUserInformation::Refresh(bool full) {
   if (full) {
     timelineDevices_ = 0;
     information_.LoadDevices();
+    editing_.Load(form_);
     ApplyMenus();
   }
   for (UserPage* page : pageList_) page->Refreshed(full);
@@ -186,10 +204,15 @@ void TUserInformation::ApplyMenus() {
   eventFile_ = menus.eventFile;
   eventLogAction_->setEnabled(menus.eventFileExists);
   lockAction_->setChecked(menus.lockedToDomain);
+  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(!menus.changesDenied);
+  domainMenu_->setEnabled(!menus.changesDenied);
   directoryAction_->setVisible(menus.directoryConsoleShown);
   directoryAction_->setEnabled(menus.directoryConsoleEnabled);
+  // Changes denied: the items have no handler.
+  std::function<void(uint16_t)> change;
+  if (!information_.ChangesDenied()) change = [this](uint16_t id) { DomainListClick(id); };
   FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), false, true,
-                 static_cast<int16_t>(information_.User().basic.domainId), std::function<void(uint16_t)>());
+                 static_cast<int16_t>(information_.User().basic.domainId), change);
   deviceMenu_->clear();
   for (const UsedDevice& device : information_.Devices()) {
     QAction* action = deviceMenu_->addAction(MenuText(device.MenuCaption()));
@@ -198,6 +221,55 @@ void TUserInformation::ApplyMenus() {
     connect(action, &QAction::triggered, this, [this, id = device.id] { RunTool(UserTool::kDeviceInformation, id); });
   }
   deviceMenu_->setEnabled(!information_.Devices().empty());
+}
+
+void TUserInformation::ApplyChangesClick() {
+  const UserApplyOutcome outcome = editing_.Apply(form_);
+  if (!outcome.applied) return;
+  if (outcome.loginsChanged) Post(0, 19, 0, 0);
+  if (outcome.written) {
+    // A note that was not saved stays in the editor, still changed.
+    ReloadKeepingNote(form_, outcome.noteSaved, [this] { editing_.Load(form_); });
+    Refresh(false);
+  }
+  ShowDeadlineState();
+  SetStatusPanel(outcome.status);
+}
+
+void TUserInformation::AfterEdit(NodeEditResult result) {
+  AfterNodeEdit(
+      result, commits_,
+      [this] {
+        editing_.Load(form_);
+        Refresh(false);
+      },
+      [this] { ApplyMenus(); });
+}
+
+void TUserInformation::DomainListClick(uint16_t domainId) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  const NodeEditResult result = editing_.ChangeDomain(static_cast<int16_t>(domainId));
+  // A declined question keeps the window as it is; the menu follows the record.
+  if (result == NodeEditResult::kNothing) {
+    ApplyMenus();
+    return;
+  }
+  AfterEdit(result);
+}
+
+void TUserInformation::LockToDomainClick(bool locked) {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(editing_.LockToDomain(locked));
+}
+
+void TUserInformation::DeleteClick() {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(editing_.Delete());
+}
+
+void TUserInformation::MergeClick() {
+  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  AfterEdit(editing_.Merge(mergeChooser_));
 }
 
 bool TUserInformation::Confirm(const std::string& question) {

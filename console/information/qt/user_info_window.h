@@ -21,9 +21,13 @@
 // once, given back once, however the window ends.
 //
 // The widget-free rules live in UserInformation and the page modules
-// (user_overview.h, user_account.h, user_timeline.h); this class only shows
-// them. The editable pages stand in the index, empty: their settings are
-// committed elsewhere.
+// (user_overview.h, user_account.h, user_timeline.h, user_settings.h); this
+// class only shows them. The editable pages (_Settings, _Task deadline,
+// _Notes) mirror the window's UserSettingsForm; Apply commits them through
+// the window's NodeCommits, and so do "Change domain", "Lock to domain",
+// "Delete" and "Merge" (the merge dialog, TMergeControl, is a seam that
+// tests replace). A change shows at once only when its records were
+// written; otherwise the status bar says why and the copy keeps the edits.
 //
 // User-interface thread only.
 #pragma once
@@ -33,9 +37,11 @@
 #include <string>
 #include <vector>
 
+#include "console/information/node_commits.h"
 #include "console/information/qt/information_window.h"
 #include "console/information/user_account.h"
 #include "console/information/user_information.h"
+#include "console/information/user_settings.h"
 
 namespace qv {
 
@@ -55,6 +61,14 @@ class TUserInformation : public InformationWindow {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   UserInformation& Information() { return information_; }
+  // The editable pages' controls, their rules and the commits.
+  UserSettingsForm& Form() { return form_; }
+  UserSettings& Editing() { return editing_; }
+  NodeCommits& Commits() { return commits_; }
+  // The merge dialog (TMergeControl by default).
+  void SetMergeChooser(NodeCommits::MergeChooser chooser) { mergeChooser_ = std::move(chooser); }
+  // TUserInformation::ShowDeadlineState: the status bar's deadline panel.
+  void ShowDeadlineState() { ShowDeadline(information_.User()); }
   // The Details page's lookup (the interface library's by default).
   void SetDirectoryLookup(DirectoryLookup lookup) { lookup_ = std::move(lookup); }
   const DirectoryLookup& Lookup() const { return lookup_; }
@@ -72,6 +86,13 @@ class TUserInformation : public InformationWindow {
   bool Confirm(const std::string& question);
 
   // ---- commands ----
+  // ApplyChangesClick.
+  void ApplyChangesClick();
+  // "Change domain" (Tag = domain id), "Lock to domain", "Delete", "Merge".
+  void DomainListClick(uint16_t domainId);
+  void LockToDomainClick(bool locked);
+  void DeleteClick();
+  void MergeClick();
   void RunTool(UserTool tool, uint32_t deviceId = 0);
   void ViewEventLog();
 
@@ -94,8 +115,13 @@ class TUserInformation : public InformationWindow {
   void BuildPages();
   void ApplyMenus();
   void ShowUser(int32_t command);
+  void AfterEdit(NodeEditResult result);
 
   UserInformation information_;
+  UserSettingsForm form_;
+  NodeCommits commits_;
+  UserSettings editing_;
+  NodeCommits::MergeChooser mergeChooser_;
   DirectoryLookup lookup_;
   std::vector<UserPage*> pageList_;  // in form order
   QMenu* deviceMenu_ = nullptr;

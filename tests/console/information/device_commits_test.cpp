@@ -2,7 +2,7 @@
 // a mounted database and its real commit file: what Apply and the menu
 // commands send, byte for byte, what the model shows afterwards, and what
 // holds when a commit is not written.
-#include "console/information/device_commits.h"
+#include "console/information/node_commits.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +39,11 @@ struct Editor {
     loaded = window.Load(id);
     pages.Load(form);
   }
-  std::tuple<DeviceInformation&, DeviceCommits&, DeviceSettings&, DeviceSettingsForm&> Parts() {
+  std::tuple<DeviceInformation&, NodeCommits&, DeviceSettings&, DeviceSettingsForm&> Parts() {
     return {window, commits, pages, form};
   }
   DeviceInformation window;
-  DeviceCommits commits;
+  NodeCommits commits;
   DeviceSettings pages;
   DeviceSettingsForm form;
   bool loaded = false;
@@ -160,7 +160,7 @@ TEST_F(DeviceCommitsTest, NotificationChoicesMeanWhatTheirItemsSay) {
   DeviceInformation other(*settings);
   Stored(2).basic.watchCode = kWatchUserLoggedOn;
   ASSERT_TRUE(other.Load(2));
-  DeviceCommits otherCommits(other, &messages);
+  NodeCommits otherCommits(other, &messages);
   DeviceSettings otherPages(other, otherCommits);
   DeviceSettingsForm otherForm;
   otherPages.Load(otherForm);
@@ -229,11 +229,11 @@ TEST_F(DeviceCommitsTest, AuditRulesAndTheObsoleteProposal) {
 TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {
   DeviceInformation window(*settings);
   ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
+  NodeCommits commits(window, &messages);
 
   // A domain change: once as edited, then with the domain marker.
   messages.answers = {MessageResult::kYes};
-  EXPECT_EQ(commits.ChangeDomain(5), DeviceEditResult::kCommitted);
+  EXPECT_EQ(commits.ChangeDomain(5), NodeEditResult::kCommitted);
   std::vector<SentRecord> sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].kind, "DD_Values");
@@ -246,14 +246,14 @@ TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {
 
   // A type change cancelled puts the old type back and sends nothing.
   messages.answers = {MessageResult::kCancel};
-  EXPECT_EQ(commits.ChangeDeviceType(3, "Server"), DeviceEditResult::kNothing);
+  EXPECT_EQ(commits.ChangeDeviceType(3, "Server"), NodeEditResult::kNothing);
   EXPECT_EQ(window.Device().basic.deviceType, 1);
   EXPECT_EQ(Sent().size(), 2u);
 
   // A merge the dialog cancels commits nothing; a chosen one sends "Merge".
-  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(); }), DeviceEditResult::kNothing);
+  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(); }), NodeEditResult::kNothing);
   EXPECT_EQ(Sent().size(), 2u);
-  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(2); }), DeviceEditResult::kClose);
+  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(2); }), NodeEditResult::kClose);
   sent = Sent();
   ASSERT_EQ(sent.size(), 3u);
   const auto merge = MergePayload(0, 1, 2);
@@ -261,7 +261,7 @@ TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {
 
   // Delete sends only "DD_Values" with bit 31 and closes the window.
   messages.answers = {MessageResult::kYes};
-  EXPECT_EQ(commits.Delete(), DeviceEditResult::kClose);
+  EXPECT_EQ(commits.Delete(), NodeEditResult::kClose);
   sent = Sent();
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[3].kind, "DD_Values");
@@ -289,9 +289,9 @@ TEST_F(DeviceCommitsTest, AFailedCommitIsNeverShownAsDone) {
   EXPECT_NE(window.Device().flags & kDdIgnore, 0u) << "the copy keeps the edit";
   EXPECT_FALSE(settings->TakeCommitErrors().empty());
   messages.answers = {MessageResult::kYes};
-  EXPECT_EQ(commits.Delete(), DeviceEditResult::kFailed) << "the window stays open";
+  EXPECT_EQ(commits.Delete(), NodeEditResult::kFailed) << "the window stays open";
   EXPECT_EQ(window.Device().flags & kDdDeleted, 0u);
-  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(2); }), DeviceEditResult::kFailed);
+  EXPECT_EQ(commits.Merge([](uint32_t) { return std::optional<uint32_t>(2); }), NodeEditResult::kFailed);
   window.EditDevice().monitorIds[0] = 7;
   EXPECT_EQ(commits.CommitMonitorLists(), -2);
   EXPECT_EQ(Stored(1).monitorIds[0], 0);
@@ -300,7 +300,7 @@ TEST_F(DeviceCommitsTest, AFailedCommitIsNeverShownAsDone) {
   // Refused by the write-access list (-4): the box says so.
   settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
   messages.shown.clear();
-  EXPECT_EQ(commits.LockToDomain(true), DeviceEditResult::kFailed);
+  EXPECT_EQ(commits.LockToDomain(true), NodeEditResult::kFailed);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Write failure!: -4");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kError);
@@ -351,7 +351,7 @@ TEST_F(DeviceCommitsTest, TheNoteIsSavedWholeBelowTheRootOnly) {
   const std::string folder = folderPath.string();
   ASSERT_FALSE(root.empty());
   ASSERT_FALSE(folder.empty());
-  DeviceCommits commits(window, &messages);
+  NodeCommits commits(window, &messages);
   DeviceSettings pages(window, commits);
   DeviceSettingsForm form;
   pages.Load(form);

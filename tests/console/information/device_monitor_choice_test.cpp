@@ -59,7 +59,7 @@ class DeviceMonitorChoiceTest : public test::DeviceDatabaseFixture {
 TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsStays) {
   DeviceInformation window(*settings);
   ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
+  NodeCommits commits(window, &messages);
   SelectionRequest asked;
   const auto choose = [&asked](std::vector<uint16_t> ids) {
     return [&asked, ids](const SelectionRequest& request) -> std::optional<SelectionAnswer> {
@@ -68,18 +68,18 @@ TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsSt
     };
   };
   // Cancelled: nothing changes, nothing is sent.
-  EXPECT_EQ(EditMonitors(window, commits, false, [](const SelectionRequest&) { return std::optional<SelectionAnswer>(); }),
-            DeviceEditResult::kNothing);
+  EXPECT_EQ(EditMonitors(commits, false, [](const SelectionRequest&) { return std::optional<SelectionAnswer>(); }),
+            NodeEditResult::kNothing);
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
 
-  ASSERT_EQ(EditMonitors(window, commits, false, choose({8, 7})), DeviceEditResult::kCommitted);
+  ASSERT_EQ(EditMonitors(commits, false, choose({8, 7})), NodeEditResult::kCommitted);
   EXPECT_EQ(asked.mode, 0x50001u) << "monitors of device kinds with the domain's rows";
   EXPECT_EQ(asked.capacity, 64);
   EXPECT_EQ(Monitors(Stored(), false), std::vector<uint32_t>{8}) << "7 stays the domain's";
   EXPECT_EQ(Monitors(Stored(), true), std::vector<uint32_t>{7});
 
   // None chosen: the device keeps the domain's monitors.
-  ASSERT_EQ(EditMonitors(window, commits, false, choose({})), DeviceEditResult::kCommitted);
+  ASSERT_EQ(EditMonitors(commits, false, choose({})), NodeEditResult::kCommitted);
   EXPECT_TRUE(Monitors(Stored(), false).empty());
   EXPECT_EQ(Monitors(Stored(), true), std::vector<uint32_t>{7});
   EXPECT_TRUE(std::filesystem::exists(CommitFile()));
@@ -87,7 +87,7 @@ TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsSt
   // Not written: the model and the copy keep their lists.
   std::filesystem::remove(CommitFile());
   std::filesystem::create_directory(CommitFile());
-  EXPECT_EQ(EditMonitors(window, commits, false, choose({8})), DeviceEditResult::kFailed);
+  EXPECT_EQ(EditMonitors(commits, false, choose({8})), NodeEditResult::kFailed);
   EXPECT_TRUE(Monitors(Stored(), false).empty());
   EXPECT_TRUE(Monitors(window.Device(), false).empty());
   EXPECT_EQ(commits.StatusText(), "Write failure!: -2");
@@ -114,23 +114,23 @@ TEST_F(DeviceMonitorChoiceTest, ADroppedPairingIsCommittedAfterTheLists) {
   ASSERT_EQ(Pairings::Add(model.PairingChain(), 1, false, 3, 8), 1);
   DeviceInformation window(*settings);
   ASSERT_TRUE(window.Load(1));
-  DeviceCommits commits(window, &messages);
+  NodeCommits commits(window, &messages);
   const auto none = [](const SelectionRequest&) { return std::optional<SelectionAnswer>(SelectionAnswer{}); };
 
   // Not written: the pairing stays in the model, nothing follows the
   // refused lists.
   std::filesystem::create_directory(CommitFile());
-  EXPECT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kFailed);
+  EXPECT_EQ(EditMonitors(commits, false, none), NodeEditResult::kFailed);
   EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
   std::filesystem::remove(CommitFile());
 
   // Monitor 8 dropped: its pairing goes, and the table follows the lists.
-  ASSERT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kCommitted);
+  ASSERT_EQ(EditMonitors(commits, false, none), NodeEditResult::kCommitted);
   EXPECT_FALSE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
   EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair"}));
 
   // The same choice again changes no pairing: only the lists are sent.
-  ASSERT_EQ(EditMonitors(window, commits, false, none), DeviceEditResult::kCommitted);
+  ASSERT_EQ(EditMonitors(commits, false, none), NodeEditResult::kCommitted);
   EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair", "DD_Monitor"}));
 }
 
@@ -149,8 +149,8 @@ TEST_F(DeviceMonitorChoiceTest, NotificationsOfTheDeviceOnlyNeverItsNamesakeDoma
   DeviceInformation window(*settings);
   ASSERT_TRUE(window.Load(1));
   window.EditDevice().optionsA &= ~kDdOptionMonitors;
-  EXPECT_FALSE(MonitorButtonsOf(window).monitors);
-  EXPECT_TRUE(MonitorButtonsOf(window).responses);
+  EXPECT_FALSE(MonitorButtonsOf(window.Device()).monitors);
+  EXPECT_TRUE(MonitorButtonsOf(window.Device()).responses);
 }
 
 }  // namespace

@@ -121,8 +121,11 @@ TEST_F(DomainWindowTest, CtrlDigitsSelectPages) {
   QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
   EXPECT_EQ(window->DomainPages().currentIndex(), TDomainGUI::kSettings);
   EXPECT_FALSE(window->ApplyButton().isHidden());
-  // The seams of the selection and merge dialogs: disabled until set.
+  // The selection dialog's seam is disabled until set; the merge dialog
+  // is there from the start, and an empty seam disables "Merge".
   EXPECT_FALSE(window->MonitorButton().isEnabled());
+  EXPECT_TRUE(window->MergeAction().isEnabled());
+  window->SetMergeChooser(nullptr);
   EXPECT_FALSE(window->MergeAction().isEnabled());
   window->SetMergeChooser([](int16_t) -> int16_t { return 0; });
   EXPECT_TRUE(window->MergeAction().isEnabled());

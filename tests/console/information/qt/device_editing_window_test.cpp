@@ -145,7 +145,7 @@ TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEsca
   QCoreApplication::processEvents();
   EXPECT_TRUE(Window().isVisible());
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
-  EXPECT_FALSE(Window().MergeAction().isEnabled()) << "no merge dialog yet";
+  EXPECT_TRUE(Window().MergeAction().isEnabled()) << "the merge dialog serves the device window";
 
   // A delete that is not written keeps the window and the device.
   std::filesystem::create_directory(CommitFile());

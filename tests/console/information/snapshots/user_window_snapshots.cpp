@@ -12,6 +12,7 @@
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
+#include "console/information/qt/merge_control.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/information/qt/user_timeline_page.h"
 #include "console/information/user_pages.h"
@@ -62,7 +63,19 @@ bool WriteDatabase(const std::string& path) {
   anna.secondsOffline = 3600 * 5;
   anna.firstSeen = Ago(6);
   anna.lastSeen = Ago(0);
+  anna.taskDeadline = Ago(1);
+  anna.taskUserId = 51;
   builder.AddNode(anna);
+  // Two earlier accounts of the same person: what the merge dialog offers.
+  DynamicData bert = MakeNode(51, "aberg", 0, 5);
+  bert.SetDescription("A. Berg");
+  bert.firstSeen = Ago(40);
+  bert.lastSeen = Ago(30);
+  builder.AddNode(bert);
+  DynamicData old = MakeNode(52, "anna.old", 0, 5);
+  old.firstSeen = Ago(60);
+  old.lastSeen = Ago(45);
+  builder.AddNode(old);
   if (builder.Write(path) != 1) return false;
   return StoreUserHistory(path, "anna",
                           {UserHead(2, Ago(3, 9), Ago(3, 1), 50), UserHead(1, Ago(1, 9), Ago(1, 2), 50)}, {1, 2, 3})
@@ -131,11 +144,24 @@ QPixmap UserWindowSnapshot(UserSnapshotPage page) {
           break;
         }
         case UserSnapshotPage::kAccount: window.SelectPage(kUserPageDetails); break;
+        case UserSnapshotPage::kSettings: window.SelectPage(kUserPageSettings); break;
+        case UserSnapshotPage::kDeadline: window.SelectPage(kUserPageTaskDeadline); break;
+        case UserSnapshotPage::kMonitors: window.SelectPage(kUserPageMonitors); break;
+        case UserSnapshotPage::kMerge: break;
       }
-      window.show();
-      QCoreApplication::processEvents();
-      picture = window.grab();
-      window.hide();
+      if (page == UserSnapshotPage::kMerge) {
+        TMergeControl dialog(50, nullptr, *settings.Model(), nullptr, false);
+        dialog.show();
+        QCoreApplication::processEvents();
+        picture = dialog.grab();
+        dialog.hide();
+      }
+      if (page != UserSnapshotPage::kMerge) {
+        window.show();
+        QCoreApplication::processEvents();
+        picture = window.grab();
+        window.hide();
+      }
     }
     record.TakeOrders();
   }

@@ -10,7 +10,7 @@
 
 namespace qv::test {
 
-enum class UserSnapshotPage { kOverview, kUsage, kTracking, kAccount };
+enum class UserSnapshotPage { kOverview, kUsage, kTracking, kAccount, kSettings, kDeadline, kMonitors, kMerge };
 
 QPixmap UserWindowSnapshot(UserSnapshotPage page);
 

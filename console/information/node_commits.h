@@ -1,4 +1,4 @@
-// DeviceCommits: how the device information window sends a change of its
+// NodeCommits: how the device information window sends a change of its
 // device copy. Every change leaves as commit records through
 // ClientSetupData::Commit ("DD_Values", "DD_Values2", "DD_SLA",
 // "DD_Monitor", "Merge"; payloads from commit_record.h) and is then written
@@ -16,8 +16,11 @@
 // Changing handlers (type, domain, lock, delete, merge) ask through the
 // MessageBoxService; the merge dialog and the selection dialog are
 // choosers handed in by the window, so scripts and tests drive them too.
+// The texts that differ between a device and a user (the status after a
+// commit, the delete question) come from the window's NodeCommitTexts.
 //
-// User-interface thread only; the window's DeviceInformation outlives it.
+// User-interface thread only; the window's information object (and so the
+// copy) outlives it.
 #pragma once
 
 #include <array>
@@ -31,14 +34,31 @@
 
 namespace qv {
 
+class ClientSetupData;
 class DeviceInformation;
+class DynamicData;
+class EngineData;
 class MessageBoxService;
+class UserInformation;
 
 inline constexpr const char* kDeviceSettingsUpdated = "Device settings updated";
+inline constexpr const char* kUserSettingsUpdated = "User settings updated";
 inline constexpr const char* kWriteFailure = "Write failure!: ";
 
-// What one CommitDeviceValues did.
-struct DeviceCommitOutcome {
+// What the commits say for the kind of record they send.
+struct NodeCommitTexts {
+  const char* updated;         // the status after a commit was written
+  const char* deleteQuestion;  // asked before "Delete"
+};
+inline constexpr NodeCommitTexts kDeviceCommitTexts = {
+    kDeviceSettingsUpdated,
+    "Do you really want to delete this device?\n\nAll records and audit information will be lost permanently."};
+inline constexpr NodeCommitTexts kUserCommitTexts = {
+    kUserSettingsUpdated,
+    "Do you really want to delete this user?\n\nAll records and references to the user will be lost permanently."};
+
+// What one CommitValues did.
+struct NodeCommitOutcome {
   int values = 0;      // answer of the (first) "DD_Values"
   int values2 = 0;     // "DD_Values2"; 0 when not sent
   int sla = 0;         // "DD_SLA"; 0 when not sent
@@ -49,47 +69,60 @@ struct DeviceCommitOutcome {
 };
 
 // What a menu handler did to the window.
-enum class DeviceEditResult {
+enum class NodeEditResult {
   kNothing,     // cancelled, or nothing to do
   kCommitted,   // the change was sent and shown
   kFailed,      // a commit failed; the window stays as it was
   kClose,       // committed; the window closes (delete, merge)
 };
 
-class DeviceCommits {
+class NodeCommits {
  public:
-  // The merge dialog: the id of the device chosen to merge with this one,
+  // The merge dialog: the id of the record chosen to merge with this one,
   // none when cancelled.
-  using MergeChooser = std::function<std::optional<uint32_t>(uint32_t deviceId)>;
+  using MergeChooser = std::function<std::optional<uint32_t>(uint32_t recordId)>;
 
-  DeviceCommits(DeviceInformation& window, MessageBoxService* messages) : window_(window), messages_(messages) {}
+  NodeCommits(ClientSetupData& settings, DynamicData& copy, MessageBoxService* messages, const NodeCommitTexts& texts)
+      : settings_(settings), copy_(copy), messages_(messages), texts_(texts) {}
+  NodeCommits(DeviceInformation& window, MessageBoxService* messages);
+  NodeCommits(UserInformation& window, MessageBoxService* messages);
 
-  // Sends "DD_Values" (with full also "DD_Values2" and "DD_SLA"); unless
-  // commitOnly, and only when every record was written, writes the copy
-  // over the model's record. A copy whose domain differs from the model
-  // record's carries the domain marker (kind 3) in a second "DD_Values".
-  DeviceCommitOutcome CommitDeviceValues(bool commitOnly, bool full);
+  DynamicData& Copy() const { return copy_; }
+  ClientSetupData& Settings() const { return settings_; }
+  EngineData& Model() const;
+
+  // Sends "DD_Values" (with full also "DD_Values2", and "DD_SLA" unless
+  // noSla); unless commitOnly, and only when every record was written,
+  // writes the copy over the model's record. A copy whose domain differs
+  // from the model record's carries the domain marker (kind 3, the id's
+  // 16-bit pattern) in a second "DD_Values".
+  NodeCommitOutcome CommitValues(bool commitOnly, bool full, bool noSla = false);
+  // "Email" with the model's address entry of the record, made to hold
+  // `address` (an empty one deletes it; the entry is then cleared in the
+  // model). A non-empty address equal to the one the domain gives stores
+  // and sends nothing (answer 0). The commit's answer.
+  int CommitMailAddress(const std::string& address);
   // "DD_Monitor" from the copy; the model's record takes the two id lists
   // only when it was written. The commit's answer.
   int CommitMonitorLists();
 
   // "Device type": confirms, sets the type marker and commits.
-  DeviceEditResult ChangeDeviceType(int type, const std::string& typeName);
+  NodeEditResult ChangeDeviceType(int type, const std::string& typeName);
   // "Change domain": asks, takes the domain id and commits (the domain
   // marker follows in a second "DD_Values").
-  DeviceEditResult ChangeDomain(int16_t domainId);
+  NodeEditResult ChangeDomain(int16_t domainId);
   // "Lock to domain": bit 21 takes the item's state.
-  DeviceEditResult LockToDomain(bool locked);
+  NodeEditResult LockToDomain(bool locked);
   // "Delete": confirms, sets bit 31 and sends "DD_Values" alone.
-  DeviceEditResult Delete();
-  // "Merge": the chooser picks the other device; "Merge" is committed.
-  DeviceEditResult Merge(const MergeChooser& chooser);
+  NodeEditResult Delete();
+  // "Merge": the chooser picks the other record; "Merge" is committed.
+  NodeEditResult Merge(const MergeChooser& chooser);
 
   // Told of every record sent: its kind, payload length and the answer.
   using Observer = std::function<void(const std::string& kind, int length, int result)>;
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
-  // The status text of the last commit: kDeviceSettingsUpdated or the
+  // The status text of the last commit: the texts' `updated` or the
   // failure; empty before any.
   const std::string& StatusText() const { return status_; }
 
@@ -98,12 +131,14 @@ class DeviceCommits {
   void ReportFailure(int code);
   template <std::size_t N>
   int Send(std::string_view kind, const std::array<std::uint8_t, N>& payload);
-  DeviceEditResult Result(const DeviceCommitOutcome& outcome) const {
-    return outcome.Written() ? DeviceEditResult::kCommitted : DeviceEditResult::kFailed;
+  NodeEditResult Result(const NodeCommitOutcome& outcome) const {
+    return outcome.Written() ? NodeEditResult::kCommitted : NodeEditResult::kFailed;
   }
 
-  DeviceInformation& window_;
+  ClientSetupData& settings_;
+  DynamicData& copy_;
   MessageBoxService* messages_;
+  NodeCommitTexts texts_;
   Observer observer_;
   std::string status_;
 };

@@ -1,0 +1,202 @@
+#include "console/information/node_commits.h"
+
+#include <string>
+
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/console_services.h"
+#include "common/records/pairings.h"
+#include "console/information/device_information.h"
+#include "console/information/user_information.h"
+
+namespace qv {
+
+NodeCommits::NodeCommits(DeviceInformation& window, MessageBoxService* messages)
+    : NodeCommits(window.Settings(), window.EditDevice(), messages, kDeviceCommitTexts) {}
+
+NodeCommits::NodeCommits(UserInformation& window, MessageBoxService* messages)
+    : NodeCommits(window.Settings(), window.EditUser(), messages, kUserCommitTexts) {}
+
+EngineData& NodeCommits::Model() const { return *settings_.Model(); }
+
+template <std::size_t N>
+int NodeCommits::Send(std::string_view kind, const std::array<std::uint8_t, N>& payload) {
+  const std::string name(kind);
+  const int result = settings_.Commit(name, payload.data(), static_cast<int>(payload.size()));
+  if (observer_) observer_(name, static_cast<int>(payload.size()), result);
+  return result;
+}
+
+void NodeCommits::ReportFailure(int code) {
+  status_ = kWriteFailure + std::to_string(code);
+  // -2 and -3 went to the model's error reporter with their reason.
+  if (code == kCommitNotOpened || code == kCommitWriteFailed) return;
+  if (messages_ != nullptr) messages_->Show(status_, "Quorvantis", MessageButtons::kOk, MessageIcon::kError);
+}
+
+NodeCommitOutcome NodeCommits::CommitValues(bool commitOnly, bool full, bool noSla) {
+  DynamicData& copy = copy_;
+  NodeCommitOutcome outcome;
+  outcome.values = Send(kCommitNodeValues, NodeValuesPayload(copy));
+  if (outcome.values <= 0) {
+    ReportFailure(outcome.values);
+    return outcome;
+  }
+  if (full) {
+    outcome.values2 = Send(kCommitNodeValues2, NodeValues2Payload(copy));
+    if (outcome.values2 < 0) ReportFailure(outcome.values2);
+    if (!noSla) {
+      outcome.sla = Send(kCommitNodeSla, NodeSlaPayload(copy));
+      if (outcome.sla < 0) ReportFailure(outcome.sla);
+    }
+  }
+  if (commitOnly || !outcome.Written()) return outcome;
+
+  EngineData& model = Model();
+  DynamicData* stored = model.FindNode(nullptr, copy.recordId, true);
+  if (stored != nullptr) {
+    if (stored->basic.domainId != copy.basic.domainId) {
+      copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDomain) << 16) | copy.basic.domainId;
+      outcome.domainMove = Send(kCommitNodeValues, NodeValuesPayload(copy));
+      if (outcome.domainMove <= 0) {
+        ReportFailure(outcome.domainMove);
+        if (outcome.domainMove == 0) outcome.domainMove = -1;
+        return outcome;
+      }
+    }
+    *stored = copy;  // keeps the model's chain link
+    model.EmptyNodeCache();
+    outcome.modelUpdated = true;
+  }
+  settings_.refreshNodes = true;
+  status_ = texts_.updated;
+  return outcome;
+}
+
+int NodeCommits::CommitMailAddress(const std::string& address) {
+  EngineData& model = Model();
+  PairingTextEntry* entry = Pairings::FindText(model.AddressTable(), copy_.recordId, false);
+  if (!address.empty()) {
+    if (address == model.NodeMailAddress(&copy_, true)) return 0;
+    PairingTextEntry changed{};
+    if (entry != nullptr) changed = *entry;
+    changed.Set(address, copy_.recordId, false);
+    const int result = Send(kCommitEmail, EmailPayload(changed));
+    if (result <= 0) {
+      ReportFailure(result);
+      return result;
+    }
+    if (entry != nullptr) {
+      *entry = changed;
+    } else {
+      Pairings::AddText(model.AddressTable(), copy_.recordId, false, address);
+    }
+    status_ = texts_.updated;
+    return result;
+  }
+  if (entry == nullptr) return 0;
+  PairingTextEntry emptied = *entry;
+  emptied.Set(std::string_view(), copy_.recordId, false);
+  const int result = Send(kCommitEmail, EmailPayload(emptied));
+  if (result <= 0) {
+    ReportFailure(result);
+    return result;
+  }
+  entry->Clear();
+  status_ = texts_.updated;
+  return result;
+}
+
+int NodeCommits::CommitMonitorLists() {
+  const DynamicData& copy = copy_;
+  const int result = Send(kCommitNodeMonitors, NodeMonitorsPayload(copy));
+  if (result <= 0) {
+    ReportFailure(result);
+    return result;
+  }
+  if (DynamicData* stored = Model().FindNode(nullptr, copy.recordId, true)) {
+    std::copy(std::begin(copy.monitorIds), std::end(copy.monitorIds), std::begin(stored->monitorIds));
+    std::copy(std::begin(copy.responseIds), std::end(copy.responseIds), std::begin(stored->responseIds));
+  }
+  settings_.refreshNodes = true;
+  status_ = texts_.updated;
+  return 1;
+}
+
+NodeEditResult NodeCommits::ChangeDeviceType(int type, const std::string& typeName) {
+  DynamicData& copy = copy_;
+  if (type == copy.basic.deviceType || type <= 0 || type > 255) return NodeEditResult::kNothing;
+  const uint8_t old = copy.basic.deviceType;
+  copy.basic.deviceType = static_cast<uint8_t>(type);
+  const MessageResult answer =
+      messages_ != nullptr
+          ? messages_->Show("Please confirm that you wish to change the device to '" + typeName + "'", "Quorvantis",
+                            MessageButtons::kOkCancel, MessageIcon::kWarning)
+          : MessageResult::kOk;
+  if (answer != MessageResult::kOk) {
+    copy.basic.deviceType = old;
+    return NodeEditResult::kNothing;
+  }
+  copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDeviceType) << 16) | static_cast<uint32_t>(type);
+  return Result(CommitValues(false, false));
+}
+
+NodeEditResult NodeCommits::ChangeDomain(int16_t domainId) {
+  const DomainWorkGroup* domain = Model().FindDomain(domainId);
+  if (domain == nullptr) return NodeEditResult::kNothing;
+  const std::string question = "Do you really want to change the domain to '" + domain->FullName() + "' (" +
+                               domain->KindText() + ")";
+  const MessageResult answer =
+      messages_ != nullptr ? messages_->Show(question, "Really change domain", MessageButtons::kYesNo, MessageIcon::kQuestion)
+                           : MessageResult::kYes;
+  if (answer != MessageResult::kYes) return NodeEditResult::kNothing;
+  DynamicData& copy = copy_;
+  const uint16_t old = copy.basic.domainId;
+  copy.basic.domainId = static_cast<uint16_t>(domainId);
+  const NodeCommitOutcome outcome = CommitValues(false, false);
+  // A move that was not written leaves the copy where the model has it.
+  if (!outcome.Written() && outcome.values <= 0) copy.basic.domainId = old;
+  return Result(outcome);
+}
+
+NodeEditResult NodeCommits::LockToDomain(bool locked) {
+  DynamicData& copy = copy_;
+  const uint32_t old = copy.flags;
+  copy.flags = locked ? (copy.flags | kDdLockedToDomain) : (copy.flags & ~kDdLockedToDomain);
+  const NodeCommitOutcome outcome = CommitValues(false, false);
+  if (!outcome.Written()) copy.flags = old;
+  return Result(outcome);
+}
+
+NodeEditResult NodeCommits::Delete() {
+  const MessageResult answer =
+      messages_ != nullptr
+          ? messages_->Show(texts_.deleteQuestion, "Quorvantis", MessageButtons::kYesNo, MessageIcon::kQuestion)
+          : MessageResult::kYes;
+  if (answer != MessageResult::kYes) return NodeEditResult::kNothing;
+  DynamicData& copy = copy_;
+  copy.flags |= kDdDeleted;
+  const NodeCommitOutcome outcome = CommitValues(false, false);
+  if (!outcome.Written()) {
+    copy.flags &= ~kDdDeleted;  // the device stays, and so does the window
+    return NodeEditResult::kFailed;
+  }
+  return NodeEditResult::kClose;
+}
+
+NodeEditResult NodeCommits::Merge(const MergeChooser& chooser) {
+  if (!chooser) return NodeEditResult::kNothing;
+  const std::optional<uint32_t> other = chooser(copy_.recordId);
+  if (!other || *other == 0) return NodeEditResult::kNothing;
+  const int result = Send(kCommitMerge, MergePayload(0, copy_.recordId, *other));
+  if (result <= 0) {
+    ReportFailure(result);
+    return NodeEditResult::kFailed;
+  }
+  return NodeEditResult::kClose;
+}
+
+}  // namespace qv

@@ -1,0 +1,126 @@
+// NodeForm: the controls that the device and the user information windows
+// share on their editable pages (description, ignore, monitors and
+// responses, the obsolete proposal, the task deadline and the note), with
+// the rules both windows follow for them: filling the controls from the
+// window's record copy, the deadline's image, the obsolete "Now", the
+// room the description has, and writing the controls back into the copy.
+//
+// Choices that the record does not name select nothing: an assignee that
+// no item names (an obsolete user, which the user box does not list)
+// selects nothing, and writing back keeps the stored assignee then; only
+// "None" clears it.
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/base/choice_list.h"
+#include "common/base/rtf_document.h"
+#include "platform/date_time.h"
+#include "platform/status.h"
+
+namespace qv {
+
+class ClientSetupData;
+class DynamicData;
+class EngineData;
+
+inline constexpr const char* kNoUserChoice = "None";
+
+struct NodeForm {
+  bool desAuto = false;  // Des_Auto; Des_Assign is its inverse
+  std::string desText;
+  bool ignoreDevice = false;
+  bool monitorEnable = false;
+  bool responseEnable = false;
+  bool monitorIsDomain = false;
+  bool responseIsDomain = false;
+  bool obsoleteDevice = false;
+  int obsoleteDays = 0;
+  // _Task deadline
+  bool isDeadline = false;
+  DateTime deadline;
+  VectorChoiceList assignTo;
+  bool taskMail = false;
+  // _Notes
+  RtfDocument note;
+  bool notesEnabled = false;  // per-device settings are on for the database
+  bool noteReadOnly = false;  // the note holds more than the editor shows
+  bool noteChanged = false;
+
+  // The value of a box's selected item; none without a selection.
+  static std::optional<int64_t> Selected(const VectorChoiceList& box);
+  // Selects the item with the value; false (nothing changed) when none has it.
+  static bool Select(VectorChoiceList& box, int64_t value);
+};
+
+// Per-device folders are on for the database (engine option bit 15).
+bool PerNodeFoldersOn(const EngineData& model);
+
+// Description and ignore (bit 0 or bit 31) of the record.
+void ShowNodeDescription(NodeForm& form, const DynamicData& record);
+// Monitors and responses, enabled and inherited.
+void ShowNodeMonitoring(NodeForm& form, const DynamicData& record);
+// The obsolete-after days.
+void ShowNodeObsolete(NodeForm& form, const DynamicData& record);
+// The deadline (today when none), the user box with "None" first and the
+// assignee selected, the task mail.
+void ShowNodeDeadline(NodeForm& form, const EngineData& model, const DynamicData& record);
+// The note of the record's folder; empty and disabled with folders off.
+void ShowNodeNote(NodeForm& form, ClientSetupData& settings, const DynamicData& record);
+
+// How many UTF-16 units the description may take: what the record's field
+// holds after the head and its "|".
+std::size_t DescriptionRoom(const DynamicData& record);
+
+// "Now" of the obsolete panel: the days since the last sighting less one
+// (1 when never seen), kept within 1..30000.
+int ObsoleteNowDays(const DynamicData& record, DateTime now);
+inline constexpr int kObsoleteDaysMin = 1;
+inline constexpr int kObsoleteDaysMax = 30000;
+
+// DeadlineDateChange: the copy's deadline follows the page at once (the
+// next Apply commits it); the image of TaskDeadlineImage: 15 for a date of
+// today or later, 17 for one that has passed, 0 without a deadline.
+int NodeDeadlineChange(const NodeForm& form, DynamicData& record, DateTime now);
+
+// Writes the shared controls into the copy: description (only "User
+// defined" sets its text) and bit 1, ignore, obsolete days, monitors and
+// responses with their inherit bits, deadline, assignee and task mail.
+// Answers whether the assignee changed.
+bool ApplyNodeForm(const NodeForm& form, DynamicData& record);
+
+// The note saved on Apply: only when folders are on, the note changed and
+// holds nothing the editor could not show. None when nothing was to save.
+std::optional<Status> SaveNodeNote(const NodeForm& form, ClientSetupData& settings, const DynamicData& record);
+
+// A control's value as a script gives it (qvdiag's --set CONTROL=VALUE):
+// each setter answers false, changing nothing, for a value the control
+// does not take.
+class ControlValue {
+ public:
+  explicit ControlValue(std::string value);
+  bool Flag(bool& target) const;  // "0" or "1"
+  bool Integer(int& target, long long minimum, long long maximum) const;
+  bool Integer(long long& target, long long minimum, long long maximum) const;
+  bool Choice(VectorChoiceList& box) const;  // the value of an item
+  bool Date(DateTime& target) const;
+  bool Text(std::string& target) const;
+
+ private:
+  std::string value_;
+  long long number_ = 0;
+  bool isNumber_ = false;
+};
+
+// Sets one of the shared controls by its form name (Des_Auto, Des_Text,
+// IgnoreDevice, Monitor_Enable, ..., ObsoleteDevice, ObsoleteDays,
+// IsDeadline, DeadlineDate, AssignTo, TaskMail); none when the name is not
+// one of them, else whether the value was taken.
+std::optional<bool> SetNodeFormControl(NodeForm& form, const std::string& name, const ControlValue& value);
+
+}  // namespace qv

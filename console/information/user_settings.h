@@ -1,0 +1,108 @@
+// UserSettings: the editable pages of the user information window without
+// their widgets (_Settings, _Task deadline, _Notes), Apply, and the menu
+// commands that change the user ("Change domain", "Lock to domain",
+// "Delete", "Merge").
+//
+// The pages' controls are a UserSettingsForm (the shared controls are the
+// NodeForm's, node_form.h): Load fills every page from the window's user
+// copy, the Show functions redo one page as its OnShow does, Enabling says
+// which controls are enabled, and Apply writes the whole form into the copy
+// and sends it through the window's NodeCommits: "Email" when the address
+// changed, then "DD_Values", and "DD_Values2" only when the assignee
+// changed. A change reaches the model only when its records were written;
+// otherwise the copy keeps the edits and Apply can be repeated.
+//
+// The allowed logins travel in the request word (0x20000 plus the value);
+// the window posts {0, 19} after a written change so the main window's
+// columns follow.
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/information/node_commits.h"
+#include "console/information/node_form.h"
+#include "platform/date_time.h"
+
+namespace qv {
+
+class UserInformation;
+
+inline constexpr int kLoginCountMax = 65535;
+// The address entry holds 319 bytes and its terminator.
+inline constexpr int kMailAddressMax = 319;
+
+struct UserSettingsForm : NodeForm {
+  int loginCount = 0;  // Login_Count
+  bool directoryAccount = false;
+  bool localAccount = false;
+  bool directoryAccountVisible = false;
+  bool localAccountVisible = true;
+  std::string mailAddress;  // MailAddress
+  bool autoObsolete = false;
+};
+
+// Which controls are enabled.
+struct UserSettingsEnabling {
+  bool pages = false;  // every control: changes are not denied
+  bool desText = false;
+  bool monitorIsDomain = false;
+  bool responseIsDomain = false;
+  bool obsoletePanel = false;
+  bool deadlineDate = false;
+};
+
+// What Apply did.
+struct UserApplyOutcome {
+  bool applied = false;         // false: changes denied, or no user
+  bool written = false;         // every record was written
+  bool loginsChanged = false;   // written with a new logins value: post {0, 19}
+  bool assigneeChanged = false; // "DD_Values2" was sent
+  int mail = 0;                 // answer of "Email"; 0 when not sent
+  bool noteSaved = false;
+  std::string noteError;
+  std::string status;           // for status panel 2
+};
+
+class UserSettings {
+ public:
+  UserSettings(UserInformation& window, NodeCommits& commits) : window_(window), commits_(commits) {}
+
+  // Every page of the form from the copy.
+  void Load(UserSettingsForm& form);
+  // SettingsShow.
+  void ShowSettings(UserSettingsForm& form);
+  // TabDeadlineShow.
+  void ShowDeadline(UserSettingsForm& form);
+  // NoteSheetShow.
+  void ShowNote(UserSettingsForm& form);
+  UserSettingsEnabling Enabling(const UserSettingsForm& form) const;
+  // The room Des_Text has in the record (UTF-16 units).
+  std::size_t DescriptionRoom() const;
+  void ObsoleteNow(UserSettingsForm& form, DateTime now) const;
+  // DeadlineDateChange; the image of TaskDeadlineImage.
+  int DeadlineChange(const UserSettingsForm& form, DateTime now);
+  // ApplyChangesClick.
+  UserApplyOutcome Apply(const UserSettingsForm& form);
+
+  // The menu commands; the window closes on kClose and, for "Delete" and
+  // "Merge", refuses the next close once on kNothing.
+  NodeEditResult ChangeDomain(int16_t domainId);
+  NodeEditResult LockToDomain(bool locked);
+  NodeEditResult Delete();
+  NodeEditResult Merge(const NodeCommits::MergeChooser& chooser);
+
+ private:
+  UserInformation& window_;
+  NodeCommits& commits_;
+};
+
+// Sets a control of the form by its form name ("Login_Count",
+// "MailAddress", "IsDeadline", "AssignTo", ...); false for an unknown name
+// or a value the control does not take.
+bool SetUserFormControl(UserSettingsForm& form, const std::string& name, const std::string& value);
+
+}  // namespace qv

@@ -1,0 +1,228 @@
+// The user window's editable pages and commands off screen, over a written
+// database and the real commit writer: Apply from the controls, the
+// deadline in the status bar, the note without per-device folders, the
+// monitors page's rows, and the merge dialog (TMergeControl) in the user,
+// device and domain modes with scripted message boxes.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/model/engine_data.h"
+#include "common/presentation/monitor_rows.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/engine_data_store.h"
+#include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/tova_core.h"
+#include "console/information/qt/merge_control.h"
+#include "console/information/qt/user_info_window.h"
+#include "console/information/qt/user_settings_pages.h"
+#include "console/information/user_pages.h"
+#include "tests/console/information/device_fixture.h"
+#include "tests/support/console_service_fakes.h"
+
+namespace qv {
+namespace {
+
+constexpr uint32_t kAnna = 50;
+constexpr uint32_t kBert = 51;
+
+class UserEditingWindowTest : public test::DeviceDatabaseFixture {
+ protected:
+  UserEditingWindowTest() {
+    builder.AddDomain(DomainWorkGroup("office", 5, nullptr));
+    builder.AddDomain(DomainWorkGroup("lab", 6, nullptr));
+    DynamicData anna = test::MakeNode(kAnna, "anna", 0, 5);
+    anna.basic.watchCode = 1;
+    anna.firstSeen = test::Day(2);
+    anna.lastSeen = test::Day(10);
+    builder.AddNode(anna);
+    DynamicData bert = test::MakeNode(kBert, "bert", 0, 5);
+    bert.firstSeen = test::Day(12);
+    bert.lastSeen = test::Day(14);
+    builder.AddNode(bert);
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 5));
+    bundle = services.Bundle();
+    WriteDatabase();
+    Mount();
+    LoadServiceSettings();
+    core = std::make_unique<TovaCore>(nullptr);
+    core->RegisterFactory(2, TUserInformation::Factory(bundle, *settings));
+    EXPECT_EQ(core->Dispatch(2, {2, 1, kAnna, 0}), 1);
+  }
+  ~UserEditingWindowTest() override {
+    if (core) core->CloseAllWindows();
+    core.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TUserInformation* Window() {
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->group == 2) return dynamic_cast<TUserInformation*>(entry->window);
+    }
+    return nullptr;
+  }
+  UserFormPage& FormPage(int32_t tag) { return *dynamic_cast<UserFormPage*>(Window()->Page(tag)); }
+  std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
+  DynamicData& Stored(uint32_t id) { return *settings->Model()->FindNode(nullptr, id, true); }
+  bool Posted(int32_t group, int32_t command) {
+    bool found = false;
+    core->DrainOrders([&](const TovaOrderItem& order) { found |= order.group == group && order.command == command; });
+    return found;
+  }
+
+  test::RecordingServices services;
+  ConsoleServices bundle;
+  std::unique_ptr<TovaCore> core;
+};
+
+TEST_F(UserEditingWindowTest, ApplyCommitsTheSettingsPageAndPostsTheColumnRefresh) {
+  ASSERT_NE(Window(), nullptr);
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  EXPECT_TRUE(Window()->ApplyButton().isVisible());
+  UserFormPage& page = FormPage(kUserPageSettings);
+  auto* logins = page.Control<QSpinBox>("Login_Count");
+  ASSERT_NE(logins, nullptr);
+  EXPECT_EQ(logins->value(), 1);
+  EXPECT_EQ(logins->maximum(), 65535);
+  EXPECT_EQ(page.Control<QSpinBox>("ObsoleteDays")->minimum(), 1);
+  EXPECT_EQ(page.Control<QSpinBox>("ObsoleteDays")->maximum(), 30000);
+  EXPECT_FALSE(page.Control<QSpinBox>("ObsoleteDays")->isEnabled()) << "only with Auto obsolete";
+  EXPECT_EQ(page.Control<QLineEdit>("MailAddress")->maxLength(), 319);
+  EXPECT_EQ(page.Control<QLineEdit>("MailAddress")->text().toStdString(), "anna@office");
+  logins->setValue(4);
+  (void)Posted(0, 0);  // what the opening posted
+  QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window()->StatusText(2), kUserSettingsUpdated);
+  EXPECT_EQ(Stored(kAnna).basic.watchCode, 4);
+  EXPECT_TRUE(Posted(0, 19));
+  EXPECT_EQ(logins->value(), 4);
+}
+
+TEST_F(UserEditingWindowTest, APassedDeadlineShowsRedAndUncheckingShowsNoDeadline) {
+  ASSERT_TRUE(Window()->SelectPage(kUserPageTaskDeadline));
+  UserFormPage& page = FormPage(kUserPageTaskDeadline);
+  auto* status = Window()->findChild<QToolButton*>(QStringLiteral("Taskdeadline"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text().toStdString(), "No deadline");
+  page.Control<QCheckBox>("IsDeadline")->click();
+  EXPECT_TRUE(page.Control<QDateEdit>("DeadlineDate")->isEnabled());
+  page.Control<QDateEdit>("DeadlineDate")->setDate(QtDatePicker::ToQDate(DateTime(Window()->Now().Value() - 1.0)));
+  EXPECT_EQ(page.Control<QLabel>("TaskDeadlineImage")->property("imageIndex").toInt(), 17);
+  EXPECT_EQ(status->palette().color(QPalette::ButtonText), QColor(Qt::red));
+  EXPECT_NE(status->text().toStdString(), "No deadline");
+  QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
+  EXPECT_TRUE(Stored(kAnna).taskDeadline.IsSet());
+  page.Control<QCheckBox>("IsDeadline")->click();
+  EXPECT_EQ(status->text().toStdString(), "No deadline");
+  EXPECT_EQ(page.Control<QLabel>("TaskDeadlineImage")->property("imageIndex").toInt(), 0);
+  EXPECT_TRUE(Stored(kAnna).taskDeadline.IsSet()) << "stored only by the next Apply";
+}
+
+TEST_F(UserEditingWindowTest, NotesWithoutPerDeviceFoldersMakeNoFile) {
+  settings->ModelRef().store.engineOptions &= ~kEngineOptionPerNodeFolders;
+  ASSERT_EQ(core->Dispatch(2, {2, 1, kAnna, 0}), 1);
+  ASSERT_TRUE(Window()->SelectPage(kUserPageNotes));
+  auto& notes = *dynamic_cast<UserNotesPage*>(Window()->Page(kUserPageNotes));
+  EXPECT_FALSE(notes.Pane().Notes().isEnabled());
+  notes.Pane().OpenNote();
+  EXPECT_TRUE(services.shell.opened.empty());
+  const std::string folder = settings->NodeFolder(&Stored(kAnna));
+  EXPECT_TRUE(folder.empty() || !std::filesystem::exists(std::filesystem::path(folder) / "Notes.rtf"));
+  // Printing carries the user's title.
+  notes.Pane().PrintNote();
+  ASSERT_EQ(services.printer.jobs.size(), 1u);
+  EXPECT_EQ(services.printer.jobs[0].title, "Quorvantis. User Information 'anna'");
+}
+
+TEST_F(UserEditingWindowTest, ShowPausedAsksForThePausedMonitorsToo) {
+  EXPECT_EQ(UserMonitorRows(true), 0x33u);
+  EXPECT_EQ(UserMonitorRows(false), 0x13u);
+  ASSERT_TRUE(Window()->SelectPage(kUserPageMonitors));
+  auto& monitors = *dynamic_cast<UserMonitorsPage*>(Window()->Page(kUserPageMonitors));
+  EXPECT_TRUE(monitors.MonitorButton().isEnabled()) << "the selection dialog is there";
+  int asked = 0;
+  monitors.SetChooser([&asked](const SelectionRequest&) {
+    ++asked;
+    return std::optional<SelectionAnswer>();
+  });
+  monitors.EditMonitorClick(false);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "a cancelled choice commits nothing";
+}
+
+TEST_F(UserEditingWindowTest, MergeFromTheWindowCommitsOnlyAConfirmedPick) {
+  TUserInformation* window = Window();
+  EXPECT_TRUE(window->MergeAction().isEnabled());
+  window->SetMergeChooser([](uint32_t) { return std::optional<uint32_t>(); });
+  window->MergeAction().trigger();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  window->SetMergeChooser([](uint32_t master) {
+    EXPECT_EQ(master, kAnna);
+    return std::optional<uint32_t>(kBert);
+  });
+  window->MergeAction().trigger();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(CommitFile()));
+}
+
+TEST_F(UserEditingWindowTest, TheMergeDialogEnablesMergeOnlyForACheckedRow) {
+  EngineData& model = settings->ModelRef();
+  TMergeControl dialog(kAnna, nullptr, model, &services.messages, false);
+  EXPECT_GE(dialog.minimumWidth(), 550);
+  EXPECT_GE(dialog.minimumHeight(), 450);
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Merge Users");
+  EXPECT_EQ(dialog.MergeGroupBox().title().toStdString(), "Merge with (1 possible items)");
+  EXPECT_FALSE(dialog.MergeButton().isEnabled());
+  ASSERT_TRUE(dialog.CheckCandidate(kBert));
+  EXPECT_TRUE(dialog.MergeButton().isEnabled());
+  // Declined: target back to 0, the dialog stays.
+  services.messages.answers = {MessageResult::kNo};
+  dialog.DoMergeClick();
+  EXPECT_EQ(dialog.MergeTarget(), 0);
+  EXPECT_EQ(dialog.result(), 0);
+  EXPECT_EQ(services.messages.shown.back().text, "Please confirm that you want to merge:\n\n'bert' into 'anna'");
+  // Confirmed: the information box, then OK with the target.
+  services.messages.answers = {MessageResult::kYes, MessageResult::kOk};
+  dialog.DoMergeClick();
+  EXPECT_EQ(dialog.MergeTarget(), static_cast<int32_t>(kBert));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(services.messages.shown.back().text, kMergeInitiated);
+
+  // A device master with no mergeable device: "Merge with", disabled.
+  TMergeControl lone(1, nullptr, model, &services.messages, false);
+  EXPECT_EQ(lone.windowTitle().toStdString(), "Merge Devices");
+  EXPECT_EQ(lone.MergeGroupBox().title().toStdString(), "Merge with");
+  EXPECT_FALSE(lone.MergeButton().isEnabled());
+  // Domain mode: the other workgroup only.
+  TMergeControl domains(5, nullptr, model, &services.messages, true);
+  EXPECT_EQ(domains.windowTitle().toStdString(), "Merge domains");
+  for (const MergeCandidate& candidate : domains.Choices().candidates) {
+    EXPECT_TRUE(candidate.id != 5 && candidate.id != -1 && candidate.id != -2) << candidate.id;
+  }
+}
+
+TEST_F(UserEditingWindowTest, ChangesDeniedDisableThePagesAndTheCommands) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
+  ASSERT_EQ(core->Dispatch(2, {2, 1, kAnna, 0}), 1);
+  TUserInformation* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->MergeAction().isEnabled());
+  EXPECT_FALSE(window->DeleteAction().isEnabled());
+  ASSERT_TRUE(window->SelectPage(kUserPageSettings));
+  UserFormPage& page = FormPage(kUserPageSettings);
+  for (const char* name : {"Login_Count", "ObsoleteDays"}) EXPECT_FALSE(page.Control<QSpinBox>(name)->isEnabled()) << name;
+  EXPECT_FALSE(page.Control<QLineEdit>("MailAddress")->isEnabled());
+  EXPECT_FALSE(window->ApplyButton().isVisible());
+}
+
+}  // namespace
+}  // namespace qv
