@@ -30,6 +30,7 @@
 #include "console/information/qt/analysis_window.h"
 #include "console/information/qt/details_window.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/settings/qt/domain_report_window.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
@@ -123,6 +124,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 20, the device list editor ("Device lists").
   Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 16, the domain report (Tools "Domain report", the Domain page's
+  // link).
+  Core().RegisterFactory(16, TDomainReport::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
