@@ -249,6 +249,7 @@ void DomainReport::CollectRecords(DateTime now) {
   typeLabels_.Clear();
   objectIds_.clear();
   objectIdSet_.clear();
+  covered_.clear();
   counters_ = DomainReportCounters{};
   checkedTypes_.clear();
   for (const RowId row : types_.Children(TreeRowTree::kNoRow)) {
@@ -272,7 +273,7 @@ void DomainReport::CollectRecords(DateTime now) {
       const DynamicData& device = *selected[i];
       if (!PassesTypeFilter(device)) continue;
       domainLabels_.Add(label);
-      AddObjectId(device.recordId);
+      if (AddObjectId(device.recordId)) covered_.push_back(&device);
       const int type = device.basic.deviceType;
       const uint32_t roles = device.basic.serverTypes;
       const bool online = Online(device);
@@ -294,7 +295,7 @@ void DomainReport::CollectRecords(DateTime now) {
       const DynamicData& user = *selected[i];
       if (!PassesTypeFilter(user)) continue;
       domainLabels_.Add(label);
-      AddObjectId(user.recordId);
+      if (AddObjectId(user.recordId)) covered_.push_back(&user);
       const bool online = Online(user);
       if (static_cast<int16_t>(user.basic.domainId) > 0) {
         ++counters_.directoryUsers;
@@ -446,7 +447,7 @@ void DomainReport::SortByDeviceName(std::vector<uint32_t>& ids) const {
   std::vector<Key> keys;
   keys.reserve(ids.size());
   for (const uint32_t id : ids) {
-    const DynamicData* record = model_ != nullptr ? model_->FindNode(model_->FirstDevice(), id, false) : nullptr;
+    const DynamicData* record = model_ != nullptr ? FindDevice(id) : nullptr;
     const bool device = record != nullptr && !record->IsUser();
     keys.push_back({device, device ? record->Name() : std::string(), id});
   }
@@ -459,6 +460,18 @@ void DomainReport::SortByDeviceName(std::vector<uint32_t>& ids) const {
     return a.id < b.id;
   });
   for (std::size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].id;
+}
+
+// Both look the id up in the model's id index (a walk from a given start
+// would make every section quadratic).
+const DynamicData* DomainReport::FindDevice(uint32_t id) const {
+  const DynamicData* record = model_->FindNode(nullptr, id, false);
+  return record != nullptr && !record->IsUser() ? record : nullptr;
+}
+
+const DynamicData* DomainReport::FindUser(uint32_t id) const {
+  const DynamicData* record = model_->FindNode(nullptr, id, true);
+  return record != nullptr && record->IsUser() ? record : nullptr;
 }
 
 std::string DomainReport::CurrencySymbol() const {
@@ -501,7 +514,7 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
   int32_t rows = 0;
   const std::string green = "style='color: green;'";
   for (const uint32_t id : objectIds_) {
-    const DynamicData* device = model_->FindNode(model_->FirstDevice(), id, false);
+    const DynamicData* device = FindDevice(id);
     if (device == nullptr || device->IsUser()) continue;
     ++rows;
     writer.WriteCell(Html(device->Name()), 1, false, "");
@@ -536,8 +549,7 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
     } else {
       std::string owner = "&nbsp;";
       if (device->ownerUserId != 0) {
-        if (const DynamicData* user = model_->FindNode(model_->FirstUser(), device->ownerUserId, false);
-            user != nullptr && user->IsUser()) {
+        if (const DynamicData* user = FindUser(device->ownerUserId); user != nullptr) {
           owner = Html(user->Name());
         }
       }
@@ -605,10 +617,10 @@ int32_t DomainReport::WriteStatisticsReport(HTMLEngine& writer, int32_t data, co
   const int fieldCode = data & 0xFFFF;
   int32_t rows = 0;
   if (model_ != nullptr) {
-    DynamicData* start = devices ? model_->FirstDevice() : model_->FirstUser();
-    for (const uint32_t id : objectIds_) {
-      const DynamicData* record = model_->FindNode(start, id, false);
-      if (record == nullptr || record->IsUser() == devices) continue;
+    // The records the pass met, in the order of the ids: no lookup per
+    // section.
+    for (const DynamicData* record : covered_) {
+      if (record->IsUser() == devices) continue;
       unit.AddRecord(*record, fieldCode);
       ++rows;
     }

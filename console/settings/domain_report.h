@@ -190,6 +190,10 @@ class DomainReport {
   int32_t WriteStatisticsReport(HTMLEngine& writer, int32_t data, const std::string& caption, bool devices);
   void WritePageEnd(HTMLEngine& writer, const std::string& database);
   std::string CurrencySymbol() const;
+  // The live device or user record of the id; null when the id names none
+  // (or names a record of the other chain).
+  const DynamicData* FindDevice(uint32_t id) const;
+  const DynamicData* FindUser(uint32_t id) const;
 
   EngineData* model_;
   FieldChooserMainControl& choosers_;
@@ -202,6 +206,9 @@ class DomainReport {
   DomainReportCounters counters_;
   std::vector<uint32_t> objectIds_;
   std::unordered_set<uint32_t> objectIdSet_;
+  // The records of the ids the pass added, in the order first met; valid
+  // for the run (the model changes only between runs, on this thread).
+  std::vector<const DynamicData*> covered_;
   UniqueCounterClass domainLabels_;
   UniqueCounterClass typeLabels_;
   // The type codes checked for this run (the type list read once per pass).

@@ -140,8 +140,13 @@ TDomainReport::TDomainReport(TovaActiveEditor& entry, ConsoleServices& services,
   typeBinding_->SetTreeTag(0);
 
   report_.FillReportList();
-  // A group's caption runs across both columns.
-  for (int row = 0; row < reportModel_.rowCount(); ++row) reportView_->setFirstColumnSpanned(row, QModelIndex(), true);
+  // Every caption runs across both columns ("Group" is narrow; the report
+  // names stand under "Report name").
+  for (int row = 0; row < reportModel_.rowCount(); ++row) {
+    reportView_->setFirstColumnSpanned(row, QModelIndex(), true);
+    const QModelIndex group = reportModel_.index(row, 0);
+    for (int item = 0; item < reportModel_.rowCount(group); ++item) reportView_->setFirstColumnSpanned(item, group, true);
+  }
   reportView_->expandAll();
   ReadOptions();
   report_.FillDomainList();
