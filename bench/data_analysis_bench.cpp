@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_sizes.h"
 #include "common/base/format_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
@@ -30,17 +31,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-int SizeFrom(int argc, char** argv, int index, const char* variable, int fallback) {
-  const char* text = argc > index ? argv[index] : std::getenv(variable);
-  const int value = text != nullptr ? std::atoi(text) : 0;
-  return value > 0 ? value : fallback;
-}
+using Clock = qv::bench::SteadyClock;
+using qv::bench::MillisecondsSince;
+using qv::bench::SizeFrom;
 
 void Populate(qv::EngineData& model, int devices, int users) {
   model.store.engineOptions &= ~qv::kEngineOptionWriteAccessDeny;

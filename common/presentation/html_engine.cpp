@@ -72,7 +72,7 @@ HTMLEngine::HTMLEngine(const Clock& clock, DocumentOpener* opener, ClipboardSink
 
 HTMLEngine::~HTMLEngine() {
   // A document still open is closed as it stands, without end tags.
-  if (file_ != nullptr) std::fclose(file_);
+  file_.reset();
 }
 
 std::string_view HTMLEngine::StyleSheet() { return kStyleSheet; }
@@ -85,19 +85,50 @@ void HTMLEngine::Put(std::string_view text) {
     if (c == '\n') scratch_ += '\r';
     scratch_ += c;
   }
-  if (std::fwrite(scratch_.data(), 1, scratch_.size(), file_) != scratch_.size()) writeFailed_ = true;
+  buffer_ += scratch_;
+  if (buffer_.size() >= kStreamBuffer) Flush();
+}
+
+void HTMLEngine::Flush() {
+  if (buffer_.empty() || writeFailed_) {
+    buffer_.clear();
+    return;
+  }
+  const Status written = file_->Append(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  if (!written) {
+    writeFailed_ = true;
+    lastError_ = written.Text();
+  }
 }
 
 int HTMLEngine::Open(const std::string& fileName, std::string_view title, bool withStyleSheet,
                      std::string_view headText) {
   if (ClipboardMode) return kClipboard;
   if (file_ != nullptr) return kNotOpen;
-  std::FILE* file = std::fopen(fileName.c_str(), "w+");
-  if (file == nullptr) return kCannotCreate;
-  file_ = file;
-  buffer_.resize(kStreamBuffer);
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  // A link at the name is refused, not followed: the pages lie in folders
+  // that a group shares, where one member's link must not turn another's
+  // write onto a file of its choice.
+  FileOpenOptions openOptions;
+  openOptions.mode = FileOpenMode::kCreateOrOpen;
+  openOptions.followLinks = false;
+  openOptions.createMode = kSharedFileMode;
+  FileSystem& fileSystem = fileSystem_ ? *fileSystem_ : *PosixFileSystem();
+  Result<std::unique_ptr<File>> opened = fileSystem.Open(fileName, openOptions);
+  if (!opened.IsOk()) {
+    lastError_ = opened.GetStatus().Text();
+    return kCannotCreate;
+  }
+  std::unique_ptr<File> file = std::move(opened).Value();
+  if (const Status emptied = file->Truncate(0); !emptied) {
+    lastError_ = emptied.Text();
+    return kCannotCreate;
+  }
+  file_ = std::move(file);
+  buffer_.clear();
+  buffer_.reserve(kStreamBuffer + 1024);
   writeFailed_ = false;
+  lastError_.clear();
   Put(kDocType);
   Put("<html>\n<head>\n<title>");
   Put(fmt::format("KX Software | {} | {}</title>", kProductName, title));
@@ -143,9 +174,8 @@ int HTMLEngine::Close(bool openWithShell) {
     openTags_.pop_back();
   }
   Put("</body></html>");
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) writeFailed_ = true;
-  if (std::fclose(file_) != 0) writeFailed_ = true;
-  file_ = nullptr;
+  Flush();
+  file_.reset();
   buffer_.clear();
   buffer_.shrink_to_fit();
   if (writeFailed_) return kWriteFailed;

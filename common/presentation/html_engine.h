@@ -16,12 +16,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace qv {
 
@@ -68,7 +69,9 @@ class HTMLEngine {
   std::int32_t IndentLevel = 0;
 
   // 1 started; 0 in clipboard mode (nothing done); -2 a document is already
-  // open; -1 the file cannot be created. Each "\n" is stored as CR LF.
+  // open; -1 the file cannot be created, or a symbolic link, a folder or
+  // anything but a regular file stands at the name (LastError says why).
+  // Each "\n" is stored as CR LF.
   int Open(const std::string& fileName, std::string_view title, bool withStyleSheet, std::string_view headText);
   // The text and a line end, and "<br />" with one when asked. 1; -2 without
   // a document in file mode.
@@ -113,10 +116,17 @@ class HTMLEngine {
   const std::string& FileName() const { return fileName_; }
   const std::string& ClipboardText() const { return clipboardText_; }
   bool IsOpen() const { return file_ != nullptr; }
+  // Why the last Open answered -1 or the last Close -3 ("cannot open
+  // /x/report.htm: No such file or directory"); empty otherwise.
+  const std::string& LastError() const { return lastError_; }
+  // The file system pages are written through (the real one by default).
+  void SetFileSystem(std::shared_ptr<FileSystem> fileSystem) { fileSystem_ = std::move(fileSystem); }
   const std::vector<std::string>& OpenTags() const { return openTags_; }
 
  private:
   void Put(std::string_view text);
+  // Hands the buffered text to the file.
+  void Flush();
   std::string CreationTime(bool clipboardForm) const;
 
   const Clock& clock_;
@@ -128,8 +138,10 @@ class HTMLEngine {
   std::string lineEnd_ = "\r";
   std::string indentUnit_ = "\t";
   std::vector<std::string> openTags_;
-  std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;
+  std::shared_ptr<FileSystem> fileSystem_;
+  std::unique_ptr<File> file_;
+  std::string buffer_;
+  std::string lastError_;
   std::string scratch_;
   bool writeFailed_ = false;
 };

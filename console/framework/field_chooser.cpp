@@ -129,12 +129,23 @@ void FieldChooserControl::SortByPosition() {
                    [](const auto& a, const auto& b) { return a->sort < b->sort; });
 }
 
+bool FieldChooserControl::CategoryLess(const FieldChooserElement& a, const FieldChooserElement& b) {
+  const int category = std::strcoll(a.CategoryName().c_str(), b.CategoryName().c_str());
+  if (category != 0) return category < 0;
+  return std::strcoll(a.name.c_str(), b.name.c_str()) < 0;
+}
+
 void FieldChooserControl::SortByCategory() {
-  std::stable_sort(elements_.begin(), elements_.end(), [](const auto& a, const auto& b) {
-    const int category = std::strcoll(a->CategoryName().c_str(), b->CategoryName().c_str());
-    if (category != 0) return category < 0;
-    return std::strcoll(a->name.c_str(), b->name.c_str()) < 0;
-  });
+  std::stable_sort(elements_.begin(), elements_.end(),
+                   [](const auto& a, const auto& b) { return CategoryLess(*a, *b); });
+}
+
+std::vector<const FieldChooserElement*> FieldChooserControl::ByCategory() const {
+  std::vector<const FieldChooserElement*> sorted;
+  sorted.reserve(elements_.size());
+  for (const auto& element : elements_) sorted.push_back(element.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return CategoryLess(*a, *b); });
+  return sorted;
 }
 
 void FieldChooserMainControl::LoadFromFiles(const std::filesystem::path& masterFolder,

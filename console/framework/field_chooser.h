@@ -74,6 +74,9 @@ class FieldChooserControl {
   void SortByPosition();
   // By category text, then name (locale-aware).
   void SortByCategory();
+  // The elements in that order, the list itself left as it is.
+  std::vector<const FieldChooserElement*> ByCategory() const;
+  static bool CategoryLess(const FieldChooserElement& a, const FieldChooserElement& b);
 
   const std::vector<std::unique_ptr<FieldChooserElement>>& Elements() const { return elements_; }
   size_t Count() const { return elements_.size(); }

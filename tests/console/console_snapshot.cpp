@@ -27,6 +27,9 @@
 // "analysis-uptime" and "analysis-filter" (the data analysis window's uptime
 // report, then with two domains chosen on the filter page) and "detail-list"
 // (the detail list window with three items).
+// "domain-report-reports" (one device and one user report checked, the
+// device column's description shown) and "domain-report-filters" (the
+// split off, one domain unchecked).
 // "notifications-overview" (an ignored row shown), "notifications-setup",
 // "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
 // to a loopback server) and "counter-dialog".
@@ -81,6 +84,7 @@
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/information/snapshots/analysis_snapshots.h"
+#include "tests/console/settings/snapshots/domain_report_snapshots.h"
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
 #include "tests/console/editors/snapshots/monitor_editor_snapshots.h"
 #include "tests/console/device_lists/snapshots/device_list_snapshots.h"
@@ -576,6 +580,10 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"select-responses",
        [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }},
       {"monitor-test-result", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTestResult); }},
+      {"domain-report-reports",
+       [] { return qv::test::DomainReportWindowSnapshot(qv::test::DomainReportSnapshot::kReports); }},
+      {"domain-report-filters",
+       [] { return qv::test::DomainReportWindowSnapshot(qv::test::DomainReportSnapshot::kFilters); }},
       {"device-list-editor", qv::test::DeviceListEditorSnapshot},
       {"tracker", qv::test::TrackerSnapshot},
       {"settings-behavior", [] { return qv::test::SettingsWindowSnapshot(1); }},

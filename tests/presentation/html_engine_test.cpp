@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace qv {
 namespace {
 
 using test::ReadFile;
+using test::WriteFile;
 
 std::string Sha256Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -257,6 +259,25 @@ TEST_F(HtmlEngineTest, AFailedWriteClosesWithMinusThree) {
   // The next document writes normally.
   ASSERT_EQ(engine_.Open(PagePath(), "t", false, ""), 1);
   EXPECT_EQ(engine_.Close(false), 1);
+}
+
+TEST_F(HtmlEngineTest, ALinkAtTheNameIsRefusedAndItsTargetKept) {
+  // The pages lie in a folder a group shares: a link planted at the name
+  // must not turn the write onto its target.
+  const std::string target = (folder_.Path() / "victim.txt").string();
+  WriteFile(target, "keep");
+  std::filesystem::create_symlink(target, PagePath());
+  EXPECT_EQ(engine_.Open(PagePath(), "t", false, ""), -1);
+  EXPECT_FALSE(engine_.IsOpen());
+  EXPECT_NE(engine_.LastError().find(PagePath()), std::string::npos) << engine_.LastError();
+  EXPECT_EQ(ReadFile(target), "keep");
+  // A page written over an older, longer one holds only the new text.
+  std::filesystem::remove(PagePath());
+  WriteFile(PagePath(), std::string(10000, '~'));
+  ASSERT_EQ(engine_.Open(PagePath(), "t", false, ""), 1);
+  ASSERT_EQ(engine_.Close(false), 1);
+  EXPECT_EQ(ReadFile(PagePath()).find('~'), std::string::npos);
+  EXPECT_TRUE(engine_.LastError().empty());
 }
 
 }  // namespace

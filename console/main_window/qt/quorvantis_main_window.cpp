@@ -31,6 +31,7 @@
 #include "console/information/qt/analysis_window.h"
 #include "console/information/qt/details_window.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/settings/qt/domain_report_window.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "console/main_window/popup_commands.h"
@@ -131,6 +132,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 11, the settings window ("Setup", "Choose fields", the database
   // icon, the service page's buttons, "Add Devices").
   Core().RegisterFactory(11, TPreferences::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 16, the domain report (Tools "Domain report", the Domain page's
+  // link).
+  Core().RegisterFactory(16, TDomainReport::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
