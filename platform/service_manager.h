@@ -82,6 +82,9 @@ class ServiceManager {
   virtual std::vector<ServiceStatus> List() = 0;
   // "runner" or "systemd".
   virtual std::string_view BackendName() const = 0;
+  // Why the last change was refused, where the backend can tell more than
+  // its outcome (a refused authentication); empty otherwise.
+  virtual std::string LastReason() const { return {}; }
 };
 
 // The backend for this machine (see the header paragraph).
