@@ -1,12 +1,11 @@
 #include "platform/systemd_service_manager.h"
 
-#include <pwd.h>
-
 #include <fstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "platform/system_accounts.h"
 
 namespace qv {
 namespace {
@@ -53,13 +52,6 @@ std::string QuotedProgram(std::string_view path) {
     out += c;
   }
   return out + "\"";
-}
-
-bool AccountExists(const std::string& account) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  return ::getpwnam_r(account.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
 }
 
 std::string ValueOf(std::string_view block, std::string_view key) {

@@ -1,7 +1,5 @@
 #include "console/settings/service_installation.h"
 
-#include "common/connectors/service_information.h"
-
 namespace qv {
 
 ServiceRightGrant InterfaceLibraryRightGrant(InterfaceLibraryLocation where) {
@@ -13,24 +11,6 @@ ServiceRightGrant InterfaceLibraryRightGrant(InterfaceLibraryLocation where) {
     UnbindAclInterface(library);
     return answer;
   };
-}
-
-ServiceDefinition SetupServiceDefinition(SetupService which, const std::string& programFolder,
-                                         const ServiceRunAs& runAs) {
-  ServiceDefinition definition;
-  if (which == SetupService::kEngine) {
-    definition.name = kEngineServiceName;
-    definition.displayName = "Quorvantis Engine";
-    definition.programPath = programFolder + "mosswick";
-    definition.startMode = ServiceStartMode::kManual;
-    definition.account = runAs.systemAccount ? std::string() : runAs.account;
-  } else {
-    definition.name = kControlServiceName;
-    definition.displayName = "Quorvantis Service Control";
-    definition.programPath = programFolder + "hallowet";
-    definition.startMode = ServiceStartMode::kAuto;
-  }
-  return definition;
 }
 
 std::string ServiceOutcomeText(ServiceOutcome outcome, const std::string& reason) {

@@ -18,17 +18,10 @@
 #include <string>
 
 #include "common/connectors/interface_binder.h"
+#include "common/connectors/service_definitions.h"
 #include "platform/service_manager.h"
 
 namespace qv {
-
-enum class SetupService { kEngine, kControl };
-
-// "Run as" of the engine service.
-struct ServiceRunAs {
-  bool systemAccount = false;  // "Local System account": root
-  std::string account;         // "Specified account": the engine unit's user
-};
 
 // Grants the service-logon right to an account: nullopt when the interface
 // library or its export cannot be bound, else ModifyACL's answer (0 granted,
@@ -38,10 +31,6 @@ using ServiceRightGrant = std::function<std::optional<int>(const std::string& ac
 ServiceRightGrant InterfaceLibraryRightGrant(InterfaceLibraryLocation where = InterfaceLibraryLocation::Default());
 
 using SetupLogLine = std::function<void(const std::string& line)>;
-
-// The service as the wizard installs it; `programFolder` ends with "/".
-ServiceDefinition SetupServiceDefinition(SetupService which, const std::string& programFolder,
-                                         const ServiceRunAs& runAs);
 
 // The text of an install's outcome: the manager's reason when it gave one,
 // else the outcome's own text.

@@ -11,7 +11,7 @@
 
 namespace qv::test {
 
-class RecordingServices final : public ServiceManager {
+class RecordingServiceManager final : public ServiceManager {
  public:
   std::map<std::string, ServiceStatus> installed;
   std::vector<ServiceDefinition> definitions;  // every install asked for

@@ -44,7 +44,7 @@ TEST(InstallServices, TheEngineRunsAsTheAccountAsTypedAndTheControlServiceAsRoot
       {{false, "quorvantis"}, std::nullopt, "quorvantis", {"Service installed successfully"}},
   };
   for (const Case& c : cases) {
-    test::RecordingServices services;
+    test::RecordingServiceManager services;
     const Installation done = InstallWith(SetupService::kEngine, c.runAs, &services, c.grantAnswer);
     EXPECT_TRUE(done.installed);
     EXPECT_EQ(done.log, c.log) << c.runAs.account;
@@ -57,7 +57,7 @@ TEST(InstallServices, TheEngineRunsAsTheAccountAsTypedAndTheControlServiceAsRoot
     EXPECT_EQ(done.granted, c.account.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.account});
   }
 
-  test::RecordingServices services;
+  test::RecordingServiceManager services;
   const Installation control = InstallWith(SetupService::kControl, {false, "quorvantis"}, &services);
   ASSERT_TRUE(control.installed);
   EXPECT_EQ(services.definitions[0].name, "QuorvantisController2");
@@ -81,7 +81,7 @@ TEST(InstallServices, ARefusalIsLoggedWithItsOutcomeAndGrantsNothing) {
        "Service installation error: Administrator rights are needed to change the services (not authorized) (2)"},
   };
   for (const Case& c : cases) {
-    test::RecordingServices services;
+    test::RecordingServiceManager services;
     services.refuseInstall["QuorvantisEngine2"] = c.outcome;
     services.reason = c.reason;
     const Installation done = InstallWith(SetupService::kEngine, {false, "quorvantis"}, &services);

@@ -92,7 +92,7 @@ class SetupCommitTest : public ::testing::Test {
   test::TempFolder programs;
   ClientSetupOptions options;
   SetupChoices choices;
-  test::RecordingServices services;
+  test::RecordingServiceManager services;
   test::ManualClock clock;
   std::optional<ModelSetupPages> pages;
   std::vector<std::filesystem::path> templateFolders;
@@ -293,26 +293,26 @@ TEST_F(SetupCommitTest, ServicesThatStayInstalledStopARepairAfterTenTries) {
 TEST_F(SetupCommitTest, FailuresAreLoggedWithTheirReasonAndEndIncomplete) {
   struct Case {
     const char* name;
-    std::function<void(test::RecordingServices&, const std::filesystem::path& home)> arrange;
+    std::function<void(test::RecordingServiceManager&, const std::filesystem::path& home)> arrange;
     std::string errorLine;
     Lines calls;
   };
   const std::vector<Case> cases = {
       {"engine install refused",
-       [](test::RecordingServices& s, const std::filesystem::path&) { s.refuseInstall["QuorvantisEngine2"] = ServiceOutcome::kExists; },
+       [](test::RecordingServiceManager& s, const std::filesystem::path&) { s.refuseInstall["QuorvantisEngine2"] = ServiceOutcome::kExists; },
        "Service installation error: The specified service already exists. (23)", {"install QuorvantisEngine2"}},
       {"authentication refused",
-       [](test::RecordingServices& s, const std::filesystem::path&) {
+       [](test::RecordingServiceManager& s, const std::filesystem::path&) {
          s.refuseInstall["QuorvantisEngine2"] = ServiceOutcome::kAccessDenied;
          s.reason = "Administrator rights are needed to change the services (not authorized)";
        },
        "Service installation error: Administrator rights are needed to change the services (not authorized) (2)",
        {"install QuorvantisEngine2"}},
-      {"control service does not start", [](test::RecordingServices& s, const std::filesystem::path&) { s.startRuns = false; },
+      {"control service does not start", [](test::RecordingServiceManager& s, const std::filesystem::path&) { s.startRuns = false; },
        "Error: The control service could not be started: The service could not be started. (8)",
        {"install QuorvantisEngine2", "install QuorvantisController2", "start QuorvantisController2"}},
       {"\\Service cannot be opened",
-       [](test::RecordingServices&, const std::filesystem::path& home) {
+       [](test::RecordingServiceManager&, const std::filesystem::path& home) {
          const auto key = home / "registry" / "Software" / "KX Software" / "Quorvantis Pro";
          std::filesystem::create_directories(key);
          std::ofstream(key / "Service") << "not a key";
