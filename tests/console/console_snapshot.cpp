@@ -87,6 +87,7 @@
 #include "tests/console/tracker/snapshots/tracker_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
+#include "tests/console/settings/snapshots/setup_wizard_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 
@@ -571,7 +572,12 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"select-responses",
        [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }},
       {"device-list-editor", qv::test::DeviceListEditorSnapshot},
-      {"tracker", qv::test::TrackerSnapshot}};
+      {"tracker", qv::test::TrackerSnapshot},
+      {"setup-wizard-welcome",
+       [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
+      {"setup-wizard-account",
+       [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kAccount); }},
+      {"setup-wizard-finish", [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kFinish); }}};
   return scenarios;
 }
 

@@ -107,7 +107,6 @@ void TSetupWizard::BuildPages() {
   auto* group = Add(welcome, new QGroupBox(Q(welcome_.caption)), "SelectSetup");
   auto* groupLayout = new QVBoxLayout(group);
   selectServer_ = new QRadioButton(QStringLiteral("Quorvantis Client && Quorvantis Server Monitoring Service"));
-  selectServer_->setText(QStringLiteral("Quorvantis Client & Quorvantis Server Monitoring Service"));
   selectClient_ = new QRadioButton(QStringLiteral("Quorvantis Client"));
   groupLayout->addWidget(selectServer_);
   groupLayout->addWidget(selectClient_);
