@@ -11,6 +11,7 @@
 #include "common/settings/file_connection_control.h"
 #include "common/settings/model_location.h"
 #include "common/settings/registry_server.h"
+#include "console/editors/monitor_file.h"
 #include "console/framework/client_setup_data.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/registry.h"
@@ -265,10 +266,9 @@ void SetupCommit::Files() {
     Line("Default device list file inserted");
   }
   Line("Injecting monitor templates");
-  const int inserted =
-      seams_.templates ? seams_.templates(seams_.client->ModelRef(), std::filesystem::path(seams_.programFolder) /
-                                                                          "Templates")
-                       : 0;
+  const std::filesystem::path templates = std::filesystem::path(seams_.programFolder) / "Templates";
+  const int inserted = seams_.templates ? seams_.templates(seams_.client->ModelRef(), templates)
+                                        : InstallMonitorTemplates(seams_.client->ModelRef(), templates.string());
   Line(std::to_string(inserted) + " monitors inserted");
   stage_ = Stage::kServiceKey;
 }

@@ -81,7 +81,7 @@ struct SetupCommitSeams {
   ServiceManager* services = nullptr;   // null: no access to the service manager
   Clock* clock = nullptr;               // null: the system clock
   SetupPageApplier* pages = nullptr;    // null: the pages are not applied
-  SetupTemplateInstaller templates;     // empty: no templates
+  SetupTemplateInstaller templates;     // empty: InstallMonitorTemplates
   ServiceRightGrant grant;              // empty: no right granted
   std::string programFolder;            // ends with "/"
   std::string machineName;              // this computer, as commits name it
