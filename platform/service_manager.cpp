@@ -1,8 +1,12 @@
 #include "platform/service_manager.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/data_folder.h"
+#include "platform/elevated_service_manager.h"
 #include "platform/runner_service_manager.h"
 #include "platform/systemd_service_manager.h"
 
@@ -27,6 +31,12 @@ std::string_view ServiceStartModeText(ServiceStartMode mode) {
   return "Manual";
 }
 
+std::optional<std::string_view> ServiceWord(std::string_view serviceName) {
+  if (serviceName == kEngineServiceName) return "engine";
+  if (serviceName == kControlServiceName) return "control";
+  return std::nullopt;
+}
+
 std::string ChosenServiceBackend() {
   if (const char* forced = std::getenv("QUORVANTIS_SERVICE_BACKEND"); forced != nullptr) {
     const std::string_view backend(forced);
@@ -39,7 +49,13 @@ std::string ChosenServiceBackend() {
 }
 
 std::shared_ptr<ServiceManager> CreateServiceManager() {
-  if (ChosenServiceBackend() == "systemd") return std::make_shared<SystemdServiceManager>();
+  if (ChosenServiceBackend() == "systemd") {
+    if (::geteuid() == 0) return std::make_shared<SystemdServiceManager>();
+    // Reading needs no rights; changes go through the helper as root.
+    ElevatedServiceManagerOptions options;
+    options.adminProgram = ProgramFolder() / "quorvantis-admin";
+    return std::make_shared<ElevatedServiceManager>(options);
+  }
   return std::make_shared<RunnerServiceManager>();
 }
 

@@ -7,6 +7,10 @@
 //   the plain runner (runner_service_manager.h) everywhere else: services
 //     recorded in the registry store, a detached child per running service.
 //
+// Under systemd a process that is not root gets the elevated manager
+// (elevated_service_manager.h): it reads in-process and changes through
+// quorvantis-admin under pkexec.
+//
 // QUORVANTIS_SERVICE_BACKEND=runner or =systemd forces a backend (tests, and
 // machines where systemd runs but must not be used).
 //
@@ -26,6 +30,14 @@
 #include <vector>
 
 namespace qv {
+
+// The system's two services.
+inline constexpr char kControlServiceName[] = "QuorvantisController2";
+inline constexpr char kEngineServiceName[] = "QuorvantisEngine2";
+
+// "engine" / "control", the words quorvantis-admin takes for the two
+// services; nullopt for any other name.
+std::optional<std::string_view> ServiceWord(std::string_view serviceName);
 
 enum class ServiceRunState { kStopped, kStartPending, kRunning, kStopPending };
 enum class ServiceStartMode { kAuto, kManual, kDisabled };
@@ -82,6 +94,9 @@ class ServiceManager {
   virtual std::vector<ServiceStatus> List() = 0;
   // "runner" or "systemd".
   virtual std::string_view BackendName() const = 0;
+  // Why the last change was refused, where the backend can tell more than
+  // its outcome (a refused authentication); empty otherwise.
+  virtual std::string LastReason() const { return {}; }
 };
 
 // The backend for this machine (see the header paragraph).

@@ -1,12 +1,11 @@
 #include "platform/systemd_service_manager.h"
 
-#include <pwd.h>
-
 #include <fstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "platform/system_accounts.h"
 
 namespace qv {
 namespace {
@@ -55,13 +54,6 @@ std::string QuotedProgram(std::string_view path) {
   return out + "\"";
 }
 
-bool AccountExists(const std::string& account) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  return ::getpwnam_r(account.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
-}
-
 std::string ValueOf(std::string_view block, std::string_view key) {
   size_t at = 0;
   while (at < block.size()) {
@@ -84,6 +76,15 @@ std::optional<std::string> ReadUnitFile(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+void MergeTimerStatus(ServiceStatus& service, const std::optional<ServiceStatus>& timer) {
+  if (!timer) {
+    service.startMode = ServiceStartMode::kManual;
+    return;
+  }
+  if (timer->state == ServiceRunState::kRunning) service.state = ServiceRunState::kRunning;
+  service.startMode = timer->startMode;
+}
 
 std::string SystemdServiceUnitText(const ServiceDefinition& definition) {
   std::string text = "[Unit]\nDescription=" + UnitLineText(definition.displayName) + "\n\n[Service]\nType=simple\n";
@@ -246,6 +247,11 @@ ServiceOutcome SystemdServiceManager::Remove(std::string_view name) {
   return removed ? ServiceOutcome::kSuccess : ServiceOutcome::kAccessDenied;
 }
 
+bool SystemdServiceManager::IsTimerDriven(std::string_view name) const {
+  std::error_code error;
+  return std::filesystem::exists(options_.unitFolder / TimerOf(name), error);
+}
+
 ServiceOutcome SystemdServiceManager::Start(std::string_view name) {
   if (!UsableName(name)) return ServiceOutcome::kNotFound;
   const std::optional<ServiceStatus> status = Query(name);
@@ -258,11 +264,7 @@ ServiceOutcome SystemdServiceManager::Start(std::string_view name) {
   if (!started) return ServiceOutcome::kCannotStart;
   if (started->exitCode != 0) return ServiceOutcome::kAccessDenied;
   // A timer-driven service repeats only while its timer runs.
-  std::error_code error;
-  const std::string timer = TimerOf(name);
-  if (std::filesystem::exists(options_.unitFolder / timer, error) && !Succeeded(Systemctl({"start", timer}))) {
-    return ServiceOutcome::kCannotStart;
-  }
+  if (IsTimerDriven(name) && !Succeeded(Systemctl({"start", TimerOf(name)}))) return ServiceOutcome::kCannotStart;
   return ServiceOutcome::kSuccess;
 }
 
@@ -271,6 +273,11 @@ ServiceOutcome SystemdServiceManager::Stop(std::string_view name) {
   const std::optional<ServiceStatus> status = Query(name);
   if (!status) return ServiceOutcome::kNotFound;
   if (status->state == ServiceRunState::kStopped) return ServiceOutcome::kNotActive;
+  // A timer-driven service stops repeating when its timer stops; a run in
+  // progress is stopped as well.
+  if (IsTimerDriven(name) && !Succeeded(Systemctl({"stop", TimerOf(name)}))) return ServiceOutcome::kAccessDenied;
+  const std::optional<ServiceStatus> unit = QueryUnit(UnitOf(name), name);
+  if (unit && unit->state == ServiceRunState::kStopped) return ServiceOutcome::kSuccess;
   Result<ProgramOutput> stopped = Systemctl({"stop", UnitOf(name)});
   if (!stopped) return ServiceOutcome::kAccessDenied;
   return stopped->exitCode == 0 ? ServiceOutcome::kSuccess : ServiceOutcome::kAccessDenied;
@@ -302,12 +309,20 @@ std::optional<std::string> SystemdServiceManager::ProgramOfUnit(std::string_view
   return std::nullopt;
 }
 
+std::optional<ServiceStatus> SystemdServiceManager::QueryUnit(const std::string& unit, std::string_view name) {
+  Result<ProgramOutput> shown = Systemctl({"show", "-p", std::string(kShowProperties), unit});
+  if (!shown || shown->exitCode != 0) return std::nullopt;
+  return ParseSystemdShow(name, shown->output);
+}
+
 std::optional<ServiceStatus> SystemdServiceManager::Query(std::string_view name) {
   if (!UsableName(name)) return std::nullopt;
-  Result<ProgramOutput> shown = Systemctl({"show", "-p", std::string(kShowProperties), UnitOf(name)});
-  if (!shown || shown->exitCode != 0) return std::nullopt;
-  std::optional<ServiceStatus> status = ParseSystemdShow(name, shown->output);
-  if (status) status->programPath = ProgramOfUnit(name);
+  std::optional<ServiceStatus> status = QueryUnit(UnitOf(name), name);
+  if (!status) return std::nullopt;
+  status->programPath = ProgramOfUnit(name);
+  // A timer-driven service runs while its timer is active, and starts with
+  // the machine when its timer is enabled (the unit itself is static).
+  if (IsTimerDriven(name)) MergeTimerStatus(*status, QueryUnit(TimerOf(name), name));
   return status;
 }
 
@@ -346,6 +361,7 @@ std::vector<ServiceStatus> SystemdServiceManager::List() {
     id.resize(id.size() - 8);
     if (std::optional<ServiceStatus> status = ParseSystemdShow(id, block)) {
       status->programPath = ProgramOfUnit(id);
+      if (IsTimerDriven(id)) MergeTimerStatus(*status, QueryUnit(TimerOf(id), id));
       all.push_back(std::move(*status));
     }
   }

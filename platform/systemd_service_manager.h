@@ -12,9 +12,12 @@
 //   start    `systemctl start --no-block <unit>`, so that a long cycle never
 //            blocks the caller, then `systemctl start <timer>` for a
 //            timer-driven service (its timer file in the unit folder);
-//   stop     `systemctl stop <unit>`;
+//   stop     `systemctl stop <timer>` for a timer-driven service, then
+//            `systemctl stop <unit>` while the unit runs;
 //   query    `systemctl show -p LoadState,ActiveState,SubState,UnitFileState,
-//            User,Description,Type <unit>`.
+//            User,Description,Type <unit>`, and the same of its timer for a
+//            timer-driven service: an active timer reads "Running" (the
+//            service repeats), its enabled state "Auto".
 //
 // systemctl always runs with a fixed argument list, never through a shell.
 // The unit's text comes from ServiceUnitTexts: by default one plain unit
@@ -76,6 +79,11 @@ ServiceUnitFiles ShippedOrPlainUnitFiles(const ServiceDefinition& definition);
 // a unit that is not found.
 std::optional<ServiceStatus> ParseSystemdShow(std::string_view name, std::string_view block);
 
+// A timer-driven service's status seen through its timer's (nullopt: the
+// timer is not loaded): running while the timer is active, its start mode
+// the timer's.
+void MergeTimerStatus(ServiceStatus& service, const std::optional<ServiceStatus>& timer);
+
 class SystemdServiceManager final : public ServiceManager {
  public:
   explicit SystemdServiceManager(SystemdServiceManagerOptions options = {});
@@ -91,6 +99,8 @@ class SystemdServiceManager final : public ServiceManager {
  private:
   Result<ProgramOutput> Systemctl(std::vector<std::string> args);
   std::optional<std::string> ProgramOfUnit(std::string_view name) const;
+  bool IsTimerDriven(std::string_view name) const;
+  std::optional<ServiceStatus> QueryUnit(const std::string& unit, std::string_view name);
 
   SystemdServiceManagerOptions options_;
 };

@@ -33,11 +33,10 @@
 #include "common/connectors/service_state.h"
 #include "platform/date_time.h"
 #include "platform/lock_order.h"
+#include "platform/service_manager.h"
 
 namespace qv {
 
-inline constexpr char kControlServiceName[] = "QuorvantisController2";
-inline constexpr char kEngineServiceName[] = "QuorvantisEngine2";
 
 struct ServiceInformationOptions {
   ServiceSyncOptions sync;  // clock, round and where the library is found

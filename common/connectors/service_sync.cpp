@@ -102,13 +102,25 @@ void ServiceSync::Execute() {
       due = PollDue();
     }
     if (due) {
+      // The poll runs under the service lock only (actions wait for it);
+      // the state's lock is taken to publish, so that a reader never waits
+      // for a slow server.
       std::lock_guard<OrderedMutex> service(serviceLock_);
-      std::lock_guard<OrderedMutex> state(stateLock_);
-      try {
-        Poll();
-      } catch (...) {
-        failed = true;
+      std::string server;
+      {
+        std::lock_guard<OrderedMutex> state(stateLock_);
+        server = server_;
       }
+      PollOutcome outcome;
+      bool threw = false;
+      try {
+        outcome = Poll(server);
+      } catch (...) {
+        threw = true;
+      }
+      std::lock_guard<OrderedMutex> state(stateLock_);
+      if (threw) failed = true;
+      Publish(outcome);
       lastPoll = clock_.Now();
       lastPollSteady_ = clock_.Steady();
       polledOnce_ = true;
@@ -121,17 +133,27 @@ void ServiceSync::Execute() {
   }
 }
 
-// Runs with both locks held.
-void ServiceSync::Poll() {
+void ServiceSync::Publish(const PollOutcome& outcome) {
+  if (!outcome.ran) return;
+  if (outcome.state) state = *outcome.state;
+  if (outcome.startMode) startMode = *outcome.startMode;
+  if (outcome.runAsAccount) runAsAccount = *outcome.runAsAccount;
+  errorText = outcome.errorText;
+}
+
+// Runs with the service lock held; touches none of the results.
+ServiceSync::PollOutcome ServiceSync::Poll(const std::string& server) {
+  PollOutcome outcome;
   LaunchWMIControlFn launch = nullptr;
   QueryWMIFn query = nullptr;
   CleanMemoryFn clean = nullptr;
   LibraryHandle library = BindWmiInterface(&launch, &query, &clean, options_.library);
-  if (library == nullptr) return;
+  if (library == nullptr) return outcome;
+  outcome.ran = true;
 
   char16_t accessText[15] = {};
   std::char_traits<char16_t>::copy(accessText, kAccessText, 15);
-  const std::u16string namespacePath = Wide("\\\\" + server_ + "\\root\\cimv2", 511);
+  const std::u16string namespacePath = Wide("\\\\" + server + "\\root\\cimv2", 511);
   const std::u16string queryText = Wide(ReplaceAll(std::string(kPollQuery), "[NAME]", serviceName_), 255);
 
   WMI_Interface request{};
@@ -145,26 +167,25 @@ void ServiceSync::Poll() {
   if (request.results != nullptr && request.results->text != nullptr) {
     std::vector<std::string> lines;
     SplitWmiObjectText(request.results->text, lines);
-    runAsAccount = Unescaped(FindWmiPropertyValue(lines, "StartName"));
-    if (runAsAccount == "LocalSystem") runAsAccount = "Local system";
-    state = ServiceStateCode(FindWmiPropertyValue(lines, "State"));
-    startMode = ServiceStartModeCode(FindWmiPropertyValue(lines, "StartMode"));
-    errorText.clear();
+    std::string account = Unescaped(FindWmiPropertyValue(lines, "StartName"));
+    if (account == "LocalSystem") account = "Local system";
+    outcome.runAsAccount = account;
+    outcome.state = ServiceStateCode(FindWmiPropertyValue(lines, "State"));
+    outcome.startMode = ServiceStartModeCode(FindWmiPropertyValue(lines, "StartMode"));
   } else if (result == 0) {
-    state = 0;
-    startMode = 255;
-    errorText.clear();
+    outcome.state = 0;
+    outcome.startMode = 255;
   } else if (result > 0) {
-    state = 255;
-    startMode = 255;
-    errorText.clear();
+    outcome.state = 255;
+    outcome.startMode = 255;
   } else {
     // Only the last failure: the text never grows from poll to poll.
     const uint32_t code = static_cast<uint32_t>(result);
-    errorText = SystemTools::HResultText(code) + " - " + SystemTools::WindowsErrorText(code);
+    outcome.errorText = SystemTools::HResultText(code) + " - " + SystemTools::WindowsErrorText(code);
   }
   clean(&request, 1, 1);
   UnbindWmiInterface(library);
+  return outcome;
 }
 
 }  // namespace qv

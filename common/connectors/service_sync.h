@@ -13,10 +13,11 @@
 // start mode and sets the error text to that failure's texts. The error text
 // holds the last failed poll's text only and a poll that succeeds clears it.
 //
-// Locks: a poll holds the process-wide service lock and then the state's
-// lock (both OrderedMutex, ranks kServices before kServiceState) for its
-// whole length, so polls of both services and the service actions never
-// overlap. Between rounds the thread waits on a condition variable over the
+// Locks: a poll holds the process-wide service lock (rank kServices) for
+// its whole length, so polls of both services and the service actions never
+// overlap; it takes the state's lock (kServiceState) only to read the server
+// and to publish what it found, so that a reader never waits for a slow
+// server (a remote one, up to its time-out). Between rounds the thread waits on a condition variable over the
 // state's lock, so that a stop or a poll request wakes it at once. A poll
 // that throws ends the polling for good (Failed).
 //
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -72,9 +74,20 @@ class ServiceSync {
   bool failed = false;
 
  private:
+  // What one poll found; `ran` false when the library could not be bound
+  // (the results stay as they are).
+  struct PollOutcome {
+    bool ran = false;
+    std::optional<uint8_t> state;
+    std::optional<uint8_t> startMode;
+    std::optional<std::string> runAsAccount;
+    std::string errorText;
+  };
+
   void Execute();
   bool PollDue();
-  void Poll();
+  PollOutcome Poll(const std::string& server);
+  void Publish(const PollOutcome& outcome);
 
   OrderedMutex& serviceLock_;
   OrderedMutex& stateLock_;

@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -106,6 +109,41 @@ TEST(ServiceStateTest, AServerUnreachableFromTheFirstPollReadsUnknownWithTheLast
   ASSERT_TRUE(WaitFor([&] { return state.PollCount() > before; }));
   EXPECT_EQ(state.ErrorText(), "") << "a poll that succeeds clears it";
   EXPECT_EQ(state.StateText(), "Not installed");
+}
+
+TEST(ServiceStateTest, AReaderDoesNotWaitForASlowServersPoll) {
+  // A recorded server that takes 1.5 s to answer the poll.
+  test::TempFolder machines;
+  const std::filesystem::path cimv2 = machines.Path() / "stalled" / "root" / "cimv2";
+  std::filesystem::create_directories(cimv2);
+  std::ofstream(machines.Path() / "stalled" / "machine.conf") << "row-delay-ms = 1500\n";
+  std::ofstream(cimv2 / "Win32_Service.mof") << "instance of Win32_Service {\n\tName = \"QuorvantisEngine2\";\n"
+                                                "\tStartMode = \"Manual\";\n\tStartName = \"scan\";\n"
+                                                "\tState = \"Running\";\n};\n";
+  test::ScopedEnv recorded("QUORVANTIS_WMI_RECORDED", machines.Path().c_str());
+  ServiceStateOptions options;
+  options.sync.round = 2ms;
+  options.sync.library = LibraryAt(QV_PERNSOLL_PATH);
+  ServiceState state("QuorvantisEngine2", 0xA000, false, options);
+  state.SetServer("stalled");
+  state.Refresh(false);  // starts the thread
+  state.Refresh(true);
+  // While the poll waits for the server, every read answers at once (the
+  // page reads once a second, the main window more often).
+  auto longest = std::chrono::steady_clock::duration::zero();
+  const auto start = std::chrono::steady_clock::now();
+  bool polled = false;
+  while (!polled && std::chrono::steady_clock::now() - start < 20s) {
+    const auto before = std::chrono::steady_clock::now();
+    const std::string text = state.StateText();
+    polled = state.PollCount() > 0;
+    longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(polled);
+  EXPECT_LT(longest, 500ms) << "a read waited for the poll";
+  EXPECT_EQ(state.StateText(), "Running");
+  EXPECT_EQ(state.RunAsAccount(), "scan");
 }
 
 TEST(ServiceStateTest, DestructionWaitsForAPollThatIsWaitingToRun) {

@@ -91,6 +91,7 @@
 #include "tests/console/tracker/snapshots/tracker_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
+#include "tests/console/settings/snapshots/setup_wizard_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/settings/snapshots/settings_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
@@ -593,7 +594,12 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"settings-advanced", [] { return qv::test::SettingsWindowSnapshot(303); }},
       {"settings-log", [] { return qv::test::SettingsWindowSnapshot(307); }},
       {"settings-discovery", [] { return qv::test::SettingsWindowSnapshot(309); }},
-      {"settings-restricted", [] { return qv::test::SettingsWindowSnapshot(309, true); }}};
+      {"settings-restricted", [] { return qv::test::SettingsWindowSnapshot(309, true); }},
+      {"setup-wizard-welcome",
+       [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
+      {"setup-wizard-account",
+       [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kAccount); }},
+      {"setup-wizard-finish", [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kFinish); }}};
   return scenarios;
 }
 

@@ -421,6 +421,55 @@ TEST(SystemdBackend, UnitsShippedBesideTheProgramAreInstalledWithTheirTimer) {
   EXPECT_FALSE(std::filesystem::exists(units.Path() / "QvOther.timer"));
 }
 
+TEST(SystemdBackend, ATimerDrivenServiceIsStartedStoppedAndSeenThroughItsTimer) {
+  test::TempFolder units;
+  std::ofstream(units.Path() / "QvControl.service") << "[Service]\nType=oneshot\nExecStart=/x/hallowet --once\n";
+  std::ofstream(units.Path() / "QvControl.timer") << "[Timer]\nOnUnitActiveSec=1min\n";
+  auto fake = std::make_shared<FakeSystemctl>();
+  SystemdServiceManagerOptions options;
+  options.unitFolder = units.Path();
+  options.run = [fake](const std::vector<std::string>& argv) { return (*fake)(argv); };
+  SystemdServiceManager manager(options);
+  using Args = std::vector<std::string>;
+  const std::string idleUnit =
+      "LoadState=loaded\nActiveState=inactive\nSubState=dead\nUnitFileState=static\nType=oneshot\n";
+  fake->shown["QvControl.service"] = idleUnit;
+  fake->shown["QvControl.timer"] = "LoadState=loaded\nActiveState=active\nSubState=waiting\nUnitFileState=enabled\n";
+
+  // Between two runs the unit is inactive, but the service repeats: Running, Auto.
+  std::optional<ServiceStatus> status = manager.Query("QvControl");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->state, ServiceRunState::kRunning);
+  EXPECT_EQ(status->startMode, ServiceStartMode::kAuto);
+  EXPECT_EQ(manager.List().size(), 0u) << "the fake lists no unit files";
+  EXPECT_EQ(manager.Start("QvControl"), ServiceOutcome::kAlreadyRunning);
+
+  // Stop stops the timer; the idle unit is left alone.
+  fake->calls.clear();
+  ASSERT_EQ(manager.Stop("QvControl"), ServiceOutcome::kSuccess);
+  EXPECT_NE(std::find(fake->calls.begin(), fake->calls.end(), Args{"systemctl", "stop", "QvControl.timer"}),
+            fake->calls.end());
+  EXPECT_EQ(std::find(fake->calls.begin(), fake->calls.end(), Args{"systemctl", "stop", "QvControl.service"}),
+            fake->calls.end());
+  // A run in progress is stopped with its timer.
+  fake->shown["QvControl.service"] =
+      "LoadState=loaded\nActiveState=activating\nSubState=start\nUnitFileState=static\nType=oneshot\n";
+  ASSERT_EQ(manager.Stop("QvControl"), ServiceOutcome::kSuccess);
+  EXPECT_EQ(fake->calls.back(), (Args{"systemctl", "stop", "QvControl.service"}));
+
+  // With the timer stopped the service reads Stopped, and Start starts the timer again.
+  fake->shown["QvControl.service"] = idleUnit;
+  fake->shown["QvControl.timer"] = "LoadState=loaded\nActiveState=inactive\nSubState=dead\nUnitFileState=enabled\n";
+  EXPECT_EQ(manager.Query("QvControl")->state, ServiceRunState::kStopped);
+  EXPECT_EQ(manager.Stop("QvControl"), ServiceOutcome::kNotActive);
+  ASSERT_EQ(manager.Start("QvControl"), ServiceOutcome::kSuccess);
+  EXPECT_EQ(fake->calls.back(), (Args{"systemctl", "start", "QvControl.timer"}));
+  // A timer that cannot be stopped is reported, not taken for stopped.
+  fake->shown["QvControl.timer"] = "LoadState=loaded\nActiveState=active\nUnitFileState=enabled\n";
+  fake->failing = {"stop", "QvControl.timer"};
+  EXPECT_EQ(manager.Stop("QvControl"), ServiceOutcome::kAccessDenied);
+}
+
 TEST(SystemdBackend, AUnitFolderThatCannotBeWrittenIsAccessDenied) {
   auto fake = std::make_shared<FakeSystemctl>();
   SystemdServiceManagerOptions options;

@@ -42,6 +42,7 @@ constexpr Layer kLayers[] = {
     {"console/lists", "qv_console_lists", 11},
     {"console", "qv_console", 12},
     {"tools/qvdiag", "qvdiag", 13},
+    {"tools/quorvantis_admin", "qv_quorvantis_admin", 13},
 };
 
 // The layer of a path from the tree root (the longest folder that holds it).

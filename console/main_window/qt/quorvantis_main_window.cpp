@@ -43,6 +43,7 @@
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
 #include "console/settings/qt/settings_window.h"
+#include "console/settings/qt/setup_wizard.h"
 #include "console/tools/qt/notification_center.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
@@ -484,10 +485,8 @@ void TQuorvantis::FinishUpdateCheck(bool interactive, std::optional<int> fetched
 void TQuorvantis::ShowPage(int page) { navigation_->setCurrentIndex(page); }
 
 void TQuorvantis::RunSetupWizard() {
-  if (Services().messages) {
-    Services().messages->Show("The setup wizard is not available in this console.", "Setup",
-                              MessageButtons::kOk, MessageIcon::kInformation);
-  }
+  TSetupWizard wizard(Setup(), Services(), {}, this);
+  wizard.exec();
 }
 
 void TQuorvantis::UpdateTrayIcon(int message) {

@@ -1,0 +1,235 @@
+#include "tools/quorvantis_admin/admin_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "platform/elevated_service_manager.h"
+#include "platform/systemd_service_manager.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The helper over a test unit folder with answered systemctl, the units
+// shipped in the tree beside its programs, and recorded machine programs.
+class AdminCommandsTest : public ::testing::Test {
+ protected:
+  AdminCommandsTest() {
+    for (const char* unit : {"QuorvantisEngine2.service", "QuorvantisController2.service",
+                             "QuorvantisController2.timer"}) {
+      std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "systemd" / unit,
+                                 programs.Path() / unit);
+    }
+    SystemdServiceManagerOptions options;
+    options.unitFolder = units.Path();
+    options.run = [this](const Args& argv) {
+      systemctl.push_back(argv);
+      ProgramOutput out;
+      out.exitCode = 0;
+      if (argv.size() >= 5 && argv[1] == "show") {
+        const bool present = std::filesystem::exists(units.Path() / argv[4]);
+        out.output = present ? "LoadState=loaded\nActiveState=inactive\nUnitFileState=disabled\n"
+                             : "LoadState=not-found\n";
+      }
+      return Result<ProgramOutput>(out);
+    };
+    services = std::make_unique<SystemdServiceManager>(options);
+    environment.services = services.get();
+    environment.programFolder = programs.Path().string() + "/";
+    environment.run = [this](const Args& argv) {
+      programsRun.push_back(argv);
+      return Result<ProgramOutput>(ProgramOutput{0, ""});
+    };
+    environment.accountExists = [this](const std::string& account) { return accounts.count(account) != 0; };
+    environment.groupId = [this](const std::string& group) -> std::optional<unsigned> {
+      return accounts.count(group) != 0 ? std::optional<unsigned>(997) : std::nullopt;
+    };
+    environment.dataFolder = data.Path() / "quorvantis";
+    environment.sysctlFile = data.Path() / "60-quorvantis.conf";
+  }
+
+  test::TempFolder programs;
+  test::TempFolder units;
+  test::TempFolder data;
+  std::unique_ptr<SystemdServiceManager> services;
+  AdminEnvironment environment;
+  std::vector<Args> systemctl;
+  std::vector<Args> programsRun;
+  std::set<std::string> accounts = {"root", "alice", "bob"};
+};
+
+TEST_F(AdminCommandsTest, InstallBuildsTheUnitsFromItsOwnFolderAndTheyVerify) {
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "engine", "root"}, environment)), "outcome=0 text=installed");
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "control"}, environment)), "outcome=0 text=installed");
+  const std::string engine = ReadText(units.Path() / "QuorvantisEngine2.service");
+  EXPECT_NE(engine.find("ExecStart=\"" + programs.Path().string() + "/mosswick\""), std::string::npos) << engine;
+  EXPECT_EQ(engine.find("User="), std::string::npos) << "root: no User line";
+  EXPECT_NE(engine.find("TimeoutStopSec=2h"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(units.Path() / "QuorvantisController2.timer"));
+  EXPECT_NE(std::find(systemctl.begin(), systemctl.end(), Args{"systemctl", "start", "QuorvantisController2.timer"}),
+            systemctl.end())
+      << "the control service repeats from now on";
+  EXPECT_EQ(RunAdminCommand({"install", "control"}, environment).outcome, 23);
+
+  // systemd itself reads the units as written (their programs exist).
+  std::ofstream(programs.Path() / "mosswick") << "#!/bin/sh\n";
+  std::ofstream(programs.Path() / "hallowet") << "#!/bin/sh\n";
+  ::chmod((programs.Path() / "mosswick").c_str(), 0755);
+  ::chmod((programs.Path() / "hallowet").c_str(), 0755);
+  const std::filesystem::path analyze = "/usr/bin/systemd-analyze";
+  if (!std::filesystem::exists(analyze)) GTEST_SKIP() << "systemd-analyze is not installed";
+  const test::CommandResult verified =
+      test::RunCommand(analyze, {"verify", "--man=no", (units.Path() / "QuorvantisEngine2.service").string(),
+                                 (units.Path() / "QuorvantisController2.service").string(),
+                                 (units.Path() / "QuorvantisController2.timer").string()});
+  EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+}
+
+TEST_F(AdminCommandsTest, CommandLinesThatAreNotTheFixedOnesAreRefused) {
+  const std::vector<Args> refused = {
+      {},
+      {"install"},
+      {"install", "engine"},
+      {"install", "engine", "alice", "extra"},
+      {"install", "other", "alice"},
+      {"install", "control", "alice"},
+      {"start", "QuorvantisEngine2"},
+      {"stop"},
+      {"remove", "engine", "control"},
+      {"reboot", "engine"},
+      {"prepare"},
+  };
+  for (const Args& args : refused) {
+    const AdminResult result = RunAdminCommand(args, environment);
+    EXPECT_EQ(result.outcome, 21) << (args.empty() ? std::string("(none)") : args[0]);
+  }
+  // Names that would read as options or leave a unit line are not accounts.
+  for (const char* account : {"--help", "a b", "al\nice", "", ".hidden", "Alice"}) {
+    EXPECT_EQ(RunAdminCommand({"install", "engine", account}, environment).outcome, 22) << account;
+  }
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QuorvantisEngine2.service"));
+  EXPECT_EQ(RunAdminCommand({"install", "engine", "nobody-here-qv"}, environment).outcome, 22)
+      << "the systemd backend knows no such account";
+}
+
+TEST_F(AdminCommandsTest, RemoveStartAndStopReachTheirService) {
+  ASSERT_EQ(RunAdminCommand({"install", "engine", "root"}, environment).outcome, 0);
+  ASSERT_EQ(RunAdminCommand({"install", "control"}, environment).outcome, 0);
+  systemctl.clear();
+  EXPECT_EQ(RunAdminCommand({"start", "engine"}, environment).outcome, 0);
+  EXPECT_NE(std::find(systemctl.begin(), systemctl.end(),
+                      Args{"systemctl", "start", "--no-block", "QuorvantisEngine2.service"}),
+            systemctl.end());
+  EXPECT_EQ(RunAdminCommand({"stop", "engine"}, environment).outcome, 5) << "it reads stopped";
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"remove", "engine"}, environment)), "outcome=0 text=removed");
+  EXPECT_EQ(RunAdminCommand({"remove"}, environment).outcome, 0) << "the control service was still there";
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QuorvantisController2.timer"));
+  EXPECT_EQ(RunAdminCommand({"remove"}, environment).outcome, -1) << "nothing left";
+}
+
+TEST_F(AdminCommandsTest, PrepareMakesTheAccountTheSharedFolderAndTheGroupsPingRange) {
+  accounts.erase("quorvantis");
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"prepare", "carol"}, environment)),
+            "outcome=22 text=The account 'carol' does not exist on this machine");
+  EXPECT_TRUE(programsRun.empty()) << "nothing changes for an unknown user";
+
+  environment.run = [this](const Args& argv) {
+    programsRun.push_back(argv);
+    if (argv[0] == "adduser" && argv.size() > 2 && argv[1] == "--system") accounts.insert("quorvantis");
+    return Result<ProgramOutput>(ProgramOutput{0, ""});
+  };
+  ASSERT_EQ(AdminAnswerLine(RunAdminCommand({"prepare", "alice", "bob"}, environment)), "outcome=0 text=prepared");
+  const std::string folder = environment.dataFolder.string();
+  const std::vector<Args> expected = {
+      {"adduser", "--system", "--group", "--home", folder, "--no-create-home", "quorvantis"},
+      {"chown", "quorvantis:quorvantis", folder},
+      {"adduser", "alice", "quorvantis"},
+      {"adduser", "bob", "quorvantis"},
+      {"sysctl", "-p", environment.sysctlFile.string()},
+  };
+  EXPECT_EQ(programsRun, expected);
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 02770u);
+  EXPECT_NE(ReadText(environment.sysctlFile).find("net.ipv4.ping_group_range = 997 997\n"), std::string::npos);
+
+  // Again: the account is there, nothing is added twice; a failing step is reported.
+  programsRun.clear();
+  environment.run = [this](const Args& argv) {
+    programsRun.push_back(argv);
+    return Result<ProgramOutput>(ProgramOutput{argv[0] == "sysctl" ? 255 : 0, ""});
+  };
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"prepare", "alice"}, environment)), "outcome=2 text=sysctl ended with 255");
+  EXPECT_EQ(programsRun.front()[0], "chown");
+}
+
+// The console's side: what pkexec and the helper answer becomes an outcome
+// and a reason.
+TEST(ElevatedServiceManager, ChangesGoThroughPkexecAndTheHelper) {
+  struct Case {
+    Result<ProgramOutput> ran;
+    int outcome;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {ProgramOutput{0, "outcome=0 text=installed\n"}, 0, ""},
+      {ProgramOutput{1, "outcome=23 text=the service manager answered 23\n"}, 23, ""},
+      {ProgramOutput{126, ""}, 2,
+       "Administrator rights are needed to change the services (the authentication was dismissed or refused)"},
+      {ProgramOutput{127, "Error executing command as another user: Not authorized\n"}, 2,
+       "Administrator rights are needed to change the services (pkexec could not authenticate the user)"},
+      {Status(StatusCode::kNotFound, "pkexec", "no such program"), 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<Args> calls;
+    ElevatedServiceManagerOptions options;
+    options.adminProgram = "/opt/qv/quorvantis-admin";
+    options.run = [&](const Args& argv) {
+      calls.push_back(argv);
+      return c.ran;
+    };
+    options.queries = std::make_shared<SystemdServiceManager>(SystemdServiceManagerOptions{
+        "/nonexistent", [](const Args&) { return Result<ProgramOutput>(ProgramOutput{0, ""}); }, {}});
+    ElevatedServiceManager manager(options);
+    ServiceDefinition engine{"QuorvantisEngine2", "x", "/elsewhere/evil", ServiceStartMode::kManual, "alice"};
+    EXPECT_EQ(static_cast<int>(manager.Install(engine)), c.outcome);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (Args{"pkexec", "/opt/qv/quorvantis-admin", "install", "engine", "alice"}))
+        << "the program path stays with the helper";
+    if (c.ran) {
+      EXPECT_EQ(manager.LastReason(), c.reason);
+    } else {
+      EXPECT_TRUE(manager.LastReason().starts_with(
+          "Administrator rights are needed to change the services (pkexec is not available"))
+          << manager.LastReason();
+    }
+    calls.clear();
+    manager.Install({"QuorvantisController2", "x", "/x", ServiceStartMode::kAuto, ""});
+    manager.Start("QuorvantisController2");
+    manager.Remove("QuorvantisEngine2");
+    EXPECT_EQ(calls, (std::vector<Args>{{"pkexec", "/opt/qv/quorvantis-admin", "install", "control"},
+                                        {"pkexec", "/opt/qv/quorvantis-admin", "start", "control"},
+                                        {"pkexec", "/opt/qv/quorvantis-admin", "remove", "engine"}}));
+    EXPECT_EQ(manager.Install({"sshd", "x", "/x", ServiceStartMode::kAuto, ""}), ServiceOutcome::kInvalidParameter);
+    EXPECT_EQ(manager.Stop("sshd"), ServiceOutcome::kNotFound);
+  }
+  EXPECT_FALSE(ParseAdminAnswer("no answer\n"));
+  EXPECT_FALSE(ParseAdminAnswer("outcome=x text=y"));
+  EXPECT_EQ(ParseAdminAnswer("pkexec noise\noutcome=-1 text=gone")->outcome, -1);
+}
+
+}  // namespace
+}  // namespace qv
