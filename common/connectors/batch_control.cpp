@@ -334,9 +334,11 @@ void BatchControl::Tick() {
     if (!swept) ++threads;
     auto worker = std::make_unique<BatchThread>(seams_.workers);
     const BatchModelSettings model = ReadBatchModelSettings(seams_.model);
-    worker->Setup().preferIPv6 = model.preferIPv6;
     worker->Setup().versionWord = model.versionWord;
     std::unique_ptr<BatchSetup> item = std::move(pending_.front());
+    // A job that chose the protocol itself goes with its choice.
+    const uint8_t chosen = item->job->PreferIPv6;
+    worker->Setup().preferIPv6 = chosen == kJobPreferModel ? model.preferIPv6 : chosen != 0;
     pending_.pop_front();
     const int setUp = SetUp(*worker, *item);
     BatchThread& started = *worker;

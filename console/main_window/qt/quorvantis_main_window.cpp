@@ -41,6 +41,7 @@
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
 #include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/ping_scan_window.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
 #include "platform/date_time.h"
@@ -123,6 +124,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 20, the device list editor ("Device lists").
   Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 10, the ping and port-scan window ("Ping and port scan", the
+  // pop-up's "Ping", monitor tests of port monitors).
+  Core().RegisterFactory(10, TPingAndScan::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
