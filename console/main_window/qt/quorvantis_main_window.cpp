@@ -41,6 +41,7 @@
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
 #include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/net_tools_window.h"
 #include "console/tools/qt/ping_scan_window.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
@@ -127,6 +128,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 10, the ping and port-scan window ("Ping and port scan", the
   // pop-up's "Ping", monitor tests of port monitors).
   Core().RegisterFactory(10, TPingAndScan::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 15, the network tools (Wake-on-LAN, message, shutdown: the Tools
+  // items, the pop-up and the device window).
+  Core().RegisterFactory(15, TNetTools::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
