@@ -164,10 +164,7 @@ void BrowseResults::Render(RowTree& tree) const {
     TreeRowRecord record;
     record.caption = row->caption;
     record.imageIndex = row->icon;
-    if (parent == TreeRowTree::kNoRow) {
-      record.flags = 0x2001;
-      record.secondText = row->caption;
-    }
+    if (parent == TreeRowTree::kNoRow) record.flags = 0x2001;
     if (!row->texts.empty() || (width > 0 && parent != TreeRowTree::kNoRow && row->caption.empty())) {
       std::vector<std::string> texts = row->texts;
       if (texts.size() < width) texts.resize(width);

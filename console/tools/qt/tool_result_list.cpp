@@ -9,8 +9,8 @@ namespace qv {
 
 namespace {
 
-// List kind 1: rows show their texts, or the caption in column 0.
-constexpr int kListKind = 1;
+// List kind 5: rows show their column texts, or the caption in column 0.
+constexpr int kListKind = 5;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void ToolResultList::SetColumns(const std::vector<ListColumn>& columns) {
 
 std::string ToolResultList::Cell(TreeRowTree::RowId row, int column) const {
   const TreeRowRecord* record = tree_.Row(row);
-  return record == nullptr ? std::string() : VListViewHandler::GetCaptionText(*record, column);
+  return VListViewHandler::GetCellText(record, column);
 }
 
 std::string ToolResultList::AsText() const {
