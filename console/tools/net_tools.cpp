@@ -121,7 +121,8 @@ WakeLine ParseWakeLine(const std::string& line) {
 }
 
 NetToolOutput RunWakeOnLan(const std::vector<std::string>& lines, const std::string& address, uint16_t port,
-                           int repeat, WakeOnLanSender& sender) {
+                           int repeat, WakeOnLanSender& sender,
+                           std::vector<std::pair<std::string, WakeSendResult>>* perTarget) {
   NetToolOutput out;
   out.log.push_back("Wake on lan. Initialized.");
   out.log.push_back("Packets will be sent to port #" + std::to_string(port));
@@ -141,6 +142,7 @@ NetToolOutput RunWakeOnLan(const std::vector<std::string>& lines, const std::str
       continue;
     }
     const WakeSendResult sent = sender.Send(WakeOnLanPacket(target.mac), address, port, repeat);
+    if (perTarget != nullptr) perTarget->emplace_back(target.label, sent);
     out.log.push_back("Packet sent " + std::to_string(sent.sends) + " times");
     if (sent.failures > 0) {
       out.log.push_back(std::to_string(sent.failures) + " sends failed: " + sent.firstError.Text());

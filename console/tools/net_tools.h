@@ -73,8 +73,10 @@ struct WakeLine {
 WakeLine ParseWakeLine(const std::string& line);
 
 // Sends the wake-up datagram of every line. `sender` is opened here.
+// `perTarget`, when given, gets each line's label and outcome.
 NetToolOutput RunWakeOnLan(const std::vector<std::string>& lines, const std::string& address, uint16_t port,
-                           int repeat, WakeOnLanSender& sender);
+                           int repeat, WakeOnLanSender& sender,
+                           std::vector<std::pair<std::string, WakeSendResult>>* perTarget = nullptr);
 
 // Sends `text` to every target through `messenger`; the sender's name, when
 // given, leads the text ("<from>: <text>"), the messenger carrying no
