@@ -239,6 +239,11 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
       s.host = item.resultObject->TargetName;
       SetCredentials(worker, job, s.host);
       s.namespaceText = job.Namespace;
+      // SNMP has no user: a device's own SNMP login lends its user name as
+      // the community (the object's LoginUser stays empty).
+      if (item.kind == kJobSnmp && job.UseDeviceSecurity != 0 && seams_.model != nullptr) {
+        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText);
+      }
       s.query = job.QueryText;
       s.argumentCount = job.Operation;
       return 1;
