@@ -199,10 +199,6 @@ std::string TNetTools::DeviceName(OrderValue id) {
   return device != nullptr ? device->Name() : std::string();
 }
 
-int32_t TNetTools::HandleOrder(const TovaOrderItem& order) {
-  return ToolJobWindow::HandleOrder(order);
-}
-
 int32_t TNetTools::HandleOwnOrder(const TovaOrderItem& order) {
   const int32_t command = order.command;
   const bool known = (command >= 1 && command <= 3) || (command >= 11 && command <= 13);

@@ -74,7 +74,6 @@ class TNetTools : public ToolJobWindow {
   QPushButton& Perform() { return *perform_; }
 
  protected:
-  int32_t HandleOrder(const TovaOrderItem& order) override;
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void PollJob(BatchQuery& job) override;
   void JobFailed(const BatchQuery& job) override;

@@ -122,6 +122,8 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   scanLayout->addLayout(rangeColumn);
   scanLayout->addWidget(portList_, 1);
   pages_->addTab(scan, QStringLiteral("Scan"));
+  pages_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  pages_->setMaximumHeight(170);
   settingsLayout->addWidget(pages_);
   outer->addWidget(settingsBox_);
 
@@ -263,6 +265,7 @@ void TPingAndScan::ExecuteItClick() {
   for (const auto& [name, device] : matched) job->Targets.push_back(name);
   rows_.Start(!scan, job->Targets, job->ProbeList, &ports_);
   rows_.Render(list_->Tree());
+    list_->SpanCaptionRows();
   list_->View().expandAll();
   if (job->Targets.empty() || job->ProbeList.empty()) {
     execute_->setText(QStringLiteral("Execute"));
@@ -279,10 +282,12 @@ void TPingAndScan::PollJob(BatchQuery& job) {
   if (job.JobStatus < kJobFinished) {
     panels_[1]->setText(Q(JobProgressText(job)));
     if (rows_.ShowResults(job, pass_, now)) rows_.Render(list_->Tree());
+    list_->SpanCaptionRows();
     return;
   }
   if (rows_.ShowResults(job, pass_, now)) {
     rows_.Render(list_->Tree());
+    list_->SpanCaptionRows();
     list_->View().expandAll();
   }
   visualize_->setEnabled(rows_.AnyReply());

@@ -149,6 +149,7 @@ void TQueryBrowser::RunClick() {
   rows_.Start(job->Targets, kind_.jobKind == kJobWql);
   list_->SetColumns(kind_.columns);
   rows_.Render(list_->Tree());
+    list_->SpanCaptionRows();
   if (job->Targets.empty()) {
     panels_[2]->setText(QStringLiteral("Nothing to search"));
     return;
@@ -280,6 +281,7 @@ void TSNMPBrowser::FillJob(BatchQuery& job) {
 bool TSNMPBrowser::ShowResults(const BatchQuery& job) {
   if (!rows_.ShowSnmp(job, nullptr)) return false;
   rows_.Render(Results().Tree());
+  Results().SpanCaptionRows();
   return true;
 }
 
@@ -325,6 +327,7 @@ bool TWMIBrowser::ShowResults(const BatchQuery& job) {
     columnsShown_ = rows_.Columns().size();
   }
   rows_.Render(Results().Tree());
+  Results().SpanCaptionRows();
   return true;
 }
 

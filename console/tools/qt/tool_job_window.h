@@ -31,6 +31,8 @@ class ToolJobWindow : public TovaWindowBase {
   ToolJobWindow(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~ToolJobWindow() override;
 
+  // Orders of the window's own kind are refused while a job runs.
+  int32_t HandleOrder(const TovaOrderItem& order) override;
   // The timer's handler; tests call it directly.
   void Timer1Timer();
   bool Running() const { return job_ != nullptr; }
@@ -52,9 +54,6 @@ class ToolJobWindow : public TovaWindowBase {
   virtual void JobFailed(const BatchQuery& job) = 0;
   // Frees the job, stops the timer, lets the window close again.
   void EndJob();
-
-  // Windows refuse orders of their own kind while a job runs.
-  int32_t HandleOrder(const TovaOrderItem& order) override;
 
  private:
   ClientSetupData& settings_;

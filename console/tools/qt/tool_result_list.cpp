@@ -47,6 +47,17 @@ std::string ToolResultList::AsHtmlTable() const {
   return RowTreeAsHtmlTable(tree_, headers_, [this](TreeRowTree::RowId row, int column) { return Cell(row, column); });
 }
 
+void ToolResultList::SpanCaptionRows() {
+  // Rows below the top that have only a caption (statistics, "Archive",
+  // status texts) read across the whole row.
+  for (TreeRowTree::RowId row : tree_.AllRows()) {
+    const QModelIndex index = model_.IndexOf(row);
+    if (!index.isValid() || !index.parent().isValid()) continue;
+    const TreeRowRecord* record = tree_.Row(row);
+    view_->setFirstColumnSpanned(index.row(), index.parent(), record != nullptr && !record->strings);
+  }
+}
+
 std::vector<std::string> ToolResultList::RowLines() const { return ToolRowLines(tree_); }
 
 }  // namespace qv

@@ -36,6 +36,8 @@ class ToolResultList {
   // The rows, each cell as the list shows it.
   std::string AsText() const;
   std::string AsHtmlTable() const;
+  // Caption-only rows below the top span the row; call after a fill.
+  void SpanCaptionRows();
   // The rows as ToolRowLines gives them.
   std::vector<std::string> RowLines() const;
 
