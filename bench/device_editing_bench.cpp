@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/bench_mount.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
 #include "common/model/engine_data.h"
@@ -92,12 +93,7 @@ int main(int argc, char** argv) {
   qv::ClientSetupOptions options;
   options.servicePolling = false;
   qv::ClientSetupData settings(nullptr, options);
-  settings.MountDatabase(path);
-  for (int i = 0; i < 120000 && settings.Mount().IsMountPending(); ++i) {
-    settings.Poll(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (!settings.IsMounted()) {
+  if (!qv::bench::Mounted(settings, path).IsMounted()) {
     std::fprintf(stderr, "device_editing_bench: the database did not mount\n");
     return 1;
   }

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/bench_mount.h"
 #include "common/base/format_tools.h"
 #include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
@@ -166,28 +167,6 @@ Plain PlainPass(const std::string& path, const qv::DynamicData& device) {
   return plain;
 }
 
-// What the engine's save leaves: the settings block written again, with a
-// new last-write time in the header, so that a console mounts anew.
-bool SaveAgain(const std::string& path) {
-  qv::YDB_DataBaseEngine engine;
-  if (engine.Open(path, true) != 1) return false;
-  qv::EngineDataStore store;
-  std::vector<uint8_t> block(sizeof store);
-  const int32_t read = engine.ReadHeaderBlock(block.data(), block.size());
-  const bool written = read > 0 && engine.WriteHeaderBlock(block.data(), block.size()) > 0;
-  return engine.Close(false) > 0 && written;
-}
-
-qv::ClientSetupData& Mounted(qv::ClientSetupData& settings, const std::string& path) {
-  settings.MountDatabase(path);
-  for (int i = 0; i < 60000; ++i) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return settings;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,7 +181,7 @@ int main(int argc, char** argv) {
   qv::ClientSetupOptions options;
   options.servicePolling = false;
   qv::ClientSetupData settings(nullptr, options);
-  if (!Mounted(settings, path).IsMounted()) {
+  if (!qv::bench::Mounted(settings, path).IsMounted()) {
     std::fprintf(stderr, "device_timeline_bench: the database did not mount\n");
     return 1;
   }
@@ -252,7 +231,7 @@ int main(int argc, char** argv) {
 
     // A head read while the mount thread mounts the database again (its
     // pass under way).
-    if (!SaveAgain(path)) {
+    if (!qv::bench::SaveAgain(path)) {
       std::fprintf(stderr, "device_timeline_bench: the database could not be saved again\n");
       return 1;
     }
@@ -263,7 +242,7 @@ int main(int argc, char** argv) {
     settings.ReadHistoryHead(device.basic.trackingLocator, head);
     wait = std::min(wait, Ms(start));
     const Clock::time_point mounting = Clock::now();
-    Mounted(settings, path);
+    qv::bench::Mounted(settings, path);
     remount = std::min(remount, Ms(mounting) + wait + 2);
   }
   std::printf("heads=%d records=%d entries=%zu rows=%zu reads=%llu rounds=%d\n", kHeads, 2 * kHeads, entries, rows,

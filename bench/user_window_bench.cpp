@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/bench_mount.h"
 #include "common/base/format_tools.h"
 #include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
@@ -166,26 +167,6 @@ double PlainPass(const std::string& path, const qv::DynamicData& user, std::size
   return total;
 }
 
-bool SaveAgain(const std::string& path) {
-  qv::YDB_DataBaseEngine engine;
-  if (engine.Open(path, true) != 1) return false;
-  qv::EngineDataStore store;
-  std::vector<uint8_t> block(sizeof store);
-  const int32_t read = engine.ReadHeaderBlock(block.data(), block.size());
-  const bool written = read > 0 && engine.WriteHeaderBlock(block.data(), block.size()) > 0;
-  return engine.Close(false) > 0 && written;
-}
-
-qv::ClientSetupData& Mounted(qv::ClientSetupData& settings, const std::string& path) {
-  settings.MountDatabase(path);
-  for (int i = 0; i < 600000; ++i) {
-    settings.Poll(false);
-    if (!settings.Mount().IsMountPending()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return settings;
-}
-
 int Size(int argc, char** argv, int index, const char* variable, int fallback) {
   if (argc > index) return std::max(1, std::atoi(argv[index]));
   if (const char* value = std::getenv(variable)) return std::max(1, std::atoi(value));
@@ -210,7 +191,7 @@ int main(int argc, char** argv) {
   options.servicePolling = false;
   qv::ClientSetupData settings(nullptr, options);
   Clock::time_point mountStart = Clock::now();
-  if (!Mounted(settings, path).IsMounted()) {
+  if (!qv::bench::Mounted(settings, path).IsMounted()) {
     std::fprintf(stderr, "user_window_bench: the database did not mount\n");
     return 1;
   }
@@ -272,7 +253,7 @@ int main(int argc, char** argv) {
     texts = std::min(texts, Ms(start));
 
     // A head read while the mount thread mounts the database again.
-    if (!SaveAgain(path)) {
+    if (!qv::bench::SaveAgain(path)) {
       std::fprintf(stderr, "user_window_bench: the database could not be saved again\n");
       return 1;
     }
@@ -282,7 +263,7 @@ int main(int argc, char** argv) {
     start = Clock::now();
     settings.ReadHistoryHead(window.User().basic.userTrackingLocator, head);
     wait = std::min(wait, Ms(start));
-    Mounted(settings, path);
+    qv::bench::Mounted(settings, path);
   }
   std::printf("devices=%d users=%d heads=%d used_devices=%d events=%d rounds=%d mount_ms=%.0f\n", sizes.devices,
               sizes.users, kHeads, kUsedDevices, kEvents, rounds, mount);

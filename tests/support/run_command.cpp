@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -77,6 +78,25 @@ std::string Field(const std::string& text, const std::string& key) {
   std::smatch m;
   if (!std::regex_search(text, m, std::regex("(^|[ \\n])" + key + "=([^ \\n]*)"))) return {};
   return m[2];
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (std::string& line : Lines(text)) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
 void EndChildProcess(pid_t pid) {

@@ -1,6 +1,6 @@
 // Runs a program of the build (qvdiag and the like) as a child process and
 // captures what it prints, for tests that drive the tools from outside; reads
-// fields of the tools' key=value output; and ends the long-running child
+// fields and lines of the tools' output; and ends the long-running child
 // processes (test servers) that tests start.
 #pragma once
 
@@ -31,6 +31,13 @@ CommandResult Qvdiag(const std::vector<std::string>& args);
 // line or follows a blank (the value ends at a blank or a line end); an
 // empty text when there is none.
 std::string Field(const std::string& text, const std::string& key);
+
+// The lines of a tool's output, and those that start with `prefix`.
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix);
+
+// Whether the output holds `line` as a whole line.
+bool HasLine(const std::string& text, const std::string& line);
 
 // Ends a child process of this process and reaps it: SIGTERM, up to five
 // seconds to go, then SIGKILL. Does nothing for a pid of 0 or less.

@@ -14,13 +14,7 @@ namespace qv {
 namespace {
 
 using test::Qvdiag;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::Lines;
 
 TEST(QvdiagAnalysis, AReportAndItsFilters) {
   test::TempHome home;

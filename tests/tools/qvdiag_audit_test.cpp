@@ -18,15 +18,9 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Lines;
 
 const fs::path kQvdiag = "tools/qvdiag/qvdiag";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class QvdiagAudit : public ::testing::Test {
  protected:

@@ -18,21 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Qvdiag;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  for (const std::string& line : Lines(text)) {
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  }
-  return lines;
-}
+using test::Lines;
+using test::LinesOf;
 
 class QvdiagDomainTools : public ::testing::Test {
  protected:

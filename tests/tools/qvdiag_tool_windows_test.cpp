@@ -18,10 +18,7 @@ namespace qv {
 namespace {
 
 using test::Qvdiag;
-
-bool HasLine(const std::string& text, const std::string& line) {
-  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
+using test::HasLine;
 
 class QvdiagToolWindows : public ::testing::Test {
  protected:

@@ -15,19 +15,8 @@ namespace {
 
 using test::Field;
 using test::Qvdiag;
-
-std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  }
-  return lines;
-}
-
-bool HasLine(const std::string& text, const std::string& line) {
-  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
-}
+using test::LinesOf;
+using test::HasLine;
 
 class QvdiagUserWindow : public ::testing::Test {
  protected:

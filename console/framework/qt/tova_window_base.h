@@ -83,6 +83,9 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   bool BusyHeld() const { return busy_.Held(); }
   // Refuse the next close request once.
   void StayOpenOnce() { stayOnce_ = true; }
+  // Forgets a StayOpenOnce that was not used (a dialog that was confirmed).
+  void ClearStayOpenOnce() { stayOnce_ = false; }
+  bool StaysOpenOnce() const { return stayOnce_; }
   void SetEscapeCloses(bool on) { escapeCloses_ = on; }
   // The "Stick" item; windows put it into their menus.
   QAction* StickAction() const { return stickAction_; }

@@ -1,0 +1,100 @@
+// KeyValueFile: the text form that monitor and response files share. Line 1
+// is a fixed title; every further line is a key, "=" and a value. Keys are
+// found without regard to case (the first line with the key wins) and a
+// missing key reads as an empty value; the title's case counts.
+//
+// Reading takes any line end (CR LF, LF, a lone CR) and decodes the file as
+// UTF-8 when it is valid UTF-8, else as Windows-1252 (what older consoles
+// wrote). Writing is UTF-8, every line ended by CR LF. A value is cut at its
+// first line break when it is added: a later line of a value would come back
+// as a key of its own.
+//
+// Numbers: integers are read leniently (leading blanks, a sign, the digits up
+// to the first other character; no digits read 0). Real numbers must be
+// whole numbers of text and accept "." or "," as the decimal separator, so a
+// file written under either locale reads under the other.
+//
+// Stateless apart from the lines it holds; one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/base/text_tools.h"
+
+namespace qv {
+
+// Leading blanks, an optional sign, then decimal digits up to the first other
+// character; 0 without digits. Saturates far outside 64 bits.
+std::int64_t LenientInteger(std::string_view text);
+
+class KeyValueFile {
+ public:
+  KeyValueFile() = default;
+  explicit KeyValueFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  // The file's lines; nullopt when it cannot be read.
+  static std::optional<KeyValueFile> Load(const std::string& path);
+  // Splits decoded text into lines at any line end.
+  static KeyValueFile FromText(std::string_view text);
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+  std::string Title() const { return lines_.empty() ? std::string() : lines_.front(); }
+  // The text after the first "=" of the first line whose key matches.
+  std::string Value(std::string_view key) const;
+  std::int64_t Integer(std::string_view key) const { return LenientInteger(Value(key)); }
+
+  // Whether the file carries `title` (exactly) and a minimum reader revision.
+  bool HasTitle(std::string_view title, std::string_view minimumKey) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Builds the lines of a file: the title, then keys in the order added.
+class KeyValueWriter {
+ public:
+  explicit KeyValueWriter(std::vector<std::string>& lines) : lines_(lines) {}
+  void Title(std::string_view title) { lines_.emplace_back(title); }
+  // Leaves out an empty value; cuts the value at its first line break.
+  void Add(std::string_view key, std::string_view value);
+  void Add(std::string_view key, std::int64_t value) { Add(key, std::to_string(value)); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+// Writes the lines as UTF-8, each ended by CR LF, replacing the file.
+bool SaveKeyValueLines(const std::string& path, const std::vector<std::string>& lines);
+
+// A real number that takes the whole text (blanks around it allowed), with
+// "." or "," as the decimal separator; nullopt when it is not one.
+std::optional<double> ParseRealNumber(std::string_view text);
+
+// The shortest decimal text that reads back as `value`, "." as separator.
+std::string ShortestRealText(double value);
+
+// Whether a file's minimum reader revision is newer than `known`: compared
+// as text byte by byte, a longer text being the greater when the shorter is
+// its start ("2", "10", "1.1" and "1 " are newer than "1"; "0" and "05" not).
+bool RevisionNewerThan(std::string_view minimum, std::string_view known);
+
+// The name an import takes: while `taken` answers true for the name, every
+// " (n)" is removed, n raised and " (n)" appended ("Disk", "Disk (2)",
+// "Disk (3)"). `appended` gets the last n, 1 when the name was free.
+template <typename Taken>
+std::string FreeImportName(std::string name, Taken taken, int& appended) {
+  int n = 1;
+  while (taken(name)) {
+    name = TextTools::ReplaceAll(name, " (" + std::to_string(n) + ")", "");
+    ++n;
+    name += " (" + std::to_string(n) + ")";
+  }
+  appended = n;
+  return name;
+}
+
+}  // namespace qv

@@ -1,0 +1,170 @@
+#include "console/settings/qt/settings_page_widget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+#define SETTINGS_PAGE_WIDGET(tag, maker) std::unique_ptr<SettingsPageWidget> maker();
+#include "console/settings/qt/settings_page_widget_list.inc"
+#undef SETTINGS_PAGE_WIDGET
+
+namespace {
+
+struct SettingsPageWidgetEntry {
+  int32_t tag;
+  SettingsPageWidgetMaker make;
+};
+
+#define SETTINGS_PAGE_WIDGET(tag, maker) {tag, &maker},
+const std::vector<SettingsPageWidgetEntry>& PageWidgets() {
+  static const std::vector<SettingsPageWidgetEntry> widgets = {
+#include "console/settings/qt/settings_page_widget_list.inc"
+  };
+  return widgets;
+}
+#undef SETTINGS_PAGE_WIDGET
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+int SpinBound(int64_t value) {
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+void PaintColour(QPushButton& panel, const std::string& value) {
+  const uint32_t colour = ParseColour(value).value_or(0);
+  const QColor shown(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                     static_cast<int>((colour >> 16) & 0xFF));
+  panel.setStyleSheet(QStringLiteral("background-color: %1;").arg(shown.name()));
+}
+
+QWidget* MakeControl(const SettingsControl& control, QWidget* parent, const SettingsPageInput& input) {
+  const std::string name = control.name;
+  QWidget* made = nullptr;
+  switch (control.kind) {
+    case SettingsControlKind::kText: {
+      auto* edit = new QLineEdit(parent);
+      QObject::connect(edit, &QLineEdit::textEdited,
+                       [input, name](const QString& text) { input.set(name, text.toStdString()); });
+      made = edit;
+      break;
+    }
+    case SettingsControlKind::kNumber: {
+      auto* spin = new QSpinBox(parent);
+      spin->setRange(SpinBound(control.minimum), SpinBound(control.maximum));
+      QObject::connect(spin, &QSpinBox::valueChanged,
+                       [input, name](int value) { input.set(name, std::to_string(value)); });
+      made = spin;
+      break;
+    }
+    case SettingsControlKind::kCheck: {
+      auto* box = new QCheckBox(Text(control.caption), parent);
+      QObject::connect(box, &QCheckBox::toggled, [input, name](bool on) { input.set(name, on ? "1" : "0"); });
+      made = box;
+      break;
+    }
+    case SettingsControlKind::kChoice: {
+      auto* combo = new QComboBox(parent);
+      for (const std::string& choice : control.choices) combo->addItem(Text(choice));
+      QObject::connect(combo, &QComboBox::currentIndexChanged,
+                       [input, name](int index) { input.set(name, std::to_string(index)); });
+      made = combo;
+      break;
+    }
+    case SettingsControlKind::kLabel: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      made = label;
+      break;
+    }
+    case SettingsControlKind::kList:
+      made = new QListWidget(parent);
+      break;
+    case SettingsControlKind::kButton:
+    case SettingsControlKind::kColour: {
+      auto* button =
+          new QPushButton(control.kind == SettingsControlKind::kButton ? Text(control.caption) : QString(), parent);
+      QObject::connect(button, &QPushButton::clicked, [input, name] { input.press(name); });
+      made = button;
+      break;
+    }
+  }
+  made->setObjectName(Text(control.name));
+  return made;
+}
+
+void ShowValue(QWidget& widget, const SettingsControl& control) {
+  const QSignalBlocker quiet(&widget);
+  widget.setEnabled(control.enabled);
+  widget.setVisible(control.visible);
+  if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+    if (edit->text() != Text(control.value)) edit->setText(Text(control.value));
+  } else if (auto* spin = qobject_cast<QSpinBox*>(&widget)) {
+    spin->setValue(control.value.empty() ? 0 : std::stoi(control.value));
+  } else if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
+    box->setChecked(control.value == "1");
+  } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+    combo->setCurrentIndex(control.value.empty() ? -1 : std::stoi(control.value));
+  } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    label->setText(Text(control.value));
+  } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
+    list->clear();
+    for (const std::string& row : control.choices) list->addItem(Text(row));
+  } else if (auto* button = qobject_cast<QPushButton*>(&widget);
+             button != nullptr && control.kind == SettingsControlKind::kColour) {
+    PaintColour(*button, control.value);
+  }
+}
+
+}  // namespace
+
+QWidget* SettingsFormWidget::Build(const SettingsPage& page, QWidget* parent, SettingsPageInput input) {
+  form_ = new QWidget(parent);
+  auto* layout = new QFormLayout(form_);
+  for (const SettingsControl& control : page.Controls()) {
+    QWidget* widget = MakeControl(control, form_, input);
+    const bool captioned = control.kind != SettingsControlKind::kCheck && control.kind != SettingsControlKind::kButton;
+    if (captioned) {
+      auto* label = new QLabel(Text(control.caption), form_);
+      label->setBuddy(widget);
+      layout->addRow(label, widget);
+    } else {
+      layout->addRow(widget);
+    }
+  }
+  return form_;
+}
+
+void SettingsFormWidget::Show(const SettingsPage& page) {
+  if (form_ == nullptr) return;
+  auto* layout = static_cast<QFormLayout*>(form_->layout());
+  for (const SettingsControl& control : page.Controls()) {
+    QWidget* widget = form_->findChild<QWidget*>(Text(control.name), Qt::FindDirectChildrenOnly);
+    if (widget == nullptr) continue;
+    ShowValue(*widget, control);
+    if (QWidget* label = layout->labelForField(widget)) label->setVisible(control.visible);
+  }
+}
+
+std::unique_ptr<SettingsPageWidget> MakeSettingsPageWidget(int32_t tag) {
+  for (const SettingsPageWidgetEntry& entry : PageWidgets()) {
+    if (entry.tag == tag) return entry.make();
+  }
+  return std::make_unique<SettingsFormWidget>();
+}
+
+}  // namespace qv

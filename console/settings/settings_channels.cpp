@@ -1,0 +1,88 @@
+#include "console/settings/settings_channels.h"
+
+#include <system_error>
+#include <utility>
+
+#include "console/framework/client_setup_data.h"
+#include "console/tools/change_refusals.h"
+#include "console/tools/service_settings_access.h"
+#include "platform/atomic_file.h"
+
+namespace qv {
+
+std::string SettingsApplyResult::StatusText() const {
+  if (!refused.empty()) return {};
+  if (!failures.empty()) return "Not saved: " + failures.front();
+  return "Data saved";
+}
+
+SettingsChannels::SettingsChannels(ClientSetupData& settings, bool posts, ConsoleServices* services)
+    : settings_(settings), posts_(posts), services_(services) {}
+
+EngineData& SettingsChannels::Model() { return settings_.ModelRef(); }
+
+void SettingsChannels::Refuse(std::string text) {
+  if (result_.refused.empty()) result_.refused = std::move(text);
+}
+
+void SettingsChannels::Fail(std::string reason) { result_.failures.push_back(std::move(reason)); }
+
+bool SettingsChannels::SaveConsole() {
+  if (Refused()) return false;
+  const uint8_t answer = settings_.SaveSettings(true);
+  if (answer == ClientSetupData::kDone) return true;
+  Fail(answer == ClientSetupData::kKeyNotOpened ? "the console settings could not be opened"
+                                                : "the console settings could not be written");
+  return false;
+}
+
+bool SettingsChannels::Commit(const std::string& kind, const void* data, int length, int count) {
+  if (Refused()) return false;
+  const int answer = settings_.Commit(kind, data, length);
+  result_.commits.push_back({kind, count, answer});
+  // A refusal answers below 0, also the one the writer reports nowhere else.
+  const std::string text = CommitRefusalText(answer);
+  if (text.empty()) return true;
+  Fail(kind + ": " + text);
+  return false;
+}
+
+bool SettingsChannels::WriteServiceSettings() {
+  if (Refused()) return false;
+  result_.registryAsked = true;
+  const SettingsWrite write = qv::WriteServiceSettings(settings_);
+  if (write.attempted) result_.registry = write.code;
+  if (write.text.empty()) return true;
+  Fail(write.text);
+  return false;
+}
+
+bool SettingsChannels::WriteFile(const std::filesystem::path& path, const std::string& contents) {
+  if (Refused()) return false;
+  std::string error;
+  if (WriteFileAtomically(path, contents, &error) != AtomicFileStatus::kOk) {
+    Fail(path.filename().string() + " could not be written" + (error.empty() ? "" : ": " + error));
+    return false;
+  }
+  result_.files.push_back(path);
+  return true;
+}
+
+bool SettingsChannels::RemoveFile(const std::filesystem::path& path) {
+  if (Refused()) return false;
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  if (error) {
+    Fail(path.filename().string() + " could not be removed: " + error.message());
+    return false;
+  }
+  result_.files.push_back(path);
+  return true;
+}
+
+void SettingsChannels::Post(int32_t group, int32_t command, int64_t data) {
+  if (Refused()) return;
+  result_.orders.push_back({group, command, data});
+}
+
+}  // namespace qv

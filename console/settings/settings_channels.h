@@ -1,0 +1,108 @@
+// SettingsChannels: everything a settings page reads and writes through,
+// and the record of what one Apply did.
+//
+// A page stores its controls into the in-memory settings (the console's
+// ClientSetupData, the model's settings block, the service settings held by
+// the model) and then writes them out through the channels here: the
+// console settings, commit records, the service settings' "\Commit" subkey,
+// files beside the console, orders to the main window. Each channel records
+// its outcome in the SettingsApplyResult, so that the frame shows
+// "Data saved" only when every write succeeded, and "Not saved: <reason>"
+// otherwise. A page that refuses its input (a folder that does not exist)
+// calls Refuse before writing anything.
+//
+// Orders are collected, not posted: the window posts them behind its busy
+// token; the setup wizard's hidden instance and qvdiag list them. A page
+// asks Posts() before collecting the orders that only a window with a kind
+// entry sends.
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class ClientSetupData;
+class EngineData;
+struct ConsoleServices;
+
+struct SettingsOrder {
+  int32_t group = 0;
+  int32_t command = 0;
+  int64_t data = 0;
+  bool operator==(const SettingsOrder&) const = default;
+};
+
+struct SettingsCommitOutcome {
+  std::string kind;
+  int count = 1;  // records of the kind written in one go
+  int result = 0;
+};
+
+struct SettingsApplyResult {
+  std::vector<SettingsCommitOutcome> commits;
+  // The "\Commit" write's answer; none when it was skipped or not asked for.
+  std::optional<int> registry;
+  bool registryAsked = false;
+  std::vector<SettingsOrder> orders;
+  // Files written or removed.
+  std::vector<std::filesystem::path> files;
+  // Input refused (nothing was written): the text for the box.
+  std::string refused;
+  // What was not saved, in the order the writes failed.
+  std::vector<std::string> failures;
+
+  bool Saved() const { return refused.empty() && failures.empty(); }
+  // "Data saved", "Not saved: <first failure>", or empty when refused.
+  std::string StatusText() const;
+};
+
+class SettingsChannels {
+ public:
+  // `posts`: the window has a kind entry (the hidden instance has none).
+  // `services` may be null (no dialogs: qvdiag, the hidden instance).
+  SettingsChannels(ClientSetupData& settings, bool posts, ConsoleServices* services = nullptr);
+
+  ClientSetupData& Settings() { return settings_; }
+  const ClientSetupData& Settings() const { return settings_; }
+  // The mounted model (the settings' own, also when nothing is mounted).
+  EngineData& Model();
+  ConsoleServices* Services() { return services_; }
+  bool Posts() const { return posts_; }
+
+  // Starts a new record (the frame does so before each Apply).
+  void Reset() { result_ = {}; }
+  const SettingsApplyResult& Result() const { return result_; }
+
+  // Refuses the input: nothing of this Apply is written after it.
+  void Refuse(std::string text);
+  bool Refused() const { return !result_.refused.empty(); }
+  // Records a failure of a page's own write.
+  void Fail(std::string reason);
+
+  // The console settings (ClientSetupData::SaveSettings, creating the key).
+  bool SaveConsole();
+  // One commit record (or `count` records of one kind in one block).
+  bool Commit(const std::string& kind, const void* data, int length, int count = 1);
+  // The service settings to the "\Commit" subkey; skipped (a failure) while
+  // the console may not change the database or the settings were not read.
+  bool WriteServiceSettings();
+  // A file beside the console, written whole in one step, or removed.
+  bool WriteFile(const std::filesystem::path& path, const std::string& contents);
+  bool RemoveFile(const std::filesystem::path& path);
+  // An order for the main window, sent behind the busy count.
+  void Post(int32_t group, int32_t command, int64_t data = 0);
+
+ private:
+  ClientSetupData& settings_;
+  bool posts_;
+  ConsoleServices* services_;
+  SettingsApplyResult result_;
+};
+
+}  // namespace qv

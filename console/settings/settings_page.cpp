@@ -1,0 +1,145 @@
+#include "console/settings/settings_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "console/framework/client_setup_data.h"
+#include "console/settings/settings_channels.h"
+
+namespace qv {
+namespace {
+
+std::optional<int64_t> ParseNumber(const std::string& text) {
+  int64_t number = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ParseColour(std::string_view text) {
+  if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return std::nullopt;
+  uint32_t colour = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data() + 2, end, colour, 16);
+  if (error != std::errc() || at != end || colour > 0xFFFFFF) return std::nullopt;
+  return colour;
+}
+
+std::string ColourText(uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", colour & 0xFFFFFFu);
+  return text;
+}
+
+SettingsPage::SettingsPage(int32_t tag, std::string caption, std::string hint, SettingsPageKind kind)
+    : tag_(tag), caption_(std::move(caption)), hint_(std::move(hint)), kind_(kind) {}
+
+std::string SettingsPage::DisplayCaption() const {
+  std::string shown = caption_;
+  std::erase(shown, '_');
+  return shown;
+}
+
+SettingsPageState SettingsPage::State(const ClientSetupData& settings) const {
+  switch (kind_) {
+    case SettingsPageKind::kConsole:
+      return {true, true, false};
+    case SettingsPageKind::kInformation:
+      return {true, false, settings.IsChangeDenied()};
+    case SettingsPageKind::kService:
+      break;
+  }
+  const bool denied = settings.IsChangeDenied();
+  return {!denied, !denied, denied};
+}
+
+void SettingsPage::Load(SettingsChannels& channels) {
+  DoLoad(channels);
+  loaded_ = true;
+}
+
+void SettingsPage::Apply(SettingsChannels& channels) {
+  if (!loaded_) {
+    channels.Refuse("The page was not loaded");
+    return;
+  }
+  DoApply(channels);
+}
+
+bool SettingsPage::Press(std::string_view, SettingsChannels&) { return false; }
+
+void SettingsPage::Changed(const SettingsControl&, SettingsChannels*) {}
+
+const SettingsControl* SettingsPage::Control(std::string_view name) const {
+  auto found = std::find_if(controls_.begin(), controls_.end(),
+                            [name](const SettingsControl& control) { return control.name == name; });
+  return found == controls_.end() ? nullptr : &*found;
+}
+
+std::string SettingsPage::Value(std::string_view name) const {
+  const SettingsControl* control = Control(name);
+  return control != nullptr ? control->value : std::string();
+}
+
+bool SettingsPage::Set(std::string_view name, const std::string& value, SettingsChannels* channels) {
+  if (Control(name) == nullptr) return false;
+  SettingsControl& control = At(name);
+  switch (control.kind) {
+    case SettingsControlKind::kText:
+      break;
+    case SettingsControlKind::kNumber: {
+      const std::optional<int64_t> number = ParseNumber(value);
+      if (!number || *number < control.minimum || *number > control.maximum) return false;
+      break;
+    }
+    case SettingsControlKind::kCheck:
+      if (value != "0" && value != "1") return false;
+      break;
+    case SettingsControlKind::kChoice: {
+      const std::optional<int64_t> index = ParseNumber(value);
+      if (!index || *index < 0 || *index >= static_cast<int64_t>(control.choices.size())) return false;
+      break;
+    }
+    case SettingsControlKind::kColour:
+      if (!ParseColour(value)) return false;
+      break;
+    case SettingsControlKind::kLabel:
+    case SettingsControlKind::kList:
+    case SettingsControlKind::kButton:
+      return false;
+  }
+  control.value = value;
+  Changed(control, channels);
+  return true;
+}
+
+SettingsControl& SettingsPage::Add(SettingsControl control) {
+  controls_.push_back(std::move(control));
+  return controls_.back();
+}
+
+SettingsControl& SettingsPage::At(std::string_view name) {
+  auto found = std::find_if(controls_.begin(), controls_.end(),
+                            [name](const SettingsControl& control) { return control.name == name; });
+  if (found == controls_.end()) throw std::logic_error("settings page without control " + std::string(name));
+  return *found;
+}
+
+bool SettingsPage::Checked(std::string_view name) const { return Value(name) == "1"; }
+
+int64_t SettingsPage::Number(std::string_view name) const { return ParseNumber(Value(name)).value_or(0); }
+
+void SettingsPage::SetChecked(std::string_view name, bool checked) { At(name).value = checked ? "1" : "0"; }
+
+void SettingsPage::SetNumber(std::string_view name, int64_t number) { At(name).value = std::to_string(number); }
+
+void SettingsPage::SetText(std::string_view name, std::string text) { At(name).value = std::move(text); }
+
+}  // namespace qv

@@ -1,0 +1,145 @@
+// SettingsPage: one page of the settings window as an object without
+// widgets. The window, the setup wizard's hidden instance and qvdiag all
+// drive the same objects:
+//  - Load fills the page's controls from the in-memory settings and the
+//    model (through SettingsChannels), as the page's show handler does;
+//  - the controls are values by control name ("CPU_Threads" = "8"), each
+//    with what the widget side needs to draw a plain control for it;
+//  - Press runs one of the page's buttons ("Detect", "Browse");
+//  - Apply stores the controls through the page's channels and the channels
+//    record what was written, what failed and which orders leave
+//    (SettingsApplyResult). A page is never applied unloaded: Apply on a page
+//    that was not loaded writes nothing and says so.
+//
+// A page belongs to one of three kinds that decide, with the console's
+// change permission, whether it is enabled, whether "Apply" shows and
+// whether the "Read only" mark is lit (State).
+//
+// User-interface thread only, like the settings it changes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class ClientSetupData;
+class SettingsChannels;
+
+// How the widget side draws a control that a page does not draw itself.
+enum class SettingsControlKind {
+  kText,    // an edit: value is the text
+  kNumber,  // a spin box: value is a decimal integer within [minimum, maximum]
+  kCheck,   // a check box: value "0" or "1"
+  kChoice,  // a drop-down list: value is the chosen entry's index in `choices`
+  kLabel,   // a read-only text: value is the text
+  kList,    // a read-only list: `choices` are its rows, value is empty
+  kButton,  // a button: Press(name) runs it; value is empty
+  kColour,  // a colour panel: value is the colour as "0x00BBGGRR" in hex
+};
+
+struct SettingsControl {
+  std::string name;
+  std::string caption;
+  SettingsControlKind kind = SettingsControlKind::kText;
+  std::string value;
+  std::vector<std::string> choices;
+  int64_t minimum = 0;
+  int64_t maximum = 0;
+  bool enabled = true;
+  bool visible = true;
+};
+
+// A colour value's text ("0xBBFFFF") and back; none for a text that is not
+// a colour of at most 24 bits in that form.
+std::optional<uint32_t> ParseColour(std::string_view text);
+std::string ColourText(uint32_t colour);
+
+// What the frame's rules make of a page.
+enum class SettingsPageKind {
+  kConsole,      // the console's own settings: always enabled, "Apply" shown, mark
+                 // dark
+  kService,      // service settings or engine options: enabled exactly when changes
+                 // are allowed
+  kInformation,  // informs only: enabled, "Apply" hidden
+};
+
+struct SettingsPageState {
+  bool enabled = true;
+  bool applyVisible = true;
+  bool readOnlyMark = false;
+};
+
+class SettingsPage {
+ public:
+  SettingsPage(int32_t tag, std::string caption, std::string hint, SettingsPageKind kind);
+  virtual ~SettingsPage() = default;
+  SettingsPage(const SettingsPage&) = delete;
+  SettingsPage& operator=(const SettingsPage&) = delete;
+
+  // The page's own tag (above 1000: placed as the tag less 1000).
+  int32_t Tag() const { return tag_; }
+  // The caption as the sheet has it: a leading "_" marks a page whose
+  // display holds the main window busy.
+  const std::string& Caption() const { return caption_; }
+  // The caption without any "_", as the content tree and menus show it.
+  std::string DisplayCaption() const;
+  bool HoldsBusy() const { return !caption_.empty() && caption_.front() == '_'; }
+  const std::string& Hint() const { return hint_; }
+  SettingsPageKind Kind() const { return kind_; }
+
+  // The frame's page rules for this page; a page with an own rule (an inner
+  // page that alone shows "Apply") overrides it.
+  virtual SettingsPageState State(const ClientSetupData& settings) const;
+
+  // Fills the controls from the settings; the page counts as loaded after.
+  void Load(SettingsChannels& channels);
+  // Stores the controls; a page never loaded refuses ("not loaded").
+  void Apply(SettingsChannels& channels);
+  bool Loaded() const { return loaded_; }
+
+  // Runs a button of the page; false when the page has no such button.
+  virtual bool Press(std::string_view button, SettingsChannels& channels);
+
+  const std::vector<SettingsControl>& Controls() const { return controls_; }
+  // The control of that name; null when the page has none.
+  const SettingsControl* Control(std::string_view name) const;
+  // The control's value; empty when the page has no such control.
+  std::string Value(std::string_view name) const;
+  // Sets a control's value as a user would; false when the page has no such
+  // control, the control takes no input or the value does not fit it (a
+  // number out of range or not a number, a check other than 0/1, a choice
+  // out of range). A page may react to the change at once (Changed), for
+  // which it is handed the channels when there are any.
+  bool Set(std::string_view name, const std::string& value, SettingsChannels* channels = nullptr);
+
+ protected:
+  virtual void DoLoad(SettingsChannels& channels) = 0;
+  virtual void DoApply(SettingsChannels& channels) = 0;
+  // A control's value changed through Set (a click on a box reacts at once).
+  virtual void Changed(const SettingsControl& control, SettingsChannels* channels);
+
+  // Adds a control at the end (names are unique within a page).
+  SettingsControl& Add(SettingsControl control);
+  // The control of that name, which the page added.
+  SettingsControl& At(std::string_view name);
+  // Typed access to the page's own controls.
+  bool Checked(std::string_view name) const;
+  int64_t Number(std::string_view name) const;
+  void SetChecked(std::string_view name, bool checked);
+  void SetNumber(std::string_view name, int64_t number);
+  void SetText(std::string_view name, std::string text);
+
+ private:
+  int32_t tag_;
+  std::string caption_;
+  std::string hint_;
+  SettingsPageKind kind_;
+  bool loaded_ = false;
+  std::vector<SettingsControl> controls_;
+};
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+// The plain form of a settings page: one widget per control, named as the
+// control, showing the page's values and states, and handing edits and
+// clicks back by control name.
+#include "console/settings/qt/settings_page_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/settings/settings_channels.h"
+
+namespace qv {
+namespace {
+
+class FormPage : public SettingsPage {
+ public:
+  FormPage() : SettingsPage(7, "Form", "", SettingsPageKind::kConsole) {
+    Add({.name = "Name", .caption = "Name", .kind = SettingsControlKind::kText, .value = "a & b"});
+    Add({.name = "Count",
+         .caption = "Count",
+         .kind = SettingsControlKind::kNumber,
+         .value = "3",
+         .minimum = 1,
+         .maximum = 9});
+    Add({.name = "On", .caption = "On", .kind = SettingsControlKind::kCheck, .value = "1"});
+    Add({.name = "Note", .caption = "Note", .kind = SettingsControlKind::kLabel, .value = "<b>plain</b>"});
+    Add({.name = "Go", .caption = "Go", .kind = SettingsControlKind::kButton});
+  }
+  using SettingsPage::At;
+
+ protected:
+  void DoLoad(SettingsChannels&) override {}
+  void DoApply(SettingsChannels&) override {}
+};
+
+TEST(SettingsFormWidget, ShowsThePageAndHandsInputBackByControlName) {
+  FormPage page;
+  std::vector<std::pair<std::string, std::string>> sets;
+  std::vector<std::string> presses;
+  QWidget parent;
+  SettingsFormWidget form;
+  QWidget* built =
+      form.Build(page, &parent,
+                 {[&](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
+                  [&](const std::string& name) { presses.push_back(name); }});
+  page.At("Count").enabled = false;
+  form.Show(page);
+  EXPECT_TRUE(sets.empty()) << "showing is no input";
+
+  auto* name = built->findChild<QLineEdit*>("Name");
+  auto* count = built->findChild<QSpinBox*>("Count");
+  auto* on = built->findChild<QCheckBox*>("On");
+  auto* note = built->findChild<QLabel*>("Note");
+  auto* go = built->findChild<QPushButton*>("Go");
+  ASSERT_TRUE(name && count && on && note && go);
+  EXPECT_EQ(name->text(), "a & b");
+  EXPECT_EQ(count->value(), 3);
+  EXPECT_FALSE(count->isEnabled());
+  EXPECT_TRUE(on->isChecked());
+  EXPECT_EQ(note->textFormat(), Qt::PlainText);
+
+  QTest::keyClicks(name, "c");
+  on->click();
+  go->click();
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0], (std::pair<std::string, std::string>{"Name", "a & bc"}));
+  EXPECT_EQ(sets[1], (std::pair<std::string, std::string>{"On", "0"}));
+  EXPECT_EQ(presses, std::vector<std::string>{"Go"});
+}
+
+TEST(SettingsFormWidget, EveryTagWithoutItsOwnWidgetsGetsThePlainForm) {
+  EXPECT_NE(dynamic_cast<SettingsFormWidget*>(MakeSettingsPageWidget(4711).get()), nullptr);
+}
+
+}  // namespace
+}  // namespace qv
