@@ -16,6 +16,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/domain_statistics.h"
+#include "console/tools/qt/connect_as_dialog.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/tool_rows.h"
 
@@ -303,7 +304,20 @@ TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, Cli
                     {"WMIBrowser", "WMI Browser", "wmi", "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
                      1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}}}) {}
 
+void TWMIBrowser::ConnectAs1Click() {
+  TConnectAsDialog dialog(Settings().Model(), this);
+  dialog.SetCredentials(credentials_);
+  if (dialog.exec() != QDialog::Accepted) {
+    StayOpenOnce();  // the Escape that closed the dialog leaves the window open
+    return;
+  }
+  credentials_ = dialog.Credentials();
+  panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
+  panel(0)->setMinimumWidth(std::max(100, panel(0)->fontMetrics().horizontalAdvance(panel(0)->text()) + 20));
+}
+
 void TWMIBrowser::AddMenus(QMenu& options) {
+  connect(options.addAction(QStringLiteral("Connect as")), &QAction::triggered, this, [this] { ConnectAs1Click(); });
   connect(options.addAction(QStringLiteral("Connection log")), &QAction::triggered, this, [this] {
     if (Services().messages != nullptr) {
       Services().messages->Show(Utf16ToUtf8(connectionLog_), "Connection log", MessageButtons::kOk,
@@ -313,6 +327,8 @@ void TWMIBrowser::AddMenus(QMenu& options) {
 }
 
 void TWMIBrowser::FillJob(BatchQuery& job) {
+  job.ConnectUser = Utf8ToUtf16(credentials_.userName);
+  job.ConnectPassword = Utf8ToUtf16(credentials_.password);
   job.Namespace = Utf8ToUtf16(kRoot + SecondBox().currentText().toStdString());
   job.QueryText = Utf8ToUtf16(QueryBox().currentText().toStdString());
   columnsShown_ = 0;
@@ -340,7 +356,8 @@ std::string TWMIBrowser::SecondHistoryText() const {
 std::vector<std::string> TWMIBrowser::SetupLines() const {
   auto& self = const_cast<TWMIBrowser&>(*this);
   return {"Query: " + self.QueryBox().currentText().toStdString(),
-          "Namespace: " + self.SecondBox().currentText().toStdString(), "Connect as: <Default user>",
+          "Namespace: " + self.SecondBox().currentText().toStdString(),
+          "Connect as: " + ConnectAsUserText(credentials_.userName),
           "Computer filter: " + self.SearchForPC().currentText().toStdString()};
 }
 

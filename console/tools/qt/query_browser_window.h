@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "console/tools/browse_results.h"
+#include "console/tools/connect_as.h"
 #include "console/tools/qt/tool_job_window.h"
 #include "console/tools/qt/tool_result_list.h"
 
@@ -139,6 +140,10 @@ class TWMIBrowser : public TQueryBrowser {
   TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
   const std::u16string& ConnectionLog() const { return connectionLog_; }
+  // "Connect as": the dialog with the current user; OK takes them over.
+  void ConnectAs1Click();
+  const ConnectAsCredentials& Credentials() const { return credentials_; }
+  void SetCredentials(ConnectAsCredentials credentials) { credentials_ = std::move(credentials); }
 
  protected:
   void FillJob(BatchQuery& job) override;
@@ -150,6 +155,7 @@ class TWMIBrowser : public TQueryBrowser {
 
  private:
   std::u16string connectionLog_;
+  ConnectAsCredentials credentials_;
   size_t columnsShown_ = 0;
 };
 

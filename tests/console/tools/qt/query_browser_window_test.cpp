@@ -115,6 +115,25 @@ TEST_F(QueryBrowserTest, WmiRunShowsObjectsErrorsAndTheSummary) {
   EXPECT_EQ(html.str().find("<b>&C$"), std::string::npos);
 }
 
+TEST_F(QueryBrowserTest, ConnectAsGoesWithTheJobAndNeverShowsThePassword) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  wmi->SetCredentials({"CORP\\auditor", "s3cret-pw"});
+  wmi->SearchForPC().setEditText(QStringLiteral("pc1"));
+  wmi->RunClick();
+  ASSERT_TRUE(wmi->Running());
+  EXPECT_EQ(Utf16ToUtf8(wmi->Job()->ConnectUser), "CORP\\auditor");
+  EXPECT_EQ(Utf16ToUtf8(wmi->Job()->ConnectPassword), "s3cret-pw");
+  Drain();
+  Answer(*wmi->Job(), [](WMIBrowseObject& o) { o.State = -1; });
+  wmi->Timer1Timer();
+  wmi->Copy(0);
+  EXPECT_NE(services.clipboard.text.find("Connect as: CORP\\auditor"), std::string::npos) << services.clipboard.text;
+  EXPECT_EQ(services.clipboard.text.find("s3cret"), std::string::npos);
+  for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(wmi->StatusText(panel).find("s3cret"), std::string::npos);
+}
+
 TEST_F(QueryBrowserTest, SnmpRunWithoutAnswersFailsEveryDevice) {
   MountDatabase();
   auto* snmp = OpenWindow<TSNMPBrowser>(14, 1);
