@@ -176,6 +176,7 @@ void TQueryBrowser::PollJob(BatchQuery& job) {
   list_->View().expandAll();
   JobDone(job);
   EndJob();
+  if (test_ != nullptr) return EndMonitorTest(MonitorTestRequest::kComplete);
   panels_[0]->setText(QStringLiteral("Ready"));
   run_->setEnabled(true);
   setup_->setEnabled(true);
@@ -187,6 +188,7 @@ void TQueryBrowser::PollJob(BatchQuery& job) {
 }
 
 void TQueryBrowser::JobFailed(const BatchQuery& job) {
+  if (test_ != nullptr) return EndMonitorTest(MonitorTestRequest::kAborted);
   panels_[0]->setText(QStringLiteral("Ready"));
   panels_[2]->setText(Q(JobStatusText(job.JobStatus)));
   run_->setEnabled(true);
@@ -217,9 +219,36 @@ int32_t TQueryBrowser::HandleOwnOrder(const TovaOrderItem& order) {
       interactive_ = true;
       return 1;
     }
+    case MonitorTestRequest::kTestCommand:
+      return StartMonitorTest(TestRequestOf(order));
     default:
       return 0;
   }
+}
+
+int32_t TQueryBrowser::StartMonitorTest(std::shared_ptr<MonitorTestRequest> request) {
+  // A test always gets a fresh window: never one the user opened.
+  if (request == nullptr || interactive_ || test_ != nullptr) return 0;
+  test_ = std::move(request);
+  testLines_.clear();
+  setWindowTitle(windowTitle() + QStringLiteral(" | Monitor Test"));
+  StickAction()->setEnabled(false);
+  filter_->setEditText(test_->target.empty() ? QStringLiteral(".") : Q(test_->target));
+  FillFromMonitor(test_->monitor);
+  AnswerTest(*Entry().record, *test_, MonitorTestRequest::kStarted);
+  RunClick();
+  if (!Running()) EndMonitorTest(MonitorTestRequest::kAborted);
+  return 1;
+}
+
+void TQueryBrowser::EndMonitorTest(OrderValue progress) {
+  if (test_ == nullptr) return;
+  for (const auto& [line, state] : testLines_) test_->lines.push_back(line);
+  AnswerTest(*Entry().record, *test_, progress);
+  test_.reset();
+  hide();
+  SetStatus(-1);
+  Post(0, kCloseRefresh);
 }
 
 void TQueryBrowser::closeEvent(QCloseEvent* event) {
@@ -272,6 +301,13 @@ void TSNMPBrowser::SNMP_OIDChange() {
 
 void TSNMPBrowser::AddMenus(QMenu& options) { (void)options; }
 
+void TSNMPBrowser::FillFromMonitor(const MonitorImage& monitor) {
+  std::string oid = ReadFixedText(monitor.query.query);
+  if (oid.empty()) oid = ReadFixedText(monitor.query.location);
+  QueryBox().setEditText(Q(oid));
+  SecondBox().setEditText(QStringLiteral("public"));
+}
+
 void TSNMPBrowser::FillJob(BatchQuery& job) {
   SNMP_OIDChange();
   job.Namespace = Utf8ToUtf16(SecondBox().currentText().toStdString());
@@ -280,7 +316,7 @@ void TSNMPBrowser::FillJob(BatchQuery& job) {
 }
 
 bool TSNMPBrowser::ShowResults(const BatchQuery& job) {
-  if (!rows_.ShowSnmp(job, nullptr)) return false;
+  if (!rows_.ShowSnmp(job, TestLinesOrNull())) return false;
   rows_.Render(Results().Tree());
   Results().SpanCaptionRows();
   return true;
@@ -335,7 +371,7 @@ void TWMIBrowser::FillJob(BatchQuery& job) {
 }
 
 bool TWMIBrowser::ShowResults(const BatchQuery& job) {
-  if (!rows_.ShowWmi(job, nullptr, QueryBox().currentText().toStdString())) return false;
+  if (!rows_.ShowWmi(job, TestLinesOrNull(), QueryBox().currentText().toStdString())) return false;
   if (rows_.Columns().size() != columnsShown_) {
     std::vector<ListColumn> columns{{"Computer", 175, 0}};
     for (size_t i = 1; i < rows_.Columns().size(); ++i) columns.push_back({rows_.Columns()[i], 100, 0});
@@ -345,6 +381,11 @@ bool TWMIBrowser::ShowResults(const BatchQuery& job) {
   rows_.Render(Results().Tree());
   Results().SpanCaptionRows();
   return true;
+}
+
+void TWMIBrowser::FillFromMonitor(const MonitorImage& monitor) {
+  QueryBox().setEditText(Q(ReadFixedText(monitor.query.query)));
+  SecondBox().setEditText(Q(ReadFixedText(monitor.query.location)));
 }
 
 void TWMIBrowser::JobDone(const BatchQuery& job) { connectionLog_ = job.ConnectionLog; }

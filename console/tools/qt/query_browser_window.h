@@ -27,6 +27,7 @@
 #include <array>
 #include <memory>
 
+#include "console/editors/monitor_test_request.h"
 #include "console/tools/browse_results.h"
 #include "console/tools/connect_as.h"
 #include "console/tools/qt/tool_job_window.h"
@@ -87,6 +88,10 @@ class TQueryBrowser : public ToolJobWindow {
   // The setup lines of the copies ("Object ID (OID): ...").
   virtual std::vector<std::string> SetupLines() const = 0;
   virtual void AddMenus(QMenu& options) { (void)options; }
+  // A monitor test's query, second field (and target) from the monitor.
+  virtual void FillFromMonitor(const MonitorImage& monitor) = 0;
+  // The lines a monitor test collects (null outside a test).
+  TestLines* TestLinesOrNull() { return test_ != nullptr ? &testLines_ : nullptr; }
   // The job finished (before it is freed).
   virtual void JobDone(const BatchQuery& job) { (void)job; }
   // The second field's text as its history keeps it.
@@ -97,6 +102,12 @@ class TQueryBrowser : public ToolJobWindow {
 
  private:
   void Remember(std::vector<std::string>& history, QComboBox& box, const std::string& text);
+  int32_t StartMonitorTest(std::shared_ptr<MonitorTestRequest> request);
+  // Answers the test's last word and closes the window.
+  void EndMonitorTest(OrderValue progress);
+
+  std::shared_ptr<MonitorTestRequest> test_;
+  TestLines testLines_;
 
   Kind kind_;
   std::unique_ptr<ToolResultList> list_;
@@ -127,6 +138,7 @@ class TSNMPBrowser : public TQueryBrowser {
   bool ShowResults(const BatchQuery& job) override;
   std::vector<std::string> SetupLines() const override;
   void AddMenus(QMenu& options) override;
+  void FillFromMonitor(const MonitorImage& monitor) override;
 
  private:
   QLabel* oidText_ = nullptr;
@@ -152,6 +164,7 @@ class TWMIBrowser : public TQueryBrowser {
   void AddMenus(QMenu& options) override;
   void JobDone(const BatchQuery& job) override;
   std::string SecondHistoryText() const override;
+  void FillFromMonitor(const MonitorImage& monitor) override;
 
  private:
   std::u16string connectionLog_;

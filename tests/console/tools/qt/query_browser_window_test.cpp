@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "common/base/fixed_text.h"
+#include "console/editors/monitor_test_request.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 
 namespace qv {
@@ -132,6 +133,33 @@ TEST_F(QueryBrowserTest, ConnectAsGoesWithTheJobAndNeverShowsThePassword) {
   EXPECT_NE(services.clipboard.text.find("Connect as: CORP\\auditor"), std::string::npos) << services.clipboard.text;
   EXPECT_EQ(services.clipboard.text.find("s3cret"), std::string::npos);
   for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(wmi->StatusText(panel).find("s3cret"), std::string::npos);
+}
+
+TEST_F(QueryBrowserTest, AMonitorTestRunsInAFreshWindowAndAnswersWithItsLines) {
+  MountDatabase();
+  auto* user = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(user, nullptr);
+  auto request = std::make_shared<MonitorTestRequest>();
+  std::snprintf(request->monitor.query.query, kMonitorTextSize, "%s", "SELECT Name FROM Win32_Share");
+  std::snprintf(request->monitor.query.location, kMonitorTextSize, "%s", "cimv2");
+  request->target = "pc1";
+  const auto data = reinterpret_cast<OrderValue>(request.get());
+  EXPECT_EQ(core->Dispatch(4, {4, 20, data, 0, request}), 1);
+  ASSERT_EQ(Count(4), 2u) << "the user's window never takes a test";
+  auto* runner = Open<TWMIBrowser>(4, 1);
+  ASSERT_NE(runner, nullptr);
+  ASSERT_TRUE(runner->Running());
+  EXPECT_EQ(Utf16ToUtf8(runner->Job()->QueryText), "SELECT Name FROM Win32_Share");
+  EXPECT_EQ(runner->Job()->Targets, (std::vector<std::string>{"pc1"}));
+  Drain();
+  Answer(*runner->Job(), [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"C$\";\n};"};
+  });
+  runner->Timer1Timer();
+  EXPECT_TRUE(request->answered);
+  EXPECT_EQ(request->lines, (std::vector<std::string>{"C$"}));
+  EXPECT_EQ(runner->Status(), -1);
 }
 
 TEST_F(QueryBrowserTest, SnmpRunWithoutAnswersFailsEveryDevice) {
