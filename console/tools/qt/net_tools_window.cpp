@@ -29,14 +29,6 @@ QLineEdit* Edit(QWidget* parent, const char* name) {
   return edit;
 }
 
-QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromLatin1(name));
-  spin->setRange(minimum, maximum);
-  spin->setValue(value);
-  return spin;
-}
-
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + line;
@@ -70,12 +62,7 @@ TNetTools::TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientS
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setToolTip(QStringLiteral("Use ; as device seperator"));
-  if (const EngineData* model = settings.Model()) {
-    QStringList names;
-    for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) names << Q(d->Name());
-    names.sort(Qt::CaseInsensitive);
-    filter_->addItems(names);
-  }
+  filter_->addItems(DeviceNames(settings.Model()));
   filter_->setEditText(QStringLiteral("."));
   auto* add = new QPushButton(QStringLiteral("->"), this);
   add->setObjectName(QStringLiteral("AddDevice"));
@@ -107,8 +94,8 @@ TNetTools::TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientS
   subnet_->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("^((25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){3}(25[0-5]|2[0-4]\\d|1?\\d?\\d)$")),
       subnet_));
-  port_ = Spin(wol, "WOL_Port", 0, 65535, kWakeDefaultPort);
-  repeat_ = Spin(wol, "WOL_RepeatCount", 1, 99, 1);
+  port_ = NamedSpin(wol, "WOL_Port", 0, 65535, kWakeDefaultPort);
+  repeat_ = NamedSpin(wol, "WOL_RepeatCount", 1, 99, 1);
   wolLayout->addRow(QStringLiteral("Address"), subnet_);
   wolLayout->addRow(QStringLiteral("Port"), port_);
   wolLayout->addRow(QStringLiteral("Repeat"), repeat_);
@@ -134,7 +121,7 @@ TNetTools::TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientS
   shutdownLayout->addRow(QStringLiteral("Shutdown message"), shutdownText_);
   auto* box = new QGroupBox(QStringLiteral("Options"), shutdown);
   auto* boxLayout = new QFormLayout(box);
-  abortTime_ = Spin(box, "AbortTime", 1, 99, 30);
+  abortTime_ = NamedSpin(box, "AbortTime", 1, 99, 30);
   force_ = new QCheckBox(QStringLiteral("Force shutdown"), box);
   force_->setObjectName(QStringLiteral("Shutdown_Force"));
   reboot_ = new QCheckBox(QStringLiteral("Reboot"), box);

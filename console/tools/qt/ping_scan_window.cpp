@@ -28,14 +28,6 @@ constexpr const char* kCaption = "Port Test";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromLatin1(name));
-  spin->setRange(minimum, maximum);
-  spin->setValue(value);
-  return spin;
-}
-
 }  // namespace
 
 WindowFactory TPingAndScan::Factory(ConsoleServices& services, ClientSetupData& settings) {
@@ -60,12 +52,7 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setToolTip(QStringLiteral("Use ; as device seperator"));
-  if (const EngineData* model = settings.Model()) {
-    QStringList names;
-    for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) names << Q(d->Name());
-    names.sort(Qt::CaseInsensitive);
-    filter_->addItems(names);
-  }
+  filter_->addItems(DeviceNames(settings.Model()));
   filter_->setEditText(QStringLiteral("."));
   execute_ = new QPushButton(QStringLiteral("Execute"), settingsBox_);
   execute_->setObjectName(QStringLiteral("ExecuteIt"));
@@ -86,10 +73,10 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   auto* ping = new QWidget(pages_);
   ping->setObjectName(QStringLiteral("PingPage"));
   auto* pingLayout = new QHBoxLayout(ping);
-  retries_ = Spin(ping, "PingRetry", 1, 99, 3);
-  timeout_ = Spin(ping, "PingTimeout", 100, 65536, 1000);
-  buffer_ = Spin(ping, "PingBuffer", 0, 65536, 32);
-  ttl_ = Spin(ping, "PingTTL", 0, 65536, 255);
+  retries_ = NamedSpin(ping, "PingRetry", 1, 99, 3);
+  timeout_ = NamedSpin(ping, "PingTimeout", 100, 65536, 1000);
+  buffer_ = NamedSpin(ping, "PingBuffer", 0, 65536, 32);
+  ttl_ = NamedSpin(ping, "PingTTL", 0, 65536, 255);
   for (const auto& [label, spin] : {std::pair{"Retries", retries_}, std::pair{"Timeout (ms)", timeout_},
                                     std::pair{"Send buffer size (bytes)", buffer_},
                                     std::pair{"Time to live (TTL)", ttl_}}) {
@@ -106,8 +93,8 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   range_->setChecked(true);
   selected_ = new QRadioButton(QStringLiteral("Specific ports"), scan);
   selected_->setObjectName(QStringLiteral("ScanSelected"));
-  from_ = Spin(scan, "RangeFrom", 0, 65535, 80);
-  to_ = Spin(scan, "RangeTo", 0, 65535, 80);
+  from_ = NamedSpin(scan, "RangeFrom", 0, 65535, 80);
+  to_ = NamedSpin(scan, "RangeTo", 0, 65535, 80);
   auto* rangeRow = new QHBoxLayout();
   rangeRow->addWidget(new QLabel(QStringLiteral("From"), scan));
   rangeRow->addWidget(from_);
