@@ -239,6 +239,11 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
       s.host = item.resultObject->TargetName;
       SetCredentials(worker, job, s.host);
       s.namespaceText = job.Namespace;
+      // SNMP has no user: a device's own SNMP login lends its user name as
+      // the community (the object's LoginUser stays empty).
+      if (item.kind == kJobSnmp && job.UseDeviceSecurity != 0 && seams_.model != nullptr) {
+        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText);
+      }
       s.query = job.QueryText;
       s.argumentCount = job.Operation;
       return 1;
@@ -334,9 +339,11 @@ void BatchControl::Tick() {
     if (!swept) ++threads;
     auto worker = std::make_unique<BatchThread>(seams_.workers);
     const BatchModelSettings model = ReadBatchModelSettings(seams_.model);
-    worker->Setup().preferIPv6 = model.preferIPv6;
     worker->Setup().versionWord = model.versionWord;
     std::unique_ptr<BatchSetup> item = std::move(pending_.front());
+    // A job that chose the protocol itself goes with its choice.
+    const uint8_t chosen = item->job->PreferIPv6;
+    worker->Setup().preferIPv6 = chosen == kJobPreferModel ? model.preferIPv6 : chosen != 0;
     pending_.pop_front();
     const int setUp = SetUp(*worker, *item);
     BatchThread& started = *worker;

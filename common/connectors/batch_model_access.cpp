@@ -22,4 +22,18 @@ bool FindDeviceWmiLogin(EngineData& model, const std::string& host, std::u16stri
                                      &password, &user, node) > 0;
 }
 
+bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u16string& community) {
+  const DynamicData* node = model.FindNodeByName(nullptr, host, kAnyDomainId, true);
+  if (node == nullptr) return false;
+  std::u16string password;
+  std::u16string user;
+  if (model.ResolveSecurityObject(static_cast<int32_t>(node->loginId), kLoginKindUser, false, true, false, &password,
+                                  &user, node) <= 0 ||
+      user.empty()) {
+    return false;
+  }
+  community = user;
+  return true;
+}
+
 }  // namespace qv

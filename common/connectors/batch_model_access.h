@@ -26,5 +26,9 @@ BatchModelSettings ReadBatchModelSettings(const EngineData* model);
 // its WMI use alone: true with the user and password filled, false when no
 // node has the name or no usable login resolves.
 bool FindDeviceWmiLogin(EngineData& model, const std::string& host, std::u16string& user, std::u16string& password);
+// The user name of the SNMP-usable login of the device named `host`, which
+// SNMP jobs with device security take as the community; false when the
+// device has none.
+bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u16string& community);
 
 }  // namespace qv

@@ -41,6 +41,9 @@ inline constexpr uint8_t kJobAbortRequested = 1u << 0;  // set by the poster
 inline constexpr uint8_t kJobOwnDeadline = 1u << 1;     // DeadlineMinutes holds
 inline constexpr uint8_t kJobResultTexts = 1u << 2;     // set by the engine for method jobs
 
+// PreferIPv6 of a job that leaves the choice to the model's setting.
+inline constexpr uint8_t kJobPreferModel = 0xFF;
+
 // Job kinds: the command of the posting order and of each work item.
 inline constexpr int32_t kJobWql = 1;
 inline constexpr int32_t kJobProbe = 2;
@@ -103,6 +106,9 @@ class BatchQuery {
 
   uint8_t RunInline = 0;          // read only for job kind 5
   uint8_t UseDeviceSecurity = 0;  // per target, the device's own login first
+  // Names that resolve to both: 1 ping IPv6 first, 0 IPv4 first,
+  // kJobPreferModel the model's "Prefer IPv6 over IPv4".
+  uint8_t PreferIPv6 = kJobPreferModel;
   DateTime LastChange;            // set each time one of the items completes
   int32_t JobNumber = 0;          // given by the engine: 1, 2, 3, ...
   uint8_t JobFlags = 0;           // kJob... bits

@@ -18,6 +18,7 @@
 #include "tests/support/fake_name_resolver.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/snmpd_server.h"
 
 namespace qv {
 namespace {
@@ -417,6 +418,36 @@ TEST_F(BatchControlTest, PingWorkersTakeTheModelsPreferIPv6Byte) {
   }
 }
 
+TEST_F(BatchControlTest, AJobsOwnPreferIPv6ByteGoesBeforeTheModels) {
+  // {model's byte, job's byte, names asked (2: IPv6 first, then IPv4)}.
+  struct Case {
+    bool model;
+    uint8_t job;
+    size_t asked;
+  };
+  for (const Case& c : {Case{true, 0, 1}, Case{false, 1, 2}, Case{true, kJobPreferModel, 2}}) {
+    test::FakeIcmpEcho icmp;
+    test::FakeNameResolver names;
+    names.Add("v4name", {"127.0.0.1"});
+    icmp.AddReply(3);
+    test::BatchTestModel model;
+    model.SetPreferIPv6(c.model);
+    seams_.model = model.Get();
+    seams_.workers.icmp = &icmp;
+    seams_.workers.resolver = &names;
+    engine_.reset();
+    BatchQuery job;
+    job.Targets = {"v4name"};
+    job.ProbeList = {6, kProbePingMarker, 1000, 127, 32};
+    job.PreferIPv6 = c.job;
+    Post(kJobProbe, job);
+    TickUntilDone(job);
+    EXPECT_EQ(job.Results[1], 0x0100007Fu);
+    EXPECT_EQ(names.asked.size(), c.asked) << c.model << " " << int(c.job);
+    engine_.reset();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Rejections and other orders.
 
@@ -552,6 +583,30 @@ TEST_F(BatchControlTest, ADeviceLoginMeantForWmiAloneIsUsed) {
   Post(kJobWql, fallback);
   TickUntilDone(fallback);
   EXPECT_EQ(fallback.BrowseResults->LoginUser, "CORP\\other");
+}
+
+TEST_F(BatchControlTest, ADevicesSnmpLoginLendsItsUserAsTheCommunity) {
+  test::SnmpdServer::Options options;
+  options.community = "lab-community";
+  test::SnmpdServer agent(options);
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  test::BatchTestModel model;
+  model.AddDeviceWithLogin(agent.Agent(), 9003, 503, "lab-community", "unused", test::LoginNotForWmi());
+  seams_.model = model.Get();
+  for (const uint8_t security : {uint8_t{1}, uint8_t{0}}) {
+    BatchQuery job;
+    job.Targets = {agent.Agent()};
+    job.Namespace = u"public";  // the typed community, which the agent refuses
+    job.QueryText = u".1.3.6.1.2.1.1.1.0";
+    job.Operation = kSnmpGet;
+    job.UseDeviceSecurity = security;
+    Post(kJobSnmp, job);
+    TickUntilDone(job);
+    EXPECT_EQ(job.BrowseResults->State, security != 0 ? 1 : -1) << int(security);
+    // The community is not a login to show.
+    EXPECT_EQ(job.BrowseResults->LoginUser, "");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,8 @@
 // "notifications-overview" (an ignored row shown), "notifications-setup",
 // "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
 // to a loopback server) and "counter-dialog".
+// "net-tools-wol", "ping-passes", "port-scan", "snmp-browser" and
+// "wmi-browser" (the query tools over jobs the scenario answers).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -324,6 +326,7 @@ QPixmap BatchStatus() {
     job.TargetStates = {99, 20, -2147217392};
     job.TargetsDone = 2;
     job.ThreadsRunning = 1;
+    status->Model().Abort();  // "Abort" pressed: the caption says so
     status->RefreshStatus(0);
     // Posted events only: the engine's timer must not start the job's workers.
     QCoreApplication::sendPostedEvents();
@@ -564,6 +567,11 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"tcp-port-editor", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kTcpPortEditor); }},
       {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
       {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }},
+      {"net-tools-wol", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kNetToolsWol); }},
+      {"ping-passes", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kPingPasses); }},
+      {"port-scan", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kPortScan); }},
+      {"snmp-browser", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSnmpBrowser); }},
+      {"wmi-browser", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kWmiBrowser); }},
       {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
       {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},

@@ -39,31 +39,14 @@
 #include "common/connectors/batch_control.h"
 #include "common/connectors/snmp_connector.h"
 #include "platform/ascii_chars.h"
+#include "tools/qvdiag/batch_runner.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/settings_login_test.h"
 
 namespace {
 
-// The headless engine's timer: the loop ticks while it is on.
-struct LoopTimer : qv::BatchTimer {
-  bool on = false;
-  void Start() override { on = true; }
-  void Stop() override { on = false; }
-};
-
-// Posts a job and ticks every 50 ms until the engine has nothing left.
-void RunJob(int32_t kind, qv::BatchQuery& job) {
-  LoopTimer timer;
-  qv::BatchControl::Seams seams;
-  seams.timer = &timer;
-  qv::BatchControl engine(seams);
-  engine.HandleOrder({qv::BatchControl::kGroup, kind, 0, reinterpret_cast<std::intptr_t>(&job)});
-  while (timer.on) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(qv::BatchControl::kTickMs));
-    engine.Tick();
-  }
-}
+void RunJob(int32_t kind, qv::BatchQuery& job) { qvdiag::RunBatchJob(kind, job); }
 
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> items;

@@ -6,7 +6,14 @@
 //   notification-settings                its two service-setting pages
 //   port-names, port-edit                the TCP port editor
 //   smtp-test                            the SMTP test window's job
+//   wol-packet, wol, wol-targets         the network tools' Wake-on-LAN
+//   ping-scan                            the ping and port-scan window's run
+//   snmp-browse, wmi-browse              the browsers' runs
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <iostream>
+#include <thread>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +30,17 @@
 #include "console/tools/port_name_editor.h"
 #include "console/tools/service_settings_access.h"
 #include "console/tools/smtp_test.h"
+#include "common/base/fixed_text.h"
+#include "common/base/mac_address.h"
+#include "common/connectors/batch_query.h"
+#include "common/connectors/wake_on_lan.h"
+#include "console/tools/browse_results.h"
+#include "console/tools/net_tools.h"
+#include "console/tools/ping_scan_results.h"
+#include "console/tools/tool_rows.h"
+#include "common/connectors/job_status_text.h"
+#include "common/records/dynamic_data.h"
+#include "tools/qvdiag/batch_runner.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
@@ -356,8 +374,242 @@ int SmtpTest(const qvdiag::Args& args) {
   return result.code < 0 ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------
+// Network tools, ping and port scan, browsers.
+
+std::vector<std::string> CommaList(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) items.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return items;
+}
+
+void PrintOutput(const qv::NetToolOutput& out) {
+  for (const std::string& line : out.log) FieldLine().Add("log", OneLine(line)).Print();
+  for (const std::string& line : out.report) {
+    if (!OneLine(line).empty() && OneLine(line) != "|") FieldLine().Add("report", OneLine(line)).Print();
+  }
+}
+
+int WolPacket(const qvdiag::Args& args) {
+  ArgReader reader(args);
+  const std::string text = reader.Positional("MAC");
+  reader.Done();
+  const int64_t mac = qv::SystemTools::ParseMac(text);
+  if (mac <= 0) throw qvdiag::UsageError{"not a MAC address: " + text};
+  const qv::WakePacket packet = qv::WakeOnLanPacket(mac);
+  std::string head;
+  for (size_t i = 0; i < 12; ++i) head += qvdiag::HexText(packet[i], 2).substr(2);
+  size_t repeats = 0;
+  for (size_t r = 0; r < qv::kWakeMacRepeats; ++r) {
+    repeats += std::equal(packet.begin() + 6, packet.begin() + 12, packet.begin() + 6 + static_cast<long>(r * 6));
+  }
+  const auto zeros = static_cast<size_t>(std::count(packet.begin() + 102, packet.end(), 0));
+  FieldLine().Add("len", packet.size()).Add("head", head).Add("repeats", repeats).Add("zeros", zeros).Print();
+  return 0;
+}
+
+int Wol(const qvdiag::Args& args) {
+  ArgReader reader(args);
+  const std::vector<std::string> macs = CommaList(reader.Positional("MAC[,MAC]"));
+  std::string to;
+  if (!reader.TakeOption("--to", to)) throw qvdiag::UsageError{"--to ADDR:PORT is required"};
+  std::string repeatText = "1";
+  reader.TakeOption("--repeat", repeatText);
+  reader.Done();
+  const size_t colon = to.rfind(':');
+  if (colon == std::string::npos) throw qvdiag::UsageError{"--to takes ADDR:PORT"};
+  const long long port = qvdiag::ParseInteger(to.substr(colon + 1), "--to's port");
+  const long long repeat = qvdiag::ParseInteger(repeatText, "--repeat");
+  if (port < 0 || port > 65535 || repeat < 1 || repeat > 99) throw qvdiag::UsageError{"port 0..65535, repeat 1..99"};
+  const std::string address = to.substr(0, colon);
+  qv::WakeOnLanSender sender;
+  std::vector<std::pair<std::string, qv::WakeSendResult>> sent;
+  const qv::NetToolOutput out =
+      qv::RunWakeOnLan(macs, address, static_cast<uint16_t>(port), static_cast<int>(repeat), sender, &sent);
+  for (const auto& [label, result] : sent) {
+    FieldLine().Add("target", label).Add("sends", result.sends).Add("bytes", result.bytes).Print();
+  }
+  PrintOutput(out);
+  return out.errors == 0 ? 0 : 1;
+}
+
+int WolTargets(const qvdiag::Args& args) {
+  ArgReader reader(args);
+  const std::string path = reader.Positional("DB");
+  const std::string text = reader.Positional("TEXT");
+  reader.Done();
+  ConsoleFront front;
+  if (!front.Mount("wol-targets", path)) return 1;
+  qv::ClientSetupData& settings = front.Settings();
+  std::vector<std::string> lines;
+  const qv::NetToolOutput out = qv::ResolveWakeTargets(
+      &front.Model(), [&settings](const qv::DynamicData& d) { return static_cast<int64_t>(settings.GetDeviceMAC(&d)); },
+      text, settings.workstationName, lines);
+  for (const std::string& line : lines) FieldLine().Add("line", line).Print();
+  PrintOutput(out);
+  return 0;
+}
+
+int PingScan(const qvdiag::Args& args) {
+  ArgReader reader(args);
+  std::string path;
+  const bool hasDb = reader.TakeOption("--db", path);
+  std::string targets;
+  if (!reader.TakeOption("--targets", targets)) throw qvdiag::UsageError{"--targets is required"};
+  const bool ping = reader.TakeFlag("--ping");
+  std::string range;
+  std::string ports;
+  const bool hasRange = reader.TakeOption("--range", range);
+  const bool hasPorts = reader.TakeOption("--ports", ports);
+  if (ping + hasRange + hasPorts != 1) throw qvdiag::UsageError{"one of --ping, --range A-B and --ports LIST"};
+  const auto number = [&reader](const char* name, long long fallback, long long low, long long high) {
+    std::string text;
+    if (!reader.TakeOption(name, text)) return fallback;
+    const long long value = qvdiag::ParseInteger(text, name);
+    if (value < low || value > high) throw qvdiag::UsageError{std::string(name) + " is out of range"};
+    return value;
+  };
+  const long long passes = number("--passes", 1, 1, 99);
+  const long long timeout = number("--timeout", 1000, 100, 65536);
+  const long long ttl = number("--ttl", 255, 0, 65536);
+  const long long size = number("--size", 32, 0, 65536);
+  reader.Done();
+  ConsoleFront front;
+  if (hasDb && !front.Mount("ping-scan", path)) return 1;
+  qv::PortItems labels;
+  if (hasDb) labels.AddTable(front.Model().PortTable(0));
+  qv::BatchQuery job;
+  job.Targets = CommaList(targets);
+  if (ping) {
+    job.ProbeList = qv::PingProbeList(static_cast<uint32_t>(timeout), static_cast<uint32_t>(ttl),
+                                      static_cast<uint32_t>(size));
+  } else if (hasRange) {
+    const size_t dash = range.find('-');
+    if (dash == std::string::npos) throw qvdiag::UsageError{"--range takes A-B"};
+    const long long from = qvdiag::ParseInteger(range.substr(0, dash), "--range");
+    const long long to = qvdiag::ParseInteger(range.substr(dash + 1), "--range");
+    if (from < 0 || to < 0 || from > 65535 || to > 65535) throw qvdiag::UsageError{"ports 0..65535"};
+    job.ProbeList = qv::PortRangeProbeList(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+  } else {
+    std::vector<uint32_t> list;
+    for (const std::string& port : CommaList(ports)) {
+      list.push_back(static_cast<uint32_t>(qvdiag::ParseInteger(port, "--ports")));
+    }
+    job.ProbeList = qv::PortListProbeList(list);
+  }
+  qv::PingScanResults results;
+  results.Start(ping, job.Targets, job.ProbeList, &labels);
+  qv::EngineData* model = hasDb ? &front.Model() : nullptr;
+  for (int pass = 1; pass <= passes; ++pass) {
+    if (pass > 1) std::this_thread::sleep_for(std::chrono::seconds(2));  // passes start two seconds apart
+    qvdiag::RunBatchJob(qv::kJobProbe, job, model);
+    if (qv::JobEndedWithoutFinish(job)) break;
+    results.ShowResults(job, pass, qv::DateTime::Now());
+  }
+  qv::RowTree tree;
+  results.Render(tree);
+  for (const std::string& line : qv::ToolRowLines(tree)) std::cout << line << "\n";
+  FieldLine().Add("status", qv::JobEndedWithoutFinish(job) ? qv::JobStatusText(job.JobStatus) : "Complete").Print();
+  return qv::JobEndedWithoutFinish(job) ? 1 : 0;
+}
+
+int PrintBrowse(qv::BatchQuery& job, int32_t kind, qv::EngineData* model) {
+  qv::BrowseResults results;
+  results.Start(job.Targets, kind == qv::kJobWql);
+  qvdiag::RunBatchJob(kind, job, model);
+  if (kind == qv::kJobWql) {
+    results.ShowWmi(job, nullptr, qv::Utf16ToUtf8(job.QueryText));
+    std::string columns;
+    for (const std::string& column : results.Columns()) columns += (columns.empty() ? "" : "|") + column;
+    FieldLine().Add("columns", columns).Print();
+  } else {
+    results.ShowSnmp(job, nullptr);
+  }
+  qv::RowTree tree;
+  results.Render(tree);
+  for (const std::string& line : qv::ToolRowLines(tree)) std::cout << line << "\n";
+  FieldLine().Add("summary", results.SummaryText()).Print();
+  const std::string log = qv::Utf16ToUtf8(job.ConnectionLog);
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) FieldLine().Add("log", line).Print();
+    start = end + 1;
+  }
+  return job.JobStatus == qv::kJobFinished ? 0 : 1;
+}
+
+int SnmpBrowse(const qvdiag::Args& args) {
+  ArgReader reader(args);
+  std::string targets;
+  std::string oid;
+  std::string community = "public";
+  if (!reader.TakeOption("--targets", targets)) throw qvdiag::UsageError{"--targets is required"};
+  if (!reader.TakeOption("--oid", oid)) throw qvdiag::UsageError{"--oid is required"};
+  reader.TakeOption("--community", community);
+  reader.Done();
+  qv::BatchQuery job;
+  job.Targets = CommaList(targets);
+  job.Operation = qv::kSnmpWalk;
+  job.Namespace = qv::Utf8ToUtf16(community);
+  job.QueryText = qv::Utf8ToUtf16(oid);
+  return PrintBrowse(job, qv::kJobSnmp, nullptr);
+}
+
+int WmiBrowse(const qvdiag::Args& args) {
+  ArgReader reader(args);
+  std::string recorded;
+  if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
+  std::string targets;
+  std::string query;
+  std::string ns = "cimv2";
+  if (!reader.TakeOption("--targets", targets)) throw qvdiag::UsageError{"--targets is required"};
+  if (!reader.TakeOption("--query", query)) throw qvdiag::UsageError{"--query is required"};
+  reader.TakeOption("--ns", ns);
+  std::string user;
+  std::string passwordFile;
+  const bool hasUser = reader.TakeOption("--user", user);
+  const bool hasFile = reader.TakeOption("--password-file", passwordFile);
+  reader.Done();
+  if (hasUser != hasFile) throw qvdiag::UsageError{"--user and --password-file go together"};
+  qv::BatchQuery job;
+  if (hasUser) {
+    std::ifstream in(passwordFile);
+    std::string password;
+    if (!in || !std::getline(in, password) || password.empty()) {
+      std::cerr << "qvdiag wmi-browse: " << passwordFile << " holds no password\n";
+      return 1;
+    }
+    if (password.back() == '\r') password.pop_back();
+    job.ConnectUser = qv::Utf8ToUtf16(user);
+    job.ConnectPassword = qv::Utf8ToUtf16(password);
+  }
+  job.Targets = CommaList(targets);
+  job.Namespace = qv::Utf8ToUtf16("\\root\\" + ns);
+  job.QueryText = qv::Utf8ToUtf16(query);
+  return PrintBrowse(job, qv::kJobWql, nullptr);
+}
+
 }  // namespace
 
+QVDIAG_COMMAND("wol-packet", "MAC", WolPacket);
+QVDIAG_COMMAND("wol", "MAC[,MAC] --to ADDR:PORT [--repeat N]", Wol);
+QVDIAG_COMMAND("wol-targets", "DB TEXT", WolTargets);
+QVDIAG_COMMAND("ping-scan",
+               "[--db DB] --targets LIST (--ping [--passes N --timeout MS --ttl N --size N] | --range A-B | "
+               "--ports LIST)",
+               PingScan);
+QVDIAG_COMMAND("snmp-browse", "--targets LIST --oid OID [--community C]", SnmpBrowse);
+QVDIAG_COMMAND("wmi-browse", "[--recorded DIR] --targets LIST --query Q [--ns NS] [--user U --password-file F]",
+               WmiBrowse);
 QVDIAG_COMMAND("notifications", "DB [--show-ignored] [--hide ok,system,info]", Notifications);
 QVDIAG_COMMAND("notification-ignore", "DB N [--clear]", NotificationIgnore);
 QVDIAG_COMMAND("notification-setup", "DB [--enable 0|1] [--info ROWS] [--file ROWS] [--mail ROWS] [--apply]",

@@ -45,6 +45,9 @@
 #include "console/settings/qt/settings_window.h"
 #include "console/settings/qt/setup_wizard.h"
 #include "console/tools/qt/notification_center.h"
+#include "console/tools/qt/net_tools_window.h"
+#include "console/tools/qt/ping_scan_window.h"
+#include "console/tools/qt/query_browser_window.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
 #include "platform/date_time.h"
@@ -136,6 +139,16 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // Kind 16, the domain report (Tools "Domain report", the Domain page's
   // link).
   Core().RegisterFactory(16, TDomainReport::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 10, the ping and port-scan window ("Ping and port scan", the
+  // pop-up's "Ping", monitor tests of port monitors).
+  Core().RegisterFactory(10, TPingAndScan::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 15, the network tools (Wake-on-LAN, message, shutdown: the Tools
+  // items, the pop-up and the device window).
+  Core().RegisterFactory(15, TNetTools::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 14, the SNMP browser, and kind 4, the WMI browser (the Tools
+  // items, the monitor editor and the device window with a query).
+  Core().RegisterFactory(14, TSNMPBrowser::Factory(Services(), ConsoleMainWindow::Settings()));
+  Core().RegisterFactory(4, TWMIBrowser::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.

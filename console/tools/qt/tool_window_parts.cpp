@@ -4,7 +4,28 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "common/model/engine_data.h"
+#include "common/records/dynamic_data.h"
+
 namespace qv {
+
+QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(QString::fromLatin1(name));
+  spin->setRange(minimum, maximum);
+  spin->setValue(value);
+  return spin;
+}
+
+QStringList DeviceNames(const EngineData* model) {
+  QStringList names;
+  if (model == nullptr) return names;
+  for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) {
+    names << QString::fromStdString(d->Name());
+  }
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
 
 void PlaceCentred(QWidget& window, int width, int height) {
   window.resize(width, height);

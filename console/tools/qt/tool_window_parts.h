@@ -7,6 +7,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
+#include <QStringList>
 #include <array>
 
 #include "console/framework/tova_core.h"
@@ -14,6 +16,7 @@
 namespace qv {
 
 class ClientSetupData;
+class EngineData;
 struct ConsoleServices;
 
 // The factory of kind `Window`, made with (entry, services, settings).
@@ -23,6 +26,12 @@ WindowFactory ToolWindowFactory(ConsoleServices& services, ClientSetupData& sett
     return new Window(entry, services, settings);
   };
 }
+
+// A spin box named `name` with its range and value.
+QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum, int value);
+// Every device name of the model (none without one), sorted ignoring case:
+// the items of the tool windows' device filters.
+QStringList DeviceNames(const EngineData* model);
 
 // Sizes the window and centres it on the primary screen's free area.
 void PlaceCentred(QWidget& window, int width, int height);

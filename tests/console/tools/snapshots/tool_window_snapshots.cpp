@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,13 +14,18 @@
 #include "common/records/port_mappings.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
+#include "common/connectors/snmp_entry.h"
 #include "console/tools/qt/counter_dialog.h"
+#include "console/tools/qt/net_tools_window.h"
+#include "console/tools/qt/ping_scan_window.h"
+#include "console/tools/qt/query_browser_window.h"
 #include "console/tools/qt/notification_center.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tools/qt/smtp_test_window.h"
 #include "platform/data_folder.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/smtp_test_server.h"
 
 namespace qv::test {
@@ -58,6 +64,19 @@ void AddNotification(EngineData& model, uint32_t monitor, uint32_t source, bool 
   event->SetFlags(event->Flags() | flags);
   event->SetTime(TimeTag::FromRaw(TimeTag::Pack(DateTime(DateTime::Now().Value() - 0.2))));
   model.Events().push_back(std::move(event));
+}
+
+// Answers every target of a browse job as the engine would.
+void AnswerBrowse(BatchQuery& job, const std::function<void(WMIBrowseObject&)>& fill) {
+  for (auto it = job.Targets.rbegin(); it != job.Targets.rend(); ++it) {
+    auto object = std::make_unique<WMIBrowseObject>();
+    object->TargetName = *it;
+    fill(*object);
+    object->next = std::move(job.BrowseResults);
+    job.BrowseResults = std::move(object);
+  }
+  job.TargetCount = job.TargetsDone = static_cast<int32_t>(job.Targets.size());
+  job.JobStatus = kJobFinished;
 }
 
 QPixmap Grab(QWidget& window) {
@@ -137,6 +156,111 @@ QPixmap ToolWindowSnapshot(ToolSnapshot which) {
           QCoreApplication::processEvents();
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kNetToolsWol: {
+        entry.group = 15;
+        TNetTools window(entry, services, settings);
+        window.HandleOrder({15, 11, 0, 0, std::make_shared<std::string>("00-1C-42-0A-BB-01;pc-lab-07;nonsense")});
+        window.WOL_Subnet().setText(QStringLiteral("127.0.0.1"));
+        window.WOL_RepeatCount().setValue(2);
+        window.PerformClick();
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kPingPasses: {
+        static ManualClock clock;
+        ConsoleServices timed = services;
+        timed.clock = &clock;
+        entry.group = 10;
+        TPingAndScan window(entry, timed, settings);
+        window.HandleOrder({10, 11, 0, 0, std::make_shared<std::string>("pc-lab-07;srv-files")});
+        window.PingRetry().setValue(5);
+        window.ExecuteItClick();
+        for (uint32_t pass = 1; pass <= 5 && window.Running(); ++pass) {
+          BatchQuery& job = *window.Job();
+          const bool timeout = pass == 3;
+          job.Results = {timeout ? 1u : ((10 + pass) << 16) + 2, 0x0A00000A, 0xFFFFFFFFu, 0, 0, 0,
+                         ((20 + pass) << 16) + 2, 0x0B00000A, 0xFFFFFFFFu, 0, 0, 0};
+          job.LastChange = DateTime(45000.0 + pass);
+          job.TargetCount = job.TargetsDone = 2;
+          job.JobStatus = kJobFinished;
+          clock.Advance(std::chrono::seconds(3));
+          window.Timer1Timer();
+        }
+        window.Results().View().expandAll();
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kPortScan: {
+        entry.group = 10;
+        TPingAndScan window(entry, services, settings);
+        window.HandleOrder({10, 1, 0, 0});
+        window.SearchForPC().setEditText(QStringLiteral("srv-files"));
+        window.RangeFrom().setValue(79);
+        window.RangeTo().setValue(82);
+        window.ExecuteItClick();
+        BatchQuery& job = *window.Job();
+        // An abort: two ports answered, the others were never probed.
+        job.Results = {(79u << 16) | 3, (80u << 16) | 1, 0, 0};
+        job.LastChange = DateTime(45000.0);
+        job.JobFlags |= kJobAbortRequested;
+        job.JobStatus = kJobFinished;
+        window.Timer1Timer();
+        window.Results().View().expandAll();
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kSnmpBrowser: {
+        entry.group = 14;
+        TSNMPBrowser window(entry, services, settings);
+        window.HandleOrder({14, 2, 0, 0, std::make_shared<std::string>(".1.3.6.1.2.1.1|public")});
+        window.SearchForPC().setEditText(QStringLiteral("srv-files;pc-lab-07"));
+        window.RunClick();
+        AnswerBrowse(*window.Job(), [](WMIBrowseObject& o) {
+          if (o.TargetName != "srv-files") {
+            o.State = -1;
+            return;
+          }
+          o.State = 1;
+          o.SnmpResult = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.1");
+          const char* values[][3] = {{".1.3.6.1.2.1.1.1", "sysDescr", "Linux srv-files 6.1.0 x86_64"},
+                                     {".1.3.6.1.2.1.1.3", "sysUpTime", "12 days, 4:11:05.17"},
+                                     {".1.3.6.1.2.1.1.5", "sysName", "srv-files"}};
+          for (const auto& value : values) {
+            auto entry = std::make_unique<SNMP_Entry>(value[0], SNMP_Entry::kWalked);
+            entry->index = ".0";
+            entry->name = value[1];
+            entry->value = value[2];
+            if (SNMP_Entry::Insert(o.SnmpResult.get(), entry.get())) entry.release();
+          }
+        });
+        window.Timer1Timer();
+        picture = Grab(window);
+        window.hide();
+        break;
+      }
+      case ToolSnapshot::kWmiBrowser: {
+        entry.group = 4;
+        TWMIBrowser window(entry, services, settings);
+        window.HandleOrder({4, 1, 0, 0});
+        window.SearchForPC().setEditText(QStringLiteral("srv-files;pc-lab-07"));
+        window.RunClick();
+        AnswerBrowse(*window.Job(), [](WMIBrowseObject& o) {
+          if (o.TargetName != "srv-files") {
+            o.State = static_cast<int32_t>(0x80070005);
+            return;
+          }
+          o.State = 1;
+          o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"C$\";\n\tPath = \"C:\\\\\";\n\tType = 2147483648;\n};",
+                           "instance of Win32_Share\n{\n\tName = \"Public\";\n\tDescription = \"Team files\";\n};"};
+        });
+        window.Timer1Timer();
         picture = Grab(window);
         window.hide();
         break;

@@ -4,13 +4,28 @@
 // to a loopback server, and the counter dialog. Each over a database of its
 // own written by the engine's writer and mounted by the console's settings
 // object.
+// The query tools from jobs the scenario answers as the batch engine would:
+// Wake-on-LAN after a run, five ping passes (statistics, three passes and
+// the archive), a port scan with "- Not scanned -" rows, and the SNMP and
+// WMI browsers (columns united, an access error).
 #pragma once
 
 #include <QPixmap>
 
 namespace qv::test {
 
-enum class ToolSnapshot { kNotificationsOverview, kNotificationsSetup, kTcpPortEditor, kSmtpTest, kCounterDialog };
+enum class ToolSnapshot {
+  kNotificationsOverview,
+  kNotificationsSetup,
+  kTcpPortEditor,
+  kSmtpTest,
+  kCounterDialog,
+  kNetToolsWol,
+  kPingPasses,
+  kPortScan,
+  kSnmpBrowser,
+  kWmiBrowser,
+};
 
 QPixmap ToolWindowSnapshot(ToolSnapshot which);
 

@@ -1,0 +1,179 @@
+#include "console/tools/browse_results.h"
+
+#include "common/base/system_texts.h"
+#include "common/base/text_tools.h"
+#include "common/connectors/snmp_entry.h"
+#include "common/records/wmi_object_text.h"
+#include "console/framework/row_tree.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char* kComputerColumn = "Computer";
+
+// The browse objects of a job in target order (the chain holds the last
+// target first).
+std::vector<const WMIBrowseObject*> Objects(const BatchQuery& job) {
+  std::vector<const WMIBrowseObject*> objects;
+  for (const WMIBrowseObject* o = job.BrowseResults.get(); o != nullptr; o = o->next.get()) objects.push_back(o);
+  return {objects.rbegin(), objects.rend()};
+}
+
+}  // namespace
+
+void BrowseResults::Start(const std::vector<std::string>& targets, bool wmi) {
+  devices_.clear();
+  columns_.clear();
+  columnIndex_.clear();
+  responded_ = failed_ = items_ = 0;
+  firstResponder_ = true;
+  for (const std::string& target : targets) {
+    Device device;
+    device.row.caption = target;
+    device.row.icon = kBrowseIconDevice;
+    device.key = target;
+    devices_.push_back(std::move(device));
+  }
+  if (wmi) ColumnOf(kComputerColumn);
+}
+
+BrowseResults::Device* BrowseResults::Find(const std::string& target) {
+  for (Device& device : devices_) {
+    if (TextTools::EqualsIgnoringCaseAscii(device.key, target)) return &device;
+  }
+  return nullptr;
+}
+
+BrowseResults::Device* BrowseResults::Take(const WMIBrowseObject& object) {
+  Device* device = Find(object.TargetName);
+  if (device == nullptr) return nullptr;
+  const int32_t state = object.State.load();
+  if ((device->marks & kBrowseLoginShown) == 0 && state != 0 && state != -2 && !object.LoginUser.empty()) {
+    device->marks |= kBrowseLoginShown;
+    device->row.caption += " (Login as '" + object.LoginUser + "')";
+  }
+  if (state == 0 || state == -2 || (device->marks & kBrowseDone) != 0) return nullptr;
+  device->marks |= kBrowseDone;
+  device->row.icon = state < 0 ? kBrowseIconFailed : kBrowseIconAnswered;
+  return device;
+}
+
+bool BrowseResults::ShowSnmp(const BatchQuery& job, TestLines* test) {
+  bool changed = false;
+  for (const WMIBrowseObject* object : Objects(job)) {
+    Device* device = Take(*object);
+    if (device == nullptr) continue;
+    changed = true;
+    const int32_t state = object->State.load();
+    if (state < 0) {
+      device->row.children.push_back(Row{"Nothing found", kBrowseIconStatus, {}, {}});
+      ++failed_;
+      if (test != nullptr) test->emplace_back("Error: Nothing found", state);
+      continue;
+    }
+    ++responded_;
+    if (object->SnmpResult) AddValueRows(device->row, object->SnmpResult.get(), test);
+  }
+  return changed;
+}
+
+void BrowseResults::AddValueRows(Row& parent, const SNMP_Entry* first, TestLines* test) {
+  for (const SNMP_Entry* entry = first; entry != nullptr; entry = entry->Next()) {
+    Row* under = &parent;
+    if (!entry->value.empty()) {
+      parent.children.push_back(Row{"", 0, {"", entry->identifier + entry->index, entry->name, entry->value}, {}});
+      under = &parent.children.back();
+      ++items_;
+      if (test != nullptr) test->emplace_back("[" + entry->name + "]|" + entry->value, 0);
+    }
+    // Bounded by the length of an identifier: each level is a longer one.
+    if (entry->FirstChild() != nullptr) AddValueRows(*under, entry->FirstChild(), test);
+  }
+}
+
+int BrowseResults::ColumnOf(const std::string& name) {
+  const auto [at, added] = columnIndex_.try_emplace(name, static_cast<int>(columns_.size()));
+  if (added) columns_.push_back(name);
+  return at->second;
+}
+
+bool BrowseResults::ShowWmi(const BatchQuery& job, TestLines* test, const std::string& query) {
+  bool changed = false;
+  for (const WMIBrowseObject* object : Objects(job)) {
+    Device* device = Take(*object);
+    if (device == nullptr) continue;
+    changed = true;
+    const int32_t state = object->State.load();
+    if (state < 0) {
+      const std::string text = "Error: " + SystemTools::HResultText(static_cast<uint32_t>(state));
+      device->row.children.push_back(Row{text, kBrowseIconStatus, {}, {}});
+      ++failed_;
+      if (test != nullptr) test->emplace_back(text, state);
+      continue;
+    }
+    ++responded_;
+    const bool takeLines = test != nullptr && firstResponder_;
+    firstResponder_ = false;
+    device->row.caption = TextTools::ToLowerAscii(object->TargetName);
+    if ((device->marks & kBrowseLoginShown) != 0) device->row.caption += " (Login as '" + object->LoginUser + "')";
+    if (object->ResultLines.empty()) device->row.children.push_back(Row{});  // answered without objects
+    for (const std::string& objectText : object->ResultLines) {
+      ++items_;
+      std::vector<std::string> lines;
+      SplitWmiObjectText(objectText, lines);
+      if (takeLines) {
+        std::vector<std::string> formatted;
+        FormatWmiObjectLine(query, objectText, formatted);
+        for (std::string& line : formatted) test->emplace_back(std::move(line), 0);
+      }
+      Row row;
+      for (const std::string& line : lines) {
+        const std::string name(TextTools::Trim(std::string_view(line).substr(0, line.find('='))));
+        const size_t column = static_cast<size_t>(ColumnOf(name));
+        if (row.texts.size() <= column) row.texts.resize(column + 1);
+        row.texts[column] = TextTools::CollapseBackslashes(FindWmiPropertyValue(lines, name));
+      }
+      device->row.children.push_back(std::move(row));
+    }
+  }
+  return changed;
+}
+
+std::string BrowseResults::SummaryText() const {
+  std::string text = "Query done. ";
+  if (responded_ > 0) {
+    text += std::to_string(responded_) + " computer(s) responded with " + std::to_string(items_) + " item(s). ";
+  }
+  if (failed_ > 0) text += std::to_string(failed_) + " computer(s) failed to return data";
+  return text;
+}
+
+void BrowseResults::Render(RowTree& tree) const {
+  tree.HoldUpdates(true);
+  tree.Clear();
+  const size_t width = columns_.size();
+  // Depth-first with an explicit stack: {row, parent id}.
+  std::vector<std::pair<const Row*, TreeRowTree::RowId>> pending;
+  for (auto device = devices_.rbegin(); device != devices_.rend(); ++device) {
+    pending.emplace_back(&device->row, TreeRowTree::kNoRow);
+  }
+  while (!pending.empty()) {
+    const auto [row, parent] = pending.back();
+    pending.pop_back();
+    TreeRowRecord record;
+    record.caption = row->caption;
+    record.imageIndex = row->icon;
+    if (parent == TreeRowTree::kNoRow) record.flags = 0x2001;
+    if (!row->texts.empty() || (width > 0 && parent != TreeRowTree::kNoRow && row->caption.empty())) {
+      std::vector<std::string> texts = row->texts;
+      if (texts.size() < width) texts.resize(width);
+      record.strings = std::move(texts);
+    }
+    const TreeRowTree::RowId id = tree.AppendRow(parent, record);
+    for (auto child = row->children.rbegin(); child != row->children.rend(); ++child) pending.emplace_back(&*child, id);
+  }
+  tree.HoldUpdates(false);
+}
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+// BrowseResults: the result tree of the SNMP and WMI browsers, built from
+// the browse objects of their job without a window.
+//
+// A device row per target (caption the target, key the target name); once
+// the target's State is final (neither 0 nor -2) the row is done: icon 8
+// and its rows below, or icon 5 and one status row ("Nothing found" for
+// SNMP, "Error: <text of the result>" for WMI). A target that ran under a
+// login gets " (Login as '<user>')" in its caption, once.
+//
+// SNMP: one row per variable with a value (texts: "", OID, name, value);
+// a variable without a value adds no row, but its children still come,
+// under the nearest row above.
+//
+// WMI: one row per returned object; each property is a column, found by
+// name in a hash; a column first met in a later object is added then, and
+// cells of properties an object lacks stay empty. Values with doubled
+// backslashes show single ones.
+//
+// Monitor tests: the lines the monitor editor judges are appended to a
+// list given by the caller (SNMP "[name]|value" per value row, "Error:
+// Nothing found"; WMI the first responding device's object lines, "Error:
+// <text>"), each with the row's state as its object where the editor wants
+// one (the second member).
+//
+// A plain object of the user-interface thread; the job is read, never
+// written, and a target is read only once its State is final.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/connectors/batch_query.h"
+
+namespace qv {
+
+class RowTree;
+class SNMP_Entry;
+
+inline constexpr int16_t kBrowseIconDevice = 4;
+inline constexpr int16_t kBrowseIconAnswered = 8;
+inline constexpr int16_t kBrowseIconFailed = 5;
+inline constexpr int16_t kBrowseIconStatus = 24;
+inline constexpr uint16_t kBrowseDone = 1u << 4;
+inline constexpr uint16_t kBrowseLoginShown = 1u << 5;
+
+// One line for the monitor editor and its object (a state, or 0).
+using TestLines = std::vector<std::pair<std::string, int32_t>>;
+
+class BrowseResults {
+ public:
+  struct Row {
+    std::string caption;
+    int16_t icon = 0;
+    std::vector<std::string> texts;
+    std::vector<Row> children;
+  };
+  struct Device {
+    Row row;
+    std::string key;
+    uint16_t marks = 0;
+  };
+
+  // A device row per target; WMI trees start with the column "Computer".
+  void Start(const std::vector<std::string>& targets, bool wmi);
+
+  // Reads the finished targets of an SNMP or WMI job; true when a row
+  // changed. `test` (may be null) gets the monitor-test lines; `query` is
+  // the WQL query text for those lines.
+  bool ShowSnmp(const BatchQuery& job, TestLines* test);
+  bool ShowWmi(const BatchQuery& job, TestLines* test, const std::string& query);
+
+  // "Query done. <n> computer(s) responded with <m> item(s). <k>
+  // computer(s) failed to return data", the parts with counts of zero left
+  // out.
+  std::string SummaryText() const;
+  int Responded() const { return responded_; }
+  int Failed() const { return failed_; }
+  int Items() const { return items_; }
+  const std::vector<std::string>& Columns() const { return columns_; }
+  const std::vector<Device>& Devices() const { return devices_; }
+
+  void Render(RowTree& tree) const;
+
+ private:
+  Device* Find(const std::string& target);
+  // The device row of a final target, marked done; null when it is not
+  // final yet or was done before.
+  Device* Take(const WMIBrowseObject& object);
+  void AddValueRows(Row& parent, const SNMP_Entry* first, TestLines* test);
+  int ColumnOf(const std::string& name);
+
+  std::vector<Device> devices_;
+  std::vector<std::string> columns_;
+  std::unordered_map<std::string, int> columnIndex_;
+  int responded_ = 0;
+  int failed_ = 0;
+  int items_ = 0;
+  bool firstResponder_ = true;
+};
+
+}  // namespace qv

@@ -1,0 +1,405 @@
+#include "console/tools/qt/query_browser_window.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "common/base/fixed_text.h"
+#include "common/base/oid_text.h"
+#include "common/connectors/job_status_text.h"
+#include "common/model/engine_data.h"
+#include "common/presentation/html_engine.h"
+#include "common/records/dynamic_data.h"
+#include "console/framework/client_setup_data.h"
+#include "console/framework/qt/qt_widget_adapters.h"
+#include "console/lists/domain_statistics.h"
+#include "console/tools/qt/connect_as_dialog.h"
+#include "console/tools/qt/tool_window_parts.h"
+#include "console/tools/tool_rows.h"
+
+namespace qv {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr size_t kSecondLimit = 255;
+constexpr const char* kRoot = "\\root\\";
+
+std::vector<std::string>& History(ClientSetupData& settings, int list) {
+  switch (list) {
+    case 1: return settings.wmiNamespaces;
+    case 2: return settings.wmiQueries;
+    case 3: return settings.snmpCommunities;
+    default: return settings.snmpOids;
+  }
+}
+
+QComboBox* Combo(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr);
+  return box;
+}
+
+}  // namespace
+
+TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings,
+                             Kind kind)
+    : ToolJobWindow(entry, services, settings), kind_(std::move(kind)) {
+  setObjectName(QString::fromLatin1(kind_.objectName));
+  setWindowTitle(QString::fromLatin1(kind_.caption));
+  PlaceCentred(*this, 660, 500);
+  setMinimumSize(500, 300);
+  SetEscapeCloses(true);
+  auto* outer = new QVBoxLayout(this);
+  auto* bar = new QMenuBar(this);
+  outer->setMenuBar(bar);
+
+  setup_ = new QGroupBox(QStringLiteral("Query setup"), this);
+  auto* form = new QFormLayout(setup_);
+  query_ = Combo(setup_, "QueryBox");
+  QtChoiceList queries(*query_);
+  settings.FillHistoryCombo(queries, kind_.queryDefault, kind_.queryHistory, "");
+  query_->setEditText(QString::fromLatin1(kind_.queryDefault));
+  run_ = new QPushButton(QStringLiteral("Run"), setup_);
+  run_->setObjectName(QStringLiteral("RunQuery"));
+  run_->setDefault(true);
+  auto* queryRow = new QHBoxLayout();
+  queryRow->addWidget(query_, 1);
+  queryRow->addWidget(run_);
+  form->addRow(QString::fromLatin1(kind_.queryLabel), queryRow);
+  filter_ = Combo(setup_, "SearchForPC");
+  filter_->addItem(QStringLiteral("."), 0);
+  if (const EngineData* model = settings.Model()) {
+    std::vector<std::pair<std::string, uint32_t>> devices;
+    for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) {
+      devices.emplace_back(d->Name(), d->recordId);
+    }
+    std::sort(devices.begin(), devices.end());
+    for (const auto& [name, id] : devices) filter_->addItem(Q(name), id);
+  }
+  filter_->setCurrentIndex(0);
+  form->addRow(QStringLiteral("Device filter"), filter_);
+  second_ = Combo(setup_, "SecondBox");
+  QtChoiceList seconds(*second_);
+  settings.FillHistoryCombo(seconds, kind_.secondDefault, kind_.secondHistory, "");
+  second_->setEditText(QString::fromLatin1(kind_.secondDefault));
+  form->addRow(QString::fromLatin1(kind_.secondLabel), second_);
+  outer->addWidget(setup_);
+
+  list_ = std::make_unique<ToolResultList>(entry, settings, *this, "ResultList");
+  list_->SetColumns(kind_.columns);
+  outer->addWidget(&list_->View(), 1);
+  panels_ = AddStatusPanels(*outer, *this, "StatusBar", {100, 85, 0});
+  panels_[0]->setText(QStringLiteral("Ready"));
+  panels_[2]->setText(Q(std::string("Enter query string in '") + kind_.queryLabel + "' and press 'Run'"));
+
+  QMenu* options = bar->addMenu(QStringLiteral("Options"));
+  includeOffline_ = options->addAction(QStringLiteral("Include offline devices"));
+  includeOffline_->setCheckable(true);
+  deviceSecurity_ = options->addAction(QStringLiteral("Use device security"));
+  deviceSecurity_->setCheckable(true);
+  deviceSecurity_->setChecked(true);
+  connect(deviceSecurity_, &QAction::toggled, this,
+          [this](bool on) { panels_[1]->setText(on ? QStringLiteral("Device security") : QString()); });
+  panels_[1]->setText(QStringLiteral("Device security"));
+  AddMenus(*options);
+  QMenu* copy = options->addMenu(QStringLiteral("Copy"));
+  connect(copy->addAction(QStringLiteral("Clipboard")), &QAction::triggered, this, [this] { Copy(0); });
+  connect(copy->addAction(QStringLiteral("HTML")), &QAction::triggered, this, [this] { Copy(1); });
+  connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
+  bar->addAction(StickAction());
+  QMenu* help = bar->addMenu(QStringLiteral("Help"));
+  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this,
+          [this] { OpenHelp(kind_.helpPage); });
+  connect(run_, &QPushButton::clicked, this, [this] { RunClick(); });
+}
+
+TQueryBrowser::~TQueryBrowser() = default;
+
+std::string TQueryBrowser::StatusText(int panel) const {
+  return panels_[static_cast<size_t>(std::clamp(panel, 0, 2))]->text().toStdString();
+}
+
+void TQueryBrowser::ShowStatusText(const std::string& text) { panels_[2]->setText(Q(text)); }
+
+void TQueryBrowser::RunClick() {
+  if (Running()) return;
+  const auto refuse = [this](const char* text, QWidget* field) {
+    if (Services().messages != nullptr) Services().messages->Show(text, "Error", MessageButtons::kOk, MessageIcon::kError);
+    field->setFocus();
+  };
+  if (query_->currentText().trimmed().isEmpty()) return refuse(kind_.noQuery, query_);
+  if (filter_->currentText().trimmed().isEmpty()) return refuse("Please enter one or more device names", filter_);
+  if (second_->currentText().trimmed().isEmpty()) return refuse(kind_.noSecond, second_);
+  auto job = std::make_unique<BatchQuery>();
+  job->UseDeviceSecurity = deviceSecurity_->isChecked() ? 1 : 0;
+  FillJob(*job);
+  std::vector<MatchedDevice> matched;
+  if (const EngineData* model = Settings().Model()) {
+    MatchDevices(*model, filter_->currentText().toStdString(), &matched, includeOffline_->isChecked() ? 1 : 0,
+                 nullptr, Settings().workstationName);
+  }
+  for (const auto& [name, device] : matched) job->Targets.push_back(name);
+  rows_.Start(job->Targets, kind_.jobKind == kJobWql);
+  list_->SetColumns(kind_.columns);
+  rows_.Render(list_->Tree());
+    list_->SpanCaptionRows();
+  if (job->Targets.empty()) {
+    panels_[2]->setText(QStringLiteral("Nothing to search"));
+    return;
+  }
+  panels_[0]->setText(QStringLiteral("Working"));
+  panels_[2]->clear();
+  run_->setEnabled(false);
+  setup_->setEnabled(false);
+  PostJob(std::move(job), kind_.jobKind);
+}
+
+void TQueryBrowser::PollJob(BatchQuery& job) {
+  if (job.JobStatus < kJobFinished) {
+    if (job.JobStatus < -9) {
+      panels_[2]->setText(QStringLiteral("Unknown error in Batch Engine"));
+      return;
+    }
+    panels_[2]->setText(Q(JobProgressText(job)));
+    if (ShowResults(job)) list_->View().expandAll();
+    return;
+  }
+  ShowResults(job);
+  list_->View().expandAll();
+  JobDone(job);
+  EndJob();
+  if (test_ != nullptr) return EndMonitorTest(MonitorTestRequest::kComplete);
+  panels_[0]->setText(QStringLiteral("Ready"));
+  run_->setEnabled(true);
+  setup_->setEnabled(true);
+  panels_[2]->setText(Q(rows_.SummaryText()));
+  if (rows_.Responded() > 0) {
+    Remember(History(Settings(), kind_.queryHistory), *query_, query_->currentText().toStdString());
+    Remember(History(Settings(), kind_.secondHistory), *second_, SecondHistoryText());
+  }
+}
+
+void TQueryBrowser::JobFailed(const BatchQuery& job) {
+  if (test_ != nullptr) return EndMonitorTest(MonitorTestRequest::kAborted);
+  panels_[0]->setText(QStringLiteral("Ready"));
+  panels_[2]->setText(Q(JobStatusText(job.JobStatus)));
+  run_->setEnabled(true);
+  setup_->setEnabled(true);
+}
+
+void TQueryBrowser::Remember(std::vector<std::string>& history, QComboBox& box, const std::string& text) {
+  if (text.empty() || std::find(history.begin(), history.end(), text) != history.end()) return;
+  history.push_back(text);
+  if (box.findText(Q(text)) < 0) box.addItem(Q(text));
+}
+
+int32_t TQueryBrowser::HandleOwnOrder(const TovaOrderItem& order) {
+  switch (order.command) {
+    case 1:
+      interactive_ = true;
+      return 1;
+    case 2: {
+      if (const std::string* text = order.Payload<std::string>()) {
+        const size_t bar = text->find('|');
+        query_->setEditText(Q(text->substr(0, bar)));
+        if (bar != std::string::npos) second_->setEditText(Q(text->substr(bar + 1, kSecondLimit)));
+      }
+      if (order.data > 0) {
+        const int index = filter_->findData(static_cast<uint32_t>(order.data));
+        if (index >= 0) filter_->setCurrentIndex(index);
+      }
+      interactive_ = true;
+      return 1;
+    }
+    case MonitorTestRequest::kTestCommand:
+      return StartMonitorTest(TestRequestOf(order));
+    default:
+      return 0;
+  }
+}
+
+int32_t TQueryBrowser::StartMonitorTest(std::shared_ptr<MonitorTestRequest> request) {
+  // A test always gets a fresh window: never one the user opened.
+  if (request == nullptr || interactive_ || test_ != nullptr) return 0;
+  test_ = std::move(request);
+  testLines_.clear();
+  setWindowTitle(windowTitle() + QStringLiteral(" | Monitor Test"));
+  StickAction()->setEnabled(false);
+  filter_->setEditText(test_->target.empty() ? QStringLiteral(".") : Q(test_->target));
+  FillFromMonitor(test_->monitor);
+  AnswerTest(*Entry().record, *test_, MonitorTestRequest::kStarted);
+  RunClick();
+  if (!Running()) EndMonitorTest(MonitorTestRequest::kAborted);
+  return 1;
+}
+
+void TQueryBrowser::EndMonitorTest(OrderValue progress) {
+  if (test_ == nullptr) return;
+  for (const auto& [line, state] : testLines_) test_->lines.push_back(line);
+  AnswerTest(*Entry().record, *test_, progress);
+  test_.reset();
+  hide();
+  SetStatus(-1);
+  Post(0, kCloseRefresh);
+}
+
+void TQueryBrowser::closeEvent(QCloseEvent* event) {
+  if (!RefusesClose()) Settings().SaveSettings(false);
+  ToolJobWindow::closeEvent(event);
+}
+
+void TQueryBrowser::Copy(int which) {
+  const std::vector<std::string> setup = SetupLines();
+  const std::string title = kind_.caption;
+  if (which == 0) {
+    std::string text = "\r" + title + "\r\r";
+    for (const std::string& line : setup) text += line + "\r";
+    CopyAsText(text + "\rResult:\r\r" + list_->AsText());
+    return;
+  }
+  CopyAsHtml("copy.html", title, [&](HTMLEngine& html) {
+    html.WriteLine("<p class=\"sectionHead\">" + HtmlText(title) + "</p>", false);
+    std::string lines = "<p>";
+    for (const std::string& line : setup) lines += HtmlText(line) + "<br>";
+    html.WriteLine(lines + "</p>", false);
+    html.WriteLine("<p class=\"sectionHead\">Result</p>", false);
+    html.WriteLine(list_->AsHtmlTable(), false);
+  });
+}
+
+// ---- SNMP ----
+
+WindowFactory TSNMPBrowser::Factory(ConsoleServices& services, ClientSetupData& settings) {
+  return ToolWindowFactory<TSNMPBrowser>(services, settings);
+}
+
+TSNMPBrowser::TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
+    : TQueryBrowser(entry, services, settings,
+                    {"SNMPBrowser", "SNMP Browser", "snmp", "Object ID (OID)", "", "Community", "public", 4, 3,
+                     "Please enter an OID", "Please enter a Community (for instance 'public')", kJobSnmp,
+                     {{"Device", 175, 0}, {"OID", 90, 0}, {"Name", 220, 0}, {"Data", 151, 0}}}) {
+  oidText_ = new QLabel(this);
+  oidText_->setObjectName(QStringLiteral("OIDText"));
+  oidText_->setStyleSheet(QStringLiteral("color: teal;"));
+  oidText_->setToolTip(QStringLiteral("Click on the text to copy the data to the clipboard"));
+  if (auto* form = qobject_cast<QFormLayout*>(QueryBox().parentWidget()->layout())) form->insertRow(1, oidText_);
+  connect(&QueryBox(), &QComboBox::editTextChanged, this, [this] { SNMP_OIDChange(); });
+  SNMP_OIDChange();
+}
+
+void TSNMPBrowser::SNMP_OIDChange() {
+  oidText_->setText(Q(SystemTools::NormalizeOid(QueryBox().currentText().toStdString(), true)));
+}
+
+void TSNMPBrowser::AddMenus(QMenu& options) { (void)options; }
+
+void TSNMPBrowser::FillFromMonitor(const MonitorImage& monitor) {
+  std::string oid = ReadFixedText(monitor.query.query);
+  if (oid.empty()) oid = ReadFixedText(monitor.query.location);
+  QueryBox().setEditText(Q(oid));
+  SecondBox().setEditText(QStringLiteral("public"));
+}
+
+void TSNMPBrowser::FillJob(BatchQuery& job) {
+  SNMP_OIDChange();
+  job.Namespace = Utf8ToUtf16(SecondBox().currentText().toStdString());
+  job.QueryText = Utf8ToUtf16(QueryBox().currentText().toStdString());
+  job.Operation = kSnmpWalk;
+}
+
+bool TSNMPBrowser::ShowResults(const BatchQuery& job) {
+  if (!rows_.ShowSnmp(job, TestLinesOrNull())) return false;
+  rows_.Render(Results().Tree());
+  Results().SpanCaptionRows();
+  return true;
+}
+
+std::vector<std::string> TSNMPBrowser::SetupLines() const {
+  auto& self = const_cast<TSNMPBrowser&>(*this);
+  return {"Object ID (OID): " + self.QueryBox().currentText().toStdString(),
+          "Community: " + self.SecondBox().currentText().toStdString(),
+          "Computer filter: " + self.SearchForPC().currentText().toStdString()};
+}
+
+// ---- WMI ----
+
+WindowFactory TWMIBrowser::Factory(ConsoleServices& services, ClientSetupData& settings) {
+  return ToolWindowFactory<TWMIBrowser>(services, settings);
+}
+
+TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
+    : TQueryBrowser(entry, services, settings,
+                    {"WMIBrowser", "WMI Browser", "wmi", "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
+                     1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}}}) {}
+
+void TWMIBrowser::ConnectAs1Click() {
+  TConnectAsDialog dialog(Settings().Model(), this);
+  dialog.SetCredentials(credentials_);
+  if (dialog.exec() != QDialog::Accepted) {
+    StayOpenOnce();  // the Escape that closed the dialog leaves the window open
+    return;
+  }
+  credentials_ = dialog.Credentials();
+  panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
+  panel(0)->setMinimumWidth(std::max(100, panel(0)->fontMetrics().horizontalAdvance(panel(0)->text()) + 20));
+}
+
+void TWMIBrowser::AddMenus(QMenu& options) {
+  connect(options.addAction(QStringLiteral("Connect as")), &QAction::triggered, this, [this] { ConnectAs1Click(); });
+  connect(options.addAction(QStringLiteral("Connection log")), &QAction::triggered, this, [this] {
+    if (Services().messages != nullptr) {
+      Services().messages->Show(Utf16ToUtf8(connectionLog_), "Connection log", MessageButtons::kOk,
+                                MessageIcon::kInformation);
+    }
+  });
+}
+
+void TWMIBrowser::FillJob(BatchQuery& job) {
+  job.ConnectUser = Utf8ToUtf16(credentials_.userName);
+  job.ConnectPassword = Utf8ToUtf16(credentials_.password);
+  job.Namespace = Utf8ToUtf16(kRoot + SecondBox().currentText().toStdString());
+  job.QueryText = Utf8ToUtf16(QueryBox().currentText().toStdString());
+  columnsShown_ = 0;
+}
+
+bool TWMIBrowser::ShowResults(const BatchQuery& job) {
+  if (!rows_.ShowWmi(job, TestLinesOrNull(), QueryBox().currentText().toStdString())) return false;
+  if (rows_.Columns().size() != columnsShown_) {
+    std::vector<ListColumn> columns{{"Computer", 175, 0}};
+    for (size_t i = 1; i < rows_.Columns().size(); ++i) columns.push_back({rows_.Columns()[i], 100, 0});
+    Results().SetColumns(columns);
+    columnsShown_ = rows_.Columns().size();
+  }
+  rows_.Render(Results().Tree());
+  Results().SpanCaptionRows();
+  return true;
+}
+
+void TWMIBrowser::FillFromMonitor(const MonitorImage& monitor) {
+  QueryBox().setEditText(Q(ReadFixedText(monitor.query.query)));
+  SecondBox().setEditText(Q(ReadFixedText(monitor.query.location)));
+}
+
+void TWMIBrowser::JobDone(const BatchQuery& job) { connectionLog_ = job.ConnectionLog; }
+
+std::string TWMIBrowser::SecondHistoryText() const {
+  return const_cast<TWMIBrowser&>(*this).SecondBox().currentText().toStdString();
+}
+
+std::vector<std::string> TWMIBrowser::SetupLines() const {
+  auto& self = const_cast<TWMIBrowser&>(*this);
+  return {"Query: " + self.QueryBox().currentText().toStdString(),
+          "Namespace: " + self.SecondBox().currentText().toStdString(),
+          "Connect as: " + ConnectAsUserText(credentials_.userName),
+          "Computer filter: " + self.SearchForPC().currentText().toStdString()};
+}
+
+}  // namespace qv

@@ -1,0 +1,175 @@
+// TQueryBrowser: the frame the SNMP browser (kind 14) and the WMI browser
+// (kind 4) share: the query field (an OID or a WQL query) with its history,
+// the second field (community or namespace) with its history, the device
+// filter (".", then every device name, each with its id), "Run", the
+// result tree of BrowseResults and three status panels; the menus "Include
+// offline devices", "Use device security", the copies and "Stick".
+//
+// Orders of the kind: 1 shows the window (it is then the user's: a monitor
+// test never takes it); 2 with "<query>|<second>" as the payload fills the
+// fields (the query alone leaves the second field as it was) and selects
+// the device of the id in data. A window that is stuck or runs a job takes
+// none.
+//
+// A run posts one job (SNMP walk or WQL query), polls it once a second and
+// shows "Query done. ..." at the end; the query and the second field join
+// their histories when a device answered. Closing while a job runs is
+// refused; closing stores the histories.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <array>
+#include <memory>
+
+#include "console/editors/monitor_test_request.h"
+#include "console/tools/browse_results.h"
+#include "console/tools/connect_as.h"
+#include "console/tools/qt/tool_job_window.h"
+#include "console/tools/qt/tool_result_list.h"
+
+namespace qv {
+
+class TQueryBrowser : public ToolJobWindow {
+  Q_OBJECT
+
+ public:
+  // What tells the two browsers apart.
+  struct Kind {
+    const char* objectName;
+    const char* caption;
+    const char* helpPage;
+    const char* queryLabel;
+    const char* queryDefault;
+    const char* secondLabel;
+    const char* secondDefault;
+    int queryHistory;   // FillHistoryCombo's list numbers
+    int secondHistory;
+    const char* noQuery;   // the message when a field is empty
+    const char* noSecond;
+    int32_t jobKind;
+    std::vector<ListColumn> columns;
+  };
+
+  TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings, Kind kind);
+  ~TQueryBrowser() override;
+
+  void RunClick();
+  // 0 clipboard, 1 HTML.
+  void Copy(int which);
+
+  QComboBox& QueryBox() { return *query_; }
+  QComboBox& SecondBox() { return *second_; }
+  QComboBox& SearchForPC() { return *filter_; }
+  QPushButton& RunButton() { return *run_; }
+  QAction& IncludeOffline() { return *includeOffline_; }
+  QAction& UseDeviceSecurity() { return *deviceSecurity_; }
+  ToolResultList& Results() { return *list_; }
+  const BrowseResults& Rows() const { return rows_; }
+  std::string StatusText(int panel) const;
+  bool Interactive() const { return interactive_; }
+
+ protected:
+  int32_t HandleOwnOrder(const TovaOrderItem& order) override;
+  void ShowStatusText(const std::string& text) override;
+  void PollJob(BatchQuery& job) override;
+  void JobFailed(const BatchQuery& job) override;
+  void closeEvent(QCloseEvent* event) override;
+
+  // The job's query and second field as the kind needs them.
+  virtual void FillJob(BatchQuery& job) = 0;
+  // Reads the job's finished targets into the rows; true when one changed.
+  virtual bool ShowResults(const BatchQuery& job) = 0;
+  // The setup lines of the copies ("Object ID (OID): ...").
+  virtual std::vector<std::string> SetupLines() const = 0;
+  virtual void AddMenus(QMenu& options) { (void)options; }
+  // A monitor test's query, second field (and target) from the monitor.
+  virtual void FillFromMonitor(const MonitorImage& monitor) = 0;
+  // The lines a monitor test collects (null outside a test).
+  TestLines* TestLinesOrNull() { return test_ != nullptr ? &testLines_ : nullptr; }
+  // The job finished (before it is freed).
+  virtual void JobDone(const BatchQuery& job) { (void)job; }
+  // The second field's text as its history keeps it.
+  virtual std::string SecondHistoryText() const { return second_->currentText().toStdString(); }
+
+  BrowseResults rows_;
+  QLabel* panel(int index) { return panels_[static_cast<size_t>(index)]; }
+
+ private:
+  void Remember(std::vector<std::string>& history, QComboBox& box, const std::string& text);
+  int32_t StartMonitorTest(std::shared_ptr<MonitorTestRequest> request);
+  // Answers the test's last word and closes the window.
+  void EndMonitorTest(OrderValue progress);
+
+  std::shared_ptr<MonitorTestRequest> test_;
+  TestLines testLines_;
+
+  Kind kind_;
+  std::unique_ptr<ToolResultList> list_;
+  QComboBox* query_ = nullptr;
+  QComboBox* second_ = nullptr;
+  QComboBox* filter_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QGroupBox* setup_ = nullptr;
+  QAction* includeOffline_ = nullptr;
+  QAction* deviceSecurity_ = nullptr;
+  std::array<QLabel*, 3> panels_{};
+  bool interactive_ = false;
+};
+
+// The SNMP browser, kind 14.
+class TSNMPBrowser : public TQueryBrowser {
+  Q_OBJECT
+
+ public:
+  TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
+  static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
+  QLabel& OIDText() { return *oidText_; }
+  // The OID field's numeric form, empty when it does not parse.
+  void SNMP_OIDChange();
+
+ protected:
+  void FillJob(BatchQuery& job) override;
+  bool ShowResults(const BatchQuery& job) override;
+  std::vector<std::string> SetupLines() const override;
+  void AddMenus(QMenu& options) override;
+  void FillFromMonitor(const MonitorImage& monitor) override;
+
+ private:
+  QLabel* oidText_ = nullptr;
+};
+
+// The WMI browser, kind 4.
+class TWMIBrowser : public TQueryBrowser {
+  Q_OBJECT
+
+ public:
+  TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
+  static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
+  const std::u16string& ConnectionLog() const { return connectionLog_; }
+  // "Connect as": the dialog with the current user; OK takes them over.
+  void ConnectAs1Click();
+  const ConnectAsCredentials& Credentials() const { return credentials_; }
+  void SetCredentials(ConnectAsCredentials credentials) { credentials_ = std::move(credentials); }
+
+ protected:
+  void FillJob(BatchQuery& job) override;
+  bool ShowResults(const BatchQuery& job) override;
+  std::vector<std::string> SetupLines() const override;
+  void AddMenus(QMenu& options) override;
+  void JobDone(const BatchQuery& job) override;
+  std::string SecondHistoryText() const override;
+  void FillFromMonitor(const MonitorImage& monitor) override;
+
+ private:
+  std::u16string connectionLog_;
+  ConnectAsCredentials credentials_;
+  size_t columnsShown_ = 0;
+};
+
+}  // namespace qv

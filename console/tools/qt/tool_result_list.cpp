@@ -1,0 +1,63 @@
+#include "console/tools/qt/tool_result_list.h"
+
+#include "console/framework/row_tree_export.h"
+#include "console/framework/tova_core.h"
+#include "console/lists/qt/list_view_binding.h"
+#include "console/tools/tool_rows.h"
+
+namespace qv {
+
+namespace {
+
+// List kind 5: rows show their column texts, or the caption in column 0.
+constexpr int kListKind = 5;
+
+}  // namespace
+
+ToolResultList::ToolResultList(TovaActiveEditor& entry, ClientSetupData& settings, QWidget& parent, const char* name)
+    : listSettings_(settings), handler_(entry.record, &listSettings_) {
+  view_ = new RowTreeView(&parent);
+  view_->setObjectName(QString::fromLatin1(name));
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  binding_ = std::make_unique<ListViewBinding>(model_, handler_, kListKind);
+  view_->SetRowModel(&model_);
+  binding_->AttachView(*view_);
+}
+
+ToolResultList::~ToolResultList() {
+  if (view_ != nullptr) view_->SetRowModel(nullptr);
+}
+
+void ToolResultList::SetColumns(const std::vector<ListColumn>& columns) {
+  headers_.clear();
+  for (const ListColumn& column : columns) headers_.push_back(column.caption);
+  binding_->SetupColumns(*view_, columns);
+}
+
+std::string ToolResultList::Cell(TreeRowTree::RowId row, int column) const {
+  const TreeRowRecord* record = tree_.Row(row);
+  return VListViewHandler::GetCellText(record, column);
+}
+
+std::string ToolResultList::AsText() const {
+  return RowTreeAsText(tree_, headers_, [this](TreeRowTree::RowId row, int column) { return Cell(row, column); });
+}
+
+std::string ToolResultList::AsHtmlTable() const {
+  return RowTreeAsHtmlTable(tree_, headers_, [this](TreeRowTree::RowId row, int column) { return Cell(row, column); });
+}
+
+void ToolResultList::SpanCaptionRows() {
+  // Rows below the top that have only a caption (statistics, "Archive",
+  // status texts) read across the whole row.
+  for (TreeRowTree::RowId row : tree_.AllRows()) {
+    const QModelIndex index = model_.IndexOf(row);
+    if (!index.isValid() || !index.parent().isValid()) continue;
+    const TreeRowRecord* record = tree_.Row(row);
+    view_->setFirstColumnSpanned(index.row(), index.parent(), record != nullptr && !record->strings);
+  }
+}
+
+std::vector<std::string> ToolResultList::RowLines() const { return ToolRowLines(tree_); }
+
+}  // namespace qv

@@ -1,0 +1,116 @@
+#include "console/tools/browse_results.h"
+
+#include <gtest/gtest.h>
+
+#include "common/connectors/snmp_entry.h"
+#include "console/framework/row_tree.h"
+
+namespace qv {
+namespace {
+
+// Adds a browse object for `target` to the job (the chain holds the last
+// target first) and answers it.
+WMIBrowseObject& AddObject(BatchQuery& job, const std::string& target, int32_t state) {
+  auto object = std::make_unique<WMIBrowseObject>();
+  object->TargetName = target;
+  object->State = state;
+  object->next = std::move(job.BrowseResults);
+  job.BrowseResults = std::move(object);
+  job.Targets.push_back(target);
+  return *job.BrowseResults;
+}
+
+std::string ObjectText(const std::vector<std::pair<std::string, std::string>>& properties) {
+  std::string text = "instance of X\n{";
+  for (const auto& [name, value] : properties) text += "\n\t" + name + " = " + value + ";";
+  return text + "\n};";
+}
+
+std::vector<std::string> Rows(const BrowseResults& results) {
+  RowTree tree;
+  results.Render(tree);
+  std::vector<std::string> rows;
+  for (TreeRowTree::RowId id : tree.AllRows()) {
+    const TreeRowRecord& r = *tree.Row(id);
+    std::string line = std::to_string(tree.Level(id)) + " " + std::to_string(r.imageIndex) + " " + r.caption;
+    if (r.strings) {
+      for (size_t i = 0; i < r.strings->size(); ++i) line += (i == 0 ? "|" : "|") + (*r.strings)[i];
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST(BrowseResultsTest, WmiColumnsUniteAndCellsStayEmpty) {
+  BatchQuery job;
+  WMIBrowseObject& pc1 = AddObject(job, "PC1", 1);
+  pc1.ResultLines = {ObjectText({{"Name", "\"C$\""}, {"Path", "\"C:\\\\\""}}),
+                     ObjectText({{"Name", "\"IPC$\""}, {"Type", "3"}})};
+  pc1.LoginUser = "lab\\admin";
+  AddObject(job, "pc2", static_cast<int32_t>(0x80070005));  // access denied
+  AddObject(job, "pc3", -2);                                // still running
+  BrowseResults results;
+  results.Start({"PC1", "pc2", "pc3"}, true);
+  TestLines test;
+  EXPECT_TRUE(results.ShowWmi(job, &test, "SELECT * FROM Win32_Share"));
+  EXPECT_EQ(results.Columns(), (std::vector<std::string>{"Computer", "Name", "Path", "Type"}));
+  const auto rows = Rows(results);
+  ASSERT_EQ(rows.size(), 6u) << ::testing::PrintToString(rows);
+  EXPECT_EQ(rows[0], "0 8 pc1 (Login as 'lab\\admin')");
+  EXPECT_EQ(rows[1], "1 0 ||C$|C:\\|");  // doubled backslashes collapse
+  EXPECT_EQ(rows[2], "1 0 ||IPC$||3");
+  EXPECT_EQ(rows[3], "0 5 pc2");
+  EXPECT_EQ(rows[4], "1 24 Error: Access denied");
+  EXPECT_EQ(rows[5], "0 4 pc3");
+  EXPECT_EQ(results.SummaryText(),
+            "Query done. 1 computer(s) responded with 2 item(s). 1 computer(s) failed to return data");
+  // The test lines: the first responder's objects, then the error.
+  ASSERT_EQ(test.size(), 3u);
+  EXPECT_EQ(test[2], (std::pair<std::string, int32_t>{"Error: Access denied", static_cast<int32_t>(0x80070005)}));
+  // A second look changes nothing: done rows are not read again.
+  EXPECT_FALSE(results.ShowWmi(job, &test, "q"));
+  EXPECT_EQ(test.size(), 3u);
+}
+
+TEST(BrowseResultsTest, WmiAnswerWithoutObjectsCountsAsRespondedWithAnEmptyRow) {
+  BatchQuery job;
+  AddObject(job, "pc1", 1);
+  AddObject(job, "pc2", 0);  // nothing matched: never final
+  BrowseResults results;
+  results.Start({"pc1", "pc2"}, true);
+  results.ShowWmi(job, nullptr, "");
+  EXPECT_EQ(Rows(results), (std::vector<std::string>{"0 8 pc1", "1 0 |", "0 4 pc2"}));
+  EXPECT_EQ(results.SummaryText(), "Query done. 1 computer(s) responded with 0 item(s). ");
+}
+
+TEST(BrowseResultsTest, SnmpValuesNestAndEmptyValuesPassTheirChildrenOn) {
+  BatchQuery job;
+  WMIBrowseObject& pc1 = AddObject(job, "pc1", 1);
+  auto root = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.1");
+  auto group = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.1.1", SNMP_Entry::kGroupFlags);
+  group->index = ".0";
+  auto descr = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.1.1", SNMP_Entry::kWalked);
+  descr->index = ".0";
+  descr->name = "sysDescr";
+  descr->value = "Linux lab";
+  ASSERT_TRUE(SNMP_Entry::Insert(root.get(), descr.release()));
+  group.reset();
+  pc1.SnmpResult = std::move(root);
+  AddObject(job, "pc2", -1);
+  BrowseResults results;
+  results.Start({"pc1", "pc2"}, false);
+  TestLines test;
+  results.ShowSnmp(job, &test);
+  const auto rows = Rows(results);
+  ASSERT_EQ(rows.size(), 4u) << ::testing::PrintToString(rows);
+  EXPECT_EQ(rows[0], "0 8 pc1");
+  // The grouping entry has no value: its value row hangs under the device.
+  EXPECT_EQ(rows[1], "1 0 ||.1.3.6.1.2.1.1.1.0|sysDescr|Linux lab");
+  EXPECT_EQ(rows[3], "1 24 Nothing found");
+  EXPECT_EQ(test, (TestLines{{"[sysDescr]|Linux lab", 0}, {"Error: Nothing found", -1}}));
+  EXPECT_EQ(results.SummaryText(),
+            "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,155 @@
+// The ping and port-scan window off screen, fed through the registry with
+// the console's batch engine behind it: a scan of an open and a closed
+// loopback port, "- Not scanned -" after an abort, pings of 127.0.0.1 two
+// seconds apart on the manual clock, the orders of group 10, and a job the
+// engine rejects ending the run instead of being polled for ever.
+#include "console/tools/qt/ping_scan_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "common/connectors/job_status_text.h"
+#include "console/framework/qt/batch_window.h"
+#include "tests/console/tools/qt/tool_window_fixture.h"
+#include "tests/support/loopback_listener.h"
+
+namespace qv {
+namespace {
+
+class PingScanWindowTest : public test::ToolWindowFixture {
+ protected:
+  TPingAndScan* OpenWindow(int32_t command = 10, bool engine = true) {
+    StartCore();
+    if (engine) core->RegisterFactory(0, BatchWindow::Factory([this] { return settings->Model(); }));
+    core->RegisterFactory(10, TPingAndScan::Factory(bundle, *settings));
+    EXPECT_EQ(Order(10, command), 1);
+    return Open<TPingAndScan>(10);
+  }
+  // Drains the orders and polls until the window's run ends (a bounded
+  // wait; each poll moves the manual clock a second on).
+  bool RunToEnd(TPingAndScan& window) {
+    return QTest::qWaitFor(
+        [&] {
+          Drain();
+          if (window.Running()) {
+            services.clock.Advance(std::chrono::seconds(1));
+            window.Timer1Timer();
+          }
+          Drain();
+          return !window.Running();
+        },
+        20000);
+  }
+  std::vector<std::string> Lines(TPingAndScan& window) { return window.Results().RowLines(); }
+};
+
+TEST_F(PingScanWindowTest, ScanShowsOpenAndClosedPorts) {
+  MountDatabase();
+  test::LoopbackListener listener;
+  ASSERT_TRUE(listener.Start([](int) {}));
+  const int closed = test::UnusedLoopbackTcpPort();
+  TPingAndScan* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->PageMode().currentIndex(), TPingAndScan::kScanPage);
+  window->SearchForPC().setEditText(QStringLiteral(" 127.0.0.1 "));
+  window->ScanSelected().setChecked(true);
+  window->CheckPort(static_cast<uint32_t>(listener.Port()));
+  window->CheckPort(static_cast<uint32_t>(closed));
+  window->ExecuteItClick();
+  EXPECT_EQ(window->SearchForPC().currentText(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Abort"));
+  EXPECT_TRUE(window->RefusesClose());
+  ASSERT_TRUE(RunToEnd(*window));
+  EXPECT_EQ(window->StatusText(1), "Complete");
+  EXPECT_FALSE(window->RefusesClose());
+  EXPECT_FALSE(window->BusyHeld());
+  std::string all;
+  for (const std::string& line : Lines(*window)) all += line + "\n";
+  EXPECT_NE(all.find("|Success|"), std::string::npos) << all;
+  EXPECT_NE(all.find("|Failure|"), std::string::npos) << all;
+  EXPECT_NE(all.find("row depth=0 icon=8"), std::string::npos) << all;
+}
+
+TEST_F(PingScanWindowTest, PingPassesStartTwoSecondsApart) {
+  MountDatabase();
+  TPingAndScan* window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  window->SearchForPC().setEditText(QStringLiteral("127.0.0.1"));
+  window->PingRetry().setValue(3);
+  window->ExecuteItClick();
+  EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Stop"));
+  ASSERT_TRUE(RunToEnd(*window));
+  EXPECT_EQ(window->PassNumber(), 3);
+  const auto& device = window->Rows().Devices().at(0);
+  ASSERT_EQ(device.passes.size(), 3u);
+  for (size_t i = 0; i + 1 < device.passes.size(); ++i) {
+    EXPECT_GE((device.passes[i].time.Value() - device.passes[i + 1].time.Value()) * 86400.0, 2.0 - 1e-6);
+  }
+  EXPECT_EQ(Lines(*window)[1].rfind("row depth=1 icon=6 value=0x0 texts=3 requests. Average: ", 0), 0u)
+      << Lines(*window)[1];
+  EXPECT_TRUE(window->VisualizeMe().isEnabled());
+}
+
+TEST_F(PingScanWindowTest, OrdersPickThePageAndTheFilter) {
+  MountDatabase();
+  TPingAndScan* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  core->Dispatch(10, {10, 11, 0, 0, std::make_shared<std::string>("pc-01;10.0.0.9")});
+  EXPECT_EQ(window->PageMode().currentIndex(), TPingAndScan::kPingPage);
+  EXPECT_EQ(window->SearchForPC().currentText(), QStringLiteral("pc-01;10.0.0.9"));
+  EXPECT_EQ(Order(10, 12, 0x0A000001), 1);
+  EXPECT_EQ(window->SearchForPC().currentText(), QStringLiteral("10.0.0.1"));
+  EXPECT_EQ(Order(10, 99), 0);
+  // A stuck window leaves the order to a new one.
+  window->SetFrozen(true);
+  EXPECT_EQ(Order(10, 1), 1);
+  EXPECT_EQ(Count(10), 2u);
+}
+
+TEST_F(PingScanWindowTest, NothingToProbePostsNoJobAndASwappedRangeIsPutRight) {
+  MountDatabase();
+  TPingAndScan* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  window->SearchForPC().setEditText(QStringLiteral("127.0.0.1"));
+  window->ScanSelected().setChecked(true);
+  window->ExecuteItClick();  // no port checked
+  EXPECT_FALSE(window->Running());
+  EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Execute"));
+  window->ScanRange().setChecked(true);
+  window->RangeFrom().setValue(90);
+  window->RangeTo().setValue(80);
+  window->ExecuteItClick();
+  EXPECT_EQ(window->RangeFrom().value(), 80);
+  EXPECT_EQ(window->RangeTo().value(), 90);
+  ASSERT_TRUE(window->Running());
+  EXPECT_EQ(window->Job()->ProbeList.size(), 12u);
+  EXPECT_EQ(Order(10, 1), 1) << "a running window leaves the order to another";
+  EXPECT_EQ(Count(10), 2u);
+  ASSERT_TRUE(RunToEnd(*window));
+}
+
+TEST_F(PingScanWindowTest, AJobTheEngineGaveUpOnEndsTheRun) {
+  MountDatabase();
+  for (int32_t status : {kJobRejected, kJobUnbalanced}) {
+    // No engine: the post is dropped, and the job's status is set as the
+    // engine leaves a job it refused or could not balance (final, never 99).
+    TPingAndScan* window = OpenWindow(1, false);
+    ASSERT_NE(window, nullptr);
+    window->SearchForPC().setEditText(QStringLiteral("127.0.0.1"));
+    window->ExecuteItClick();
+    Drain();
+    ASSERT_TRUE(window->Running());
+    window->Job()->JobStatus = status;
+    window->Timer1Timer();
+    EXPECT_FALSE(window->Running()) << status;
+    EXPECT_EQ(window->StatusText(1), JobStatusText(status));
+    EXPECT_FALSE(window->RefusesClose());
+    EXPECT_FALSE(window->BusyHeld());
+    EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Execute"));
+    core->CloseAllWindows();
+  }
+}
+
+}  // namespace
+}  // namespace qv

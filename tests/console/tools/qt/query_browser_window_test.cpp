@@ -1,0 +1,187 @@
+// The SNMP and WMI browsers off screen: orders 1 and 2 (a query, "|", the
+// second field and a device id), the checks before a run, a run whose job
+// is answered as the batch engine answers it (no engine here: the post is
+// dropped), the summary, the histories, and the copies escaping what the
+// devices sent.
+#include "console/tools/qt/query_browser_window.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/base/fixed_text.h"
+#include "console/editors/monitor_test_request.h"
+#include "tests/console/tools/qt/tool_window_fixture.h"
+
+namespace qv {
+namespace {
+
+class QueryBrowserTest : public test::ToolWindowFixture {
+ protected:
+  template <class Window>
+  Window* OpenWindow(int32_t group, int32_t command, std::shared_ptr<void> payload = nullptr, OrderValue data = 0) {
+    if (!core) {
+      StartCore();
+      core->RegisterFactory(14, TSNMPBrowser::Factory(bundle, *settings));
+      core->RegisterFactory(4, TWMIBrowser::Factory(bundle, *settings));
+    }
+    EXPECT_EQ(core->Dispatch(group, {group, command, data, 0, std::move(payload)}), 1);
+    return Open<Window>(group, Count(group) - 1);
+  }
+  // Answers every target of the window's job as the engine would.
+  static void Answer(BatchQuery& job, const std::function<void(WMIBrowseObject&)>& fill) {
+    for (auto it = job.Targets.rbegin(); it != job.Targets.rend(); ++it) {
+      auto object = std::make_unique<WMIBrowseObject>();
+      object->TargetName = *it;
+      fill(*object);
+      object->next = std::move(job.BrowseResults);
+      job.BrowseResults = std::move(object);
+    }
+    job.TargetCount = job.TargetsDone = static_cast<int32_t>(job.Targets.size());
+    job.JobStatus = kJobFinished;
+  }
+};
+
+TEST_F(QueryBrowserTest, OrderTwoFillsTheFieldsAndTheDevice) {
+  MountDatabase();
+  auto* snmp = OpenWindow<TSNMPBrowser>(14, 2, std::make_shared<std::string>(".1.3.6.1.2.1.1|private"), 1);
+  ASSERT_NE(snmp, nullptr);
+  EXPECT_TRUE(snmp->Interactive());
+  EXPECT_EQ(snmp->QueryBox().currentText(), QStringLiteral(".1.3.6.1.2.1.1"));
+  EXPECT_EQ(snmp->SecondBox().currentText(), QStringLiteral("private"));
+  EXPECT_EQ(snmp->SearchForPC().currentText(), QStringLiteral("pc-01"));
+  EXPECT_EQ(snmp->OIDText().text(), QStringLiteral(".1.3.6.1.2.1.1"));
+  // An OID alone leaves the community as it was.
+  EXPECT_EQ(core->Dispatch(14, {14, 2, 0, 0, std::make_shared<std::string>(".1.3.6.1.4.1")}), 1);
+  EXPECT_EQ(snmp->SecondBox().currentText(), QStringLiteral("private"));
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 2, std::make_shared<std::string>("SELECT Name FROM Win32_Service|default"));
+  ASSERT_NE(wmi, nullptr);
+  EXPECT_EQ(wmi->QueryBox().currentText(), QStringLiteral("SELECT Name FROM Win32_Service"));
+  EXPECT_EQ(wmi->SecondBox().currentText(), QStringLiteral("default"));
+}
+
+TEST_F(QueryBrowserTest, EmptyFieldsAreRefusedInOrder) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  wmi->QueryBox().setEditText(QString());
+  wmi->RunClick();
+  wmi->QueryBox().setEditText(QStringLiteral("SELECT * FROM Win32_Share"));
+  wmi->SecondBox().setEditText(QString());
+  wmi->RunClick();
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[0].text, "Please enter a query");
+  EXPECT_EQ(services.messages.shown[1].text, "Please enter a namespace");
+  EXPECT_FALSE(wmi->Running());
+}
+
+TEST_F(QueryBrowserTest, WmiRunShowsObjectsErrorsAndTheSummary) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  wmi->SearchForPC().setEditText(QStringLiteral("pc1;pc2"));
+  wmi->RunClick();
+  ASSERT_TRUE(wmi->Running());
+  EXPECT_EQ(Utf16ToUtf8(wmi->Job()->Namespace), "\\root\\cimv2");
+  EXPECT_TRUE(wmi->RefusesClose());
+  Drain();
+  Answer(*wmi->Job(), [](WMIBrowseObject& o) {
+    if (o.TargetName == "pc1") {
+      o.State = 1;
+      o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"<b>&C$\";\n\tPath = \"C:\\\\\";\n};"};
+    } else {
+      o.State = static_cast<int32_t>(0x80070005);
+    }
+  });
+  wmi->Timer1Timer();
+  EXPECT_FALSE(wmi->Running());
+  EXPECT_EQ(wmi->StatusText(2),
+            "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
+  const auto lines = wmi->Results().RowLines();
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[1], "row depth=1 icon=0 value=0x0 texts=|<b>&C$|C:\\");
+  EXPECT_EQ(lines[3], "row depth=1 icon=24 value=0x0 texts=Error: Access denied");
+  EXPECT_EQ(wmi->Results().Headers(), (std::vector<std::string>{"Computer", "Name", "Path"}));
+  // The query and namespace join the histories once.
+  EXPECT_EQ(settings->wmiNamespaces, (std::vector<std::string>{"cimv2"}));
+  EXPECT_EQ(settings->wmiQueries, (std::vector<std::string>{"SELECT * FROM Win32_Share"}));
+  // The HTML copy escapes what the device sent.
+  wmi->Copy(1);
+  ASSERT_FALSE(services.shell.opened.empty());
+  std::ifstream page(services.shell.opened.back());
+  std::stringstream html;
+  html << page.rdbuf();
+  EXPECT_NE(html.str().find("&lt;b&gt;"), std::string::npos) << html.str();
+  EXPECT_EQ(html.str().find("<b>&C$"), std::string::npos);
+}
+
+TEST_F(QueryBrowserTest, ConnectAsGoesWithTheJobAndNeverShowsThePassword) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  wmi->SetCredentials({"CORP\\auditor", "s3cret-pw"});
+  wmi->SearchForPC().setEditText(QStringLiteral("pc1"));
+  wmi->RunClick();
+  ASSERT_TRUE(wmi->Running());
+  EXPECT_EQ(Utf16ToUtf8(wmi->Job()->ConnectUser), "CORP\\auditor");
+  EXPECT_EQ(Utf16ToUtf8(wmi->Job()->ConnectPassword), "s3cret-pw");
+  Drain();
+  Answer(*wmi->Job(), [](WMIBrowseObject& o) { o.State = -1; });
+  wmi->Timer1Timer();
+  wmi->Copy(0);
+  EXPECT_NE(services.clipboard.text.find("Connect as: CORP\\auditor"), std::string::npos) << services.clipboard.text;
+  EXPECT_EQ(services.clipboard.text.find("s3cret"), std::string::npos);
+  for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(wmi->StatusText(panel).find("s3cret"), std::string::npos);
+}
+
+TEST_F(QueryBrowserTest, AMonitorTestRunsInAFreshWindowAndAnswersWithItsLines) {
+  MountDatabase();
+  auto* user = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(user, nullptr);
+  auto request = std::make_shared<MonitorTestRequest>();
+  std::snprintf(request->monitor.query.query, kMonitorTextSize, "%s", "SELECT Name FROM Win32_Share");
+  std::snprintf(request->monitor.query.location, kMonitorTextSize, "%s", "cimv2");
+  request->target = "pc1";
+  const auto data = reinterpret_cast<OrderValue>(request.get());
+  EXPECT_EQ(core->Dispatch(4, {4, 20, data, 0, request}), 1);
+  ASSERT_EQ(Count(4), 2u) << "the user's window never takes a test";
+  auto* runner = Open<TWMIBrowser>(4, 1);
+  ASSERT_NE(runner, nullptr);
+  ASSERT_TRUE(runner->Running());
+  EXPECT_EQ(Utf16ToUtf8(runner->Job()->QueryText), "SELECT Name FROM Win32_Share");
+  EXPECT_EQ(runner->Job()->Targets, (std::vector<std::string>{"pc1"}));
+  Drain();
+  Answer(*runner->Job(), [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"C$\";\n};"};
+  });
+  runner->Timer1Timer();
+  EXPECT_TRUE(request->answered);
+  EXPECT_EQ(request->lines, (std::vector<std::string>{"C$"}));
+  EXPECT_EQ(runner->Status(), -1);
+}
+
+TEST_F(QueryBrowserTest, SnmpRunWithoutAnswersFailsEveryDevice) {
+  MountDatabase();
+  auto* snmp = OpenWindow<TSNMPBrowser>(14, 1);
+  ASSERT_NE(snmp, nullptr);
+  snmp->QueryBox().setEditText(QStringLiteral(".1.3.6.1.2.1.1"));
+  snmp->SearchForPC().setEditText(QStringLiteral("pc1"));
+  snmp->RunClick();
+  ASSERT_TRUE(snmp->Running());
+  EXPECT_EQ(snmp->Job()->Operation, kSnmpWalk);
+  EXPECT_EQ(Utf16ToUtf8(snmp->Job()->Namespace), "public");
+  // A second order 1 goes to a new window while this one runs.
+  OpenWindow<TSNMPBrowser>(14, 1);
+  EXPECT_EQ(Count(14), 2u);
+  Drain();
+  Answer(*snmp->Job(), [](WMIBrowseObject& o) { o.State = -1; });
+  snmp->Timer1Timer();
+  EXPECT_EQ(snmp->StatusText(2), "Query done. 1 computer(s) failed to return data");
+  EXPECT_TRUE(settings->snmpOids.empty()) << "no device answered: no history";
+  EXPECT_EQ(snmp->Results().RowLines()[1], "row depth=1 icon=24 value=0x0 texts=Nothing found");
+}
+
+}  // namespace
+}  // namespace qv
