@@ -1,0 +1,23 @@
+// What the commands that run batch jobs share: a headless loop that posts a
+// job and ticks the engine every 50 ms until it has nothing left, the
+// --recorded option and --user with --password-file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/connectors/batch_query.h"
+
+namespace qvdiag {
+
+class ArgReader;
+
+// Posts `job` as `kind` and ticks until the engine's timer goes off.
+void RunJob(int32_t kind, qv::BatchQuery& job);
+// --user with --password-file (the password from the file's first line);
+// false, with a message, when the file holds no password.
+bool TakeCredentials(const std::string& command, ArgReader& reader, std::u16string& user, std::u16string& password);
+// --recorded DIR names the recorded machines for the interface library.
+void TakeRecorded(ArgReader& reader);
+
+}  // namespace qvdiag
