@@ -29,7 +29,8 @@
 // (the detail list window with three items).
 // "notifications-overview" (an ignored row shown), "notifications-setup",
 // "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
-// to a loopback server) and "counter-dialog".
+// to a loopback server), "counter-dialog" and "connect-as" (a login chosen,
+// the password masked).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -558,6 +559,7 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"tcp-port-editor", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kTcpPortEditor); }},
       {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
       {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }},
+      {"connect-as", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kConnectAs); }},
       {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
       {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
