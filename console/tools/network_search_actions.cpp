@@ -20,6 +20,13 @@ std::string RefusedDevice(std::string_view device) {
   return "Error: not a host name or address: " + std::string(device);
 }
 
+// An empty call, or the refusal of a device that is no host name or address.
+SearchActionCall CallOn(std::string_view device) {
+  SearchActionCall result;
+  if (!IsHostNameOrAddress(device)) result.refusal = RefusedDevice(device);
+  return result;
+}
+
 std::string CimPath(std::string_view device, std::string_view className) {
   return "\\\\" + std::string(device) + "\\root\\cimv2:" + std::string(className);
 }
@@ -152,11 +159,8 @@ std::vector<Variant> SearchMethodCall::Arguments() const {
 
 SearchActionCall ProcessMethodCall(int tag, std::string_view device, std::string_view processId,
                                    const std::string& parameter) {
-  SearchActionCall result;
-  if (!IsHostNameOrAddress(device)) {
-    result.refusal = RefusedDevice(device);
-    return result;
-  }
+  SearchActionCall result = CallOn(device);
+  if (!result.refusal.empty()) return result;
   SearchMethodCall call;
   call.className = "Win32_Process";
   if (tag == 4) {
@@ -194,11 +198,8 @@ SearchActionCall ProcessMethodCall(int tag, std::string_view device, std::string
 
 SearchActionCall ServiceMethodCall(int tag, std::string_view device, std::string_view name,
                                    const std::string& parameter) {
-  SearchActionCall result;
-  if (!IsHostNameOrAddress(device)) {
-    result.refusal = RefusedDevice(device);
-    return result;
-  }
+  SearchActionCall result = CallOn(device);
+  if (!result.refusal.empty()) return result;
   SearchMethodCall call;
   call.className = "Win32_BaseService";
   std::string key;
