@@ -118,6 +118,16 @@ bool IsExecutableName(std::string_view path) {
   return false;
 }
 
+bool OpensAsFolder(std::string_view path, const std::optional<std::filesystem::path>& local) {
+  if (IsExecutableName(path)) return true;
+  if (!local) return false;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(*local, error);
+  if (error || !std::filesystem::is_regular_file(status)) return false;
+  using std::filesystem::perms;
+  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
 std::optional<std::string> SmbAddressOfPath(std::string_view path) {
   if (path.size() < 3 || path.substr(0, 2) != "\\\\") return std::nullopt;
   std::string_view rest = path.substr(2);

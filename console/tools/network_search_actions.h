@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ std::string ShellResultText(int result, std::string_view file);
 // A file the console must not start for a scanned machine: its extension is
 // one of exe, com, bat, cmd, msi, scr, ps1, vbs, js, wsf, lnk (any case).
 bool IsExecutableName(std::string_view path);
+// What "Open file" must open as its folder instead: an executable name, or
+// a file reached on this machine (`local`, when mapped) with an execute bit.
+bool OpensAsFolder(std::string_view path, const std::optional<std::filesystem::path>& local);
 // "smb://server/share/rest" for "\\server\share\rest", every part
 // percent-encoded; nullopt when the server is no host name or address or the
 // path no network path.

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/base/fixed_text.h"
 #include "common/connectors/interface_boundary.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -74,6 +77,19 @@ TEST(NetworkSearchActions, ShellTextsExecutablesAndAddresses) {
 }
 
 std::string Text(const Variant& v) { return v.type == kVariantText ? Utf16ToUtf8(v.text) : "<not text>"; }
+
+TEST(NetworkSearchActions, AMappedFileWithAnExecuteBitOpensItsFolder) {
+  test::TempFolder folder;
+  const auto script = folder.Path() / "tool";
+  const auto notes = folder.Path() / "notes";
+  std::ofstream(script) << "#!/bin/sh\n";
+  std::ofstream(notes) << "text\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  EXPECT_TRUE(OpensAsFolder("\\\\dev\\c$\\tool", script));
+  EXPECT_FALSE(OpensAsFolder("\\\\dev\\c$\\notes", notes));
+  EXPECT_TRUE(OpensAsFolder("\\\\dev\\c$\\setup.exe", std::nullopt)) << "unmapped: by its name";
+  EXPECT_FALSE(OpensAsFolder("\\\\dev\\c$\\tool", std::nullopt));
+}
 
 TEST(NetworkSearchActions, ProcessCalls) {
   const auto terminate = ProcessMethodCall(3, "pc1", "1234", "");
