@@ -40,6 +40,7 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/navigation_pages.h"
 #include "console/main_window/recent_files.h"
+#include "console/tools/qt/data_finder.h"
 #include "console/tools/qt/notification_center.h"
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
@@ -123,6 +124,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   Core().RegisterFactory(12, TMonitorEditor::Factory(Services(), ConsoleMainWindow::Settings()));
   // Kind 20, the device list editor ("Device lists").
   Core().RegisterFactory(20, TDeviceListUI::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 8, the network search ("Tools > Network search", orders 1/2/4/5/6).
+  Core().RegisterFactory(8, TDataFinder::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
@@ -132,12 +135,19 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   QMenu* help = new QMenu(QStringLiteral("Help"), this);
   for (QMenu* menu : {file, tools, externalMenu_}) menuBar()->insertMenu(WindowMenuItem().menuAction(), menu);
   menuBar()->addMenu(help);
+  QMenu* networkSearch = nullptr;
   for (const MainWindowControl& control : MainWindowControls()) {
     const std::string_view menu = control.menu;
     QMenu* target = menu == "File" ? file : menu == "Tools" ? tools : menu == "Help" ? help : nullptr;
+    // The network search items sit in their own submenu of "Tools".
+    if (menu == "Network search") {
+      if (networkSearch == nullptr) networkSearch = tools->addMenu(QStringLiteral("Network search"));
+      target = networkSearch;
+    }
     if (target == nullptr) continue;
     QAction* action = target->addAction(QString::fromUtf8(control.caption));
     action->setObjectName(QString::fromUtf8(control.name));
+    action->setShortcut(QKeySequence(QString::fromLatin1(ControlShortcut(control.name))));
     connect(action, &QAction::triggered, this, [this, &control] {
       CreateMenuOrderFast(Core().MainRecord(), control, masterPanel_->currentIndex() == 1,
                           ConsoleMainWindow::Settings().webMain);
