@@ -31,6 +31,9 @@
 // "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
 // to a loopback server), "counter-dialog" and "connect-as" (a login chosen,
 // the password masked).
+// "find-services" and "find-files" (the network search window after a search
+// on the recorded machine "finder") and "select-data-startup" (the
+// parameter dialog asking for a startup type).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -88,6 +91,7 @@
 #include "tests/console/tracker/snapshots/tracker_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
+#include "tests/console/tools/snapshots/network_search_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
 
@@ -560,6 +564,11 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"smtp-test", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSmtpTest); }},
       {"counter-dialog", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kCounterDialog); }},
       {"connect-as", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kConnectAs); }},
+      {"find-services",
+       [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kServices); }},
+      {"find-files", [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kFiles); }},
+      {"select-data-startup",
+       [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kSelectDataStartup); }},
       {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
       {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},
