@@ -632,6 +632,7 @@ void TDataFinder::PostMethod(const SearchMethodCall& call, const std::string& de
   if (job_) return;
   auto job = std::make_unique<BatchQuery>();
   job->Targets.push_back(device);
+  job->Namespace = u"\\root\\cimv2";
   job->MethodArguments = call.Arguments();
   job->Operation = call.Count();
   job->QueryText = u"20";

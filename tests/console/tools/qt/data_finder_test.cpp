@@ -155,6 +155,19 @@ TEST_F(DataFinderTest, ServiceSearchMergesEachDeviceThroughTheBatchEngine) {
   window->ExecuteWMI();
   Pump();
   EXPECT_TRUE(window->DeviceFilter().isEnabled());
+
+  // An action on a result row runs a method job on its device; its poll
+  // shows the method's answer.
+  ASSERT_TRUE(window->SelectFirstResult());
+  services.messages.answers.push_back(MessageResult::kYes);
+  window->PerformAction(2);  // "Pause service"
+  ASSERT_TRUE(window->Running());
+  EXPECT_EQ(window->Job()->Targets, std::vector<std::string>{"finder"});
+  EXPECT_EQ(window->Job()->QueryText, u"20");
+  EXPECT_EQ(window->SearchButton().text(), "Search") << "an action keeps the button's caption";
+  RunToEnd(*window);
+  EXPECT_EQ(window->StatusText(3), "Completed: Success");
+  EXPECT_EQ(Seen(1000), 1) << "an action does not raise the busy count";
 }
 
 TEST_F(DataFinderTest, AbortMarksTheProgressUntilTheJobEnds) {
