@@ -55,7 +55,10 @@ QComboBox* ListCombo(QWidget& owner, const char* name, const std::vector<std::st
 }  // namespace
 
 TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
-    : TovaWindowBase(entry, services), settings_(settings), listSettings_(settings), handler_(entry.record, &listSettings_) {
+    : TovaWindowBase(entry, services),
+      settings_(settings),
+      listSettings_(settings),
+      handler_(entry.record, &listSettings_) {
   setObjectName(QStringLiteral("DataFinder"));
   setWindowTitle(Q(SearchCaption(SearchKind::kNone)));
   PlaceCentred(*this, kWidth, kHeight);
@@ -172,7 +175,8 @@ QGroupBox* TDataFinder::BuildFilePage() {
   page->setObjectName(QLatin1String(kPageNames[1]));
   new QFormLayout(page);
   auto* form = static_cast<QFormLayout*>(page->layout());
-  AddCombo(*page, "Filename", "FileNameBox", kNames)->lineEdit()->setPlaceholderText(QStringLiteral("(without extension)"));
+  QComboBox* fileName = AddCombo(*page, "Filename", "FileNameBox", kNames);
+  fileName->lineEdit()->setPlaceholderText(QStringLiteral("(without extension)"));
   AddCombo(*page, "Path", "PathBox", kPaths);
   auto* drive = ListCombo(*page, "DriveBox", {});
   drive->setEditable(true);
@@ -297,7 +301,9 @@ void TDataFinder::BuildMenus() {
   menu->addSeparator();
   QMenu* latest = menu->addMenu(QStringLiteral("Latest Query"));
   latest->addAction(QStringLiteral("Show"), this, [this] {
-    if (Services().messages) Services().messages->Show(latestQuery_, "WQL", MessageButtons::kOk, MessageIcon::kInformation);
+    if (MessageBoxService* messages = Services().messages) {
+      messages->Show(latestQuery_, "WQL", MessageButtons::kOk, MessageIcon::kInformation);
+    }
   });
   latest->addAction(QStringLiteral("Execute in WMI browser"), this, [this] { ExecuteWMI(); });
   menu->addSeparator();
@@ -611,7 +617,8 @@ void TDataFinder::PerformAction(int tag) {
   }
   std::string parameter;
   MessageBoxService* messages = Services().messages;
-  const std::string confirmation = ActionConfirmation(kind_, tag, cell(kind_ == SearchKind::kProcess ? "Caption" : "Name"), device);
+  const std::string name = cell(kind_ == SearchKind::kProcess ? "Caption" : "Name");
+  const std::string confirmation = ActionConfirmation(kind_, tag, name, device);
   if (!confirmation.empty()) {
     if (messages && messages->Show(confirmation, "Confirm", MessageButtons::kYesCancel, MessageIcon::kQuestion) !=
                         MessageResult::kYes) {

@@ -12,6 +12,9 @@
 #include <QElapsedTimer>
 #include <QKeySequence>
 #include <QThread>
+#include <algorithm>
+#include <set>
+#include <tuple>
 
 #include "common/connectors/batch_query.h"
 #include "console/framework/qt/batch_window.h"
@@ -63,12 +66,12 @@ class DataFinderTest : public test::ToolWindowFixture {
     Pump();
     ASSERT_FALSE(window.Running());
   }
-  int Seen(int32_t command) const { return static_cast<int>(std::count(mainOrders.begin(), mainOrders.end(), command)); }
-  std::string Caption(TreeRowTree::RowId row) { return window_tree_->Row(row)->caption; }
+  int Seen(int32_t command) const {
+    return static_cast<int>(std::count(mainOrders.begin(), mainOrders.end(), command));
+  }
 
   test::ScopedVariable recorded_;
   std::vector<int32_t> mainOrders;
-  RowTree* window_tree_ = nullptr;
 };
 
 TEST_F(DataFinderTest, NetworkSearchItemsOpenAWindowOfTheirKind) {
@@ -108,7 +111,6 @@ TEST_F(DataFinderTest, NetworkSearchItemsOpenAWindowOfTheirKind) {
 TEST_F(DataFinderTest, ServiceSearchMergesEachDeviceThroughTheBatchEngine) {
   TDataFinder* window = OpenFromMenu("Installedservices1");
   ASSERT_NE(window, nullptr);
-  window_tree_ = &window->Tree();
   window->Field("ComboBox8").setCurrentText(QStringLiteral("*"));
   window->DeviceFilter().setCurrentText(QStringLiteral("finder,unknown-host"));
   window->SearchButton().click();
