@@ -137,14 +137,18 @@ constexpr WmiClassDeclaration kDeclarations[] = {
      "uint32 MaximumAllowed; key string Name; string Path; string Status; uint32 Type",
      "uint32 Create(in string Path, in string Name, in uint32 Type, in uint32 MaximumAllowed, in string Description,"
      "in string Password, in object Access); uint32 Delete()"},
-    {"CIM_DataFile", "",
+    // Files and folders: the file search asks the common superclass.
+    {"CIM_LogicalFile", "",
      "uint32 AccessMask; boolean Archive; string Caption; boolean Compressed; string CompressionMethod;"
-     "datetime CreationDate; string CSName; string Description; string Drive; string EightDotThreeFileName;"
-     "boolean Encrypted; string EncryptionMethod; string Extension; string FileName; uint64 FileSize;"
-     "string FileType; string FSName; boolean Hidden; datetime InstallDate; uint64 InUseCount;"
-     "datetime LastAccessed; datetime LastModified; string Manufacturer; key string Name; string Path;"
-     "boolean Readable; string Status; boolean System; string Version; boolean Writeable",
+     "string CreationClassName; datetime CreationDate; string CSCreationClassName; string CSName;"
+     "string Description; string Drive; string EightDotThreeFileName; boolean Encrypted; string EncryptionMethod;"
+     "string Extension; string FileName; uint64 FileSize; string FileType; string FSCreationClassName;"
+     "string FSName; boolean Hidden; datetime InstallDate; uint64 InUseCount; datetime LastAccessed;"
+     "datetime LastModified; key string Name; string Path; boolean Readable; string Status; boolean System;"
+     "boolean Writeable",
      ""},
+    {"CIM_DataFile", "CIM_LogicalFile", "string Manufacturer; string Version", ""},
+    {"Win32_Directory", "CIM_LogicalFile", "", ""},
     {"Win32_CodecFile", "CIM_DataFile", "string Group", ""},
 
     // Network.

@@ -15,7 +15,7 @@ enum class ListBackgroundHandler { kCell, kOnline };
 
 // List kinds: 0 device and user lists, 1 status list, 2 monitor list and
 // domain overview, 4 general information, 5 information list, 6 the monitor
-// list's matrix view; kTargetTreeKind the editors' target trees.
+// list's matrix view, 8 the network search's results; kTargetTreeKind the editors' target trees.
 inline constexpr int kRecordListKind = 0;
 inline constexpr int kTargetTreeKind = 100;
 
@@ -48,6 +48,9 @@ constexpr ListKindEntry ListKindOf(int kind) {
               ListBackgroundHandler::kCell};
     case 4:
       return {ListTextHandler::kCaption, ListPaintHandler::kNone, ListCompareHandler::kNone,
+              ListBackgroundHandler::kCell};
+    case 8:  // the network search's results: column texts, typed sorting
+      return {ListTextHandler::kCell, ListPaintHandler::kNode, ListCompareHandler::kTyped,
               ListBackgroundHandler::kCell};
     case kTargetTreeKind:
       return {ListTextHandler::kCaption, ListPaintHandler::kNode, ListCompareHandler::kRows,

@@ -1,6 +1,7 @@
 #include "console/main_window/main_window_controls.h"
 
 #include <string_view>
+#include <utility>
 
 #include "console/framework/control_tag.h"
 
@@ -28,11 +29,11 @@ const std::vector<MainWindowControl>& MainWindowControls() {
       {262145, "WMIbrowser1", "WMI browser", "Tools"},
       {327681, "IPandMACaddresses1", "IP and MAC addresses", "Tools"},
       {393216, "Dataanalysis2", "Data analysis", "Tools"},
-      {524289, "Filesandfolders1", "Files and folders", "Tools"},
-      {524290, "Diskandprintershares1", "Disk and printer shares", "Tools"},
-      {524292, "Runningprocesses1", "Processes", "Tools"},
-      {524293, "Installedservices1", "Services", "Tools"},
-      {524294, "Multimediacodecs1", "Multimedia codecs", "Tools"},
+      {524289, "Filesandfolders1", "Files and folders", "Network search"},
+      {524290, "Diskandprintershares1", "Disk and printer shares", "Network search"},
+      {524292, "Runningprocesses1", "Processes", "Network search"},
+      {524293, "Installedservices1", "Services", "Network search"},
+      {524294, "Multimediacodecs1", "Multimedia codecs", "Network search"},
       {655361, "Portscanner1", "Port scanner", "Tools"},
       {655370, "Ping1", "Ping", "Tools"},
       {720897, "Settings2", "Setup", "Tools"},
@@ -65,6 +66,17 @@ const std::vector<MainWindowControl>& MainWindowControls() {
       {1376257, "TCPPortlisteditor1", "TCP Ports", "Tools"},
   };
   return controls;
+}
+
+const char* ControlShortcut(std::string_view name) {
+  static constexpr std::pair<std::string_view, const char*> keys[] = {
+      {"Filesandfolders1", "Ctrl+Alt+F"},  {"Diskandprintershares1", "Ctrl+Alt+D"}, {"Runningprocesses1", "Ctrl+Alt+P"},
+      {"Installedservices1", "Ctrl+Alt+S"}, {"Multimediacodecs1", "Ctrl+Alt+C"},
+  };
+  for (const auto& [control, key] : keys) {
+    if (control == name) return key;
+  }
+  return "";
 }
 
 void CreateMenuOrderFast(TovaOrder& mainRecord, const MainWindowControl& control, bool devicesPage,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/framework/tova_order.h"
@@ -20,6 +21,8 @@ struct MainWindowControl {
 };
 
 const std::vector<MainWindowControl>& MainWindowControls();
+// The key sequence of a control's menu item ("Ctrl+Alt+F"); "" for none.
+const char* ControlShortcut(std::string_view name);
 
 // The click of a tagged control: "Choose fields" posts (11, 6) with data 1
 // on the device page and 2 otherwise; the website item and the dashboard

@@ -32,9 +32,13 @@
 // split off, one domain unchecked).
 // "notifications-overview" (an ignored row shown), "notifications-setup",
 // "tcp-port-editor" (a locked row selected), "smtp-test" (after a test mail
-// to a loopback server) and "counter-dialog".
+// to a loopback server), "counter-dialog" and "connect-as" (a login chosen,
+// the password masked).
 // "net-tools-wol", "ping-passes", "port-scan", "snmp-browser" and
 // "wmi-browser" (the query tools over jobs the scenario answers).
+// "find-services" and "find-files" (the network search window after a search
+// on the recorded machine "finder") and "select-data-startup" (the
+// parameter dialog asking for a startup type).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -94,6 +98,7 @@
 #include "tests/console/information/snapshots/device_window_snapshots.h"
 #include "tests/console/tools/snapshots/tool_window_snapshots.h"
 #include "tests/console/settings/snapshots/setup_wizard_snapshots.h"
+#include "tests/console/tools/snapshots/network_search_snapshots.h"
 #include "tests/console/information/snapshots/user_window_snapshots.h"
 #include "tests/console/settings/snapshots/settings_window_snapshots.h"
 #include "tests/console/lists/snapshots/list_snapshots.h"
@@ -572,6 +577,12 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"port-scan", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kPortScan); }},
       {"snmp-browser", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kSnmpBrowser); }},
       {"wmi-browser", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kWmiBrowser); }},
+      {"connect-as", [] { return qv::test::ToolWindowSnapshot(qv::test::ToolSnapshot::kConnectAs); }},
+      {"find-services",
+       [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kServices); }},
+      {"find-files", [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kFiles); }},
+      {"select-data-startup",
+       [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kSelectDataStartup); }},
       {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
       {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},

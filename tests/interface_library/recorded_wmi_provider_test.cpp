@@ -213,6 +213,26 @@ TEST_F(RecordedProviderTest, AClassAnswersTheInstancesOfItsDerivedClassesToo) {
             (std::vector<std::string>{"open=" + std::to_string(kWbemEInvalidQuery)}));
 }
 
+// The network search asks CIM_LogicalFile for files and folders at once:
+// the rows of CIM_DataFile, then of Win32_Directory; the codec search reads
+// the file properties Win32_CodecFile inherits.
+TEST_F(RecordedProviderTest, TheFileSearchReachesFilesAndFoldersThroughTheirSuperclass) {
+  RecordedWmiProvider provider = Provider();
+  auto connection = Connect(provider, "\\\\finder\\root\\cimv2");
+  const std::string select =
+      "SELECT Caption,FileSize,FileType,CreationDate,LastAccessed,LastModified,Archive,Compressed,Hidden,Encrypted,"
+      "Writeable,Readable,EightDotThreeFileName,Extension FROM CIM_LogicalFile WHERE ";
+  EXPECT_EQ(Column(*connection, select + "Path = \"\\\\data\\\\\" AND Drive = \"c:\"", "Caption"),
+            (std::vector<std::string>{"c:\\data\\report.txt", "c:\\data\\cleanup.bat", "=1"}));
+  EXPECT_EQ(Column(*connection, select + "FileType<>\"File Folder\" AND Extension = \"dll\" AND Drive = \"c:\"",
+                   "Caption"),
+            (std::vector<std::string>{"c:\\windows\\system32\\shell32.dll", "=1"}));
+  EXPECT_EQ(Column(*connection, select + "FileName LIKE \"%a%\" AND Drive = \"c:\"", "Caption"),
+            (std::vector<std::string>{"c:\\windows\\notepad.exe", "c:\\data\\cleanup.bat", "c:\\data", "=1"}));
+  EXPECT_EQ(Column(*connection, "SELECT Name,FileSize,Group FROM Win32_CodecFile WHERE Group<>\"Audio\"", "Name"),
+            (std::vector<std::string>{"c:\\windows\\system32\\msvidc32.dll", "=1"}));
+}
+
 TEST_F(RecordedProviderTest, QueryErrorsAnswerTheirCodes) {
   struct Case {
     const char* language;

@@ -1,9 +1,14 @@
 #include "tools/qvdiag/batch_runner.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <thread>
 
+#include "common/base/fixed_text.h"
 #include "common/connectors/batch_control.h"
+#include "tools/qvdiag/command_registry.h"
 
 namespace qvdiag {
 
@@ -30,6 +35,34 @@ void RunBatchJob(int32_t kind, qv::BatchQuery& job, qv::EngineData* model, const
     engine.Tick();
     if (onTick) onTick();
   }
+}
+
+bool TakeCredentials(const std::string& command, ArgReader& reader, std::u16string& user, std::u16string& password) {
+  std::string name;
+  std::string file;
+  const bool hasUser = reader.TakeOption("--user", name);
+  const bool hasFile = reader.TakeOption("--password-file", file);
+  if (hasUser != hasFile) throw UsageError{"--user and --password-file go together"};
+  if (!hasUser) return true;
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) {
+    std::cerr << "qvdiag " << command << ": cannot read " << file << "\n";
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) {
+    std::cerr << "qvdiag " << command << ": " << file << " holds no password\n";
+    return false;
+  }
+  user = qv::Utf8ToUtf16(name);
+  password = qv::Utf8ToUtf16(line);
+  return true;
+}
+
+void TakeRecorded(ArgReader& reader) {
+  std::string recorded;
+  if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
 }
 
 }  // namespace qvdiag

@@ -47,6 +47,8 @@
 namespace {
 
 void RunJob(int32_t kind, qv::BatchQuery& job) { qvdiag::RunBatchJob(kind, job); }
+using qvdiag::TakeCredentials;
+using qvdiag::TakeRecorded;
 
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> items;
@@ -89,37 +91,6 @@ void PrintLog(const std::u16string& log) {
     qvdiag::FieldLine().Add("log", line).Print();
     start = end + 1;
   }
-}
-
-// --user with --password-file; false (with a message) when the file holds
-// no password.
-bool TakeCredentials(const std::string& command, qvdiag::ArgReader& reader, std::u16string& user,
-                     std::u16string& password) {
-  std::string name;
-  std::string file;
-  const bool hasUser = reader.TakeOption("--user", name);
-  const bool hasFile = reader.TakeOption("--password-file", file);
-  if (hasUser != hasFile) throw qvdiag::UsageError{"--user and --password-file go together"};
-  if (!hasUser) return true;
-  std::ifstream in(file);
-  std::string line;
-  if (!in || !std::getline(in, line)) {
-    std::cerr << "qvdiag " << command << ": cannot read " << file << "\n";
-    return false;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.empty()) {
-    std::cerr << "qvdiag " << command << ": " << file << " holds no password\n";
-    return false;
-  }
-  user = qv::Utf8ToUtf16(name);
-  password = qv::Utf8ToUtf16(line);
-  return true;
-}
-
-void TakeRecorded(qvdiag::ArgReader& reader) {
-  std::string recorded;
-  if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
 }
 
 std::string Hex(uint32_t word) {

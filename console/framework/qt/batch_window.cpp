@@ -2,12 +2,14 @@
 
 namespace qv {
 
-BatchWindow::BatchWindow(TovaActiveEditor& entry, EngineData* model) : poster_(entry) {
+BatchWindow::BatchWindow(TovaActiveEditor& entry, EngineData* model, const BatchWorkerOptions& workers)
+    : poster_(entry) {
   BatchControl::Seams seams;
   seams.timer = &timer_;
   seams.poster = &poster_;
   seams.statusWindows = &statusWindows_;
   seams.model = model;
+  seams.workers = workers;
   engine_ = std::make_unique<BatchControl>(seams);
   timer_.SetEngine(engine_.get());
 }
@@ -21,9 +23,9 @@ int32_t BatchWindow::HandleOrder(const TovaOrderItem& order) {
   return engine_->HandleOrder(BatchOrder{order.group, order.command, order.data, order.extra});
 }
 
-WindowFactory BatchWindow::Factory(std::function<EngineData*()> model) {
-  return [model = std::move(model)](TovaActiveEditor& entry) -> TovaWindow* {
-    return new BatchWindow(entry, model ? model() : nullptr);
+WindowFactory BatchWindow::Factory(std::function<EngineData*()> model, BatchWorkerOptions workers) {
+  return [model = std::move(model), workers = std::move(workers)](TovaActiveEditor& entry) -> TovaWindow* {
+    return new BatchWindow(entry, model ? model() : nullptr, workers);
   };
 }
 

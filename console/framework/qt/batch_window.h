@@ -18,8 +18,9 @@ namespace qv {
 
 class BatchWindow : public TovaWindow {
  public:
-  // `model` may be null.
-  BatchWindow(TovaActiveEditor& entry, EngineData* model);
+  // `model` may be null; `workers` locate the interface library (tests
+  // name the built one).
+  BatchWindow(TovaActiveEditor& entry, EngineData* model, const BatchWorkerOptions& workers = {});
   ~BatchWindow() override;
 
   int32_t HandleOrder(const TovaOrderItem& order) override;
@@ -29,7 +30,7 @@ class BatchWindow : public TovaWindow {
 
   BatchControl& Engine() { return *engine_; }
   // The registry factory of the batch kinds.
-  static WindowFactory Factory(std::function<EngineData*()> model);
+  static WindowFactory Factory(std::function<EngineData*()> model, BatchWorkerOptions workers = {});
 
  private:
   class EntryPoster : public BatchOrderPoster {

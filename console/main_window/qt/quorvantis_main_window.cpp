@@ -44,6 +44,7 @@
 #include "console/main_window/recent_files.h"
 #include "console/settings/qt/settings_window.h"
 #include "console/settings/qt/setup_wizard.h"
+#include "console/tools/qt/data_finder.h"
 #include "console/tools/qt/notification_center.h"
 #include "console/tools/qt/net_tools_window.h"
 #include "console/tools/qt/ping_scan_window.h"
@@ -149,6 +150,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // items, the monitor editor and the device window with a query).
   Core().RegisterFactory(14, TSNMPBrowser::Factory(Services(), ConsoleMainWindow::Settings()));
   Core().RegisterFactory(4, TWMIBrowser::Factory(Services(), ConsoleMainWindow::Settings()));
+  // Kind 8, the network search ("Tools > Network search", orders 1/2/4/5/6).
+  Core().RegisterFactory(8, TDataFinder::Factory(Services(), ConsoleMainWindow::Settings()));
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
@@ -158,12 +161,19 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   QMenu* help = new QMenu(QStringLiteral("Help"), this);
   for (QMenu* menu : {file, tools, externalMenu_}) menuBar()->insertMenu(WindowMenuItem().menuAction(), menu);
   menuBar()->addMenu(help);
+  QMenu* networkSearch = nullptr;
   for (const MainWindowControl& control : MainWindowControls()) {
     const std::string_view menu = control.menu;
     QMenu* target = menu == "File" ? file : menu == "Tools" ? tools : menu == "Help" ? help : nullptr;
+    // The network search items sit in their own submenu of "Tools".
+    if (menu == "Network search") {
+      if (networkSearch == nullptr) networkSearch = tools->addMenu(QStringLiteral("Network search"));
+      target = networkSearch;
+    }
     if (target == nullptr) continue;
     QAction* action = target->addAction(QString::fromUtf8(control.caption));
     action->setObjectName(QString::fromUtf8(control.name));
+    action->setShortcut(QKeySequence(QString::fromLatin1(ControlShortcut(control.name))));
     connect(action, &QAction::triggered, this, [this, &control] {
       CreateMenuOrderFast(Core().MainRecord(), control, masterPanel_->currentIndex() == 1,
                           ConsoleMainWindow::Settings().webMain);

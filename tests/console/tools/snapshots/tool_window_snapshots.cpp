@@ -12,9 +12,11 @@
 #include "common/model/engine_data.h"
 #include "common/records/event_object.h"
 #include "common/records/port_mappings.h"
+#include "common/records/security_object.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
 #include "common/connectors/snmp_entry.h"
+#include "console/tools/qt/connect_as_dialog.h"
 #include "console/tools/qt/counter_dialog.h"
 #include "console/tools/qt/net_tools_window.h"
 #include "console/tools/qt/ping_scan_window.h"
@@ -92,6 +94,17 @@ QPixmap ToolWindowSnapshot(ToolSnapshot which) {
     TCounterDialog dialog;
     dialog.SetNumberMode(250, 1, 1000, "Select the number of remembered items",
                          "The number of items that the detail list remembers (1 to 1000).", true);
+    return Grab(dialog);
+  }
+  if (which == ToolSnapshot::kConnectAs) {
+    EngineData model;
+    auto login = std::make_unique<SecurityObject>(5);
+    login->SetUserNameUtf8("CORP\\auditor");
+    login->SetPasswordUtf8("not-shown");
+    login->SetDescription("Audit");
+    model.AddLogin(std::move(login));
+    TConnectAsDialog dialog(&model);
+    dialog.SecLogin().setCurrentIndex(dialog.SecLogin().findData(qlonglong(5)));
     return Grab(dialog);
   }
   const std::string path = (DataFolder() / ("tool-window-" + std::to_string(static_cast<int>(which)) + ".ydb")).string();
@@ -266,6 +279,7 @@ QPixmap ToolWindowSnapshot(ToolSnapshot which) {
         break;
       }
       case ToolSnapshot::kCounterDialog:
+      case ToolSnapshot::kConnectAs:
         break;
     }
   }

@@ -1,7 +1,8 @@
 // The tool windows' scenarios of console_snapshot: the notification centre
 // (its Overview with an ignored row shown, its Setup page), the TCP port
 // editor with a locked row selected, the SMTP test window after a test mail
-// to a loopback server, and the counter dialog. Each over a database of its
+// to a loopback server, the counter dialog and the connect-as dialog (a
+// login chosen, its password masked). Each over a database of its
 // own written by the engine's writer and mounted by the console's settings
 // object.
 // The query tools from jobs the scenario answers as the batch engine would:
@@ -25,6 +26,7 @@ enum class ToolSnapshot {
   kPortScan,
   kSnmpBrowser,
   kWmiBrowser,
+  kConnectAs,
 };
 
 QPixmap ToolWindowSnapshot(ToolSnapshot which);

@@ -1,0 +1,265 @@
+// The network search window off screen: the main window's "Network search"
+// items open it with their kind, a search runs on the recorded machines
+// through the real batch engine and merges per device, "Abort" and the
+// caption turn while the job runs, a close during a job waits for its end
+// and lowers the busy count exactly once, refusals come as message boxes,
+// and no copy holds the connect-as password.
+#include "console/tools/qt/data_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QThread>
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "common/connectors/batch_query.h"
+#include "console/framework/qt/batch_window.h"
+#include "console/main_window/main_window_controls.h"
+#include "tests/console/tools/qt/tool_window_fixture.h"
+#include "tests/support/wmi_fixtures.h"
+
+namespace qv {
+namespace {
+
+class DataFinderTest : public test::ToolWindowFixture {
+ protected:
+  DataFinderTest() : recorded_("QUORVANTIS_WMI_RECORDED", test::RecordedMachinesFixture().string()) {
+    MountDatabase();
+    StartCore();
+    BatchWorkerOptions workers;
+    workers.library.fileName = QV_PERNSOLL_PATH;
+    core->RegisterFactory(0, BatchWindow::Factory([] { return nullptr; }, workers));
+    core->RegisterFactory(8, TDataFinder::Factory(bundle, *settings));
+  }
+  // Opens a window of kind `command` the way the main window's menu item
+  // does: its control's click posts into the main record, the drain hands
+  // the order to the registry.
+  TDataFinder* OpenFromMenu(const char* control) {
+    for (const MainWindowControl& item : MainWindowControls()) {
+      if (std::string_view(item.name) == control) CreateMenuOrderFast(core->MainRecord(), item, false, "");
+    }
+    const std::size_t before = Count(8);
+    Pump();
+    EXPECT_EQ(Count(8), before + 1);
+    return Open<TDataFinder>(8, before);
+  }
+  void Pump() {
+    core->DrainOrders([this](const TovaOrderItem& order) {
+      if (order.group == 0) mainOrders.push_back(order.command);
+    });
+    core->Refresh();
+  }
+  // Drains, ticks the engine and polls until the window's job has ended.
+  void RunToEnd(TDataFinder& window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (window.Running() && clock.elapsed() < 20000) {
+      Pump();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(10);
+      window.CheckSearch();
+    }
+    Pump();
+    ASSERT_FALSE(window.Running());
+  }
+  int Seen(int32_t command) const {
+    return static_cast<int>(std::count(mainOrders.begin(), mainOrders.end(), command));
+  }
+
+  test::ScopedVariable recorded_;
+  std::vector<int32_t> mainOrders;
+};
+
+TEST_F(DataFinderTest, NetworkSearchItemsOpenAWindowOfTheirKind) {
+  const std::vector<std::tuple<const char*, const char*, const char*, const char*>> items = {
+      {"Filesandfolders1", "Ctrl+Alt+F", "Find File", "SearchFile"},
+      {"Diskandprintershares1", "Ctrl+Alt+D", "Find Share", "SearchShare"},
+      {"Runningprocesses1", "Ctrl+Alt+P", "Find Process", "SearchProcess"},
+      {"Installedservices1", "Ctrl+Alt+S", "Find Service", "SearchService"},
+      {"Multimediacodecs1", "Ctrl+Alt+C", "Find Codec", "SearchCodec"},
+  };
+  for (const auto& [control, key, caption, page] : items) {
+    SCOPED_TRACE(control);
+    for (const MainWindowControl& item : MainWindowControls()) {
+      if (std::string_view(item.name) == control) EXPECT_STREQ(item.menu, "Network search");
+    }
+    EXPECT_EQ(QKeySequence(QString::fromLatin1(ControlShortcut(control))).toString(), QString::fromLatin1(key));
+    TDataFinder* window = OpenFromMenu(control);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Caption(), caption);
+    for (const char* other : {"SearchFile", "SearchShare", "SearchProcess", "SearchService", "SearchCodec"}) {
+      EXPECT_EQ(window->findChild<QWidget*>(QString::fromLatin1(other))->isVisibleTo(window),
+                std::string_view(other) == page);
+    }
+    // The kind is fixed; command 3 selects none.
+    EXPECT_EQ(window->HandleOrder({8, 3, 0, 0}), 0);
+    EXPECT_EQ(window->HandleOrder({8, std::string_view(control) == "Filesandfolders1" ? 2 : 1, 0, 0}), 0);
+    EXPECT_FALSE(window->ActionMenu().actions().isEmpty());
+  }
+  // A stuck window leaves its kind's order to a second window.
+  TDataFinder* first = Open<TDataFinder>(8, 3);
+  first->StickAction()->trigger();
+  EXPECT_EQ(first->HandleOrder({8, 5, 0, 0}), 0);
+  EXPECT_NE(OpenFromMenu("Installedservices1"), first);
+}
+
+TEST_F(DataFinderTest, ServiceSearchMergesEachDeviceThroughTheBatchEngine) {
+  TDataFinder* window = OpenFromMenu("Installedservices1");
+  ASSERT_NE(window, nullptr);
+  window->Field("ComboBox8").setCurrentText(QStringLiteral("*"));
+  window->DeviceFilter().setCurrentText(QStringLiteral("finder,unknown-host"));
+  window->SearchButton().click();
+  ASSERT_TRUE(window->Running());
+  EXPECT_EQ(window->SearchButton().text(), "Abort");
+  EXPECT_TRUE(window->Frozen()) << "a search sticks the window";
+  const BatchQuery& job = *window->Job();
+  EXPECT_EQ(job.Namespace, u"\\root\\cimv2");
+  EXPECT_EQ(job.UseDeviceSecurity, 1);
+  EXPECT_EQ(job.JobFlags & kJobOwnDeadline, 0);
+  EXPECT_NE(window->LatestQuery().find("FROM Win32_BaseService"), std::string::npos);
+  RunToEnd(*window);
+
+  EXPECT_EQ(window->StatusText(3), "Ready. 1 computers returned with data");
+  EXPECT_EQ(window->SearchButton().text(), "Search");
+  EXPECT_EQ(window->ResultsBox().title(), "Results");
+  EXPECT_FALSE(window->MonitorButton().isVisibleTo(window));
+  EXPECT_EQ(Seen(1000), 1);
+  EXPECT_EQ(Seen(1001), 1);
+  RowTree& tree = window->Tree();
+  const auto devices = tree.Children(TreeRowTree::kNoRow);
+  ASSERT_EQ(devices.size(), 2u);
+  for (const auto device : devices) {
+    const TreeRowRecord& row = *tree.Row(device);
+    if (row.caption.rfind("finder", 0) == 0) {
+      EXPECT_EQ(row.caption, "finder (8 items)");
+      EXPECT_EQ(row.imageIndex, 8);
+      std::set<int> icons;
+      for (const auto child : tree.Children(device)) icons.insert(tree.Row(child)->imageIndex);
+      EXPECT_EQ(icons, (std::set<int>{15, 16, 17}));
+    } else {
+      EXPECT_EQ(row.imageIndex, 5);
+      const auto children = tree.Children(device);
+      ASSERT_EQ(children.size(), 1u);
+      EXPECT_EQ(tree.Row(children[0])->caption, "Nothing found");
+    }
+  }
+  // The fields and the filter became histories; a stuck window stays stuck.
+  EXPECT_EQ(settings->searchHistory[0], std::vector<std::string>{"*"});
+  EXPECT_EQ(settings->history, std::vector<std::string>{"finder,unknown-host"});
+  EXPECT_TRUE(window->Frozen());
+
+  // "Monitor" and "Execute in WMI browser" post their orders with texts.
+  window->ExecuteWMI();
+  Pump();
+  EXPECT_TRUE(window->DeviceFilter().isEnabled());
+
+  // An action on a result row runs a method job on its device; its poll
+  // shows the method's answer.
+  ASSERT_TRUE(window->SelectFirstResult());
+  services.messages.answers.push_back(MessageResult::kYes);
+  window->PerformAction(2);  // "Pause service"
+  ASSERT_TRUE(window->Running());
+  EXPECT_EQ(window->Job()->Targets, std::vector<std::string>{"finder"});
+  EXPECT_EQ(window->Job()->QueryText, u"20");
+  EXPECT_EQ(window->SearchButton().text(), "Search") << "an action keeps the button's caption";
+  RunToEnd(*window);
+  EXPECT_EQ(window->StatusText(3), "Completed: Success");
+  EXPECT_EQ(Seen(1000), 1) << "an action does not raise the busy count";
+}
+
+TEST_F(DataFinderTest, AbortMarksTheProgressUntilTheJobEnds) {
+  TDataFinder* window = OpenFromMenu("Runningprocesses1");
+  ASSERT_NE(window, nullptr);
+  window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
+  window->AutoTimeout().setChecked(false);
+  window->SearchButton().click();
+  ASSERT_TRUE(window->Running());
+  EXPECT_NE(window->Job()->JobFlags & kJobOwnDeadline, 0);
+  EXPECT_EQ(window->Job()->DeadlineMinutes, 59);
+  // Not handed to the engine yet: the job reads as running.
+  window->CheckSearch();
+  EXPECT_EQ(window->ResultsBox().title(), "\\ Results");
+  EXPECT_TRUE(window->MonitorButton().isVisibleTo(window));
+  window->CheckSearch();
+  EXPECT_EQ(window->ResultsBox().title(), "/ Results");
+  EXPECT_EQ(window->StatusText(3).rfind("[Aborting] ", 0), std::string::npos);
+  window->SearchButton().click();  // "Abort"
+  EXPECT_NE(window->Job()->JobFlags & kJobAbortRequested, 0);
+  window->CheckSearch();
+  EXPECT_EQ(window->StatusText(3).rfind("[Aborting] ", 0), 0u) << window->StatusText(3);
+  RunToEnd(*window);
+  EXPECT_EQ(Seen(1000), 1);
+  EXPECT_EQ(Seen(1001), 1);
+}
+
+TEST_F(DataFinderTest, CloseDuringAJobWaitsForItsEndAndLowersTheBusyCountOnce) {
+  TDataFinder* window = OpenFromMenu("Installedservices1");
+  ASSERT_NE(window, nullptr);
+  window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
+  window->SearchButton().click();
+  ASSERT_TRUE(window->Running());
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->Status(), 0) << "the window stays until its job is final";
+  EXPECT_NE(window->Job()->JobFlags & kJobAbortRequested, 0);
+  RunToEnd(*window);
+  EXPECT_EQ(window->Status(), -1);
+  EXPECT_EQ(Seen(1000), 1);
+  EXPECT_EQ(Seen(1001), 1);
+  Pump();
+  EXPECT_EQ(Count(8), 0u);
+}
+
+TEST_F(DataFinderTest, RefusedSearchesPostNoJob) {
+  struct Case {
+    const char* control;
+    const char* filter;
+    const char* wql;
+    const char* text;
+    const char* caption;
+  };
+  const std::vector<Case> cases = {
+      {"Installedservices1", "", "", "Search filter cannot be empty", "Error, filter"},
+      {"Filesandfolders1", "finder", "", "Quorvantis Server Monitoring can not search for all files on a drive",
+       "Error. Search prohibited"},
+      {"Installedservices1", "finder", "State = 'x') OR (1=1", "The WQL condition has unbalanced parentheses",
+       "Error, filter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TDataFinder* window = OpenFromMenu(c.control);
+    ASSERT_NE(window, nullptr);
+    window->DeviceFilter().setCurrentText(QString::fromLatin1(c.filter));
+    window->Wql().setText(QString::fromLatin1(c.wql));
+    services.messages.shown.clear();
+    window->SearchButton().click();
+    EXPECT_FALSE(window->Running());
+    ASSERT_EQ(services.messages.shown.size(), 1u);
+    EXPECT_EQ(services.messages.shown[0].text, c.text);
+    EXPECT_EQ(services.messages.shown[0].caption, c.caption);
+    window->StickAction()->trigger();  // the next case gets a new window
+  }
+  EXPECT_EQ(Seen(1000), 0);
+}
+
+TEST_F(DataFinderTest, CopiesHoldNoPassword) {
+  TDataFinder* window = OpenFromMenu("Installedservices1");
+  ASSERT_NE(window, nullptr);
+  window->Credentials() = {"admin", "s3cret-pw"};
+  window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
+  window->SearchButton().click();
+  RunToEnd(*window);
+  window->Copy1Click(false);
+  EXPECT_NE(services.clipboard.text.find("finder (Login as 'admin') (8 items)"), std::string::npos)
+      << services.clipboard.text;
+  EXPECT_EQ(services.clipboard.text.find("s3cret-pw"), std::string::npos);
+  for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusText(panel).find("s3cret-pw"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
