@@ -636,6 +636,13 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   qv::EnsureDataFolder();
+  // A main window offers the set-up wizard, a modal dialog, on its first
+  // run when the mount has not come in by then (a busy machine): no picture
+  // would ever be taken. The scenarios show the windows, not the offer.
+  {
+    qv::Registry key;
+    if (key.OpenKey("\\Software\\KX Software\\Quorvantis Pro", true)) key.WriteInteger("EnableSetupWizard", 0);
+  }
   const QPixmap picture = Scenarios().at(argv[1])();
   if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
     std::cerr << "console_snapshot: cannot write " << argv[2] << "\n";

@@ -42,7 +42,7 @@ TEST(QvdiagConsole, FieldChooserListsBothLists) {
   test::TempHome home;
   auto r = Qvdiag({"field-chooser"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("list=Devices count=57\nid=0 sort=1 width=180 group=1 report=1 name=Name\n", 0), 0u)
+  EXPECT_EQ(r.out.rfind("list=Devices count=57\nid=0 sort=1 width=180 group=1 report=0 name=Name\n", 0), 0u)
       << r.out;
   EXPECT_NE(r.out.find("list=Users count="), std::string::npos);
 

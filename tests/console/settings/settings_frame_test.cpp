@@ -41,9 +41,11 @@ TEST_F(SettingsFrameTest, TheTreeKeepsPageOrderAndTheMenusSortByCaption) {
   SettingsFrame frame(*settings, true, nullptr, clock);
   EXPECT_EQ(Groups(frame), (std::vector<std::string>{"Client", "Service", "Database", "Information"}));
   const std::vector<SettingsContentEntry>& service = frame.Content()[1].entries;
-  EXPECT_EQ(Captions(service), (std::vector<std::string>{"Settings", "Log settings", "Discovery", "Advanced options"}));
+  EXPECT_EQ(Captions(service), (std::vector<std::string>{"Settings", "Log settings", "Discovery", "Access control",
+                                                         "Security", "Mail server", "Advanced options"}));
   EXPECT_EQ(Captions(frame.MenuEntries(1)),
-            (std::vector<std::string>{"Advanced options", "Discovery", "Log settings", "Settings"}));
+            (std::vector<std::string>{"Access control", "Advanced options", "Discovery", "Log settings", "Mail server",
+                                      "Security", "Settings"}));
 }
 
 TEST_F(SettingsFrameTest, WithoutAMountedDatabaseThereIsNoDatabaseGroupAndItsTagsSelectNothing) {
