@@ -93,6 +93,7 @@
 #include "tests/console/settings/snapshots/domain_report_snapshots.h"
 #include "tests/console/domains/snapshots/domain_window_snapshots.h"
 #include "tests/console/editors/snapshots/monitor_editor_snapshots.h"
+#include "tests/console/editors/snapshots/response_editor_snapshots.h"
 #include "tests/console/device_lists/snapshots/device_list_snapshots.h"
 #include "tests/console/tracker/snapshots/tracker_snapshots.h"
 #include "tests/console/information/snapshots/device_window_snapshots.h"
@@ -600,6 +601,10 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"select-responses",
        [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kSelectResponses); }},
       {"monitor-test-result", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kTestResult); }},
+      {"response-editor-email",
+       [] { return qv::test::ResponseEditorSnapshot(qv::test::ResponseSnapshot::kEmail); }},
+      {"response-editor-process",
+       [] { return qv::test::ResponseEditorSnapshot(qv::test::ResponseSnapshot::kProcess); }},
       {"domain-report-reports",
        [] { return qv::test::DomainReportWindowSnapshot(qv::test::DomainReportSnapshot::kReports); }},
       {"domain-report-filters",

@@ -18,13 +18,25 @@
 
 namespace qv {
 
+namespace {
+
+// A line edit a combo box or a spin box owns is part of that widget, not a
+// value of its own: bound, it would carry the text of one spin box into
+// every spin box of the next page loaded.
+bool IsOwnLineEdit(const QLineEdit& edit) {
+  const QWidget* parent = edit.parentWidget();
+  return qobject_cast<const QComboBox*>(parent) == nullptr && qobject_cast<const QAbstractSpinBox*>(parent) == nullptr;
+}
+
+}  // namespace
+
 void LoadPageState(QWidget& page, const PageState& state) {
   for (QWidget* w : page.findChildren<QWidget*>()) {
     const std::string name = w->objectName().toStdString();
     if (name.empty() || !state.Has(name)) continue;
     const QString text = QString::fromStdString(state.Text(name));
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      edit->setText(text);
+      if (IsOwnLineEdit(*edit)) edit->setText(text);
     } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
       check->setChecked(state.Bool(name));
     } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
@@ -52,7 +64,7 @@ void StorePageState(QWidget& page, PageState& state, const std::set<std::string>
     const std::string name = w->objectName().toStdString();
     if (name.empty() || skip.contains(name)) continue;
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      if (qobject_cast<QComboBox*>(edit->parentWidget()) == nullptr) state.Set(name, edit->text().toStdString());
+      if (IsOwnLineEdit(*edit)) state.Set(name, edit->text().toStdString());
     } else if (auto* check = qobject_cast<QCheckBox*>(w)) {
       state.SetBool(name, check->isChecked());
     } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {

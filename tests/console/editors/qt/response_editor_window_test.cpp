@@ -91,6 +91,7 @@ TEST_F(ResponseWindowTest, TheOrderOpensTheOverviewAndAMailResponseIsSavedThroug
   window->NextClick();
   ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Email");
   EXPECT_FALSE(Find<QWidget>(*window, "ServerName")->isEnabled());  // the default server
+  EXPECT_EQ(Find<QSpinBox>(*window, "Port")->value(), 25);  // not the Trigger page's last spin box
   Find<QLineEdit>(*window, "MailAddress")->setText("night@corp.example");
   window->AddAddressClick();
   Find<QLineEdit>(*window, "MailAddress")->setText("desk@corp.example");
