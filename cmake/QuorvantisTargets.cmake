@@ -55,8 +55,28 @@ function(quorvantis_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   quorvantis_apply_warnings(${name})
+  quorvantis_test_code_options(${name})
   quorvantis_gtest_pch(${name})
   quorvantis_register_tests(${name} "${ARG_LABELS}")
+endfunction()
+
+# quorvantis_test_code_options(NAME): in the sanitizer builds a test
+# executable's own files compile unoptimised. They are set-up and assertions
+# that run once, and optimising the large bodies GoogleTest's macros expand
+# to costs about a fifth of their compile time; the code under test, in the
+# libraries, keeps the build's optimisation.
+#
+# With QV_UNITY_TESTS (the CI's sanitizer build) the files are also compiled
+# a few at a time as one unit, so that the headers they share are read once
+# for the batch. A test file therefore keeps its own helpers in an unnamed
+# namespace under names its folder's other files do not use.
+function(quorvantis_test_code_options name)
+  if(QV_SANITIZE OR QV_TSAN)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
+  if(QV_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  endif()
 endfunction()
 
 # quorvantis_gtest_pch(NAME): GoogleTest's headers precompiled once per test
@@ -155,23 +175,35 @@ macro(quorvantis_find_qt)
   endif()
 endmacro()
 
-function(quorvantis_qt_pch)
-  if(TARGET qv_qt_pch)
+# A precompiled header serves only files compiled with its options: the Qt
+# tests, compiled as quorvantis_test_code_options says, get one of their own
+# (qv_qt_test_pch) where those differ.
+function(quorvantis_qt_pch name)
+  if(TARGET ${name})
     return()
   endif()
   quorvantis_find_qt()
-  add_library(qv_qt_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp")
-  target_link_libraries(qv_qt_pch PRIVATE Qt6::Widgets)
-  target_precompile_headers(qv_qt_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qt_pch.h")
-  quorvantis_apply_warnings(qv_qt_pch)
+  add_library(${name} OBJECT "${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp")
+  target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/qt_pch.h")
+  quorvantis_apply_warnings(${name})
+  if(name STREQUAL "qv_qt_test_pch")
+    quorvantis_test_code_options(${name})
+  endif()
 endfunction()
 
+# quorvantis_use_qt(TARGET [PCH]): moc and Qt Widgets for TARGET, with the
+# precompiled Qt header PCH (qv_qt_pch unless named).
 function(quorvantis_use_qt target)
+  set(pch qv_qt_pch)
+  if(ARGC GREATER 1)
+    set(pch ${ARGV1})
+  endif()
   quorvantis_find_qt()
-  quorvantis_qt_pch()
+  quorvantis_qt_pch(${pch})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE Qt6::Widgets)
-  target_precompile_headers(${target} REUSE_FROM qv_qt_pch)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # quorvantis_qt_folder_library(NAME [DEPS ...] [PRIVATE_DEPS ...])
@@ -206,7 +238,12 @@ function(quorvantis_qt_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support Qt6::Test GTest::gtest GTest::gmock)
   quorvantis_apply_warnings(${name})
-  quorvantis_use_qt(${name})
+  quorvantis_test_code_options(${name})
+  if(QV_SANITIZE OR QV_TSAN)
+    quorvantis_use_qt(${name} qv_qt_test_pch)
+  else()
+    quorvantis_use_qt(${name})
+  endif()
   quorvantis_register_tests(${name} "${ARG_LABELS}")
 endfunction()
 
