@@ -73,16 +73,16 @@ TEST_F(SettingsSecurityEndToEnd, ALoginSavedByTheEditorIsListedFromTheSavedDatab
   const fs::path passwordFile = home_.Path() / "password";
   std::ofstream(passwordFile) << "s3cret\n";
   auto r = Qvdiag({"login-edit", "--db", path_, "--user", "CORP\\ops", "--password-file", passwordFile.string(),
-                   "--description", "Operations team", "--no-snmp"});
+                   "--description", "Domain administrators", "--no-snmp"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const std::string id = Field(r.out, "id");
   ASSERT_FALSE(id.empty());
   ASSERT_EQ(RunEngine(), 0);
 
-  // "Operations team" is cut to its first 16 bytes.
+  // "Domain administrators" is cut to its first 16 bytes.
   r = Qvdiag({"settings-page", "1310", "--db", path_, "--login", id});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_TRUE(Contains(r.out, "login=" + id + " caption=CORP\\ops | Operations tea\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "login=" + id + " caption=CORP\\ops | Domain administr\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "detail=Username: 'CORP\\ops'\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "detail=SNMP: 'No'\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "usage=0 delete=1\n")) << r.out;

@@ -48,7 +48,9 @@ void AboutPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   identity->addWidget(Plain(page, "Version", &root));
   auto* notice = new QGroupBox(&root);
   auto* noticeLayout = new QVBoxLayout(notice);
-  noticeLayout->addWidget(Plain(page, "Notice", notice));
+  auto* line = static_cast<QLabel*>(Plain(page, "Notice", notice));
+  line->setWordWrap(true);
+  noticeLayout->addWidget(line);
   identity->addWidget(notice);
   top->addLayout(identity, 1);
   outer->addLayout(top);

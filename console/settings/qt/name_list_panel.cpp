@@ -58,6 +58,7 @@ NameListPanel::NameListPanel(const NameListControlNames& names, const SettingsPa
   grid->addWidget(add_, 1, 1);
   grid->addWidget(list_, 2, 0, 2, 1);
   grid->addWidget(remove_, 2, 1, Qt::AlignTop);
+  grid->setRowStretch(3, 1);  // the list takes the height
   if (names.count != nullptr) {
     count_ = new QLabel(this);
     count_->setObjectName(names.count);

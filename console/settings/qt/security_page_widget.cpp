@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -85,6 +86,8 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   usage_->setObjectName(QStringLiteral("LoginList"));
   usage_->setSelectionBehavior(QAbstractItemView::SelectRows);
   usage_->SetRowModel(usageModel_.get());
+  // The rows sort by their text until the user clicks the header again.
+  emit usage_->header()->sectionClicked(0);
   outer->addWidget(usage_, 1);
 
   targetNames_ = new QStringListModel(&root);

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/settings/qt/settings_window.h"
 #include "console/tools/qt/port_editor.h"
@@ -109,7 +110,12 @@ TEST_F(SettingsWindowOpeningTest, ARestrictedConsoleShowsServicePagesReadOnlyAnd
 // service, reached by the orders that the domain window, the notification
 // centre and Help post, each in its own layout.
 TEST_F(SettingsWindowOpeningTest, SecurityMailAndAboutOrdersShowThePagesOwnWidgets) {
-  const auto window = Mounted();
+  // A console the write-access list admits: "Security" is not hidden.
+  test::DatabaseBuilder builder;
+  builder.settings.scansPerformed = 1;
+  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+  const auto window = MountedWindow(builder);
   struct Case {
     int32_t command;
     const char* widget;  // a widget only the page's own layout has
@@ -120,6 +126,7 @@ TEST_F(SettingsWindowOpeningTest, SecurityMailAndAboutOrdersShowThePagesOwnWidge
   for (const Case& c : cases) {
     Order(*window, c.command);
     TPreferences& settings = *Open(*window).at(0);
+    ASSERT_NE(settings.Frame().Active(), nullptr) << c.command;
     ASSERT_EQ(settings.Frame().Active()->Tag(), c.command);
     QWidget* page = settings.PageStack().currentWidget();
     EXPECT_NE(page->findChild<QWidget*>(c.widget), nullptr) << c.command;
