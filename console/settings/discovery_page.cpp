@@ -8,6 +8,8 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/settings/engine_block.h"
+#include "console/settings/name_list_controls.h"
+#include "console/tools/change_refusals.h"
 #include "console/settings/settings_channels.h"
 
 namespace qv {
@@ -51,12 +53,31 @@ DiscoveryPage::DiscoveryPage()
   Add(CheckControl("AutoRediscover", "Auto rediscover", true));
   Add(NumberControl("RediscoverMinutes", "Rediscover period (min):", 1, 240, kDefaultRediscoverMinutes));
   Add(CheckControl("AlwaysScan", "Probe all devices in each scan cycle", false));
+  // "Devices to ignore": the name box (its drop-down rows the devices'
+  // names), the list, its selected rows as the window hands them over, Add,
+  // Delete and the count.
   Add({.name = "IgnoreName", .caption = "Device name", .kind = SettingsControlKind::kText, .value = "."});
+  Add({.name = "IgnoreBox", .caption = "Devices to ignore", .kind = SettingsControlKind::kList});
+  Add({.name = "IgnoreSelection", .kind = SettingsControlKind::kText, .visible = false});
+  Add({.name = "AddToIgnore", .caption = "Add", .kind = SettingsControlKind::kButton});
+  Add({.name = "DeleteFromIgnore", .caption = "Delete", .kind = SettingsControlKind::kButton});
+  Add({.name = "IgnoreCount", .kind = SettingsControlKind::kLabel});
+}
+
+void DiscoveryPage::ShowIgnoreList() {
+  std::vector<std::string>& rows = At("IgnoreBox").choices;
+  rows.clear();
+  for (const NameListItem& item : ignore_.Items()) rows.push_back(item.name);
 }
 
 void DiscoveryPage::DoLoad(SettingsChannels& channels) {
   const EngineDataStore& store = channels.Model().store;
   SetText("IgnoreName", ".");
+  FillDeviceNames(channels.Model(), At("IgnoreName"));
+  ignore_.Load(channels.Model());
+  ShowIgnoreList();
+  SetText("IgnoreSelection", "");
+  SetText("IgnoreCount", ignore_.HadTable() ? IgnoreCountText(static_cast<int>(ignore_.Items().size())) : "");
   const bool rediscover = store.rediscoverMinutes != 0;
   SetChecked("AutoRediscover", rediscover);
   SetNumber("RediscoverMinutes", rediscover ? store.rediscoverMinutes : kDefaultRediscoverMinutes);
@@ -76,6 +97,17 @@ void DiscoveryPage::Changed(const SettingsControl&, SettingsChannels*) { Follow(
 bool DiscoveryPage::Press(std::string_view button, SettingsChannels& channels) {
   ClientSetupData& settings = channels.Settings();
   ShellService* shell = channels.Services() != nullptr ? channels.Services()->shell : nullptr;
+  if (button == "AddToIgnore" || button == "DeleteFromIgnore") {
+    if (button == "AddToIgnore") {
+      AddName(ignore_, Value("IgnoreName"), channels);
+    } else {
+      ignore_.Remove(SelectedRows(Value("IgnoreSelection")));
+    }
+    SetText("IgnoreSelection", "");
+    ShowIgnoreList();
+    SetText("IgnoreCount", IgnoreCountText(static_cast<int>(ignore_.Items().size())));
+    return true;
+  }
   if (button == "OpenHOSTS") {
     const std::string path = HostsFilePath();
     if (settings.IsRemoteMount()) {
@@ -100,6 +132,11 @@ bool DiscoveryPage::Press(std::string_view button, SettingsChannels& channels) {
 }
 
 void DiscoveryPage::DoApply(SettingsChannels& channels) {
+  // The ignore list first, each changed entry its own record.
+  const NameListEditor::Applied ignored = ApplyIgnoreList(channels.Model(), ignore_);
+  if (ignored.failures > 0) channels.Fail(CommitRefusalText(ignored.firstFailure));
+  ShowIgnoreList();
+  SetText("IgnoreCount", ignore_.HadTable() ? IgnoreCountText(static_cast<int>(ignore_.Items().size())) : "");
   EngineDataStore& store = channels.Model().store;
   SetOptionBit(store.engineOptions, kEngineOptionProbeAllDevices, Checked("AlwaysScan"));
   for (const DiscoveryBox& box : kDiscoveryBoxes) SetOptionBit(store.discoveryOptions, box.bit, Checked(box.control));

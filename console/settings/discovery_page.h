@@ -1,6 +1,8 @@
 // The page "_Discovery" (tag 309): how the engine finds devices (the
 // Windows network, the device lists, the hosts file, host detection,
-// periodic rediscovery, probing every device). Apply commits "_Engine" and
+// periodic rediscovery, probing every device) and the devices the engine
+// ignores ("Devices to ignore", the ignore table). Apply saves the ignore
+// list first ("PortMap_1" per changed entry), then commits "_Engine" and
 // "_EngineC"; nothing goes to the registry.
 //
 // "Open" opens the hosts file the engine reads; "Browse" the database
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "console/settings/name_list_editor.h"
 #include "console/settings/settings_page.h"
 
 namespace qv {
@@ -22,6 +25,7 @@ class DiscoveryPage : public SettingsPage {
   DiscoveryPage();
 
   bool Press(std::string_view button, SettingsChannels& channels) override;
+  const NameListEditor& IgnoreList() const { return ignore_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -30,6 +34,9 @@ class DiscoveryPage : public SettingsPage {
 
  private:
   void Follow();
+  void ShowIgnoreList();
+  // Lasts with the window: its removed entries wait for the next Apply.
+  NameListEditor ignore_{kPortMapIgnoredDevices};
 };
 
 // The database folder as the desktop opens it: a Windows-form share path

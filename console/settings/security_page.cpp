@@ -60,8 +60,12 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
   details.deleteEnabled = details.uses == 0;
   details.usageText = "Usage count: " + std::to_string(details.uses);
 
+  // One row per node and monitor and at most three group rows: room for all
+  // at once, so that a large usage list never moves its rows while growing.
+  usage.Reserve(static_cast<size_t>(nodes.Count()) + monitors.Count() + 3);
   RowId devices = RowTree::kNoRow;
   RowId users = RowTree::kNoRow;
+  TreeRowRecord row;
   for (std::uint32_t i = 0; i < nodes.Count(); ++i) {
     const DynamicData* node = nodes[i];
     const bool user = node->IsUser();
@@ -71,10 +75,13 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
     }
     const uint16_t ping = node->basic.pingResult;
     const uint16_t colour = (ping == 0 || PingIsOffline(ping)) ? kOfflineRowFlags : kOnlineRowFlags;
-    const RowId row = AddTreeNode(usage, nullptr, group, Utf16ToUtf8(node->DisplayName(user ? 1 : 0)), "",
-                                  static_cast<uint16_t>(colour | (kTreeRowDeviceOrUser << 4)),
-                                  static_cast<int16_t>(node->ImageIndex(true)), node);
-    if (TreeRowRecord* record = usage.MutableRow(row)) record->id = static_cast<int32_t>(node->recordId);
+    // The row whole, id included, in one append (no lookup afterwards).
+    row.caption = Utf16ToUtf8(node->DisplayName(user ? 1 : 0));
+    row.flags = static_cast<uint16_t>(colour | (kTreeRowDeviceOrUser << 4));
+    row.imageIndex = static_cast<int16_t>(node->ImageIndex(true));
+    row.record = node;
+    row.id = static_cast<int32_t>(node->recordId);
+    usage.AppendRow(group, row);
   }
   if (monitors.Count() > 0) {
     const RowId group = AddTreeNode(usage, nullptr, RowTree::kNoRow, "Monitors", "", kGroupRowFlags, 0, nullptr);

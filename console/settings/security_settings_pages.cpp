@@ -1,6 +1,8 @@
 #include "console/settings/security_settings_pages.h"
 
+
 #include "common/base/choice_list.h"
+#include "common/base/text_tools.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/rich_text_page.h"
@@ -11,6 +13,7 @@
 #include "console/settings/about_pages.h"
 #include "console/settings/login_editor.h"
 #include "console/settings/mail_server_page.h"
+#include "console/settings/name_list_controls.h"
 #include "console/settings/security_page.h"
 #include "console/settings/settings_channels.h"
 #include "console/tools/change_refusals.h"
@@ -123,9 +126,13 @@ void SecurityLoginsPage::Changed(const SettingsControl& control, SettingsChannel
 }
 
 void SecurityLoginsPage::ShowSelection(SettingsChannels& channels) {
-  RowTree usage;
+  RowTree& usage = *usage_;
   const int32_t id = SelectedLogin();
   const LoginDetails details = ShowLoginDetails(channels.Model(), id, usage);
+  // The view sorts the rows as its header says and shows them expanded.
+  usage.SortByHeader();
+  usage.FullExpand(RowTree::kNoRow);
+  uses_ = details.uses;
   At("SecEdit").enabled = id != -1;
   At("SecDelete").enabled = details.found && details.deleteEnabled;
   SetText("UsageSummary", details.usageText);
@@ -169,6 +176,10 @@ AccessControlPage::AccessControlPage()
   Add({.name = "Access", .caption = "all clients, except:", .kind = SettingsControlKind::kChoice, .value = "1",
        .choices = {"Allow", "Deny"}});
   Add(ListBox("AccessBox"));
+  // The selected rows of AccessBox ("0,3"): the list's selection as the
+  // window hands it over; Delete removes them.
+  Add({.name = "AccessSelection", .kind = SettingsControlKind::kText, .visible = false});
+  // The name box: its drop-down rows are the devices' names.
   Add(Text("SearchForPC", "Computer name", "."));
   Add(Button("Button7", "Add"));
   Add(Button("DeleteAccess", "Delete"));
@@ -188,7 +199,9 @@ void AccessControlPage::DoLoad(SettingsChannels& channels) {
   EngineData& model = channels.Model();
   list_.Load(model);
   ShowList();
+  FillDeviceNames(model, At("SearchForPC"));
   SetText("SearchForPC", ".");
+  SetText("AccessSelection", "");
   const bool denied = channels.Settings().IsChangeDenied();
   SetText("MyAccess", denied ? kAccessDeniedText : kAccessAllowedText);
   const AccessForm form = AccessFormOf(model);
@@ -197,29 +210,27 @@ void AccessControlPage::DoLoad(SettingsChannels& channels) {
   At("DeleteAccess").enabled = false;
 }
 
-bool AccessControlPage::Press(std::string_view button, SettingsChannels&) {
+bool AccessControlPage::Press(std::string_view button, SettingsChannels& channels) {
   if (button == "Button7") {
-    const std::string text = Value("SearchForPC");
-    const NameAddVerdict verdict = list_.Add(text);
-    const std::string status = NameAddStatusText(verdict, text);
-    status_ = status;
+    AddName(list_, Value("SearchForPC"), channels);
+    SetText("AccessSelection", "");
+    At("DeleteAccess").enabled = false;
     ShowList();
     return true;
   }
   if (button == "DeleteAccess") {
-    // The plain form removes the item named in the name box; the window
-    // removes its selected items through List().
-    const std::string text = Value("SearchForPC");
-    for (size_t i = 0; i < list_.Items().size(); ++i) {
-      if (list_.Items()[i].name == text) {
-        list_.Remove({static_cast<int>(i)});
-        break;
-      }
-    }
+    list_.Remove(SelectedRows(Value("AccessSelection")));
+    SetText("AccessSelection", "");
+    At("DeleteAccess").enabled = false;
     ShowList();
     return true;
   }
   return false;
+}
+
+void AccessControlPage::Changed(const SettingsControl& control, SettingsChannels*) {
+  // AccessBoxClick: Delete is enabled while an item is selected.
+  if (control.name == "AccessSelection") At("DeleteAccess").enabled = !SelectedRows(control.value).empty();
 }
 
 void AccessControlPage::DoApply(SettingsChannels& channels) {

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console/framework/row_tree.h"
 #include "console/settings/mail_server_page.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/settings_page.h"
@@ -50,6 +52,11 @@ class SecurityLoginsPage : public SettingsPage, public PageNotes {
   // Selects the item of the login (none: -1) and shows its details.
   void SelectLogin(int32_t id, SettingsChannels& channels);
   const std::vector<int32_t>& LoginIds() const { return ids_; }
+  // The usage tree (LoginList) of the selected login, which the window's
+  // view shows; not part of the page's values.
+  RowTree& UsageTree() const { return *usage_; }
+  // The selected login's use count (0 with none selected).
+  int Uses() const { return uses_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -59,6 +66,8 @@ class SecurityLoginsPage : public SettingsPage, public PageNotes {
  private:
   void ShowSelection(SettingsChannels& channels);
   std::vector<int32_t> ids_;
+  int uses_ = 0;
+  std::unique_ptr<RowTree> usage_ = std::make_unique<RowTree>();
 };
 
 class AccessControlPage : public SettingsPage, public PageNotes {
@@ -68,10 +77,12 @@ class AccessControlPage : public SettingsPage, public PageNotes {
 
   bool Press(std::string_view button, SettingsChannels& channels) override;
   NameListEditor& List() { return list_; }
+  const NameListEditor& List() const { return list_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
   void DoApply(SettingsChannels& channels) override;
+  void Changed(const SettingsControl& control, SettingsChannels* channels) override;
 
  private:
   void ShowList();
@@ -84,6 +95,8 @@ class MailServerPage : public SettingsPage, public PageNotes {
   MailServerPage();
 
   bool Press(std::string_view button, SettingsChannels& channels) override;
+  // The values as they stand in the page (what the SMTP test is given).
+  MailForm Form() const;
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -91,7 +104,6 @@ class MailServerPage : public SettingsPage, public PageNotes {
   void Changed(const SettingsControl& control, SettingsChannels* channels) override;
 
  private:
-  MailForm Form() const;
   std::vector<int64_t> loginValues_;
 };
 

@@ -85,6 +85,15 @@ bool SettingsFrame::SelectPage(int32_t tag, int64_t parameter) {
   return true;
 }
 
+void SettingsFrame::Reload() {
+  SettingsPage* page = Active();
+  if (page == nullptr) return;
+  channels_.Reset();
+  page->Load(channels_);
+  if (!channels_.Result().status.empty()) SetStatusText(channels_.Result().status, channels_.Result().statusSticky);
+  Collect();
+}
+
 SettingsPageState SettingsFrame::ActiveState() const {
   if (active_ < 0) return {};
   return pages_[static_cast<size_t>(active_)]->State(settings_);

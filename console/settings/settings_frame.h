@@ -60,6 +60,9 @@ class SettingsFrame {
   // first; false (nothing changes) for a tag without an entry or a disabled
   // entry. The page loads.
   bool SelectPage(int32_t tag, int64_t parameter = 0);
+  // Loads the active page again (after a dialog of the page changed the
+  // model); the status text stays.
+  void Reload();
   SettingsPage* Active() { return active_ < 0 ? nullptr : pages_[static_cast<size_t>(active_)].get(); }
   int ActiveIndex() const { return active_; }
   SettingsPage* PageByTag(int32_t tag);

@@ -3,6 +3,13 @@
 // --db, from the mounted database and its service settings; the controls
 // named on the command line are set as a user sets them; --apply runs
 // Apply and prints what it wrote.
+//
+// The name lists ("_Access control", "_Discovery"'s ignore list) take
+// --add NAME and --remove NAME as the list's Add and Delete (adds first) and
+// print their items (`item=NAME number=N`, after the Apply when applied)
+// and `count=`; "_Security" prints its logins (`login=ID caption=`) and,
+// with --login ID, that login's details, usage and usage rows; the online
+// page prints its release notes and news lines.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +18,10 @@
 
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
+#include "console/settings/discovery_page.h"
+#include "console/settings/name_list_controls.h"
+#include "console/settings/name_list_editor.h"
+#include "console/settings/security_settings_pages.h"
 #include "console/settings/settings_channels.h"
 #include "console/settings/settings_pages.h"
 #include "tools/qvdiag/command_registry.h"
@@ -19,11 +30,125 @@
 
 namespace {
 
+// The controls of a page's name list.
+struct NameListCommand {
+  int32_t tag;
+  const char* nameBox;
+  const char* add;
+  const char* list;
+  const char* selection;
+  const char* remove;
+};
+constexpr NameListCommand kNameLists[] = {
+    {1304, "SearchForPC", "Button7", "AccessBox", "AccessSelection", "DeleteAccess"},
+    {309, "IgnoreName", "AddToIgnore", "IgnoreBox", "IgnoreSelection", "DeleteFromIgnore"},
+};
+
+const NameListCommand* NameListOf(int32_t tag) {
+  for (const NameListCommand& list : kNameLists) {
+    if (list.tag == tag) return &list;
+  }
+  return nullptr;
+}
+
+const qv::NameListEditor* EditorOf(const qv::SettingsPage& page) {
+  if (const auto* access = dynamic_cast<const qv::AccessControlPage*>(&page)) return &access->List();
+  if (const auto* discovery = dynamic_cast<const qv::DiscoveryPage*>(&page)) return &discovery->IgnoreList();
+  return nullptr;
+}
+
+// --add and --remove as the list's buttons; false with the reason on stderr.
+bool EditNameList(qv::SettingsPage& page, qv::SettingsChannels& channels, const std::vector<std::string>& adds,
+                  const std::vector<std::string>& removes) {
+  const NameListCommand* list = NameListOf(page.Tag());
+  if (list == nullptr) {
+    if (adds.empty() && removes.empty()) return true;
+    std::cerr << "qvdiag settings-page: page " << page.Tag() << " has no name list\n";
+    return false;
+  }
+  for (const std::string& name : adds) {
+    page.Set(list->nameBox, name, &channels);
+    page.Press(list->add, channels);
+    if (!channels.Result().status.empty()) {
+      qvdiag::FieldLine().Add("add", name).Add("status", channels.Result().status).Print();
+    }
+    channels.Reset();
+  }
+  for (const std::string& name : removes) {
+    const int row = qv::FindName(*EditorOf(page), name);
+    if (row < 0) {
+      std::cerr << "qvdiag settings-page: " << name << " is not in the list\n";
+      return false;
+    }
+    page.Set(list->selection, std::to_string(row), &channels);
+    page.Press(list->remove, channels);
+  }
+  return true;
+}
+
+void PrintNameList(const qv::SettingsPage& page) {
+  const qv::NameListEditor* editor = EditorOf(page);
+  if (editor == nullptr) return;
+  for (const qv::NameListItem& item : editor->Items()) {
+    qvdiag::FieldLine().Add("item", item.name).Add("number", static_cast<int64_t>(item.number)).Print();
+  }
+  qvdiag::FieldLine().Add("count", static_cast<int64_t>(editor->Items().size())).Print();
+}
+
+// "_Security"'s logins and, with --login, the selected one.
+bool PrintLogins(qv::SettingsPage& page, qv::SettingsChannels& channels, const std::string& login) {
+  auto* security = dynamic_cast<qv::SecurityLoginsPage*>(&page);
+  if (security == nullptr) {
+    if (login.empty()) return true;
+    std::cerr << "qvdiag settings-page: --login belongs to the security page (1310)\n";
+    return false;
+  }
+  const qv::SettingsControl* items = security->Control("SecItems");
+  for (size_t i = 0; i < security->LoginIds().size(); ++i) {
+    qvdiag::FieldLine().Add("login", security->LoginIds()[i]).Add("caption", items->choices[i]).Print();
+  }
+  if (login.empty()) return true;
+  const auto id = static_cast<int32_t>(qvdiag::ParseInteger(login, "--login"));
+  security->SelectLogin(id, channels);
+  if (security->SelectedLogin() != id) {
+    std::cerr << "qvdiag settings-page: no login with the id " << id << "\n";
+    return false;
+  }
+  for (const std::string& line : security->Control("SecurityDetails")->choices) {
+    qvdiag::FieldLine().Add("detail", line).Print();
+  }
+  qvdiag::FieldLine()
+      .Add("usage", security->Uses())
+      .Add("delete", security->Control("SecDelete")->enabled ? 1 : 0)
+      .Print();
+  for (const std::string& row : security->Control("LoginList")->choices) qvdiag::FieldLine().Add("row", row).Print();
+  return true;
+}
+
+void PrintNews(const qv::SettingsPage& page) {
+  if (page.Tag() != qv::OnlinePage::kTag) return;
+  std::string notes = page.Value("KXO_RelNotes");
+  size_t start = 0;
+  while (start < notes.size()) {
+    size_t end = notes.find('\n', start);
+    if (end == std::string::npos) end = notes.size();
+    std::string line = notes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) qvdiag::FieldLine().Add("notes", line).Print();
+    start = end + 1;
+  }
+  for (const std::string& line : page.Control("NewsBox")->choices) qvdiag::FieldLine().Add("news", line).Print();
+}
+
 int SettingsPageCommand(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   std::string path;
   const bool mount = reader.TakeOption("--db", path);
   const bool apply = reader.TakeFlag("--apply");
+  const std::vector<std::string> adds = reader.TakeAll("--add");
+  const std::vector<std::string> removes = reader.TakeAll("--remove");
+  std::string login;
+  reader.TakeOption("--login", login);
   const auto tag = static_cast<int32_t>(qvdiag::ParseInteger(reader.Positional("TAG"), "TAG"));
   std::vector<std::pair<std::string, std::string>> sets;
   while (reader.HasPositional()) {
@@ -52,6 +177,7 @@ int SettingsPageCommand(const qvdiag::Args& args) {
       return 1;
     }
   }
+  if (!EditNameList(*page, channels, adds, removes)) return 1;
   const qv::SettingsPageState state = page->State(settings);
   qvdiag::FieldLine()
       .Add("page", page->Tag())
@@ -70,7 +196,12 @@ int SettingsPageCommand(const qvdiag::Args& args) {
     }
     line.Print();
   }
-  if (!apply) return 0;
+  if (!PrintLogins(*page, channels, login)) return 1;
+  PrintNews(*page);
+  if (!apply) {
+    PrintNameList(*page);
+    return 0;
+  }
 
   channels.Reset();
   page->Apply(channels);
@@ -91,9 +222,12 @@ int SettingsPageCommand(const qvdiag::Args& args) {
   }
   qvdiag::FieldLine().Add("orders", orders).Print();
   qvdiag::FieldLine().Add("status", result.StatusText()).Print();
+  PrintNameList(*page);
   return result.Saved() ? 0 : 1;
 }
 
 }  // namespace
 
-QVDIAG_COMMAND("settings-page", "TAG [--db PATH] [CONTROL=VALUE]... [--apply]", SettingsPageCommand);
+QVDIAG_COMMAND("settings-page",
+               "TAG [--db PATH] [CONTROL=VALUE]... [--add NAME]... [--remove NAME]... [--login ID] [--apply]",
+               SettingsPageCommand);

@@ -132,6 +132,12 @@ void ShowValue(QWidget& widget, const SettingsControl& control) {
 
 }  // namespace
 
+QWidget* MakeSettingsControlWidget(const SettingsControl& control, QWidget* parent, const SettingsPageInput& input) {
+  return MakeControl(control, parent, input);
+}
+
+void ShowSettingsControl(QWidget& widget, const SettingsControl& control) { ShowValue(widget, control); }
+
 QWidget* SettingsFormWidget::Build(const SettingsPage& page, QWidget* parent, SettingsPageInput input) {
   form_ = new QWidget(parent);
   auto* layout = new QFormLayout(form_);

@@ -21,6 +21,9 @@
 
 namespace qv {
 
+class ClientSetupData;
+struct ConsoleServices;
+
 // Where a page's widgets send the user's input.
 struct SettingsPageInput {
   // A control's new value, as SettingsPage::Set takes it; the frame sets it
@@ -28,6 +31,11 @@ struct SettingsPageInput {
   std::function<void(const std::string& control, const std::string& value)> set;
   // A button (or a colour panel) was clicked.
   std::function<void(const std::string& control)> press;
+  // What a page's own dialogs work on (null where no dialog can show).
+  ClientSetupData* settings = nullptr;
+  ConsoleServices* services = nullptr;
+  // Loads the page again and shows it, as after one of its dialogs closed.
+  std::function<void()> reload;
 };
 
 class SettingsPageWidget {
@@ -49,6 +57,12 @@ class SettingsFormWidget : public SettingsPageWidget {
  private:
   QWidget* form_ = nullptr;
 };
+
+// One plain control as the form draws it (named as its control), and the
+// control's value, enabled and visible states shown in it; for the pages
+// that lay out their controls themselves.
+QWidget* MakeSettingsControlWidget(const SettingsControl& control, QWidget* parent, const SettingsPageInput& input);
+void ShowSettingsControl(QWidget& widget, const SettingsControl& control);
 
 using SettingsPageWidgetMaker = std::unique_ptr<SettingsPageWidget> (*)();
 

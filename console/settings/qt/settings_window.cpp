@@ -214,6 +214,12 @@ void TPreferences::ShowActive() {
                                       frame_.Press(control);
                                       Refresh();
                                       PostOrders();
+                                    },
+                                    &settings_, &Services(),
+                                    [this] {
+                                      frame_.Reload();
+                                      Refresh();
+                                      PostOrders();
                                     }});
     built->setObjectName(QString::fromStdString(page.Caption()));
     stack_->addWidget(built);

@@ -1,5 +1,8 @@
 #include "console/settings/security_settings_pages.h"
 
+#include "console/settings/discovery_page.h"
+#include "console/settings/name_list_controls.h"
+
 #include <gtest/gtest.h>
 
 #include "common/model/commit_record.h"
@@ -77,6 +80,61 @@ TEST_F(SecuritySettingsPagesTest, AccessMailAndOnlinePagesApplyThroughTheirChann
   channels.Reset();
   EXPECT_TRUE(online.Press("CheckNow", channels));
   EXPECT_EQ(channels.Result().orders, (std::vector<SettingsOrder>{{0, 71, 0}}));
+}
+
+TEST(NameListControls, TheSelectionTextGivesItsRows) {
+  const struct {
+    const char* text;
+    std::vector<int> rows;
+  } cases[] = {
+      {"", {}}, {"0,3", {0, 3}}, {"2,x,5", {2, 5}}, {"-1,4", {4}}, {"7,", {7}}, {"1 ,2", {2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SelectedRows(c.text), c.rows) << c.text;
+}
+
+// The window hands the list's selection over as text: Delete is enabled
+// while a row is selected and removes exactly the selected rows.
+TEST_F(SecuritySettingsPagesTest, TheAccessListDeletesTheSelectedRows) {
+  MountWritable();
+  SettingsChannels channels(*settings, true);
+  AccessControlPage access;
+  access.Load(channels);
+  for (const char* name : {"ws-1", "ws-2", "ws-3"}) {
+    ASSERT_TRUE(access.Set("SearchForPC", name, &channels));
+    access.Press("Button7", channels);
+  }
+  EXPECT_FALSE(access.Control("DeleteAccess")->enabled);
+  ASSERT_TRUE(access.Set("AccessSelection", "0,2", &channels));
+  EXPECT_TRUE(access.Control("DeleteAccess")->enabled);
+  access.Press("DeleteAccess", channels);
+  EXPECT_EQ(access.Control("AccessBox")->choices, std::vector<std::string>{"ws-2"});
+  EXPECT_EQ(access.Value("AccessSelection"), "");
+  EXPECT_FALSE(access.Control("DeleteAccess")->enabled);
+}
+
+// "_Discovery" saves its ignore list first: the entry records go before the
+// settings block's.
+TEST_F(SecuritySettingsPagesTest, DiscoverySavesItsIgnoreListFirst) {
+  MountWritable();
+  SettingsChannels channels(*settings, true);
+  DiscoveryPage discovery;
+  discovery.Load(channels);
+  EXPECT_EQ(discovery.Value("IgnoreCount"), "") << "no ignore table yet";
+  EXPECT_EQ(discovery.Control("IgnoreName")->choices, std::vector<std::string>{"pc-01"});
+  for (const char* name : {"a;b", "printer", "PRINTER"}) {
+    ASSERT_TRUE(discovery.Set("IgnoreName", name, &channels));
+    discovery.Press("AddToIgnore", channels);
+  }
+  EXPECT_EQ(discovery.Control("IgnoreBox")->choices, std::vector<std::string>{"printer"});
+  EXPECT_EQ(discovery.Value("IgnoreCount"), "1 devices in the ignore list");
+  channels.Reset();
+  discovery.Apply(channels);
+  EXPECT_TRUE(channels.Result().Saved()) << channels.Result().StatusText();
+  const std::vector<CommitSeen> commits = Commits();
+  ASSERT_EQ(commits.size(), 3u);
+  EXPECT_EQ(commits[0].kind, "PortMap_1");
+  EXPECT_EQ(commits[1].kind, kCommitEngine);
+  EXPECT_EQ(discovery.IgnoreList().Items().at(0).number, 1u);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QTabWidget>
 
+#include "common/records/engine_data_store.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/settings/qt/settings_window.h"
 #include "console/tools/qt/port_editor.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
@@ -101,6 +104,38 @@ TEST_F(SettingsWindowOpeningTest, ARestrictedConsoleShowsServicePagesReadOnlyAnd
   EXPECT_EQ(settings.StatusLabel().isEnabled(), denied);
   EXPECT_EQ(page->isEnabled(), !denied);
   EXPECT_TRUE(denied);
+}
+
+// The pages of the logins, the lists, the mail server and the maker's
+// service, reached by the orders that the domain window, the notification
+// centre and Help post, each in its own layout.
+TEST_F(SettingsWindowOpeningTest, SecurityMailAndAboutOrdersShowThePagesOwnWidgets) {
+  // A console the write-access list admits: "Security" is not hidden.
+  test::DatabaseBuilder builder;
+  builder.settings.scansPerformed = 1;
+  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+  const auto window = MountedWindow(builder);
+  struct Case {
+    int32_t command;
+    const char* widget;  // a widget only the page's own layout has
+  } cases[] = {
+      {1310, "LoginList"}, {1304, "Access_Deny"}, {1305, "SMTP_RequireTLS"},
+      {101, "TechUsage"},  {102, "PageControl1"}, {309, "IgnoreBox"},
+  };
+  for (const Case& c : cases) {
+    Order(*window, c.command);
+    TPreferences& settings = *Open(*window).at(0);
+    ASSERT_NE(settings.Frame().Active(), nullptr) << c.command;
+    ASSERT_EQ(settings.Frame().Active()->Tag(), c.command);
+    QWidget* page = settings.PageStack().currentWidget();
+    EXPECT_NE(page->findChild<QWidget*>(c.widget), nullptr) << c.command;
+  }
+  TPreferences& settings = *Open(*window).at(0);
+  Order(*window, 1310);
+  EXPECT_NE(settings.PageStack().currentWidget()->findChild<RowTreeView*>("LoginList"), nullptr);
+  Order(*window, 102);
+  EXPECT_NE(settings.PageStack().currentWidget()->findChild<QTabWidget*>("PageControl1"), nullptr);
 }
 
 }  // namespace

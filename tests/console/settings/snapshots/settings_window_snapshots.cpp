@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "common/model/engine_data.h"
 #include "common/records/engine_data_store.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
@@ -20,6 +22,13 @@
 namespace qv::test {
 
 QPixmap SettingsWindowSnapshot(int32_t tag, bool restricted) {
+  SettingsSnapshotSetup setup;
+  setup.restricted = restricted;
+  return SettingsWindowSnapshot(tag, setup);
+}
+
+QPixmap SettingsWindowSnapshot(int32_t tag, const SettingsSnapshotSetup& setup) {
+  const bool restricted = setup.restricted;
   const std::filesystem::path folder = DataFolder();
   const std::string path = (folder / "settings.ydb").string();
   std::error_code ignored;
@@ -31,6 +40,7 @@ QPixmap SettingsWindowSnapshot(int32_t tag, bool restricted) {
   builder.settings.rediscoverMinutes = 30;
   builder.AddNode(MakeNode(1, "pc-lab-07", 1, 0xFFFF));
   builder.AddNode(MakeNode(2, "srv-files", 3, 0xFFFF));
+  if (setup.build) setup.build(builder);
   if (builder.Write(path) != 1) return {};
   {
     Registry key;
@@ -51,8 +61,15 @@ QPixmap SettingsWindowSnapshot(int32_t tag, bool restricted) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (!settings.IsMounted()) return {};
+  if (setup.serviceSettings) {
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    if (adapter->Run(false) <= 0) return {};
+    settings.ModelRef().SetRegistrySettings(std::move(adapter));
+  }
   static ConsoleServices services;  // nothing leaves the process
+  static RecordingMessages messages;
   services.clock = &SystemClock();
+  services.messages = &messages;
   TovaOrder record;
   TovaOrder main;
   TovaActiveEditor entry;
@@ -65,7 +82,9 @@ QPixmap SettingsWindowSnapshot(int32_t tag, bool restricted) {
     window.HandleOrder({TPreferences::kKind, tag, 0, 0});
     window.show();
     QCoreApplication::processEvents();
-    picture = window.grab();
+    QWidget* shown = setup.act ? setup.act(window) : nullptr;
+    QCoreApplication::processEvents();
+    picture = shown != nullptr ? shown->grab() : window.grab();
     window.SetBusy(false);
     window.hide();
   }
