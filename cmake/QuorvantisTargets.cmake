@@ -65,17 +65,9 @@ endfunction()
 # that run once, and optimising the large bodies GoogleTest's macros expand
 # to costs about a fifth of their compile time; the code under test, in the
 # libraries, keeps the build's optimisation.
-#
-# With QV_UNITY_TESTS (the CI's sanitizer build) the files are also compiled
-# a few at a time as one unit, so that the headers they share are read once
-# for the batch. A test file therefore keeps its own helpers in an unnamed
-# namespace under names its folder's other files do not use.
 function(quorvantis_test_code_options name)
   if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${name} PRIVATE -O0)
-  endif()
-  if(QV_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   endif()
 endfunction()
 
