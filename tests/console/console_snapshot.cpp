@@ -619,6 +619,7 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"settings-log", [] { return qv::test::SettingsWindowSnapshot(307); }},
       {"settings-discovery", [] { return qv::test::SettingsWindowSnapshot(309); }},
       {"settings-restricted", [] { return qv::test::SettingsWindowSnapshot(309, true); }},
+      {"settings-service-page", [] { return qv::test::SettingsWindowSnapshot(302); }},
       {"setup-wizard-welcome",
        [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
       {"setup-wizard-account",
