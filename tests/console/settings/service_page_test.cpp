@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -154,6 +155,11 @@ TEST_F(ServicePageTest, InstallStartAndRemoveRunOnTheWorkerOneAtATime) {
   }
   EXPECT_EQ(page.Value("Progress"), "Please wait");
   ASSERT_TRUE(page.Press("StartControl", *channels));
+  // The AutoUpdater keeps rebuilding the tree from the states while the
+  // worker's install refreshes them.
+  const auto bound = std::chrono::steady_clock::now() + 20s;
+  while (queue.Size() == 0 && std::chrono::steady_clock::now() < bound) page.Tick(*channels);
+  EXPECT_TRUE(page.ActionRunning());
   ASSERT_TRUE(queue.RunNext());
   EXPECT_EQ(queue.Size(), 0u) << "the second click started nothing";
   EXPECT_FALSE(page.ActionRunning());
