@@ -6,13 +6,8 @@
 #   setup_wizard_end_to_end.sh VANDREL QVDIAG OUT.png
 set -u
 vandrel="$1"; qvdiag="$2"; picture="$3"
-for tool in xvfb-run xwininfo import python3; do
-  if ! command -v "$tool" >/dev/null; then echo "missing $tool (scripts/install-deps.sh)"; exit 77; fi
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QUORVANTIS_HOME="$work/data" HOME="$work/home"
-mkdir -p "$HOME" "$QUORVANTIS_HOME"
+source "${BASH_SOURCE[0]%/*}/../../../support/xvfb_session.sh"
+xvfb_session python3
 
 # A click at X,Y through the X test extension, then, should the window still
 # be there, a key (the click activated it: without a window manager nothing
@@ -56,9 +51,16 @@ line=""
 for _ in $(seq 1 300); do
   line="$(xwininfo -root -tree | grep '"Quorvantis. Setup Wizard' | head -1)"
   [ -n "$line" ] && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 echo "$line" > "$err.window"
+if [ -z "$line" ]; then
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  echo "rc=$?" >> "$err"
+  exit 0
+fi
 sleep 1
 import -window root "$picture" 2>/dev/null
 # "Cancel" sits in the bottom right corner, 50 and 22 pixels in from it:
