@@ -21,8 +21,11 @@
 // The public actions answer 1; the message holds the outcome ("" after
 // success) of every service they touched, failures joined by a blank.
 //
-// Used from one thread (the user-interface thread); the two polling threads
-// are the states'. Lock order: the service lock before a state's lock.
+// The states may be read from any thread. The actions, Message and
+// LastAnswer belong to one thread at a time: the user-interface thread, or
+// the service page's worker, which hands the outcome back with its result.
+// The two polling threads are the states'. Lock order: the service lock
+// before a state's lock.
 #pragma once
 
 #include <cstdint>

@@ -26,17 +26,15 @@ ServiceState::~ServiceState() {
 }
 
 void ServiceState::Refresh(bool pollNow) {
+  std::lock_guard<OrderedMutex> hold(lock_);
   if (!thread_) {
     thread_ = std::make_unique<ServiceSync>(*serviceLock_, lock_, versionWord_, libraryLogging_, serviceName_, server_,
                                             syncOptions_);
-    {
-      std::lock_guard<OrderedMutex> hold(lock_);
-      thread_->Hand(pollingEnabled_ != 0, server_, interval_);
-    }
+    thread_->Hand(pollingEnabled_ != 0, server_, interval_);
+    // The new thread waits for this lock before its first round.
     thread_->Start();
     return;
   }
-  std::lock_guard<OrderedMutex> hold(lock_);
   if (pollNow) thread_->AskPollNowLocked();
   if (thread_->pollCount > copiedPolls_) {
     errorText_ = thread_->errorText;
@@ -80,52 +78,65 @@ std::string ServiceState::StartModeText() { return StartModeTextOf(StartMode());
 
 int ServiceState::ImageIndex() {
   Refresh(false);
+  std::lock_guard<OrderedMutex> hold(lock_);
   return ImageIndexOf(state_, startMode_);
 }
 
 DateTime ServiceState::LastPollTime() {
   Refresh(false);
+  std::lock_guard<OrderedMutex> hold(lock_);
   return lastPoll_;
 }
 
 uint8_t ServiceState::State() {
   Refresh(false);
+  std::lock_guard<OrderedMutex> hold(lock_);
   return state_;
 }
 
 uint8_t ServiceState::StartMode() {
   Refresh(false);
+  std::lock_guard<OrderedMutex> hold(lock_);
   return startMode_;
 }
 
 std::string ServiceState::RunAsAccount() {
   Refresh(false);
+  std::lock_guard<OrderedMutex> hold(lock_);
   return runAsAccount_;
 }
 
 std::string ServiceState::ErrorText() {
   Refresh(false);
+  std::lock_guard<OrderedMutex> hold(lock_);
   return errorText_;
 }
 
-std::string ServiceState::Server() { return server_; }
+std::string ServiceState::Server() {
+  std::lock_guard<OrderedMutex> hold(lock_);
+  return server_;
+}
 
 void ServiceState::SetServer(const std::string& server) {
+  std::lock_guard<OrderedMutex> hold(lock_);
   if (server != server_) errorText_.clear();
   server_ = server;
 }
 
-void ServiceState::SetPollingEnabled(bool enabled) { pollingEnabled_ = enabled ? 1 : 0; }
+void ServiceState::SetPollingEnabled(bool enabled) {
+  std::lock_guard<OrderedMutex> hold(lock_);
+  pollingEnabled_ = enabled ? 1 : 0;
+}
 
 uint32_t ServiceState::PollCount() {
-  if (!thread_) return 0;
   std::lock_guard<OrderedMutex> hold(lock_);
+  if (!thread_) return 0;
   return thread_->pollCount;
 }
 
 uint32_t ServiceState::RoundCount() {
-  if (!thread_) return 0;
   std::lock_guard<OrderedMutex> hold(lock_);
+  if (!thread_) return 0;
   return thread_->roundCount;
 }
 

@@ -16,7 +16,9 @@
 // Locks: the state's own lock (rank kServiceState) guards the values and is
 // shared with the thread; the process-wide service lock (rank kServices) is
 // the owner's (ServiceInformation), or the state's own when it stands alone.
-// A state is used from one thread (the user-interface thread); its thread
+// Every value, the copies included, is read and written under the state's
+// lock, so that the user-interface thread may read a state while a service
+// action refreshes it on a worker (the service page's); its polling thread
 // is its own.
 #pragma once
 

@@ -166,7 +166,7 @@ ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions optio
   model_->SetDefaults();
   model_->SetErrorReporter(&commitErrors_);
   // 3: the program folder.
-  programFolder = FolderWithSlash(qv::ProgramFolder());
+  programFolder = FolderWithSlash(options_.programFolder.value_or(qv::ProgramFolder()));
   // 4: the column choosers, master file beside the program, the user's
   // choice in the data folder.
   choiceFolder_ = options_.choiceFolder.value_or(DataFolder());
@@ -177,7 +177,7 @@ ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions optio
   workstationName = LocalMachineName();
   // 7: the service-state object.
   services_ = std::make_unique<ServiceInformation>(programFolder.string(), kWorkstationVersion,
-                                                   options_.servicePolling);
+                                                   options_.servicePolling, options_.services);
   // 8: the sender name of this console's commits.
   model_->senderName = workstationName;
   // 9: the settings.

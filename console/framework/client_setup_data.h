@@ -45,6 +45,7 @@
 #include "common/base/error_reporter.h"
 #include "common/base/rich_text.h"
 #include "common/connectors/news_settings.h"
+#include "common/connectors/service_information.h"
 #include "common/mount/ydb_sync.h"
 #include "common/presentation/audit_source.h"
 #include "common/presentation/database_audit_source.h"
@@ -73,6 +74,12 @@ struct ClientSetupOptions {
   std::optional<std::filesystem::path> machineIdFile;
   // Poll the two services (off in tests that need no service threads).
   bool servicePolling = true;
+  // The folder of the console's programs (the services' programs lie
+  // beside it); none: the running program's.
+  std::optional<std::filesystem::path> programFolder;
+  // Where the service states find the interface library, their clock and
+  // round (tests: the built library, a recorded server).
+  ServiceInformationOptions services;
   MountThreadOptions mount;
   // Where finished queued reads go; none: posted into the main record.
   FinishedReadPoster poster;

@@ -17,6 +17,10 @@
 //    balloon hints, its menu and the clicks on it.
 //  - DesktopAlertService: a short alert at the edge of the desktop.
 //  - a Clock (platform/clock.h) for every date and time a window shows.
+//  - post: runs a call later on the user-interface thread (a queued call),
+//    for work a window hands to a thread of its own; safe from any thread.
+//    Empty (qvdiag, most tests): such work runs at once on the caller's
+//    thread.
 //
 // ConsoleServices bundles them; a window holds it by reference. The services
 // are used on the user-interface thread only.
@@ -140,6 +144,7 @@ struct ConsoleServices {
   Clock* clock = nullptr;
   ColourDialogService* colours = nullptr;
   PrintService* printer = nullptr;
+  std::function<void(std::function<void()>)> post;
 };
 
 }  // namespace qv

@@ -28,21 +28,7 @@ ServiceInformationOptions RealLibrary() {
   return options;
 }
 
-// Asks both states for a poll and waits until both have copied one.
-// Waits until each service has been polled after the caller's last action.
-// A poll already running when asked may have started before that action,
-// so two polls are awaited in turn: the second surely started afterwards.
-void Settle(ServiceInformation& information) {
-  for (int poll = 0; poll < 2; ++poll) {
-    const uint32_t control = information.State(0).PollCount();
-    const uint32_t engine = information.State(1).PollCount();
-    information.Refresh(-1, true);
-    ASSERT_TRUE(WaitFor([&] {
-      return information.State(0).PollCount() > control && information.State(1).PollCount() > engine;
-    }));
-  }
-  information.Refresh(-1, false);
-}
+void Settle(ServiceInformation& information) { ASSERT_TRUE(test::SettleServices(information)); }
 
 class ServiceInformationTest : public ::testing::Test {
  protected:

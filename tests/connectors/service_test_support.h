@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/connectors/interface_binder.h"
+#include "common/connectors/service_information.h"
 #include "tests/support/service_stand_ins.h"
 #include "tests/support/temp_home.h"
 
@@ -52,6 +53,24 @@ bool WaitFor(Condition condition, std::chrono::milliseconds bound = std::chrono:
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return condition();
+}
+
+// Waits until each service has been polled after the caller's last action.
+// A poll already running when asked may have started before that action,
+// so two polls are awaited in turn: the second surely started afterwards.
+inline bool SettleServices(ServiceInformation& information) {
+  for (int poll = 0; poll < 2; ++poll) {
+    const uint32_t control = information.State(0).PollCount();
+    const uint32_t engine = information.State(1).PollCount();
+    information.Refresh(-1, true);
+    if (!WaitFor([&] {
+          return information.State(0).PollCount() > control && information.State(1).PollCount() > engine;
+        })) {
+      return false;
+    }
+  }
+  information.Refresh(-1, false);
+  return true;
 }
 
 // A data folder with the runner forced and the two services' stand-ins in

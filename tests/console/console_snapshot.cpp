@@ -627,6 +627,7 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"settings-mail", [] { return qv::test::SecurityPagesSnapshot("settings-mail"); }},
       {"settings-about", [] { return qv::test::SecurityPagesSnapshot("settings-about"); }},
       {"settings-online", [] { return qv::test::SecurityPagesSnapshot("settings-online"); }},
+      {"settings-service-page", [] { return qv::test::SettingsWindowSnapshot(302); }},
       {"setup-wizard-welcome",
        [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
       {"setup-wizard-account",

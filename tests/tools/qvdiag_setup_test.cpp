@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "tests/support/run_command.h"
@@ -52,6 +56,58 @@ TEST(QvdiagSetup, AServerSetupStartsTheControlServiceWhoseFirstCycleCreatesTheDa
                 .exitCode,
             2);
   ::unsetenv("QUORVANTIS_SERVICE_BACKEND");
+}
+
+// The engine settings a server setup leaves for the new database's first
+// cycle: the last "_Engine" record beside the database carries the new
+// database's block (a ping time-out of 1000 ms, trend statistics, the service
+// log, probing all devices) with the wizard's four choices set over it.
+TEST(QvdiagSetup, TheEngineSettingsOfANewDatabaseKeepItsDefaultsBesideTheFourChoices) {
+  struct Case {
+    std::vector<std::string> choices;
+    uint32_t idleMinutes;
+    bool perDeviceLog, preferIPv6, hosts;
+  } cases[] = {
+      {{}, 5, true, false, false},
+      {{"--sleep", "17", "--per-device-log", "0", "--ipv6", "1", "--hosts", "1"}, 17, false, true, true},
+  };
+  for (const Case& c : cases) {
+    test::TempHome home;
+    const std::string store = (home.Path() / "Store").string();
+    std::vector<std::string> args = {"setup-commit", "--choice", "0", "--store", store, "--name", "Store",
+                                     "--keep-services"};
+    args.insert(args.end(), c.choices.begin(), c.choices.end());
+    auto r = Qvdiag(args);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("log=Service settings created\n"), std::string::npos) << r.out;
+    r = Qvdiag({"commit-list", (home.Path() / "Store" / "Store_commit.bdat").string(), "--decode"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The fields of the last "_Engine" record.
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(r.out);
+    bool engine = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("kind=")) {
+        engine = line.starts_with("kind=_Engine ");
+        if (engine) fields.clear();
+      } else if (engine && line.starts_with("  ") && line.find('=') != std::string::npos) {
+        fields[line.substr(2, line.find('=') - 2)] = line.substr(line.find('=') + 1);
+      }
+    }
+    ASSERT_FALSE(fields.empty()) << r.out;
+    const uint32_t options = static_cast<uint32_t>(std::stoul(fields["engineOptions"], nullptr, 16));
+    const uint32_t discovery = static_cast<uint32_t>(std::stoul(fields["discoveryOptions"], nullptr, 16));
+    const auto bit = [](uint32_t word, int n) { return (word >> n & 1u) != 0; };
+    EXPECT_EQ(fields["probeTimeoutMs"], "1000") << "not the 1-ms initial state of the spin box";
+    EXPECT_EQ(fields["idleMinutes"], std::to_string(c.idleMinutes));
+    EXPECT_TRUE(bit(options, 10)) << "trend statistics";
+    EXPECT_TRUE(bit(options, 9)) << "the service log";
+    EXPECT_TRUE(bit(options, 17)) << "probe all devices";
+    EXPECT_EQ(bit(options, 8), c.perDeviceLog) << "the event log";
+    EXPECT_EQ(bit(options, 15), c.perDeviceLog) << "per-device logs";
+    EXPECT_EQ(bit(options, 7), !c.preferIPv6) << "IPv4 preferred";
+    EXPECT_EQ(bit(discovery, 5), c.hosts) << "the HOSTS file";
+  }
 }
 
 }  // namespace

@@ -236,6 +236,10 @@ void QtDesktopAlertService::ShowAlert(const std::string& title, const std::strin
 }
 
 QtConsoleServices::QtConsoleServices()
-    : bundle_{&shell, &clipboard, &messages, &files, &tray, &alerts, &SystemClock(), &colours, &printer} {}
+    : bundle_{&shell, &clipboard, &messages, &files, &tray, &alerts, &SystemClock(), &colours, &printer} {
+  bundle_.post = [](std::function<void()> call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+  };
+}
 
 }  // namespace qv

@@ -6,13 +6,8 @@
 #   vandrel_end_to_end.sh VANDREL QVDIAG OUT.png
 set -u
 vandrel="$1"; qvdiag="$2"; picture="$3"
-for tool in xvfb-run xwininfo import; do
-  if ! command -v "$tool" >/dev/null; then echo "missing $tool (scripts/install-deps.sh)"; exit 77; fi
-done
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QUORVANTIS_HOME="$work/data" HOME="$work/home"
-mkdir -p "$HOME" "$QUORVANTIS_HOME"
+source "${BASH_SOURCE[0]%/*}/../../support/xvfb_session.sh"
+xvfb_session
 database="$work/Fixture.ydb"
 "$qvdiag" ydb-create "$database" --devices 12 --users 5 --events 4 --history 3 >/dev/null || exit 1
 key='\Software\KX Software\Quorvantis Pro'

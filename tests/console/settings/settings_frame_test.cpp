@@ -41,11 +41,12 @@ TEST_F(SettingsFrameTest, TheTreeKeepsPageOrderAndTheMenusSortByCaption) {
   SettingsFrame frame(*settings, true, nullptr, clock);
   EXPECT_EQ(Groups(frame), (std::vector<std::string>{"Client", "Service", "Database", "Information"}));
   const std::vector<SettingsContentEntry>& service = frame.Content()[1].entries;
-  EXPECT_EQ(Captions(service), (std::vector<std::string>{"Settings", "Log settings", "Discovery", "Access control",
-                                                         "Security", "Mail server", "Advanced options"}));
+  EXPECT_EQ(Captions(service),
+            (std::vector<std::string>{"Service installation", "Settings", "Log settings", "Discovery",
+                                      "Access control", "Security", "Mail server", "Advanced options"}));
   EXPECT_EQ(Captions(frame.MenuEntries(1)),
             (std::vector<std::string>{"Access control", "Advanced options", "Discovery", "Log settings", "Mail server",
-                                      "Security", "Settings"}));
+                                      "Security", "Service installation", "Settings"}));
 }
 
 TEST_F(SettingsFrameTest, WithoutAMountedDatabaseThereIsNoDatabaseGroupAndItsTagsSelectNothing) {

@@ -3,6 +3,7 @@
 // buttons and "Add Devices" post, run through the main window's ticks.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMenuBar>
 #include <QTabWidget>
 
@@ -136,6 +137,27 @@ TEST_F(SettingsWindowOpeningTest, SecurityMailAndAboutOrdersShowThePagesOwnWidge
   EXPECT_NE(settings.PageStack().currentWidget()->findChild<RowTreeView*>("LoginList"), nullptr);
   Order(*window, 102);
   EXPECT_NE(settings.PageStack().currentWidget()->findChild<QTabWidget*>("PageControl1"), nullptr);
+}
+
+TEST_F(SettingsWindowOpeningTest, TheToolsItemServiceInstallationShowsTheServicePage) {
+  const auto window = Mounted();
+  QAction* item = window->findChild<QAction*>("Servicesetup1");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  window->Tick();
+  window->Tick();
+  const auto open = Open(*window);
+  ASSERT_EQ(open.size(), 1u);
+  TPreferences& settings = *open[0];
+  EXPECT_TRUE(settings.isVisible());
+  ASSERT_EQ(settings.Frame().Active()->Tag(), 302);
+  EXPECT_EQ(settings.windowTitle(), "Quorvantis Server Monitoring setup | Service installation");
+  QWidget* page = settings.PageStack().currentWidget();
+  ASSERT_NE(page->findChild<QWidget*>("ServiceStatus"), nullptr);
+  ASSERT_NE(page->findChild<QWidget*>("ServiceInstall"), nullptr);
+  EXPECT_FALSE(settings.ApplyButton().isVisibleTo(&settings)) << "nothing on this page is applied";
+  EXPECT_FALSE(settings.StatusLabel().isEnabled());
+  EXPECT_TRUE(window->BusyNow()) << "a \"_\" page holds the main window busy";
 }
 
 }  // namespace
