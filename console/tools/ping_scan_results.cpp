@@ -47,6 +47,26 @@ std::vector<uint32_t> PortListProbeList(const std::vector<uint32_t>& ports) {
   return list;
 }
 
+std::string PortTestFilter(const MonitorImage& monitor, const std::string& target) {
+  if (!target.empty()) return target;
+  std::string filter;
+  if (monitor.ports.firstAddress != 0) {
+    for (const RangeAddress& entry : RangeAddresses(monitor.ports)) {
+      if (!entry.excluded) TextTools::AppendWithSeparator(filter, FormatIPv4(entry.address), ",");
+    }
+  }
+  return filter.empty() ? "." : filter;
+}
+
+std::vector<uint32_t> PortTestPorts(const MonitorImage& monitor) {
+  std::vector<uint32_t> ports;
+  for (int slot = 0; slot < kMonitorPortSlots && (monitor.ports.portOptions[slot] & 1) != 0; ++slot) {
+    if (monitor.ports.ports[slot] == 0) break;
+    ports.push_back(monitor.ports.ports[slot]);
+  }
+  return ports;
+}
+
 int PingScanResults::Device::Replies() const {
   return static_cast<int>(std::count_if(passes.begin(), passes.end(), [](const PassRow& p) { return !p.timeout; }));
 }
