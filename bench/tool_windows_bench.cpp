@@ -20,8 +20,8 @@
 // Each figure is the best of the rounds.
 //
 // Run: build/bench/tool_windows_bench [rounds] [scale-percent]
-// (default 3 rounds at 100 %: the sizes above; QV_BENCH_SCALE sets the
-// percentage too, for a quick run).
+// (default 3 rounds at 100 %: the sizes above; QV_BENCH_ROUNDS and
+// QV_BENCH_SCALE set them too, for a quick run).
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_sizes.h"
 #include "bench/offscreen_application.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/batch_query.h"
@@ -222,14 +223,8 @@ double TimeOpenPlain(const qv::EngineData& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  int scale = 100;
-  if (argc > 2) {
-    scale = std::atoi(argv[2]);
-  } else if (const char* env = std::getenv("QV_BENCH_SCALE")) {
-    scale = std::atoi(env);
-  }
-  scale = std::clamp(scale, 1, 100);
+  const int rounds = qv::bench::SizeFrom(argc, argv, 1, "QV_BENCH_ROUNDS", 3);
+  const int scale = std::min(100, qv::bench::SizeFrom(argc, argv, 2, "QV_BENCH_SCALE", 100));
   const int wmiTargets = std::max(1, 50 * scale / 100);
   const int wmiObjects = std::max(1, 200 * scale / 100);
   const int properties = 60;

@@ -364,11 +364,7 @@ void TPingAndScan::EndMonitorTest(OrderValue progress) {
       event->AppendValue(static_cast<int32_t>(word));
     }
   }
-  AnswerTest(*Entry().record, *test_, progress, std::move(event));
-  test_.reset();
-  hide();
-  SetStatus(-1);
-  Post(0, kCloseRefresh);
+  AnswerTestAndClose(test_, progress, std::move(event));
 }
 
 void TPingAndScan::VisualizeMeClick() {

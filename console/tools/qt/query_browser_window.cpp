@@ -278,11 +278,7 @@ int32_t TQueryBrowser::StartMonitorTest(std::shared_ptr<MonitorTestRequest> requ
 void TQueryBrowser::EndMonitorTest(OrderValue progress) {
   if (test_ == nullptr) return;
   for (const auto& [line, state] : testLines_) test_->lines.push_back(line);
-  AnswerTest(*Entry().record, *test_, progress);
-  test_.reset();
-  hide();
-  SetStatus(-1);
-  Post(0, kCloseRefresh);
+  AnswerTestAndClose(test_, progress);
 }
 
 void TQueryBrowser::closeEvent(QCloseEvent* event) {
