@@ -323,15 +323,14 @@ int QueueRangeAddresses(ScanPhase& phase) {
                         FormatIPv4OrNA(range.lastAddress) + " is reversed and queues nothing");
       continue;
     }
-    uint64_t count = uint64_t{range.lastAddress} - range.firstAddress + 1;
+    const uint64_t count = uint64_t{range.lastAddress} - range.firstAddress + 1;
     if (count > kMaxRangeAddresses) {
       Log(phase, 3, monitorName + ": IP range of " + std::to_string(count) + " addresses; the first " +
                         std::to_string(kMaxRangeAddresses) + " are scanned");
-      count = kMaxRangeAddresses;
     }
-    for (uint64_t i = 0; i < count; ++i) {
-      if (i < kMonitorRangeFlags && (range.rangeFlags[i] & 1) != 0) continue;
-      const uint32_t address = range.firstAddress + static_cast<uint32_t>(i);
+    for (const RangeAddress& entry : RangeAddresses(range)) {
+      if (entry.excluded) continue;
+      const uint32_t address = entry.address;
       auto node = std::make_shared<NetworkDevices2>(kNodeTypeRangeAddress, FormatIPv4OrNA(address), 0,
                                                     kDefaultDeviceDomainId);
       node->SetIPv4(address);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/records/monitor_object.h"
+
 namespace qv {
 
 class ComputerFinder;
@@ -23,7 +25,7 @@ class DynamicData;
 class ScanPhase;
 struct NetworkDevices2;
 
-inline constexpr uint32_t kMaxRangeAddresses = 65536;
+inline constexpr uint32_t kMaxRangeAddresses = static_cast<uint32_t>(kRangeAddressLimit);
 
 // The worker time-out of a WorkerTimeSec value: below 60, 59 seconds;
 // otherwise the value's minutes and seconds.

@@ -184,4 +184,17 @@ std::int64_t IPRangeSize(const MonitorObject& range, bool lessExcluded) {
   return size - excluded;
 }
 
+std::vector<RangeAddress> RangeAddresses(const MonitorPortSetup& range) {
+  std::vector<RangeAddress> out;
+  if (range.lastAddress < range.firstAddress) return out;
+  const auto count = std::min<std::int64_t>(static_cast<std::int64_t>(range.lastAddress) - range.firstAddress + 1,
+                                            kRangeAddressLimit);
+  out.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    const bool excluded = i < kMonitorRangeFlags && (range.rangeFlags[i] & 1) != 0;
+    out.push_back({range.firstAddress + static_cast<std::uint32_t>(i), excluded});
+  }
+  return out;
+}
+
 }  // namespace qv

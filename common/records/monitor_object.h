@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "common/base/time_tag.h"
 #include "common/records/record_chain.h"
@@ -284,5 +285,17 @@ class MonitorObject : public RecordChain<MonitorObject> {
 // excluded addresses when lessExcluded. Only the flag bytes of addresses
 // inside the range count; an inverted range has no addresses (0).
 std::int64_t IPRangeSize(const MonitorObject& range, bool lessExcluded);
+
+// The addresses of a range, from the first on, that anything expanding one
+// takes (the engine's scan queue, the monitor list, a range test): never
+// more than kRangeAddressLimit, none for an inverted range. Only the first
+// kMonitorRangeFlags addresses have a flag byte; the others are never
+// excluded.
+inline constexpr std::int64_t kRangeAddressLimit = 65536;
+struct RangeAddress {
+  std::uint32_t address = 0;
+  bool excluded = false;
+};
+std::vector<RangeAddress> RangeAddresses(const MonitorPortSetup& range);
 
 }  // namespace qv

@@ -239,7 +239,7 @@ void FillMatrix(TreeRowTree& tree, FillContext& context, MonitorListColumns& col
     for (const MonitorObject* m = model.FirstMonitor(); m != nullptr; m = m->Next()) {
       if (!IsRange(*m) || IsStopped(*m)) continue;
       const std::vector<int16_t> only{m->Id()};
-      for (const RangeAddress& a : RangeAddresses(*m)) {
+      for (const RangeAddress& a : RangeAddresses(m->Image().ports)) {
         const EventObject* event = context.events.RangeEvent(*m, a.address);
         const std::string text = FormatIPv4(a.address, "N/A");
         if (!Passes(context.filter.device, text) || a.excluded) continue;
@@ -330,7 +330,7 @@ void FillList(TreeRowTree& tree, FillContext& context, MonitorListFill& fill, in
         ((devices && targets.direct > 0) || (domains && targets.domains > 0))) {
       makeMonitorRow(32);
       if (IsRange(*m)) {
-        const std::vector<RangeAddress> addresses = RangeAddresses(*m);
+        const std::vector<RangeAddress> addresses = RangeAddresses(m->Image().ports);
         int found = 0;
         for (const RangeAddress& a : addresses) found += context.events.RangeEvent(*m, a.address) != nullptr ? 1 : 0;
         TreeRowRecord range = Row("Range", "", 0x0010, 39, m);
@@ -483,20 +483,6 @@ int32_t MonitorListColumns::Add(const std::string& caption, int32_t width, int32
 int32_t MonitorListColumns::FindColumnByTag(int32_t tag) const {
   const auto it = byTag_.find(tag);
   return it == byTag_.end() ? -1 : it->second;
-}
-
-std::vector<RangeAddress> RangeAddresses(const MonitorObject& monitor) {
-  std::vector<RangeAddress> out;
-  const auto& ports = monitor.Image().ports;
-  if (ports.lastAddress < ports.firstAddress) return out;
-  const uint64_t count =
-      std::min<uint64_t>(static_cast<uint64_t>(ports.lastAddress) - ports.firstAddress + 1, kRangeListLimit);
-  out.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    const bool excluded = i < static_cast<uint64_t>(kMonitorRangeFlags) && (ports.rangeFlags[i] & 1) != 0;
-    out.push_back({static_cast<uint32_t>(ports.firstAddress + i), excluded});
-  }
-  return out;
 }
 
 }  // namespace qv

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/presentation/tree_rows.h"
+#include "common/records/monitor_object.h"
 #include "console/main_window/monitor_matrix_cells.h"
 
 namespace qv {
@@ -43,7 +44,7 @@ inline constexpr uint32_t kMonitorMaskUserMonitors = 1u << 4;
 inline constexpr uint32_t kMonitorMaskRanges = 1u << 5;
 
 // At most this many addresses of one range are listed.
-inline constexpr int64_t kRangeListLimit = 65536;
+inline constexpr int64_t kRangeListLimit = kRangeAddressLimit;
 
 struct MonitorListFilter {
   uint32_t mask = 0xFFFFFFFFu;
@@ -82,13 +83,6 @@ struct MonitorListFill {
   MonitorMatrixCells cells;
 };
 
-// The rows of one range: its addresses in order, never more than
-// kRangeListLimit, and whether each is excluded.
-struct RangeAddress {
-  uint32_t address = 0;
-  bool excluded = false;
-};
-std::vector<RangeAddress> RangeAddresses(const MonitorObject& monitor);
 
 // Fills `tree` (the monitor list) and `summary` (the navigation page's
 // summary rows) from the model. `textWidth` measures a column caption in

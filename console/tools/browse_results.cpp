@@ -128,11 +128,19 @@ bool BrowseResults::ShowWmi(const BatchQuery& job, TestLines* test, const std::s
         for (std::string& line : formatted) test->emplace_back(std::move(line), 0);
       }
       Row row;
+      std::vector<bool> filled;
       for (const std::string& line : lines) {
         const std::string name(TextTools::Trim(std::string_view(line).substr(0, line.find('='))));
         const size_t column = static_cast<size_t>(ColumnOf(name));
-        if (row.texts.size() <= column) row.texts.resize(column + 1);
-        row.texts[column] = TextTools::CollapseBackslashes(FindWmiPropertyValue(lines, name));
+        if (row.texts.size() <= column) {
+          row.texts.resize(column + 1);
+          filled.resize(column + 1);
+        }
+        // The value of the property's first line, read from the line itself
+        // (a search of the object's lines per property is quadratic).
+        if (filled[column]) continue;
+        filled[column] = true;
+        row.texts[column] = TextTools::CollapseBackslashes(WmiLineValue(line));
       }
       device->row.children.push_back(std::move(row));
     }

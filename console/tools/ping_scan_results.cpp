@@ -1,6 +1,7 @@
 #include "console/tools/ping_scan_results.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
@@ -45,6 +46,26 @@ std::vector<uint32_t> PortListProbeList(const std::vector<uint32_t>& ports) {
   std::vector<uint32_t> list{static_cast<uint32_t>(ports.size())};
   list.insert(list.end(), ports.begin(), ports.end());
   return list;
+}
+
+std::string PortTestFilter(const MonitorImage& monitor, const std::string& target) {
+  if (!target.empty()) return target;
+  std::string filter;
+  if (monitor.ports.firstAddress != 0) {
+    for (const RangeAddress& entry : RangeAddresses(monitor.ports)) {
+      if (!entry.excluded) TextTools::AppendWithSeparator(filter, FormatIPv4(entry.address), ",");
+    }
+  }
+  return filter.empty() ? "." : filter;
+}
+
+std::vector<uint32_t> PortTestPorts(const MonitorImage& monitor) {
+  std::vector<uint32_t> ports;
+  for (int slot = 0; slot < kMonitorPortSlots && (monitor.ports.portOptions[slot] & 1) != 0; ++slot) {
+    if (monitor.ports.ports[slot] == 0) break;
+    ports.push_back(monitor.ports.ports[slot]);
+  }
+  return ports;
 }
 
 int PingScanResults::Device::Replies() const {
@@ -145,6 +166,15 @@ void PingScanResults::ShowPing(Device& device, const uint32_t* words, size_t cou
 
 void PingScanResults::ShowScan(Device& device, const uint32_t* words, size_t count, bool finished, DateTime now) {
   const std::string time = PingScanTimeText(now);
+  // The labels by port, made once per call: PortLabel searches the items.
+  std::unordered_map<uint32_t, const std::string*> names;
+  if (labels_ != nullptr) {
+    for (const PortItems::Item& item : labels_->Items()) names.emplace(item.port, &item.text);
+  }
+  const auto label = [&names](uint32_t port) {
+    const auto it = names.find(port);
+    return it != names.end() ? *it->second : std::to_string(port);
+  };
   for (size_t k = 0; k < device.ports.size(); ++k) {
     PortRow& row = device.ports[k];
     if (row.done) continue;
@@ -153,7 +183,7 @@ void PingScanResults::ShowScan(Device& device, const uint32_t* words, size_t cou
       const bool failed = (e & 3u) == kProbePortClosed;
       row.value = row.port | (failed ? kPingValueFailed : 0);
       row.icon = failed ? kPingIconTimeout : kPingIconDone;
-      row.texts = {"", labels_ != nullptr ? labels_->PortLabel(row.port) : std::to_string(row.port),
+      row.texts = {"", label(row.port),
                    failed ? "Failure" : "Success", time};
       row.done = true;
     } else if (finished) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/connectors/batch_query.h"
+#include "common/records/monitor_object.h"
 #include "console/tools/port_items.h"
 #include "platform/date_time.h"
 
@@ -53,6 +54,15 @@ std::vector<uint32_t> PingProbeList(uint32_t timeoutMs, uint32_t ttl, uint32_t s
 // port list; empty for an empty list.
 std::vector<uint32_t> PortRangeProbeList(uint32_t from, uint32_t to);
 std::vector<uint32_t> PortListProbeList(const std::vector<uint32_t>& ports);
+
+// A port or range monitor under test (the runner's side of the monitor
+// test). The device filter: the request's target when it names one, else
+// the range's addresses that are not excluded (RangeAddresses), joined by
+// ",", else "." (this workstation).
+std::string PortTestFilter(const MonitorImage& monitor, const std::string& target);
+// The ports to probe: the monitor's leading checked, non-zero port slots
+// (the ports the engine probes). None: the test pings.
+std::vector<uint32_t> PortTestPorts(const MonitorImage& monitor);
 
 class PingScanResults {
  public:

@@ -183,6 +183,28 @@ TEST(MonitorDescription, LargeRangeFlagsOnlyTheFirst256) {
   EXPECT_EQ(IPRangeSize(m, true), 768);
 }
 
+TEST(RangeAddressesTest, RangesAreBoundedAndOnlyFlaggedAddressesExcluded) {
+  MonitorObject m;
+  auto& ports = m.Image().ports;
+  // Inverted: nothing.
+  ports.firstAddress = 20;
+  ports.lastAddress = 10;
+  EXPECT_TRUE(RangeAddresses(m.Image().ports).empty());
+  // Wider than the flag bytes: only the first 256 can be excluded.
+  ports.firstAddress = 1000;
+  ports.lastAddress = 1299;
+  for (auto& flag : ports.rangeFlags) flag = 1;
+  const auto addresses = RangeAddresses(m.Image().ports);
+  ASSERT_EQ(addresses.size(), 300u);
+  EXPECT_TRUE(addresses[255].excluded);
+  EXPECT_FALSE(addresses[256].excluded);
+  EXPECT_EQ(addresses[299].address, 1299u);
+  // A damaged, near-endless range lists at most the limit.
+  ports.firstAddress = 0;
+  ports.lastAddress = 0xFFFFFFFFu;
+  EXPECT_EQ(RangeAddresses(m.Image().ports).size(), static_cast<std::size_t>(kRangeAddressLimit));
+}
+
 TEST(MonitorDescription, NotificationAndUnknownKindsHaveNone) {
   MonitorObject m;
   m.Image().kind = kMonitorKindNotification;

@@ -35,6 +35,23 @@ TEST(QvdiagBatch, AProbeJobMarksEachPortOfEachTarget) {
   EXPECT_EQ(r.out, "status=99\ntarget=127.0.0.1 words=" + words + "\ntarget=127.0.0.1 words=" + words + "\n");
 }
 
+TEST(QvdiagBatch, StatusShowsTheJobsStatusWindowAtItsLastRefresh) {
+  test::LoopbackListener open;
+  ASSERT_TRUE(open.Start([](int) {}));
+  const std::string port = std::to_string(open.Port());
+  const auto r = Qvdiag({"batch-probe", "--targets", "127.0.0.1,localhost,127.0.0.1", "--ports", port, "--status"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const size_t at = r.out.find("status-caption=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  // The window of the job's own number (no "Hide"), idle after the job:
+  // every row counted and finished.
+  EXPECT_EQ(r.out.substr(at),
+            "status-caption=WMI Monitor (Thread 1) status-panels=3 : 3|Idle\n"
+            "status-row=127.0.0.1|Finished\nstatus-row=localhost|Finished\nstatus-row=127.0.0.1|Finished\n");
+  // Without --status the output has no status lines.
+  EXPECT_EQ(Qvdiag({"batch-probe", "--targets", "127.0.0.1", "--ports", port}).out.find("status-"), std::string::npos);
+}
+
 TEST(QvdiagBatch, APingJobOfBothLoopbacks) {
   const auto r = Qvdiag({"batch-ping", "--targets", "127.0.0.1,::1", "--timeout", "1000", "--ttl", "64"});
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -3,6 +3,11 @@
 // tests. Targets are a comma-separated list; passwords come from the first
 // line of a file (--password-file), never from the command line.
 //
+// Every batch command takes --status: after its lines, what the job's
+// status window (order 8201, opened right after the post) showed at its
+// last refresh: "status-caption=... status-panels=A|B", then
+// "status-row=TARGET|TEXT" per target.
+//
 // qvdiag batch-probe --targets LIST --ports LIST
 // qvdiag batch-ping --targets LIST [--timeout MS --ttl N --size N]
 //   print "status=N" (the job's status), then per target
@@ -46,25 +51,26 @@
 
 namespace {
 
-void RunJob(int32_t kind, qv::BatchQuery& job) { qvdiag::RunBatchJob(kind, job); }
+// The job run, and with --status its status window's last state.
+class StatusOption {
+ public:
+  explicit StatusOption(qvdiag::ArgReader& reader) : wanted_(reader.TakeFlag("--status")) {}
+  void Run(int32_t kind, qv::BatchQuery& job) { qvdiag::RunBatchJob(kind, job, nullptr, {}, wanted_ ? &shown_ : nullptr); }
+  void Print() const {
+    if (wanted_) qvdiag::PrintStatus(shown_);
+  }
+
+ private:
+  bool wanted_;
+  qvdiag::StatusShown shown_;
+};
 using qvdiag::TakeCredentials;
 using qvdiag::TakeRecorded;
-
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    if (comma > start) items.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return items;
-}
 
 std::vector<std::string> Targets(qvdiag::ArgReader& reader) {
   std::string list;
   if (!reader.TakeOption("--targets", list)) throw qvdiag::UsageError{"--targets is required"};
-  std::vector<std::string> targets = SplitList(list);
+  std::vector<std::string> targets = qvdiag::CommaList(list);
   if (targets.empty()) throw qvdiag::UsageError{"--targets names no target"};
   return targets;
 }
@@ -104,8 +110,8 @@ int FinishedExit(const qv::BatchQuery& job) { return job.JobStatus == qv::kJobFi
 // ---------------------------------------------------------------------------
 // Probes.
 
-int PrintProbes(qv::BatchQuery& job) {
-  RunJob(qv::kJobProbe, job);
+int PrintProbes(qv::BatchQuery& job, StatusOption& status) {
+  status.Run(qv::kJobProbe, job);
   qvdiag::FieldLine().Add("status", job.JobStatus).Print();
   const size_t width = job.ProbeList.empty() ? 0 : job.ProbeList[0];
   for (size_t i = 0; i < job.Targets.size(); ++i) {
@@ -116,6 +122,7 @@ int PrintProbes(qv::BatchQuery& job) {
     }
     qvdiag::FieldLine().Add("target", job.Targets[i]).Add("words", words).Print();
   }
+  status.Print();
   return FinishedExit(job);
 }
 
@@ -123,18 +130,19 @@ int BatchProbe(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   qv::BatchQuery job;
   job.Targets = Targets(reader);
+  StatusOption status(reader);
   std::string ports;
   if (!reader.TakeOption("--ports", ports)) throw qvdiag::UsageError{"--ports is required"};
   reader.Done();
   job.ProbeList.push_back(0);
-  for (const std::string& port : SplitList(ports)) {
+  for (const std::string& port : qvdiag::CommaList(ports)) {
     const long long number = qvdiag::ParseInteger(port, "a port");
     if (number < 1 || number > 65535) throw qvdiag::UsageError{"a port is 1 to 65535: " + port};
     job.ProbeList.push_back(static_cast<uint32_t>(number));
   }
   if (job.ProbeList.size() < 2) throw qvdiag::UsageError{"--ports names no port"};
   job.ProbeList[0] = static_cast<uint32_t>(job.ProbeList.size() - 1);
-  return PrintProbes(job);
+  return PrintProbes(job, status);
 }
 
 int BatchPing(const qvdiag::Args& args) {
@@ -144,9 +152,10 @@ int BatchPing(const qvdiag::Args& args) {
   const auto timeout = static_cast<uint32_t>(IntOption(reader, "--timeout", 1000, 0, 600000));
   const auto ttl = static_cast<uint32_t>(IntOption(reader, "--ttl", 127, 1, 255));
   const auto size = static_cast<uint32_t>(IntOption(reader, "--size", 32, 0, 65500));
+  StatusOption status(reader);
   reader.Done();
   job.ProbeList = {qv::kProbePingWords, qv::kProbePingMarker, timeout, ttl, size};
-  return PrintProbes(job);
+  return PrintProbes(job, status);
 }
 
 // ---------------------------------------------------------------------------
@@ -179,8 +188,8 @@ void PrintSnmpRows(const qv::SNMP_Entry& root) {
 }
 
 // Per target in the order given: state, text, rows; then the log.
-int PrintBrowseJob(int32_t kind, qv::BatchQuery& job) {
-  RunJob(kind, job);
+int PrintBrowseJob(int32_t kind, qv::BatchQuery& job, StatusOption& status) {
+  status.Run(kind, job);
   qvdiag::FieldLine().Add("status", job.JobStatus).Print();
   for (size_t i = 0; i < job.Targets.size(); ++i) {
     const qv::WMIBrowseObject* object = nullptr;
@@ -199,6 +208,7 @@ int PrintBrowseJob(int32_t kind, qv::BatchQuery& job) {
     if (object->SnmpResult) PrintSnmpRows(*object->SnmpResult);
   }
   PrintLog(job.ConnectionLog);
+  status.Print();
   return FinishedExit(job);
 }
 
@@ -212,11 +222,12 @@ int BatchWql(const qvdiag::Args& args) {
   if (!reader.TakeOption("--ns", ns)) throw qvdiag::UsageError{"--ns is required"};
   if (!reader.TakeOption("--query", query)) throw qvdiag::UsageError{"--query is required"};
   const bool credentials = TakeCredentials("batch-wql", reader, job.ConnectUser, job.ConnectPassword);
+  StatusOption status(reader);
   reader.Done();
   if (!credentials) return 1;
   job.Namespace = qv::Utf8ToUtf16(ns);
   job.QueryText = qv::Utf8ToUtf16(query);
-  return PrintBrowseJob(qv::kJobWql, job);
+  return PrintBrowseJob(qv::kJobWql, job, status);
 }
 
 int BatchSnmp(const qvdiag::Args& args) {
@@ -228,10 +239,11 @@ int BatchSnmp(const qvdiag::Args& args) {
   if (!reader.TakeOption("--community", community)) throw qvdiag::UsageError{"--community is required"};
   if (!reader.TakeOption("--oid", oid)) throw qvdiag::UsageError{"--oid is required"};
   job.Operation = reader.TakeFlag("--walk") ? qv::kSnmpWalk : qv::kSnmpGet;
+  StatusOption status(reader);
   reader.Done();
   job.Namespace = qv::Utf8ToUtf16(community);
   job.QueryText = qv::Utf8ToUtf16(oid);
-  return PrintBrowseJob(qv::kJobSnmp, job);
+  return PrintBrowseJob(qv::kJobSnmp, job, status);
 }
 
 void AddText(qv::BatchQuery& job, std::string_view text) {
@@ -264,6 +276,7 @@ int BatchMethod(const qvdiag::Args& args) {
   std::string ns;
   if (!reader.TakeOption("--ns", ns)) throw qvdiag::UsageError{"--ns is required"};
   const bool credentials = TakeCredentials("batch-method", reader, job.ConnectUser, job.ConnectPassword);
+  StatusOption status(reader);
   AddText(job, reader.Positional("METHOD"));
   AddText(job, reader.Positional("CLASS"));
   AddText(job, reader.Positional("PATH"));
@@ -280,7 +293,7 @@ int BatchMethod(const qvdiag::Args& args) {
   job.Namespace = qv::Utf8ToUtf16(ns);
   job.QueryText = u"20";
   job.Operation = static_cast<int32_t>(job.MethodArguments.size());
-  RunJob(qv::kJobMethod, job);
+  status.Run(qv::kJobMethod, job);
   qvdiag::FieldLine().Add("status", job.JobStatus).Print();
   for (size_t i = 0; i < job.Targets.size(); ++i) {
     const int32_t state = i < job.TargetStates.size() ? job.TargetStates[i] : 0;
@@ -291,6 +304,7 @@ int BatchMethod(const qvdiag::Args& args) {
         .Add("text", (hasText ? *job.ResultTexts[i] : std::string()))
         .Print();
   }
+  status.Print();
   return FinishedExit(job);
 }
 
@@ -332,15 +346,16 @@ int LoginTest(const qvdiag::Args& args) {
   return worker.Result() == 1 ? 0 : 1;
 }
 
-QVDIAG_COMMAND("batch-probe", "--targets LIST --ports LIST", BatchProbe);
-QVDIAG_COMMAND("batch-ping", "--targets LIST [--timeout MS --ttl N --size N]", BatchPing);
-QVDIAG_COMMAND("batch-wql", "[--recorded DIR] --targets LIST --ns NS --query Q [--user U --password-file F]",
+QVDIAG_COMMAND("batch-probe", "--targets LIST --ports LIST [--status]", BatchProbe);
+QVDIAG_COMMAND("batch-ping", "--targets LIST [--timeout MS --ttl N --size N] [--status]", BatchPing);
+QVDIAG_COMMAND("batch-wql",
+               "[--recorded DIR] --targets LIST --ns NS --query Q [--user U --password-file F] [--status]",
                BatchWql);
 QVDIAG_COMMAND("batch-method",
-               "[--recorded DIR] --targets LIST --ns NS [--user U --password-file F] METHOD CLASS PATH "
-               "[NAME=VALUE...]",
+               "[--recorded DIR] --targets LIST --ns NS [--user U --password-file F] [--status] METHOD CLASS "
+               "PATH [NAME=VALUE...]",
                BatchMethod);
-QVDIAG_COMMAND("batch-snmp", "--targets LIST --community C --oid OID [--walk]", BatchSnmp);
+QVDIAG_COMMAND("batch-snmp", "--targets LIST --community C --oid OID [--walk] [--status]", BatchSnmp);
 QVDIAG_COMMAND("login-test",
                "wmi|snmp HOST [--recorded DIR] [--user U --password-file F] [--community C] "
                "[--db PATH --login ID|-1]",

@@ -48,6 +48,7 @@
 namespace {
 
 using qvdiag::ArgReader;
+using qvdiag::CommaList;
 using qvdiag::ConsoleFront;
 using qvdiag::FieldLine;
 
@@ -376,17 +377,6 @@ int SmtpTest(const qvdiag::Args& args) {
 
 // ---------------------------------------------------------------------------
 // Network tools, ping and port scan, browsers.
-
-std::vector<std::string> CommaList(const std::string& text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = std::min(text.find(',', start), text.size());
-    if (comma > start) items.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return items;
-}
 
 void PrintOutput(const qv::NetToolOutput& out) {
   for (const std::string& line : out.log) FieldLine().Add("log", OneLine(line)).Print();

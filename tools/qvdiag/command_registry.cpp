@@ -74,6 +74,17 @@ std::string HexText(unsigned long long value, int digits) {
   return text;
 }
 
+std::vector<std::string> CommaList(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    if (comma > start) items.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return items;
+}
+
 long long ParseInteger(const std::string& text, const std::string& what) {
   if (text.empty()) throw UsageError{what + " is empty"};
   errno = 0;

@@ -64,6 +64,9 @@ std::string HexText(unsigned long long value, int digits);
 long long ParseInteger(const std::string& text, const std::string& what);
 double ParseDouble(const std::string& text, const std::string& what);
 
+// The items of a comma-separated list, empty items left out.
+std::vector<std::string> CommaList(const std::string& text);
+
 }  // namespace qvdiag
 
 #define QVDIAG_CONCAT_INNER(a, b) a##b

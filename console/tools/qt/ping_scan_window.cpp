@@ -12,6 +12,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/html_engine.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/event_object.h"
 #include "console/framework/client_setup_data.h"
 #include "common/connectors/batch_control.h"
 #include "common/connectors/job_status_text.h"
@@ -181,7 +182,8 @@ void TPingAndScan::CheckPort(uint32_t port) {
 
 void TPingAndScan::SetPageMode() {
   const bool scan = pages_->currentIndex() == kScanPage;
-  setWindowTitle(QString::fromLatin1(scan ? "Scan" : "Ping"));
+  setWindowTitle(QString::fromLatin1(scan ? "Scan" : "Ping") +
+                 (test_ != nullptr ? QStringLiteral(" | Monitor Test") : QString()));
   retries_->setEnabled(!repeat_->isChecked() && !Running());
   HighLightSelected();
 }
@@ -298,22 +300,27 @@ void TPingAndScan::Complete() {
   SetRunning(false);
   panels_[1]->setText(QStringLiteral("Complete"));
   execute_->setText(QStringLiteral("Execute"));
+  EndMonitorTest(MonitorTestRequest::kComplete);
 }
 
 void TPingAndScan::JobFailed(const BatchQuery& job) {
   panels_[1]->setText(Q(JobStatusText(job.JobStatus)));
   execute_->setText(QStringLiteral("Execute"));
   SetRunning(false);
+  EndMonitorTest(MonitorTestRequest::kAborted);
 }
 
 int32_t TPingAndScan::HandleOwnOrder(const TovaOrderItem& order) {
+  if (test_ != nullptr) return 0;
   switch (order.command) {
     case 1:
+      user_ = true;
       pages_->setCurrentIndex(kScanPage);
       return 1;
     case 10:
     case 11:
     case 12:
+      user_ = true;
       pages_->setCurrentIndex(kPingPage);
       if (order.command == 11) {
         if (const std::string* names = order.Payload<std::string>()) filter_->setEditText(Q(*names));
@@ -321,9 +328,43 @@ int32_t TPingAndScan::HandleOwnOrder(const TovaOrderItem& order) {
         filter_->setEditText(Q(FormatIPv4(static_cast<uint32_t>(order.data))));
       }
       return 1;
+    case MonitorTestRequest::kTestCommand:
+      return StartMonitorTest(TestRequestOf(order));
     default:
       return 0;
   }
+}
+
+int32_t TPingAndScan::StartMonitorTest(std::shared_ptr<MonitorTestRequest> request) {
+  if (request == nullptr || user_) return 0;
+  test_ = std::move(request);
+  StickAction()->setEnabled(false);
+  const std::vector<uint32_t> ports = PortTestPorts(test_->monitor);
+  filter_->setEditText(Q(PortTestFilter(test_->monitor, test_->target)));
+  selected_->setChecked(true);
+  for (const uint32_t port : ports) ports_.CheckPort(port);
+  FillPortList();
+  pages_->setCurrentIndex(ports.empty() ? kPingPage : kScanPage);
+  SetPageMode();
+  AnswerTest(*Entry().record, *test_, MonitorTestRequest::kStarted);
+  ExecuteItClick();
+  if (!Running()) EndMonitorTest(MonitorTestRequest::kAborted);
+  return 1;
+}
+
+void TPingAndScan::EndMonitorTest(OrderValue progress) {
+  if (test_ == nullptr) return;
+  std::shared_ptr<EventObject> event;
+  if (progress == MonitorTestRequest::kComplete) {
+    for (const uint32_t word : rows_.FailureWords()) {
+      if (event == nullptr) {
+        event = std::make_shared<EventObject>(static_cast<uint32_t>(test_->monitor.id), 0, false,
+                                              test_->monitor.kind);
+      }
+      event->AppendValue(static_cast<int32_t>(word));
+    }
+  }
+  AnswerTestAndClose(test_, progress, std::move(event));
 }
 
 void TPingAndScan::VisualizeMeClick() {

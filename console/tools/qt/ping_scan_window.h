@@ -5,9 +5,17 @@
 // PingScanResults, polled once a second.
 //
 // Orders of group 10: 1 the Scan page; 10, 11 (names as the payload) and
-// 12 (an IPv4 address in data) the Ping page; each shows the window. A
-// window that is stuck or runs a job takes none, so the registry opens
-// another one.
+// 12 (an IPv4 address in data) the Ping page; each shows the window, which
+// is then the user's. A window that is stuck or runs a job takes none, so
+// the registry opens another one.
+//
+// Command 20 runs a port or range monitor test (monitor_test_request.h) in
+// a fresh window, never the user's: the request's target, else the range's
+// addresses, scanned over the monitor's ports (pinged when it has none),
+// with the window's "Repeat" and "Retries". It answers 0 at the start and
+// at the end 100, or an event whose data holds each failed row's value
+// (0x10000 | port, 0x20000 | port not scanned, 0x10000 a ping time-out);
+// -1 when nothing could be probed or the job failed. Then it closes.
 //
 // Ping passes start at least two whole seconds apart; "Repeat" runs until
 // "Stop". "Prefer IPv6" starts from the model's setting and goes with the
@@ -29,6 +37,7 @@
 #include <array>
 #include <memory>
 
+#include "console/editors/monitor_test_request.h"
 #include "console/tools/ping_scan_results.h"
 #include "console/tools/port_items.h"
 #include "console/tools/qt/tool_job_window.h"
@@ -75,6 +84,7 @@ class TPingAndScan : public ToolJobWindow {
   const PingScanResults& Rows() const { return rows_; }
   std::string StatusText(int panel) const;
   int PassNumber() const { return pass_; }
+  bool Testing() const { return test_ != nullptr; }
   // Checks the port's item of the port list (adding it when absent).
   void CheckPort(uint32_t port);
 
@@ -92,7 +102,13 @@ class TPingAndScan : public ToolJobWindow {
   void PreferIPv6Click();
   void SetRunning(bool running);
   void Complete();
+  int32_t StartMonitorTest(std::shared_ptr<MonitorTestRequest> request);
+  // Answers the test's last word (with the failures' event after a
+  // completed run) and closes the window.
+  void EndMonitorTest(OrderValue progress);
 
+  std::shared_ptr<MonitorTestRequest> test_;
+  bool user_ = false;  // an order of the user showed the window
   PortItems ports_;
   PingScanResults rows_;
   std::unique_ptr<ToolResultList> list_;

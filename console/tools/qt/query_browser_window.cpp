@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -14,7 +15,9 @@
 #include "common/presentation/html_engine.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/editors/qt/select_form.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/lists/domain_statistics.h"
 #include "console/tools/qt/connect_as_dialog.h"
 #include "console/tools/qt/tool_window_parts.h"
@@ -70,8 +73,15 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   run_ = new QPushButton(QStringLiteral("Run"), setup_);
   run_->setObjectName(QStringLiteral("RunQuery"));
   run_->setDefault(true);
+  edit_ = new QPushButton(QStringLiteral("Edit"), setup_);
+  edit_->setObjectName(QString::fromLatin1(kind_.editName));
+  edit_->setFlat(true);
+  edit_->setCursor(Qt::PointingHandCursor);
+  edit_->setStyleSheet(QStringLiteral("color: blue;"));
+  edit_->setToolTip(QStringLiteral("Edit the list of stored queries"));
   auto* queryRow = new QHBoxLayout();
   queryRow->addWidget(query_, 1);
+  queryRow->addWidget(edit_);
   queryRow->addWidget(run_);
   form->addRow(QString::fromLatin1(kind_.queryLabel), queryRow);
   filter_ = Combo(setup_, "SearchForPC");
@@ -109,8 +119,9 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   connect(deviceSecurity_, &QAction::toggled, this,
           [this](bool on) { panels_[1]->setText(on ? QStringLiteral("Device security") : QString()); });
   panels_[1]->setText(QStringLiteral("Device security"));
-  AddMenus(*options);
   QMenu* copy = options->addMenu(QStringLiteral("Copy"));
+  options_ = options;
+  copyMenu_ = copy->menuAction();
   connect(copy->addAction(QStringLiteral("Clipboard")), &QAction::triggered, this, [this] { Copy(0); });
   connect(copy->addAction(QStringLiteral("HTML")), &QAction::triggered, this, [this] { Copy(1); });
   connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
@@ -119,6 +130,29 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this,
           [this] { OpenHelp(kind_.helpPage); });
   connect(run_, &QPushButton::clicked, this, [this] { RunClick(); });
+  connect(edit_, &QPushButton::clicked, this, [this] { EditHistoryClick(); });
+}
+
+QAction* TQueryBrowser::AddOption(const QString& text) {
+  auto* action = new QAction(text, options_);
+  options_->insertAction(copyMenu_, action);
+  return action;
+}
+
+void TQueryBrowser::EditHistoryClick() {
+  std::vector<std::string>& history = History(Settings(), kind_.queryHistory);
+  TSelectForm form(this, Settings().Model(), kind_.editMode, 0, {}, &history);
+  std::string picked;
+  if (form.exec() == QDialog::Accepted) {
+    const QModelIndexList selected = form.Tree().selectionModel()->selectedRows();
+    if (!selected.isEmpty()) picked = selected.front().data(Qt::DisplayRole).toString().toStdString();
+  } else {
+    StayOpenOnce();  // the Escape that closed the dialog leaves the window open
+  }
+  const QString text = picked.empty() ? query_->currentText() : Q(picked);
+  QtChoiceList queries(*query_);
+  Settings().FillHistoryCombo(queries, text.toStdString(), kind_.queryHistory, "");
+  query_->setEditText(text);
 }
 
 TQueryBrowser::~TQueryBrowser() = default;
@@ -244,11 +278,7 @@ int32_t TQueryBrowser::StartMonitorTest(std::shared_ptr<MonitorTestRequest> requ
 void TQueryBrowser::EndMonitorTest(OrderValue progress) {
   if (test_ == nullptr) return;
   for (const auto& [line, state] : testLines_) test_->lines.push_back(line);
-  AnswerTest(*Entry().record, *test_, progress);
-  test_.reset();
-  hide();
-  SetStatus(-1);
-  Post(0, kCloseRefresh);
+  AnswerTestAndClose(test_, progress);
 }
 
 void TQueryBrowser::closeEvent(QCloseEvent* event) {
@@ -285,7 +315,8 @@ TSNMPBrowser::TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, C
     : TQueryBrowser(entry, services, settings,
                     {"SNMPBrowser", "SNMP Browser", "snmp", "Object ID (OID)", "", "Community", "public", 4, 3,
                      "Please enter an OID", "Please enter a Community (for instance 'public')", kJobSnmp,
-                     {{"Device", 175, 0}, {"OID", 90, 0}, {"Name", 220, 0}, {"Data", 151, 0}}}) {
+                     {{"Device", 175, 0}, {"OID", 90, 0}, {"Name", 220, 0}, {"Data", 151, 0}},
+                     kSelectSnmpOids, "Label4"}) {
   oidText_ = new QLabel(this);
   oidText_->setObjectName(QStringLiteral("OIDText"));
   oidText_->setStyleSheet(QStringLiteral("color: teal;"));
@@ -298,8 +329,6 @@ TSNMPBrowser::TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, C
 void TSNMPBrowser::SNMP_OIDChange() {
   oidText_->setText(Q(SystemTools::NormalizeOid(QueryBox().currentText().toStdString(), true)));
 }
-
-void TSNMPBrowser::AddMenus(QMenu& options) { (void)options; }
 
 void TSNMPBrowser::FillFromMonitor(const MonitorImage& monitor) {
   std::string oid = ReadFixedText(monitor.query.query);
@@ -338,7 +367,17 @@ WindowFactory TWMIBrowser::Factory(ConsoleServices& services, ClientSetupData& s
 TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
     : TQueryBrowser(entry, services, settings,
                     {"WMIBrowser", "WMI Browser", "wmi", "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
-                     1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}}}) {}
+                     1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}},
+                     kSelectWmiQueries, "WMIEdit"}) {
+  connect(AddOption(QStringLiteral("Edit queries")), &QAction::triggered, this, [this] { EditHistoryClick(); });
+  connect(AddOption(QStringLiteral("Connect as")), &QAction::triggered, this, [this] { ConnectAs1Click(); });
+  connect(AddOption(QStringLiteral("Connection log")), &QAction::triggered, this, [this] {
+    if (Services().messages != nullptr) {
+      Services().messages->Show(Utf16ToUtf8(connectionLog_), "Connection log", MessageButtons::kOk,
+                                MessageIcon::kInformation);
+    }
+  });
+}
 
 void TWMIBrowser::ConnectAs1Click() {
   TConnectAsDialog dialog(Settings().Model(), this);
@@ -350,16 +389,6 @@ void TWMIBrowser::ConnectAs1Click() {
   credentials_ = dialog.Credentials();
   panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
   panel(0)->setMinimumWidth(std::max(100, panel(0)->fontMetrics().horizontalAdvance(panel(0)->text()) + 20));
-}
-
-void TWMIBrowser::AddMenus(QMenu& options) {
-  connect(options.addAction(QStringLiteral("Connect as")), &QAction::triggered, this, [this] { ConnectAs1Click(); });
-  connect(options.addAction(QStringLiteral("Connection log")), &QAction::triggered, this, [this] {
-    if (Services().messages != nullptr) {
-      Services().messages->Show(Utf16ToUtf8(connectionLog_), "Connection log", MessageButtons::kOk,
-                                MessageIcon::kInformation);
-    }
-  });
 }
 
 void TWMIBrowser::FillJob(BatchQuery& job) {

@@ -5,6 +5,11 @@
 // result tree of BrowseResults and three status panels; the menus "Include
 // offline devices", "Use device security", the copies and "Stick".
 //
+// "Edit" (and the WMI browser's "Edit queries") opens the selection
+// dialog over the query history (mode 11 SNMP object ids, 10 WMI queries):
+// OK rewrites the history, and a row selected at OK becomes the query;
+// either way the query field's items are reloaded from the history.
+//
 // Orders of the kind: 1 shows the window (it is then the user's: a monitor
 // test never takes it); 2 with "<query>|<second>" as the payload fills the
 // fields (the query alone leaves the second field as it was) and selects
@@ -54,6 +59,8 @@ class TQueryBrowser : public ToolJobWindow {
     const char* noSecond;
     int32_t jobKind;
     std::vector<ListColumn> columns;
+    std::uint16_t editMode;  // the selection dialog's mode over the query history
+    const char* editName;    // the "Edit" button's object name
   };
 
   TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings, Kind kind);
@@ -62,6 +69,9 @@ class TQueryBrowser : public ToolJobWindow {
   void RunClick();
   // 0 clipboard, 1 HTML.
   void Copy(int which);
+  // "Edit": the query history in the selection dialog.
+  void EditHistoryClick();
+  QPushButton& EditButton() { return *edit_; }
 
   QComboBox& QueryBox() { return *query_; }
   QComboBox& SecondBox() { return *second_; }
@@ -87,7 +97,10 @@ class TQueryBrowser : public ToolJobWindow {
   virtual bool ShowResults(const BatchQuery& job) = 0;
   // The setup lines of the copies ("Object ID (OID): ...").
   virtual std::vector<std::string> SetupLines() const = 0;
-  virtual void AddMenus(QMenu& options) { (void)options; }
+  // An item of the Options menu, placed before its "Copy" submenu (the
+  // kinds add theirs from their own constructors: the frame's constructor
+  // cannot reach them).
+  QAction* AddOption(const QString& text);
   // A monitor test's query, second field (and target) from the monitor.
   virtual void FillFromMonitor(const MonitorImage& monitor) = 0;
   // The lines a monitor test collects (null outside a test).
@@ -115,9 +128,12 @@ class TQueryBrowser : public ToolJobWindow {
   QComboBox* second_ = nullptr;
   QComboBox* filter_ = nullptr;
   QPushButton* run_ = nullptr;
+  QPushButton* edit_ = nullptr;
   QGroupBox* setup_ = nullptr;
   QAction* includeOffline_ = nullptr;
   QAction* deviceSecurity_ = nullptr;
+  QMenu* options_ = nullptr;
+  QAction* copyMenu_ = nullptr;
   std::array<QLabel*, 3> panels_{};
   bool interactive_ = false;
 };
@@ -137,7 +153,6 @@ class TSNMPBrowser : public TQueryBrowser {
   void FillJob(BatchQuery& job) override;
   bool ShowResults(const BatchQuery& job) override;
   std::vector<std::string> SetupLines() const override;
-  void AddMenus(QMenu& options) override;
   void FillFromMonitor(const MonitorImage& monitor) override;
 
  private:
@@ -161,7 +176,6 @@ class TWMIBrowser : public TQueryBrowser {
   void FillJob(BatchQuery& job) override;
   bool ShowResults(const BatchQuery& job) override;
   std::vector<std::string> SetupLines() const override;
-  void AddMenus(QMenu& options) override;
   void JobDone(const BatchQuery& job) override;
   std::string SecondHistoryText() const override;
   void FillFromMonitor(const MonitorImage& monitor) override;

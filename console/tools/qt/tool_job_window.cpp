@@ -48,6 +48,16 @@ void ToolJobWindow::EndJob() {
   SetBusy(false);
 }
 
+void ToolJobWindow::AnswerTestAndClose(std::shared_ptr<MonitorTestRequest>& test, OrderValue progress,
+                                       std::shared_ptr<EventObject> event) {
+  if (test == nullptr) return;
+  AnswerTest(*Entry().record, *test, progress, std::move(event));
+  test.reset();
+  hide();
+  SetStatus(-1);
+  Post(0, kCloseRefresh);
+}
+
 void ToolJobWindow::Timer1Timer() {
   if (job_ == nullptr) {
     timer_.stop();

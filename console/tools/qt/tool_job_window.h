@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "common/connectors/batch_query.h"
+#include "console/editors/monitor_test_request.h"
 #include "console/framework/qt/tova_window_base.h"
 
 namespace qv {
@@ -54,6 +55,11 @@ class ToolJobWindow : public TovaWindowBase {
   virtual void JobFailed(const BatchQuery& job) = 0;
   // Frees the job, stops the timer, lets the window close again.
   void EndJob();
+  // The end of a monitor test: the final answer (`event` may be null) from
+  // the window's record, the request let go, the window hidden and marked
+  // closed. Nothing when `test` is null.
+  void AnswerTestAndClose(std::shared_ptr<MonitorTestRequest>& test, OrderValue progress,
+                          std::shared_ptr<EventObject> event = nullptr);
 
  private:
   ClientSetupData& settings_;

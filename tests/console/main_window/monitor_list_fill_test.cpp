@@ -234,27 +234,5 @@ TEST_F(MonitorListFillTest, AnEmptyListShowsTheTips) {
   EXPECT_TRUE(summary_.Children(TreeRowTree::kNoRow).empty());
 }
 
-TEST(RangeAddressesTest, RangesAreBoundedAndOnlyFlaggedAddressesExcluded) {
-  MonitorObject m;
-  auto& ports = m.Image().ports;
-  // Inverted: nothing.
-  ports.firstAddress = 20;
-  ports.lastAddress = 10;
-  EXPECT_TRUE(RangeAddresses(m).empty());
-  // Wider than the flag bytes: only the first 256 can be excluded.
-  ports.firstAddress = 1000;
-  ports.lastAddress = 1299;
-  for (auto& flag : ports.rangeFlags) flag = 1;
-  const auto addresses = RangeAddresses(m);
-  ASSERT_EQ(addresses.size(), 300u);
-  EXPECT_TRUE(addresses[255].excluded);
-  EXPECT_FALSE(addresses[256].excluded);
-  EXPECT_EQ(addresses[299].address, 1299u);
-  // A damaged, near-endless range lists at most the limit.
-  ports.firstAddress = 0;
-  ports.lastAddress = 0xFFFFFFFFu;
-  EXPECT_EQ(RangeAddresses(m).size(), static_cast<std::size_t>(kRangeListLimit));
-}
-
 }  // namespace
 }  // namespace qv

@@ -144,6 +144,40 @@ TEST_F(PingScanResultsTest, PortRowsSuccessFailureAndNotScanned) {
   EXPECT_EQ(results.FailureWords(), (std::vector<uint32_t>{0x10000 | 81, 0x20000 | 82}));
 }
 
+TEST(PortTestTargets, RangeFilterTargetAndPorts) {
+  MonitorImage monitor{};
+  EXPECT_EQ(PortTestFilter(monitor, ""), ".") << "no range, no target: this workstation";
+  // 300 addresses, 10.0.0.0 on: the first and the 256th are excluded. Only
+  // 256 addresses have a flag byte; the port slots behind the flags (443's
+  // low byte is odd) never exclude the addresses past them.
+  monitor.ports.firstAddress = 0x0A000000;
+  monitor.ports.lastAddress = 0x0A000000 + 299;
+  monitor.ports.rangeFlags[0] = 1;
+  monitor.ports.rangeFlags[255] = 1;
+  monitor.ports.ports[0] = 443;
+  monitor.ports.portOptions[0] = 1;
+  monitor.ports.ports[1] = 0;
+  monitor.ports.portOptions[1] = 1;  // a checked empty slot ends the list
+  monitor.ports.ports[2] = 80;
+  monitor.ports.portOptions[2] = 1;
+  const std::string filter = PortTestFilter(monitor, "");
+  std::vector<std::string> addresses;
+  for (size_t start = 0; start <= filter.size();) {
+    const size_t comma = std::min(filter.find(',', start), filter.size());
+    addresses.push_back(filter.substr(start, comma - start));
+    start = comma + 1;
+  }
+  ASSERT_EQ(addresses.size(), 298u);
+  EXPECT_EQ(addresses.front(), "10.0.0.1");
+  EXPECT_EQ(addresses[253], "10.0.0.254");
+  EXPECT_EQ(addresses[254], "10.0.1.0");
+  EXPECT_EQ(addresses.back(), "10.0.1.43");
+  EXPECT_EQ(PortTestFilter(monitor, "pc-01"), "pc-01") << "the editor's target wins";
+  EXPECT_EQ(PortTestPorts(monitor), (std::vector<uint32_t>{443}));
+  monitor.ports.portOptions[0] = 0;
+  EXPECT_TRUE(PortTestPorts(monitor).empty()) << "no checked port: the test pings";
+}
+
 TEST(PingScanProbeLists, Shapes) {
   EXPECT_EQ(PingProbeList(1000, 255, 32), (std::vector<uint32_t>{6, 0x1FFFF, 1000, 255, 32}));
   EXPECT_TRUE(PortListProbeList({}).empty());

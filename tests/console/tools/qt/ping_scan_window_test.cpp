@@ -2,7 +2,9 @@
 // the console's batch engine behind it: a scan of an open and a closed
 // loopback port, "- Not scanned -" after an abort, pings of 127.0.0.1 two
 // seconds apart on the manual clock, the orders of group 10, and a job the
-// engine rejects ending the run instead of being polled for ever.
+// engine rejects ending the run instead of being polled for ever; port
+// monitor tests answered from a fresh window and judged as the editor
+// judges them.
 #include "console/tools/qt/ping_scan_window.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@
 #include <QTest>
 
 #include "common/connectors/job_status_text.h"
+#include "common/presentation/model_event_texts.h"
+#include "common/records/event_object.h"
+#include "console/editors/monitor_test_run.h"
 #include "console/framework/qt/batch_window.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 #include "tests/support/loopback_listener.h"
@@ -42,6 +47,48 @@ class PingScanWindowTest : public test::ToolWindowFixture {
         20000);
   }
   std::vector<std::string> Lines(TPingAndScan& window) { return window.Results().RowLines(); }
+  // The fixture's drain, keeping the orders that reach the main window.
+  void Drain() {
+    core->DrainOrders([this](const TovaOrderItem& order) { mainOrders.push_back(order); });
+    core->Refresh();
+  }
+  // The answers of group 0 to `request`, in order.
+  std::vector<TovaOrderItem> Answers(const MonitorTestRequest& request) const {
+    std::vector<TovaOrderItem> out;
+    for (const TovaOrderItem& order : mainOrders) {
+      if (order.command == MonitorTestRequest::kAnswerCommand &&
+          order.data == reinterpret_cast<OrderValue>(&request)) {
+        out.push_back(order);
+      }
+    }
+    return out;
+  }
+  // Posts a test order for a port monitor of `ports` as the editor does.
+  std::shared_ptr<MonitorTestRequest> PostPortTest(const std::vector<uint16_t>& ports, const std::string& target) {
+    auto request = std::make_shared<MonitorTestRequest>();
+    MonitorImage& monitor = request->monitor;
+    monitor.id = 7;
+    monitor.kind = kMonitorKindPort;
+    for (size_t slot = 0; slot < ports.size(); ++slot) {
+      monitor.ports.ports[slot] = ports[slot];
+      monitor.ports.portOptions[slot] = 1;
+    }
+    request->target = target;
+    EXPECT_EQ(core->Dispatch(10, {10, 20, reinterpret_cast<OrderValue>(request.get()), 0, request}), 1);
+    return request;
+  }
+  // The editor's verdict of a final answer.
+  std::string Verdict(const MonitorTestRequest& request, const EventObject* event) {
+    MonitorObject monitor;
+    monitor.Image() = request.monitor;
+    std::vector<std::string> lines;
+    int status = 0;
+    MonitorEventSummaryHtml(Model(), lines, &monitor, event, status, request.target);
+    bool green = false;
+    return TestVerdictText(status, green) + (green ? " green" : " red");
+  }
+
+  std::vector<TovaOrderItem> mainOrders;
 };
 
 TEST_F(PingScanWindowTest, ScanShowsOpenAndClosedPorts) {
@@ -149,6 +196,69 @@ TEST_F(PingScanWindowTest, AJobTheEngineGaveUpOnEndsTheRun) {
     EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Execute"));
     core->CloseAllWindows();
   }
+}
+
+TEST_F(PingScanWindowTest, APortTestAnswersInAFreshWindowWithCompletionOrTheFailedPorts) {
+  MountDatabase();
+  test::LoopbackListener listener;
+  ASSERT_TRUE(listener.Start([](int) {}));
+  const auto open = static_cast<uint16_t>(listener.Port());
+  const auto closed = static_cast<uint16_t>(test::UnusedLoopbackTcpPort());
+  struct Case {
+    std::vector<uint16_t> ports;
+    std::vector<int32_t> failures;  // the event's data; none: 100
+    std::string verdict;
+  };
+  for (const Case& c : {Case{{open}, {}, "Ok green"},
+                        Case{{open, closed}, {static_cast<int32_t>(0x10000u | closed)}, "The monitor created an event red"}}) {
+    SCOPED_TRACE(c.verdict);
+    mainOrders.clear();
+    TPingAndScan* user = OpenWindow(1);
+    ASSERT_NE(user, nullptr);
+    const auto request = PostPortTest(c.ports, "127.0.0.1");
+    ASSERT_EQ(Count(10), 2u) << "the user's window never takes a test";
+    TPingAndScan* runner = Open<TPingAndScan>(10, 1);
+    ASSERT_NE(runner, nullptr);
+    ASSERT_TRUE(runner->Running());
+    EXPECT_TRUE(runner->Testing());
+    EXPECT_EQ(runner->PageMode().currentIndex(), TPingAndScan::kScanPage);
+    EXPECT_EQ(runner->windowTitle(), QStringLiteral("Scan | Monitor Test"));
+    EXPECT_EQ(runner->HandleOrder({10, 1, 0, 0}), 0) << "a runner takes no other order";
+    ASSERT_TRUE(RunToEnd(*runner));
+    EXPECT_TRUE(request->answered);
+    EXPECT_TRUE(request->lines.empty()) << "the port runner leaves the lines alone";
+    const std::vector<TovaOrderItem> answers = Answers(*request);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].extra, MonitorTestRequest::kStarted);
+    const auto event = std::static_pointer_cast<EventObject>(answers[1].payload);
+    if (c.failures.empty()) {
+      EXPECT_EQ(answers[1].extra, MonitorTestRequest::kComplete);
+      EXPECT_EQ(event, nullptr);
+    } else {
+      ASSERT_NE(event, nullptr);
+      EXPECT_EQ(event->Data(), c.failures);
+      EXPECT_EQ(event->MonitorId(), 7u);
+      EXPECT_EQ(event->Kind(), kMonitorKindPort);
+    }
+    EXPECT_EQ(Verdict(*request, event.get()), c.verdict);
+    EXPECT_EQ(Count(10), 1u) << "the runner closed";
+    core->CloseAllWindows();
+    Drain();
+  }
+}
+
+TEST_F(PingScanWindowTest, ATestWithNothingToProbeAnswersAbortedAndCloses) {
+  MountDatabase();
+  StartCore();
+  core->RegisterFactory(10, TPingAndScan::Factory(bundle, *settings));
+  // A target that matches no device (blank) leaves nothing to probe: no job.
+  const auto request = PostPortTest({80}, "  ");
+  Drain();
+  EXPECT_TRUE(request->answered);
+  const std::vector<TovaOrderItem> answers = Answers(*request);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1].extra, MonitorTestRequest::kAborted);
+  EXPECT_EQ(Count(10), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The SNMP and WMI browsers off screen: orders 1 and 2 (a query, "|", the
 // second field and a device id), the checks before a run, a run whose job
 // is answered as the batch engine answers it (no engine here: the post is
-// dropped), the summary, the histories, and the copies escaping what the
-// devices sent.
+// dropped), the summary, the histories, the copies escaping what the
+// devices sent, and "Edit" over the query history in the selection dialog.
 #include "console/tools/qt/query_browser_window.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,17 @@
 #include <fstream>
 #include <sstream>
 
+#include <QAction>
+#include <QMenu>
+#include <QItemSelectionModel>
+#include <QPushButton>
+
 #include "common/base/fixed_text.h"
 #include "console/editors/monitor_test_request.h"
+#include "console/editors/qt/select_form.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
+#include "tests/support/qt/answer_next_dialog.h"
 
 namespace qv {
 namespace {
@@ -181,6 +189,73 @@ TEST_F(QueryBrowserTest, SnmpRunWithoutAnswersFailsEveryDevice) {
   EXPECT_EQ(snmp->StatusText(2), "Query done. 1 computer(s) failed to return data");
   EXPECT_TRUE(settings->snmpOids.empty()) << "no device answered: no history";
   EXPECT_EQ(snmp->Results().RowLines()[1], "row depth=1 icon=24 value=0x0 texts=Nothing found");
+}
+
+TEST_F(QueryBrowserTest, EditShowsTheHistoryAPickFillsTheQueryAndCancelChangesNothing) {
+  MountDatabase();
+  settings->snmpOids = {".1.3.6.1.2.1.1", ".1.3.6.1.2.1.25"};
+  // Sorted as the dialog shows them (OK writes the rows back in its order).
+  settings->wmiQueries = {"SELECT * FROM Win32_Service", "SELECT Name FROM Win32_Share"};
+  TQueryBrowser* snmp = OpenWindow<TSNMPBrowser>(14, 1);
+  TQueryBrowser* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(snmp, nullptr);
+  ASSERT_NE(wmi, nullptr);
+  EXPECT_EQ(snmp->EditButton().objectName(), QStringLiteral("Label4"));
+  EXPECT_EQ(wmi->EditButton().objectName(), QStringLiteral("WMIEdit"));
+  // The WMI browser's own Options items sit before "Copy" and "Close".
+  QStringList options;
+  QAction* editQueries = nullptr;
+  for (QMenu* menu : wmi->findChildren<QMenu*>()) {
+    if (menu->title() != QStringLiteral("Options")) continue;
+    for (QAction* action : menu->actions()) {
+      options << action->text();
+      if (action->text() == QStringLiteral("Edit queries")) editQueries = action;
+    }
+  }
+  EXPECT_EQ(options, (QStringList{"Include offline devices", "Use device security", "Edit queries", "Connect as",
+                                  "Connection log", "Copy", "Close"}));
+  ASSERT_NE(editQueries, nullptr);
+  struct Case {
+    TQueryBrowser* window;
+    std::vector<std::string>* history;
+    std::function<void()> open;
+    QString title;
+  };
+  for (const Case& c : {Case{snmp, &settings->snmpOids, [snmp] { snmp->EditButton().click(); }, "SNMP Query editor"},
+                        Case{wmi, &settings->wmiQueries, [editQueries] { editQueries->trigger(); }, "WMI Query editor"}}) {
+    SCOPED_TRACE(c.title.toStdString());
+    c.window->show();
+    const std::vector<std::string> before = *c.history;
+    c.window->QueryBox().setEditText(QStringLiteral("typed"));
+    const auto selectRow = [](TSelectForm& form, int row) {
+      form.Tree().selectionModel()->select(form.Tree().model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    // Cancel after deleting a row and selecting the other: nothing changes.
+    QString title;
+    test::AnswerNextDialog<TSelectForm>([&](TSelectForm& form) {
+      title = form.windowTitle();
+      selectRow(form, 0);
+      form.Button1Click();
+      selectRow(form, 0);
+      form.findChild<QPushButton*>("Button2")->click();
+    });
+    c.open();
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(*c.history, before);
+    EXPECT_EQ(c.window->QueryBox().currentText(), QStringLiteral("typed"));
+    EXPECT_TRUE(c.window->isVisible()) << "the dialog's Escape does not close the browser";
+    // OK with the second row picked: the query takes it.
+    test::AnswerNextDialog<TSelectForm>([&](TSelectForm& form) {
+      selectRow(form, 1);
+      form.findChild<QPushButton*>("OkButton")->click();
+    });
+    c.open();
+    EXPECT_EQ(*c.history, before);
+    EXPECT_EQ(c.window->QueryBox().currentText().toStdString(), before[1]);
+    ASSERT_EQ(c.window->QueryBox().count(), static_cast<int>(before.size()));
+    EXPECT_EQ(c.window->QueryBox().itemText(0).toStdString(), before[0]);
+  }
 }
 
 }  // namespace
