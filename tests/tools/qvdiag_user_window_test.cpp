@@ -92,7 +92,7 @@ TEST_F(QvdiagUserWindow, UserCopyWritesTheTextOrThePage) {
   r = Qvdiag({"user-copy", db_, "user1", "--table", "3"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   text = textOf(r.out);
-  EXPECT_NE(text.find("||Information|Information|"), std::string::npos) << text;
+  EXPECT_NE(text.find("user1||Information||Information|"), std::string::npos) << text;
   EXPECT_NE(text.find("Per user logs"), std::string::npos) << text;
 
   const std::string page = (home_.Path() / "copy_user.html").string();
