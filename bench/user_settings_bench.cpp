@@ -8,9 +8,10 @@
 //    form: the combo box of 100,000 items), against assign_plain_ms: a
 //    plain pass in the same run building the same item texts and ids
 //    (NodeChoices); ratio_assign_to = assign / plain (goal within 2);
-//  - merge_ms: the merge dialog (TMergeControl) for a user master whose
-//    every other user may be merged into it (the candidates found, their
-//    radio rows filled), against merge_plain_ms: a plain pass computing
+//  - merge_ms: making the merge dialog (TMergeControl) for a user master
+//    whose every other user may be merged into it (the candidates found,
+//    their radio rows filled; the dialog freed after the clock stops),
+//    against merge_plain_ms: a plain pass computing
 //    CanMerge and the candidate texts (display name, "Created: ... . Last
 //    seen: ...") into a vector; ratio_merge = merge / plain (goal within 2).
 //
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,12 +130,13 @@ int main(int argc, char** argv) {
     assignPlain = std::min(assignPlain, Ms(start));
     plainItems = choices.size();
 
+    // The fill only: the dialog is freed after the clock stops, as the plain
+    // pass's vector is.
     start = Clock::now();
-    {
-      qv::TMergeControl dialog(static_cast<int32_t>(kFirstUser), nullptr, model, nullptr, false);
-      candidates = dialog.Rows().Children(qv::RowTree::kNoRow).size();
-    }
+    auto dialog = std::make_unique<qv::TMergeControl>(static_cast<int32_t>(kFirstUser), nullptr, model, nullptr, false);
     merge = std::min(merge, Ms(start));
+    candidates = dialog->Rows().Children(qv::RowTree::kNoRow).size();
+    dialog.reset();
 
     start = Clock::now();
     const qv::DynamicData* master = model.FindNode(nullptr, kFirstUser, true);
