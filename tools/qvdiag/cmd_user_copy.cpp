@@ -5,7 +5,6 @@
 // (4) of a user. Without --html it prints "text=" with the text the
 // clipboard would take (its line breaks as "|"); with --html FILE it writes
 // the page and prints "html=FILE".
-#include <iostream>
 #include <string>
 
 #include "common/base/text_tools.h"
@@ -23,6 +22,7 @@
 #include "console/lists/v_list_view_handler.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
+#include "tools/qvdiag/copy_page.h"
 #include "tools/qvdiag/field_line.h"
 
 namespace {
@@ -75,12 +75,8 @@ void FillList(qvdiag::ConsoleFront& front, qv::UserInformation& window, qv::RowT
 
 int UserCopy(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string tableText, file;
-  if (!reader.TakeOption("--table", tableText)) throw qvdiag::UsageError{"--table is needed"};
-  const long long table = qvdiag::ParseInteger(tableText, "--table");
-  if (table < qv::kCopyTrack || table > qv::kCopyNotifications) {
-    throw qvdiag::UsageError{"--table takes 0 (timeline) to 4 (notifications)"};
-  }
+  std::string file;
+  const int table = qvdiag::TakeCopyTable(reader);
   const bool html = reader.TakeOption("--html", file);
   const std::string path = reader.Positional("DB");
   const std::string name = reader.Positional("NAME");
@@ -95,13 +91,13 @@ int UserCopy(const qvdiag::Args& args) {
   qv::RowTree tree;
   qv::DeviceCopyRequest request;
   request.window = qv::CopyWindow::kUser;
-  request.table = static_cast<int>(table);
+  request.table = table;
   request.displayName = window.DisplayName();
   request.tree = &tree;
   request.headers = qv::UserCopyHeaders(request.table);
   FillList(front, window, tree, request);
-  qv::HTMLEngine engine;
   if (!html) {
+    qv::HTMLEngine engine;
     engine.ClipboardMode = true;
     std::string text = qv::TextTools::ReplaceAll(qv::DeviceCopyBody(engine, request), "\r\n", "|");
     text = qv::TextTools::ReplaceAll(qv::TextTools::ReplaceAll(text, "\r", "|"), "\n", "|");
@@ -109,16 +105,7 @@ int UserCopy(const qvdiag::Args& args) {
     return 0;
   }
   // The window's caption is the user's name.
-  if (engine.Open(file, qv::TextTools::EscapeHtml(qv::UserCopyTitle(window.User().Name())), true, "") <= 0) {
-    std::cerr << "qvdiag user-copy: " << file << " could not be written\n";
-    return 1;
-  }
-  engine.WriteLine(qv::DeviceCopyBody(engine, request), false);
-  engine.WriteLine(engine.FooterText(), false);
-  if (engine.Close(false) != qv::HTMLEngine::kDone) {
-    std::cerr << "qvdiag user-copy: " << file << " could not be written\n";
-    return 1;
-  }
+  if (!qvdiag::WriteCopyPage("user-copy", file, qv::UserCopyTitle(window.User().Name()), request)) return 1;
   qvdiag::FieldLine().Add("html", file).Print();
   return 0;
 }
