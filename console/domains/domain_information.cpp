@@ -171,6 +171,9 @@ int DomainInformation::FillMembers() {
 void DomainInformation::FillMemberTree(RowTree& tree, MemberFilter filter) const {
   tree.HoldUpdates(true);
   tree.Clear();
+  // Room for every member row and the four groups at once: no regrowth of
+  // the tree's nodes while the rows are added.
+  tree.Reserve(members_.Count() + 4);
   if (members_.Count() != 0) {
     static constexpr const char* kCaptions[4] = {"Computers", "Network Devices", "Servers", "Users"};
     static constexpr int16_t kImages[4] = {59, 79, 75, 115};

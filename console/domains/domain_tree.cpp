@@ -1,6 +1,7 @@
 #include "console/domains/domain_tree.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
@@ -34,10 +35,16 @@ int GroupIndexOf(const DomainWorkGroup& domain) {
 }  // namespace
 
 void SortByCaption(RowTree& tree) {
-  // The keys once per row, not once per comparison.
-  std::unordered_map<TreeRowTree::RowId, std::string> keys;
-  for (const TreeRowTree::RowId row : tree.AllRows()) keys.emplace(row, TextTools::ToLowerAscii(tree.Row(row)->caption));
-  tree.Sort([&keys](TreeRowTree::RowId a, TreeRowTree::RowId b) { return keys.at(a) < keys.at(b); });
+  // The keys once per row, not once per comparison, indexed by row id (the
+  // ids are the tree's node indices, so the table is dense).
+  const std::vector<TreeRowTree::RowId> rows = tree.AllRows();
+  TreeRowTree::RowId last = 0;
+  for (const TreeRowTree::RowId row : rows) last = std::max(last, row);
+  std::vector<std::string> keys(static_cast<std::size_t>(last) + 1);
+  for (const TreeRowTree::RowId row : rows) keys[static_cast<std::size_t>(row)] = TextTools::ToLowerAscii(tree.Row(row)->caption);
+  tree.Sort([&keys](TreeRowTree::RowId a, TreeRowTree::RowId b) {
+    return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
+  });
 }
 
 DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t mask, int16_t domainId) {

@@ -7,7 +7,9 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kTitles[] = {"Track", "Audit", "Monitors and responses", "Information", "Notifications"};
+constexpr const char* kDeviceTitles[] = {"Track", "Audit", "Monitors and responses", "Information", "Notifications"};
+constexpr const char* kUserTitles[] = {"Track", "Account information", "Monitors and responses", "Information",
+                                       "Notifications"};
 
 }  // namespace
 
@@ -34,23 +36,43 @@ std::vector<std::string> DeviceCopyHeaders(int table) {
   }
 }
 
+std::vector<std::string> UserCopyHeaders(int table) {
+  switch (table) {
+    case kCopyTrack:
+      return {"Device", "From", "To"};
+    case kCopyMonitors:
+      return {"Name", "Note"};
+    case kCopyNotifications:
+      return {"Source", "Notification"};
+    default:
+      return {"Key", "Value"};
+  }
+}
+
 std::string DeviceCopyTitle(const std::string& caption) { return "Device Information - " + caption; }
+std::string UserCopyTitle(const std::string& caption) { return "User Information - " + caption; }
 
 std::string DeviceCopyBody(const HTMLEngine& html, const DeviceCopyRequest& request) {
   const bool clipboard = html.ClipboardMode;
   const auto text = [clipboard](const std::string& plain) { return clipboard ? plain : TextTools::EscapeHtml(plain); };
   const std::string lineBreak = clipboard ? "\r" : "<br />";
   const int table = request.table >= kCopyTrack && request.table <= kCopyNotifications ? request.table : kCopyDetails;
+  const bool user = request.window == CopyWindow::kUser;
+  const char* const* titles = user ? kUserTitles : kDeviceTitles;
 
   std::string body = html.DivText(text(request.displayName),
                                   "text-align: left; padding-left: 10px; font-size: 20px; border-bottom: solid 2px "
                                   "black; color: blue; font-weight: bold;",
                                   "", "") +
                      lineBreak;
-  body += html.DivText(kTitles[table], "text-align: left; font-size: 18px;", "", "") + lineBreak;
+  body += html.DivText(titles[table], "text-align: left; font-size: 18px;", "", "") + lineBreak;
 
   std::string filters;
-  if (table == kCopyTrack) {
+  if (table == kCopyTrack && user) {
+    filters = html.SpanText(lineBreak + "Show (from -> to): ", "font-weight: bold;", "", "") +
+              html.SpanText(text(request.fromDate), "", "", "") + " to " + html.SpanText(text(request.toDate), "", "", "") +
+              lineBreak;
+  } else if (table == kCopyTrack) {
     filters = lineBreak + html.SpanText("Show (from -> to): ", "font-weight: bold;", "", "") +
               html.SpanText(text(request.fromDate), "", "", "") + " to " + html.SpanText(text(request.toDate), "", "", "") +
               lineBreak;
@@ -71,11 +93,11 @@ std::string DeviceCopyBody(const HTMLEngine& html, const DeviceCopyRequest& requ
   const std::string list =
       clipboard ? RowTreeAsText(tree, request.headers, cells) : RowTreeAsHtmlTable(tree, request.headers, cells);
 
-  std::string legend = kTitles[table];
+  // The legend is the section title, but the timeline's box caption and
+  // the user's account list ("Information").
+  std::string legend = titles[table];
   if (table == kCopyTrack) legend = request.legend;
-  if (table == kCopyMonitors || table == kCopyDetails || table == kCopyNotifications) {
-    legend = table == kCopyMonitors ? "Monitors and responses" : table == kCopyDetails ? "Information" : "Notifications";
-  }
+  if (table == kCopyAccount && user) legend = "Information";
   std::string fieldset = html.FieldsetText(text(legend), filters + list, "");
   if (table == kCopyMonitors) {
     fieldset += clipboard ? lineBreak

@@ -56,6 +56,7 @@ MergeChoices MergeCandidates(EngineData& model, int32_t id, bool domainMode) {
   choices.type = master->TypeName();
   choices.image = master->ImageIndex(true);
   choices.details = SeenText("First seen: ", master->firstSeen, master->lastSeen, true);
+  choices.candidates.reserve(device ? model.DeviceCount() : model.UserCount());
   for (const DynamicData* node = device ? model.FirstDevice() : model.FirstUser(); node != nullptr; node = node->Next()) {
     if (node == master || node->recordId == master->recordId || !master->CanMerge(*node)) continue;
     choices.candidates.push_back({static_cast<int32_t>(node->recordId), kMergeRowRecord, node->ImageIndex(true),

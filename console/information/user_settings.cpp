@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/model/engine_data.h"
+#include "common/presentation/monitor_rows.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
@@ -124,6 +125,11 @@ bool SetUserFormControl(UserSettingsForm& form, const std::string& name, const s
   };
   const auto found = controls.find(name);
   return found != controls.end() && found->second();
+}
+
+unsigned UserMonitorRows(bool showPaused) {
+  return kTargetRowsMonitors | kTargetRowsResponses | kTargetRowsRanResponses |
+         (showPaused ? kTargetRowsPausedMonitors : 0u);
 }
 
 }  // namespace qv

@@ -105,4 +105,9 @@ class UserSettings {
 // or a value the control does not take.
 bool SetUserFormControl(UserSettingsForm& form, const std::string& name, const std::string& value);
 
+// The FillTargetMonitorNodes rows of the _Monitors page: monitors,
+// responses and the responses that ran, and with showPaused the paused
+// monitors.
+unsigned UserMonitorRows(bool showPaused);
+
 }  // namespace qv

@@ -3,6 +3,10 @@
 // user and is chained through that user's link, as the engine stores it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +71,43 @@ TEST_F(QvdiagUserWindow, ALocalUserWithoutAccountFacts) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Field(r.out, "result"), "0");
   EXPECT_TRUE(HasLine(r.out, "text=Directory information not available"));
+}
+
+// "Copy table" headless: the text with its breaks as "|", the timeline's
+// dates "yyyy-mm-dd", the page written where asked, a table out of range.
+TEST_F(QvdiagUserWindow, UserCopyWritesTheTextOrThePage) {
+  const auto textOf = [](const std::string& out) {
+    const std::vector<std::string> lines = LinesOf(out, "text=");
+    return lines.size() == 1 ? lines[0].substr(5) : std::string();
+  };
+  auto r = Qvdiag({"user-copy", db_, "user1", "--table", "0"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string text = textOf(r.out);
+  EXPECT_EQ(text.find("%0D"), std::string::npos) << text;
+  EXPECT_NE(text.find("||Track|"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Show \(from -> to\): \d{4}-\d{2}-\d{2} to \d{4}-\d{2}-\d{2}\|)")))
+      << text;
+  EXPECT_NE(text.find("|device1%09"), std::string::npos) << text;
+
+  r = Qvdiag({"user-copy", db_, "user1", "--table", "3"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  text = textOf(r.out);
+  EXPECT_NE(text.find("user1||Information||Information|"), std::string::npos) << text;
+  EXPECT_NE(text.find("Per user logs"), std::string::npos) << text;
+
+  const std::string page = (home_.Path() / "copy_user.html").string();
+  r = Qvdiag({"user-copy", db_, "user1", "--table", "1", "--html", page});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Field(r.out, "html"), page);
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("User Information - user1"), std::string::npos) << html;
+  EXPECT_NE(html.find("Account information</div>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<legend>Information</legend>"), std::string::npos) << html;
+
+  EXPECT_EQ(Qvdiag({"user-copy", db_, "user1", "--table", "5"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"user-copy", db_, "user1"}).exitCode, 2);
+  EXPECT_NE(Qvdiag({"user-copy", db_, "nobody", "--table", "0"}).exitCode, 0);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <string>
 
-#include "common/base/text_tools.h"
 #include "common/presentation/audit_presentation.h"
 #include "common/presentation/html_engine.h"
 #include "common/presentation/monitor_rows.h"
@@ -21,6 +20,7 @@
 #include "console/information/device_timeline.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
+#include "tools/qvdiag/copy_page.h"
 #include "tools/qvdiag/field_line.h"
 
 namespace {
@@ -74,12 +74,8 @@ void FillList(qvdiag::ConsoleFront& front, const qv::DynamicData& device, qv::Ro
 
 int DeviceCopy(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
-  std::string tableText, file;
-  if (!reader.TakeOption("--table", tableText)) throw qvdiag::UsageError{"--table is needed"};
-  const long long table = qvdiag::ParseInteger(tableText, "--table");
-  if (table < qv::kCopyTrack || table > qv::kCopyNotifications) {
-    throw qvdiag::UsageError{"--table takes 0 (timeline) to 4 (notifications)"};
-  }
+  std::string file;
+  const int table = qvdiag::TakeCopyTable(reader);
   const bool html = reader.TakeOption("--html", file);
   const bool text = reader.TakeFlag("--text");
   if (html == text) throw qvdiag::UsageError{"give one of --html FILE and --text"};
@@ -93,29 +89,20 @@ int DeviceCopy(const qvdiag::Args& args) {
   if (device == nullptr) return 1;
   qv::RowTree tree;
   qv::DeviceCopyRequest request;
-  request.table = static_cast<int>(table);
+  request.table = table;
   request.displayName = device->Name();
   request.tree = &tree;
   request.headers = qv::DeviceCopyHeaders(request.table);
   FillList(front, *device, tree, request);
-  qv::HTMLEngine engine;
-  engine.ClipboardMode = text;
   if (text) {
+    qv::HTMLEngine engine;
+    engine.ClipboardMode = true;
     const std::string body = qv::DeviceCopyBody(engine, request);
     std::cout << body << "\n";
     qvdiag::FieldLine().Add("bytes", body.size()).Print();
     return 0;
   }
-  if (engine.Open(file, qv::TextTools::EscapeHtml(qv::DeviceCopyTitle(device->Name())), true, "") <= 0) {
-    std::cerr << "qvdiag device-copy: " << file << " could not be written\n";
-    return 1;
-  }
-  engine.WriteLine(qv::DeviceCopyBody(engine, request), false);
-  engine.WriteLine(engine.FooterText(), false);
-  if (engine.Close(false) != qv::HTMLEngine::kDone) {
-    std::cerr << "qvdiag device-copy: " << file << " could not be written\n";
-    return 1;
-  }
+  if (!qvdiag::WriteCopyPage("device-copy", file, qv::DeviceCopyTitle(device->Name()), request)) return 1;
   std::error_code error;
   qvdiag::FieldLine().Add("bytes", static_cast<unsigned long long>(std::filesystem::file_size(file, error))).Print();
   return 0;

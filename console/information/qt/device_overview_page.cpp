@@ -26,17 +26,7 @@ QColor DeviceOverviewPage::Colour(OverviewColour colour) { return QColor::fromRg
 
 DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : DevicePage(window, parent) {
   auto* outer = new QVBoxLayout(this);
-  auto* title = new QHBoxLayout();
-  QToolButton* typeIcon = controls_.AddIcon(*this, "DeviceTypeIcon", "", "");
-  typeIcon->setEnabled(false);
-  QLabel* name = controls_.AddLabel(*this, "DeviceName");
-  QFont big = name->font();
-  big.setBold(true);
-  big.setPointSize(big.pointSize() + 4);
-  name->setFont(big);
-  title->addWidget(typeIcon);
-  title->addWidget(name, 1);
-  outer->addLayout(title);
+  outer->addLayout(controls_.AddTitle(*this, "DeviceName"));
   outer->addWidget(controls_.AddLabel(*this, "Sys_Device"));
 
   systemBox_ = new QGroupBox(QStringLiteral("System"), this);
@@ -44,14 +34,7 @@ DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : D
   auto* grid = new QGridLayout(systemBox_);
   int row = 0;
   const auto line = [&](const char* caption, QToolButton* icon, QLabel* value) {
-    auto* key = new QLabel(QString::fromLatin1(caption), systemBox_);
-    QFont bold = key->font();
-    bold.setBold(true);
-    key->setFont(bold);
-    grid->addWidget(icon != nullptr ? static_cast<QWidget*>(icon) : new QWidget(systemBox_), row, 0);
-    grid->addWidget(key, row, 1);
-    grid->addWidget(value, row, 2);
-    ++row;
+    OverviewControls::AddLine(*grid, *systemBox_, row, caption, icon, value);
   };
   line("Operating system", nullptr, controls_.AddLabel(*this, "Sys_OS"));
   line("Description", nullptr, controls_.AddLabel(*this, "Info_Des"));
@@ -97,32 +80,15 @@ DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : D
           [this] { Window().SelectPage(kDevicePageNotifications); });
 }
 
-
-
-
-
 bool DeviceOverviewPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    if (watched == controls_.Label("EventInfo")) {
-      Window().SelectPage(kDevicePageMonitors);
-      return true;
-    }
-    if (watched == controls_.Label("NotificationInfo")) {
-      Window().SelectPage(kDevicePageNotifications);
-      return true;
-    }
-    if (auto* label = qobject_cast<QLabel*>(watched)) {
-      CopyLabel(*label);
-      return true;
-    }
-  }
-  return DevicePage::eventFilter(watched, event);
-}
-
-void DeviceOverviewPage::CopyLabel(const QLabel& label) {
-  const std::string text = label.text().toStdString();
-  if (Window().Services().clipboard != nullptr) Window().Services().clipboard->SetText(text);
-  Window().SetStatusPanel("Clipboard content: '" + text + "'");
+  const bool taken = controls_.LabelClick(
+      watched, *event,
+      [this](bool notifications) { Window().SelectPage(notifications ? kDevicePageNotifications : kDevicePageMonitors); },
+      [this](const std::string& text) {
+        if (Window().Services().clipboard != nullptr) Window().Services().clipboard->SetText(text);
+        Window().SetStatusPanel("Clipboard content: '" + text + "'");
+      });
+  return taken || DevicePage::eventFilter(watched, event);
 }
 
 void DeviceOverviewPage::ShowPage() {

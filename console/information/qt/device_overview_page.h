@@ -46,8 +46,6 @@ class DeviceOverviewPage : public DevicePage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void CopyLabel(const QLabel& label);
-
   OverviewControls controls_;
   QGroupBox* systemBox_ = nullptr;
   bool filled_ = false;

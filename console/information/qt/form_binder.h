@@ -28,6 +28,7 @@
 
 #include "common/base/choice_list.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/information/qt/choice_list_model.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -82,13 +83,15 @@ class FormBinder {
   QComboBox* Choice(const char* name, const char* caption, VectorChoiceList Form::*field) {
     auto* combo = new QComboBox(&page_);
     combo->setObjectName(QString::fromLatin1(name));
+    // The items are read from the form's list: one reset, not a row each.
+    auto* items = new ChoiceListModel(combo);
+    combo->setModel(items);
     layout_.addRow(QString::fromLatin1(caption), combo);
     QObject::connect(combo, &QComboBox::currentIndexChanged, &page_,
                      [this, field](int index) { Changed([&] { (form_().*field).SetSelectedIndex(index); }); });
-    show_.push_back([this, combo, field] {
+    show_.push_back([this, combo, items, field] {
       const VectorChoiceList& box = form_().*field;
-      combo->clear();
-      for (int i = 0; i < box.Count(); ++i) combo->addItem(QString::fromStdString(box.TextAt(i)), QVariant::fromValue(box.ValueAt(i)));
+      items->Reset(&box);
       combo->setCurrentIndex(box.SelectedIndex());
     });
     return combo;

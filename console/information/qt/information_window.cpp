@@ -238,6 +238,7 @@ bool InformationWindow::CopyToHtmlTxt(int tag) {
                                  [&target](const CopyList& entry) { return entry.table == target->choice.table; });
   if (list == copyLists_.end()) return false;
   DeviceCopyRequest request;
+  request.window = target->window;
   request.table = target->choice.table;
   request.displayName = target->displayName;
   request.tree = list->tree;

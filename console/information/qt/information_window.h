@@ -126,6 +126,7 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
     std::string displayName;
     std::string title;
     std::string fileName;
+    CopyWindow window = CopyWindow::kDevice;
   };
   // None (the default) when the window shows nothing to copy.
   virtual std::optional<CopyTarget> CopyTargetOf(int tag);

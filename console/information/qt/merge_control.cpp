@@ -100,10 +100,14 @@ void TMergeControl::FillCandidates() {
   mergeType_->setText(Q(choices_.type));
   mergeDetails_->setText(Q(choices_.details));
   typeIcon_->setProperty("imageIndex", choices_.image);
-  for (const MergeCandidate& candidate : choices_.candidates) {
+  // Room for every row at once: no regrowth while they are added.
+  tree_.Reserve(choices_.candidates.size());
+  // The texts move into the rows (the list shows them from there); the
+  // choices keep what a pick needs: id, flags and image.
+  for (MergeCandidate& candidate : choices_.candidates) {
     TreeRowRecord row;
-    row.caption = candidate.caption;
-    row.secondText = candidate.text;
+    row.caption = std::move(candidate.caption);
+    row.secondText = std::move(candidate.text);
     row.flags = candidate.flags;
     row.imageIndex = static_cast<int16_t>(candidate.image);
     row.id = candidate.id;

@@ -45,6 +45,8 @@ class TMergeControl : public QDialog {
 
   bool HasTarget() const { return choices_.hasMaster; }
   int32_t MergeTarget() const { return mergeTarget_; }
+  // The master and the candidates' ids, flags and images; the candidates'
+  // texts are in the rows (Rows()).
   const MergeChoices& Choices() const { return choices_; }
 
   // Checks the radio row of the candidate with that id, as a click does;

@@ -1,5 +1,7 @@
 #include "console/information/qt/overview_controls.h"
 
+#include <QEvent>
+
 namespace qv {
 
 QLabel* OverviewControls::AddLabel(QWidget& parent, const char* name) {
@@ -42,6 +44,46 @@ void OverviewControls::Show(const OverviewLabel& value) const {
   font.setStrikeOut(value.strikeOut);
   label->setFont(font);
   label->setToolTip(QString::fromStdString(value.hint));
+}
+
+QHBoxLayout* OverviewControls::AddTitle(QWidget& parent, const char* name) {
+  auto* title = new QHBoxLayout();
+  QToolButton* typeIcon = AddIcon(parent, "DeviceTypeIcon", "", "");
+  typeIcon->setEnabled(false);
+  QLabel* label = AddLabel(parent, name);
+  QFont big = label->font();
+  big.setBold(true);
+  big.setPointSize(big.pointSize() + 4);
+  label->setFont(big);
+  title->addWidget(typeIcon);
+  title->addWidget(label, 1);
+  return title;
+}
+
+void OverviewControls::AddLine(QGridLayout& grid, QWidget& parent, int& row, const char* caption, QToolButton* icon,
+                               QLabel* value) {
+  auto* key = new QLabel(QString::fromLatin1(caption), &parent);
+  QFont bold = key->font();
+  bold.setBold(true);
+  key->setFont(bold);
+  grid.addWidget(icon != nullptr ? static_cast<QWidget*>(icon) : new QWidget(&parent), row, 0);
+  grid.addWidget(key, row, 1);
+  grid.addWidget(value, row, 2);
+  ++row;
+}
+
+bool OverviewControls::LabelClick(QObject* watched, const QEvent& event,
+                                  const std::function<void(bool notifications)>& openPage,
+                                  const std::function<void(const std::string& text)>& copy) const {
+  if (event.type() != QEvent::MouseButtonRelease) return false;
+  if (watched == Label("EventInfo") || watched == Label("NotificationInfo")) {
+    openPage(watched == Label("NotificationInfo"));
+    return true;
+  }
+  auto* label = qobject_cast<QLabel*>(watched);
+  if (label == nullptr) return false;
+  copy(label->text().toStdString());
+  return true;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "console/information/device_copy.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/information/user_account.h"
@@ -16,7 +17,8 @@ UserAccountPage::UserAccountPage(TUserInformation& window, QWidget* parent) : Us
   binding_ = SetUpDeviceList(window, *view_, model_, {"Key", "Value"}, {220, 300}, true);
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("InformationTrack"));
-  SetUpListPop(window, *view_, *pop_, "StopHere");
+  SetUpListPop(window, *view_, *pop_, "StopHere", kCopyAccount);
+  window.RegisterCopyList(kCopyAccount, &tree_, UserCopyHeaders(kCopyAccount));
   data_ = new QLabel(this);
   data_->setObjectName(QStringLiteral("DirectoryData"));
   layout->addWidget(view_, 1);

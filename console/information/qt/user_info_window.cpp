@@ -137,6 +137,12 @@ void TUserInformation::BuildPages() {
 
 UserPage* TUserInformation::Page(int32_t tag) const { return static_cast<UserPage*>(PageWidget(tag)); }
 
+std::optional<InformationWindow::CopyTarget> TUserInformation::CopyTargetOf(int tag) {
+  if (!information_.Loaded()) return std::nullopt;
+  return CopyTarget{DeviceCopyChoiceOfTag(tag, ActivePageTag() == kUserPageOverview), information_.DisplayName(),
+                    UserCopyTitle(windowTitle().toStdString()), kUserCopyFile, CopyWindow::kUser};
+}
+
 void TUserInformation::PageChosen(const InformationIndexNode& node) {
   // Only a shown user is edited: a window that never showed one holds no
   // count.

@@ -26,7 +26,8 @@
 // _Notes) mirror the window's UserSettingsForm; Apply commits them through
 // the window's NodeCommits, and so do "Change domain", "Lock to domain",
 // "Delete" and "Merge" (the merge dialog, TMergeControl, is a seam that
-// tests replace). A change shows at once only when its records were
+// tests replace). The lists' "Copy table" items copy through the frame's
+// CopyToHtmlTxt (device_copy.h, the user window's titles). A change shows at once only when its records were
 // written; otherwise the status bar says why and the copy keeps the edits.
 //
 // User-interface thread only.
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,9 @@ class TUserInformation : public InformationWindow {
   void OnDataChanged(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override { SetStatusPanel(text); }
   void PageChosen(const InformationIndexNode& node) override;
+  // CreateCopy's target: on the Overview page its list whatever the Tag
+  // names; the user's display name; copied as "copy_user.html".
+  std::optional<CopyTarget> CopyTargetOf(int tag) override;
 
  private:
   void BuildMenus();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/client_setup_data.h"
+#include "console/information/device_copy.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/information/user_overview.h"
@@ -16,36 +17,18 @@ namespace qv {
 
 namespace {
 
-
 constexpr const char* kCopyLabels[] = {"UserName", "LoginName", "Info_Domain", "ErrorInfo", "Info_UpPro"};
 
 }  // namespace
 
 UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : UserPage(window, parent) {
   auto* outer = new QVBoxLayout(this);
-  auto* title = new QHBoxLayout();
-  QToolButton* typeIcon = controls_.AddIcon(*this, "DeviceTypeIcon", "", "");
-  typeIcon->setEnabled(false);
-  QLabel* name = controls_.AddLabel(*this, "UserName");
-  QFont big = name->font();
-  big.setBold(true);
-  big.setPointSize(big.pointSize() + 4);
-  name->setFont(big);
-  title->addWidget(typeIcon);
-  title->addWidget(name, 1);
-  outer->addLayout(title);
+  outer->addLayout(controls_.AddTitle(*this, "UserName"));
 
   auto* grid = new QGridLayout();
   int row = 0;
   const auto line = [&](const char* caption, QToolButton* icon, QLabel* value) {
-    auto* key = new QLabel(QString::fromLatin1(caption), this);
-    QFont bold = key->font();
-    bold.setBold(true);
-    key->setFont(bold);
-    grid->addWidget(icon != nullptr ? static_cast<QWidget*>(icon) : new QWidget(this), row, 0);
-    grid->addWidget(key, row, 1);
-    grid->addWidget(value, row, 2);
-    ++row;
+    OverviewControls::AddLine(*grid, *this, row, caption, icon, value);
   };
   line("Log-on name", nullptr, controls_.AddLabel(*this, "LoginName"));
   line("Domain", controls_.AddIcon(*this, "DomainIcon", "Do", "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
@@ -66,7 +49,8 @@ UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : 
   view_->setTextElideMode(Qt::ElideMiddle);
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("OverviewPop"));
-  SetUpListPop(window, *view_, *pop_, "StopHere");
+  SetUpListPop(window, *view_, *pop_, "StopHere", kCopyDetails);
+  window.RegisterCopyList(kCopyDetails, &tree_, UserCopyHeaders(kCopyDetails));
   outer->addWidget(view_, 1);
 
   for (const char* label : kCopyLabels) controls_.Label(label)->installEventFilter(this);
@@ -80,28 +64,15 @@ UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : 
 
 UserOverviewPage::~UserOverviewPage() = default;
 
-
-
-
-
 bool UserOverviewPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    if (watched == controls_.Label("EventInfo")) {
-      Window().SelectPage(kUserPageMonitors);
-      return true;
-    }
-    if (watched == controls_.Label("NotificationInfo")) {
-      Window().SelectPage(kUserPageNotifications);
-      return true;
-    }
-    if (auto* label = qobject_cast<QLabel*>(watched)) {
-      const std::string text = label->text().toStdString();
-      if (Window().Services().clipboard != nullptr) Window().Services().clipboard->SetText(text);
-      Window().SetStatusPanel("The clipboard is now: '" + text + "'");
-      return true;
-    }
-  }
-  return UserPage::eventFilter(watched, event);
+  const bool taken = controls_.LabelClick(
+      watched, *event,
+      [this](bool notifications) { Window().SelectPage(notifications ? kUserPageNotifications : kUserPageMonitors); },
+      [this](const std::string& text) {
+        if (Window().Services().clipboard != nullptr) Window().Services().clipboard->SetText(text);
+        Window().SetStatusPanel("The clipboard is now: '" + text + "'");
+      });
+  return taken || UserPage::eventFilter(watched, event);
 }
 
 void UserOverviewPage::Refreshed(bool) {
@@ -137,7 +108,8 @@ UserNotificationsPage::UserNotificationsPage(TUserInformation& window, QWidget* 
   binding_ = SetUpDeviceList(window, *view_, model_, {"Source", "Notification"}, {180, 420}, true);
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("NotificationPop"));
-  SetUpListPop(window, *view_, *pop_, "StopHere");
+  SetUpListPop(window, *view_, *pop_, "StopHere", kCopyNotifications);
+  window.RegisterCopyList(kCopyNotifications, &tree_, UserCopyHeaders(kCopyNotifications));
   layout->addWidget(view_);
 }
 

@@ -49,7 +49,6 @@ class UserOverviewPage : public UserPage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-
   OverviewControls controls_;
   RowTree tree_;
   RowTreeModel model_{tree_};

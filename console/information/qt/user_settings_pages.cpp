@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/monitor_rows.h"
+#include "console/information/device_copy.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/device_monitors_page.h"
 #include "console/information/qt/device_selection_dialog.h"
@@ -14,11 +15,6 @@
 #include "console/lists/qt/list_view_binding.h"
 
 namespace qv {
-
-unsigned UserMonitorRows(bool showPaused) {
-  return kTargetRowsMonitors | kTargetRowsResponses | kTargetRowsRanResponses |
-         (showPaused ? kTargetRowsPausedMonitors : 0u);
-}
 
 UserFormPage::UserFormPage(TUserInformation& window, QWidget* parent, int kind)
     : UserPage(window, parent),
@@ -120,6 +116,10 @@ UserMonitorsPage::UserMonitorsPage(TUserInformation& window, QWidget* parent) : 
   view_ = new RowTreeView(this);
   view_->setObjectName(QStringLiteral("MonitorList"));
   binding_ = SetUpDeviceList(window, *view_, model_, {"Name", "Note"}, {220, 300}, true);
+  pop_ = new QMenu(this);
+  pop_->setObjectName(QStringLiteral("MonitorTrack"));
+  SetUpListPop(window, *view_, *pop_, "StopHere", kCopyMonitors);
+  window.RegisterCopyList(kCopyMonitors, &tree_, UserCopyHeaders(kCopyMonitors));
   layout->addWidget(view_, 1);
   const MonitorButtonRow row = AddMonitorButtonRow(*this, *layout, [this](bool responses) { EditMonitorClick(responses); });
   showPaused_ = row.showPaused;

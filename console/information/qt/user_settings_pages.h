@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -84,15 +85,11 @@ class UserMonitorsPage : public UserPage {
   RowTreeModel model_{tree_};
   std::unique_ptr<ListViewBinding> binding_;
   RowTreeView* view_ = nullptr;
+  QMenu* pop_ = nullptr;
   QCheckBox* showPaused_ = nullptr;
   QPushButton* monitorButton_ = nullptr;
   QPushButton* responseButton_ = nullptr;
   SelectionChooser chooser_;
 };
-
-// The FillTargetMonitorNodes rows of the _Monitors page: monitors,
-// responses and the responses that ran, and with showPaused the paused
-// monitors.
-unsigned UserMonitorRows(bool showPaused);
 
 }  // namespace qv

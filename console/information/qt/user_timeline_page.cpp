@@ -7,6 +7,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_file_reader.h"
 #include "console/framework/client_setup_data.h"
+#include "console/information/device_copy.h"
 #include "console/information/graph_pane.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/user_info_window.h"
@@ -130,7 +131,15 @@ UserTrackingPage::UserTrackingPage(TUserInformation& window, QWidget* parent) : 
 
   pop_ = new QMenu(this);
   pop_->setObjectName(QStringLiteral("TrackPop"));
-  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere");
+  stopHere_ = SetUpListPop(window, *view_, *pop_, "StopHere", kCopyTrack);
+  // The copy shows what the list shows: a period's cells, a device's name.
+  window.RegisterCopyList(kCopyTrack, &tree_, UserCopyHeaders(kCopyTrack), [this](DeviceCopyRequest& request) {
+    request.legend = box_->title().toStdString();
+    CopyFilterDates(Window(), *from_, *to_, now_->isChecked(), request);
+    request.text = [this](TreeRowTree::RowId row, int column) {
+      return VListViewHandler::FocusedCellText(tree_.Row(row), column);
+    };
+  });
 
   const auto dateChanged = [this](QDateEdit* edit) {
     if (!CalendarDropped(*edit)) Rebuild();  // the close-up follows

@@ -102,5 +102,41 @@ TEST(DeviceCopy, TheClipboardTextHoldsTheHeadingFiltersAndAnEmptyList) {
   EXPECT_EQ(body.find('<'), std::string::npos) << body;
 }
 
+// The user window's copy: its own section titles and legends, and its
+// timeline filter line without the device's differential mark.
+TEST(DeviceCopy, TheUserWindowsSectionsAndLegends) {
+  const struct {
+    int table;
+    const char* section;
+    const char* legend;
+  } cases[] = {{kCopyTrack, "Track", "Timeline. 2 out of 2 records shown"},
+               {kCopyAccount, "Account information", "Information"},
+               {kCopyMonitors, "Monitors and responses", "Monitors and responses"},
+               {kCopyDetails, "Information", "Information"},
+               {kCopyNotifications, "Notifications", "Notifications"}};
+  HTMLEngine html;
+  html.ClipboardMode = true;
+  for (const auto& c : cases) {
+    DeviceCopyRequest request;
+    request.window = CopyWindow::kUser;
+    request.table = c.table;
+    request.displayName = "Anna Berg (anna)";
+    request.legend = "Timeline. 2 out of 2 records shown";
+    request.fromDate = "2026-03-01";
+    request.toDate = "2026-03-20";
+    request.differential = true;
+    request.headers = UserCopyHeaders(c.table);
+    const std::string body = DeviceCopyBody(html, request);
+    EXPECT_EQ(body.rfind("Anna Berg (anna)\r", 0), 0u) << body;
+    EXPECT_NE(body.find(std::string("\r") + c.section + "\r"), std::string::npos) << c.table << ": " << body;
+    EXPECT_NE(body.find(std::string(c.legend) + "\r"), std::string::npos) << c.table << ": " << body;
+    EXPECT_EQ(body.find("Differential"), std::string::npos) << body;
+    EXPECT_EQ(body.find("Show (from -> to): 2026-03-01 to 2026-03-20\r") != std::string::npos, c.table == kCopyTrack)
+        << body;
+  }
+  EXPECT_EQ(UserCopyTitle("anna"), "User Information - anna");
+  EXPECT_EQ(UserCopyHeaders(kCopyTrack), (std::vector<std::string>{"Device", "From", "To"}));
+}
+
 }  // namespace
 }  // namespace qv

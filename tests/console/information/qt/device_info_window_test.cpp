@@ -21,7 +21,7 @@
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_timeline_page.h"
-#include "tests/console/information/device_fixture.h"
+#include "tests/console/information/qt/information_window_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/stored_audits.h"
@@ -33,7 +33,7 @@ using test::Day;
 using test::IdentityHead;
 using test::StateHead;
 
-class DeviceWindowTest : public test::DeviceDatabaseFixture {
+class DeviceWindowTest : public test::InformationWindowFixture<TDeviceInfo, 1> {
  protected:
   DeviceWindowTest() {
     DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
@@ -42,7 +42,6 @@ class DeviceWindowTest : public test::DeviceDatabaseFixture {
     builder.AddNode(pc);
     builder.AddNode(test::MakeNode(2, "pc-02", 1, 0xFFFF));
     builder.AddNode(test::MakeNode(50, "anna", 0, 0xFFFE));
-    bundle = services.Bundle();
   }
   void SetUpDatabase(bool withHistory = true) {
     WriteDatabase();
@@ -60,50 +59,8 @@ class DeviceWindowTest : public test::DeviceDatabaseFixture {
       const Status stored = test::StoreDeviceAudits(Db(), "pc-01", {audit.get()});
       ASSERT_TRUE(stored.IsOk()) << stored.Text();
     }
-    Mount();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(1, TDeviceInfo::Factory(bundle, *settings));
+    MountAndRegister();
   }
-  ~DeviceWindowTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  // An order of group 1 as the main window's drain hands it to the registry.
-  int32_t Order(int32_t command, OrderValue data = 0) { return core->Dispatch(1, {1, command, data, 0}); }
-  // A broadcast of the main window.
-  void Broadcast(int32_t command) { core->Dispatch(0, {0, command, 0, 0}); }
-  // One drain: the group-0 orders of every record (the busy count among
-  // them), then the registry's refresh.
-  std::vector<TovaOrderItem> Drain() {
-    std::vector<TovaOrderItem> mine;
-    core->DrainOrders([&](const TovaOrderItem& order) {
-      if (order.command == 1000) ++busy;
-      if (order.command == 1001) --busy;
-      mine.push_back(order);
-    });
-    core->Refresh();
-    return mine;
-  }
-  TDeviceInfo* Window(std::size_t n = 0) {
-    std::size_t seen = 0;
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group != 1) continue;
-      if (seen++ == n) return dynamic_cast<TDeviceInfo*>(entry->window);
-    }
-    return nullptr;
-  }
-  std::size_t WindowCount() {
-    std::size_t count = 0;
-    for (TovaActiveEditor* entry : core->OpenWindows()) count += entry->group == 1 ? 1 : 0;
-    return count;
-  }
-
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
-  int busy = 0;
 };
 
 TEST_F(DeviceWindowTest, ShowOrdersOpenTheDeviceOnTheirPage) {

@@ -9,8 +9,14 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <QMenu>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +32,7 @@
 #include "console/information/qt/user_overview_page.h"
 #include "console/information/qt/user_timeline_page.h"
 #include "console/information/user_pages.h"
-#include "tests/console/information/device_fixture.h"
+#include "tests/console/information/qt/information_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/stored_history.h"
 
@@ -35,7 +41,7 @@ namespace {
 
 using test::Day;
 
-class UserWindowTest : public test::DeviceDatabaseFixture {
+class UserWindowTest : public test::InformationWindowFixture<TUserInformation, 2> {
  protected:
   UserWindowTest() {
     DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
@@ -46,7 +52,6 @@ class UserWindowTest : public test::DeviceDatabaseFixture {
     anna.SetDescription("Anna Berg");
     builder.AddNode(anna);
     builder.AddNode(test::MakeNode(51, "bert", 0, 0xFFFE));
-    bundle = services.Bundle();
   }
   void SetUpDatabase(bool withHistory = true) {
     WriteDatabase();
@@ -55,14 +60,7 @@ class UserWindowTest : public test::DeviceDatabaseFixture {
           Db(), "anna", {test::UserHead(1, Day(10), Day(11), 50), test::UserHead(2, Day(12), Day(12, 10), 50)}, {1, 2});
       ASSERT_TRUE(stored.IsOk()) << stored.Text();
     }
-    Mount();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(2, TUserInformation::Factory(bundle, *settings));
-  }
-  ~UserWindowTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MountAndRegister();
   }
 
   // A directory domain and its user carl (52), lookup on.
@@ -74,36 +72,6 @@ class UserWindowTest : public test::DeviceDatabaseFixture {
     carl.optionsA |= kDdOptionDirectoryLookup;
     builder.AddNode(carl);
   }
-  int32_t Order(int32_t command, OrderValue data = 0) { return core->Dispatch(2, {2, command, data, 0}); }
-  void Broadcast(int32_t command) { core->Dispatch(0, {0, command, 0, 0}); }
-  std::vector<TovaOrderItem> Drain() {
-    std::vector<TovaOrderItem> mine;
-    core->DrainOrders([&](const TovaOrderItem& order) {
-      if (order.command == 1000) ++busy;
-      if (order.command == 1001) --busy;
-      mine.push_back(order);
-    });
-    core->Refresh();
-    return mine;
-  }
-  TUserInformation* Window(std::size_t n = 0) {
-    std::size_t seen = 0;
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group != 2) continue;
-      if (seen++ == n) return dynamic_cast<TUserInformation*>(entry->window);
-    }
-    return nullptr;
-  }
-  std::size_t WindowCount() {
-    std::size_t count = 0;
-    for (TovaActiveEditor* entry : core->OpenWindows()) count += entry->group == 2 ? 1 : 0;
-    return count;
-  }
-
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
-  int busy = 0;
 };
 
 TEST_F(UserWindowTest, ShowOrdersOpenTheUserOnTheirPage) {
@@ -360,6 +328,78 @@ TEST_F(UserWindowTest, TheTimelineAndTheUsageListsFromTheStoredChain) {
   EXPECT_EQ(tracking.Reads(), reads);
   // The overview counts the devices the timeline knows.
   EXPECT_EQ(window.TimelineDevices(), 2);
+}
+
+// "Copy table": the Overview page copies its own list whatever the item
+// names; the timeline names its dates "yyyy-mm-dd" up to today while "Now"
+// is checked; an empty list still copies its heading; names from the
+// network stay text in the HTML page.
+TEST_F(UserWindowTest, CopyTableWritesTheListAsTextOrAsAPage) {
+  const std::string hostile = "<b>&\"x'";
+  DynamicData odd = test::MakeNode(53, hostile, 0, 0xFFFE);
+  odd.SetDescription(hostile);
+  builder.AddNode(odd);
+  SetUpDatabase();
+  const auto readPage = [this] {
+    EXPECT_FALSE(services.shell.opened.empty());
+    if (services.shell.opened.empty()) return std::string();
+    EXPECT_EQ(std::filesystem::path(services.shell.opened.back()).filename(), "copy_user.html");
+    std::ifstream in(services.shell.opened.back());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+
+  ASSERT_EQ(Order(1, 53), 1);
+  TUserInformation& odd_window = *Window();
+  ASSERT_EQ(odd_window.ActivePageTag(), kUserPageOverview);
+  for (const int tag : {100, 102, 104}) {
+    EXPECT_TRUE(odd_window.CopyToHtmlTxt(tag));
+    EXPECT_EQ(services.clipboard.text.rfind(hostile + " (" + hostile + ")\r", 0), 0u) << services.clipboard.text;
+    EXPECT_NE(services.clipboard.text.find("\rInformation\r"), std::string::npos) << "tag " << tag;
+  }
+  EXPECT_TRUE(odd_window.CopyToHtmlTxt(4));
+  const std::string page = readPage();
+  EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+  EXPECT_NE(page.find("User Information - &lt;b&gt;&amp;"), std::string::npos) << page;
+  EXPECT_NE(page.find("&lt;b&gt;&amp;"), std::string::npos);
+  EXPECT_NE(page.find("<legend>Information</legend>"), std::string::npos) << page;
+  odd_window.close();
+  Drain();
+
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation& window = *Window();
+  ASSERT_TRUE(window.SelectPage(kUserPageTracking));
+  auto& tracking = *static_cast<UserTrackingPage*>(window.Page(kUserPageTracking));
+  tracking.From().setDate(QDate(2026, 3, 1));
+  EXPECT_TRUE(window.CopyToHtmlTxt(100));
+  const std::string& text = services.clipboard.text;
+  EXPECT_NE(text.find("\rTrack\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("Timeline. 2 out of 2 records shown"), std::string::npos) << "the box caption as legend";
+  const std::string today = services.clock.Now().DateText().value_or("");
+  EXPECT_NE(text.find("Show (from -> to): 2026-03-01 to " + today + "\r"), std::string::npos) << text;
+  // A period's cells as the list shows them: its texts, not its caption.
+  EXPECT_NE(text.find("\rpc-01\t"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\n\t[^\t\r\n]*\t[^\t\r\n]+\t[^\t\r\n]+\r\n"))) << text;
+  EXPECT_TRUE(window.CopyToHtmlTxt(0));
+  const std::string timeline = readPage();
+  EXPECT_NE(timeline.find("<legend>Timeline. 2 out of 2 records shown</legend>"), std::string::npos) << timeline;
+  EXPECT_NE(timeline.find("<th>Device</th><th>From</th><th>To</th>"), std::string::npos) << timeline;
+
+  // Anna has no notification: the heading and an empty table.
+  ASSERT_TRUE(window.SelectPage(kUserPageNotifications));
+  EXPECT_TRUE(window.CopyToHtmlTxt(4));
+  const std::string empty = readPage();
+  EXPECT_NE(empty.find("Notifications</div>"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("<td"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("<th>Source</th><th>Notification</th>"), std::string::npos);
+
+  // Every list of the window has its "Copy table" items.
+  for (const char* pop : {"OverviewPop", "TrackPop", "InformationTrack", "MonitorTrack", "NotificationPop"}) {
+    const auto* menu = window.findChild<QMenu*>(pop);
+    ASSERT_NE(menu, nullptr) << pop;
+    const auto* table = menu->findChild<QMenu*>("CopyTable");
+    ASSERT_NE(table, nullptr) << pop;
+    EXPECT_TRUE(table->isEnabled()) << pop;
+  }
 }
 
 }  // namespace
