@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,25 @@ struct EditorCommandWords {
 
 using SetValues = std::vector<std::pair<std::string, std::string>>;
 
+// A mounted database and an editor over it, on its Overview.
+template <class Editor>
+struct EditorSession {
+  qv::EngineData model;
+  AnsweringMessages messages;
+  std::unique_ptr<qv::ModelEditorHost> host;
+  std::unique_ptr<Editor> editor;
+
+  // False (the reason printed) when the database does not mount.
+  bool Open(const char* command, const std::string& path, bool allowed) {
+    if (!MountForCommand(command, path, model)) return false;
+    if (allowed) AllowCommits(model);
+    host = std::make_unique<qv::ModelEditorHost>(model, messages);
+    editor = std::make_unique<Editor>(*host);
+    editor->ShowOverview();
+    return true;
+  }
+};
+
 template <class Editor>
 int EditorOverviewCommand(const Args& args, const EditorCommandWords& words) {
   ArgReader reader(args);
@@ -44,12 +64,9 @@ int EditorOverviewCommand(const Args& args, const EditorCommandWords& words) {
   const bool select = reader.TakeOption("--select", selectText);
   const std::string path = reader.Positional("DB");
   reader.Done();
-  qv::EngineData model;
-  if (!MountForCommand(words.overview, path, model)) return 1;
-  AnsweringMessages messages;
-  qv::ModelEditorHost host(model, messages);
-  Editor editor(host);
-  editor.ShowOverview();
+  EditorSession<Editor> session;
+  if (!session.Open(words.overview, path, false)) return 1;
+  Editor& editor = *session.editor;
   std::cout << words.records << "=" << editor.Counts().monitors << " paused=" << editor.Counts().paused
             << " templates=" << editor.Counts().templates << "\n";
   for (const qv::TemplateItem& item : editor.Templates()) {
@@ -99,13 +116,9 @@ int EditorSaveCommand(const Args& args, const EditorCommandWords& words, TypeInt
   if (static_cast<int>(fresh) + static_cast<int>(edit) + static_cast<int>(copy) + static_cast<int>(fromTemplate) != 1) {
     throw UsageError{"give one of --new, --edit, --copy and --template"};
   }
-  qv::EngineData model;
-  if (!MountForCommand(words.save, path, model)) return 1;
-  if (allowed) AllowCommits(model);
-  AnsweringMessages messages;
-  qv::ModelEditorHost host(model, messages);
-  Editor editor(host);
-  editor.ShowOverview();
+  EditorSession<Editor> session;
+  if (!session.Open(words.save, path, allowed)) return 1;
+  Editor& editor = *session.editor;
   bool started = false;
   if (fresh) {
     started = editor.StartNew();
@@ -117,7 +130,7 @@ int EditorSaveCommand(const Args& args, const EditorCommandWords& words, TypeInt
   }
   if (!started) {
     std::cerr << "qvdiag " << words.save << ": the wizard did not start ("
-              << (host.IsChangeDenied() ? std::string("this console may not change the database; --allowed")
+              << (session.host->IsChangeDenied() ? std::string("this console may not change the database; --allowed")
                                         : std::string("no such ") + words.noun)
               << ")\n";
     return 1;
@@ -131,12 +144,12 @@ int EditorSaveCommand(const Args& args, const EditorCommandWords& words, TypeInt
     const int page = editor.PageIndex();
     const qv::PageCheck check = editor.Next();
     if (!check.passed || (editor.PageIndex() == page && page != 0)) {
-      std::cout << "refused page=" << pageName(page) << " text=" << (check.message.empty() ? messages.last : check.message)
+      std::cout << "refused page=" << pageName(page) << " text=" << (check.message.empty() ? session.messages.last : check.message)
                 << " focus=" << check.focus << "\n";
       return 1;
     }
   }
-  if (!printSaved(model, editor.SavedId())) return 1;
+  if (!printSaved(session.model, editor.SavedId())) return 1;
   PrintCommits(editor, true);
   if (!editor.CommitWarning().empty()) std::cout << "warning=" << editor.CommitWarning() << "\n";
   return 0;
@@ -149,13 +162,9 @@ int EditorDeleteCommand(const Args& args, const EditorCommandWords& words) {
   const long long id = ParseInteger(reader.Positional("ID"), "ID");
   const bool allowed = reader.TakeFlag("--allowed");
   reader.Done();
-  qv::EngineData model;
-  if (!MountForCommand(words.remove, path, model)) return 1;
-  if (allowed) AllowCommits(model);
-  AnsweringMessages messages;
-  qv::ModelEditorHost host(model, messages);
-  Editor editor(host);
-  editor.ShowOverview();
+  EditorSession<Editor> session;
+  if (!session.Open(words.remove, path, allowed)) return 1;
+  Editor& editor = *session.editor;
   editor.SelectRow(editor.RecordRow(id));
   const std::string result = editor.Delete();
   std::cout << "result=" << result << "\n";
