@@ -49,6 +49,34 @@ void EditorRules::SortTemplates() {
                    [](const TemplateItem& a, const TemplateItem& b) { return a.caption < b.caption; });
 }
 
+int EditorRules::SelectRow(RowId row) {
+  selected_ = overviewTree_.Exists(row) ? row : TreeRowTree::kNoRow;
+  SelectionChanged();
+  detailsCaption_ = "Details";
+  if (selected_ == TreeRowTree::kNoRow) {
+    SetButtonMode(0);
+    return buttonMode_;
+  }
+  if (overviewTree_.Level(selected_) < 2) {
+    SetButtonMode(1);
+    return buttonMode_;
+  }
+  SetButtonMode(2);
+  DescribeSelected();
+  return buttonMode_;
+}
+
+void EditorRules::WriteDetails(RichTextSink& sink) {
+  sink.Clear();
+  EngineData* model = host_.Model();
+  if (model == nullptr || selected_ == TreeRowTree::kNoRow) return;
+  if (overviewTree_.Level(selected_) < 2) {
+    WriteGroupDetails(sink);
+    return;
+  }
+  WriteRecordDetails(sink, *model);
+}
+
 void EditorRules::WriteGroupDetails(RichTextSink& sink) {
   const bool white = words_.groupLook == GroupDetailsLook::kWhiteIndented;
   if (white) sink.SetBackground({RichBackgroundRole::kColour, RichColour{255, 255, 255}});

@@ -132,14 +132,14 @@ class EditorRules {
   const MonitorOverviewCounts& Counts() const { return counts_; }
   const std::vector<TemplateItem>& Templates() const { return templates_; }
   // A click in the tree; kNoRow: nothing selected. Answers the button mode.
-  virtual int SelectRow(RowId row) = 0;
+  int SelectRow(RowId row);
   RowId SelectedRow() const { return selected_; }
   // The record row (third level) of this id, or kNoRow.
   RowId RecordRow(std::int64_t id) const;
   // Whether the row is a record row whose record the model holds.
   virtual bool IsRecordRow(RowId row) const = 0;
   // The details of the selected row and their box caption.
-  virtual void WriteDetails(RichTextSink& sink) = 0;
+  void WriteDetails(RichTextSink& sink);
   std::string DetailsCaption() const { return detailsCaption_; }
 
   // --- Starting an edit: false when nothing starts.
@@ -225,6 +225,12 @@ class EditorRules {
   void WriteGroupDetails(RichTextSink& sink);
   // The help text of a record row's kind ("" none).
   virtual std::string RowKindHelp(RowId row) const = 0;
+  // A new selection: what the editor resets, and for a record row what it
+  // says of the record (the details' caption).
+  virtual void SelectionChanged() {}
+  virtual void DescribeSelected() = 0;
+  // The details of the selected record row (a summary and its targets).
+  virtual void WriteRecordDetails(RichTextSink& sink, EngineData& model) = 0;
   // The details' target lists of a record ("Monitor usage", "Response usage").
   void WriteTargetUsage(RichTextSink& sink, const std::string& heading, const CountedArray<std::uint32_t>& targets);
 

@@ -93,21 +93,11 @@ MonitorObject* MonitorEditor::RowMonitor(RowId row) const {
   return id == 0 ? nullptr : model->FindMonitor(static_cast<std::int16_t>(id), false, false, true);
 }
 
-int MonitorEditor::SelectRow(RowId row) {
-  selected_ = overviewTree_.Exists(row) ? row : TreeRowTree::kNoRow;
-  testVisible_ = false;
-  detailsCaption_ = "Details";
-  if (selected_ == TreeRowTree::kNoRow) {
-    SetButtonMode(0);
-    return buttonMode_;
-  }
-  if (overviewTree_.Level(selected_) < 2) {
-    SetButtonMode(1);
-    return buttonMode_;
-  }
-  SetButtonMode(2);
+void MonitorEditor::SelectionChanged() { testVisible_ = false; }
+
+void MonitorEditor::DescribeSelected() {
   const MonitorObject* monitor = RowMonitor(selected_);
-  if (monitor == nullptr) return buttonMode_;
+  if (monitor == nullptr) return;
   testVisible_ = monitor->Kind() != kMonitorKindDiskMemory && monitor->Kind() < 64;
   if (monitor->Kind() == kMonitorKindIpRange) {
     detailsCaption_ = "Details (Addresses: " + std::to_string(IPRangeSize(*monitor, true)) + ")";
@@ -119,23 +109,15 @@ int MonitorEditor::SelectRow(RowId row) {
                                        std::to_string(domains) + " domains)"
                                  : "Details (Not used)";
   }
-  return buttonMode_;
 }
 
-void MonitorEditor::WriteDetails(RichTextSink& sink) {
-  sink.Clear();
-  EngineData* model = host_.Model();
-  if (model == nullptr || selected_ == TreeRowTree::kNoRow) return;
-  if (overviewTree_.Level(selected_) < 2) {
-    WriteGroupDetails(sink);
-    return;
-  }
+void MonitorEditor::WriteRecordDetails(RichTextSink& sink, EngineData& model) {
   const MonitorObject* monitor = RowMonitor(selected_);
   if (monitor == nullptr) return;
-  WriteMonitorSummary(monitor, sink, model);
+  WriteMonitorSummary(monitor, sink, &model);
   if (monitor->Kind() == kMonitorKindIpRange) return;
   CountedArray<std::uint32_t> targets;
-  ListMonitorTargets(*model, monitor->Id(), true, &targets, true);
+  ListMonitorTargets(model, monitor->Id(), true, &targets, true);
   WriteTargetUsage(sink, "Monitor usage", targets);
 }
 

@@ -51,11 +51,9 @@ class MonitorEditor : public EditorRules {
   // --- Overview.
   void ShowOverview() override;
   RowTree& MonitorTree() { return overviewTree_; }
-  int SelectRow(RowId row) override;
   bool IsRecordRow(RowId row) const override { return RowMonitor(row) != nullptr; }
   // The monitor of a tree row (third level), or null.
   MonitorObject* RowMonitor(RowId row) const;
-  void WriteDetails(RichTextSink& sink) override;
   bool TestVisible() const { return testVisible_; }
 
   // --- Starting an edit: false when nothing starts.
@@ -98,6 +96,9 @@ class MonitorEditor : public EditorRules {
 
  protected:
   std::string RowKindHelp(RowId row) const override;
+  void SelectionChanged() override;
+  void DescribeSelected() override;
+  void WriteRecordDetails(RichTextSink& sink, EngineData& model) override;
   void FillTargets() override;
   std::string TargetUnit() const override;
   bool SelectedInUse() override;

@@ -107,18 +107,7 @@ ResponseObject* ResponseEditor::RowResponse(RowId row) const {
   return id == 0 ? nullptr : model->FindResponse(static_cast<std::int16_t>(id), true);
 }
 
-int ResponseEditor::SelectRow(RowId row) {
-  selected_ = overviewTree_.Exists(row) ? row : TreeRowTree::kNoRow;
-  detailsCaption_ = "Details";
-  if (selected_ == TreeRowTree::kNoRow) {
-    buttonMode_ = 0;
-    return buttonMode_;
-  }
-  if (overviewTree_.Level(selected_) < 2) {
-    buttonMode_ = 1;
-    return buttonMode_;
-  }
-  buttonMode_ = 2;
+void ResponseEditor::DescribeSelected() {
   if (const ResponseObject* response = RowResponse(selected_)) {
     int direct = 0;
     int domains = 0;
@@ -127,22 +116,14 @@ int ResponseEditor::SelectRow(RowId row) {
                                                  std::to_string(domains) + " domains)"
                                            : "Details (Not used)";
   }
-  return buttonMode_;
 }
 
-void ResponseEditor::WriteDetails(RichTextSink& sink) {
-  sink.Clear();
-  EngineData* model = host_.Model();
-  if (model == nullptr || selected_ == TreeRowTree::kNoRow) return;
-  if (overviewTree_.Level(selected_) < 2) {
-    WriteGroupDetails(sink);
-    return;
-  }
+void ResponseEditor::WriteRecordDetails(RichTextSink& sink, EngineData& model) {
   const ResponseObject* response = RowResponse(selected_);
   if (response == nullptr) return;
-  WriteResponseSummary(response, sink, false, model);
+  WriteResponseSummary(response, sink, false, &model);
   CountedArray<std::uint32_t> targets;
-  ListResponseTargets(*model, response->Id(), true, &targets, true);
+  ListResponseTargets(model, response->Id(), true, &targets, true);
   WriteTargetUsage(sink, "Response usage", targets);
 }
 

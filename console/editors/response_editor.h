@@ -62,10 +62,8 @@ class ResponseEditor : public EditorRules {
   // --- Overview.
   void ShowOverview() override;
   RowTree& ResponseTree() { return overviewTree_; }
-  int SelectRow(RowId row) override;
   bool IsRecordRow(RowId row) const override { return RowResponse(row) != nullptr; }
   ResponseObject* RowResponse(RowId row) const;
-  void WriteDetails(RichTextSink& sink) override;
 
   // --- Starting an edit: false when nothing starts.
   bool StartNew() override;
@@ -108,6 +106,8 @@ class ResponseEditor : public EditorRules {
 
  protected:
   std::string RowKindHelp(RowId row) const override;
+  void DescribeSelected() override;
+  void WriteRecordDetails(RichTextSink& sink, EngineData& model) override;
   void FillTargets() override;
   std::string TargetUnit() const override { return " devices and users."; }
   bool SelectedInUse() override;
