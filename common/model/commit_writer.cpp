@@ -92,28 +92,44 @@ Result<std::unique_ptr<File>> OpenLocked(FileSystem& fileSystem, Clock& clock, c
 
 }  // namespace
 
-CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const std::uint8_t> record,
-                                      const CommitRetryPolicy& policy, const CommitFileAccess& access) {
+CommitFileAppender::CommitFileAppender(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
+    : path_(std::move(path)), policy_(policy), access_(std::move(access)) {}
+
+CommitFileAppender::~CommitFileAppender() = default;
+
+void CommitFileAppender::Close() {
+  file_.reset();
+  openFailure_.reset();
+}
+
+CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> record) {
+  if (openFailure_) return *openFailure_;
   CommitAppendResult result;
-  if (path.empty()) {
-    result.code = kCommitNotOpened;
-    result.status = Status(StatusCode::kInvalid, path, "cannot open").WithReason("the database has no commit file name");
-    result.message = NotOpenedText(path, result.status);
-    return result;
+  if (!file_) {
+    if (path_.empty()) {
+      result.code = kCommitNotOpened;
+      result.status =
+          Status(StatusCode::kInvalid, path_, "cannot open").WithReason("the database has no commit file name");
+      result.message = NotOpenedText(path_, result.status);
+      openFailure_ = result;
+      return result;
+    }
+    auto opened = OpenLocked(FileSystemOf(access_), ClockOf(access_), path_, policy_);
+    if (!opened) {
+      result.code = kCommitNotOpened;
+      result.status = opened.GetStatus();
+      result.message = NotOpenedText(path_, result.status);
+      openFailure_ = result;
+      return result;
+    }
+    file_ = std::move(*opened);
   }
-  auto opened = OpenLocked(FileSystemOf(access), ClockOf(access), path, policy);
-  if (!opened) {
-    result.code = kCommitNotOpened;
-    result.status = opened.GetStatus();
-    result.message = NotOpenedText(path, result.status);
-    return result;
-  }
-  File& file = **opened;
+  File& file = *file_;
   const auto before = file.Size();
   if (!before) {
     result.code = kCommitWriteFailed;
     result.status = before.GetStatus();
-    result.message = "Could not commit data ('" + path + "' could not be read: " + result.status.Reason() + ")";
+    result.message = "Could not commit data ('" + path_ + "' could not be read: " + result.status.Reason() + ")";
     return result;
   }
   const Status written = file.Append(record.data(), record.size());
@@ -125,9 +141,36 @@ CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const s
   const Status cut = file.Truncate(*before);
   result.code = kCommitWriteFailed;
   result.status = written;
-  result.message = "Could not commit data ('" + path + "' could not be written: " + written.Reason() +
+  result.message = "Could not commit data ('" + path_ + "' could not be written: " + written.Reason() +
                    (cut ? "" : "; the file could not be cut back: " + cut.Reason()) + ")";
   return result;
+}
+
+namespace {
+
+thread_local CommitFileBurst* innermostBurst = nullptr;
+
+}  // namespace
+
+CommitFileBurst::CommitFileBurst(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
+    : appender_(std::move(path), policy, std::move(access)), outer_(innermostBurst) {
+  innermostBurst = this;
+}
+
+CommitFileBurst::~CommitFileBurst() { innermostBurst = outer_; }
+
+CommitFileAppender* CommitFileBurst::For(const std::string& path) {
+  for (CommitFileBurst* burst = innermostBurst; burst != nullptr; burst = burst->outer_) {
+    if (burst->appender_.Path() == path) return &burst->appender_;
+  }
+  return nullptr;
+}
+
+CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const std::uint8_t> record,
+                                      const CommitRetryPolicy& policy, const CommitFileAccess& access) {
+  if (CommitFileAppender* burst = CommitFileBurst::For(path)) return burst->Append(record);
+  CommitFileAppender appender(path, policy, access);
+  return appender.Append(record);
 }
 
 CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& secondary,

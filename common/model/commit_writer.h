@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,6 +74,58 @@ struct CommitAppendResult {
 // not a regular file and after the retries otherwise; or kCommitWriteFailed.
 CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const std::uint8_t> record,
                                       const CommitRetryPolicy& policy = {}, const CommitFileAccess& access = {});
+
+// Appends records through one open of the commit file at `path`: the first
+// Append opens and locks it as AppendToCommitFile does, and the lock is held
+// until Close or destruction, so a burst of records (one save of an editor)
+// pays for one open. Each record is written and answered exactly as
+// AppendToCommitFile writes and answers it (AppendToCommitFile is one Append
+// of a fresh appender); the records reach the file whole and in order. When
+// the file cannot be opened, every later Append answers the same failure at
+// once rather than waiting through the retries again.
+//
+// Hold it for one burst only: while it is open the engine cannot take the
+// file over (it waits kCommitTakeLockWait at most). One thread at a time.
+class CommitFileAppender {
+ public:
+  explicit CommitFileAppender(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});
+  ~CommitFileAppender();
+  CommitFileAppender(const CommitFileAppender&) = delete;
+  CommitFileAppender& operator=(const CommitFileAppender&) = delete;
+
+  CommitAppendResult Append(std::span<const std::uint8_t> record);
+  // Releases the file and its lock; a later Append opens it again.
+  void Close();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  CommitRetryPolicy policy_;
+  CommitFileAccess access_;
+  std::unique_ptr<File> file_;
+  std::optional<CommitAppendResult> openFailure_;
+};
+
+// A burst of appends on this thread (one save of an editor, whose model and
+// assignment helpers commit record by record): while a burst for `path`
+// lives, AppendToCommitFile(path, ...) on this thread appends through the
+// burst's CommitFileAppender (its policy and access), so the burst pays for
+// one open and holds the lock until it ends. Other threads and other paths
+// are not affected. Bursts nest; the innermost one for a path is used.
+class CommitFileBurst {
+ public:
+  explicit CommitFileBurst(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});
+  ~CommitFileBurst();
+  CommitFileBurst(const CommitFileBurst&) = delete;
+  CommitFileBurst& operator=(const CommitFileBurst&) = delete;
+
+  // The appender of this thread's innermost burst for `path`, or null.
+  static CommitFileAppender* For(const std::string& path);
+
+ private:
+  CommitFileAppender appender_;
+  CommitFileBurst* outer_;
+};
 
 // Answers of TakeCommitFile.
 inline constexpr int kCommitTaken = 1;

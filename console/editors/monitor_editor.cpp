@@ -34,16 +34,24 @@ constexpr int kBrowserWmi = 4;
 
 bool IsUserKindValue(int kind) { return kind >= 64 && kind <= 190; }
 
+const EditorWords kMonitorWords{"Monitor Wizard",
+                                "monitor",
+                                "Monitor",
+                                "Monitor target selection ",
+                                "The monitor cannot be edited. \nThe monitor type is unknown to this version of Quorvantis.",
+                                MessageIcon::kError,
+                                "Do you really want to delete this monitor?",
+                                GroupDetailsLook::kWhiteIndented};
+
+const TargetFunctions kMonitorTargets{&RemoveMonitorEverywhere, &AddMonitorToNode, &AddMonitorToDomain,
+                                      "RemoveMonitorEverywhere", true};
+
 }  // namespace
 
-std::int16_t NextMonitorId(std::uint16_t highest) {
-  if (highest >= 0x7FFF) return 0;
-  return static_cast<std::int16_t>(highest + 1);
-}
-
 MonitorEditor::MonitorEditor(MonitorEditorHost& host)
-    : host_(host), image_(std::make_unique<MonitorObject>()), testRun_(std::make_unique<MonitorTestRun>(host)) {
-  if (host_.Lists() != nullptr) handler_ = std::make_unique<VListViewHandler>(nullptr, host_.Lists());
+    : EditorRules(host, kMonitorWords),
+      image_(std::make_unique<MonitorObject>()),
+      testRun_(std::make_unique<MonitorTestRun>(host)) {
   ports_ = std::make_unique<SelectList>(host_.Model(), kSelectPorts, kMonitorPortSlots,
                                         SelectContext{.ports = &image_->Image().ports});
 }
@@ -67,60 +75,29 @@ void MonitorEditor::ShowOverview() {
   PageChanged();
   SetButtonMode(Current() != nullptr ? 2 : 1);
   stage_ = 0;
-  selected_ = TreeRowTree::kNoRow;
-  detailsCaption_ = "Details";
+  ClearOverview();
   testVisible_ = false;
   EngineData* model = host_.Model();
-  monitorTree_.Clear();
-  counts_ = {};
-  templates_.clear();
   if (model == nullptr) return;
-  FillMonitorTree(monitorTree_, *model, currentId_, kTreeFilterPaused | kTreeFilterTemplates, 0);
-  if (currentId_ != 0) {
-    for (const RowId row : monitorTree_.AllRows()) {
-      if (monitorTree_.Level(row) == 2 && monitorTree_.Row(row)->id == currentId_) {
-        selected_ = row;
-        break;
-      }
-    }
-    if (selected_ != TreeRowTree::kNoRow) SelectRow(selected_);
-  }
-  for (const MonitorObject* m = model->FirstMonitor(); m != nullptr; m = m->Next()) {
-    if (m->HasOption(kMonitorDeleted)) continue;
-    ++counts_.monitors;
-    if (m->HasOption(kMonitorPaused)) ++counts_.paused;
-    if (m->HasOption(kMonitorTemplate)) {
-      ++counts_.templates;
-      templates_.push_back({m->Id(), m->GetName() + " (" + m->KindName() + ")"});
-    }
-  }
-  std::stable_sort(templates_.begin(), templates_.end(),
-                   [](const TemplateItem& a, const TemplateItem& b) { return a.caption < b.caption; });
+  FillMonitorTree(overviewTree_, *model, currentId_, kTreeFilterPaused | kTreeFilterTemplates, 0);
+  SelectCurrent();
+  TallyRecords(model->FirstMonitor(), kMonitorDeleted, kMonitorPaused, kMonitorTemplate,
+               [](const MonitorObject& m) { return m.KindName(); });
   SetButtonMode(Current() != nullptr ? 2 : 1);
 }
 
 MonitorObject* MonitorEditor::RowMonitor(RowId row) const {
   EngineData* model = host_.Model();
-  if (model == nullptr || !monitorTree_.Exists(row) || monitorTree_.Level(row) != 2) return nullptr;
-  const std::int32_t id = monitorTree_.Row(row)->id;
+  if (model == nullptr || !overviewTree_.Exists(row) || overviewTree_.Level(row) != 2) return nullptr;
+  const std::int32_t id = overviewTree_.Row(row)->id;
   return id == 0 ? nullptr : model->FindMonitor(static_cast<std::int16_t>(id), false, false, true);
 }
 
-int MonitorEditor::SelectRow(RowId row) {
-  selected_ = monitorTree_.Exists(row) ? row : TreeRowTree::kNoRow;
-  testVisible_ = false;
-  detailsCaption_ = "Details";
-  if (selected_ == TreeRowTree::kNoRow) {
-    SetButtonMode(0);
-    return buttonMode_;
-  }
-  if (monitorTree_.Level(selected_) < 2) {
-    SetButtonMode(1);
-    return buttonMode_;
-  }
-  SetButtonMode(2);
+void MonitorEditor::SelectionChanged() { testVisible_ = false; }
+
+void MonitorEditor::DescribeSelected() {
   const MonitorObject* monitor = RowMonitor(selected_);
-  if (monitor == nullptr) return buttonMode_;
+  if (monitor == nullptr) return;
   testVisible_ = monitor->Kind() != kMonitorKindDiskMemory && monitor->Kind() < 64;
   if (monitor->Kind() == kMonitorKindIpRange) {
     detailsCaption_ = "Details (Addresses: " + std::to_string(IPRangeSize(*monitor, true)) + ")";
@@ -132,51 +109,21 @@ int MonitorEditor::SelectRow(RowId row) {
                                        std::to_string(domains) + " domains)"
                                  : "Details (Not used)";
   }
-  return buttonMode_;
 }
 
-void MonitorEditor::WriteDetails(RichTextSink& sink) {
-  sink.Clear();
-  EngineData* model = host_.Model();
-  if (model == nullptr || selected_ == TreeRowTree::kNoRow) return;
-  if (monitorTree_.Level(selected_) < 2) {
-    sink.SetBackground({RichBackgroundRole::kColour, RichColour{255, 255, 255}});
-    sink.SetStyle({.bold = true});
-    sink.SetColour(RichColour::Blue());
-    sink.SetPointSize(12);
-    sink.AddLine(monitorTree_.Row(selected_)->caption);
-    sink.SetStyle({});
-    sink.SetColour(RichColour::Black());
-    sink.SetPointSize(10);
-    sink.AddLine("");
-    std::string help;
-    for (const RowId child : monitorTree_.Children(selected_)) {
-      sink.SetBulletNumbering(true);
-      sink.SetFirstIndent(10);
-      sink.AddLine(monitorTree_.Row(child)->caption);
-      if (help.empty() && monitorTree_.Level(selected_) == 1) {
-        if (const MonitorObject* first = RowMonitor(child)) help = first->KindHelpText();
-      }
-    }
-    sink.SetBulletNumbering(false);
-    sink.SetFirstIndent(0);
-    sink.AddLine("");
-    if (!help.empty()) {
-      sink.AddLine(help);
-      sink.AddLine("");
-    }
-    return;
-  }
+void MonitorEditor::WriteRecordDetails(RichTextSink& sink, EngineData& model) {
   const MonitorObject* monitor = RowMonitor(selected_);
   if (monitor == nullptr) return;
-  WriteMonitorSummary(monitor, sink, model);
+  WriteMonitorSummary(monitor, sink, &model);
   if (monitor->Kind() == kMonitorKindIpRange) return;
   CountedArray<std::uint32_t> targets;
-  ListMonitorTargets(*model, monitor->Id(), true, &targets, true);
-  if (targets.Count() == 0) return;
-  std::vector<std::int32_t> ids{static_cast<std::int32_t>(targets.Count())};
-  for (std::uint32_t i = 0; i < targets.Count(); ++i) ids.push_back(static_cast<std::int32_t>(targets[i]));
-  WriteAssignedTargets(sink, "Monitor usage", &ids, *model);
+  ListMonitorTargets(model, monitor->Id(), true, &targets, true);
+  WriteTargetUsage(sink, "Monitor usage", targets);
+}
+
+std::string MonitorEditor::RowKindHelp(RowId row) const {
+  const MonitorObject* first = RowMonitor(row);
+  return first != nullptr ? first->KindHelpText() : std::string();
 }
 
 // ---- Starting an edit ----
@@ -194,24 +141,15 @@ bool MonitorEditor::StartNew() {
 }
 
 bool MonitorEditor::StartEdit(bool copy) {
-  if (host_.IsChangeDenied() || selected_ == TreeRowTree::kNoRow || monitorTree_.Level(selected_) != 2) return false;
-  if (monitorTree_.Row(selected_)->id == 0) {
-    ShowMessage("The monitor cannot be edited. \nThe monitor type is unknown to this version of Quorvantis.");
-    return false;
-  }
+  if (!MayEditSelected()) return false;
   MonitorObject* found = RowMonitor(selected_);
   if (found == nullptr) return false;  // gone since the tree was filled
-  currentId_ = found->Id();
   image_->Image() = found->Image();
   if (copy) {
-    image_->Image().id = -1;
-    image_->Image().revision = 0;
-    image_->Image().created = TimeTag();
-    image_->Image().modified = TimeTag();
+    ClearSaveMarks(image_->Image());
     image_->SetName(CutUtf8("Copy of " + found->GetName(), sizeof(image_->Image().name) - 1));
   }
-  state_ = PageState();
-  stage_ = 0;
+  BeginEdit(found->Id());
   ShowPage(MonitorPage::kName);
   return true;
 }
@@ -220,36 +158,13 @@ bool MonitorEditor::StartFromTemplate(std::int16_t templateId) {
   if (host_.IsChangeDenied() || host_.Model() == nullptr) return false;
   MonitorObject* found = host_.Model()->FindMonitor(templateId, false, false, true);
   if (found == nullptr || !found->HasOption(kMonitorTemplate)) return false;
-  currentId_ = found->Id();
-  image_->Image() = found->Image();
-  image_->Image().options &= ~kMonitorTemplate;
-  image_->Image().revision = 0;
-  image_->Image().created = TimeTag();
-  image_->Image().modified = TimeTag();
-  std::memset(image_->Image().name, 0, sizeof(image_->Image().name));
-  image_->Image().id = -1;
-  state_ = PageState();
-  stage_ = 0;
+  TakeTemplate(image_->Image(), found->Image(), kMonitorTemplate);
+  BeginEdit(found->Id());
   ShowPage(MonitorPage::kName);
   return true;
 }
 
 // ---- Wizard ----
-
-std::string MonitorEditor::NextCaption() const {
-  switch (buttonMode_) {
-    case 1:
-      return "New";
-    case 2:
-      return "Edit";
-    case 4:
-      return "Save";
-    default:
-      return "Next";
-  }
-}
-
-bool MonitorEditor::NextEnabled() const { return buttonMode_ != 0 && !host_.IsChangeDenied(); }
 
 std::string MonitorEditor::Headline() const {
   switch (page_) {
@@ -273,18 +188,8 @@ std::string MonitorEditor::Headline() const {
 }
 
 void MonitorEditor::PageChanged() {
-  if (page_ == MonitorPage::kOverview) {
-    panel3_.clear();
-  } else {
-    panel3_ = image_->Id() == -1 ? "New" : "Edit";
-    if (!image_->GetName().empty()) panel3_ += " " + image_->GetName();
-    if (image_->Kind() != 0) panel3_ += " (" + MonitorKindName(image_->Kind()) + ")";
-  }
-  const bool wizard = page_ != MonitorPage::kOverview;
-  if (wizard != busy_) {
-    busy_ = wizard;
-    host_.SetBusy(wizard);
-  }
+  NotePage(page_ == MonitorPage::kOverview, image_->Id(), image_->GetName(),
+           image_->Kind() != 0 ? MonitorKindName(image_->Kind()) : std::string());
 }
 
 MonitorPage MonitorEditor::KindPage() const {
@@ -392,52 +297,7 @@ void MonitorEditor::FillTargets() {
   UpdateTargetCaption();
 }
 
-void MonitorEditor::SetShowObsolete(bool on) {
-  showObsolete_ = on;
-  if (page_ == MonitorPage::kTargets) FillTargets();
-}
-
-void MonitorEditor::UpdateTargetCaption() {
-  VListViewHandler::ApplyDomainInheritance(targetTree_, &targetDomains_, &targetImplied_, &targetChecked_);
-  WriteTargetCaption();
-}
-
-void MonitorEditor::WriteTargetCaption() {
-  targetCaption_ = "Monitor target selection ";
-  if (targetDomains_ > 0 || targetImplied_ + targetChecked_ > 0) {
-    targetCaption_ += " (";
-    if (targetDomains_ > 0) targetCaption_ += std::to_string(targetDomains_) + " domains. ";
-    if (targetImplied_ + targetChecked_ > 0) {
-      targetCaption_ +=
-          std::to_string(targetImplied_ + targetChecked_) + (IsUserKindValue(Kind()) ? " users." : " devices.");
-    }
-    targetCaption_ += ")";
-  }
-}
-
-void MonitorEditor::TargetClicked(RowId row, bool checked) {
-  if (!targetTree_.Exists(row)) return;
-  // Only the clicked row's domain (its top-level row) can change: its rows
-  // are marked again and the counts adjusted; the rest of the tree is left.
-  RowId top = row;
-  while (targetTree_.Parent(top) != TreeRowTree::kNoRow) top = targetTree_.Parent(top);
-  int domains = 0;
-  int implied = 0;
-  int members = 0;
-  VListViewHandler::ApplyDomainInheritanceBelow(targetTree_, top, domains, implied, members);
-  targetDomains_ -= domains;
-  targetImplied_ -= implied;
-  targetChecked_ -= members;
-  if (targetTree_.CheckType(row) != RowCheckType::kNone) {
-    targetTree_.SetCheckState(row, checked ? RowCheckState::kChecked : RowCheckState::kUnchecked);
-  }
-  domains = implied = members = 0;
-  VListViewHandler::ApplyDomainInheritanceBelow(targetTree_, top, domains, implied, members);
-  targetDomains_ += domains;
-  targetImplied_ += implied;
-  targetChecked_ += members;
-  WriteTargetCaption();
-}
+std::string MonitorEditor::TargetUnit() const { return IsUserKindValue(Kind()) ? " users." : " devices."; }
 
 void MonitorEditor::RangeChanged() {
   std::uint32_t first = 0;
@@ -496,7 +356,9 @@ PageCheck MonitorEditor::Next() {
       Save();
       break;
   }
-  if (!check.passed && !check.message.empty()) ShowMessage(check.message, check.information);
+  if (!check.passed && !check.message.empty()) {
+    ShowMessage(check.message, check.information ? MessageIcon::kInformation : MessageIcon::kError);
+  }
   return check;
 }
 
@@ -522,70 +384,21 @@ void MonitorEditor::Previous() {
   }
 }
 
-void MonitorEditor::Cancel() { ShowOverview(); }
-
 bool MonitorEditor::TakeOpenOrder() {
-  if (page_ != MonitorPage::kOverview) return false;
-  ShowOverview();
+  if (!EditorRules::TakeOpenOrder()) return false;
   SetButtonMode(1);
   return true;
 }
 
-void MonitorEditor::Close() {
-  if (busy_) {
-    busy_ = false;
-    host_.SetBusy(false);
-  }
-}
-
 bool MonitorEditor::RunTest(std::uint32_t deviceId) {
   if (page_ != MonitorPage::kOverview || testRun_->Running() || selected_ == TreeRowTree::kNoRow ||
-      monitorTree_.Level(selected_) != 2) {
+      overviewTree_.Level(selected_) != 2) {
     return false;
   }
   return testRun_->Start(RowMonitor(selected_), deviceId);
 }
 
-void MonitorEditor::ShowMessage(const std::string& text, bool information) {
-  host_.Messages().Show(text, "Monitor Wizard", MessageButtons::kOk,
-                        information ? MessageIcon::kInformation : MessageIcon::kError);
-}
-
 // ---- Save and delete ----
-
-int MonitorEditor::Record(const std::string& kind, int result) {
-  commits_.push_back({kind, result});
-  return result;
-}
-
-void MonitorEditor::StoreTargets(std::int16_t id, bool hadRecord) {
-  EngineData& model = *host_.Model();
-  CountedArray<std::uint32_t> checked;
-  const int kind = Kind();
-  if (kind != kMonitorKindIpRange && !state_.Bool("Name_Template")) {
-    VListViewHandler::CollectCheckedIds(targetTree_, checked);
-  }
-  // The approved pairings of this monitor, kept for the targets that stay:
-  // taking the monitor off every target purges them.
-  std::vector<KeptPairing> kept;
-  if (hadRecord) {
-    kept = TakePairings(model, id, 0);
-    const int removed = RemoveMonitorEverywhere(model, id, true);
-    if (removed > 0) Record("RemoveMonitorEverywhere", model.LastCommitResult());
-  }
-  for (std::uint32_t i = 0; i < checked.Count(); ++i) {
-    if ((checked[i] & kTargetDomainBit) != 0) continue;
-    if (AddMonitorToNode(model, checked[i], id, true) == 1) Record("DD_Monitor", model.LastCommitResult());
-  }
-  for (std::uint32_t i = 0; i < checked.Count(); ++i) {
-    if ((checked[i] & kTargetDomainBit) == 0) continue;
-    if (AddMonitorToDomain(model, static_cast<std::int16_t>(checked[i] & 0xFFFF), id, false, true) == 1) {
-      Record("DWG_Monitor", model.LastCommitResult());
-    }
-  }
-  const int restored = RestorePairings(model, kept);
-  if (restored > 0) Record("MonResPair", model.CommitPairings());
-}
 
 bool MonitorEditor::Save() {
   EngineData* model = host_.Model();
@@ -598,12 +411,8 @@ bool MonitorEditor::Save() {
   const DateTime now = host_.Now();
   MonitorObject record;
   if (existing == nullptr) {
-    const std::int16_t id = NextMonitorId(model->store.highestMonitorId);
-    if (id == 0) {
-      ShowMessage("No more monitor ids are available in this database");
-      return false;
-    }
-    model->store.highestMonitorId = static_cast<std::uint16_t>(id);
+    const std::int16_t id = ClaimId(model->store.highestMonitorId);
+    if (id == 0) return false;
     record.Image().id = id;
     record.Image().revision = 1;
     record.Image().created = TimeTag::FromRaw(TimeTag::Pack(now));
@@ -640,83 +449,45 @@ bool MonitorEditor::Save() {
     default:
       break;
   }
-  const std::int16_t id = record.Id();
-  StoreTargets(id, existing != nullptr);
+  int answer = 0;
+  {
+    // The target records and the record itself through one open of the
+    // commit file; its lock goes before any message box.
+    CommitFileBurst burst(model->location.commitFile);
+    const std::int16_t id = record.Id();
+    StoreTargets(kMonitorTargets, id, existing != nullptr,
+                 record.Kind() != kMonitorKindIpRange && !state_.Bool("Name_Template"));
 
-  MonitorObject* stored = nullptr;
-  if (existing == nullptr) {
-    auto fresh = std::make_unique<MonitorObject>();
-    fresh->Image() = record.Image();
-    stored = model->InsertMonitorAtHead(std::move(fresh));
-  } else {
-    existing->Image() = record.Image();  // the chain link lives outside the image
-    stored = existing;
+    MonitorObject* stored = nullptr;
+    if (existing == nullptr) {
+      auto fresh = std::make_unique<MonitorObject>();
+      fresh->Image() = record.Image();
+      stored = model->InsertMonitorAtHead(std::move(fresh));
+    } else {
+      existing->Image() = record.Image();  // the chain link lives outside the image
+      stored = existing;
+    }
+    const auto bytes = stored->ToBytes();
+    answer = CommitStored(stored->Id(), bytes);
   }
-  currentId_ = stored->Id();
-  savedId_ = stored->Id();
-  const auto bytes = stored->ToBytes();
-  const int answer = Record("Monitor", host_.Commit("Monitor", bytes.data(), static_cast<int>(bytes.size())));
-  host_.MonitorsChanged();
-
-  std::vector<std::string> reasons = tap.texts;
-  for (const MonitorCommit& commit : commits_) {
-    if (commit.result >= 0) continue;
-    const std::string reason = SaveRefusalReason(commit.result);
-    if (reasons.empty()) reasons.push_back(reason);
-  }
-  if (answer < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(answer));
-  if (vanished) {
-    ShowMessage("The monitor was removed from the database while it was edited; it was saved as a new monitor.",
-                true);
-  }
-  stage_ = 0;
-  ShowOverview();
-  if (!reasons.empty()) {
-    commitWarning_ = "The monitor was changed in this console but the change was not sent to the engine: " +
-                     reasons.front();
-    panel3_ = "Not sent: " + reasons.front();
-    host_.Messages().Show(commitWarning_, "Monitor Wizard", MessageButtons::kOk, MessageIcon::kWarning);
-  }
+  FinishSave(tap.texts, answer, vanished);
   return true;
 }
 
-std::string MonitorEditor::Delete() {
-  if (host_.IsChangeDenied()) return "denied";
+bool MonitorEditor::SelectedInUse() {
+  const MonitorObject* monitor = RowMonitor(selected_);
+  if (monitor->Kind() == kMonitorKindIpRange) return IPRangeSize(*monitor, true) != 0;
+  int direct = 0;
+  int domains = 0;
+  CountMonitorTargets(*host_.Model(), monitor->Id(), direct, domains);
+  return direct + domains > 0;
+}
+
+std::vector<std::uint8_t> MonitorEditor::MarkSelectedDeleted() {
   MonitorObject* monitor = RowMonitor(selected_);
-  if (monitor == nullptr) return "none";
-  EngineData& model = *host_.Model();
-  bool inUse = false;
-  if (monitor->Kind() == kMonitorKindIpRange) {
-    inUse = IPRangeSize(*monitor, true) != 0;
-  } else {
-    int direct = 0;
-    int domains = 0;
-    CountMonitorTargets(model, monitor->Id(), direct, domains);
-    inUse = direct + domains > 0;
-  }
-  if (inUse) {
-    ShowMessage("This monitor is currently in use, and cannot be deleted.");
-    return "in-use";
-  }
-  if (host_.Messages().Show("Do you really want to delete this monitor?", "Monitor Wizard", MessageButtons::kYesNo,
-                            MessageIcon::kQuestion) != MessageResult::kYes) {
-    return "cancelled";
-  }
-  commits_.clear();
-  commitWarning_.clear();
   monitor->Image().options |= kMonitorDeleted;
   const auto bytes = monitor->ToBytes();
-  const int answer = Record("Monitor", host_.Commit("Monitor", bytes.data(), static_cast<int>(bytes.size())));
-  host_.MonitorsChanged();
-  currentId_ = 0;
-  ShowOverview();
-  if (answer < 0) {
-    commitWarning_ = "The monitor was deleted in this console but the change was not sent to the engine: " +
-                     SaveRefusalReason(answer);
-    panel3_ = "Not sent: " + SaveRefusalReason(answer);
-    host_.Messages().Show(commitWarning_, "Monitor Wizard", MessageButtons::kOk, MessageIcon::kWarning);
-  }
-  return "deleted";
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace qv

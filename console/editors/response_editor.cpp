@@ -8,6 +8,7 @@
 #include "common/base/rich_text.h"
 #include "common/base/text_tools.h"
 #include "common/base/time_tag.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/object_trees.h"
@@ -21,13 +22,24 @@ namespace qv {
 
 namespace {
 
-constexpr const char* kCaption = "Response Wizard";
 constexpr std::uint32_t kEditedOptions = kResponsePaused | kResponseTriggerSeverity | kResponseTriggerOccurrence |
                                          kResponseTriggerDuration | kResponseIgnoreDeviceEvents |
                                          kResponseIgnoreUserEvents | kResponseApprovedPairsOnly |
                                          kResponseAllConditions | kResponseTemplate;
 
 long long Clamp(long long value, long long low, long long high) { return std::max(low, std::min(high, value)); }
+
+const EditorWords kResponseWords{"Response Wizard",
+                                 "response",
+                                 "Response",
+                                 "Response target selection ",
+                                 "The response can not be edited. \nThe response type is unknown to this version of Quorvantis.",
+                                 MessageIcon::kWarning,
+                                 "Press 'Yes' to delete this response.",
+                                 GroupDetailsLook::kPlain};
+
+const TargetFunctions kResponseTargets{&RemoveResponseEverywhere, &AddResponseToNode, &AddResponseToDomain,
+                                       "RemoveResponseEverywhere", false};
 
 }  // namespace
 
@@ -58,9 +70,7 @@ int ResponseTypeKind(int item) {
 }
 
 ResponseEditor::ResponseEditor(MonitorEditorHost& host)
-    : host_(host), image_(std::make_unique<ResponseObject>()) {
-  if (host_.Lists() != nullptr) handler_ = std::make_unique<VListViewHandler>(nullptr, host_.Lists());
-}
+    : EditorRules(host, kResponseWords), image_(std::make_unique<ResponseObject>()) {}
 
 ResponseEditor::~ResponseEditor() = default;
 
@@ -80,55 +90,24 @@ void ResponseEditor::ShowOverview() {
   page_ = ResponsePage::kOverview;
   stage_ = 0;
   PageChanged();
-  selected_ = TreeRowTree::kNoRow;
-  detailsCaption_ = "Details";
-  responseTree_.Clear();
-  counts_ = {};
-  templates_.clear();
+  ClearOverview();
   buttonMode_ = Current() != nullptr ? 2 : 1;
   EngineData* model = host_.Model();
   if (model == nullptr) return;
-  FillResponseTree(responseTree_, *model, currentId_, kTreeFilterPaused | kTreeFilterTemplates, 0);
-  if (currentId_ != 0) {
-    for (const RowId row : responseTree_.AllRows()) {
-      if (responseTree_.Level(row) == 2 && responseTree_.Row(row)->id == currentId_) {
-        SelectRow(row);
-        break;
-      }
-    }
-  }
-  for (const ResponseObject* r = model->FirstResponse(); r != nullptr; r = r->Next()) {
-    if (r->HasOption(kResponseDeleted)) continue;
-    ++counts_.monitors;
-    if (r->HasOption(kResponsePaused)) ++counts_.paused;
-    if (r->HasOption(kResponseTemplate)) {
-      ++counts_.templates;
-      templates_.push_back({r->Id(), r->GetName() + " (" + ResponseKindName(r->Kind()) + ")"});
-    }
-  }
-  std::stable_sort(templates_.begin(), templates_.end(),
-                   [](const TemplateItem& a, const TemplateItem& b) { return a.caption < b.caption; });
+  FillResponseTree(overviewTree_, *model, currentId_, kTreeFilterPaused | kTreeFilterTemplates, 0);
+  SelectCurrent();
+  TallyRecords(model->FirstResponse(), kResponseDeleted, kResponsePaused, kResponseTemplate,
+               [](const ResponseObject& r) { return ResponseKindName(r.Kind()); });
 }
 
 ResponseObject* ResponseEditor::RowResponse(RowId row) const {
   EngineData* model = host_.Model();
-  if (model == nullptr || !responseTree_.Exists(row) || responseTree_.Level(row) != 2) return nullptr;
-  const std::int32_t id = responseTree_.Row(row)->id;
+  if (model == nullptr || !overviewTree_.Exists(row) || overviewTree_.Level(row) != 2) return nullptr;
+  const std::int32_t id = overviewTree_.Row(row)->id;
   return id == 0 ? nullptr : model->FindResponse(static_cast<std::int16_t>(id), true);
 }
 
-int ResponseEditor::SelectRow(RowId row) {
-  selected_ = responseTree_.Exists(row) ? row : TreeRowTree::kNoRow;
-  detailsCaption_ = "Details";
-  if (selected_ == TreeRowTree::kNoRow) {
-    buttonMode_ = 0;
-    return buttonMode_;
-  }
-  if (responseTree_.Level(selected_) < 2) {
-    buttonMode_ = 1;
-    return buttonMode_;
-  }
-  buttonMode_ = 2;
+void ResponseEditor::DescribeSelected() {
   if (const ResponseObject* response = RowResponse(selected_)) {
     int direct = 0;
     int domains = 0;
@@ -137,45 +116,20 @@ int ResponseEditor::SelectRow(RowId row) {
                                                  std::to_string(domains) + " domains)"
                                            : "Details (Not used)";
   }
-  return buttonMode_;
 }
 
-void ResponseEditor::WriteDetails(RichTextSink& sink) {
-  sink.Clear();
-  EngineData* model = host_.Model();
-  if (model == nullptr || selected_ == TreeRowTree::kNoRow) return;
-  if (responseTree_.Level(selected_) < 2) {
-    sink.SetStyle({.bold = true});
-    sink.SetColour(RichColour::Blue());
-    sink.SetPointSize(12);
-    sink.AddLine(responseTree_.Row(selected_)->caption);
-    sink.SetStyle({});
-    sink.SetColour(RichColour::Black());
-    sink.SetPointSize(10);
-    sink.AddLine("");
-    std::string description;
-    for (const RowId child : responseTree_.Children(selected_)) {
-      sink.SetBulletNumbering(true);
-      sink.AddLine(responseTree_.Row(child)->caption);
-      if (description.empty() && responseTree_.Level(selected_) == 1) {
-        if (const ResponseObject* first = RowResponse(child)) description = ResponseKindDescription(first->Kind());
-      }
-    }
-    sink.SetBulletNumbering(false);
-    sink.AddLine("");
-    if (!description.empty()) sink.AddLine(description);
-    sink.AddLine("");
-    return;
-  }
+void ResponseEditor::WriteRecordDetails(RichTextSink& sink, EngineData& model) {
   const ResponseObject* response = RowResponse(selected_);
   if (response == nullptr) return;
-  WriteResponseSummary(response, sink, false, model);
+  WriteResponseSummary(response, sink, false, &model);
   CountedArray<std::uint32_t> targets;
-  ListResponseTargets(*model, response->Id(), true, &targets, true);
-  if (targets.Count() == 0) return;
-  std::vector<std::int32_t> ids{static_cast<std::int32_t>(targets.Count())};
-  for (std::uint32_t i = 0; i < targets.Count(); ++i) ids.push_back(static_cast<std::int32_t>(targets[i]));
-  WriteAssignedTargets(sink, "Response usage", &ids, *model);
+  ListResponseTargets(model, response->Id(), true, &targets, true);
+  WriteTargetUsage(sink, "Response usage", targets);
+}
+
+std::string ResponseEditor::RowKindHelp(RowId row) const {
+  const ResponseObject* first = RowResponse(row);
+  return first != nullptr ? ResponseKindDescription(first->Kind()) : std::string();
 }
 
 // ---- Starting an edit ----
@@ -192,25 +146,15 @@ bool ResponseEditor::StartNew() {
 }
 
 bool ResponseEditor::StartEdit(bool copy) {
-  if (host_.IsChangeDenied() || selected_ == TreeRowTree::kNoRow || responseTree_.Level(selected_) != 2) return false;
-  if (responseTree_.Row(selected_)->id == 0) {
-    ShowMessage("The response can not be edited. \nThe response type is unknown to this version of Quorvantis.",
-                MessageIcon::kWarning);
-    return false;
-  }
+  if (!MayEditSelected()) return false;
   ResponseObject* found = RowResponse(selected_);
   if (found == nullptr) return false;
-  currentId_ = found->Id();
   image_->Image() = found->Image();
   if (copy) {
-    image_->Image().id = -1;
-    image_->Image().revision = 0;
-    image_->Image().created = TimeTag();
-    image_->Image().modified = TimeTag();
+    ClearSaveMarks(image_->Image());
     image_->SetName(CutUtf8("Copy of " + found->GetName(), kResponseNameMaxLength));
   }
-  state_ = PageState();
-  stage_ = 0;
+  BeginEdit(found->Id());
   ShowPage(ResponsePage::kName);
   return true;
 }
@@ -219,34 +163,13 @@ bool ResponseEditor::StartFromTemplate(std::int16_t templateId) {
   if (host_.IsChangeDenied() || host_.Model() == nullptr) return false;
   ResponseObject* found = host_.Model()->FindResponse(templateId, true);
   if (found == nullptr || !found->HasOption(kResponseTemplate)) return false;
-  currentId_ = found->Id();
-  image_->Image() = found->Image();
-  image_->Image().options &= ~kResponseTemplate;
-  image_->Image().id = -1;
-  image_->Image().revision = 0;
-  image_->Image().created = TimeTag();
-  image_->Image().modified = TimeTag();
-  std::memset(image_->Image().name, 0, sizeof(image_->Image().name));
-  state_ = PageState();
-  stage_ = 0;
+  TakeTemplate(image_->Image(), found->Image(), kResponseTemplate);
+  BeginEdit(found->Id());
   ShowPage(ResponsePage::kName);
   return true;
 }
 
 // ---- Wizard ----
-
-std::string ResponseEditor::NextCaption() const {
-  switch (buttonMode_) {
-    case 1:
-      return "New";
-    case 2:
-      return "Edit";
-    case 4:
-      return "Save";
-    default:
-      return "Next";
-  }
-}
 
 std::string ResponseEditor::Headline() const {
   switch (page_) {
@@ -277,18 +200,8 @@ bool ResponseEditor::TemplateVisible() const {
 }
 
 void ResponseEditor::PageChanged() {
-  if (page_ == ResponsePage::kOverview) {
-    panel3_.clear();
-  } else {
-    panel3_ = image_->Id() == -1 ? "New" : "Edit";
-    if (!image_->GetName().empty()) panel3_ += " " + image_->GetName();
-    if (image_->Kind() != 0) panel3_ += " (" + ResponseKindName(image_->Kind()) + ")";
-  }
-  const bool wizard = page_ != ResponsePage::kOverview;
-  if (wizard != busy_) {
-    busy_ = wizard;
-    host_.SetBusy(wizard);
-  }
+  NotePage(page_ == ResponsePage::kOverview, image_->Id(), image_->GetName(),
+           image_->Kind() != 0 ? ResponseKindName(image_->Kind()) : std::string());
 }
 
 void ResponseEditor::ShowPage(ResponsePage page) {
@@ -434,31 +347,8 @@ void ResponseEditor::FillTargets() {
   UpdateTargetCaption();
 }
 
-void ResponseEditor::SetShowObsolete(bool on) {
-  showObsolete_ = on;
-  if (page_ == ResponsePage::kTargets) FillTargets();
-}
-
-void ResponseEditor::UpdateTargetCaption() {
-  int domains = 0;
-  int implied = 0;
-  int members = 0;
-  VListViewHandler::ApplyDomainInheritance(targetTree_, &domains, &implied, &members);
-  targetCaption_ = "Response target selection ";
-  if (domains > 0 || implied + members > 0) {
-    targetCaption_ += " (";
-    if (domains > 0) targetCaption_ += std::to_string(domains) + " domains. ";
-    if (implied + members > 0) targetCaption_ += std::to_string(implied + members) + " devices and users.";
-    targetCaption_ += ")";
-  }
-}
-
 void ResponseEditor::TargetClicked(RowId row, bool checked) {
-  if (!targetTree_.Exists(row) || !targetsEnabled_) return;
-  if (targetTree_.CheckType(row) != RowCheckType::kNone) {
-    targetTree_.SetCheckState(row, checked ? RowCheckState::kChecked : RowCheckState::kUnchecked);
-  }
-  UpdateTargetCaption();
+  if (targetsEnabled_) ClickTarget(row, checked);
 }
 
 bool ResponseEditor::AddAddress() {
@@ -589,31 +479,7 @@ void ResponseEditor::Previous() {
   }
 }
 
-void ResponseEditor::Cancel() { ShowOverview(); }
-
-bool ResponseEditor::TakeOpenOrder() {
-  if (page_ != ResponsePage::kOverview) return false;
-  ShowOverview();
-  return true;
-}
-
-void ResponseEditor::Close() {
-  if (busy_) {
-    busy_ = false;
-    host_.SetBusy(false);
-  }
-}
-
-void ResponseEditor::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
-  host_.Messages().Show(text, title.empty() ? kCaption : title, MessageButtons::kOk, icon);
-}
-
 // ---- Save and delete ----
-
-int ResponseEditor::Record(const std::string& kind, int result) {
-  commits_.push_back({kind, result});
-  return result;
-}
 
 void ResponseEditor::SaveTriggerInto(ResponseObject& record) const {
   ResponseImage& image = record.Image();
@@ -636,30 +502,6 @@ void ResponseEditor::SaveTriggerInto(ResponseObject& record) const {
   image.occurrence = static_cast<std::int16_t>(Clamp(state_.Int("Name_Occur"), 1, 99));
 }
 
-void ResponseEditor::StoreTargets(std::int16_t id, bool hadRecord) {
-  EngineData& model = *host_.Model();
-  CountedArray<std::uint32_t> checked;
-  if (!state_.Bool("Name_Template") && !image_->HasOption(kResponseTemplate)) {
-    VListViewHandler::CollectCheckedIds(targetTree_, checked);
-  }
-  // The approved pairings of this response, kept for the targets that stay.
-  const std::vector<KeptPairing> kept = hadRecord ? TakePairings(model, 0, id) : std::vector<KeptPairing>{};
-  if (hadRecord && RemoveResponseEverywhere(model, id, true) > 0) {
-    Record("RemoveResponseEverywhere", model.LastCommitResult());
-  }
-  for (std::uint32_t i = 0; i < checked.Count(); ++i) {
-    if ((checked[i] & kTargetDomainBit) != 0) continue;
-    if (AddResponseToNode(model, checked[i], id, true) == 1) Record("DD_Monitor", model.LastCommitResult());
-  }
-  for (std::uint32_t i = 0; i < checked.Count(); ++i) {
-    if ((checked[i] & kTargetDomainBit) == 0) continue;
-    if (AddResponseToDomain(model, static_cast<std::int16_t>(checked[i] & 0xFFFF), id, false, true) == 1) {
-      Record("DWG_Monitor", model.LastCommitResult());
-    }
-  }
-  if (RestorePairings(model, kept) > 0) Record("MonResPair", model.CommitPairings());
-}
-
 bool ResponseEditor::Save() {
   EngineData* model = host_.Model();
   commits_.clear();
@@ -671,12 +513,8 @@ bool ResponseEditor::Save() {
   const TimeTag now = TimeTag::FromRaw(TimeTag::Pack(host_.Now()));
   ResponseObject record;
   if (existing == nullptr) {
-    const std::int16_t id = NextResponseId(model->store.highestResponseId);
-    if (id == 0) {
-      ShowMessage("No more response ids are available in this database");
-      return false;
-    }
-    model->store.highestResponseId = static_cast<std::uint16_t>(id);
+    const std::int16_t id = ClaimId(model->store.highestResponseId);
+    if (id == 0) return false;
     record.Image().id = id;
     record.Image().revision = 1;
     record.Image().created = now;
@@ -709,73 +547,43 @@ bool ResponseEditor::Save() {
     record.SetTargets(CutUtf8(text, sizeof(image.targets) - 1));
     image.maxParameterLength = static_cast<std::uint16_t>(Clamp(state_.Int("ParameterLength"), 0, 65535));
   }
-  const std::int16_t id = record.Id();
-  StoreTargets(id, existing != nullptr);
+  int answer = 0;
+  {
+    // The target records and the record itself through one open of the
+    // commit file; its lock goes before any message box.
+    CommitFileBurst burst(model->location.commitFile);
+    const std::int16_t id = record.Id();
+    StoreTargets(kResponseTargets, id, existing != nullptr,
+                 !state_.Bool("Name_Template") && !image_->HasOption(kResponseTemplate));
 
-  ResponseObject* stored = nullptr;
-  if (existing == nullptr) {
-    auto fresh = std::make_unique<ResponseObject>();
-    fresh->Image() = record.Image();
-    stored = model->InsertResponseAtHead(std::move(fresh));
-  } else {
-    existing->Image() = record.Image();  // the chain link and the run-time list live outside the image
-    stored = existing;
+    ResponseObject* stored = nullptr;
+    if (existing == nullptr) {
+      auto fresh = std::make_unique<ResponseObject>();
+      fresh->Image() = record.Image();
+      stored = model->InsertResponseAtHead(std::move(fresh));
+    } else {
+      existing->Image() = record.Image();  // the chain link and the run-time list live outside the image
+      stored = existing;
+    }
+    const auto bytes = stored->ToBytes();
+    answer = CommitStored(stored->Id(), bytes);
   }
-  currentId_ = stored->Id();
-  savedId_ = stored->Id();
-  const auto bytes = stored->ToBytes();
-  const int answer = Record("Response", host_.Commit("Response", bytes.data(), static_cast<int>(bytes.size())));
-  host_.MonitorsChanged();
-
-  std::vector<std::string> reasons = tap.texts;
-  for (const MonitorCommit& commit : commits_) {
-    if (commit.result < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(commit.result));
-  }
-  if (answer < 0 && reasons.empty()) reasons.push_back(SaveRefusalReason(answer));
-  if (vanished) {
-    ShowMessage("The response was removed from the database while it was edited; it was saved as a new response.",
-                MessageIcon::kInformation);
-  }
-  ShowOverview();
-  if (!reasons.empty()) {
-    commitWarning_ = "The response was changed in this console but the change was not sent to the engine: " +
-                     reasons.front();
-    panel3_ = "Not sent: " + reasons.front();
-    ShowMessage(commitWarning_, MessageIcon::kWarning);
-  }
+  FinishSave(tap.texts, answer, vanished);
   return true;
 }
 
-std::string ResponseEditor::Delete() {
-  if (host_.IsChangeDenied()) return "denied";
-  ResponseObject* response = RowResponse(selected_);
-  if (response == nullptr) return "none";
+bool ResponseEditor::SelectedInUse() {
   int direct = 0;
   int domains = 0;
-  CountResponseTargets(*host_.Model(), response->Id(), direct, domains);
-  if (direct + domains > 0) {
-    ShowMessage("This response is currently in use, and cannot be deleted.");
-    return "in-use";
-  }
-  if (host_.Messages().Show("Press 'Yes' to delete this response.", kCaption, MessageButtons::kYesNo,
-                            MessageIcon::kQuestion) != MessageResult::kYes) {
-    return "cancelled";
-  }
-  commits_.clear();
-  commitWarning_.clear();
+  CountResponseTargets(*host_.Model(), RowResponse(selected_)->Id(), direct, domains);
+  return direct + domains > 0;
+}
+
+std::vector<std::uint8_t> ResponseEditor::MarkSelectedDeleted() {
+  ResponseObject* response = RowResponse(selected_);
   response->Image().options |= kResponseDeleted;
   const auto bytes = response->ToBytes();
-  const int answer = Record("Response", host_.Commit("Response", bytes.data(), static_cast<int>(bytes.size())));
-  host_.MonitorsChanged();
-  currentId_ = 0;
-  ShowOverview();
-  if (answer < 0) {
-    commitWarning_ = "The response was deleted in this console but the change was not sent to the engine: " +
-                     SaveRefusalReason(answer);
-    panel3_ = "Not sent: " + SaveRefusalReason(answer);
-    ShowMessage(commitWarning_, MessageIcon::kWarning);
-  }
-  return "deleted";
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace qv

@@ -3,8 +3,8 @@
 // templates of the mounted model, starts an edit (New, Copy, Edit, a
 // template) on a private working record, walks the wizard's pages (Name,
 // Trigger, Email or Process, Targets) and saves or deletes through the
-// host's commit front, as the monitor editor does (monitor_editor.h); the
-// host is the same.
+// host's commit front on the frame it shares with the monitor editor
+// (editor_rules.h); the host is the same.
 //
 // Page state, by the form's control names ("0"/"1" for flags):
 //   Name      Name_Name, ResponseType (0 mail, 1 program, -1 none),
@@ -19,9 +19,7 @@
 //
 // Save order: the response is taken off every target (the approved
 // pairings of targets that stay are put back), added to the checked
-// devices and users, then the domains; then "Response" itself. A refused
-// commit is reported (status panel 3 and a warning) while the model keeps
-// the change.
+// devices and users, then the domains; then "Response" itself.
 //
 // Not owned: the host and its model. User-interface thread only.
 #pragma once
@@ -33,7 +31,7 @@
 
 #include "common/base/choice_list.h"
 #include "common/records/response_object.h"
-#include "console/editors/monitor_editor.h"
+#include "console/editors/editor_rules.h"
 #include "console/editors/monitor_pages.h"
 #include "console/framework/console_services.h"
 #include "console/framework/row_tree.h"
@@ -56,62 +54,42 @@ bool IsAcceptedMailAddress(const std::string& address);
 // The kind of a "Monitor type" item: 0 mail (1), 1 program (3); -1 else.
 int ResponseTypeKind(int item);
 
-class ResponseEditor {
+class ResponseEditor : public EditorRules {
  public:
-  using RowId = TreeRowTree::RowId;
-
   explicit ResponseEditor(MonitorEditorHost& host);
-  ~ResponseEditor();
-  ResponseEditor(const ResponseEditor&) = delete;
-  ResponseEditor& operator=(const ResponseEditor&) = delete;
+  ~ResponseEditor() override;
 
   // --- Overview.
-  void ShowOverview();
-  RowTree& ResponseTree() { return responseTree_; }
-  const MonitorOverviewCounts& Counts() const { return counts_; }  // monitors = responses
-  const std::vector<TemplateItem>& Templates() const { return templates_; }
-  int SelectRow(RowId row);
-  RowId SelectedRow() const { return selected_; }
+  void ShowOverview() override;
+  RowTree& ResponseTree() { return overviewTree_; }
+  bool IsRecordRow(RowId row) const override { return RowResponse(row) != nullptr; }
   ResponseObject* RowResponse(RowId row) const;
-  void WriteDetails(RichTextSink& sink);
-  std::string DetailsCaption() const { return detailsCaption_; }
 
   // --- Starting an edit: false when nothing starts.
-  bool StartNew();
-  bool StartEdit(bool copy);
-  bool StartFromTemplate(std::int16_t templateId);
+  bool StartNew() override;
+  bool StartEdit(bool copy) override;
+  bool StartFromTemplate(std::int16_t templateId) override;
   ResponseObject& Image() { return *image_; }
   ResponseObject* Current() const;
 
   // --- Wizard.
   ResponsePage Page() const { return page_; }
-  int Stage() const { return stage_; }
+  int PageIndex() const override { return static_cast<int>(page_); }
+  bool OnTargetsPage() const override { return page_ == ResponsePage::kTargets; }
   // 0 nothing, 1 "New", 2 "Edit" (Overview); 5 Name; 3 Trigger, Email,
   // Process; 4 Targets ("Save").
-  int ButtonMode() const { return buttonMode_; }
-  std::string NextCaption() const;
-  bool NextVisible() const { return buttonMode_ != 0 && !host_.IsChangeDenied(); }
-  bool PreviousVisible() const { return buttonMode_ == 3 || buttonMode_ == 4; }
-  bool CancelVisible() const { return buttonMode_ >= 3; }
-  std::string Headline() const;
-  std::string StatusPanel3() const { return panel3_; }
+  bool NextVisible() const override { return buttonMode_ != 0 && !host_.IsChangeDenied(); }
+  bool TemplatesMenuEnabled() const override { return buttonMode_ <= 2; }
+  std::string Headline() const override;
   // The Name page: the type choice only for a record never saved; the
   // revision line; the template box's visibility and state.
   bool TypeEnabled() const { return image_->Image().revision == 0; }
   std::string RevisionText() const;
   bool TemplateVisible() const;
   bool TemplateEnabled() const { return image_->Image().revision == 0; }
-  // "Import" and "New" are offered on the Overview while changes are allowed.
-  bool ImportEnabled() const { return page_ == ResponsePage::kOverview && !host_.IsChangeDenied(); }
 
-  PageState& State() { return state_; }
   std::vector<std::string>& Addresses() { return addresses_; }
   VectorChoiceList& Logins() { return logins_; }
-  RowTree& TargetTree() { return targetTree_; }
-  std::string TargetCaption() const { return targetCaption_; }
-  bool TargetsEnabled() const { return targetsEnabled_; }
-  void SetShowObsolete(bool on);
-  bool ShowObsolete() const { return showObsolete_; }
 
   // "Add": the edit's address into the sorted list. False (with the "Address
   // not valid" box) when refused; a listed address is not added twice.
@@ -121,19 +99,19 @@ class ResponseEditor {
   // A placeholder link (tag 1-6) appends its text to the parameters.
   void InsertPlaceholder(int tag);
 
-  PageCheck Next();
-  void Previous();
-  void Cancel();
-  void TargetClicked(RowId row, bool checked);
-  bool TakeOpenOrder();
-  void Close();
+  PageCheck Next() override;
+  void Previous() override;
+  // Clicks count only while the tree is enabled (not on a template).
+  void TargetClicked(RowId row, bool checked) override;
 
-  // --- Save and delete.
-  std::int16_t SavedId() const { return savedId_; }
-  const std::vector<MonitorCommit>& Commits() const { return commits_; }
-  const std::string& CommitWarning() const { return commitWarning_; }
-  // "in-use", "deleted", "denied", "cancelled" or "none".
-  std::string Delete();
+ protected:
+  std::string RowKindHelp(RowId row) const override;
+  void DescribeSelected() override;
+  void WriteRecordDetails(RichTextSink& sink, EngineData& model) override;
+  void FillTargets() override;
+  std::string TargetUnit() const override { return " devices and users."; }
+  bool SelectedInUse() override;
+  std::vector<std::uint8_t> MarkSelectedDeleted() override;
 
  private:
   void ShowPage(ResponsePage page);
@@ -142,44 +120,19 @@ class ResponseEditor {
   void FillTriggerPage();
   void FillEmailPage();
   void FillProcessPage();
-  void FillTargets();
-  void UpdateTargetCaption();
   void PageChanged();
   PageCheck CheckTrigger();
   PageCheck CheckEmail();
   PageCheck CheckProcess();
   void SaveTriggerInto(ResponseObject& record) const;
   bool Save();
-  void StoreTargets(std::int16_t id, bool hadRecord);
-  int Record(const std::string& kind, int result);
-  void ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::kError, const std::string& title = "");
   int Kind() const;
 
-  MonitorEditorHost& host_;
   std::unique_ptr<ResponseObject> image_;
-  std::int16_t currentId_ = 0;
-  RowTree responseTree_;
-  RowTree targetTree_;
-  std::unique_ptr<VListViewHandler> handler_;
-  RowId selected_ = TreeRowTree::kNoRow;
-  MonitorOverviewCounts counts_;
-  std::vector<TemplateItem> templates_;
-  std::string detailsCaption_ = "Details";
   ResponsePage page_ = ResponsePage::kOverview;
-  int stage_ = 0;
-  int buttonMode_ = 1;
-  bool busy_ = false;
   int lastType_ = 1;  // the type a new response shows: the last one chosen
-  std::string panel3_;
-  PageState state_;
   std::vector<std::string> addresses_;
   VectorChoiceList logins_;
-  std::string targetCaption_;
-  bool targetsEnabled_ = true;
-  bool showObsolete_ = false;
-  std::int16_t savedId_ = 0;
-  std::vector<MonitorCommit> commits_;
-  std::string commitWarning_;
 };
 
 }  // namespace qv

@@ -613,5 +613,57 @@ TEST(CommitWriterTest, FourAppendersAndATakeOverLoseNothing) {
   for (const auto& [sender, numbers] : seen) EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kRecords)) << sender;
 }
 
+// A burst (one editor save) writes through one open of the file: the bytes
+// and answers are those of the record-by-record path, the lock is held until
+// the burst ends, and other paths are written as ever.
+TEST(CommitWriterTest, BurstWritesTheRecordByRecordBytesUnderOneLock) {
+  test::TempFolder folder;
+  const std::string single = (folder.Path() / "single_commit.bdat").string();
+  const std::string burst = (folder.Path() / "burst_commit.bdat").string();
+  const std::string other = (folder.Path() / "other_commit.bdat").string();
+  const std::vector<Bytes> records = {Record("DD_Monitor", "host", 220, 1), Record("DWG_Monitor", "host", 96, 2),
+                                      Record("MonResPair", "host", 8192, 3), Record("Response", "host", 1536, 4),
+                                      Record("Merge", "host", 0, 5)};
+  ASSERT_EQ(AppendToCommitFile(burst, records[0]).code, kCommitAppended);  // an older record stays first
+  ASSERT_EQ(AppendToCommitFile(single, records[0]).code, kCommitAppended);
+  for (const Bytes& record : records) ASSERT_EQ(AppendToCommitFile(single, record).code, kCommitAppended);
+  {
+    CommitFileBurst scope(burst);
+    for (const Bytes& record : records) {
+      const CommitAppendResult result = AppendToCommitFile(burst, record);
+      EXPECT_EQ(result.code, kCommitAppended) << result.message;
+    }
+    // The engine cannot take the file over while the burst holds it...
+    EXPECT_EQ(TakeCommitFile(burst, burst + ".taken", {}, std::chrono::milliseconds(20)).code, kCommitTakeBusy);
+    // ...while another path is appended to and taken over as ever.
+    EXPECT_EQ(AppendToCommitFile(other, records[1]).code, kCommitAppended);
+    EXPECT_EQ(TakeCommitFile(other, other + ".taken", {}, std::chrono::milliseconds(20)).code, kCommitTaken);
+  }
+  EXPECT_EQ(FileBytes(burst), FileBytes(single));
+  EXPECT_EQ(TakeCommitFile(burst, burst + ".taken", {}, std::chrono::milliseconds(20)).code, kCommitTaken);
+}
+
+// A file that cannot be opened answers every record of a burst as the
+// record-by-record path answers it, and nothing is written.
+TEST(CommitWriterTest, BurstAnswersAsRecordByRecordWhenTheFileCannotBeOpened) {
+  test::TempFolder folder;
+  std::filesystem::create_directory(folder.Path() / "a-folder");
+  const CommitRetryPolicy quick{2, std::chrono::milliseconds(10)};
+  const std::vector<std::string> paths = {"", (folder.Path() / "missing-folder" / "db_commit.bdat").string(),
+                                          (folder.Path() / "a-folder").string()};
+  const Bytes record = Record("DD_Monitor", "host", 220, 1);
+  for (const std::string& path : paths) {
+    const CommitAppendResult single = AppendToCommitFile(path, record, quick);
+    ASSERT_EQ(single.code, kCommitNotOpened) << path;
+    CommitFileBurst scope(path, quick);
+    for (int i = 0; i < 3; ++i) {
+      const CommitAppendResult inBurst = AppendToCommitFile(path, record, quick);
+      EXPECT_EQ(inBurst.code, single.code) << path;
+      EXPECT_EQ(inBurst.message, single.message) << path;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing-folder"));
+}
+
 }  // namespace
 }  // namespace qv

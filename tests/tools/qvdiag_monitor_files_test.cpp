@@ -70,5 +70,42 @@ TEST_F(QvdiagMonitorFiles, AResponseIsSavedThroughThePagesAndAFileImports) {
   EXPECT_TRUE(Has(r, " name=Restart message=\ncommit kind=Response n=1 result=")) << r.out;
 }
 
+// The monitor and response editors' overview, save and delete commands are
+// one set: the same arguments, refusals and lines for either editor.
+TEST_F(QvdiagMonitorFiles, TheEditorCommandsAnswerAlikeForMonitorsAndResponses) {
+  struct Case {
+    std::vector<std::string> args;  // after the command's name and the database
+    int exitCode;
+    std::string out;  // a line of the output ("" none)
+    std::string err;  // a part of the error output ("" none)
+  };
+  const std::vector<std::pair<std::string, Case>> cases = {
+      {"monitor-overview", {{}, 0, "monitors=5 paused=0 templates=0\n", ""}},
+      {"response-overview", {{}, 0, "responses=3 paused=0 templates=0\n", ""}},
+      {"monitor-overview", {{"--select", "99"}, 1, "", "qvdiag monitor-overview: no monitor 99"}},
+      {"response-overview", {{"--select", "99"}, 1, "", "qvdiag response-overview: no response 99"}},
+      {"monitor-save", {{"--new", "--allowed", "--set", "Name_Name="}, 1,
+                        "refused page=Name text=Please enter a name for this monitor focus=Name_Name\n", ""}},
+      {"response-save", {{"--new", "--allowed", "--set", "Name_Name="}, 1,
+                         "refused page=Name text=Please enter a name for this event focus=Name_Name\n", ""}},
+      {"monitor-save", {{"--edit", "99", "--allowed"}, 1, "", "the wizard did not start (no such monitor)"}},
+      {"response-save", {{"--edit", "99"}, 1, "", "the wizard did not start (this console may not change the database"}},
+      {"monitor-save", {{"--new", "--edit", "1"}, 2, "", "give one of --new, --edit, --copy and --template"}},
+      {"monitor-delete", {{"99"}, 1, "result=denied\n", ""}},
+      {"response-delete", {{"99", "--allowed"}, 1, "result=none\n", ""}},
+      {"monitor-save", {{"--new", "--allowed", "--set", "Name_Name=Web", "--set", "MonitorType=2", "--set", "Ports=80"}, 0,
+                        "saved id=6 revision=1 kind=2 options=0x0000004C name=Web\ncommit kind=Monitor n=1 result=1\n", ""}},
+  };
+  for (const auto& [command, c] : cases) {
+    std::vector<std::string> args = {command, db_};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Qvdiag(args);
+    const std::string what = command + " " + (c.args.empty() ? std::string() : c.args.front());
+    EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.out << r.err;
+    if (!c.out.empty()) EXPECT_TRUE(Has(r, c.out)) << what << "\n" << r.out;
+    if (!c.err.empty()) EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace qv

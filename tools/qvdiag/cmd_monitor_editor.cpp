@@ -5,9 +5,10 @@
 // results are printed.
 //
 // qvdiag monitor-overview, monitor-save and monitor-delete: the monitor
-// editor's rules over a mounted database. A save walks the wizard's pages
-// as a user would, the --set values typed into each page before its Next;
-// its commits go to the database's commit file.
+// editor's rules over a mounted database, through the commands the
+// response editor's share (editor_commands.h). A save walks the wizard's
+// pages as a user would, the --set values typed into each page before its
+// Next; its commits go to the database's commit file.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/editor_commands.h"
 #include "tools/qvdiag/editor_support.h"
 #include "tools/qvdiag/mounted_model.h"
 #include "tools/qvdiag/page_line_printer.h"
@@ -111,50 +113,10 @@ int SelectListCommand(const qvdiag::Args& args) {
   return 0;
 }
 
-using qvdiag::AllowCommits;
-using qvdiag::AnsweringMessages;
+const qvdiag::EditorCommandWords kWords{"monitor-overview", "monitor-save", "monitor-delete", "monitors", "monitor"};
 
-// The tree row of the monitor (third level), or kNoRow.
-qv::TreeRowTree::RowId MonitorRow(qv::MonitorEditor& editor, long long id) {
-  for (const qv::TreeRowTree::RowId row : editor.MonitorTree().AllRows()) {
-    if (editor.MonitorTree().Level(row) == 2 && editor.MonitorTree().Row(row)->id == id) return row;
-  }
-  return qv::TreeRowTree::kNoRow;
-}
-
-int MonitorOverviewCommand(const qvdiag::Args& args) {
-  qvdiag::ArgReader reader(args);
-  std::string selectText;
-  const bool select = reader.TakeOption("--select", selectText);
-  const std::string path = reader.Positional("DB");
-  reader.Done();
-  qv::EngineData model;
-  if (!qvdiag::MountForCommand("monitor-overview", path, model)) return 1;
-  AnsweringMessages messages;
-  qv::ModelEditorHost host(model, messages);
-  qv::MonitorEditor editor(host);
-  editor.ShowOverview();
-  std::cout << "monitors=" << editor.Counts().monitors << " paused=" << editor.Counts().paused
-            << " templates=" << editor.Counts().templates << "\n";
-  for (const qv::TemplateItem& item : editor.Templates()) {
-    std::cout << "template id=" << item.id << " caption=" << item.caption << "\n";
-  }
-  if (select) {
-    const qv::TreeRowTree::RowId row = MonitorRow(editor, qvdiag::ParseInteger(selectText, "--select"));
-    if (row == qv::TreeRowTree::kNoRow) {
-      std::cerr << "qvdiag monitor-overview: no monitor " << selectText << "\n";
-      return 1;
-    }
-    editor.SelectRow(row);
-    std::cout << "details=" << editor.DetailsCaption() << "\n";
-    qvdiag::PageLinePrinter printer;
-    editor.WriteDetails(printer);
-  }
-  return 0;
-}
-
-const char* PageName(qv::MonitorPage page) {
-  switch (page) {
+const char* PageName(int page) {
+  switch (static_cast<qv::MonitorPage>(page)) {
     case qv::MonitorPage::kName: return "Name";
     case qv::MonitorPage::kPortScan: return "PortScan";
     case qv::MonitorPage::kQuery: return "WMI_SNMP";
@@ -168,7 +130,7 @@ const char* PageName(qv::MonitorPage page) {
 
 // The --set values typed into the page now shown; "Ports" checks exactly
 // those ports, "Port_Ex" the excluded entries (indexes) of the range.
-void TypeInto(qv::MonitorEditor& editor, const std::vector<std::pair<std::string, std::string>>& values) {
+void TypeInto(qv::MonitorEditor& editor, const qvdiag::SetValues& values) {
   bool rangeChanged = false;
   for (const auto& [name, value] : values) {
     if (name == "Ports" || name == "Port_Ex") continue;
@@ -193,91 +155,23 @@ void TypeInto(qv::MonitorEditor& editor, const std::vector<std::pair<std::string
   }
 }
 
-int MonitorSaveCommand(const qvdiag::Args& args) {
-  qvdiag::ArgReader reader(args);
-  std::string editText, copyText, templateText, targetsText;
-  const bool fresh = reader.TakeFlag("--new");
-  const bool edit = reader.TakeOption("--edit", editText);
-  const bool copy = reader.TakeOption("--copy", copyText);
-  const bool fromTemplate = reader.TakeOption("--template", templateText);
-  const bool targets = reader.TakeOption("--targets", targetsText);
-  const bool allowed = reader.TakeFlag("--allowed");
-  const std::vector<std::pair<std::string, std::string>> values = qvdiag::TakeSetValues(reader);
-  const std::string path = reader.Positional("DB");
-  reader.Done();
-  if (static_cast<int>(fresh) + static_cast<int>(edit) + static_cast<int>(copy) + static_cast<int>(fromTemplate) != 1) {
-    throw qvdiag::UsageError{"give one of --new, --edit, --copy and --template"};
-  }
+bool PrintSaved(qv::EngineData& model, std::int16_t id) {
+  const qv::MonitorObject* saved = model.FindMonitor(id, false, false, true);
+  if (saved == nullptr) return false;
+  qvdiag::PrintSavedRecord(*saved, saved->Options());
+  return true;
+}
 
-  qv::EngineData model;
-  if (!qvdiag::MountForCommand("monitor-save", path, model)) return 1;
-  if (allowed) AllowCommits(model);
-  AnsweringMessages messages;
-  qv::ModelEditorHost host(model, messages);
-  qv::MonitorEditor editor(host);
-  editor.ShowOverview();
-  bool started = false;
-  if (fresh) {
-    started = editor.StartNew();
-  } else if (fromTemplate) {
-    started = editor.StartFromTemplate(static_cast<std::int16_t>(qvdiag::ParseInteger(templateText, "--template")));
-  } else {
-    editor.SelectRow(MonitorRow(editor, qvdiag::ParseInteger(edit ? editText : copyText, "monitor id")));
-    started = editor.StartEdit(copy);
-  }
-  if (!started) {
-    std::cerr << "qvdiag monitor-save: the wizard did not start ("
-              << (host.IsChangeDenied() ? "this console may not change the database; --allowed" : "no such monitor")
-              << ")\n";
-    return 1;
-  }
-  for (int step = 0; step < 10 && editor.Page() != qv::MonitorPage::kOverview; ++step) {
-    TypeInto(editor, values);
-    if (editor.Page() == qv::MonitorPage::kTargets && targets) {
-      qvdiag::ClickTargets(editor.TargetTree(), targetsText,
-                           [&](qv::TreeRowTree::RowId row, bool on) { editor.TargetClicked(row, on); });
-    }
-    const qv::MonitorPage page = editor.Page();
-    const qv::PageCheck check = editor.Next();
-    if (!check.passed || (editor.Page() == page && page != qv::MonitorPage::kOverview)) {
-      std::cout << "refused page=" << PageName(page) << " text=" << (check.message.empty() ? messages.last : check.message)
-                << " focus=" << check.focus << "\n";
-      return 1;
-    }
-  }
-  const qv::MonitorObject* saved = model.FindMonitor(editor.SavedId(), false, false, true);
-  if (saved == nullptr) return 1;
-  std::cout << "saved id=" << saved->Id() << " revision=" << saved->Image().revision
-            << " kind=" << static_cast<int>(saved->Kind()) << " options=" << qvdiag::HexText(saved->Options(), 8)
-            << " name=" << saved->GetName() << "\n";
-  int n = 0;
-  for (const qv::MonitorCommit& commit : editor.Commits()) {
-    std::cout << "commit kind=" << commit.kind << " n=" << ++n << " result=" << commit.result << "\n";
-  }
-  if (!editor.CommitWarning().empty()) std::cout << "warning=" << editor.CommitWarning() << "\n";
-  return 0;
+int MonitorOverviewCommand(const qvdiag::Args& args) {
+  return qvdiag::EditorOverviewCommand<qv::MonitorEditor>(args, kWords);
+}
+
+int MonitorSaveCommand(const qvdiag::Args& args) {
+  return qvdiag::EditorSaveCommand<qv::MonitorEditor>(args, kWords, TypeInto, PageName, PrintSaved);
 }
 
 int MonitorDeleteCommand(const qvdiag::Args& args) {
-  qvdiag::ArgReader reader(args);
-  const std::string path = reader.Positional("DB");
-  const long long id = qvdiag::ParseInteger(reader.Positional("ID"), "ID");
-  const bool allowed = reader.TakeFlag("--allowed");
-  reader.Done();
-  qv::EngineData model;
-  if (!qvdiag::MountForCommand("monitor-delete", path, model)) return 1;
-  if (allowed) AllowCommits(model);
-  AnsweringMessages messages;
-  qv::ModelEditorHost host(model, messages);
-  qv::MonitorEditor editor(host);
-  editor.ShowOverview();
-  editor.SelectRow(MonitorRow(editor, id));
-  const std::string result = editor.Delete();
-  std::cout << "result=" << result << "\n";
-  for (const qv::MonitorCommit& commit : editor.Commits()) {
-    std::cout << "commit kind=" << commit.kind << " result=" << commit.result << "\n";
-  }
-  return result == "deleted" || result == "in-use" ? 0 : 1;
+  return qvdiag::EditorDeleteCommand<qv::MonitorEditor>(args, kWords);
 }
 
 }  // namespace

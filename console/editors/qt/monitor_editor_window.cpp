@@ -45,68 +45,19 @@ namespace qv {
 
 namespace {
 
-constexpr int kWidth = 700;
-constexpr int kHeight = 530;
-constexpr int kMinimumWidth = 660;
-constexpr int kGroupListKind = 5;
-constexpr int kPageIndex[] = {0, 1, 2, 3, 4, 5, 6, 7};  // MonitorPage order
-
-int PageIndex(MonitorPage page) { return kPageIndex[static_cast<int>(page)]; }
+const EditorFrameLook& MonitorLook();
 
 }  // namespace
 
-// The console as the editor sees it.
-class TMonitorEditor::Host : public MonitorEditorHost {
+// The console as the editor sees it, with the test runners' order.
+class TMonitorEditor::Host : public EditorFrameHost {
  public:
-  Host(TMonitorEditor& window, ClientSetupData& settings, ClientListSettings& lists)
-      : window_(window), settings_(settings), lists_(lists) {}
-  EngineData* Model() override { return settings_.Model(); }
-  bool IsChangeDenied() const override { return settings_.IsChangeDenied(); }
-  int Commit(const std::string& kind, const void* data, int length) override {
-    return settings_.Commit(kind, data, length);
-  }
-  void MonitorsChanged() override { settings_.refreshMonitors = true; }
-  void SetBusy(bool on) override { window_.SetBusy(on); }
-  void Post(int group, int command, const std::string& payload) override {
-    auto text = std::make_shared<std::string>(payload);
-    window_.Post(group, command, 0, reinterpret_cast<OrderValue>(text->c_str()), text);
-  }
-  MessageBoxService& Messages() override { return *window_.Services().messages; }
-  DateTime Now() const override {
-    return window_.Services().clock != nullptr ? window_.Services().clock->Now() : DateTime::Now();
-  }
-  void FillHistory(ChoiceList& box, const std::string& selected, int list) override {
-    settings_.FillHistoryCombo(box, selected, list, "");
-  }
-  ListSettings* Lists() override { return &lists_; }
+  using EditorFrameHost::EditorFrameHost;
   void PostTest(std::int32_t group, std::shared_ptr<MonitorTestRequest> request) override {
     const auto data = reinterpret_cast<OrderValue>(request.get());
     const auto extra = reinterpret_cast<OrderValue>(&request->monitor);
     window_.Post(group, MonitorTestRequest::kTestCommand, data, extra, std::move(request));
   }
-
- private:
-  TMonitorEditor& window_;
-  ClientSetupData& settings_;
-  ClientListSettings& lists_;
-};
-
-// The target tree: a click goes through the editor, which recounts.
-class TMonitorEditor::TargetModel : public RowTreeModel {
- public:
-  TargetModel(MonitorEditor& editor, TMonitorEditor& window)
-      : RowTreeModel(editor.TargetTree()), editor_(editor), window_(window) {}
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    const RowId row = RowOf(index);
-    if (role != Qt::CheckStateRole || row == TreeRowTree::kNoRow) return false;
-    editor_.TargetClicked(row, static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
-    window_.Sync();
-    return true;
-  }
-
- private:
-  MonitorEditor& editor_;
-  TMonitorEditor& window_;
 };
 
 WindowFactory TMonitorEditor::Factory(ConsoleServices& services, ClientSetupData& settings) {
@@ -115,154 +66,71 @@ WindowFactory TMonitorEditor::Factory(ConsoleServices& services, ClientSetupData
   };
 }
 
+namespace {
+
+const EditorFrameLook& MonitorLook() {
+  static const EditorFrameLook look{.objectName = "MonitorEditor",
+                                                 .caption = "Monitor Wizard",
+                                                 .width = 700,
+                                                 .height = 530,
+                                                 .minimumWidth = 660,
+                                                 .minimumHeight = 530,
+                                                 .headline = "Monitor wizard",
+                                                 .barName = "MonitorBar",
+                                                 .recordsPanel = "monitors",
+                                                 .templatesHeading = "Create a new monitor based upon:",
+                                                 .helpTopic = "monitor",
+                                                 .listBoxTitle = nullptr,
+                                                 .detailsName = "MonitorDetails",
+                                                 .copyBeforeEdit = true,
+                                                 .targetBoxName = "MonTarget",
+                                                 .targetBoxTitle = "Monitor target selection ",
+                                                 .targetViewName = "MonitorSelect",
+                                                 .targetHeader = "Targets",
+                                                 .targetListKind = kTargetTreeKind};
+  return look;
+}
+
+}  // namespace
+
 TMonitorEditor::TMonitorEditor(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
-    : TovaWindowBase(entry, services), settings_(settings), listSettings_(settings) {
-  setObjectName(QStringLiteral("MonitorEditor"));
-  setWindowTitle(QStringLiteral("Monitor Wizard"));
-  resize(kWidth, kHeight);
-  setMinimumSize(kMinimumWidth, kHeight);
-  SetEscapeCloses(true);
-  host_ = std::make_unique<Host>(*this, settings_, listSettings_);
-  editor_ = std::make_unique<MonitorEditor>(*host_);
-  handler_ = std::make_unique<VListViewHandler>(entry.record, &listSettings_);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(4, 0, 4, 0);
-  outer->setMenuBar(new QMenuBar(this));
-  headline_ = new QLabel(QStringLiteral("Monitor wizard"), this);
-  headline_->setObjectName(QStringLiteral("WizardHeadline"));
-  QFont headlineFont(QStringLiteral("Arial"));
-  headlineFont.setPixelSize(16);
-  headline_->setFont(headlineFont);
-  headline_->setStyleSheet(QStringLiteral("color: blue"));
-  outer->addWidget(headline_);
-
-  pages_ = new QStackedWidget(this);
-  pages_->setObjectName(QStringLiteral("JvPageControl1"));
-  for (QWidget* page : {BuildOverview(), BuildNamePage(), BuildPortPage(), BuildQueryPage(), BuildDiskMemoryPage(),
-                        BuildUserPage(), BuildEventPage(), BuildTargetPage()}) {
-    pages_->addWidget(page);
-  }
-  outer->addWidget(pages_, 1);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  prevButton_ = new QPushButton(QStringLiteral("Previous"), this);
-  prevButton_->setObjectName(QStringLiteral("DoPrev"));
-  nextButton_ = new QPushButton(QStringLiteral("Next"), this);
-  nextButton_->setObjectName(QStringLiteral("ShowNext"));
-  nextButton_->setDefault(true);
-  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancelButton_->setObjectName(QStringLiteral("DoCancel"));
-  for (QPushButton* b : {prevButton_, nextButton_, cancelButton_}) buttons->addWidget(b);
-  outer->addLayout(buttons);
-  connect(prevButton_, &QPushButton::clicked, this, [this] { PreviousClick(); });
-  connect(nextButton_, &QPushButton::clicked, this, [this] { NextClick(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
-
-  auto* bar = new QHBoxLayout;
-  bar->setObjectName(QStringLiteral("MonitorBar"));
-  const int widths[] = {80, 80, 80, 50};
-  for (int i = 0; i < 4; ++i) {
-    panels_[i] = new QLabel(this);
-    panels_[i]->setObjectName(QStringLiteral("MonitorBarPanel%1").arg(i));
-    panels_[i]->setMinimumWidth(widths[i]);
-    bar->addWidget(panels_[i], i == 3 ? 1 : 0);
-  }
-  outer->addLayout(bar);
-  BuildMenus();
-  editor_->ShowOverview();
-  Sync();
+    : EditorWindowFrame(entry, services, settings, MonitorLook()) {
+  auto host = std::make_unique<Host>(*this, settings_, listSettings_);
+  auto editor = std::make_unique<MonitorEditor>(*host);
+  editor_ = editor.get();
+  BuildFrame(std::move(host), std::move(editor));
 }
 
 TMonitorEditor::~TMonitorEditor() {
   // The port form first: its list view sits in this window's ports box.
   delete portForm_;
   portForm_ = nullptr;
-  deviceList_->setModel(nullptr);
-  targetView_->setModel(nullptr);
 }
 
-void TMonitorEditor::BuildMenus() {
-  auto* menuBar = static_cast<QMenuBar*>(layout()->menuBar());
-  QMenu* options = menuBar->addMenu(QStringLiteral("Options"));
-  optionsMenu_ = options;
-  offlineAction_ = options->addAction(QStringLiteral("Include offline devices in Test list"));
+std::vector<QWidget*> TMonitorEditor::BuildWizardPages() {
+  return {BuildNamePage(), BuildPortPage(), BuildQueryPage(), BuildDiskMemoryPage(), BuildUserPage(), BuildEventPage()};
+}
+
+void TMonitorEditor::AddLeadingOptions(QMenu& options) {
+  optionsMenu_ = &options;
+  offlineAction_ = options.addAction(QStringLiteral("Include offline devices in Test list"));
   offlineAction_->setCheckable(true);
   connect(offlineAction_, &QAction::toggled, this, [this](bool on) { editor_->includeOfflineInTest = on; });
-  newAction_ = options->addAction(QStringLiteral("New"), this, [this] { NewClick(); });
-  copyAction_ = options->addAction(QStringLiteral("Copy"), this, [this] { EditClick(true); });
-  editAction_ = options->addAction(QStringLiteral("Edit"), this, [this] { EditClick(false); });
-  deleteAction_ = options->addAction(QStringLiteral("Delete"), this, [this] { DeleteClick(); });
-  // Import and export belong to the monitor file; their items are placed
-  // here and follow the page rules.
-  QMenu* import = options->addMenu(QStringLiteral("Import"));
-  importAction_ = import->addAction(QStringLiteral("Import"), this, [this] { ImportClick(false); });
-  importTemplateAction_ = import->addAction(QStringLiteral("Import as template"), this, [this] { ImportClick(true); });
-  exportAction_ = import->addAction(QStringLiteral("Export"), this, [this] { ExportClick(); });
-  importMenu_ = import->menuAction();
-  options->addAction(QStringLiteral("Close"), this, [this] { close(); });
-  connect(options, &QMenu::aboutToShow, this, [this] { Sync(); });
-  filterMenu_ = menuBar->addMenu(QStringLiteral("Filter"));
-  obsoleteAction_ = filterMenu_->addAction(QStringLiteral("Show obsolete items"));
-  obsoleteAction_->setCheckable(true);
-  connect(obsoleteAction_, &QAction::toggled, this, [this](bool on) {
-    StorePage();
-    editor_->SetShowObsolete(on);
-    Sync();
-  });
-  templatesMenu_ = menuBar->addMenu(QStringLiteral("Templates"));
-  QMenu* help = menuBar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp("monitor"); });
 }
 
-QWidget* TMonitorEditor::BuildOverview() {
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("Overview"));
-  auto* layout = new QHBoxLayout(page);
-  deviceList_ = new RowTreeView(page);
-  deviceList_->setObjectName(QStringLiteral("DeviceList"));
-  deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
-  treeModel_ = std::make_unique<RowTreeModel>(editor_->MonitorTree());
-  treeModel_->SetHeaders({QStringLiteral("Information")});
-  treeBinding_ = std::make_unique<ListViewBinding>(*treeModel_, *handler_, kGroupListKind);
-  deviceList_->SetRowModel(treeModel_.get());
-  deviceList_->setHeaderHidden(true);
-  layout->addWidget(deviceList_, 1);
-  connect(deviceList_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    editor_->SelectRow(treeModel_->RowOf(index));
-    Sync();
-  });
-  connect(deviceList_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    editor_->SelectRow(treeModel_->RowOf(index));
-    EditClick(false);
-  });
-  deviceList_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  const std::pair<const char*, std::function<void()>> popup[] = {
-      {"New", [this] { NewClick(); }},
-      {"Copy", [this] { EditClick(true); }},
-      {"Edit", [this] { EditClick(false); }},
-      {"Delete", [this] { DeleteClick(); }},
-      {"Collapse", [this] { deviceList_->collapseAll(); }},
-      {"Expand", [this] { deviceList_->expandAll(); }}};
-  for (const auto& [text, run] : popup) {
-    auto* action = new QAction(QString::fromUtf8(text), deviceList_);
-    connect(action, &QAction::triggered, this, run);
-    deviceList_->addAction(action);
-  }
+void TMonitorEditor::AddImportItems(QMenu& import) {
+  importActions_.push_back(import.addAction(QStringLiteral("Import"), this, [this] { ImportClick(false); }));
+  importActions_.push_back(
+      import.addAction(QStringLiteral("Import as template"), this, [this] { ImportClick(true); }));
+}
 
-  detailsBox_ = new QGroupBox(QStringLiteral("Details"), page);
-  detailsBox_->setObjectName(QStringLiteral("MonitorDetailsBox"));
-  auto* box = new QVBoxLayout(detailsBox_);
-  details_ = new QTextEdit(detailsBox_);
-  details_->setObjectName(QStringLiteral("MonitorDetails"));
-  details_->setReadOnly(true);
-  box->addWidget(details_);
-  testButton_ = new QPushButton(QStringLiteral("Test"), detailsBox_);
+void TMonitorEditor::AddToDetails(QVBoxLayout& box) {
+  QWidget* detailsBox = &DetailsBox();
+  testButton_ = new QPushButton(QStringLiteral("Test"), detailsBox);
   testButton_->setObjectName(QStringLiteral("TestMonitor"));
   testButton_->hide();
   connect(testButton_, &QPushButton::clicked, this, [this] { TestClick(0); });
-  testTargetsButton_ = new QPushButton(QStringLiteral("\u25BE"), detailsBox_);
+  testTargetsButton_ = new QPushButton(QStringLiteral("\u25BE"), detailsBox);
   testTargetsButton_->setObjectName(QStringLiteral("TestTargets"));
   testTargetsButton_->setMaximumWidth(24);
   testTargetsButton_->hide();
@@ -272,12 +140,10 @@ QWidget* TMonitorEditor::BuildOverview() {
   testRow->addWidget(testButton_);
   testRow->addWidget(testTargetsButton_);
   testRow->setSpacing(0);
-  box->addLayout(testRow);
+  box.addLayout(testRow);
   auto* timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, [this] { CheckTest(); });
   timer->start(1000);
-  layout->addWidget(detailsBox_, 1);
-  return page;
 }
 
 QWidget* TMonitorEditor::BuildNamePage() {
@@ -536,30 +402,6 @@ QWidget* TMonitorEditor::BuildEventPage() {
   return page;
 }
 
-QWidget* TMonitorEditor::BuildTargetPage() {
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("Targets"));
-  auto* layout = new QVBoxLayout(page);
-  targetBox_ = new QGroupBox(QStringLiteral("Monitor target selection "), page);
-  targetBox_->setObjectName(QStringLiteral("MonTarget"));
-  auto* box = new QVBoxLayout(targetBox_);
-  targetView_ = new RowTreeView(targetBox_);
-  targetView_->setObjectName(QStringLiteral("MonitorSelect"));
-  targetModel_ = std::make_unique<TargetModel>(*editor_, *this);
-  targetModel_->SetHeaders({QStringLiteral("Targets")});
-  targetBinding_ = std::make_unique<ListViewBinding>(*targetModel_, *handler_, kTargetTreeKind);
-  targetView_->SetRowModel(targetModel_.get());
-  box->addWidget(targetView_);
-  layout->addWidget(targetBox_);
-  // A member's double click opens its information window.
-  connect(targetView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    const TreeRowRecord* row = editor_->TargetTree().Row(targetModel_->RowOf(index));
-    if (row == nullptr || (static_cast<std::uint32_t>(row->id) & kTargetDomainBit) != 0) return;
-    handler_->OpenInformation(row);
-  });
-  return page;
-}
-
 // ---- state and widgets ----
 
 void TMonitorEditor::LoadPage() {
@@ -655,152 +497,20 @@ void TMonitorEditor::StorePage() {
   }
 }
 
-void TMonitorEditor::Sync() {
-  const MonitorPage page = editor_->Page();
-  if (pages_->currentIndex() != PageIndex(page)) pages_->setCurrentIndex(PageIndex(page));
-  headline_->setText(QString::fromStdString(editor_->Headline()));
-  const int mode = editor_->ButtonMode();
-  nextButton_->setVisible(mode != 0);
-  nextButton_->setText(QString::fromStdString(editor_->NextCaption()));
-  nextButton_->setEnabled(editor_->NextEnabled());
-  prevButton_->setVisible(editor_->PreviousVisible());
-  cancelButton_->setVisible(editor_->CancelVisible());
-  filterMenu_->setEnabled(mode == 4);
-  templatesMenu_->setEnabled(mode == 1 || mode == 2);
-  const bool overview = page == MonitorPage::kOverview;
-  const bool allowed = !host_->IsChangeDenied();
-  const bool monitorRow = editor_->RowMonitor(editor_->SelectedRow()) != nullptr;
+void TMonitorEditor::SyncExtra() {
   const bool testing = editor_->TestRun().Running();
-  importMenu_->setEnabled(overview);
-  // Import adds a record: offered only where New is, or the commit front
-  // would refuse it and leave a record the engine never hears of.
-  for (QAction* a : {importAction_, importTemplateAction_}) a->setEnabled(overview && allowed);
-  exportAction_->setEnabled(overview && monitorRow);
-  newAction_->setEnabled(overview && allowed);
   optionsMenu_->setEnabled(!testing);
   deviceList_->setEnabled(!testing);
-  for (QAction* a : {copyAction_, editAction_, deleteAction_}) a->setEnabled(overview && allowed && monitorRow);
-  const MonitorOverviewCounts& counts = editor_->Counts();
-  panels_[0]->setText(QStringLiteral("%1 monitors").arg(counts.monitors));
-  panels_[1]->setText(QStringLiteral("%1 paused").arg(counts.paused));
-  panels_[2]->setText(QStringLiteral("%1 templates").arg(counts.templates));
-  panels_[3]->setText(QString::fromStdString(editor_->StatusPanel3()));
-  if (overview) {
-    templatesMenu_->clear();
-    QAction* first = templatesMenu_->addAction(QStringLiteral("Create a new monitor based upon:"));
-    first->setEnabled(false);
-    for (const TemplateItem& item : editor_->Templates()) {
-      const std::int16_t id = item.id;
-      templatesMenu_->addAction(QString::fromStdString(item.caption), this, [this, id] {
-        if (editor_->StartFromTemplate(id)) {
-          Sync();
-          LoadPage();
-        }
-      });
-    }
-    detailsBox_->setTitle(QString::fromStdString(editor_->DetailsCaption()));
-    testButton_->setVisible(editor_->TestVisible());
-    testTargetsButton_->setVisible(editor_->TestVisible());
-    if (!testing) ShowDetails();
-    if (const TreeRowRecord* row = editor_->MonitorTree().Row(editor_->SelectedRow())) {
-      (void)row;
-      const QModelIndex index = treeModel_->IndexOf(editor_->SelectedRow());
-      deviceList_->setCurrentIndex(index);
-      deviceList_->scrollTo(index);
-    }
-    deviceList_->expandAll();
-  }
-  if (page == MonitorPage::kTargets) targetBox_->setTitle(QString::fromStdString(editor_->TargetCaption()));
 }
 
-void TMonitorEditor::ShowDetails() {
-  QtRichTextSink sink(*details_);
-  editor_->WriteDetails(sink);
+void TMonitorEditor::SyncOverviewExtra() {
+  testButton_->setVisible(editor_->TestVisible());
+  testTargetsButton_->setVisible(editor_->TestVisible());
 }
 
-void TMonitorEditor::FocusControl(const std::string& name) {
-  if (name.empty()) return;
-  if (auto* w = pages_->currentWidget()->findChild<QWidget*>(QString::fromStdString(name))) w->setFocus();
-}
+bool TMonitorEditor::KeepDetails() const { return editor_->TestRun().Running(); }
 
-// ---- actions ----
-
-void TMonitorEditor::NextClick() {
-  StorePage();
-  const MonitorPage before = editor_->Page();
-  const PageCheck check = editor_->Next();
-  Sync();
-  if (!check.passed) {
-    FocusControl(check.focus);
-    return;
-  }
-  if (editor_->Page() != before || before == MonitorPage::kOverview) LoadPage();
-}
-
-void TMonitorEditor::PreviousClick() {
-  StorePage();
-  editor_->Previous();
-  Sync();
-  LoadPage();
-}
-
-void TMonitorEditor::CancelClick() {
-  editor_->Cancel();
-  Sync();
-}
-
-void TMonitorEditor::NewClick() {
-  if (editor_->Page() != MonitorPage::kOverview || !editor_->StartNew()) return;
-  Sync();
-  LoadPage();
-}
-
-void TMonitorEditor::EditClick(bool copy) {
-  if (editor_->Page() != MonitorPage::kOverview || !editor_->StartEdit(copy)) return;
-  Sync();
-  LoadPage();
-}
-
-void TMonitorEditor::DeleteClick() {
-  if (editor_->Page() != MonitorPage::kOverview) return;
-  editor_->Delete();
-  Sync();
-}
-
-bool TMonitorEditor::SelectMonitor(std::int16_t id) {
-  for (const TreeRowTree::RowId row : editor_->MonitorTree().AllRows()) {
-    if (editor_->MonitorTree().Level(row) == 2 && editor_->MonitorTree().Row(row)->id == id) {
-      editor_->SelectRow(row);
-      Sync();
-      return true;
-    }
-  }
-  return false;
-}
-
-// ---- orders, keys, closing ----
-
-int32_t TMonitorEditor::HandleOrder(const TovaOrderItem& order) {
-  if (!settings_.IsMounted()) {
-    close();
-    return 0;
-  }
-  return TovaWindowBase::HandleOrder(order);
-}
-
-int32_t TMonitorEditor::HandleOwnOrder(const TovaOrderItem& order) {
-  if (order.command != 1 || !editor_->TakeOpenOrder()) return 0;
-  Sync();
-  return 1;
-}
-
-void TMonitorEditor::keyReleaseEvent(QKeyEvent* event) {
-  if (escapeGuard_) {
-    escapeGuard_ = false;
-    if (event->key() == Qt::Key_Escape) return;
-  }
-  TovaWindowBase::keyReleaseEvent(event);
-}
+// ---- closing ----
 
 void TMonitorEditor::closeEvent(QCloseEvent* event) {
   if (editor_->TestRun().Running()) {
@@ -809,12 +519,8 @@ void TMonitorEditor::closeEvent(QCloseEvent* event) {
                               "Monitor Wizard", MessageButtons::kOk, MessageIcon::kInformation);
     return;
   }
-  // The busy count goes back before the base posts the closed order.
-  editor_->Close();
-  TovaWindowBase::closeEvent(event);
+  EditorWindowFrame::closeEvent(event);
 }
-
-void TMonitorEditor::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }
 
 // ---- monitor files ----
 
@@ -822,26 +528,20 @@ void TMonitorEditor::ExportClick() {
   SetEscapeGuard();
   MonitorObject* monitor = editor_->RowMonitor(editor_->SelectedRow());
   if (editor_->Page() != MonitorPage::kOverview || monitor == nullptr || Services().files == nullptr) return;
-  const std::optional<std::string> chosen = Services().files->SaveFileName(
-      "Export Quorvantis Monitor", std::string(kMonitorFileFilter), monitor->GetName() + ".ymf");
+  const std::optional<std::string> chosen =
+      AskSaveFile("Export Quorvantis Monitor", std::string(kMonitorFileFilter), monitor->GetName() + ".ymf");
   if (!chosen) return;
-  escapeGuard_ = false;
   std::vector<std::string> lines;
   WriteMonitorFile(lines, *monitor);
-  if (!SaveKeyValueLines(WithDefaultExtension(*chosen, kMonitorFileExtension), lines)) {
-    Services().messages->Show("The file could not be written: " + *chosen, "Monitor Wizard", MessageButtons::kOk,
-                              MessageIcon::kError);
-  }
+  WriteExportFile(*chosen, kMonitorFileExtension, lines);
 }
 
 void TMonitorEditor::ImportClick(bool asTemplate) {
   SetEscapeGuard();
-  if (editor_->Page() != MonitorPage::kOverview || host_->IsChangeDenied() || Services().files == nullptr) return;
-  const std::optional<std::string> chosen =
-      Services().files->OpenFileName("Import Quorvantis Monitor File", std::string(kMonitorFileFilter), "");
+  if (!editor_->ImportEnabled() || Services().files == nullptr) return;
+  const std::optional<std::string> chosen = AskOpenFile("Import Quorvantis Monitor File", std::string(kMonitorFileFilter));
   if (!chosen) return;
-  escapeGuard_ = false;
-  ReadMonitorFile(*host_, *chosen, asTemplate, false);
+  ReadMonitorFile(EditorHost(), *chosen, asTemplate, false);
   editor_->ShowOverview();
   Sync();
 }

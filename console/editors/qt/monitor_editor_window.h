@@ -1,5 +1,6 @@
 // TMonitorEditor: the console window of kind 12, "Monitor Wizard", over the
-// widget-free MonitorEditor (console/editors/monitor_editor.h). The
+// widget-free MonitorEditor (console/editors/monitor_editor.h), on the frame
+// it shares with the response editor (editor_window_frame.h). The
 // Overview lists the monitors and templates with the details of the
 // selected one; New, Copy, Edit and a template start the wizard's pages
 // (one QStackedWidget; the buttons move between them), whose widgets carry
@@ -20,8 +21,7 @@
 #include <vector>
 
 #include "console/editors/monitor_editor.h"
-#include "console/framework/qt/tova_window_base.h"
-#include "console/lists/client_list_settings.h"
+#include "console/editors/qt/editor_window_frame.h"
 
 class QAction;
 class QGroupBox;
@@ -29,19 +29,13 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
-class QTextEdit;
 
 namespace qv {
 
-class ClientSetupData;
-class ListViewBinding;
-class RowTreeModel;
 class RowTreeView;
 class TSelectForm;
-class VListViewHandler;
 
-class TMonitorEditor : public TovaWindowBase {
+class TMonitorEditor : public EditorWindowFrame {
   Q_OBJECT
 
  public:
@@ -50,24 +44,13 @@ class TMonitorEditor : public TovaWindowBase {
 
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
-  int32_t HandleOrder(const TovaOrderItem& order) override;
   MonitorEditor& Editor() { return *editor_; }
 
-  // The buttons and menu items as a user presses them.
-  void NextClick();
-  void PreviousClick();
-  void CancelClick();
-  void NewClick();
-  void EditClick(bool copy);
-  void DeleteClick();
   // Selects the monitor's row in the tree (as a click); false when none.
-  bool SelectMonitor(std::int16_t id);
-  // Set before a file dialog opens: the Escape that closes the dialog does
-  // not close the window.
-  void SetEscapeGuard() { escapeGuard_ = true; }
+  bool SelectMonitor(std::int16_t id) { return SelectRecord(id); }
   // "Export", "Import" and "Import as template" (monitor files through the
   // console's file dialogs).
-  void ExportClick();
+  void ExportClick() override;
   void ImportClick(bool asTemplate);
   // "Test" (deviceId 0) and a device of the test list; the pop-up list of
   // test targets (a list view over a sorted name model: a menu of tens of
@@ -80,88 +63,47 @@ class TMonitorEditor : public TovaWindowBase {
 
   RowTreeView& MonitorTreeView() { return *deviceList_; }
   RowTreeView& TargetTreeView() { return *targetView_; }
-  QStackedWidget& Pages() { return *pages_; }
-  QPushButton& NextButton() { return *nextButton_; }
-  QLabel& StatusPanel(int index) { return *panels_[index < 0 || index > 3 ? 0 : index]; }
-  QGroupBox& DetailsBox() { return *detailsBox_; }
   TSelectForm* PortForm() { return portForm_; }
   QListWidget& RangeList() { return *rangeList_; }
 
  protected:
-  int32_t HandleOwnOrder(const TovaOrderItem& order) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
+  std::vector<QWidget*> BuildWizardPages() override;
+  void AddLeadingOptions(QMenu& options) override;
+  void AddImportItems(QMenu& import) override;
+  void AddToDetails(QVBoxLayout& box) override;
+  void SyncExtra() override;
+  void SyncOverviewExtra() override;
+  bool KeepDetails() const override;
+  void LoadPage() override;
+  void StorePage() override;
   void closeEvent(QCloseEvent* event) override;
-  void ShowStatusText(const std::string& text) override;
   void OnStatusTextOrder(const TovaOrderItem& order) override;
 
  private:
   class Host;
-  class TargetModel;
-  void BuildMenus();
-  QWidget* BuildOverview();
   QWidget* BuildNamePage();
   QWidget* BuildPortPage();
   QWidget* BuildQueryPage();
   QWidget* BuildDiskMemoryPage();
   QWidget* BuildUserPage();
   QWidget* BuildEventPage();
-  QWidget* BuildTargetPage();
-  // The editor's state into the current page's widgets, and back.
-  void LoadPage();
-  void StorePage();
-  void Sync();
-  void ShowDetails();
   void ShowTestState();
-  void FocusControl(const std::string& name);
 
-  ClientSetupData& settings_;
-  ClientListSettings listSettings_;
-  std::unique_ptr<Host> host_;
-  std::unique_ptr<MonitorEditor> editor_;
-  std::unique_ptr<VListViewHandler> handler_;
-  std::unique_ptr<RowTreeModel> treeModel_;
-  std::unique_ptr<ListViewBinding> treeBinding_;
-  std::unique_ptr<TargetModel> targetModel_;
-  std::unique_ptr<ListViewBinding> targetBinding_;
-  QStackedWidget* pages_ = nullptr;
-  QLabel* headline_ = nullptr;
-  RowTreeView* deviceList_ = nullptr;
-  QTextEdit* details_ = nullptr;
-  QGroupBox* detailsBox_ = nullptr;
+  MonitorEditor* editor_ = nullptr;  // kept by the frame
   QPushButton* testButton_ = nullptr;
   QPushButton* testTargetsButton_ = nullptr;
   QWidget* testPopup_ = nullptr;
   std::vector<std::uint32_t> testIds_;  // the popup's rows' device ids
   QMenu* optionsMenu_ = nullptr;
   QAction* offlineAction_ = nullptr;
-  QAction* importAction_ = nullptr;
-  QAction* importTemplateAction_ = nullptr;
-  QAction* exportAction_ = nullptr;
-  QPushButton* nextButton_ = nullptr;
-  QPushButton* prevButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QLabel* panels_[4] = {nullptr, nullptr, nullptr, nullptr};
-  QMenu* templatesMenu_ = nullptr;
-  QMenu* filterMenu_ = nullptr;
-  QAction* newAction_ = nullptr;
-  QAction* copyAction_ = nullptr;
-  QAction* editAction_ = nullptr;
-  QAction* deleteAction_ = nullptr;
-  QAction* importMenu_ = nullptr;
-  QAction* obsoleteAction_ = nullptr;
   QGroupBox* portsBox_ = nullptr;
   QGroupBox* rangeBox_ = nullptr;
   QListWidget* rangeList_ = nullptr;
   TSelectForm* portForm_ = nullptr;  // a child of the window
-  RowTreeView* targetView_ = nullptr;
-  QGroupBox* targetBox_ = nullptr;
   QWidget* loginRow_ = nullptr;
   QWidget* queryRow_ = nullptr;
   QLabel* oidLabel_ = nullptr;
   QLabel* nameSpaceLabel_ = nullptr;
-  QLabel* revisionLabel_ = nullptr;
-  bool escapeGuard_ = false;
-  bool loading_ = false;
 };
 
 }  // namespace qv

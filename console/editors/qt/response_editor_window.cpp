@@ -35,62 +35,29 @@ namespace qv {
 
 namespace {
 
-constexpr int kWidth = 700;
-constexpr int kHeight = 550;
-constexpr int kMinimumWidth = 660;
-constexpr int kMinimumHeight = 545;
-constexpr int kGroupListKind = 5;
 constexpr const char* kCaption = "Response Wizard";
 
+const EditorFrameLook kResponseLook{.objectName = "ResponseEditor",
+                                    .caption = kCaption,
+                                    .width = 700,
+                                    .height = 550,
+                                    .minimumWidth = 660,
+                                    .minimumHeight = 545,
+                                    .headline = "Response wizard. Overview",
+                                    .barName = "ResponseBar",
+                                    .recordsPanel = "responses",
+                                    .templatesHeading = "Create a new Response based upon:",
+                                    .helpTopic = "response",
+                                    .listBoxTitle = "Responses",
+                                    .detailsName = "ResponseDetails",
+                                    .copyBeforeEdit = false,
+                                    .targetBoxName = "ResTarget",
+                                    .targetBoxTitle = "Response target selection ",
+                                    .targetViewName = "ResponseSelect",
+                                    .targetHeader = "Information",
+                                    .targetListKind = kEditorGroupListKind};
 
 }  // namespace
-
-class TResponseEditor::Host : public MonitorEditorHost {
- public:
-  Host(TResponseEditor& window, ClientSetupData& settings, ClientListSettings& lists)
-      : window_(window), settings_(settings), lists_(lists) {}
-  EngineData* Model() override { return settings_.Model(); }
-  bool IsChangeDenied() const override { return settings_.IsChangeDenied(); }
-  int Commit(const std::string& kind, const void* data, int length) override {
-    return settings_.Commit(kind, data, length);
-  }
-  void MonitorsChanged() override { settings_.refreshMonitors = true; }
-  void SetBusy(bool on) override { window_.SetBusy(on); }
-  void Post(int group, int command, const std::string& payload) override {
-    auto text = std::make_shared<std::string>(payload);
-    window_.Post(group, command, 0, reinterpret_cast<OrderValue>(text->c_str()), text);
-  }
-  MessageBoxService& Messages() override { return *window_.Services().messages; }
-  DateTime Now() const override {
-    return window_.Services().clock != nullptr ? window_.Services().clock->Now() : DateTime::Now();
-  }
-  void FillHistory(ChoiceList& box, const std::string& selected, int list) override {
-    settings_.FillHistoryCombo(box, selected, list, "");
-  }
-  ListSettings* Lists() override { return &lists_; }
-
- private:
-  TResponseEditor& window_;
-  ClientSetupData& settings_;
-  ClientListSettings& lists_;
-};
-
-class TResponseEditor::TargetModel : public RowTreeModel {
- public:
-  TargetModel(ResponseEditor& editor, TResponseEditor& window)
-      : RowTreeModel(editor.TargetTree()), editor_(editor), window_(window) {}
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    const RowId row = RowOf(index);
-    if (role != Qt::CheckStateRole || row == TreeRowTree::kNoRow) return false;
-    editor_.TargetClicked(row, static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
-    window_.Sync();
-    return true;
-  }
-
- private:
-  ResponseEditor& editor_;
-  TResponseEditor& window_;
-};
 
 WindowFactory TResponseEditor::Factory(ConsoleServices& services, ClientSetupData& settings) {
   return [&services, &settings](TovaActiveEditor& entry) -> TovaWindow* {
@@ -99,142 +66,21 @@ WindowFactory TResponseEditor::Factory(ConsoleServices& services, ClientSetupDat
 }
 
 TResponseEditor::TResponseEditor(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
-    : TovaWindowBase(entry, services), settings_(settings), listSettings_(settings) {
-  setObjectName(QStringLiteral("ResponseEditor"));
-  setWindowTitle(QString::fromUtf8(kCaption));
-  resize(kWidth, kHeight);
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
-  SetEscapeCloses(true);
-  host_ = std::make_unique<Host>(*this, settings_, listSettings_);
-  editor_ = std::make_unique<ResponseEditor>(*host_);
-  handler_ = std::make_unique<VListViewHandler>(entry.record, &listSettings_);
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(4, 0, 4, 0);
-  outer->setMenuBar(new QMenuBar(this));
-  headline_ = new QLabel(QStringLiteral("Response wizard. Overview"), this);
-  headline_->setObjectName(QStringLiteral("WizardHeadline"));
-  QFont headlineFont(QStringLiteral("Arial"));
-  headlineFont.setPixelSize(16);
-  headline_->setFont(headlineFont);
-  headline_->setStyleSheet(QStringLiteral("color: blue"));
-  outer->addWidget(headline_);
-
-  pages_ = new QStackedWidget(this);
-  pages_->setObjectName(QStringLiteral("JvPageControl1"));
-  for (QWidget* page : {BuildOverview(), BuildNamePage(), BuildTriggerPage(), BuildEmailPage(), BuildProcessPage(),
-                        BuildTargetPage()}) {
-    pages_->addWidget(page);
-  }
-  outer->addWidget(pages_, 1);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  prevButton_ = new QPushButton(QStringLiteral("Previous"), this);
-  prevButton_->setObjectName(QStringLiteral("DoPrev"));
-  nextButton_ = new QPushButton(QStringLiteral("Next"), this);
-  nextButton_->setObjectName(QStringLiteral("ShowNext"));
-  nextButton_->setDefault(true);
-  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancelButton_->setObjectName(QStringLiteral("DoCancel"));
-  for (QPushButton* b : {prevButton_, nextButton_, cancelButton_}) buttons->addWidget(b);
-  outer->addLayout(buttons);
-  connect(prevButton_, &QPushButton::clicked, this, [this] { PreviousClick(); });
-  connect(nextButton_, &QPushButton::clicked, this, [this] { NextClick(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
-
-  auto* bar = new QHBoxLayout;
-  bar->setObjectName(QStringLiteral("ResponseBar"));
-  const int widths[] = {80, 80, 80, 50};
-  for (int i = 0; i < 4; ++i) {
-    panels_[i] = new QLabel(this);
-    panels_[i]->setObjectName(QStringLiteral("ResponseBarPanel%1").arg(i));
-    panels_[i]->setMinimumWidth(widths[i]);
-    bar->addWidget(panels_[i], i == 3 ? 1 : 0);
-  }
-  outer->addLayout(bar);
-  BuildMenus();
-  editor_->ShowOverview();
-  Sync();
+    : EditorWindowFrame(entry, services, settings, kResponseLook) {
+  auto host = std::make_unique<EditorFrameHost>(*this, settings_, listSettings_);
+  auto editor = std::make_unique<ResponseEditor>(*host);
+  editor_ = editor.get();
+  BuildFrame(std::move(host), std::move(editor));
 }
 
-TResponseEditor::~TResponseEditor() {
-  deviceList_->setModel(nullptr);
-  targetView_->setModel(nullptr);
+TResponseEditor::~TResponseEditor() = default;
+
+std::vector<QWidget*> TResponseEditor::BuildWizardPages() {
+  return {BuildNamePage(), BuildTriggerPage(), BuildEmailPage(), BuildProcessPage()};
 }
 
-void TResponseEditor::BuildMenus() {
-  auto* menuBar = static_cast<QMenuBar*>(layout()->menuBar());
-  QMenu* options = menuBar->addMenu(QStringLiteral("Options"));
-  newAction_ = options->addAction(QStringLiteral("New"), this, [this] { NewClick(); });
-  editAction_ = options->addAction(QStringLiteral("Edit"), this, [this] { EditClick(false); });
-  copyAction_ = options->addAction(QStringLiteral("Copy"), this, [this] { EditClick(true); });
-  deleteAction_ = options->addAction(QStringLiteral("Delete"), this, [this] { DeleteClick(); });
-  QMenu* import = options->addMenu(QStringLiteral("Import"));
-  importAction_ = import->addAction(QStringLiteral("Import"), this, [this] { ImportClick(); });
-  exportAction_ = import->addAction(QStringLiteral("Export"), this, [this] { ExportClick(); });
-  importMenu_ = import->menuAction();
-  options->addAction(QStringLiteral("Close"), this, [this] { close(); });
-  connect(options, &QMenu::aboutToShow, this, [this] { Sync(); });
-  filterMenu_ = menuBar->addMenu(QStringLiteral("Filter"));
-  QAction* obsolete = filterMenu_->addAction(QStringLiteral("Show obsolete items"));
-  obsolete->setCheckable(true);
-  connect(obsolete, &QAction::toggled, this, [this](bool on) {
-    StorePage();
-    editor_->SetShowObsolete(on);
-    Sync();
-  });
-  templatesMenu_ = menuBar->addMenu(QStringLiteral("Templates"));
-  QMenu* help = menuBar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp("response"); });
-}
-
-QWidget* TResponseEditor::BuildOverview() {
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("Overview"));
-  auto* layout = new QHBoxLayout(page);
-  auto* listBox = new QGroupBox(QStringLiteral("Responses"), page);
-  auto* listLayout = new QVBoxLayout(listBox);
-  deviceList_ = new RowTreeView(listBox);
-  deviceList_->setObjectName(QStringLiteral("DeviceList"));
-  deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
-  treeModel_ = std::make_unique<RowTreeModel>(editor_->ResponseTree());
-  treeModel_->SetHeaders({QStringLiteral("Information")});
-  treeBinding_ = std::make_unique<ListViewBinding>(*treeModel_, *handler_, kGroupListKind);
-  deviceList_->SetRowModel(treeModel_.get());
-  deviceList_->setHeaderHidden(true);
-  listLayout->addWidget(deviceList_);
-  layout->addWidget(listBox, 1);
-  connect(deviceList_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-    editor_->SelectRow(treeModel_->RowOf(index));
-    Sync();
-  });
-  connect(deviceList_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    editor_->SelectRow(treeModel_->RowOf(index));
-    EditClick(false);
-  });
-  deviceList_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  const std::pair<const char*, std::function<void()>> popup[] = {
-      {"New", [this] { NewClick(); }},
-      {"Copy", [this] { EditClick(true); }},
-      {"Edit", [this] { EditClick(false); }},
-      {"Delete", [this] { DeleteClick(); }},
-      {"Collapse", [this] { deviceList_->collapseAll(); }},
-      {"Expand", [this] { deviceList_->expandAll(); }}};
-  for (const auto& [text, run] : popup) {
-    auto* action = new QAction(QString::fromUtf8(text), deviceList_);
-    connect(action, &QAction::triggered, this, run);
-    deviceList_->addAction(action);
-  }
-  detailsBox_ = new QGroupBox(QStringLiteral("Details"), page);
-  detailsBox_->setObjectName(QStringLiteral("ResponseDetailsBox"));
-  auto* box = new QVBoxLayout(detailsBox_);
-  details_ = new QTextEdit(detailsBox_);
-  details_->setObjectName(QStringLiteral("ResponseDetails"));
-  details_->setReadOnly(true);
-  box->addWidget(details_);
-  layout->addWidget(detailsBox_, 1);
-  return page;
+void TResponseEditor::AddImportItems(QMenu& import) {
+  importActions_.push_back(import.addAction(QStringLiteral("Import"), this, [this] { ImportClick(); }));
 }
 
 QWidget* TResponseEditor::BuildNamePage() {
@@ -398,29 +244,6 @@ QWidget* TResponseEditor::BuildProcessPage() {
   return page;
 }
 
-QWidget* TResponseEditor::BuildTargetPage() {
-  auto* page = new QWidget(this);
-  page->setObjectName(QStringLiteral("Targets"));
-  auto* layout = new QVBoxLayout(page);
-  targetBox_ = new QGroupBox(QStringLiteral("Response target selection "), page);
-  targetBox_->setObjectName(QStringLiteral("ResTarget"));
-  auto* box = new QVBoxLayout(targetBox_);
-  targetView_ = new RowTreeView(targetBox_);
-  targetView_->setObjectName(QStringLiteral("ResponseSelect"));
-  targetModel_ = std::make_unique<TargetModel>(*editor_, *this);
-  targetModel_->SetHeaders({QStringLiteral("Information")});
-  targetBinding_ = std::make_unique<ListViewBinding>(*targetModel_, *handler_, kGroupListKind);
-  targetView_->SetRowModel(targetModel_.get());
-  box->addWidget(targetView_);
-  layout->addWidget(targetBox_);
-  connect(targetView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    const TreeRowRecord* row = editor_->TargetTree().Row(targetModel_->RowOf(index));
-    if (row == nullptr || (static_cast<std::uint32_t>(row->id) & kTargetDomainBit) != 0) return;
-    handler_->OpenInformation(row);
-  });
-  return page;
-}
-
 // ---- state and widgets ----
 
 void TResponseEditor::LoadPage() {
@@ -485,98 +308,7 @@ void TResponseEditor::EnableServerFields() {
   serverBox_->setEnabled(custom != nullptr && custom->isChecked());
 }
 
-void TResponseEditor::Sync() {
-  const ResponsePage page = editor_->Page();
-  const int index = static_cast<int>(page);
-  if (pages_->currentIndex() != index) pages_->setCurrentIndex(index);
-  headline_->setText(QString::fromStdString(editor_->Headline()));
-  const int mode = editor_->ButtonMode();
-  nextButton_->setVisible(editor_->NextVisible());
-  nextButton_->setText(QString::fromStdString(editor_->NextCaption()));
-  prevButton_->setVisible(editor_->PreviousVisible());
-  cancelButton_->setVisible(editor_->CancelVisible());
-  filterMenu_->setEnabled(mode == 4);
-  templatesMenu_->setEnabled(mode <= 2);
-  const bool overview = page == ResponsePage::kOverview;
-  const bool allowed = !host_->IsChangeDenied();
-  const bool responseRow = editor_->RowResponse(editor_->SelectedRow()) != nullptr;
-  importMenu_->setEnabled(overview);
-  // Import adds a record: offered only where New is.
-  importAction_->setEnabled(editor_->ImportEnabled());
-  exportAction_->setEnabled(overview && responseRow);
-  newAction_->setEnabled(overview && allowed);
-  for (QAction* a : {copyAction_, editAction_, deleteAction_}) a->setEnabled(overview && allowed && responseRow);
-  const MonitorOverviewCounts& counts = editor_->Counts();
-  panels_[0]->setText(QStringLiteral("%1 responses").arg(counts.monitors));
-  panels_[1]->setText(QStringLiteral("%1 paused").arg(counts.paused));
-  panels_[2]->setText(QStringLiteral("%1 templates").arg(counts.templates));
-  panels_[3]->setText(QString::fromStdString(editor_->StatusPanel3()));
-  if (overview) {
-    templatesMenu_->clear();
-    QAction* first = templatesMenu_->addAction(QStringLiteral("Create a new Response based upon:"));
-    first->setEnabled(false);
-    for (const TemplateItem& item : editor_->Templates()) {
-      const std::int16_t id = item.id;
-      templatesMenu_->addAction(QString::fromStdString(item.caption), this, [this, id] {
-        if (editor_->StartFromTemplate(id)) ShowEditorPage();
-      });
-    }
-    detailsBox_->setTitle(QString::fromStdString(editor_->DetailsCaption()));
-    QtRichTextSink sink(*details_);
-    editor_->WriteDetails(sink);
-    if (editor_->SelectedRow() != TreeRowTree::kNoRow) {
-      const QModelIndex current = treeModel_->IndexOf(editor_->SelectedRow());
-      deviceList_->setCurrentIndex(current);
-      deviceList_->scrollTo(current);
-    }
-    deviceList_->expandAll();
-  }
-  if (page == ResponsePage::kTargets) targetBox_->setTitle(QString::fromStdString(editor_->TargetCaption()));
-}
-
-void TResponseEditor::ShowEditorPage() {
-  Sync();
-  LoadPage();
-}
-
 // ---- actions ----
-
-void TResponseEditor::NextClick() {
-  StorePage();
-  const ResponsePage before = editor_->Page();
-  const PageCheck check = editor_->Next();
-  Sync();
-  if (!check.passed) {
-    if (auto* w = pages_->currentWidget()->findChild<QWidget*>(QString::fromStdString(check.focus))) w->setFocus();
-    return;
-  }
-  if (editor_->Page() != before || before == ResponsePage::kOverview) LoadPage();
-}
-
-void TResponseEditor::PreviousClick() {
-  StorePage();
-  editor_->Previous();
-  ShowEditorPage();
-}
-
-void TResponseEditor::CancelClick() {
-  editor_->Cancel();
-  Sync();
-}
-
-void TResponseEditor::NewClick() {
-  if (editor_->Page() == ResponsePage::kOverview && editor_->StartNew()) ShowEditorPage();
-}
-
-void TResponseEditor::EditClick(bool copy) {
-  if (editor_->Page() == ResponsePage::kOverview && editor_->StartEdit(copy)) ShowEditorPage();
-}
-
-void TResponseEditor::DeleteClick() {
-  if (editor_->Page() != ResponsePage::kOverview) return;
-  editor_->Delete();
-  Sync();
-}
 
 void TResponseEditor::AddAddressClick() {
   StorePage();
@@ -620,12 +352,10 @@ void TResponseEditor::BrowseFolderClick() {
 
 void TResponseEditor::ImportClick() {
   if (!editor_->ImportEnabled() || Services().files == nullptr) return;
-  SetEscapeGuard();
   const std::optional<std::string> chosen =
-      Services().files->OpenFileName("Import Quorvantis Response File", std::string(kResponseFileFilter), "");
+      AskOpenFile("Import Quorvantis Response File", std::string(kResponseFileFilter));
   if (!chosen) return;
-  escapeGuard_ = false;
-  ReadResponseFile(*host_, *chosen);
+  ReadResponseFile(EditorHost(), *chosen);
   editor_->ShowOverview();
   Sync();
 }
@@ -633,59 +363,12 @@ void TResponseEditor::ImportClick() {
 void TResponseEditor::ExportClick() {
   const ResponseObject* response = editor_->RowResponse(editor_->SelectedRow());
   if (editor_->Page() != ResponsePage::kOverview || response == nullptr || Services().files == nullptr) return;
-  SetEscapeGuard();
-  const std::optional<std::string> chosen = Services().files->SaveFileName(
+  const std::optional<std::string> chosen = AskSaveFile(
       "Export Quorvantis Response", std::string(kResponseFileFilter), response->GetName() + ".yrf");
   if (!chosen) return;
-  escapeGuard_ = false;
   std::vector<std::string> lines;
   WriteResponseFile(lines, *response);
-  if (!SaveKeyValueLines(WithDefaultExtension(*chosen, kResponseFileExtension), lines)) {
-    Services().messages->Show("The file could not be written: " + *chosen, kCaption, MessageButtons::kOk,
-                              MessageIcon::kError);
-  }
+  WriteExportFile(*chosen, kResponseFileExtension, lines);
 }
-
-bool TResponseEditor::SelectResponse(std::int16_t id) {
-  for (const TreeRowTree::RowId row : editor_->ResponseTree().AllRows()) {
-    if (editor_->ResponseTree().Level(row) == 2 && editor_->ResponseTree().Row(row)->id == id) {
-      editor_->SelectRow(row);
-      Sync();
-      return true;
-    }
-  }
-  return false;
-}
-
-// ---- orders, keys, closing ----
-
-int32_t TResponseEditor::HandleOrder(const TovaOrderItem& order) {
-  if (!settings_.IsMounted()) {
-    close();
-    return 0;
-  }
-  return TovaWindowBase::HandleOrder(order);
-}
-
-int32_t TResponseEditor::HandleOwnOrder(const TovaOrderItem& order) {
-  if (order.command != 1 || !editor_->TakeOpenOrder()) return 0;
-  Sync();
-  return 1;
-}
-
-void TResponseEditor::keyReleaseEvent(QKeyEvent* event) {
-  if (escapeGuard_) {
-    escapeGuard_ = false;
-    if (event->key() == Qt::Key_Escape) return;
-  }
-  TovaWindowBase::keyReleaseEvent(event);
-}
-
-void TResponseEditor::closeEvent(QCloseEvent* event) {
-  editor_->Close();
-  TovaWindowBase::closeEvent(event);
-}
-
-void TResponseEditor::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }
 
 }  // namespace qv
