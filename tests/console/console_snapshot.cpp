@@ -619,6 +619,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"settings-log", [] { return qv::test::SettingsWindowSnapshot(307); }},
       {"settings-discovery", [] { return qv::test::SettingsWindowSnapshot(309); }},
       {"settings-restricted", [] { return qv::test::SettingsWindowSnapshot(309, true); }},
+      {"settings-fields", [] { return qv::test::SettingsWindowSnapshot(6); }},
+      {"settings-information", [] { return qv::test::SettingsWindowSnapshot(200); }},
       {"setup-wizard-welcome",
        [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
       {"setup-wizard-account",

@@ -11,6 +11,7 @@
 
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
+#include "console/settings/database_information_page.h"
 #include "console/settings/settings_channels.h"
 #include "console/settings/settings_pages.h"
 #include "tools/qvdiag/command_registry.h"
@@ -69,6 +70,17 @@ int SettingsPageCommand(const qvdiag::Args& args) {
       line.Add("items", items);
     }
     line.Print();
+  }
+  if (const auto* information = dynamic_cast<const qv::DatabaseInformationPage*>(page.get())) {
+    for (const qv::InformationRow& row : information->Rows()) {
+      qvdiag::FieldLine().Add("row", row.group + "|" + row.caption + "|" + row.value).Print();
+    }
+    for (const char* list : {"O_GlobalC", "O_GlobalN", "O_GlobalU"}) {
+      const qv::SettingsControl* hours = page->Control(list);
+      for (size_t hour = 0; hour < hours->choices.size(); ++hour) {
+        qvdiag::FieldLine().Add("hour", static_cast<int>(hour)).Add("item", hours->choices[hour]).Add("list", list).Print();
+      }
+    }
   }
   if (!apply) return 0;
 
