@@ -56,10 +56,10 @@ FieldChooserPage::FieldChooserPage()
     : SettingsPage(kTag, "Field chooser", "Select fields to be shown in the main window", SettingsPageKind::kConsole) {
   Add({.name = "FieldDevices", .caption = "Devices", .kind = SettingsControlKind::kButton});
   Add({.name = "FieldUsers", .caption = "Users", .kind = SettingsControlKind::kButton});
-  Add({.name = "FieldsAvail", .caption = "Available", .kind = SettingsControlKind::kLabel});
+  Add({.name = "FieldsAvail", .caption = "", .kind = SettingsControlKind::kLabel});
   Add({.name = kAvailable, .caption = "", .kind = SettingsControlKind::kList});
   Add({.name = "FieldAdd", .caption = "+", .kind = SettingsControlKind::kButton});
-  Add({.name = "FieldsSelected", .caption = "Selected", .kind = SettingsControlKind::kLabel});
+  Add({.name = "FieldsSelected", .caption = "", .kind = SettingsControlKind::kLabel});
   Add({.name = kSelected, .caption = "", .kind = SettingsControlKind::kList});
   Add({.name = "FieldRemove", .caption = "-", .kind = SettingsControlKind::kButton});
   Add({.name = "FieldUp", .caption = "Up", .kind = SettingsControlKind::kButton});
