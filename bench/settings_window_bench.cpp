@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +25,7 @@
 
 namespace {
 
-using Clock = qv::bench::SteadyClock;
-using qv::bench::MillisecondsSince;
+using qv::bench::BestOf;
 using qv::bench::SizeFrom;
 
 void Populate(qv::EngineData& model, int devices, int users) {
@@ -45,16 +43,6 @@ void Populate(qv::EngineData& model, int devices, int users) {
     model.AppendNode(std::move(node));
   }
   model.RebuildNodeIndex();
-}
-
-double BestOf(int runs, const std::function<void()>& pass) {
-  double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
-    const auto start = Clock::now();
-    pass();
-    best = std::min(best, MillisecondsSince(start));
-  }
-  return best;
 }
 
 }  // namespace

@@ -42,16 +42,19 @@ class FormPage : public SettingsPage {
   void DoApply(SettingsChannels&) override {}
 };
 
+// Input that records what the form hands back.
+SettingsPageInput Recording(std::vector<std::pair<std::string, std::string>>& sets, std::vector<std::string>& presses) {
+  return {[&sets](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
+          [&presses](const std::string& name) { presses.push_back(name); }};
+}
+
 TEST(SettingsFormWidget, ShowsThePageAndHandsInputBackByControlName) {
   FormPage page;
   std::vector<std::pair<std::string, std::string>> sets;
   std::vector<std::string> presses;
   QWidget parent;
   SettingsFormWidget form;
-  QWidget* built =
-      form.Build(page, &parent,
-                 {[&](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
-                  [&](const std::string& name) { presses.push_back(name); }});
+  QWidget* built = form.Build(page, &parent, Recording(sets, presses));
   page.At("Count").enabled = false;
   form.Show(page);
   EXPECT_TRUE(sets.empty()) << "showing is no input";
@@ -88,10 +91,7 @@ TEST(SettingsFormWidget, AListShowsItsSelectedRowAndHandsBackSelectionAndDoubleC
   std::vector<std::string> presses;
   QWidget parent;
   SettingsFormWidget form;
-  QWidget* built =
-      form.Build(page, &parent,
-                 {[&](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
-                  [&](const std::string& name) { presses.push_back(name); }});
+  QWidget* built = form.Build(page, &parent, Recording(sets, presses));
   form.Show(page);
   auto* list = built->findChild<QListWidget*>("Note");
   ASSERT_NE(list, nullptr);
