@@ -21,4 +21,17 @@ inline int SizeFrom(int argc, char** argv, int index, const char* variable, int 
   return value > 0 ? value : fallback;
 }
 
+// The fastest of `rounds` runs of `pass`, in milliseconds.
+template <typename Pass>
+double BestOf(int rounds, const Pass& pass) {
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    const SteadyClock::time_point start = SteadyClock::now();
+    pass();
+    const double elapsed = MillisecondsSince(start);
+    if (elapsed < best) best = elapsed;
+  }
+  return best;
+}
+
 }  // namespace qv::bench

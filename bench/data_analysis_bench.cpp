@@ -31,8 +31,7 @@
 
 namespace {
 
-using Clock = qv::bench::SteadyClock;
-using qv::bench::MillisecondsSince;
+using qv::bench::BestOf;
 using qv::bench::SizeFrom;
 
 void Populate(qv::EngineData& model, int devices, int users) {
@@ -97,17 +96,6 @@ std::size_t PlainUptime(qv::EngineData& model) {
   return groups.size();
 }
 
-template <typename Pass>
-double Best(int rounds, const Pass& pass) {
-  double best = 1e300;
-  for (int i = 0; i < rounds; ++i) {
-    const Clock::time_point start = Clock::now();
-    pass();
-    best = std::min(best, MillisecondsSince(start));
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,15 +110,15 @@ int main(int argc, char** argv) {
   constexpr int kRounds = 3;
 
   std::size_t plainGroups = 0;
-  const double plainValues = Best(kRounds, [&] { plainGroups = PlainPurchaseValues(model, settings.currency); });
-  const double reportValues = Best(kRounds, [&] { analysis.RunReport(qv::kReportPurchaseValue); });
+  const double plainValues = BestOf(kRounds, [&] { plainGroups = PlainPurchaseValues(model, settings.currency); });
+  const double reportValues = BestOf(kRounds, [&] { analysis.RunReport(qv::kReportPurchaseValue); });
   std::printf("report=purchase-value devices=%d groups=%d members=%d plain_groups=%zu report_ms=%.1f plain_ms=%.1f "
               "ratio=%.2f goal=3\n",
               devices, analysis.Groups(), analysis.Members(), plainGroups, reportValues, plainValues,
               reportValues / plainValues);
 
-  const double plainBands = Best(kRounds, [&] { plainGroups = PlainUptime(model); });
-  const double reportBands = Best(kRounds, [&] { analysis.RunReport(qv::kReportUserUptime); });
+  const double plainBands = BestOf(kRounds, [&] { plainGroups = PlainUptime(model); });
+  const double reportBands = BestOf(kRounds, [&] { analysis.RunReport(qv::kReportUserUptime); });
   std::printf("report=uptime users=%d groups=%d members=%d plain_groups=%zu report_ms=%.1f plain_ms=%.1f "
               "ratio=%.2f goal=3\n",
               users, analysis.Groups(), analysis.Members(), plainGroups, reportBands, plainBands,

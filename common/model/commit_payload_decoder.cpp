@@ -329,6 +329,8 @@ constexpr FieldSpec kEngine[] = {
 constexpr FieldSpec kEngineB[] = {
     QV_FIELD(EngineDataStore, section2Carried222, kEngineSection2.offset, kWord),
     {"reminderHour", offsetof(EngineDataStore, reminderHourByte) - kEngineSection2.offset, 1, F::kBits, 0x1F},
+    // The whole byte: its upper bits are carried for the engine.
+    QV_FIELD(EngineDataStore, reminderHourByte, kEngineSection2.offset, kWord),
 };
 constexpr FieldSpec kEngineC[] = {
     QV_FIELD(EngineDataStore, rediscoverMinutes, kEngineSection3.offset, kNumber),

@@ -13,6 +13,7 @@
 #include "common/presentation/monitor_rows.h"
 #include "common/records/pairings.h"
 #include "common/presentation/query_evaluation.h"
+#include "common/presentation/utilisation_graphs.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/pairings.h"
 #include "console/framework/client_setup_data.h"
@@ -222,11 +223,8 @@ DomainMemberTexts DomainInformation::MemberTexts(int currentHour) const {
   texts.lastSeen = "Last seen: " + DateOrNever(current_.lastSeen);
   for (int b = 0; b < 3; ++b) {
     const DomainStatistics& s = Block(current_, static_cast<DomainStatBlock>(b));
-    texts.today[b] = std::to_string(s.todayMin) + " -> " + std::to_string(s.todayMax);
-    for (int h = 0; h < 24; ++h) {
-      texts.hours[b].push_back("(" + std::to_string(h) + " -> " + std::to_string(h + 1) +
-                               "): " + std::to_string(s.hourlyMin[h]) + " -> " + std::to_string(s.hourlyMax[h]));
-    }
+    texts.today[b] = UtilisationTodayText(s);
+    texts.hours[b] = UtilisationHourTexts(s);
   }
   return texts;
 }
@@ -256,31 +254,9 @@ std::optional<TovaOrderItem> DomainInformation::MemberOrder(uint32_t objectId) c
 
 std::pair<std::shared_ptr<GraphEngine>, std::shared_ptr<GraphEngine>> DomainInformation::HourlyGraphs(
     DomainStatBlock block) const {
-  const DomainStatistics& s = Block(current_, block);
   const std::string name = current_.FullName();
-  auto minimum = std::make_shared<GraphEngine>();
-  auto maximum = std::make_shared<GraphEngine>();
-  for (auto* graph : {minimum.get(), maximum.get()}) {
-    graph->ApplyPreset(0);
-    std::vector<std::string>& labels = graph->EnsureTimeLabels();
-    labels.push_back("0");
-    for (int i = 1; i <= 24; ++i) labels.push_back(std::to_string(i - 1) + " -> " + std::to_string(i));
-  }
-  minimum->SetName(name + ": Min. " + BlockName(block));
-  maximum->SetName(name + ": Max. " + BlockName(block));
-  for (int i = 1; i <= 24; ++i) {
-    minimum->AddPoint(i, s.hourlyMin[i - 1]);
-    maximum->AddPoint(i, s.hourlyMax[i - 1]);
-  }
-  for (auto* graph : {minimum.get(), maximum.get()}) {
-    graph->SetXCaption("Hour");
-    graph->SetYCaption("Count");
-    graph->SetLayoutCounts(10, 0);
-    graph->SetGraphType(5);
-    graph->SetPointRange(0, 0);
-    graph->SetShowXDescription(true);
-  }
-  return {maximum, minimum};
+  return UtilisationGraphs(Block(current_, block), name + ": Min. " + BlockName(block),
+                           name + ": Max. " + BlockName(block));
 }
 
 int DomainInformation::Commit(std::string_view kind, const void* data, std::size_t length) {

@@ -153,6 +153,9 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   // no folder.
   std::string NodeFolder(const DynamicData* node) const;
   std::string MountStateText() const;
+  // The engine's log ("<name>.log") or event file ("<name>_events.csv") of
+  // the mounted database, in the log folder as this console reaches it.
+  std::filesystem::path EngineLogFile(bool events) const;
   int WriteInformationPage(RichTextSink& page);
   int EventCountTexts();
   // AuditSource: the audit at a locator, read through the mount thread with

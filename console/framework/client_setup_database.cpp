@@ -185,6 +185,12 @@ std::string ClientSetupData::NodeFolder(const DynamicData* node) const {
   return model_->NodeFolder(root, node);
 }
 
+std::filesystem::path ClientSetupData::EngineLogFile(bool events) const {
+  std::string name = std::filesystem::path(model_->location.databasePath).stem().string();
+  if (name.empty()) name = programFolder.string();
+  return std::filesystem::path(DatabaseLogPathOrDefault()) / (name + (events ? "_events.csv" : ".log"));
+}
+
 std::string ClientSetupData::MountStateText() const {
   if (mount_->IsMountPending()) return mount_->IsMounted() ? "Updating" : "Mounting";
   if (mount_->IsMounted()) {

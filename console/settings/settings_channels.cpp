@@ -1,5 +1,6 @@
 #include "console/settings/settings_channels.h"
 
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -98,7 +99,13 @@ void SettingsChannels::Message(std::string text, std::string caption) {
 
 void SettingsChannels::Post(int32_t group, int32_t command, int64_t data) {
   if (Refused()) return;
-  result_.orders.push_back({group, command, data});
+  result_.orders.push_back({group, command, data, nullptr});
+}
+
+void SettingsChannels::PostPayload(int32_t group, int32_t command, std::shared_ptr<void> payload) {
+  if (Refused()) return;
+  const auto data = static_cast<int64_t>(reinterpret_cast<std::intptr_t>(payload.get()));
+  result_.orders.push_back({group, command, data, std::move(payload)});
 }
 
 }  // namespace qv

@@ -21,8 +21,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -32,9 +34,14 @@ class EngineData;
 struct ConsoleServices;
 
 struct SettingsOrder {
+  SettingsOrder(int32_t g = 0, int32_t c = 0, int64_t d = 0, std::shared_ptr<void> p = nullptr)
+      : group(g), command(c), data(d), payload(std::move(p)) {}
   int32_t group = 0;
   int32_t command = 0;
   int64_t data = 0;
+  // The object data points at (a graph for the graph window), owned by the
+  // order: released when the order has run or was dropped.
+  std::shared_ptr<void> payload;
   bool operator==(const SettingsOrder&) const = default;
 };
 
@@ -102,6 +109,8 @@ class SettingsChannels {
   bool RemoveFile(const std::filesystem::path& path);
   // An order for the main window, sent behind the busy count.
   void Post(int32_t group, int32_t command, int64_t data = 0);
+  // An order that carries `payload`, with data pointing at it.
+  void PostPayload(int32_t group, int32_t command, std::shared_ptr<void> payload);
   // A message for the administrator (a box with OK where there are
   // dialogs); recorded either way.
   void Message(std::string text, std::string caption = "Error");

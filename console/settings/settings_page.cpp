@@ -126,8 +126,13 @@ bool SettingsPage::Set(std::string_view name, const std::string& value, Settings
     case SettingsControlKind::kColour:
       if (!ParseColour(value)) return false;
       break;
+    case SettingsControlKind::kList: {
+      if (value.empty()) break;
+      const std::optional<int64_t> row = ParseNumber(value);
+      if (!row || *row < 0 || *row >= static_cast<int64_t>(control.choices.size())) return false;
+      break;
+    }
     case SettingsControlKind::kLabel:
-    case SettingsControlKind::kList:
     case SettingsControlKind::kButton:
       return false;
   }

@@ -36,7 +36,8 @@ enum class SettingsControlKind {
   kCheck,   // a check box: value "0" or "1"
   kChoice,  // a drop-down list: value is the chosen entry's index in `choices`
   kLabel,   // a read-only text: value is the text
-  kList,    // a read-only list: `choices` are its rows, value is empty
+  kList,    // a list: `choices` are its rows, value the selected row's index
+            // (empty: none); a press is a double click on the row
   kButton,  // a button: Press(name) runs it; value is empty
   kColour,  // a colour panel: value is the colour as "0x00BBGGRR" in hex
 };
@@ -124,7 +125,7 @@ class SettingsPage {
   // Sets a control's value as a user would; false when the page has no such
   // control, the control takes no input or the value does not fit it (a
   // number out of range or not a number, a check other than 0/1, a choice
-  // out of range). A page may react to the change at once (Changed), for
+  // or list row out of range). A page may react to the change at once (Changed), for
   // which it is handed the channels when there are any.
   bool Set(std::string_view name, const std::string& value, SettingsChannels* channels = nullptr);
 

@@ -628,6 +628,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"settings-about", [] { return qv::test::SecurityPagesSnapshot("settings-about"); }},
       {"settings-online", [] { return qv::test::SecurityPagesSnapshot("settings-online"); }},
       {"settings-service-page", [] { return qv::test::SettingsWindowSnapshot(302); }},
+      {"settings-fields", [] { return qv::test::SettingsWindowSnapshot(6); }},
+      {"settings-information", [] { return qv::test::SettingsWindowSnapshot(200); }},
       {"setup-wizard-welcome",
        [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
       {"setup-wizard-account",

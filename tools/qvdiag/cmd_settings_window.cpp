@@ -22,6 +22,7 @@
 #include "console/settings/name_list_controls.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/security_settings_pages.h"
+#include "console/settings/database_information_page.h"
 #include "console/settings/settings_channels.h"
 #include "console/settings/settings_pages.h"
 #include "tools/qvdiag/command_registry.h"
@@ -195,6 +196,17 @@ int SettingsPageCommand(const qvdiag::Args& args) {
       line.Add("items", items);
     }
     line.Print();
+  }
+  if (const auto* information = dynamic_cast<const qv::DatabaseInformationPage*>(page.get())) {
+    for (const qv::InformationRow& row : information->Rows()) {
+      qvdiag::FieldLine().Add("row", row.group + "|" + row.caption + "|" + row.value).Print();
+    }
+    for (const char* list : {"O_GlobalC", "O_GlobalN", "O_GlobalU"}) {
+      const qv::SettingsControl* hours = page->Control(list);
+      for (size_t hour = 0; hour < hours->choices.size(); ++hour) {
+        qvdiag::FieldLine().Add("hour", static_cast<int>(hour)).Add("item", hours->choices[hour]).Add("list", list).Print();
+      }
+    }
   }
   if (!PrintLogins(*page, channels, login)) return 1;
   PrintNews(*page);

@@ -339,14 +339,8 @@ void TQuorvantis::OpenLogFile(int which) {
   ClientSetupData& settings = ConsoleMainWindow::Settings();
   if (which < 0 || which > 2 || !settings.IsMounted()) return;
   const std::filesystem::path database = settings.Model()->location.databasePath;
-  std::string name = database.stem().string();
-  std::filesystem::path path;
-  if (which == 2) {
-    path = database.parent_path() / "default_QV.xml";
-  } else {
-    if (name.empty()) name = settings.programFolder.string();
-    path = std::filesystem::path(settings.DatabaseLogPathOrDefault()) / (name + (which == 0 ? ".log" : "_events.csv"));
-  }
+  const std::filesystem::path path =
+      which == 2 ? database.parent_path() / "default_QV.xml" : settings.EngineLogFile(which == 1);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     if (Services().messages) {

@@ -91,9 +91,15 @@ QWidget* MakeControl(const SettingsControl& control, QWidget* parent, const Sett
       made = label;
       break;
     }
-    case SettingsControlKind::kList:
-      made = new QListWidget(parent);
+    case SettingsControlKind::kList: {
+      auto* list = new QListWidget(parent);
+      QObject::connect(list, &QListWidget::currentRowChanged, [input, name](int row) {
+        input.set(name, row < 0 ? std::string() : std::to_string(row));
+      });
+      QObject::connect(list, &QListWidget::itemDoubleClicked, [input, name] { input.press(name); });
+      made = list;
       break;
+    }
     case SettingsControlKind::kButton:
     case SettingsControlKind::kColour: {
       auto* button =
@@ -124,6 +130,7 @@ void ShowValue(QWidget& widget, const SettingsControl& control) {
   } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
     list->clear();
     for (const std::string& row : control.choices) list->addItem(Text(row));
+    list->setCurrentRow(control.value.empty() ? -1 : std::stoi(control.value));
   } else if (auto* button = qobject_cast<QPushButton*>(&widget);
              button != nullptr && control.kind == SettingsControlKind::kColour) {
     PaintColour(*button, control.value);

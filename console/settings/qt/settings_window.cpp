@@ -256,7 +256,11 @@ void TPreferences::Refresh() {
 void TPreferences::ShowStatus() { status_->setText(QString::fromStdString(frame_.StatusText())); }
 
 void TPreferences::PostOrders() {
-  for (const SettingsOrder& order : frame_.TakeOrders()) Post(order.group, order.command, order.data);
+  // An order's payload (a graph) travels with it, so that it is freed when
+  // no window takes it.
+  for (const SettingsOrder& order : frame_.TakeOrders()) {
+    Post(order.group, order.command, static_cast<OrderValue>(order.data), 0, order.payload);
+  }
 }
 
 void TPreferences::ApplyClick() {

@@ -4,11 +4,13 @@
 // when a write was refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/model/commit_payload_decoder.h"
 #include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
 #include "console/settings/advanced_options_page.h"
@@ -204,6 +206,52 @@ TEST_F(EnginePagesTest, DiscoveryShowsAndStoresTheListBitsAndTheRediscoveryByte)
   page.Apply(channels);
   EXPECT_EQ(Store().rediscoverMinutes, 15) << "a set but greyed box still stores the minutes";
   EXPECT_EQ(channels.Result().registryAsked, false) << "nothing of this page goes to the registry";
+}
+
+// What qvdiag commit-list --decode shows of the records the pages write.
+TEST_F(EnginePagesTest, TheEngineRecordsThePagesWriteDecodeFieldByField) {
+  MountAllowed();
+  Store().discoveryOptions = 0;
+  Store().restrictionWord = 0x80;
+  DiscoveryPage discovery;
+  SettingsChannels channels(*settings, true);
+  discovery.Load(channels);
+  ASSERT_TRUE(discovery.Set("Discover_NetworkList", "1", &channels));
+  ASSERT_TRUE(discovery.Set("AutoRediscover", "1", &channels));
+  ASSERT_TRUE(discovery.Set("Discover_Win", "1", &channels));
+  ASSERT_TRUE(discovery.Set("RediscoverMinutes", "45", &channels));
+  discovery.Apply(channels);
+  AdvancedOptionsPage advanced;
+  advanced.Load(channels);
+  ASSERT_TRUE(advanced.Set("CPU_Threads", "8", &channels));
+  ASSERT_TRUE(advanced.Set("ICMP_Timeout", "700", &channels));
+  channels.Reset();
+  advanced.Apply(channels);
+  ASSERT_EQ(CommitKinds(), (std::vector<std::string>{"_Engine", "_EngineC", "_Engine"}));
+
+  auto decoded = [](const test::CommitSeen& seen) {
+    std::vector<std::string> fields;
+    for (const CommitPayloadField& field : DecodeCommitPayload(seen.kind, seen.payload)) {
+      fields.push_back(field.name + "=" + field.value);
+    }
+    return fields;
+  };
+  auto has = [](const std::vector<std::string>& fields, const std::string& field) {
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
+  };
+  const std::vector<std::string> discoveryFields = decoded(Commits()[0]);
+  EXPECT_TRUE(has(discoveryFields, "discoveryOptions=0x00000041")) << "Windows network and network lists";
+  EXPECT_TRUE(has(discoveryFields, "restrictionWord=0x00000080")) << "another page's field rides along";
+  EXPECT_TRUE(has(decoded(Commits()[1]), "rediscoverMinutes=45"));
+  const std::vector<std::string> advancedFields = decoded(Commits()[2]);
+  EXPECT_TRUE(has(advancedFields, "workerThreadLimit=8"));
+  EXPECT_TRUE(has(advancedFields, "probeTimeoutMs=700"));
+
+  Store().reminderHourByte = 0xE5;
+  const std::vector<CommitPayloadField> engineB = DecodeCommitPayload("_EngineB", Section(kEngineSection2));
+  ASSERT_EQ(engineB.size(), 3u);
+  EXPECT_EQ(engineB[1].name + "=" + engineB[1].value, "reminderHour=5");
+  EXPECT_EQ(engineB[2].name + "=" + engineB[2].value, "reminderHourByte=0xE5");
 }
 
 TEST_F(EnginePagesTest, DiscoveryOpensTheHostsFileTheEngineReadsAndBrowsesTheDatabaseFolder) {

@@ -5,8 +5,13 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 
+#include "common/presentation/graph_engine.h"
+#include "console/information/graph_collection.h"
+#include "console/information/graph_pane.h"
+#include "console/information/graph_window.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/settings/qt/settings_window.h"
@@ -55,8 +60,9 @@ TEST_F(SettingsWindowOpeningTest, EveryOrderReachesOneShownWindowOnItsPage) {
       {307, 307, true},   // another "_" page: still one count
       {4711, 307, true},  // an unknown tag: shown on the page that was active
       {1308, 309, true},  // "Add Devices": the discovery page
-      {200, 309, true},   // not a page of this window yet
+      {200, 200, true},   // the database icon: "_Information"
       {2, 2, false},      // a console page gives the count back
+      {6, 6, false},      // "Choose fields"
   };
   for (const Case& c : cases) {
     Order(*window, c.command);
@@ -65,6 +71,25 @@ TEST_F(SettingsWindowOpeningTest, EveryOrderReachesOneShownWindowOnItsPage) {
     EXPECT_EQ(settings.Frame().Active()->Tag(), c.shown) << c.command;
     EXPECT_EQ(window->BusyNow(), c.busy) << c.command;
   }
+}
+
+// Each graph travels as its order's payload into the graph window, which
+// takes both graphs of every click.
+TEST_F(SettingsWindowOpeningTest, TheUtilisationButtonsHandTheirGraphsToTheGraphWindow) {
+  const auto window = Mounted();
+  Order(*window, 200);
+  ASSERT_EQ(Open(*window).size(), 1u);
+  auto* button = Open(*window)[0]->findChild<QPushButton*>(QStringLiteral("UsageC"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  button->click();
+  window->Tick();
+  window->Tick();
+  const auto graphs = OpenWindowsOf<TGraphUI>(*window, 3);
+  ASSERT_EQ(graphs.size(), 1u);
+  EXPECT_EQ(graphs[0]->Pane().Graphs().Size(), 4u);
+  EXPECT_EQ(graphs[0]->Pane().Graphs().At(0)->Name(), "Max. Computers");
+  EXPECT_TRUE(window->BusyNow()) << "the graphs did not drop the busy count";
 }
 
 TEST_F(SettingsWindowOpeningTest, ClosingOnABusyPageGivesTheCountBack) {

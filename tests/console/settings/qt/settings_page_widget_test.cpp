@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -41,16 +42,19 @@ class FormPage : public SettingsPage {
   void DoApply(SettingsChannels&) override {}
 };
 
+// Input that records what the form hands back.
+SettingsPageInput Recording(std::vector<std::pair<std::string, std::string>>& sets, std::vector<std::string>& presses) {
+  return {[&sets](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
+          [&presses](const std::string& name) { presses.push_back(name); }};
+}
+
 TEST(SettingsFormWidget, ShowsThePageAndHandsInputBackByControlName) {
   FormPage page;
   std::vector<std::pair<std::string, std::string>> sets;
   std::vector<std::string> presses;
   QWidget parent;
   SettingsFormWidget form;
-  QWidget* built =
-      form.Build(page, &parent,
-                 {[&](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
-                  [&](const std::string& name) { presses.push_back(name); }});
+  QWidget* built = form.Build(page, &parent, Recording(sets, presses));
   page.At("Count").enabled = false;
   form.Show(page);
   EXPECT_TRUE(sets.empty()) << "showing is no input";
@@ -74,6 +78,35 @@ TEST(SettingsFormWidget, ShowsThePageAndHandsInputBackByControlName) {
   EXPECT_EQ(sets[0], (std::pair<std::string, std::string>{"Name", "a & bc"}));
   EXPECT_EQ(sets[1], (std::pair<std::string, std::string>{"On", "0"}));
   EXPECT_EQ(presses, std::vector<std::string>{"Go"});
+}
+
+TEST(SettingsFormWidget, AListShowsItsSelectedRowAndHandsBackSelectionAndDoubleClicks) {
+  FormPage page;
+  page.At("Name").visible = false;
+  SettingsControl& rows = page.At("Note");  // reused as a list
+  rows.kind = SettingsControlKind::kList;
+  rows.choices = {"first", "second", "third"};
+  rows.value = "1";
+  std::vector<std::pair<std::string, std::string>> sets;
+  std::vector<std::string> presses;
+  QWidget parent;
+  SettingsFormWidget form;
+  QWidget* built = form.Build(page, &parent, Recording(sets, presses));
+  form.Show(page);
+  auto* list = built->findChild<QListWidget*>("Note");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_TRUE(sets.empty()) << "showing is no input";
+  list->setCurrentRow(2);
+  emit list->itemDoubleClicked(list->item(2));
+  EXPECT_EQ(sets, (std::vector<std::pair<std::string, std::string>>{{"Note", "2"}}));
+  EXPECT_EQ(presses, std::vector<std::string>{"Note"});
+  // The page takes a row in range, or none.
+  EXPECT_TRUE(page.Set("Note", "0"));
+  EXPECT_TRUE(page.Set("Note", ""));
+  EXPECT_FALSE(page.Set("Note", "3"));
+  EXPECT_FALSE(page.Set("Note", "x"));
 }
 
 TEST(SettingsFormWidget, EveryTagWithoutItsOwnWidgetsGetsThePlainForm) {

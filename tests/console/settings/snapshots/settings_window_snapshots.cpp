@@ -11,6 +11,7 @@
 #include "common/records/engine_data_store.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/field_chooser.h"
 #include "console/framework/tova_core.h"
 #include "console/settings/qt/settings_window.h"
 #include "platform/clock.h"
@@ -38,6 +39,12 @@ QPixmap SettingsWindowSnapshot(int32_t tag, const SettingsSnapshotSetup& setup) 
   builder.settings.restrictionWord = kRestrictAdvancedOptions;
   builder.settings.scansPerformed = 12;
   builder.settings.rediscoverMinutes = 30;
+  for (int hour = 0; hour < 24; ++hour) {
+    builder.settings.computerUtilisation.hourlyMin[hour] = static_cast<uint16_t>(hour < 8 ? 1 : 9);
+    builder.settings.computerUtilisation.hourlyMax[hour] = static_cast<uint16_t>(hour < 8 ? 3 : 14);
+  }
+  builder.settings.computerUtilisation.todayMin = 2;
+  builder.settings.computerUtilisation.todayMax = 12;
   builder.AddNode(MakeNode(1, "pc-lab-07", 1, 0xFFFF));
   builder.AddNode(MakeNode(2, "srv-files", 3, 0xFFFF));
   if (setup.build) setup.build(builder);
@@ -65,6 +72,15 @@ QPixmap SettingsWindowSnapshot(int32_t tag, const SettingsSnapshotSetup& setup) 
     auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
     if (adapter->Run(false) <= 0) return {};
     settings.ModelRef().SetRegistrySettings(std::move(adapter));
+  }
+  if (settings.Choosers().devices.Count() == 0) {
+    // A few columns where no master file ships beside the tool.
+    FieldChooserControl& devices = settings.Choosers().devices;
+    devices.AddOrUpdate(1, 1, 1, 120, "Name", "The device's name");
+    devices.AddOrUpdate(2, 3, 2, 100, "IP address", "The device's address");
+    devices.AddOrUpdate(3, 3, FieldChooserElement::kNotShown, 100, "MAC address", "The hardware address");
+    devices.AddOrUpdate(4, 4, FieldChooserElement::kNotShown, 80, "CPU", "The processor");
+    devices.AddOrUpdate(5, 8, FieldChooserElement::kNotShown, 80, "Operating system", "The system's name");
   }
   static ConsoleServices services;  // nothing leaves the process
   static RecordingMessages messages;
