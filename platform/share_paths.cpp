@@ -64,6 +64,8 @@ SharePathMap SharePathMap::FromRegistry(const RegistryStore& store, std::string_
   return SharePathMap(std::move(mounts));
 }
 
+SharePathMap SharePathMap::Local() { return FromRegistry(RegistryStore::Local(), kSharePathsKey); }
+
 std::optional<std::filesystem::path> SharePathMap::MountPoint(std::string_view server) const {
   for (const auto& [name, folder] : mounts_) {
     if (SameName(name, server)) return folder;

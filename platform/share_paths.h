@@ -26,6 +26,10 @@ namespace qv {
 
 class RegistryStore;
 
+// The table's key in the registry store: the "\Shares" subkey of the
+// system key.
+inline constexpr std::string_view kSharePathsKey = "\\Software\\KX Software\\Quorvantis Pro\\Shares";
+
 class SharePathMap {
  public:
   SharePathMap() = default;
@@ -35,6 +39,8 @@ class SharePathMap {
   // The string values of `key` in `store` whose value is an absolute path;
   // an empty map when the key does not exist.
   static SharePathMap FromRegistry(const RegistryStore& store, std::string_view key);
+  // The table of this machine's registry store (kSharePathsKey).
+  static SharePathMap Local();
 
   // The mount point of `server`; nullopt when none is configured.
   std::optional<std::filesystem::path> MountPoint(std::string_view server) const;

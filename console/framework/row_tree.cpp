@@ -62,7 +62,7 @@ const std::vector<RowTree::RowId>& RowTree::ChildList(RowId parent) const {
 
 int& RowTree::Announced(RowId parent) { return parent == kNoRow ? rootsAnnounced_ : At(parent).announced; }
 
-RowTree::RowId RowTree::NewNode(RowId parent, const TreeRowRecord& row) {
+RowTree::RowId RowTree::NewNode(RowId parent, TreeRowRecord&& row) {
   RowId id;
   if (!freeIds_.empty() && aliases_.empty()) {
     id = freeIds_.back();
@@ -73,7 +73,7 @@ RowTree::RowId RowTree::NewNode(RowId parent, const TreeRowRecord& row) {
     nodes_.emplace_back();
   }
   Node& node = At(id);
-  node.record = row;
+  node.record = std::move(row);
   node.parent = parent;
   node.live = true;
   ++liveCount_;
@@ -116,6 +116,10 @@ bool RowTree::Visible(RowId row) const {
 }
 
 RowTree::RowId RowTree::AppendRow(RowId parent, const TreeRowRecord& row) {
+  return AppendRow(parent, TreeRowRecord(row));
+}
+
+RowTree::RowId RowTree::AppendRow(RowId parent, TreeRowRecord&& row) {
   RowId owner = kNoRow;
   if (parent != kNoRow) {
     owner = Resolve(parent);
@@ -123,7 +127,7 @@ RowTree::RowId RowTree::AppendRow(RowId parent, const TreeRowRecord& row) {
   } else if (refill_) {
     owner = newRoot_;
   }
-  const RowId id = NewNode(owner, row);
+  const RowId id = NewNode(owner, std::move(row));
   auto& list = ChildList(owner);
   const int index = static_cast<int>(list.size());
   At(id).position = index;

@@ -84,6 +84,8 @@ class RowTree : public TreeRowTree {
 
   // ---- TreeRowTree ----
   RowId AppendRow(RowId parent, const TreeRowRecord& row) override;
+  // The same, taking the row's texts over instead of copying them.
+  RowId AppendRow(RowId parent, TreeRowRecord&& row);
   const TreeRowRecord* Row(RowId row) const override;
   std::vector<RowId> Children(RowId parent) const override;
   void SetCaption(RowId row, const std::string& caption) override;
@@ -172,7 +174,7 @@ class RowTree : public TreeRowTree {
   std::vector<RowId>& ChildList(RowId parent);
   const std::vector<RowId>& ChildList(RowId parent) const;
   int& Announced(RowId parent);
-  RowId NewNode(RowId parent, const TreeRowRecord& row);
+  RowId NewNode(RowId parent, TreeRowRecord&& row);
   void FreeSubtree(RowId row);
   void Renumber(RowId parent, size_t from);
   void AnnounceSubtree(RowId row);

@@ -2,6 +2,7 @@
 // calls, each text from a scanned machine checked before it is used.
 #include "console/tools/network_search_actions.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/base/fixed_text.h"
@@ -15,6 +16,7 @@ namespace qv {
 namespace {
 
 constexpr const char* kProduct = "Quorvantis Server Monitoring";
+constexpr int kFolderIcon = 11;
 
 std::string RefusedDevice(std::string_view device) {
   return "Error: not a host name or address: " + std::string(device);
@@ -71,6 +73,26 @@ std::vector<SearchActionItem> SearchActionItems(SearchKind kind) {
     case SearchKind::kNone: break;
   }
   return {};
+}
+
+bool SearchActionEnabled(SearchKind kind, int tag, const SearchActionRow& row, bool jobRunning) {
+  if (jobRunning || !row.resultRow || row.cells == nullptr || row.cells->empty()) return false;
+  const std::vector<std::string>& captions = SearchColumnsOf(kind).captions;
+  auto cell = [&](std::string_view caption) -> std::string {
+    const auto at = std::find(captions.begin(), captions.end(), caption);
+    const auto i = static_cast<std::size_t>(at - captions.begin());
+    return i < row.cells->size() ? (*row.cells)[i] : std::string();
+  };
+  if (kind == SearchKind::kFile && (tag == 2 || tag == 3)) return row.icon != kFolderIcon;
+  if (kind != SearchKind::kService) return true;
+  const std::string state = cell("State");
+  switch (tag) {
+    case 2: return state == "Running";
+    case 3: return state == "Paused";
+    case 4: return state == "Stopped";
+    case 5: return state != "Stopped";
+    default: return true;
+  }
 }
 
 int ToAdminSharePath(std::string& path, std::string_view device) {

@@ -35,6 +35,18 @@ struct SearchActionItem {
 // The visible items of a kind, in menu order.
 std::vector<SearchActionItem> SearchActionItems(SearchKind kind);
 
+// The row an action would act on, as the result list holds it.
+struct SearchActionRow {
+  bool resultRow = false;  // a child of a device row, not a message row
+  const std::vector<std::string>* cells = nullptr;  // its column texts
+  int icon = 0;  // its icon: 11 a folder of the file kind
+};
+// Whether item `tag` of `kind` may act on `row`: only on a result row and
+// while no job runs; a folder (a file row without a size) is opened or
+// explored (folder icon), never copied or deleted; a service is paused when running,
+// resumed when paused, started when stopped and stopped unless stopped.
+bool SearchActionEnabled(SearchKind kind, int tag, const SearchActionRow& row, bool jobRunning);
+
 // A drive path "c:\rest" on `device` becomes "\\device\c$\rest" (answer 1);
 // a path beginning with "\\" stays (answer 0); anything else, or a device
 // that is no host name or address, is refused (answer -1, path unchanged).

@@ -390,23 +390,27 @@ std::string PropertyValueText(const std::vector<std::string>& items, std::string
   return FormatPropertyValue(FindWmiPropertyValue(items, property), format);
 }
 
-int SearchRowIcon(SearchKind kind, const std::vector<std::string>& items) {
+namespace {
+
+// The icon of a row of `kind` with `value` answering a property's raw value.
+template <typename Value>
+int RowIconOf(SearchKind kind, const Value& value) {
   switch (kind) {
     case SearchKind::kFile: {
-      if (FindWmiPropertyValue(items, "FileSize").empty()) return 11;
-      const std::string extension = FindWmiPropertyValue(items, "Extension");
+      if (value("FileSize").empty()) return 11;
+      const std::string extension = value("Extension");
       if (extension == "exe" || extension == "com") return 13;
       return extension == "dll" ? 12 : 10;
     }
     case SearchKind::kShare: {
-      const std::string type = FindWmiPropertyValue(items, "Type");
+      const std::string type = value("Type");
       if (type == "0" || type == "2147483648") return 14;
       if (type == "1" || type == "2147483649") return 71;
       if (type == "2" || type == "3" || type == "2147483650" || type == "2147483651") return 39;
       return 0;
     }
     case SearchKind::kProcess: {
-      const std::string raw = FindWmiPropertyValue(items, "Priority");
+      const std::string raw = value("Priority");
       const std::string_view text = TextTools::Trim(raw);
       std::int64_t priority = 8;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), priority);
@@ -415,16 +419,43 @@ int SearchRowIcon(SearchKind kind, const std::vector<std::string>& items) {
       return priority == 8 ? 21 : 20;
     }
     case SearchKind::kService: {
-      const std::string state = FindWmiPropertyValue(items, "State");
+      const std::string state = value("State");
       if (state == "Running" || state == "Pause Pending") return 15;
       if (state == "Stopped" || state == "Unknown") return 17;
       return 16;
     }
     case SearchKind::kCodec:
-      return FindWmiPropertyValue(items, "Group") == "Audio" ? 57 : 58;
+      return value("Group") == "Audio" ? 57 : 58;
     case SearchKind::kNone: break;
   }
   return 0;
+}
+
+}  // namespace
+
+int SearchRowIcon(SearchKind kind, const std::vector<std::string>& items) {
+  return RowIconOf(kind, [&items](std::string_view name) { return FindWmiPropertyValue(items, name); });
+}
+
+int SearchRowIcon(SearchKind kind, const WmiObjectLines& lines) {
+  return RowIconOf(kind, [&lines](std::string_view name) { return lines.Value(name); });
+}
+
+WmiObjectLines::WmiObjectLines(const std::vector<std::string>& lines) : lines_(lines) {
+  names_.reserve(lines.size());
+  for (const std::string& line : lines) {
+    const std::size_t equals = line.find(" =");
+    names_.push_back(equals == std::string::npos ? std::string_view() : std::string_view(line).substr(0, equals));
+  }
+}
+
+std::string WmiObjectLines::Value(std::string_view name) const {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].size() == name.size() && !name.empty() && TextTools::EqualsIgnoringCaseAscii(names_[i], name)) {
+      return WmiLineValue(lines_[i]);
+    }
+  }
+  return {};
 }
 
 }  // namespace qv

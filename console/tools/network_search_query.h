@@ -163,4 +163,21 @@ std::string FormatPropertyValue(const std::string& value, int format);
 // The icon of a result row of `kind` from its raw property values.
 int SearchRowIcon(SearchKind kind, const std::vector<std::string>& items);
 
+// One object's property lines (SplitWmiObjectText) with the name of each
+// line found once, so that many properties of one object are looked up
+// without lower-casing every line for each: Value(name) answers what
+// FindWmiPropertyValue(lines, name) answers. Holds views of `lines`, which
+// must outlive it.
+class WmiObjectLines {
+ public:
+  explicit WmiObjectLines(const std::vector<std::string>& lines);
+  std::string Value(std::string_view name) const;
+
+ private:
+  const std::vector<std::string>& lines_;
+  std::vector<std::string_view> names_;
+};
+// SearchRowIcon over an object's lines looked up once.
+int SearchRowIcon(SearchKind kind, const WmiObjectLines& lines);
+
 }  // namespace qv

@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char* kUnknownEngineError = "Unknown error in Batch Engine";
 
-std::uint64_t RawSize(const std::vector<std::string>& items) {
-  const std::string text = FindWmiPropertyValue(items, "FileSize");
+std::uint64_t RawSize(const WmiObjectLines& lines) {
+  const std::string text = lines.Value("FileSize");
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
@@ -28,7 +28,9 @@ SearchResultMerge::SearchResultMerge(SearchKind kind, RowTree& tree) : kind_(kin
 
 void SearchResultMerge::IndexDeviceRows() {
   rows_.clear();
-  for (const TreeRowTree::RowId row : tree_.Children(TreeRowTree::kNoRow)) {
+  const std::vector<TreeRowTree::RowId> devices = tree_.Children(TreeRowTree::kNoRow);
+  rows_.reserve(devices.size());
+  for (const TreeRowTree::RowId row : devices) {
     const TreeRowRecord* record = tree_.Row(row);
     if (record == nullptr) continue;
     rows_.try_emplace(TextTools::ToLowerAscii(record->caption), DeviceRow{row, false, false});
@@ -79,18 +81,20 @@ void SearchResultMerge::MergeObjects(DeviceRow& device, const WMIBrowseObject& r
   for (const std::string& objectText : result.ResultLines) {
     items.clear();
     SplitWmiObjectText(objectText, items);
+    // Each line's name is found once for the object's many lookups.
+    const WmiObjectLines lines(items);
     TreeRowRecord child;
     child.caption = target;
-    child.imageIndex = static_cast<int16_t>(SearchRowIcon(kind_, items));
+    child.imageIndex = static_cast<int16_t>(SearchRowIcon(kind_, lines));
     child.strings = std::vector<std::string>{};
     child.strings->reserve(columns.captions.size());
     for (std::size_t j = 0; j < columns.captions.size(); ++j) {
-      child.strings->push_back(PropertyValueText(items, columns.properties[j], columns.formats[j]));
+      child.strings->push_back(FormatPropertyValue(lines.Value(columns.properties[j]), columns.formats[j]));
     }
     // Rows compare by their texts only when they carry a record.
     child.record = &columns;
-    if (kind_ == SearchKind::kFile) totalSize += RawSize(items);
-    last = tree_.AppendRow(device.row, child);
+    if (kind_ == SearchKind::kFile) totalSize += RawSize(lines);
+    last = tree_.AppendRow(device.row, std::move(child));
   }
   tree_.HoldUpdates(false);
   tree_.MakeVisible(last);

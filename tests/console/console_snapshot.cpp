@@ -39,6 +39,8 @@
 // "find-services" and "find-files" (the network search window after a search
 // on the recorded machine "finder") and "select-data-startup" (the
 // parameter dialog asking for a startup type).
+// "select-data-copy" (the parameter dialog with a found file to copy and
+// the folder the picker chose).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -584,6 +586,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"find-files", [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kFiles); }},
       {"select-data-startup",
        [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kSelectDataStartup); }},
+      {"select-data-copy",
+       [] { return qv::test::NetworkSearchWindowSnapshot(qv::test::NetworkSearchSnapshot::kSelectDataCopy); }},
       {"user-overview", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kOverview); }},
       {"user-usage", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kUsage); }},
       {"user-tracking", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kTracking); }},

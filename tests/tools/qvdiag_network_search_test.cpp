@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wmi_fixtures.h"
@@ -133,6 +134,57 @@ TEST_F(QvdiagFind, Actions) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("\nstatus=99 panel=Completed: The service is already running (#10)\n"), std::string::npos)
       << run.out;
+}
+
+TEST(QvdiagNetworkSearch, FileActionsRunOverTheMountTable) {
+  test::TempFolder mount;
+  test::TempFolder copies;
+  const std::filesystem::path data = mount.Path() / "c$" / "data";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "report.txt") << "quarterly";
+  const std::string mapped = "finder=" + mount.Path().string();
+  const std::string file = "\\\\finder\\c$\\data\\report.txt";
+  auto action = [&](const char* tag, const char* name, const std::string& mounts, const std::string& param = "") {
+    std::vector<std::string> args = {"find-action", "file", tag, "--device", "finder", "--row",
+                                     std::string("Name=") + name, "--mount", mounts, "--run"};
+    if (!param.empty()) args.insert(args.end(), {"--param", param});
+    return Qvdiag(args);
+  };
+  const struct {
+    const char* tag;
+    const char* name;
+    std::string mounts;
+    std::string param;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {"1", "c:\\data\\report.txt", mapped, "", 0,
+       "verb= target=" + file + "\nopen=" + (data / "report.txt").string() + " result=Executed successfully [" +
+           file + "]\n"},
+      {"1", "c:\\data\\gone.txt", mapped, "", 1,
+       "verb= target=\\\\finder\\c$\\data\\gone.txt\nopen= result=Error: File not found\n"},
+      {"1", "c:\\data\\report.txt", "other=/mnt/other", "", 0,
+       "verb= target=" + file + "\nopen=smb://finder/c$/data/report.txt result=Executed successfully [" + file +
+           "]\n"},
+      {"4", "c:\\data\\report.txt", mapped, "", 0,
+       "verb=explore target=\\\\finder\\c$\\data\\\nopen=" + data.string() +
+           " result=Executed successfully [\\\\finder\\c$\\data\\]\n"},
+      {"2", "c:\\data\\report.txt", "other=/mnt/other", copies.Path().string(), 1,
+       "copy=" + file + " to=" + copies.Path().string() + "\nresult=Could not copy file: no mount point is set for finder\n"},
+      {"2", "c:\\data\\report.txt", mapped, copies.Path().string(), 0,
+       "copy=" + file + " to=" + copies.Path().string() + "\nresult=File successfully copied\n"},
+      {"3", "c:\\data\\report.txt", mapped, "", 0, "delete=" + file + "\nresult=File successfully deleted\n"},
+      {"3", "c:\\data\\report.txt", mapped, "", 1,
+       "delete=" + file + "\nresult=Could not delete file: No such file or directory\n"},
+      {"1", "c:\\data\\report.txt", "finder=relative/folder", "", 2, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = action(c.tag, c.name, c.mounts, c.param);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.tag << " " << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  EXPECT_EQ(test::ReadFile(copies.Path() / "report.txt"), "quarterly");
+  EXPECT_FALSE(std::filesystem::exists(data / "report.txt"));
 }
 
 }  // namespace

@@ -11,17 +11,22 @@
 //     "row=ICON|cell|...", then "summary=Ready. N computers returned with
 //     data". The device filter's names are the targets.
 //   find-action KIND TAG --device D --row COL=VALUE,... [--param T]
-//        [--run [--recorded DIR]]
+//        [--mount SERVER=DIR]... [--run [--recorded DIR]]
 //     the method call an action builds ("method= class= path= count= arg5=
-//     arg6="), or for a file action "verb= target="; a refused text prints
-//     "refused=..." and exits 1. --run posts the call and adds
-//     "status=99 panel=Completed: ...".
+//     arg6="), or for a file, share or codec open "verb= target=", for a
+//     file's copy (--param the target file or folder) "copy= to=" and for
+//     its delete "delete="; a refused text prints "refused=..." and exits 1.
+//     --run posts the call and adds "status=99 panel=Completed: ...", or
+//     for an open "open=WHAT result=TEXT" (what the desktop would be handed;
+//     nothing opens), or does the copy or delete and prints "result=TEXT".
+//     The mount table is this machine's ("\Shares"), or the --mount pairs.
 // KIND is file, share, process, service or codec. FIELDs: filename, path,
 // drive, extension, size, unit (0-4), size-below, exclude-dirs, share-name,
 // share-description, share-types (indexes 0-7, comma-separated), caption,
 // executable, priority (0-31), priority-below, service-name,
 // service-caption, state, type, startup, codec-description, codec-name,
 // manufacturer, exclude-video, exclude-audio.
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -31,10 +36,13 @@
 #include "common/base/fixed_text.h"
 #include "common/connectors/batch_query.h"
 #include "common/model/engine_data.h"
+#include "console/framework/console_services.h"
 #include "console/lists/domain_statistics.h"
 #include "console/tools/network_search_actions.h"
+#include "console/tools/network_search_files.h"
 #include "console/tools/network_search_query.h"
 #include "console/tools/network_search_results.h"
+#include "platform/share_paths.h"
 #include "tools/qvdiag/batch_runner.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
@@ -246,6 +254,70 @@ std::string ArgumentText(const qv::SearchMethodCall& call, std::size_t index) {
   return {};
 }
 
+// The mount table of --mount SERVER=DIR options; without any, this
+// machine's table.
+qv::SharePathMap TakeMounts(ArgReader& reader) {
+  const std::vector<std::string> pairs = reader.TakeAll("--mount");
+  if (pairs.empty()) return qv::SharePathMap::Local();
+  std::vector<std::pair<std::string, std::filesystem::path>> mounts;
+  for (const std::string& pair : pairs) {
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0 || pair[equals + 1] != '/') {
+      throw UsageError{"--mount takes SERVER=/absolute/folder: " + pair};
+    }
+    mounts.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+  }
+  return qv::SharePathMap(std::move(mounts));
+}
+
+// A shell that opens nothing: it keeps what it was handed, so that the
+// command shows what the console's desktop would open.
+class NoteShell : public qv::ShellService {
+ public:
+  bool Open(const std::string& target) override {
+    opened = target;
+    return true;
+  }
+  bool StartProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+  std::string opened;
+};
+
+// A file, share or codec action: the open it makes ("verb= target="), or a
+// file's copy or delete ("copy= to=", "delete="); --run adds "open=
+// result=" (nothing is opened) or does the copy or delete ("result=").
+int FileAction(qv::SearchKind kind, int tag, const std::string& device, const std::string& name,
+               const std::string& parameter, const qv::SharePathMap& shares, bool run) {
+  if (kind == qv::SearchKind::kFile && (tag == 2 || tag == 3)) {
+    std::string file = name;
+    if (qv::ToAdminSharePath(file, device) < 0) {
+      FieldLine().Add("refused", name).Print();
+      return 1;
+    }
+    if (tag == 2 && parameter.empty()) throw UsageError{"--param gives the copy's target"};
+    if (tag == 2) {
+      FieldLine().Add("copy", file).Add("to", parameter).Print();
+    } else {
+      FieldLine().Add("delete", file).Print();
+    }
+    if (!run) return 0;
+    const qv::SearchFileResult result =
+        tag == 2 ? qv::CopySearchFile(file, shares, parameter) : qv::DeleteSearchFile(file, shares);
+    FieldLine().Add("result", result.text).Print();
+    return result.ok ? 0 : 1;
+  }
+  const qv::SearchOpen open = qv::PlanSearchOpen(kind, tag, device, name, shares);
+  if (!open.refusal.empty()) {
+    FieldLine().Add("refused", name).Print();
+    return 1;
+  }
+  FieldLine().Add("verb", open.verb).Add("target", open.file).Print();
+  if (!run) return 0;
+  NoteShell shell;
+  const qv::ShellVerbResult result = qv::RunShellVerb(&shell, open);
+  FieldLine().Add("open", shell.opened).Add("result", result.text).Print();
+  return result.code > 32 ? 0 : 1;
+}
+
 int FindAction(const qvdiag::Args& args) {
   ArgReader reader(args);
   qvdiag::TakeRecorded(reader);
@@ -258,24 +330,12 @@ int FindAction(const qvdiag::Args& args) {
   if (!reader.TakeOption("--row", rowText)) throw UsageError{"--row is required"};
   reader.TakeOption("--param", parameter);
   const bool run = reader.TakeFlag("--run");
+  const qv::SharePathMap shares = TakeMounts(reader);
   reader.Done();
   const auto row = RowOf(rowText);
 
   if (kind == qv::SearchKind::kFile || kind == qv::SearchKind::kShare || kind == qv::SearchKind::kCodec) {
-    std::string target = Cell(row, "Name");
-    std::string verb;
-    if (kind == qv::SearchKind::kShare) {
-      target = "\\\\" + device + "\\" + target + "\\";
-      verb = "explore";
-    } else if (qv::ToAdminSharePath(target, device) < 0) {
-      FieldLine().Add("refused", target).Print();
-      return 1;
-    }
-    if (kind == qv::SearchKind::kCodec || tag == 4) target = qv::FolderOfPath(target);
-    if (kind == qv::SearchKind::kFile && tag == 4) verb = "explore";
-    if (kind == qv::SearchKind::kFile && tag == 1 && qv::IsExecutableName(target)) target = qv::FolderOfPath(target);
-    FieldLine().Add("verb", verb).Add("target", target).Print();
-    return 0;
+    return FileAction(kind, tag, device, Cell(row, "Name"), parameter, shares, run);
   }
 
   qv::SearchActionCall action;
@@ -321,5 +381,6 @@ QVDIAG_COMMAND("find",
                "[--recorded DIR] KIND --filter T [--set FIELD=VALUE]... [--wql T] [--user U --password-file F] "
                "[--device-security] [--offline]",
                Find);
-QVDIAG_COMMAND("find-action", "KIND TAG --device D --row COL=VALUE,... [--param T] [--run [--recorded DIR]]",
+QVDIAG_COMMAND("find-action",
+               "KIND TAG --device D --row COL=VALUE,... [--param T] [--mount SERVER=DIR]... [--run [--recorded DIR]]",
                FindAction);

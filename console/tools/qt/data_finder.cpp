@@ -13,18 +13,21 @@
 #include "common/connectors/batch_query.h"
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
 #include "console/lists/list_columns.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/network_search_actions.h"
 #include "console/tools/network_search_copy.h"
+#include "console/tools/network_search_files.h"
 #include "console/tools/network_search_results.h"
 #include "console/tools/qt/connect_as_dialog.h"
 #include "console/tools/qt/select_data_dialog.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "common/presentation/html_engine.h"
 #include "platform/clock.h"
+#include "platform/share_paths.h"
 #include "common/base/text_tools.h"
 
 namespace qv {
@@ -57,6 +60,7 @@ QComboBox* ListCombo(QWidget& owner, const char* name, const std::vector<std::st
 TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
     : TovaWindowBase(entry, services),
       settings_(settings),
+      runDialog_([](TSelectData& dialog) { return dialog.exec(); }),
       listSettings_(settings),
       handler_(entry.record, &listSettings_) {
   setObjectName(QStringLiteral("DataFinder"));
@@ -126,6 +130,7 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   view_->SetRowModel(&model_);
   binding_->AttachView(*view_);
   binding_->SetupColumns(*view_, {{"Computers", 444, 0}});
+  ShowConsoleImages(model_);
   right->addWidget(view_);
   splitter->addWidget(searchBox);
   splitter->addWidget(results_);
@@ -328,23 +333,23 @@ void TDataFinder::BuildMenus() {
   resultPop_ = new QMenu(this);
   resultPop_->setObjectName(QStringLiteral("ResultPop"));
   connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (kind_ != SearchKind::kNone) resultPop_->popup(view_->viewport()->mapToGlobal(at));
+    if (kind_ == SearchKind::kNone) return;
+    ResultPopPopup();
+    resultPop_->popup(view_->viewport()->mapToGlobal(at));
   });
+  connect(actionMenu_, &QMenu::aboutToShow, this, [this] { UpdateActionEnabling(); });
 }
 
 void TDataFinder::SetupActionMenu() {
   actionMenu_->clear();
-  resultPop_->clear();
   for (const SearchActionItem& item : SearchActionItems(kind_)) {
-    for (QMenu* menu : {actionMenu_, resultPop_}) {
-      if (item.tag == 0) {
-        menu->addSeparator();
-        continue;
-      }
-      QAction* action = menu->addAction(Q(item.caption));
-      action->setData(item.tag);
-      connect(action, &QAction::triggered, this, [this, tag = item.tag] { PerformAction(tag); });
+    if (item.tag == 0) {
+      actionMenu_->addSeparator();
+      continue;
     }
+    QAction* action = actionMenu_->addAction(Q(item.caption));
+    action->setData(item.tag);
+    connect(action, &QAction::triggered, this, [this, tag = item.tag] { PerformAction(tag); });
   }
 }
 
@@ -507,6 +512,7 @@ void TDataFinder::FinishJob() {
     Post(0, kBusyDown);
     view_->expandAll();
     SaveSearchHistories();
+    settings_.SaveSettings(false);
     panels_[3]->setText(Q(SearchReadyText(merge_->DevicesWithData())));
     SetSearching(false);
   }
@@ -529,6 +535,7 @@ void TDataFinder::closeEvent(QCloseEvent* event) {
     CheckSearch();
     return;
   }
+  if (!StaysOpenOnce()) settings_.SaveSettings(false);
   TovaWindowBase::closeEvent(event);
 }
 
@@ -596,30 +603,110 @@ bool TDataFinder::SelectFirstResult() {
   return false;
 }
 
+bool TDataFinder::SelectResult(const std::string& column, const std::string& text) {
+  const std::vector<std::string>& captions = SearchColumnsOf(kind_).captions;
+  const auto at = static_cast<std::size_t>(std::find(captions.begin(), captions.end(), column) - captions.begin());
+  for (const auto device : tree_.Children(TreeRowTree::kNoRow)) {
+    for (const auto child : tree_.Children(device)) {
+      const TreeRowRecord& row = *tree_.Row(child);
+      if (row.strings && at < row.strings->size() && (*row.strings)[at] == text) {
+        view_->setCurrentIndex(model_.IndexOf(child));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool TDataFinder::ActionEnabled(int tag) const {
+  const TreeRowTree::RowId row = model_.RowOf(view_->currentIndex());
+  SearchActionRow target;
+  if (row != TreeRowTree::kNoRow) {
+    const TreeRowRecord& record = *tree_.Row(row);
+    target.resultRow = tree_.Parent(row) != TreeRowTree::kNoRow && (record.flags & 0x400) == 0;
+    target.cells = record.strings ? &*record.strings : nullptr;
+    target.icon = record.imageIndex;
+  }
+  return SearchActionEnabled(kind_, tag, target, job_ != nullptr);
+}
+
+void TDataFinder::UpdateActionEnabling() {
+  for (QAction* item : actionMenu_->actions()) {
+    if (!item->isSeparator()) item->setEnabled(ActionEnabled(item->data().toInt()));
+  }
+}
+
+void TDataFinder::ResultPopPopup() {
+  UpdateActionEnabling();
+  resultPop_->clear();
+  for (QAction* item : actionMenu_->actions()) {
+    if (item->isSeparator()) {
+      resultPop_->addSeparator();
+      continue;
+    }
+    QAction* copy = resultPop_->addAction(item->text());
+    copy->setData(item->data());
+    copy->setVisible(item->isVisible());
+    copy->setEnabled(item->isEnabled());
+    connect(copy, &QAction::triggered, this, [this, tag = item->data().toInt()] { PerformAction(tag); });
+  }
+  resultPop_->addSeparator();
+  QAction* collapse = resultPop_->addAction(QStringLiteral("Collapse"), this, [this] { view_->collapseAll(); });
+  collapse->setData(1);
+  QAction* expand = resultPop_->addAction(QStringLiteral("Expand"), this, [this] { view_->expandAll(); });
+  expand->setData(0);
+}
+
+bool TDataFinder::RunSelectData(TSelectData& dialog, const std::string& caption) {
+  if (!caption.empty()) dialog.setWindowTitle(Q(caption));
+  return runDialog_(dialog) == QDialog::Accepted;
+}
+
 void TDataFinder::PerformAction(int tag) {
-  StayOpenOnce();
+  if (job_) return;
   const QModelIndex index = view_->currentIndex();
   const TreeRowTree::RowId row = model_.RowOf(index);
   if (row == TreeRowTree::kNoRow || tree_.Parent(row) == TreeRowTree::kNoRow) return;
   const TreeRowRecord& record = *tree_.Row(row);
   if (!record.strings || record.strings->empty()) return;
+  StayOpenOnce();
   const std::string device = record.caption;
-  const std::vector<std::string>& cells = *record.strings;
+  const std::vector<std::string> cells = *record.strings;
   const SearchColumns& columns = SearchColumnsOf(kind_);
   auto cell = [&](const std::string& caption) {
     const auto at = std::find(columns.captions.begin(), columns.captions.end(), caption);
     const auto i = static_cast<std::size_t>(at - columns.captions.begin());
     return i < cells.size() ? cells[i] : std::string();
   };
+  if (kind_ == SearchKind::kFile && (tag == 2 || tag == 3)) {
+    CopyOrDeleteFile(tag, device, cell("Name"));
+    return;
+  }
   if (kind_ == SearchKind::kFile || kind_ == SearchKind::kShare || kind_ == SearchKind::kCodec) {
     OpenResultFile(tag, device, cell("Name"));
     return;
   }
-  std::string parameter;
   MessageBoxService* messages = Services().messages;
   const std::string name = cell(kind_ == SearchKind::kProcess ? "Caption" : "Name");
-  const std::string confirmation = ActionConfirmation(kind_, tag, name, device);
-  if (!confirmation.empty()) {
+  std::string parameter;
+  const int mode = kind_ == SearchKind::kProcess ? (tag == 4 ? 2 : (tag == 1 ? 3 : 0)) : (tag == 1 ? 5 : 0);
+  if (mode != 0) {
+    TSelectData dialog(Services().files, mode, this);
+    std::string caption;
+    if (mode == 2) caption = "Start new process on " + device;
+    if (mode == 3) caption = "Set priority for process on " + device;
+    if (!RunSelectData(dialog, caption)) return;
+    if (mode == 2) {
+      parameter = S(dialog.Target().text());
+      if (parameter.empty()) return;
+    } else if (const SelectDataChoice* choice = dialog.SelectedChoice()) {
+      parameter = mode == 3 ? std::to_string(choice->value) : choice->text;
+    } else {
+      return;
+    }
+  } else {
+    const std::string confirmation = ActionConfirmation(kind_, tag, name, device);
+    if (confirmation.empty()) return;
     if (messages && messages->Show(confirmation, "Confirm", MessageButtons::kYesCancel, MessageIcon::kQuestion) !=
                         MessageResult::kYes) {
       return;
@@ -647,25 +734,50 @@ void TDataFinder::PostMethod(const SearchMethodCall& call, const std::string& de
   job->ConnectPassword = Utf8ToUtf16(credentials_.password);
   job_ = std::move(job);
   action_ = true;
-  panels_[3]->setText(QStringLiteral("Executing..."));
+  panels_[3]->setText(QStringLiteral("Executing... "));
   timer_.start();
   Post(TovaCore::kBatchGroup, kJobMethod, 0, reinterpret_cast<OrderValue>(job_.get()));
 }
 
 void TDataFinder::OpenResultFile(int tag, const std::string& device, const std::string& name) {
-  std::string target = name;
-  if (kind_ == SearchKind::kShare) {
-    target = "\\\\" + device + "\\" + name + "\\";
-  } else if (ToAdminSharePath(target, device) < 0) {
-    panels_[3]->setText(Q("Error: File not found"));
+  const SearchOpen open = PlanSearchOpen(kind_, tag, device, name, SharePathMap::Local());
+  if (!open.refusal.empty()) {
+    panels_[3]->setText(Q(open.refusal));
     return;
   }
-  if (kind_ == SearchKind::kCodec || tag == 4 || (kind_ == SearchKind::kFile && OpensAsFolder(target, std::nullopt))) {
-    target = FolderOfPath(target);
+  panels_[3]->setText(Q("Executing... " + open.file));
+  panels_[3]->repaint();
+  panels_[3]->setText(Q(RunShellVerb(Services().shell, open).text));
+}
+
+void TDataFinder::CopyOrDeleteFile(int tag, const std::string& device, const std::string& name) {
+  std::string file = name;
+  if (ToAdminSharePath(file, device) < 0) {
+    panels_[3]->setText(Q("Error: not a drive or network path: " + name));
+    return;
   }
-  const std::optional<std::string> address = SmbAddressOfPath(target);
-  const bool opened = address && Services().shell && Services().shell->Open(*address);
-  panels_[3]->setText(Q(ShellResultText(opened ? 42 : 31, target)));
+  MessageBoxService* messages = Services().messages;
+  const SharePathMap shares = SharePathMap::Local();
+  SearchFileResult result;
+  if (tag == 2) {
+    TSelectData dialog(Services().files, 1, this);
+    dialog.Source().setText(Q(file));
+    if (!RunSelectData(dialog, {})) return;
+    const std::string target = S(dialog.Target().text());
+    if (target.empty()) return;
+    result = CopySearchFile(file, shares, target);
+  } else {
+    if (messages &&
+        messages->Show("Delete: " + file + "?", "Confirm", MessageButtons::kOkCancel, MessageIcon::kQuestion) !=
+            MessageResult::kOk) {
+      return;
+    }
+    result = DeleteSearchFile(file, shares);
+  }
+  if (messages) {
+    messages->Show(result.text, result.ok ? "Information" : "Error", MessageButtons::kOk,
+                   result.ok ? MessageIcon::kInformation : MessageIcon::kError);
+  }
 }
 
 std::string TDataFinder::StatusText(int panel) const {

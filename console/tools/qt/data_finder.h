@@ -36,6 +36,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,10 +57,17 @@ class ListViewBinding;
 class SearchResultMerge;
 struct SearchMethodCall;
 
+class SharePathMap;
+class TSelectData;
+
 class TDataFinder : public TovaWindowBase {
   Q_OBJECT
 
  public:
+  // Shows the parameter dialog modally and answers its result
+  // (QDialog::exec by default; tests answer it themselves).
+  using DialogRunner = std::function<int(TSelectData&)>;
+
   static constexpr int kWidth = 696;
   static constexpr int kHeight = 512;
   static constexpr const char* kHelpPage = "find";
@@ -80,6 +88,12 @@ class TDataFinder : public TovaWindowBase {
   void PerformAction(int tag);
   // Selects the first result row under the device rows; false without one.
   bool SelectFirstResult();
+  // Selects the first result row whose column `column` reads `text`.
+  bool SelectResult(const std::string& column, const std::string& text);
+  // Rebuilds "ResultPop" as it opens: the "Action" items enabled for the
+  // selected row, then "-", "Collapse" and "Expand".
+  void ResultPopPopup();
+  void SetDialogRunner(DialogRunner runner) { runDialog_ = std::move(runner); }
 
   SearchKind Kind() const { return kind_; }
   bool Running() const { return job_ != nullptr; }
@@ -100,6 +114,7 @@ class TDataFinder : public TovaWindowBase {
   QAction& IncludeOffline() { return *includeOffline_; }
   QAction& DeviceSecurity() { return *deviceSecurity_; }
   QMenu& ActionMenu() { return *actionMenu_; }
+  QMenu& ResultPop() { return *resultPop_; }
   RowTreeView& List() { return *view_; }
   RowTree& Tree() { return tree_; }
   QCheckBox& SizeCheck() { return *sizeCheck_; }
@@ -129,8 +144,16 @@ class TDataFinder : public TovaWindowBase {
   void LoadHistories();
   void PostMethod(const SearchMethodCall& call, const std::string& device);
   void OpenResultFile(int tag, const std::string& device, const std::string& name);
+  void CopyOrDeleteFile(int tag, const std::string& device, const std::string& name);
+  // The parameter dialog of `mode` under `caption` (empty: the mode's);
+  // false when it was not confirmed.
+  bool RunSelectData(TSelectData& dialog, const std::string& caption);
+  // Enables the "Action" items for the selected row.
+  void UpdateActionEnabling();
+  bool ActionEnabled(int tag) const;
 
   ClientSetupData& settings_;
+  DialogRunner runDialog_;
   ClientListSettings listSettings_;
   VListViewHandler handler_;
   RowTree tree_;

@@ -234,7 +234,25 @@ TEST(NetworkSearchQuery, RowIcons) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SearchRowIcon(c.kind, Object(c.properties)), c.icon) << c.properties.front();
+    const std::vector<std::string> lines = Object(c.properties);
+    EXPECT_EQ(SearchRowIcon(c.kind, WmiObjectLines(lines)), c.icon) << c.properties.front();
   }
+}
+
+// The merge looks an object's properties up through WmiObjectLines: it
+// must answer what FindWmiPropertyValue answers, name by name.
+TEST(NetworkSearchQuery, ObjectLinesAnswerAsTheLineSearch) {
+  const std::vector<std::string> lines = {
+      "NameSpace = \"root\"", "name = \"first\"", "Name = \"second\"", "Caption = \"a = b\"",
+      "FileSize = 4096",        "Empty =",             "NoEquals",            "Quoted = \"\"",
+      " Lead = 1",              "Size=2",
+  };
+  const WmiObjectLines indexed(lines);
+  for (const char* name : {"Name", "NAME", "namespace", "Caption", "FileSize", "Empty", "NoEquals", "Quoted", "Lead",
+                           " Lead", "Size", "Missing", "", "Nam", "a"}) {
+    EXPECT_EQ(indexed.Value(name), FindWmiPropertyValue(lines, name)) << "[" << name << "]";
+  }
+  EXPECT_EQ(indexed.Value("name"), "first") << "the first line of the name wins";
 }
 
 TEST(NetworkSearchQuery, KindsAndLists) {

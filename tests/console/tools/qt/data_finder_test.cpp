@@ -17,6 +17,13 @@
 #include <tuple>
 
 #include "common/connectors/batch_query.h"
+#include "common/connectors/interface_boundary.h"
+#include "common/base/fixed_text.h"
+#include "console/tools/qt/select_data_dialog.h"
+#include "platform/registry_store.h"
+#include "platform/share_paths.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_home.h"
 #include "console/framework/qt/batch_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
@@ -65,6 +72,33 @@ class DataFinderTest : public test::ToolWindowFixture {
     }
     Pump();
     ASSERT_FALSE(window.Running());
+  }
+  // Searches `filter` in a new window of `control` and waits for the end.
+  TDataFinder* Searched(const char* control, const char* filter = "finder") {
+    TDataFinder* window = OpenFromMenu(control);
+    if (window == nullptr) return nullptr;
+    window->DeviceFilter().setCurrentText(QString::fromLatin1(filter));
+    window->SearchButton().click();
+    RunToEnd(*window);
+    return window;
+  }
+  // The text of argument `i` of the window's method job.
+  static std::string Argument(TDataFinder& window, std::size_t i) {
+    const Variant& argument = window.Job()->MethodArguments.at(i);
+    if (argument.type == kVariantText) return Utf16ToUtf8(argument.text);
+    return "int:" + std::to_string(argument.int32Value);
+  }
+  // The captions of the enabled, visible items of a menu ("-" separators).
+  static std::string EnabledItems(QMenu& menu) {
+    std::string text;
+    for (QAction* item : menu.actions()) {
+      if (item->isSeparator()) {
+        text += "-|";
+      } else if (item->isVisible() && item->isEnabled()) {
+        text += item->text().toStdString() + "|";
+      }
+    }
+    return text;
   }
   int Seen(int32_t command) const {
     return static_cast<int>(std::count(mainOrders.begin(), mainOrders.end(), command));
@@ -259,6 +293,216 @@ TEST_F(DataFinderTest, CopiesHoldNoPassword) {
       << services.clipboard.text;
   EXPECT_EQ(services.clipboard.text.find("s3cret-pw"), std::string::npos);
   for (int panel = 0; panel < 4; ++panel) EXPECT_EQ(window->StatusText(panel).find("s3cret-pw"), std::string::npos);
+}
+
+TEST_F(DataFinderTest, ParameterDialogActionsPostTheirMethodJobs) {
+  struct Asked {
+    int mode;
+    std::string caption;
+  };
+  std::vector<Asked> asked;
+  int choice = -1;  // the list entry chosen
+  std::string target;
+  int answer = QDialog::Accepted;
+  auto script = [&](TSelectData& dialog) {
+    asked.push_back({dialog.Mode(), dialog.windowTitle().toStdString()});
+    if (choice >= 0) dialog.SelectBox().setCurrentIndex(choice);
+    dialog.Target().setText(QString::fromStdString(target));
+    return answer;
+  };
+
+  TDataFinder* processes = Searched("Runningprocesses1");
+  ASSERT_NE(processes, nullptr);
+  processes->SetDialogRunner(script);
+  ASSERT_TRUE(processes->SelectResult("Process Id", "1234"));
+  // "Set Priority" with "Below Normal": the integer 16384.
+  choice = 1;
+  processes->PerformAction(1);
+  ASSERT_TRUE(processes->Running());
+  EXPECT_EQ(asked.back().mode, 3);
+  EXPECT_EQ(asked.back().caption, "Set priority for process on finder");
+  EXPECT_EQ(processes->Job()->Operation, 6);
+  EXPECT_EQ(Argument(*processes, 0), "SetPriority");
+  EXPECT_EQ(Argument(*processes, 2), "\\\\finder\\root\\cimv2:Win32_Process.Handle=1234");
+  EXPECT_EQ(Argument(*processes, 4), "Priority");
+  EXPECT_EQ(Argument(*processes, 5), "int:16384");
+  EXPECT_EQ(processes->Job()->UseDeviceSecurity, 0);
+  // Another action while this one runs does nothing.
+  processes->PerformAction(4);
+  EXPECT_EQ(asked.size(), 1u);
+  RunToEnd(*processes);
+  EXPECT_EQ(processes->StatusText(3), "Completed: Success");
+
+  // Cancel, and "Create process" without a program, post nothing.
+  answer = QDialog::Rejected;
+  processes->PerformAction(1);
+  EXPECT_FALSE(processes->Running());
+  answer = QDialog::Accepted;
+  choice = -1;
+  processes->PerformAction(4);
+  EXPECT_EQ(asked.back().mode, 2);
+  EXPECT_EQ(asked.back().caption, "Start new process on finder");
+  EXPECT_FALSE(processes->Running());
+  target = "c:\\tools\\report.exe /q";
+  processes->PerformAction(4);
+  ASSERT_TRUE(processes->Running());
+  EXPECT_EQ(Argument(*processes, 0), "Create");
+  EXPECT_EQ(Argument(*processes, 2), "\\\\finder\\root\\cimv2:Win32_Process");
+  EXPECT_EQ(Argument(*processes, 4), "CommandLine");
+  EXPECT_EQ(Argument(*processes, 5), "c:\\tools\\report.exe /q");
+  RunToEnd(*processes);
+
+  // "Change startup" passes the entry's text and asks no confirmation.
+  TDataFinder* services_ = Searched("Installedservices1");
+  ASSERT_NE(services_, nullptr);
+  services_->SetDialogRunner(script);
+  ASSERT_TRUE(services_->SelectResult("Name", "W32Time"));
+  choice = 2;
+  services.messages.shown.clear();
+  services_->PerformAction(1);
+  ASSERT_TRUE(services_->Running());
+  EXPECT_EQ(asked.back().mode, 5);
+  EXPECT_EQ(asked.back().caption, "Select new startup type");
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_EQ(Argument(*services_, 0), "ChangeStartMode");
+  EXPECT_EQ(Argument(*services_, 2), "\\\\finder\\root\\cimv2:Win32_BaseService.Name=\"W32Time\"");
+  EXPECT_EQ(Argument(*services_, 5), "Automatic");
+  RunToEnd(*services_);
+  EXPECT_EQ(services_->StatusText(3), "Completed: Success");
+}
+
+// A temporary folder as finder's mount point, in this console's "\Shares"
+// table.
+class DataFinderFilesTest : public DataFinderTest {
+ protected:
+  DataFinderFilesTest() {
+    std::filesystem::create_directories(mount.Path() / "c$" / "data");
+    test::WriteFile(Report(), "quarterly");
+  }
+  std::filesystem::path Report() const { return mount.Path() / "c$" / "data" / "report.txt"; }
+  void Map(bool on) {
+    std::optional<RegistryKey> key;
+    ASSERT_TRUE(RegistryStore::Local().OpenKey(kSharePathsKey, true, key).Ok());
+    if (on) {
+      ASSERT_TRUE(key->Write("finder", RegistryValue::String(mount.Path().string())).Ok());
+    } else {
+      ASSERT_TRUE(key->DeleteValue("finder").Ok());
+    }
+  }
+  test::TempFolder mount;
+  test::TempFolder copies;
+};
+
+TEST_F(DataFinderFilesTest, FileActionsWorkOnMappedPathsAndFailOnOthersWithTheReason) {
+  Map(true);
+  TDataFinder* window = OpenFromMenu("Filesandfolders1");
+  ASSERT_NE(window, nullptr);
+  window->Field("PathBox").setCurrentText(QStringLiteral("\\data\\"));
+  window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
+  window->SearchButton().click();
+  RunToEnd(*window);
+
+  // Open: the shell gets the local file; an executable opens its folder.
+  ASSERT_TRUE(window->SelectResult("Name", "c:\\data\\report.txt"));
+  window->PerformAction(1);
+  ASSERT_FALSE(services.shell.opened.empty());
+  EXPECT_EQ(services.shell.opened.back(), Report().string());
+  EXPECT_EQ(window->StatusText(3), "Executed successfully [\\\\finder\\c$\\data\\report.txt]");
+  ASSERT_TRUE(window->SelectResult("Name", "c:\\data\\cleanup.bat"));
+  window->PerformAction(1);
+  EXPECT_EQ(services.shell.opened.back(), (mount.Path() / "c$" / "data").string());
+  EXPECT_TRUE(services.shell.started.empty()) << "nothing of the scanned machine runs";
+
+  // Copy into the folder the picker chose, keeping the name.
+  int mode = 0;
+  std::string source;
+  window->SetDialogRunner([&](TSelectData& dialog) {
+    mode = dialog.Mode();
+    source = dialog.Source().text().toStdString();
+    dialog.ButtonBrowseClick();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  services.files.folderAnswer = copies.Path().string();
+  ASSERT_TRUE(window->SelectResult("Name", "c:\\data\\report.txt"));
+  services.messages.shown.clear();
+  window->PerformAction(2);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(source, "\\\\finder\\c$\\data\\report.txt");
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, "File successfully copied");
+  EXPECT_EQ(test::ReadFile(copies.Path() / "report.txt"), "quarterly");
+
+  // Delete asks first; Cancel keeps the file, OK deletes it.
+  services.messages.shown.clear();
+  services.messages.answers = {MessageResult::kCancel};
+  window->PerformAction(3);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, "Delete: \\\\finder\\c$\\data\\report.txt?");
+  EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::kOkCancel);
+  EXPECT_TRUE(std::filesystem::exists(Report()));
+  services.messages.answers = {MessageResult::kOk};
+  window->PerformAction(3);
+  ASSERT_EQ(services.messages.shown.size(), 3u);
+  EXPECT_EQ(services.messages.shown[2].text, "File successfully deleted");
+  EXPECT_FALSE(std::filesystem::exists(Report()));
+
+  // Unmapped: opened as an smb address; copy and delete fail with the reason.
+  Map(false);
+  window->PerformAction(1);
+  EXPECT_EQ(services.shell.opened.back(), "smb://finder/c$/data/report.txt");
+  services.messages.shown.clear();
+  window->PerformAction(2);
+  services.messages.answers = {MessageResult::kOk};
+  window->PerformAction(3);
+  ASSERT_EQ(services.messages.shown.size(), 3u);
+  EXPECT_EQ(services.messages.shown[0].text, "Could not copy file: no mount point is set for finder");
+  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::kError);
+  EXPECT_EQ(services.messages.shown[2].text, "Could not delete file: no mount point is set for finder");
+}
+
+TEST_F(DataFinderFilesTest, ThePopupEnablesTheItemsOfTheRowAndShowsItsIcons) {
+  TDataFinder* window = Searched("Installedservices1");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SelectResult("State", "Running"));
+  window->ResultPopPopup();
+  EXPECT_EQ(EnabledItems(window->ResultPop()),
+            "Change startup|-|Pause service|-|Stop service|-|Uninstall service|-|Collapse|Expand|");
+  ASSERT_TRUE(window->SelectResult("State", "Stopped"));
+  window->ResultPopPopup();
+  EXPECT_EQ(EnabledItems(window->ResultPop()), "Change startup|-|-|Start service|-|Uninstall service|-|Collapse|Expand|");
+  // A device row: no action.
+  window->List().setCurrentIndex(window->List().model()->index(0, 0));
+  window->ResultPopPopup();
+  EXPECT_EQ(EnabledItems(window->ResultPop()), "-|-|-|-|Collapse|Expand|");
+  // The popup holds exactly the "Action" items.
+  std::vector<std::string> action;
+  std::vector<std::string> popup;
+  for (QAction* item : window->ActionMenu().actions()) action.push_back(item->text().toStdString());
+  for (QAction* item : window->ResultPop().actions()) popup.push_back(item->text().toStdString());
+  popup.resize(popup.size() - 3);
+  EXPECT_EQ(popup, action);
+
+  // The rows' icons are drawn from the console's images: the device's
+  // and each service state's; the other columns have none.
+  QAbstractItemModel& model = *window->List().model();
+  const QModelIndex device = model.index(0, 0);
+  EXPECT_FALSE(model.data(device, Qt::DecorationRole).value<QIcon>().isNull());
+  const QModelIndex service = model.index(0, 0, device);
+  ASSERT_TRUE(service.isValid());
+  EXPECT_FALSE(model.data(service, Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_FALSE(model.data(model.index(0, 1, device), Qt::DecorationRole).isValid());
+}
+
+TEST_F(DataFinderTest, ACompletedSearchSavesTheConsoleSettings) {
+  std::optional<RegistryKey> key;
+  ASSERT_TRUE(RegistryStore::Local().OpenKey("\\Software\\KX Software\\Quorvantis Pro", true, key).Ok());
+  RegistryValues before;
+  ASSERT_TRUE(key->Load(before).Ok());
+  EXPECT_TRUE(before.Entries().empty());
+  ASSERT_NE(Searched("Installedservices1"), nullptr);
+  RegistryValues after;
+  ASSERT_TRUE(key->Load(after).Ok());
+  EXPECT_FALSE(after.Entries().empty());
 }
 
 }  // namespace

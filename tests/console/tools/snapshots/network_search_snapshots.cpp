@@ -63,6 +63,13 @@ QPixmap NetworkSearchWindowSnapshot(NetworkSearchSnapshot which) {
     TSelectData dialog(bundle.files, 5);
     return Grab(dialog);
   }
+  if (which == NetworkSearchSnapshot::kSelectDataCopy) {
+    TSelectData dialog(bundle.files, 1);
+    dialog.Source().setText(QStringLiteral("\\\\finder\\c$\\data\\report.txt"));
+    services.files.folderAnswer = "/home/admin/copies";
+    dialog.ButtonBrowseClick();
+    return Grab(dialog);
+  }
   ::setenv("QUORVANTIS_WMI_RECORDED", RecordedMachinesFixture().string().c_str(), 1);
   ClientSetupOptions options;
   options.servicePolling = false;

@@ -1,0 +1,185 @@
+// The network search's file, share and codec actions over a temporary
+// folder mounted as a device's shares: what each open reaches (the local
+// file where the device is mapped, an smb address elsewhere, an
+// executable's folder), the shell's result texts, copies into a folder or
+// onto a file, deletes, and the refusals of unmapped paths, folders and
+// texts that build no path. Also which actions a row enables.
+#include "console/tools/network_search_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "console/tools/network_search_actions.h"
+#include "platform/share_paths.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NetworkSearchFilesTest : public ::testing::Test {
+ protected:
+  NetworkSearchFilesTest() : shares({{"dev", folder.Path() / "dev"}}) {
+    fs::create_directories(Local("c$/data"));
+    fs::create_directories(Local("c$/windows"));
+    Write("c$/data/report.txt", "quarterly");
+    Write("c$/data/tool.sh", "#!/bin/sh\n");
+    fs::permissions(Local("c$/data/tool.sh"), fs::perms::owner_exec, fs::perm_options::add);
+    Write("c$/windows/notepad.exe", "MZ");
+  }
+  fs::path Local(const std::string& rest) const { return folder.Path() / "dev" / rest; }
+  void Write(const std::string& rest, const std::string& text) const { std::ofstream(Local(rest)) << text; }
+
+  test::TempFolder folder;
+  SharePathMap shares;
+  test::RecordingShell shell;
+};
+
+TEST_F(NetworkSearchFilesTest, OpensReachMappedFilesAndExecutablesOpenTheirFolder) {
+  struct Case {
+    SearchKind kind;
+    int tag;
+    const char* device;
+    const char* name;
+    const char* verb;
+    const char* file;
+    const char* local;  // below the temporary folder; "" unmapped
+  };
+  const std::vector<Case> cases = {
+      {SearchKind::kFile, 1, "dev", "c:\\data\\report.txt", "", "\\\\dev\\c$\\data\\report.txt",
+       "dev/c$/data/report.txt"},
+      // An executable by its name, and a mapped file by its execute bit.
+      {SearchKind::kFile, 1, "dev", "c:\\windows\\notepad.exe", "", "\\\\dev\\c$\\windows\\", "dev/c$/windows"},
+      {SearchKind::kFile, 1, "dev", "c:\\data\\tool.sh", "", "\\\\dev\\c$\\data\\", "dev/c$/data"},
+      {SearchKind::kFile, 4, "dev", "c:\\data\\report.txt", "explore", "\\\\dev\\c$\\data\\", "dev/c$/data"},
+      {SearchKind::kFile, 1, "pc1", "c:\\windows\\notepad.exe", "", "\\\\pc1\\c$\\windows\\", ""},
+      {SearchKind::kFile, 1, "pc1", "\\\\srv\\docs\\a.txt", "", "\\\\srv\\docs\\a.txt", ""},
+      {SearchKind::kShare, 1, "dev", "c$", "explore", "\\\\dev\\c$\\", "dev/c$"},
+      {SearchKind::kCodec, 1, "pc1", "c:\\windows\\system32\\msacm32.drv", "", "\\\\pc1\\c$\\windows\\system32\\",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SearchOpen open = PlanSearchOpen(c.kind, c.tag, c.device, c.name, shares);
+    EXPECT_EQ(open.refusal, "");
+    EXPECT_EQ(open.verb, c.verb);
+    EXPECT_EQ(open.file, c.file);
+    EXPECT_EQ(open.local.has_value(), *c.local != 0);
+    if (open.local) EXPECT_EQ(*open.local, folder.Path() / c.local);
+  }
+  // Texts that build no path open nothing.
+  EXPECT_NE(PlanSearchOpen(SearchKind::kFile, 1, "pc1 calc", "c:\\a.txt", shares).refusal, "");
+  EXPECT_NE(PlanSearchOpen(SearchKind::kFile, 1, "pc1", "relative\\a.txt", shares).refusal, "");
+  EXPECT_NE(PlanSearchOpen(SearchKind::kShare, 1, "-x", "c$", shares).refusal, "");
+}
+
+TEST_F(NetworkSearchFilesTest, TheShellGetsTheLocalPathOrTheSmbAddress) {
+  const SearchOpen mapped = PlanSearchOpen(SearchKind::kFile, 1, "dev", "c:\\data\\report.txt", shares);
+  ShellVerbResult result = RunShellVerb(&shell, mapped);
+  EXPECT_EQ(result.text, "Executed successfully [\\\\dev\\c$\\data\\report.txt]");
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0], Local("c$/data/report.txt").string());
+
+  // Mapped but gone: the shell is not asked.
+  const SearchOpen missing = PlanSearchOpen(SearchKind::kFile, 1, "dev", "c:\\data\\gone.txt", shares);
+  result = RunShellVerb(&shell, missing);
+  EXPECT_EQ(result.code, 2);
+  EXPECT_EQ(result.text, "Error: File not found");
+  EXPECT_EQ(shell.opened.size(), 1u);
+
+  const SearchOpen unmapped = PlanSearchOpen(SearchKind::kFile, 1, "pc1", "c:\\my files\\a#b.txt", shares);
+  result = RunShellVerb(&shell, unmapped);
+  EXPECT_EQ(result.text, "Executed successfully [\\\\pc1\\c$\\my files\\a#b.txt]");
+  EXPECT_EQ(shell.opened.back(), "smb://pc1/c$/my%20files/a%23b.txt");
+
+  shell.answer = false;
+  EXPECT_EQ(RunShellVerb(&shell, unmapped).text, "Error: No association for file extension");
+  EXPECT_EQ(RunShellVerb(nullptr, mapped).text, "Error: No association for file extension");
+}
+
+TEST_F(NetworkSearchFilesTest, CopyKeepsTheNameInAFolderAndOverwritesAFile) {
+  test::TempFolder target;
+  SearchFileResult result = CopySearchFile("\\\\dev\\c$\\data\\report.txt", shares, target.Path().string());
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_EQ(result.text, "File successfully copied");
+  EXPECT_EQ(result.destination, target.Path() / "report.txt");
+  EXPECT_EQ(test::ReadFile(target.Path() / "report.txt"), "quarterly");
+
+  // A file name as the target: that file, overwritten.
+  std::ofstream(target.Path() / "old.txt") << "older and longer";
+  result = CopySearchFile("\\\\dev\\c$\\data\\report.txt", shares, (target.Path() / "old.txt").string());
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_EQ(test::ReadFile(target.Path() / "old.txt"), "quarterly");
+
+  struct Refusal {
+    const char* file;
+    const char* text;
+  };
+  const std::vector<Refusal> refusals = {
+      {"\\\\pc9\\c$\\data\\report.txt", "Could not copy file: no mount point is set for pc9"},
+      {"\\\\dev\\c$\\data", "Could not copy file: not a file: \\\\dev\\c$\\data"},
+      {"\\\\dev\\c$\\data\\..\\..\\x", "Could not copy file: not a network path: \\\\dev\\c$\\data\\..\\..\\x"},
+  };
+  for (const Refusal& r : refusals) {
+    result = CopySearchFile(r.file, shares, target.Path().string());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.text, r.text);
+  }
+  // A missing source gives the system's reason.
+  result = CopySearchFile("\\\\dev\\c$\\data\\gone.txt", shares, target.Path().string());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.text.rfind("Could not copy file: ", 0), 0u);
+}
+
+TEST_F(NetworkSearchFilesTest, DeleteRemovesAMappedFileOnly) {
+  SearchFileResult result = DeleteSearchFile("\\\\dev\\c$\\data\\report.txt", shares);
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_EQ(result.text, "File successfully deleted");
+  EXPECT_FALSE(fs::exists(Local("c$/data/report.txt")));
+
+  result = DeleteSearchFile("\\\\dev\\c$\\data\\report.txt", shares);
+  EXPECT_FALSE(result.ok) << "deleted twice";
+  result = DeleteSearchFile("\\\\dev\\c$\\windows", shares);
+  EXPECT_EQ(result.text, "Could not delete file: not a file: \\\\dev\\c$\\windows");
+  EXPECT_TRUE(fs::exists(Local("c$/windows/notepad.exe")));
+  result = DeleteSearchFile("\\\\pc9\\c$\\a.txt", shares);
+  EXPECT_EQ(result.text, "Could not delete file: no mount point is set for pc9");
+}
+
+TEST(NetworkSearchActionEnabling, ByKindRowAndState) {
+  const std::vector<std::string> service = {"Print Spooler", "Spooler", "Running"};
+  const std::vector<std::string> stopped = {"Windows Time", "W32Time", "Stopped"};
+  const std::vector<std::string> paused = {"x", "x", "Paused"};
+  const std::vector<std::string> file = {"c:\\data\\report.txt", "4.66 GB"};
+  struct Case {
+    SearchKind kind;
+    SearchActionRow row;
+    bool running;
+    const char* enabled;  // the tags enabled among 1, 2, 3, 4, 5, 7
+  };
+  const std::vector<Case> cases = {
+      {SearchKind::kService, {true, &service, 15}, false, "1,2,5,7"},
+      {SearchKind::kService, {true, &stopped, 17}, false, "1,4,7"},
+      {SearchKind::kService, {true, &paused, 16}, false, "1,3,5,7"},
+      {SearchKind::kService, {false, &service, 8}, false, ""},  // a device row
+      {SearchKind::kService, {true, &service, 15}, true, ""},   // a job runs
+      {SearchKind::kService, {true, nullptr, 5}, false, ""},    // "Nothing found"
+      {SearchKind::kFile, {true, &file, 10}, false, "1,2,3,4,5,7"},
+      {SearchKind::kFile, {true, &file, 11}, false, "1,4,5,7"},  // a folder
+      {SearchKind::kProcess, {true, &file, 21}, false, "1,2,3,4,5,7"},
+  };
+  for (const Case& c : cases) {
+    std::string enabled;
+    for (const int tag : {1, 2, 3, 4, 5, 7}) {
+      if (SearchActionEnabled(c.kind, tag, c.row, c.running)) enabled += (enabled.empty() ? "" : ",") + std::to_string(tag);
+    }
+    EXPECT_EQ(enabled, c.enabled) << static_cast<int>(c.kind) << " icon " << c.row.icon;
+  }
+}
+
+}  // namespace
+}  // namespace qv
