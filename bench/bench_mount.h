@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
@@ -25,6 +28,25 @@ inline ClientSetupData& Mounted(ClientSetupData& settings, const std::string& pa
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return settings;
+}
+
+// The benchmark's database: `write(path)` makes it as "large.ydb" in the
+// bench's own folder, which QUORVANTIS_HOME then names, and SETTINGS mounts
+// it as the console does. False, with the reason on stderr, when either fails.
+template <typename Write>
+bool MountLargeDatabase(const char* bench, ClientSetupData& settings, Write&& write) {
+  const std::filesystem::path folder = BenchFolder(bench);
+  ::setenv("QUORVANTIS_HOME", folder.c_str(), 1);
+  const std::string path = (folder / "large.ydb").string();
+  if (!write(path)) {
+    std::fprintf(stderr, "%s: the database could not be written\n", bench);
+    return false;
+  }
+  if (!Mounted(settings, path).IsMounted()) {
+    std::fprintf(stderr, "%s: the database did not mount\n", bench);
+    return false;
+  }
+  return true;
 }
 
 // What the engine's save leaves: the settings block written again, with a

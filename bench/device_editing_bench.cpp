@@ -83,20 +83,10 @@ int main(int argc, char** argv) {
     deviceCount = std::clamp(std::atoi(argv[2]), kDeviceEvents, deviceCount);
     userCount = eventCount = 2 * deviceCount;
   }
-  const std::filesystem::path folder = qv::bench::BenchFolder("device_editing_bench");
-  ::setenv("QUORVANTIS_HOME", folder.c_str(), 1);
-  const std::string path = (folder / "large.ydb").string();
-  if (!WriteDatabase(path)) {
-    std::fprintf(stderr, "device_editing_bench: the database could not be written\n");
-    return 1;
-  }
   qv::ClientSetupOptions options;
   options.servicePolling = false;
   qv::ClientSetupData settings(nullptr, options);
-  if (!qv::bench::Mounted(settings, path).IsMounted()) {
-    std::fprintf(stderr, "device_editing_bench: the database did not mount\n");
-    return 1;
-  }
+  if (!qv::bench::MountLargeDatabase("device_editing_bench", settings, WriteDatabase)) return 1;
   qv::EngineData& model = *settings.Model();
   for (int i = 0; i < eventCount; ++i) {
     const uint32_t source = i % (eventCount / kDeviceEvents) == 0 ? kDeviceId : kDeviceId + 1 + static_cast<uint32_t>(i % 1000);

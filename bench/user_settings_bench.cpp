@@ -87,20 +87,10 @@ int main(int argc, char** argv) {
   if (const char* users = std::getenv("QV_BENCH_USERS")) userCount = std::max(10, std::atoi(users));
   if (argc > 2) userCount = std::max(10, std::atoi(argv[2]));
   qv::testing::OffscreenApplication();
-  const std::filesystem::path folder = qv::bench::BenchFolder("user_settings_bench");
-  ::setenv("QUORVANTIS_HOME", folder.c_str(), 1);
-  const std::string path = (folder / "large.ydb").string();
-  if (!WriteDatabase(path)) {
-    std::fprintf(stderr, "user_settings_bench: the database could not be written\n");
-    return 1;
-  }
   qv::ClientSetupOptions options;
   options.servicePolling = false;
   qv::ClientSetupData settings(nullptr, options);
-  if (!qv::bench::Mounted(settings, path).IsMounted()) {
-    std::fprintf(stderr, "user_settings_bench: the database did not mount\n");
-    return 1;
-  }
+  if (!qv::bench::MountLargeDatabase("user_settings_bench", settings, WriteDatabase)) return 1;
   qv::EngineData& model = *settings.Model();
   qv::UserInformation window(settings);
   if (!window.Load(kFirstUser)) {
