@@ -6,9 +6,8 @@
 // "_EngineC"; nothing goes to the registry.
 //
 // "Open" opens the hosts file the engine reads; "Browse" the database
-// folder, where the device lists lie. The device names for "IgnoreName"
-// are read from the model's device chain where they are shown
-// (DeviceNameAt), never copied.
+// folder, where the device lists lie. "IgnoreName" drops down the names of
+// the devices a login test may target, collected when the page loads.
 #pragma once
 
 #include <memory>
