@@ -279,7 +279,11 @@ bool DynamicData::DeadlinePassedAt(DateTime now) const {
   return taskDeadline.IsSet() && taskDeadline.Decode().Value() < now.Value();
 }
 
-int DynamicData::ImageIndex(bool plain) const { return ImageIndexAt(plain, DateTime::Now()); }
+// The plain image never looks at the time: no clock read (a local-time
+// conversion) for it, which lists of many rows would pay per row.
+int DynamicData::ImageIndex(bool plain) const {
+  return plain ? ImageIndexAt(true, DateTime()) : ImageIndexAt(false, DateTime::Now());
+}
 
 int DynamicData::ImageIndexAt(bool plain, DateTime now) const {
   if (!plain && IsObsoleteAt(now)) return 17;

@@ -1,6 +1,7 @@
 #include "console/settings/security_page.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/base/counted_array.h"
 #include "common/base/fixed_text.h"
@@ -65,7 +66,6 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
   usage.Reserve(static_cast<size_t>(nodes.Count()) + monitors.Count() + 3);
   RowId devices = RowTree::kNoRow;
   RowId users = RowTree::kNoRow;
-  TreeRowRecord row;
   for (std::uint32_t i = 0; i < nodes.Count(); ++i) {
     const DynamicData* node = nodes[i];
     const bool user = node->IsUser();
@@ -75,13 +75,15 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
     }
     const uint16_t ping = node->basic.pingResult;
     const uint16_t colour = (ping == 0 || PingIsOffline(ping)) ? kOfflineRowFlags : kOnlineRowFlags;
-    // The row whole, id included, in one append (no lookup afterwards).
+    // The row whole, id included, moved in by one append (no lookup or
+    // copy afterwards).
+    TreeRowRecord row;
     row.caption = Utf16ToUtf8(node->DisplayName(user ? 1 : 0));
     row.flags = static_cast<uint16_t>(colour | (kTreeRowDeviceOrUser << 4));
     row.imageIndex = static_cast<int16_t>(node->ImageIndex(true));
     row.record = node;
     row.id = static_cast<int32_t>(node->recordId);
-    usage.AppendRow(group, row);
+    usage.AppendRow(group, std::move(row));
   }
   if (monitors.Count() > 0) {
     const RowId group = AddTreeNode(usage, nullptr, RowTree::kNoRow, "Monitors", "", kGroupRowFlags, 0, nullptr);

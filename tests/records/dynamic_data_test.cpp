@@ -444,6 +444,7 @@ TEST(DynamicData, ObsoleteAndImages) {
   r.lastSeen = Tag(2000, 1, 1);
   r.obsoleteDays = 1;
   EXPECT_EQ(r.ImageIndex(false), 17);
+  EXPECT_EQ(r.ImageIndex(true), 59);  // the plain image ignores age and state
   EXPECT_EQ(r.StatusImageIndex(), 19);
   r.obsoleteDays = 0;
   EXPECT_EQ(r.ImageIndex(false), 62);  // computer, offline
