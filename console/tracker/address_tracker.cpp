@@ -83,6 +83,7 @@ bool AddressTracker::Start(const AddressSearch& search) {
   if (model == nullptr) return false;
   search_ = search;
   results_.clear();
+  rowOf_.clear();
   ids_.clear();
   next_ = 0;
   reads_ = 0;
@@ -111,11 +112,10 @@ bool AddressTracker::Step(int devices) {
 void AddressTracker::Stop() { running_ = false; }
 
 void AddressTracker::AddMatch(const std::string& address, const DynamicData& device) {
-  auto row = std::find_if(results_.begin(), results_.end(), [&](const TrackedAddress& r) { return r.address == address; });
-  if (row == results_.end()) {
-    results_.push_back({address, {}});
-    row = results_.end() - 1;
-  }
+  // Rows are found through the index: a wide wildcard gives many addresses.
+  const auto [at, added] = rowOf_.try_emplace(address, results_.size());
+  if (added) results_.push_back({address, {}});
+  TrackedAddress* row = &results_[at->second];
   const std::string name = Utf16ToUtf8(device.DisplayName(1));
   for (const TrackedDevice& d : row->devices) {
     if (d.name == name) return;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/base/time_tag.h"
@@ -89,6 +90,7 @@ class AddressTracker {
   bool running_ = false;
   std::string current_;
   std::vector<TrackedAddress> results_;
+  std::unordered_map<std::string, std::size_t> rowOf_;  // address -> its row in results_
   int reads_ = 0;
 };
 
