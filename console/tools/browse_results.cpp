@@ -1,5 +1,7 @@
 #include "console/tools/browse_results.h"
 
+#include <utility>
+
 #include "common/base/system_texts.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/snmp_entry.h"
@@ -178,7 +180,7 @@ void BrowseResults::Render(RowTree& tree) const {
       if (texts.size() < width) texts.resize(width);
       record.strings = std::move(texts);
     }
-    const TreeRowTree::RowId id = tree.AppendRow(parent, record);
+    const TreeRowTree::RowId id = tree.AppendRow(parent, std::move(record));
     for (auto child = row->children.rbegin(); child != row->children.rend(); ++child) pending.emplace_back(&*child, id);
   }
   tree.HoldUpdates(false);

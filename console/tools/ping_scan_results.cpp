@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
@@ -205,7 +206,7 @@ void PingScanResults::Render(RowTree& tree) const {
     top.imageIndex = device.icon;
     top.id = static_cast<int32_t>(device.lastPass);
     top.flags = 0x2001;
-    const TreeRowTree::RowId parent = tree.AppendRow(TreeRowTree::kNoRow, top);
+    const TreeRowTree::RowId parent = tree.AppendRow(TreeRowTree::kNoRow, std::move(top));
     if (ping_) {
       if (device.passes.size() >= 2) {
         TreeRowRecord statistics;
@@ -213,7 +214,7 @@ void PingScanResults::Render(RowTree& tree) const {
         statistics.imageIndex = kPingIconStatistics;
         statistics.id = device.Failures();
         statistics.flags = kStatisticsFlags;
-        tree.AppendRow(parent, statistics);
+        tree.AppendRow(parent, std::move(statistics));
       }
       const auto passRecord = [](const PassRow& pass) {
         TreeRowRecord row;
@@ -229,7 +230,7 @@ void PingScanResults::Render(RowTree& tree) const {
         TreeRowRecord row;
         row.caption = "Archive";
         row.imageIndex = kPingIconArchive;
-        const TreeRowTree::RowId held = tree.AppendRow(parent, row);
+        const TreeRowTree::RowId held = tree.AppendRow(parent, std::move(row));
         for (size_t i = visible; i < device.passes.size(); ++i) tree.AppendRow(held, passRecord(device.passes[i]));
       }
       continue;
@@ -243,7 +244,7 @@ void PingScanResults::Render(RowTree& tree) const {
       } else {
         row.caption = std::to_string(port.port);
       }
-      tree.AppendRow(parent, row);
+      tree.AppendRow(parent, std::move(row));
     }
   }
   tree.HoldUpdates(false);

@@ -62,7 +62,7 @@ TNetTools::TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientS
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setToolTip(QStringLiteral("Use ; as device seperator"));
-  filter_->addItems(DeviceNames(settings.Model()));
+  SetComboItems(*filter_, DeviceNames(settings.Model()));
   filter_->setEditText(QStringLiteral("."));
   auto* add = new QPushButton(QStringLiteral("->"), this);
   add->setObjectName(QStringLiteral("AddDevice"));

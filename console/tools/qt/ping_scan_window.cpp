@@ -53,7 +53,7 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setToolTip(QStringLiteral("Use ; as device seperator"));
-  filter_->addItems(DeviceNames(settings.Model()));
+  SetComboItems(*filter_, DeviceNames(settings.Model()));
   filter_->setEditText(QStringLiteral("."));
   execute_ = new QPushButton(QStringLiteral("Execute"), settingsBox_);
   execute_->setObjectName(QStringLiteral("ExecuteIt"));

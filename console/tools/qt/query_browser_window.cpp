@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/base/fixed_text.h"
 #include "common/base/oid_text.h"
@@ -85,15 +86,22 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   queryRow->addWidget(run_);
   form->addRow(QString::fromLatin1(kind_.queryLabel), queryRow);
   filter_ = Combo(setup_, "SearchForPC");
-  filter_->addItem(QStringLiteral("."), 0);
+  QStringList names{QStringLiteral(".")};
+  filterIds_.push_back(0);
   if (const EngineData* model = settings.Model()) {
     std::vector<std::pair<std::string, uint32_t>> devices;
     for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) {
       devices.emplace_back(d->Name(), d->recordId);
     }
     std::sort(devices.begin(), devices.end());
-    for (const auto& [name, id] : devices) filter_->addItem(Q(name), id);
+    names.reserve(static_cast<qsizetype>(devices.size()) + 1);
+    filterIds_.reserve(devices.size() + 1);
+    for (const auto& [name, id] : devices) {
+      names.push_back(Q(name));
+      filterIds_.push_back(id);
+    }
   }
+  SetComboItems(*filter_, std::move(names));
   filter_->setCurrentIndex(0);
   form->addRow(QStringLiteral("Device filter"), filter_);
   second_ = Combo(setup_, "SecondBox");
@@ -247,8 +255,8 @@ int32_t TQueryBrowser::HandleOwnOrder(const TovaOrderItem& order) {
         if (bar != std::string::npos) second_->setEditText(Q(text->substr(bar + 1, kSecondLimit)));
       }
       if (order.data > 0) {
-        const int index = filter_->findData(static_cast<uint32_t>(order.data));
-        if (index >= 0) filter_->setCurrentIndex(index);
+        const auto id = std::find(filterIds_.begin(), filterIds_.end(), static_cast<uint32_t>(order.data));
+        if (id != filterIds_.end()) filter_->setCurrentIndex(static_cast<int>(id - filterIds_.begin()));
       }
       interactive_ = true;
       return 1;

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "console/editors/monitor_test_request.h"
 #include "console/tools/browse_results.h"
@@ -127,6 +128,8 @@ class TQueryBrowser : public ToolJobWindow {
   QComboBox* query_ = nullptr;
   QComboBox* second_ = nullptr;
   QComboBox* filter_ = nullptr;
+  // The record id of each item of filter_ ("." first, as 0).
+  std::vector<uint32_t> filterIds_;
   QPushButton* run_ = nullptr;
   QPushButton* edit_ = nullptr;
   QGroupBox* setup_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringListModel>
 #include <QStatusBar>
 
 #include "common/model/engine_data.h"
@@ -25,6 +26,10 @@ QStringList DeviceNames(const EngineData* model) {
   }
   names.sort(Qt::CaseInsensitive);
   return names;
+}
+
+void SetComboItems(QComboBox& box, QStringList items) {
+  box.setModel(new QStringListModel(std::move(items), &box));
 }
 
 void PlaceCentred(QWidget& window, int width, int height) {

@@ -19,6 +19,8 @@
 #include "console/editors/monitor_test_request.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/tools/qt/net_tools_window.h"
+#include "console/tools/qt/ping_scan_window.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 #include "tests/support/qt/answer_next_dialog.h"
 
@@ -67,6 +69,53 @@ TEST_F(QueryBrowserTest, OrderTwoFillsTheFieldsAndTheDevice) {
   ASSERT_NE(wmi, nullptr);
   EXPECT_EQ(wmi->QueryBox().currentText(), QStringLiteral("SELECT Name FROM Win32_Service"));
   EXPECT_EQ(wmi->SecondBox().currentText(), QStringLiteral("default"));
+}
+
+// Every tool window's device filter lists the devices (no users): the
+// browsers "." first and then the names in byte order, the network tools
+// and the ping window ignoring case; a browser's order 2 picks its device by
+// id, also among names that differ only in case.
+TEST_F(QueryBrowserTest, DeviceFiltersListEveryDeviceInTheirOrder) {
+  builder.AddNode(test::MakeNode(4, "beta", 1, 0xFFFF));
+  builder.AddNode(test::MakeNode(2, "alpha", 1, 0xFFFF));
+  builder.AddNode(test::MakeNode(3, "Zeta", 1, 0xFFFF));
+  builder.AddNode(test::MakeNode(5, "Beta", 1, 0xFFFF));
+  MountDatabase();
+  const auto items = [](const QComboBox& box) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < box.count(); ++i) texts.push_back(box.itemText(i).toStdString());
+    return texts;
+  };
+  const std::vector<std::string> browsers = {".", "Beta", "Zeta", "alpha", "beta", "pc-01"};
+  auto* snmp = OpenWindow<TSNMPBrowser>(14, 2, nullptr, 4);
+  ASSERT_NE(snmp, nullptr);
+  EXPECT_EQ(items(snmp->SearchForPC()), browsers);
+  EXPECT_EQ(snmp->SearchForPC().currentIndex(), 4);
+  EXPECT_EQ(core->Dispatch(14, {14, 2, 5, 0}), 1);
+  EXPECT_EQ(snmp->SearchForPC().currentIndex(), 1);
+  // An id that is no device's (the user's, one never stored) leaves the pick.
+  for (const OrderValue id : {OrderValue{50}, OrderValue{99}}) {
+    EXPECT_EQ(core->Dispatch(14, {14, 2, id, 0}), 1);
+    EXPECT_EQ(snmp->SearchForPC().currentText(), QStringLiteral("Beta"));
+  }
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  EXPECT_EQ(items(wmi->SearchForPC()), browsers);
+  EXPECT_EQ(wmi->SearchForPC().currentText(), QStringLiteral("."));
+
+  core->RegisterFactory(15, TNetTools::Factory(bundle, *settings));
+  core->RegisterFactory(10, TPingAndScan::Factory(bundle, *settings));
+  ASSERT_EQ(core->Dispatch(15, {15, 1, 0, 0}), 1);
+  ASSERT_EQ(core->Dispatch(10, {10, 1, 0, 0}), 1);
+  for (QComboBox* box : {&Open<TNetTools>(15)->SearchForPC(), &Open<TPingAndScan>(10)->SearchForPC()}) {
+    const std::vector<std::string> texts = items(*box);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], "alpha");
+    EXPECT_EQ(QString::fromStdString(texts[1]).toLower(), QStringLiteral("beta"));
+    EXPECT_EQ(QString::fromStdString(texts[2]).toLower(), QStringLiteral("beta"));
+    EXPECT_EQ((std::vector<std::string>(texts.begin() + 3, texts.end())), (std::vector<std::string>{"pc-01", "Zeta"}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("."));
+  }
 }
 
 TEST_F(QueryBrowserTest, EmptyFieldsAreRefusedInOrder) {
