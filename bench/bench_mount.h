@@ -49,6 +49,14 @@ bool MountLargeDatabase(const char* bench, ClientSetupData& settings, Write&& wr
   return true;
 }
 
+// Ends writing a benchmark's database: STORE as its settings block, then
+// the database closed. False when either fails.
+inline bool WriteSettingsAndClose(YDB_DataBaseEngine& engine, const EngineDataStore& store) {
+  const auto block = store.Bytes();
+  if (engine.WriteHeaderBlock(block.data(), block.size()) <= 0) return false;
+  return engine.Close(false) > 0;
+}
+
 // What the engine's save leaves: the settings block written again, with a
 // new last-write time in the header, so that a console mounts anew.
 inline bool SaveAgain(const std::string& path) {

@@ -109,9 +109,7 @@ bool WriteDatabase(const std::string& path) {
   store.firstScan = now - kHeads - 1;
   store.lastScan = now;
   store.lastScanTimeTag = qv::TimeTag::Pack(qv::DateTime(now));
-  const auto block = store.Bytes();
-  if (engine.WriteHeaderBlock(block.data(), block.size()) <= 0) return false;
-  return engine.Close(false) > 0;
+  return qv::bench::WriteSettingsAndClose(engine, store);
 }
 
 // The texts of one head as the timeline writes them.

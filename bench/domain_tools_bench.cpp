@@ -176,9 +176,7 @@ bool WriteTrackedDatabase(const std::string& path, int devices) {
   store.firstScan = now - kBlocks - 1;
   store.lastScan = now;
   store.lastScanTimeTag = qv::TimeTag::Pack(qv::DateTime(now));
-  const auto block = store.Bytes();
-  if (engine.WriteHeaderBlock(block.data(), block.size()) <= 0) return false;
-  return engine.Close(false) > 0;
+  return qv::bench::WriteSettingsAndClose(engine, store);
 }
 
 // Reads every device's stored blocks with the engine's own reader (opened

@@ -70,9 +70,7 @@ bool WriteDatabase(const std::string& path) {
   store.SetDefaults();
   store.scansPerformed = 1;
   store.lastScan = qv::DateTime::Now().Value();
-  const auto block = store.Bytes();
-  if (engine.WriteHeaderBlock(block.data(), block.size()) <= 0) return false;
-  return engine.Close(false) > 0;
+  return qv::bench::WriteSettingsAndClose(engine, store);
 }
 
 // The texts of a candidate row, as the dialog shows them.
