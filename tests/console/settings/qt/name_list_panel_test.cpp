@@ -1,8 +1,8 @@
 // The name boxes of "_Discovery" (IgnoreName) and "_Access control"
 // (SearchForPC) as the window shows them: the devices' names read from the
 // model's chain (a rename shows without a reload), a take-over of new
-// chains never reading the freed ones and renewed by data changed (32766),
-// and Add taking the chosen or the typed name.
+// chains or an unmount never reading what was freed, the rows renewed by
+// data changed (32766), and Add taking the chosen or the typed name.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -74,6 +74,11 @@ TEST_P(NameBoxTakeOverTest, TheNameBoxReadsTheChainAndARenewedOneAfterATakeOver)
   window->HandleOrder({0, TovaWindowBase::kDataChanged, 0, 0});
   EXPECT_EQ(Texts(*box), (QStringList{"ap-new", "zeta"})) << "renewed";
   EXPECT_EQ(box->currentText(), "typed") << "what the user typed stays";
+
+  // An unmount frees the whole model; until the window closes, the rows
+  // read the empty one that replaced it.
+  settings->UnmountDatabase();
+  EXPECT_EQ(Texts(*box), (QStringList{"", ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, NameBoxTakeOverTest,
