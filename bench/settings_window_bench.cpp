@@ -25,6 +25,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/leak_suppressions.h"
 #include "console/settings/database_information_page.h"
 #include "console/settings/discovery_page.h"
 #include "console/settings/qt/settings_page_widget.h"
