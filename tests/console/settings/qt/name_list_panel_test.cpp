@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "common/model/engine_data.h"
@@ -40,6 +41,7 @@ struct NameBoxPage {
   int32_t tag;
   const char* box;
 };
+void PrintTo(const NameBoxPage& page, std::ostream* out) { *out << page.tag << " " << page.box; }
 
 class NameBoxTakeOverTest : public NameListPanelTest, public ::testing::WithParamInterface<NameBoxPage> {};
 
