@@ -84,7 +84,10 @@ void NameListPanel::HandSelection() {
   for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
   std::string text;
-  for (const int row : rows) text += (text.empty() ? "" : ",") + std::to_string(row);
+  for (const int row : rows) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(row);
+  }
   input_.set(names_.selection, text);
 }
 
