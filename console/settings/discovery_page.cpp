@@ -73,7 +73,7 @@ void DiscoveryPage::ShowIgnoreList() {
 void DiscoveryPage::DoLoad(SettingsChannels& channels) {
   const EngineDataStore& store = channels.Model().store;
   SetText("IgnoreName", ".");
-  FillDeviceNames(channels.Model(), At("IgnoreName"));
+  deviceNames_.Fill(channels.Model());
   ignore_.Load(channels.Model());
   ShowIgnoreList();
   SetText("IgnoreSelection", "");
@@ -91,6 +91,8 @@ void DiscoveryPage::Follow() {
   rediscover.enabled = Checked("Discover_Win");
   At("RediscoverMinutes").enabled = rediscover.enabled && Checked("AutoRediscover");
 }
+
+void DiscoveryPage::ModelTakenOver(SettingsChannels& channels) { deviceNames_.Renew(channels.Model()); }
 
 void DiscoveryPage::Changed(const SettingsControl&, SettingsChannels*) { Follow(); }
 

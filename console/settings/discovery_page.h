@@ -7,12 +7,15 @@
 //
 // "Open" opens the hosts file the engine reads; "Browse" the database
 // folder, where the device lists lie. "IgnoreName" drops down the names of
-// the devices a login test may target, collected when the page loads.
+// the model's devices (DeviceNames: record ids sorted by name when the page
+// loads, the names read from the device chain as they show), renewed when
+// the console takes over a new model.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "console/settings/name_list_controls.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/settings_page.h"
 
@@ -24,7 +27,10 @@ class DiscoveryPage : public SettingsPage {
   DiscoveryPage();
 
   bool Press(std::string_view button, SettingsChannels& channels) override;
+  void ModelTakenOver(SettingsChannels& channels) override;
   const NameListEditor& IgnoreList() const { return ignore_; }
+  // The rows "IgnoreName" drops down.
+  const DeviceNameRows& DeviceNames() const { return deviceNames_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -36,6 +42,7 @@ class DiscoveryPage : public SettingsPage {
   void ShowIgnoreList();
   // Lasts with the window: its removed entries wait for the next Apply.
   NameListEditor ignore_{kPortMapIgnoredDevices};
+  DeviceNameRows deviceNames_;
 };
 
 // The database folder as the desktop opens it: a Windows-form share path

@@ -1,14 +1,79 @@
 #include "console/settings/name_list_controls.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 #include "common/base/text_tools.h"
-#include "console/settings/security_page.h"
+#include "common/model/engine_data.h"
+#include "common/records/dynamic_data.h"
+#include "console/lists/v_list_view_handler.h"
 #include "console/settings/settings_channels.h"
-#include "console/settings/settings_page.h"
 
 namespace qv {
+namespace {
+
+// The node's name where it is stored (up to its first zero byte).
+std::string_view NameOf(const DynamicData& node) {
+  return {node.name, strnlen(node.name, sizeof node.name)};
+}
+
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// A device by name while the rows are sorted: the first eight bytes of the
+// name, lower-cased and packed most significant first, decide most
+// comparisons without reading the node.
+struct NameEntry {
+  std::uint64_t prefix = 0;
+  std::string_view name;
+  std::uint32_t id = 0;
+  std::uint32_t chainOrder = 0;
+};
+
+std::uint64_t LowerPrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const unsigned char c = i < name.size() ? LowerAscii(static_cast<unsigned char>(name[i])) : 0;
+    prefix = (prefix << 8) | c;
+  }
+  return prefix;
+}
+
+bool NameEntryLess(const NameEntry& a, const NameEntry& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  if (const int byCase = CompareTextIgnoringCase(a.name, b.name); byCase != 0) return byCase < 0;
+  if (a.name != b.name) return a.name < b.name;
+  return a.chainOrder < b.chainOrder;
+}
+
+}  // namespace
+
+void DeviceNameRows::Fill(const EngineData& model) {
+  std::vector<NameEntry> entries;
+  entries.reserve(model.DeviceCount());
+  std::uint32_t order = 0;
+  for (const DynamicData* d = model.FirstDevice(); d != nullptr; d = d->Next()) {
+    if (d->IsDeleted()) continue;
+    const std::string_view name = NameOf(*d);
+    entries.push_back({LowerPrefix(name), name, d->recordId, order++});
+  }
+  std::sort(entries.begin(), entries.end(), NameEntryLess);
+  ids_.clear();
+  ids_.reserve(entries.size());
+  for (const NameEntry& entry : entries) ids_.push_back(entry.id);
+  ++fills_;
+}
+
+void DeviceNameRows::Renew(const EngineData& model) {
+  if (fills_ > 0) Fill(model);
+}
+
+std::string_view DeviceNameRows::NameAt(EngineData& model, int row) const {
+  if (row < 0 || row >= Count()) return {};
+  const DynamicData* device = model.FindNode(nullptr, ids_[static_cast<size_t>(row)], false);
+  return device != nullptr ? NameOf(*device) : std::string_view();
+}
 
 std::vector<int> SelectedRows(std::string_view text) {
   std::vector<int> rows;
@@ -23,11 +88,6 @@ std::vector<int> SelectedRows(std::string_view text) {
     start = comma + 1;
   }
   return rows;
-}
-
-void FillDeviceNames(const EngineData& model, SettingsControl& nameBox) {
-  nameBox.choices.clear();
-  for (auto& [name, id] : LoginTestTargets(model)) nameBox.choices.push_back(std::move(name));
 }
 
 NameAddVerdict AddName(NameListEditor& list, const std::string& text, SettingsChannels& channels) {

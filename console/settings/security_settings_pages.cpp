@@ -195,11 +195,13 @@ void AccessControlPage::ShowList() {
   for (const NameListItem& item : list_.Items()) rows.push_back(item.name);
 }
 
+void AccessControlPage::ModelTakenOver(SettingsChannels& channels) { deviceNames_.Renew(channels.Model()); }
+
 void AccessControlPage::DoLoad(SettingsChannels& channels) {
   EngineData& model = channels.Model();
   list_.Load(model);
   ShowList();
-  FillDeviceNames(model, At("SearchForPC"));
+  deviceNames_.Fill(model);
   SetText("SearchForPC", ".");
   SetText("AccessSelection", "");
   const bool denied = channels.Settings().IsChangeDenied();

@@ -20,6 +20,7 @@
 
 #include "console/framework/row_tree.h"
 #include "console/settings/mail_server_page.h"
+#include "console/settings/name_list_controls.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/settings_page.h"
 
@@ -76,8 +77,11 @@ class AccessControlPage : public SettingsPage, public PageNotes {
   AccessControlPage();
 
   bool Press(std::string_view button, SettingsChannels& channels) override;
+  void ModelTakenOver(SettingsChannels& channels) override;
   NameListEditor& List() { return list_; }
   const NameListEditor& List() const { return list_; }
+  // The rows "SearchForPC" drops down (the devices' names).
+  const DeviceNameRows& DeviceNames() const { return deviceNames_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -87,6 +91,7 @@ class AccessControlPage : public SettingsPage, public PageNotes {
  private:
   void ShowList();
   NameListEditor list_{kPortMapWriteAccess};
+  DeviceNameRows deviceNames_;
 };
 
 class MailServerPage : public SettingsPage, public PageNotes {

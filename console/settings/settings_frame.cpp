@@ -148,6 +148,12 @@ void SettingsFrame::Tick() {
   Collect();
 }
 
+void SettingsFrame::ModelTakenOver() {
+  channels_.Reset();
+  for (const std::unique_ptr<SettingsPage>& page : pages_) page->ModelTakenOver(channels_);
+  Collect();
+}
+
 const SettingsApplyResult& SettingsFrame::Apply() {
   channels_.Reset();
   if (SettingsPage* page = Active()) page->Apply(channels_);

@@ -83,6 +83,9 @@ class SettingsFrame {
   bool Press(const std::string& button);
   // The window's timer: the active page refreshes what it shows.
   void Tick();
+  // The console took over a new model (data changed): every page renews
+  // the rows it reads from the model.
+  void ModelTakenOver();
   // Apply on the active page (nothing without one): the record of what it
   // did. Sets the status text by the rule above.
   const SettingsApplyResult& Apply();

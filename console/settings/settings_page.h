@@ -114,6 +114,10 @@ class SettingsPage {
   // a changing state refreshes it here).
   virtual void Tick(SettingsChannels& channels) { (void)channels; }
 
+  // The console took over a new model (data changed): a page that holds
+  // rows read from the model renews them; what the user typed stays.
+  virtual void ModelTakenOver(SettingsChannels& channels) { (void)channels; }
+
   // Runs a button of the page; false when the page has no such button.
   virtual bool Press(std::string_view button, SettingsChannels& channels);
 

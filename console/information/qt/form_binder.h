@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "common/base/choice_list.h"
+#include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/qt_widget_adapters.h"
-#include "console/information/qt/choice_list_model.h"
 #include "platform/date_time.h"
 
 namespace qv {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "console/settings/name_list_editor.h"
+#include "console/settings/security_settings_pages.h"
 
 namespace qv {
 namespace {
@@ -73,7 +74,8 @@ void AccessPageWidget::Lay(const SettingsPage& page, QWidget& root) {
 }
 
 void AccessPageWidget::ShowMore(const SettingsPage& page) {
-  list_->Show(page);
+  const auto* access = dynamic_cast<const AccessControlPage*>(&page);
+  list_->Show(page, access != nullptr ? &access->DeviceNames() : nullptr);
   {
     const QSignalBlocker quietAllow(allow_);
     const QSignalBlocker quietDeny(deny_);

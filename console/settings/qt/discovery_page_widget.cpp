@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <string_view>
 
+#include "console/settings/discovery_page.h"
+
 namespace qv {
 namespace {
 
@@ -36,7 +38,10 @@ void DiscoveryPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   outer->addWidget(group, 1);
 }
 
-void DiscoveryPageWidget::ShowMore(const SettingsPage& page) { ignore_->Show(page); }
+void DiscoveryPageWidget::ShowMore(const SettingsPage& page) {
+  const auto* discovery = dynamic_cast<const DiscoveryPage*>(&page);
+  ignore_->Show(page, discovery != nullptr ? &discovery->DeviceNames() : nullptr);
+}
 
 std::unique_ptr<SettingsPageWidget> MakeDiscoveryPageWidget() { return std::make_unique<DiscoveryPageWidget>(); }
 

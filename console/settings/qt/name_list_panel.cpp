@@ -2,10 +2,11 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QListView>
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "console/settings/name_list_controls.h"
+#include "console/framework/client_setup_data.h"
 
 namespace qv {
 namespace {
@@ -30,6 +31,9 @@ class NameListBox : public QListWidget {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// The name box's width in characters (names run to 32 and more).
+constexpr int kNameBoxCharacters = 20;
+
 }  // namespace
 
 NameListPanel::NameListPanel(const NameListControlNames& names, const SettingsPageInput& input, QWidget* parent)
@@ -43,8 +47,12 @@ NameListPanel::NameListPanel(const NameListControlNames& names, const SettingsPa
   nameBox_->setInsertPolicy(QComboBox::NoInsert);
   nameBox_->setCompleter(nullptr);  // no automatic completion
   nameBox_->setMaxVisibleItems(16);
-  deviceNames_ = new QStringListModel(this);
+  // Neither the box's width nor the drop-down list measures every name.
+  nameBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  nameBox_->setMinimumContentsLength(kNameBoxCharacters);
+  deviceNames_ = new ChoiceListModel(this);
   nameBox_->setModel(deviceNames_);
+  if (auto* rows = qobject_cast<QListView*>(nameBox_->view())) rows->setUniformItemSizes(true);
   caption->setBuddy(nameBox_);
   add_ = new QPushButton(tr("Add"), this);
   add_->setObjectName(names.add);
@@ -76,19 +84,30 @@ void NameListPanel::HandSelection() {
   for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
   std::sort(rows.begin(), rows.end());
   std::string text;
-  for (const int row : rows) text += (text.empty() ? "" : ",") + std::to_string(row);
+  for (const int row : rows) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(row);
+  }
   input_.set(names_.selection, text);
 }
 
-void NameListPanel::Show(const SettingsPage& page) {
+void NameListPanel::Show(const SettingsPage& page, const DeviceNameRows* names) {
   if (const SettingsControl* box = page.Control(names_.nameBox)) {
-    if (box->choices != shownNames_) {
-      shownNames_ = box->choices;
-      QStringList rows;
-      rows.reserve(static_cast<qsizetype>(shownNames_.size()));
-      for (const std::string& name : shownNames_) rows << Text(name);
+    const std::uint64_t fills = names != nullptr ? names->Fills() : 0;
+    if (names != shownNames_ || fills != shownFills_) {
+      shownNames_ = names;
+      shownFills_ = fills;
       const QSignalBlocker quiet(nameBox_);
-      deviceNames_->setStringList(rows);
+      ClientSetupData* settings = input_.settings;
+      if (names == nullptr || settings == nullptr) {
+        deviceNames_->Reset(ChoiceListModel::Source{});
+      } else {
+        // The model is asked for at every read: after a take-over it is
+        // the new one, whose chain the ids are looked up in.
+        deviceNames_->Reset({[names] { return names->Count(); },
+                             [names, settings](int row) { return names->NameAt(settings->ModelRef(), row); },
+                             [names](int row) { return static_cast<std::int64_t>(names->IdAt(row)); }});
+      }
     }
     if (nameBox_->currentText() != Text(box->value)) {
       const QSignalBlocker quiet(nameBox_);

@@ -1,13 +1,21 @@
 // NameListPanel: the widgets of a list of computer names on a settings page
 // (the write-access list of "_Access control", the ignore list of
-// "_Discovery"): the name box with the devices' names dropped down (a
-// model, not one item widget per device), "Add", the sorted list, "Delete"
-// and an optional count label. Every widget is named as its control.
+// "_Discovery"): the name box with the devices' names dropped down, "Add",
+// the sorted list, "Delete" and an optional count label. Every widget is
+// named as its control.
+//
+// The name box reads the page's DeviceNameRows through a ChoiceListModel:
+// each row's name (and record id, as Qt::UserRole) comes from the
+// console's current model when the box asks for it, never from a copy, so
+// the box follows a renamed device and never reads a chain the console
+// freed at a take-over. The box is sized by a minimum contents length and
+// its drop-down list by uniform rows, so neither measures every name.
 //
 // The list hands its selected rows to the page as the selection control's
 // text ("0,3"); the Delete key in the list works as "Delete" does. The
 // items and the drop-down rows are rebuilt only when the page's rows
-// changed, so the window's 1000-ms refresh keeps the user's selection.
+// changed (a new fill of the names), so the window's 1000-ms refresh keeps
+// the user's selection.
 //
 // User-interface thread only.
 #pragma once
@@ -16,11 +24,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/framework/qt/choice_list_model.h"
+#include "console/settings/name_list_controls.h"
 #include "console/settings/qt/settings_page_widget.h"
 
 namespace qv {
@@ -42,7 +52,9 @@ class NameListPanel : public QWidget {
  public:
   NameListPanel(const NameListControlNames& names, const SettingsPageInput& input, QWidget* parent);
 
-  void Show(const SettingsPage& page);
+  // Shows the page's list and name box; `names` are the rows the box drops
+  // down (null: none).
+  void Show(const SettingsPage& page, const DeviceNameRows* names);
 
   QComboBox& NameBox() { return *nameBox_; }
   QListWidget& List() { return *list_; }
@@ -55,13 +67,14 @@ class NameListPanel : public QWidget {
   NameListControlNames names_;
   SettingsPageInput input_;
   QComboBox* nameBox_ = nullptr;
-  QStringListModel* deviceNames_ = nullptr;
+  ChoiceListModel* deviceNames_ = nullptr;
   QListWidget* list_ = nullptr;
   QPushButton* add_ = nullptr;
   QPushButton* remove_ = nullptr;
   QLabel* count_ = nullptr;
   std::vector<std::string> shownRows_;
-  std::vector<std::string> shownNames_;
+  const DeviceNameRows* shownNames_ = nullptr;
+  std::uint64_t shownFills_ = 0;
 };
 
 }  // namespace qv

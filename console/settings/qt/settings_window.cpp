@@ -179,6 +179,12 @@ int32_t TPreferences::HandleOwnOrder(const TovaOrderItem& order) {
   return 1;
 }
 
+void TPreferences::OnDataChanged(const TovaOrderItem&) {
+  frame_.ModelTakenOver();
+  Refresh();
+  PostOrders();
+}
+
 bool TPreferences::ChooseEntry(int32_t tag) {
   if (!frame_.SelectPage(tag)) return false;
   ShowActive();

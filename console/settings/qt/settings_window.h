@@ -10,7 +10,10 @@
 // answers 0. 1308 ("Add Devices") selects "_Discovery"; 1306 asks for the
 // port editor ({21, 1}) and, in a window created for it, closes it unshown.
 // A page whose caption begins with "_" holds the main window busy through
-// the base's busy token; the orders pages leave are posted behind it.
+// the base's busy token; the orders pages leave are posted behind it. Data
+// changed (32766, also after the console took over a new model) renews the
+// rows the pages read from the model (the devices' names of the name
+// boxes) and shows the active page again.
 //
 // User-interface thread only.
 #pragma once
@@ -54,6 +57,7 @@ class TPreferences : public TovaWindowBase {
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
+  void OnDataChanged(const TovaOrderItem& order) override;
 
  private:
   void BuildMenus();

@@ -120,7 +120,8 @@ TEST_F(SecuritySettingsPagesTest, DiscoverySavesItsIgnoreListFirst) {
   DiscoveryPage discovery;
   discovery.Load(channels);
   EXPECT_EQ(discovery.Value("IgnoreCount"), "") << "no ignore table yet";
-  EXPECT_EQ(discovery.Control("IgnoreName")->choices, std::vector<std::string>{"pc-01"});
+  ASSERT_EQ(discovery.DeviceNames().Count(), 1);
+  EXPECT_EQ(discovery.DeviceNames().NameAt(channels.Model(), 0), "pc-01");
   for (const char* name : {"a;b", "printer", "PRINTER"}) {
     ASSERT_TRUE(discovery.Set("IgnoreName", name, &channels));
     discovery.Press("AddToIgnore", channels);

@@ -1,7 +1,7 @@
 // The combo boxes' model over a form's choice list: texts and values as the
 // box reads them, a refill seen only after Reset, and a list that shrank
 // before its Reset read as empty rather than out of range.
-#include "console/information/qt/choice_list_model.h"
+#include "console/framework/qt/choice_list_model.h"
 
 #include <gtest/gtest.h>
 
