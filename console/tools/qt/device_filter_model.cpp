@@ -1,5 +1,7 @@
 #include "console/tools/qt/device_filter_model.h"
 
+#include <QListView>
+
 namespace qv {
 
 namespace {
@@ -43,6 +45,7 @@ DeviceFilterModel& FillDeviceFilter(QComboBox& box, DeviceNameList names, QStrin
   box.setMinimumContentsLength(kFilterCharacters);
   box.setIconSize(QSize(0, 0));
   box.setInsertPolicy(QComboBox::NoInsert);
+  if (auto* list = qobject_cast<QListView*>(box.view())) list->setUniformItemSizes(true);
   auto* model = new DeviceFilterModel(std::move(names), std::move(lead), &box);
   box.setModel(model);
   return *model;

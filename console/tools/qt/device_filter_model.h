@@ -6,7 +6,8 @@
 //
 // FillDeviceFilter also sets the box up so that opening it never walks the
 // items: its size follows a fixed number of characters instead of the
-// widest name, and typed texts are not inserted into the list.
+// widest name, its drop-down list takes every row as tall as the first,
+// and typed texts are not inserted into the list.
 //
 // User-interface thread only.
 #pragma once
