@@ -16,7 +16,9 @@
 //    SNMP browser and the WMI browser through the registry's Tools orders
 //    over 50,000 devices (each fills its device filter), against
 //    open_plain_ms: collecting and sorting the device names once per
-//    window; ratio_open (goal within 3).
+//    window; ratio_open (goal within 3);
+//  - popup_ms: dropping down the ping window's device filter of those
+//    50,000 devices once it is shown (no plain pass: a figure to watch).
 // Each figure is the best of the rounds.
 //
 // Run: build/bench/tool_windows_bench [rounds] [scale-percent]
@@ -194,7 +196,12 @@ double TimeWalkPlain(const qv::BatchQuery& job) {
 
 // ---- opening the windows ----
 
-double TimeOpen(qv::ConsoleServices& services, qv::ClientSetupData& settings) {
+struct OpenTimes {
+  double open = 0;
+  double popup = 0;
+};
+
+OpenTimes TimeOpen(qv::ConsoleServices& services, qv::ClientSetupData& settings) {
   qv::TovaCore core(nullptr);
   core.RegisterFactory(15, qv::TNetTools::Factory(services, settings));
   core.RegisterFactory(10, qv::TPingAndScan::Factory(services, settings));
@@ -202,11 +209,23 @@ double TimeOpen(qv::ConsoleServices& services, qv::ClientSetupData& settings) {
   core.RegisterFactory(4, qv::TWMIBrowser::Factory(services, settings));
   const auto start = Clock::now();
   for (const int32_t kind : {15, 10, 14, 4}) core.Dispatch(kind, {kind, 1, 0, 0});
-  const double ms = Ms(start);
+  OpenTimes times;
+  times.open = Ms(start);
   sink += core.OpenWindows().size();
+  for (qv::TovaActiveEditor* entry : core.OpenWindows()) {
+    auto* ping = dynamic_cast<qv::TPingAndScan*>(entry->window);
+    if (ping == nullptr) continue;
+    ping->show();
+    QCoreApplication::processEvents();
+    const auto popup = Clock::now();
+    ping->SearchForPC().showPopup();
+    QCoreApplication::processEvents();
+    times.popup = Ms(popup);
+    ping->SearchForPC().hidePopup();
+  }
   core.CloseAllWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return ms;
+  return times;
 }
 
 double TimeOpenPlain(const qv::EngineData& model) {
@@ -273,7 +292,7 @@ int main(int argc, char** argv) {
   qv::ConsoleServices services;
 
   double wmiMs = 1e300, wmiPlain = 1e300, scanMs = 1e300, scanPlain = 1e300, walkMs = 1e300, walkPlain = 1e300;
-  double open = 1e300, openPlain = 1e300;
+  double open = 1e300, openPlain = 1e300, popup = 1e300;
   for (int round = 0; round < rounds; ++round) {
     wmiMs = std::min(wmiMs, TimeWmi(wmi));
     wmiPlain = std::min(wmiPlain, TimeWmiPlain(wmi));
@@ -281,7 +300,9 @@ int main(int argc, char** argv) {
     scanPlain = std::min(scanPlain, TimeScanPlain(labels, scan));
     walkMs = std::min(walkMs, TimeWalk(walk));
     walkPlain = std::min(walkPlain, TimeWalkPlain(walk));
-    open = std::min(open, TimeOpen(services, settings));
+    const OpenTimes opened = TimeOpen(services, settings);
+    open = std::min(open, opened.open);
+    popup = std::min(popup, opened.popup);
     openPlain = std::min(openPlain, TimeOpenPlain(model));
   }
   std::printf("rounds=%d scale=%d%%\n", rounds, scale);
@@ -291,8 +312,8 @@ int main(int argc, char** argv) {
               scanMs / scanPlain);
   std::printf("variables=%d walk_ms=%.1f walk_plain_ms=%.1f ratio_walk=%.2f\n", variables, walkMs, walkPlain,
               walkMs / walkPlain);
-  std::printf("devices=%d windows=4 open_ms=%.1f open_plain_ms=%.1f ratio_open=%.2f\n", devices, open, openPlain,
-              open / openPlain);
+  std::printf("devices=%d windows=4 open_ms=%.1f open_plain_ms=%.1f ratio_open=%.2f popup_ms=%.1f\n", devices, open,
+              openPlain, open / openPlain, popup);
   std::printf("sink=%zu\n", sink);
   settings.Shutdown(true);
   return 0;

@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/tools/qt/device_filter_model.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "platform/user_messenger.h"
 
@@ -62,7 +63,7 @@ TNetTools::TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientS
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setToolTip(QStringLiteral("Use ; as device seperator"));
-  SetComboItems(*filter_, DeviceNames(settings.Model()));
+  FillDeviceFilter(*filter_, DeviceNameList(settings.Model(), DeviceNameList::Order::kIgnoringCase));
   filter_->setEditText(QStringLiteral("."));
   auto* add = new QPushButton(QStringLiteral("->"), this);
   add->setObjectName(QStringLiteral("AddDevice"));

@@ -18,6 +18,7 @@
 #include "common/connectors/job_status_text.h"
 #include "console/lists/domain_statistics.h"
 #include "console/tools/tool_rows.h"
+#include "console/tools/qt/device_filter_model.h"
 #include "console/tools/qt/tool_window_parts.h"
 
 namespace qv {
@@ -53,7 +54,7 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setToolTip(QStringLiteral("Use ; as device seperator"));
-  SetComboItems(*filter_, DeviceNames(settings.Model()));
+  FillDeviceFilter(*filter_, DeviceNameList(settings.Model(), DeviceNameList::Order::kIgnoringCase));
   filter_->setEditText(QStringLiteral("."));
   execute_ = new QPushButton(QStringLiteral("Execute"), settingsBox_);
   execute_->setObjectName(QStringLiteral("ExecuteIt"));

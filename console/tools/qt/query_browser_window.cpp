@@ -21,6 +21,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/lists/domain_statistics.h"
 #include "console/tools/qt/connect_as_dialog.h"
+#include "console/tools/qt/device_filter_model.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/tool_rows.h"
 
@@ -86,22 +87,8 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   queryRow->addWidget(run_);
   form->addRow(QString::fromLatin1(kind_.queryLabel), queryRow);
   filter_ = Combo(setup_, "SearchForPC");
-  QStringList names{QStringLiteral(".")};
-  filterIds_.push_back(0);
-  if (const EngineData* model = settings.Model()) {
-    std::vector<std::pair<std::string, uint32_t>> devices;
-    for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) {
-      devices.emplace_back(d->Name(), d->recordId);
-    }
-    std::sort(devices.begin(), devices.end());
-    names.reserve(static_cast<qsizetype>(devices.size()) + 1);
-    filterIds_.reserve(devices.size() + 1);
-    for (const auto& [name, id] : devices) {
-      names.push_back(Q(name));
-      filterIds_.push_back(id);
-    }
-  }
-  SetComboItems(*filter_, std::move(names));
+  filterItems_ = &FillDeviceFilter(*filter_, DeviceNameList(settings.Model(), DeviceNameList::Order::kBytes),
+                                   QStringLiteral("."));
   filter_->setCurrentIndex(0);
   form->addRow(QStringLiteral("Device filter"), filter_);
   second_ = Combo(setup_, "SecondBox");
@@ -255,8 +242,8 @@ int32_t TQueryBrowser::HandleOwnOrder(const TovaOrderItem& order) {
         if (bar != std::string::npos) second_->setEditText(Q(text->substr(bar + 1, kSecondLimit)));
       }
       if (order.data > 0) {
-        const auto id = std::find(filterIds_.begin(), filterIds_.end(), static_cast<uint32_t>(order.data));
-        if (id != filterIds_.end()) filter_->setCurrentIndex(static_cast<int>(id - filterIds_.begin()));
+        const int row = filterItems_->RowOf(static_cast<uint32_t>(order.data));
+        if (row >= 0) filter_->setCurrentIndex(row);
       }
       interactive_ = true;
       return 1;

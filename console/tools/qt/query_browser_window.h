@@ -41,6 +41,8 @@
 
 namespace qv {
 
+class DeviceFilterModel;
+
 class TQueryBrowser : public ToolJobWindow {
   Q_OBJECT
 
@@ -129,7 +131,7 @@ class TQueryBrowser : public ToolJobWindow {
   QComboBox* second_ = nullptr;
   QComboBox* filter_ = nullptr;
   // The record id of each item of filter_ ("." first, as 0).
-  std::vector<uint32_t> filterIds_;
+  DeviceFilterModel* filterItems_ = nullptr;  // owned by filter_
   QPushButton* run_ = nullptr;
   QPushButton* edit_ = nullptr;
   QGroupBox* setup_ = nullptr;

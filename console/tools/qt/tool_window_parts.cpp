@@ -2,11 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStringListModel>
 #include <QStatusBar>
-
-#include "common/model/engine_data.h"
-#include "common/records/dynamic_data.h"
 
 namespace qv {
 
@@ -16,20 +12,6 @@ QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum,
   spin->setRange(minimum, maximum);
   spin->setValue(value);
   return spin;
-}
-
-QStringList DeviceNames(const EngineData* model) {
-  QStringList names;
-  if (model == nullptr) return names;
-  for (const DynamicData* d = model->FirstDevice(); d != nullptr; d = d->Next()) {
-    names << QString::fromStdString(d->Name());
-  }
-  names.sort(Qt::CaseInsensitive);
-  return names;
-}
-
-void SetComboItems(QComboBox& box, QStringList items) {
-  box.setModel(new QStringListModel(std::move(items), &box));
 }
 
 void PlaceCentred(QWidget& window, int width, int height) {

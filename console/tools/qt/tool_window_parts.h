@@ -6,10 +6,8 @@
 #pragma once
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
-#include <QStringList>
 #include <array>
 
 #include "console/framework/tova_core.h"
@@ -17,7 +15,6 @@
 namespace qv {
 
 class ClientSetupData;
-class EngineData;
 struct ConsoleServices;
 
 // The factory of kind `Window`, made with (entry, services, settings).
@@ -30,13 +27,6 @@ WindowFactory ToolWindowFactory(ConsoleServices& services, ClientSetupData& sett
 
 // A spin box named `name` with its range and value.
 QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum, int value);
-// Every device name of the model (none without one), sorted ignoring case:
-// the items of the tool windows' device filters.
-QStringList DeviceNames(const EngineData* model);
-// Makes `items` the whole item list of `box` (no item data): one list model
-// owned by the box instead of one standard item per name, so that a filter of
-// 50,000 devices opens in one model reset.
-void SetComboItems(QComboBox& box, QStringList items);
 
 // Sizes the window and centres it on the primary screen's free area.
 void PlaceCentred(QWidget& window, int width, int height);

@@ -1,0 +1,46 @@
+// DeviceFilterModel: the items of a tool window's device filter read
+// straight from a DeviceNameList: an optional lead item (the browsers' "."
+// with id 0), then every name; the text as the display and edit text, the
+// device id as Qt::UserRole. A box of 50,000 devices opens with one model
+// and converts a name to a QString only when the box asks for it.
+//
+// FillDeviceFilter also sets the box up so that opening it never walks the
+// items: its size follows a fixed number of characters instead of the
+// widest name, its drop-down list takes every row as tall as the first,
+// and typed texts are not inserted into the list.
+//
+// User-interface thread only.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QComboBox>
+
+#include "console/tools/device_name_list.h"
+
+namespace qv {
+
+class DeviceFilterModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  DeviceFilterModel(DeviceNameList names, QString lead, QObject* parent);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  const DeviceNameList& Names() const { return names_; }
+  // The row of device `id` (the lead's row for 0 when there is a lead), or -1.
+  int RowOf(std::uint32_t id) const;
+
+ private:
+  int First() const { return lead_.isNull() ? 0 : 1; }
+
+  DeviceNameList names_;
+  QString lead_;
+};
+
+// Makes `names` (after `lead`, unless it is null) the items of `box`; the
+// model is owned by the box. Answers the model.
+DeviceFilterModel& FillDeviceFilter(QComboBox& box, DeviceNameList names, QString lead = QString());
+
+}  // namespace qv
