@@ -1,5 +1,6 @@
 #include "console/framework/qt/choice_list_model.h"
 
+#include <QListView>
 #include <utility>
 
 namespace qv {
@@ -32,6 +33,16 @@ QVariant ChoiceListModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::UserRole) return QVariant::fromValue(static_cast<qlonglong>(source_.value(row)));
   return {};
+}
+
+void SetUpLongListBox(QComboBox& box, int characters) {
+  // A zero icon size keeps the height the text's: the policy leaves room
+  // for an icon otherwise.
+  box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box.setMinimumContentsLength(characters);
+  box.setIconSize(QSize(0, 0));
+  box.setInsertPolicy(QComboBox::NoInsert);
+  if (auto* list = qobject_cast<QListView*>(box.view())) list->setUniformItemSizes(true);
 }
 
 }  // namespace qv

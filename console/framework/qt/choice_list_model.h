@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QComboBox>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -45,5 +46,13 @@ class ChoiceListModel : public QAbstractListModel {
   Source source_;
   int count_ = 0;
 };
+
+// Sets `box` up for a long list of items, so that showing or laying it out
+// never walks them: its width asks for `characters` characters instead of
+// following its widest item (the default policy measures every item for
+// both size hints, each time a layout asks: seconds at 50,000 devices), its
+// drop-down takes every row as tall as the first, and typed texts are not
+// inserted into the list.
+void SetUpLongListBox(QComboBox& box, int characters);
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QListView>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -44,15 +43,11 @@ NameListPanel::NameListPanel(const NameListControlNames& names, const SettingsPa
   nameBox_ = new QComboBox(this);
   nameBox_->setObjectName(names.nameBox);
   nameBox_->setEditable(true);
-  nameBox_->setInsertPolicy(QComboBox::NoInsert);
   nameBox_->setCompleter(nullptr);  // no automatic completion
   nameBox_->setMaxVisibleItems(16);
-  // Neither the box's width nor the drop-down list measures every name.
-  nameBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  nameBox_->setMinimumContentsLength(kNameBoxCharacters);
+  SetUpLongListBox(*nameBox_, kNameBoxCharacters);
   deviceNames_ = new ChoiceListModel(this);
   nameBox_->setModel(deviceNames_);
-  if (auto* rows = qobject_cast<QListView*>(nameBox_->view())) rows->setUniformItemSizes(true);
   caption->setBuddy(nameBox_);
   add_ = new QPushButton(tr("Add"), this);
   add_->setObjectName(names.add);

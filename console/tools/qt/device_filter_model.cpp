@@ -1,7 +1,5 @@
 #include "console/tools/qt/device_filter_model.h"
 
-#include <QListView>
-
 namespace qv {
 
 namespace {
@@ -12,22 +10,10 @@ constexpr int kFilterCharacters = 20;
 }  // namespace
 
 DeviceFilterModel::DeviceFilterModel(DeviceNameList names, QString lead, QObject* parent)
-    : QAbstractListModel(parent), names_(std::move(names)), lead_(std::move(lead)) {}
-
-int DeviceFilterModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : First() + names_.Count();
-}
-
-QVariant DeviceFilterModel::data(const QModelIndex& index, int role) const {
-  const int row = index.row() - First();
-  if (!index.isValid() || index.parent().isValid() || row < -First() || row >= names_.Count()) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) {
-    if (row < 0) return lead_;
-    const std::string_view name = names_.NameAt(row);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  }
-  if (role == Qt::UserRole) return QVariant::fromValue(static_cast<qlonglong>(row < 0 ? 0 : names_.IdAt(row)));
-  return {};
+    : ChoiceListModel(parent), names_(std::move(names)), lead_(std::move(lead)), leadText_(lead_.toStdString()) {
+  Reset(Source{[this] { return First() + names_.Count(); },
+               [this](int row) -> std::string_view { return row < First() ? leadText_ : names_.NameAt(row - First()); },
+               [this](int row) -> std::int64_t { return row < First() ? 0 : names_.IdAt(row - First()); }});
 }
 
 int DeviceFilterModel::RowOf(std::uint32_t id) const {
@@ -37,15 +23,7 @@ int DeviceFilterModel::RowOf(std::uint32_t id) const {
 }
 
 DeviceFilterModel& FillDeviceFilter(QComboBox& box, DeviceNameList names, QString lead) {
-  // The default policy measures every item for the box's size hints (both
-  // of them, each time a layout asks): seconds at 50,000 devices, and a
-  // window as wide as its longest device name. A zero icon size keeps the
-  // height the text's (the policy leaves room for an icon otherwise).
-  box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  box.setMinimumContentsLength(kFilterCharacters);
-  box.setIconSize(QSize(0, 0));
-  box.setInsertPolicy(QComboBox::NoInsert);
-  if (auto* list = qobject_cast<QListView*>(box.view())) list->setUniformItemSizes(true);
+  SetUpLongListBox(box, kFilterCharacters);
   auto* model = new DeviceFilterModel(std::move(names), std::move(lead), &box);
   box.setModel(model);
   return *model;

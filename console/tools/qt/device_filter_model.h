@@ -4,29 +4,25 @@
 // device id as Qt::UserRole. A box of 50,000 devices opens with one model
 // and converts a name to a QString only when the box asks for it.
 //
-// FillDeviceFilter also sets the box up so that opening it never walks the
-// items: its size follows a fixed number of characters instead of the
-// widest name, its drop-down list takes every row as tall as the first,
-// and typed texts are not inserted into the list.
+// FillDeviceFilter also sets the box up as a long list (SetUpLongListBox),
+// so that opening it never walks the items.
 //
 // User-interface thread only.
 #pragma once
 
-#include <QAbstractListModel>
 #include <QComboBox>
+#include <string>
 
+#include "console/framework/qt/choice_list_model.h"
 #include "console/tools/device_name_list.h"
 
 namespace qv {
 
-class DeviceFilterModel : public QAbstractListModel {
+class DeviceFilterModel : public ChoiceListModel {
   Q_OBJECT
 
  public:
   DeviceFilterModel(DeviceNameList names, QString lead, QObject* parent);
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
   const DeviceNameList& Names() const { return names_; }
   // The row of device `id` (the lead's row for 0 when there is a lead), or -1.
@@ -37,6 +33,7 @@ class DeviceFilterModel : public QAbstractListModel {
 
   DeviceNameList names_;
   QString lead_;
+  std::string leadText_;  // the lead as the rows' source hands it out
 };
 
 // Makes `names` (after `lead`, unless it is null) the items of `box`; the

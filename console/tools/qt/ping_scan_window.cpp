@@ -231,7 +231,8 @@ void TPingAndScan::ExecuteItClick() {
   job->PreferIPv6 = preferIPv6_->isChecked() ? 1 : 0;
   if (scan) {
     execute_->setText(QStringLiteral("Abort"));
-    list_->SetColumns({{"Device", 120, 0}, {"Port", 150, 0}, {"Result", 80, 0}, {"Time", 120, 0}});
+    // "Result" wide enough for "- Not scanned -" in the desktop's font.
+    list_->SetColumns({{"Device", 120, 0}, {"Port", 150, 0}, {"Result", 100, 0}, {"Time", 120, 0}});
     if (to_->value() < from_->value()) {
       const int from = to_->value();
       to_->setValue(from_->value());

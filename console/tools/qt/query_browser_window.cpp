@@ -114,6 +114,9 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   connect(deviceSecurity_, &QAction::toggled, this,
           [this](bool on) { panels_[1]->setText(on ? QStringLiteral("Device security") : QString()); });
   panels_[1]->setText(QStringLiteral("Device security"));
+  // The panel keeps its width when the text goes, and shows it whole in any font.
+  panels_[1]->setMinimumWidth(
+      std::max(panels_[1]->minimumWidth(), panels_[1]->fontMetrics().horizontalAdvance(panels_[1]->text()) + 12));
   QMenu* copy = options->addMenu(QStringLiteral("Copy"));
   options_ = options;
   copyMenu_ = copy->menuAction();
