@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -171,6 +172,19 @@ TEST(RowTreeTest, RefillWithDuplicateKeysAndAnEmptyResult) {
   EXPECT_EQ(observer.events, (std::vector<std::string>{"remove root 0-1"}));
 }
 
+// Refills the tree (a held Clear) with rows given as (index of the parent
+// among them, -1 for a top-level row; caption); answers the fill's ids.
+std::vector<RowId> Refill(RowTree& tree, const std::vector<std::pair<int, std::string>>& rows) {
+  tree.HoldUpdates(true);
+  tree.Clear();
+  std::vector<RowId> ids;
+  for (const auto& [parent, caption] : rows) {
+    ids.push_back(tree.AppendRow(parent < 0 ? kRoot : ids[static_cast<size_t>(parent)], Rec(caption)));
+  }
+  tree.HoldUpdates(false);
+  return ids;
+}
+
 // Rows merged by a refill answer through the ids the fill handed out, and
 // no new row takes a merged row's id while it stands for a survivor.
 TEST(RowTreeTest, FillIdsKeepResolvingAfterRefills) {
@@ -178,12 +192,10 @@ TEST(RowTreeTest, FillIdsKeepResolvingAfterRefills) {
   const RowId a = tree.AppendRow(kRoot, Rec("a"));
   const RowId b = tree.AppendRow(kRoot, Rec("b"));
   tree.AppendRow(b, Rec("b1"));
-  tree.HoldUpdates(true);
-  tree.Clear();
-  const RowId fillA = tree.AppendRow(kRoot, Rec("a"));
-  const RowId fillB = tree.AppendRow(kRoot, Rec("b"));
-  const RowId fillB2 = tree.AppendRow(fillB, Rec("b2"));
-  tree.HoldUpdates(false);
+  const std::vector<RowId> fill = Refill(tree, {{-1, "a"}, {-1, "b"}, {1, "b2"}});
+  const RowId fillA = fill[0];
+  const RowId fillB = fill[1];
+  const RowId fillB2 = fill[2];
   EXPECT_EQ(Shape(tree), "a b(b2)");
   EXPECT_EQ(tree.Resolved(fillA), a);
   EXPECT_EQ(tree.Resolved(fillB), b);
@@ -199,21 +211,16 @@ TEST(RowTreeTest, FillIdsKeepResolvingAfterRefills) {
 
   // A second refill: its own ids reach the survivors, the row added in
   // between included.
-  tree.HoldUpdates(true);
-  tree.Clear();
-  tree.AppendRow(kRoot, Rec("a"));
-  const RowId again = tree.AppendRow(kRoot, Rec("b"));
-  const RowId againC = tree.AppendRow(again, Rec("c"));
-  tree.HoldUpdates(false);
+  const std::vector<RowId> again = Refill(tree, {{-1, "a"}, {-1, "b"}, {1, "c"}});
   EXPECT_EQ(Shape(tree), "a b(c)");
-  EXPECT_EQ(tree.Resolved(again), b);
-  EXPECT_EQ(tree.Resolved(againC), c);
-  EXPECT_EQ(tree.Resolved(c), c);
-  EXPECT_FALSE(tree.Exists(fillB2));
   EXPECT_EQ(tree.Size(), 3u);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(std::vector<RowId>({tree.Resolved(again[0]), tree.Resolved(again[1]), tree.Resolved(again[2])}),
+            (std::vector<RowId>{a, b, c}));
+  EXPECT_FALSE(tree.Exists(fillB2));
 
   // Removing through a fill id removes the survivor and its rows.
-  EXPECT_TRUE(tree.RemoveRow(again));
+  EXPECT_TRUE(tree.RemoveRow(again[1]));
   EXPECT_FALSE(tree.Exists(b));
   EXPECT_FALSE(tree.Exists(c));
   EXPECT_EQ(Shape(tree), "a");
