@@ -37,6 +37,14 @@ bool SameValues(const TreeRowRecord& a, const TreeRowRecord& b) {
          a.strings == b.strings && a.caption == b.caption && a.secondText == b.secondText;
 }
 
+const std::vector<TreeRowTree::RowId>& NoChildren() {
+  static const std::vector<TreeRowTree::RowId> none;
+  return none;
+}
+
+// Node fields hold row ids in 32 bits: a tree never holds 2^31 rows.
+int32_t Narrow(TreeRowTree::RowId row) { return static_cast<int32_t>(row); }
+
 }  // namespace
 
 RowTree::RowTree() = default;
@@ -44,40 +52,94 @@ RowTree::~RowTree() = default;
 
 RowTree::RowId RowTree::Resolve(RowId row) const {
   for (int hops = 0; row >= 0 && row < static_cast<RowId>(nodes_.size()) && hops < 64; ++hops) {
-    const Node& node = At(row);
-    if (node.live) return row;
-    if (node.alias == kNoRow) return kNoRow;
-    row = node.alias;
+    if (At(row).live) return row;
+    const auto alias = aliasOf_.find(row);
+    if (alias == aliasOf_.end()) return kNoRow;
+    row = alias->second;
   }
   return kNoRow;
 }
 
 std::vector<RowTree::RowId>& RowTree::ChildList(RowId parent) {
-  return parent == kNoRow ? roots_ : At(parent).children;
+  return parent == kNoRow ? roots_ : FamilyOf(parent).children;
 }
 
 const std::vector<RowTree::RowId>& RowTree::ChildList(RowId parent) const {
-  return parent == kNoRow ? roots_ : At(parent).children;
+  if (parent == kNoRow) return roots_;
+  const int32_t family = At(parent).family;
+  return family < 0 ? NoChildren() : families_[static_cast<size_t>(family)].children;
 }
 
-int& RowTree::Announced(RowId parent) { return parent == kNoRow ? rootsAnnounced_ : At(parent).announced; }
+RowTree::Family& RowTree::FamilyOf(RowId row) {
+  Node& node = At(row);
+  if (node.family < 0) {
+    if (!freeFamilies_.empty()) {
+      node.family = freeFamilies_.back();
+      freeFamilies_.pop_back();
+    } else {
+      node.family = Narrow(static_cast<RowId>(families_.size()));
+      families_.emplace_back();
+    }
+  }
+  return families_[static_cast<size_t>(node.family)];
+}
+
+int& RowTree::Announced(RowId parent) { return parent == kNoRow ? rootsAnnounced_ : FamilyOf(parent).announced; }
+
+int RowTree::AnnouncedCount(RowId parent) const {
+  if (parent == kNoRow) return rootsAnnounced_;
+  const int32_t family = At(parent).family;
+  return family < 0 ? 0 : families_[static_cast<size_t>(family)].announced;
+}
 
 RowTree::RowId RowTree::NewNode(RowId parent, TreeRowRecord&& row) {
   RowId id;
   if (!freeIds_.empty() && aliases_.empty()) {
     id = freeIds_.back();
     freeIds_.pop_back();
-    At(id) = Node{};
+    ResetSlot(id);
+    At(id) = Node(std::move(row), parent);
   } else {
     id = static_cast<RowId>(nodes_.size());
-    nodes_.emplace_back();
+    nodes_.emplace_back(std::move(row), parent);
   }
-  Node& node = At(id);
-  node.record = std::move(row);
-  node.parent = parent;
-  node.live = true;
   ++liveCount_;
   return id;
+}
+
+void RowTree::ResetSlot(RowId row) {
+  Node& node = At(row);
+  if (node.family >= 0) {
+    families_[static_cast<size_t>(node.family)] = Family{};
+    freeFamilies_.push_back(node.family);
+  }
+  if (!aliasOf_.empty()) aliasOf_.erase(row);
+  LeaveSharers(row);
+  node = Node{};
+}
+
+void RowTree::LeaveSharers(RowId row) {
+  if (sharers_.empty()) return;
+  const auto it = sharers_.find(row);
+  if (it == sharers_.end()) return;
+  std::vector<RowId>& members = *it->second;
+  members.erase(std::remove(members.begin(), members.end(), row), members.end());
+  sharers_.erase(it);
+}
+
+// A merged row: the surviving row `to` shares what the fill's row `from`
+// shared, in its place, and nothing else.
+void RowTree::TakeSharers(RowId from, RowId to) {
+  if (sharers_.empty()) return;
+  SharerGroup group;
+  if (const auto it = sharers_.find(from); it != sharers_.end()) {
+    group = std::move(it->second);
+    sharers_.erase(it);
+  }
+  LeaveSharers(to);
+  if (!group) return;
+  std::replace(group->begin(), group->end(), from, to);
+  sharers_[to] = std::move(group);
 }
 
 void RowTree::FreeSubtree(RowId row) {
@@ -85,10 +147,10 @@ void RowTree::FreeSubtree(RowId row) {
   while (!stack.empty()) {
     const RowId id = stack.back();
     stack.pop_back();
-    Node& node = At(id);
-    for (RowId child : node.children) stack.push_back(child);
-    if (node.live) --liveCount_;
-    node = Node{};
+    const auto& children = std::as_const(*this).ChildList(id);
+    stack.insert(stack.end(), children.begin(), children.end());
+    if (At(id).live) --liveCount_;
+    ResetSlot(id);
     freeIds_.push_back(id);
   }
 }
@@ -99,17 +161,17 @@ void RowTree::Renumber(RowId parent, size_t from) {
 }
 
 void RowTree::AnnounceSubtree(RowId row) {
-  Node& node = At(row);
-  node.announced = static_cast<int>(node.children.size());
-  for (RowId child : node.children) AnnounceSubtree(child);
+  if (At(row).family < 0) return;  // no children
+  Family& family = FamilyOf(row);
+  family.announced = static_cast<int>(family.children.size());
+  for (RowId child : family.children) AnnounceSubtree(child);
 }
 
 bool RowTree::Visible(RowId row) const {
   while (row != kNoRow) {
     if (row == newRoot_) return false;
     const Node& node = At(row);
-    const int announced = node.parent == kNoRow ? rootsAnnounced_ : At(node.parent).announced;
-    if (node.position >= announced) return false;
+    if (node.position >= AnnouncedCount(node.parent)) return false;
     row = node.parent;
   }
   return true;
@@ -128,10 +190,9 @@ RowTree::RowId RowTree::AppendRow(RowId parent, TreeRowRecord&& row) {
     owner = newRoot_;
   }
   const RowId id = NewNode(owner, std::move(row));
-  auto& list = ChildList(owner);
-  const int index = static_cast<int>(list.size());
+  const int index = static_cast<int>(ChildList(owner).size());
   At(id).position = index;
-  const bool now = holdDepth_ == 0 && Visible(owner) && Announced(owner) == index;
+  const bool now = holdDepth_ == 0 && AnnouncedCount(owner) == index && Visible(owner);
   if (now && observer_) observer_->BeginInsertRows(owner, index, index);
   ChildList(owner).push_back(id);
   if (now) {
@@ -154,10 +215,10 @@ TreeRowRecord* RowTree::MutableRow(RowId row) {
 }
 
 std::vector<RowTree::RowId> RowTree::Children(RowId parent) const {
-  if (parent == kNoRow) return refill_ ? At(newRoot_).children : roots_;
+  if (parent == kNoRow) return refill_ ? ChildList(newRoot_) : roots_;
   const RowId id = Resolve(parent);
   if (id == kNoRow) return {};
-  return At(id).children;
+  return ChildList(id);
 }
 
 void RowTree::RowChanged(RowId row) {
@@ -222,7 +283,7 @@ RowTree::RowId RowTree::Parent(RowId row) const {
 int RowTree::ChildCount(RowId parent) const {
   if (parent == kNoRow) return rootsAnnounced_;
   const RowId id = Resolve(parent);
-  return id == kNoRow ? 0 : At(id).announced;
+  return id == kNoRow ? 0 : AnnouncedCount(id);
 }
 
 RowTree::RowId RowTree::ChildAt(RowId parent, int index) const {
@@ -287,9 +348,9 @@ void RowTree::Clear() {
   if (holdDepth_ > 0) {
     if (refill_) {
       // A second clear in one hold: drop what the first one started.
-      auto newRows = At(newRoot_).children;
+      const auto newRows = std::as_const(*this).ChildList(newRoot_);
       for (RowId child : newRows) FreeSubtree(child);
-      At(newRoot_).children.clear();
+      if (At(newRoot_).family >= 0) ChildList(newRoot_).clear();
       return;
     }
     Release();  // announce what waits, so the old tree is whole
@@ -303,8 +364,12 @@ void RowTree::Clear() {
   }
   if (observer_) observer_->BeginReset();
   nodes_.clear();
+  families_.clear();
+  freeFamilies_.clear();
   freeIds_.clear();
   aliases_.clear();
+  aliasOf_.clear();
+  sharers_.clear();
   roots_.clear();
   pending_.clear();
   rootsAnnounced_ = 0;
@@ -324,8 +389,7 @@ void RowTree::HoldUpdates(bool hold) {
     const RowId newRoot = newRoot_;
     newRoot_ = kNoRow;
     Merge(kNoRow, newRoot);
-    At(newRoot).children.clear();
-    At(newRoot) = Node{};
+    ResetSlot(newRoot);
     aliases_.push_back(newRoot);  // keeps the slot out of reuse with the other aliases
   }
   Release();
@@ -340,8 +404,8 @@ void RowTree::Release() {
   parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
   for (const auto& [level, parent] : parents) {
     if (parent != kNoRow && !At(parent).live) continue;
-    const int size = static_cast<int>(ChildList(parent).size());
-    const int announced = Announced(parent);
+    const int size = static_cast<int>(std::as_const(*this).ChildList(parent).size());
+    const int announced = AnnouncedCount(parent);
     if (announced >= size) continue;
     const bool tell = observer_ && Visible(parent);
     if (tell) observer_->BeginInsertRows(parent, announced, size - 1);
@@ -358,11 +422,12 @@ std::string RowTree::Key(const TreeRowRecord& record) const {
 }
 
 void RowTree::Merge(RowId oldParent, RowId newParent) {
-  const std::vector<RowId> fresh = At(newParent).children;
+  const std::vector<RowId> fresh = std::as_const(*this).ChildList(newParent);
+  if (fresh.empty() && std::as_const(*this).ChildList(oldParent).empty()) return;  // two leaves
   // Match every new row with the first unmatched old row of its key.
   std::map<std::string, std::deque<int>> byKey;
   {
-    const auto& old = ChildList(oldParent);
+    const auto& old = std::as_const(*this).ChildList(oldParent);
     for (size_t i = 0; i < old.size(); ++i) byKey[Key(At(old[i]).record)].push_back(static_cast<int>(i));
   }
   std::vector<int> match(fresh.size(), -1);
@@ -422,15 +487,14 @@ void RowTree::Merge(RowId oldParent, RowId newParent) {
       target.multiLine = source.multiLine;
       target.checkType = source.checkType;
       target.checkState = source.checkState;
-      target.sharers = source.sharers;
-      if (target.sharers) std::replace(target.sharers->begin(), target.sharers->end(), fresh[i], old);
+      TakeSharers(fresh[i], old);
       source.live = false;
-      source.alias = old;
+      aliasOf_[fresh[i]] = old;
       --liveCount_;
       aliases_.push_back(fresh[i]);
       if (changed && observer_ && Visible(oldParent)) observer_->RowsChanged(oldParent, position, position);
       Merge(old, fresh[i]);
-      At(fresh[i]).children.clear();
+      if (At(fresh[i]).family >= 0) ChildList(fresh[i]).clear();
       ++i;
       continue;
     }
@@ -441,7 +505,7 @@ void RowTree::Merge(RowId oldParent, RowId newParent) {
     if (tell) observer_->BeginInsertRows(oldParent, position, position + count - 1);
     auto& list = ChildList(oldParent);
     list.insert(list.begin() + position, fresh.begin() + static_cast<long>(i), fresh.begin() + static_cast<long>(end));
-    for (size_t k = i; k < end; ++k) At(fresh[k]).parent = oldParent;
+    for (size_t k = i; k < end; ++k) At(fresh[k]).parent = Narrow(oldParent);
     Announced(oldParent) += count;
     Renumber(oldParent, i);
     for (size_t k = i; k < end; ++k) AnnounceSubtree(fresh[k]);
@@ -453,13 +517,14 @@ void RowTree::Merge(RowId oldParent, RowId newParent) {
 RowTree::RowId RowTree::CopyRow(RowId from, RowId parent) {
   const RowId source = Resolve(from);
   if (source == kNoRow) return kNoRow;
-  const TreeRowRecord copy = At(source).record;  // appending may move the nodes
-  const RowId row = AppendRow(parent, copy);
+  TreeRowRecord copy = At(source).record;  // appending may move the nodes
+  const RowId row = AppendRow(parent, std::move(copy));
   if (row == kNoRow) return kNoRow;
-  auto& sharers = At(source).sharers;
-  if (!sharers) sharers = std::make_shared<std::vector<RowId>>(1, source);
-  sharers->push_back(row);
-  At(row).sharers = At(source).sharers;
+  SharerGroup& group = sharers_[source];
+  if (!group) group = std::make_shared<std::vector<RowId>>(1, source);
+  group->push_back(row);
+  SharerGroup shared = group;
+  sharers_[row] = std::move(shared);
   return row;
 }
 
@@ -467,17 +532,20 @@ template <typename Change>
 void RowTree::ChangeSharedTexts(RowId row, const Change& change) {
   const RowId id = Resolve(row);
   if (id == kNoRow) return;
-  const auto sharers = At(id).sharers;
-  if (!sharers) {
+  const auto it = sharers_.find(id);
+  if (it == sharers_.end()) {
     change(At(id).record);
     RowChanged(id);
     return;
   }
-  for (RowId other : *sharers) {
-    if (other < 0 || other >= static_cast<RowId>(nodes_.size())) continue;
-    Node& node = At(other);
-    if (!node.live || node.sharers != sharers) continue;  // gone since
-    change(node.record);
+  // A copy: the observer may remove rows while it hears of a change.
+  const SharerGroup group = it->second;
+  const std::vector<RowId> members = *group;
+  for (RowId other : members) {
+    if (other < 0 || other >= static_cast<RowId>(nodes_.size()) || !At(other).live) continue;
+    const auto member = sharers_.find(other);
+    if (member == sharers_.end() || member->second != group) continue;  // gone since
+    change(At(other).record);
     RowChanged(other);
   }
 }
@@ -534,7 +602,7 @@ void RowTree::SetCheckState(RowId row, RowCheckState state) {
   }
   if (At(id).checkType == RowCheckType::kTriState) {
     if (state != RowCheckState::kMixed) {
-      std::vector<RowId> stack = At(id).children;
+      std::vector<RowId> stack = std::as_const(*this).ChildList(id);
       while (!stack.empty()) {
         const RowId child = stack.back();
         stack.pop_back();
@@ -544,7 +612,8 @@ void RowTree::SetCheckState(RowId row, RowCheckState state) {
           c.checkState = state;
           RowChanged(child);
         }
-        stack.insert(stack.end(), c.children.begin(), c.children.end());
+        const auto& grandchildren = std::as_const(*this).ChildList(child);
+        stack.insert(stack.end(), grandchildren.begin(), grandchildren.end());
       }
     }
     UpdateParentCheck(At(id).parent);
@@ -555,7 +624,7 @@ void RowTree::UpdateParentCheck(RowId parent) {
   while (parent != kNoRow && parent != newRoot_ && At(parent).checkType == RowCheckType::kTriState) {
     bool anyChecked = false;
     bool anyUnchecked = false;
-    for (RowId child : At(parent).children) {
+    for (RowId child : std::as_const(*this).ChildList(parent)) {
       const Node& c = At(child);
       if (c.checkType != RowCheckType::kTriState) continue;
       if (c.checkState != RowCheckState::kUnchecked) anyChecked = true;
@@ -577,7 +646,7 @@ void RowTree::SortList(RowId parent, const RowLessFunction& less) {
   std::stable_sort(list.begin(), list.end(), less);
   Renumber(parent, 0);
   for (RowId child : ChildList(parent)) {
-    if (!At(child).children.empty()) SortList(child, less);
+    if (!std::as_const(*this).ChildList(child).empty()) SortList(child, less);
   }
 }
 

@@ -28,9 +28,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/presentation/tree_rows.h"
@@ -151,30 +153,47 @@ class RowTree : public TreeRowTree {
   void Sort(const RowLessFunction& less);
 
  private:
+  // One row. A large list is mostly leaves, so a node holds only what every
+  // row needs; the rest lives beside it: the children of a row that has had
+  // any (and how many the observer knows of) in families_, where a merged
+  // row now stands in aliasOf_, the rows sharing extra texts in sharers_.
   struct Node {
+    Node() = default;
+    // A live row, built in one pass.
+    Node(TreeRowRecord&& row, RowId parentRow)
+        : record(std::move(row)), parent(static_cast<int32_t>(parentRow)), live(true) {}
     TreeRowRecord record;
-    RowId parent = kNoRow;
-    std::vector<RowId> children;
-    int announced = 0;  // children the observer knows of
-    int position = 0;   // index in the parent's children
-    RowId alias = kNoRow;  // a merged row: stands for this one
+    int32_t parent = -1;   // kNoRow for a top-level row
+    int32_t position = 0;  // index in the parent's children
+    int32_t family = -1;   // index into families_; -1 for none yet
     bool live = false;
     bool multiLine = false;
     RowCheckType checkType = RowCheckType::kNone;
     RowCheckState checkState = RowCheckState::kUnchecked;
-    // Rows that share this row's extra texts (itself included), or none.
-    std::shared_ptr<std::vector<RowId>> sharers;
   };
+  struct Family {
+    std::vector<RowId> children;
+    int announced = 0;  // children the observer knows of
+  };
+  using SharerGroup = std::shared_ptr<std::vector<RowId>>;
   template <typename Change>
   void ChangeSharedTexts(RowId row, const Change& change);
 
   RowId Resolve(RowId row) const;
   Node& At(RowId row) { return nodes_[static_cast<size_t>(row)]; }
   const Node& At(RowId row) const { return nodes_[static_cast<size_t>(row)]; }
+  // The children of a row (kNoRow: the top-level rows); the mutable one
+  // gives the row a family first.
   std::vector<RowId>& ChildList(RowId parent);
   const std::vector<RowId>& ChildList(RowId parent) const;
+  Family& FamilyOf(RowId row);
   int& Announced(RowId parent);
+  int AnnouncedCount(RowId parent) const;
   RowId NewNode(RowId parent, TreeRowRecord&& row);
+  // Empties a slot for reuse: its family, alias and sharing go.
+  void ResetSlot(RowId row);
+  void LeaveSharers(RowId row);
+  void TakeSharers(RowId from, RowId to);
   void FreeSubtree(RowId row);
   void Renumber(RowId parent, size_t from);
   void AnnounceSubtree(RowId row);
@@ -186,12 +205,18 @@ class RowTree : public TreeRowTree {
   void SortList(RowId parent, const RowLessFunction& less);
 
   std::vector<Node> nodes_;
+  std::deque<Family> families_;  // a deque: references stay valid as it grows
+  std::vector<int32_t> freeFamilies_;
   std::vector<RowId> freeIds_;
   std::vector<RowId> roots_;
   int rootsAnnounced_ = 0;
   RowId newRoot_ = kNoRow;  // during a refill: the hidden parent of the new rows
   std::vector<RowId> pending_;  // parents with unannounced children
   std::vector<RowId> aliases_;  // merged rows; their ids stay out of reuse
+  // A merged row: the row standing for it.
+  std::unordered_map<RowId, RowId> aliasOf_;
+  // Rows sharing extra texts: each row's group, which lists the row itself.
+  std::unordered_map<RowId, SharerGroup> sharers_;
   size_t liveCount_ = 0;
   int holdDepth_ = 0;
   bool refill_ = false;

@@ -137,13 +137,19 @@ void SecurityLoginsPage::ShowSelection(SettingsChannels& channels) {
   At("SecDelete").enabled = details.found && details.deleteEnabled;
   SetText("UsageSummary", details.usageText);
   At("SecurityDetails").choices = details.lines;
+  // One text per usage row, "group|caption|colour=N", each made in one
+  // allocation (a login may be used by 150,000 nodes).
   std::vector<std::string>& rows = At("LoginList").choices;
   rows.clear();
+  rows.reserve(usage.Size());
   for (const RowTree::RowId group : usage.Children(RowTree::kNoRow)) {
-    const std::string& groupCaption = usage.Row(group)->caption;
+    const std::string prefix = usage.Row(group)->caption + "|";
     for (const RowTree::RowId row : usage.Children(group)) {
       const TreeRowRecord* record = usage.Row(row);
-      rows.push_back(groupCaption + "|" + record->caption + "|colour=" + std::to_string(record->TextColourGroup()));
+      const std::string colour = std::to_string(record->TextColourGroup());
+      std::string& text = rows.emplace_back();
+      text.reserve(prefix.size() + record->caption.size() + 8 + colour.size());
+      text.append(prefix).append(record->caption).append("|colour=").append(colour);
     }
   }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -170,6 +172,148 @@ TEST(RowTreeTest, RefillWithDuplicateKeysAndAnEmptyResult) {
   EXPECT_EQ(observer.events, (std::vector<std::string>{"remove root 0-1"}));
 }
 
+// Refills the tree (a held Clear) with rows given as (index of the parent
+// among them, -1 for a top-level row; caption); answers the fill's ids.
+std::vector<RowId> Refill(RowTree& tree, const std::vector<std::pair<int, std::string>>& rows) {
+  tree.HoldUpdates(true);
+  tree.Clear();
+  std::vector<RowId> ids;
+  for (const auto& [parent, caption] : rows) {
+    ids.push_back(tree.AppendRow(parent < 0 ? kRoot : ids[static_cast<size_t>(parent)], Rec(caption)));
+  }
+  tree.HoldUpdates(false);
+  return ids;
+}
+
+// Rows merged by a refill answer through the ids the fill handed out, and
+// no new row takes a merged row's id while it stands for a survivor.
+TEST(RowTreeTest, FillIdsKeepResolvingAfterRefills) {
+  RowTree tree;
+  const RowId a = tree.AppendRow(kRoot, Rec("a"));
+  const RowId b = tree.AppendRow(kRoot, Rec("b"));
+  tree.AppendRow(b, Rec("b1"));
+  const std::vector<RowId> fill = Refill(tree, {{-1, "a"}, {-1, "b"}, {1, "b2"}});
+  const RowId fillA = fill[0];
+  const RowId fillB = fill[1];
+  const RowId fillB2 = fill[2];
+  EXPECT_EQ(Shape(tree), "a b(b2)");
+  EXPECT_EQ(tree.Resolved(fillA), a);
+  EXPECT_EQ(tree.Resolved(fillB), b);
+  EXPECT_EQ(tree.Parent(fillB2), b);
+  EXPECT_EQ(tree.Level(fillB2), 1);
+  EXPECT_EQ(tree.Children(fillB), std::vector<RowId>{fillB2});
+
+  // New rows outside a refill take fresh ids, never a merged row's.
+  const RowId c = tree.AppendRow(fillB, Rec("c"));
+  for (RowId merged : {fillA, fillB}) EXPECT_NE(c, merged);
+  EXPECT_EQ(tree.Parent(c), b);
+  EXPECT_EQ(Shape(tree), "a b(b2 c)");
+
+  // A second refill: its own ids reach the survivors, the row added in
+  // between included.
+  const std::vector<RowId> again = Refill(tree, {{-1, "a"}, {-1, "b"}, {1, "c"}});
+  EXPECT_EQ(Shape(tree), "a b(c)");
+  EXPECT_EQ(tree.Size(), 3u);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(std::vector<RowId>({tree.Resolved(again[0]), tree.Resolved(again[1]), tree.Resolved(again[2])}),
+            (std::vector<RowId>{a, b, c}));
+  EXPECT_FALSE(tree.Exists(fillB2));
+
+  // Removing through a fill id removes the survivor and its rows.
+  EXPECT_TRUE(tree.RemoveRow(again[1]));
+  EXPECT_FALSE(tree.Exists(b));
+  EXPECT_FALSE(tree.Exists(c));
+  EXPECT_EQ(Shape(tree), "a");
+}
+
+// A removed parent's id goes to a new row: it starts without children,
+// unchecked and on one line.
+TEST(RowTreeTest, AReusedIdStartsClean) {
+  RowTree tree;
+  const RowId keep = tree.AppendRow(kRoot, Rec("keep"));
+  const RowId parent = tree.AppendRow(kRoot, Rec("parent"));
+  tree.SetCheckType(parent, RowCheckType::kTriState);
+  tree.SetCheckState(parent, RowCheckState::kChecked);
+  tree.SetMultiLine(parent);
+  const RowId child = tree.AppendRow(parent, Rec("child"));
+  tree.AppendRow(child, Rec("grandchild"));
+  ASSERT_TRUE(tree.RemoveRow(parent));
+  std::vector<RowId> fresh;
+  for (const char* caption : {"x", "y", "z"}) fresh.push_back(tree.AppendRow(kRoot, Rec(caption)));
+  EXPECT_EQ(Shape(tree), "keep x y z");
+  for (RowId row : fresh) {
+    EXPECT_TRUE(tree.Children(row).empty());
+    EXPECT_EQ(tree.ChildCount(row), 0);
+    EXPECT_EQ(tree.CheckType(row), RowCheckType::kNone);
+    EXPECT_FALSE(tree.MultiLine(row));
+  }
+  // The ids of the three removed rows are the ones reused.
+  std::vector<RowId> sorted = fresh;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<RowId>{parent, child, child + 1}));
+  EXPECT_EQ(tree.AppendRow(fresh[0], Rec("x1")), keep + 4);
+  EXPECT_EQ(Shape(tree), "keep x(x1) y z");
+}
+
+// Copies share their extra texts; a removed copy leaves its group, so a row
+// that later takes its id and joins the group again gets each text once.
+TEST(RowTreeTest, SharedTextsAfterARemovedCopysIdIsReused) {
+  RowTree tree;
+  const RowId original = tree.AppendRow(kRoot, Rec("original"));
+  const RowId copy = tree.CopyRow(original, kRoot);
+  const RowId other = tree.AppendRow(kRoot, Rec("other"));
+  tree.AddNodeText(copy, "one");
+  ASSERT_TRUE(tree.RemoveRow(copy));
+  const RowId stranger = tree.AppendRow(kRoot, Rec("stranger"));  // takes the copy's id
+  EXPECT_EQ(stranger, copy);
+  tree.AddNodeText(original, "two");
+  EXPECT_FALSE(tree.Row(stranger)->strings.has_value());
+  ASSERT_TRUE(tree.RemoveRow(stranger));
+  const RowId again = tree.CopyRow(original, kRoot);
+  EXPECT_EQ(again, copy);
+  tree.AddNodeText(original, "three");
+  tree.SetNodeText(again, "first", 0);
+  const std::vector<std::string> expected{"first", "two", "three"};
+  EXPECT_EQ(*tree.Row(original)->strings, expected);
+  EXPECT_EQ(*tree.Row(again)->strings, expected);
+  EXPECT_FALSE(tree.Row(other)->strings.has_value());
+}
+
+// A refill that copies a row keeps the copy's sharing on the surviving
+// rows; one that no longer copies it ends the sharing.
+TEST(RowTreeTest, RefillsCarryTheSharingOfTheFill) {
+  RowTree tree;
+  const RowId a = tree.AppendRow(kRoot, Rec("a"));
+  const RowId b = tree.CopyRow(a, kRoot);
+  const RowId c = tree.AppendRow(kRoot, Rec("c"));
+
+  tree.HoldUpdates(true);
+  tree.Clear();
+  tree.AppendRow(kRoot, Rec("a"));
+  tree.AppendRow(kRoot, Rec("a"));
+  const RowId fillC = tree.AppendRow(kRoot, Rec("c"));
+  tree.CopyRow(fillC, kRoot);
+  tree.HoldUpdates(false);
+  ASSERT_EQ(Shape(tree), "a a c c");
+  tree.AddNodeText(a, "x");
+  EXPECT_FALSE(tree.Row(b)->strings.has_value());  // no longer shared
+  tree.AddNodeText(c, "y");
+  const RowId cCopy = tree.ChildAt(kRoot, 3);
+  EXPECT_EQ(*tree.Row(cCopy)->strings, std::vector<std::string>{"y"});
+  EXPECT_EQ(*tree.Row(c)->strings, std::vector<std::string>{"y"});
+
+  // A fill that copies a survivor onto its own place shares with nobody
+  // twice.
+  tree.HoldUpdates(true);
+  tree.Clear();
+  tree.AppendRow(kRoot, Rec("a"));
+  tree.CopyRow(b, kRoot);
+  tree.HoldUpdates(false);
+  ASSERT_EQ(Shape(tree), "a a");
+  tree.AddNodeText(b, "z");
+  EXPECT_EQ(*tree.Row(b)->strings, (std::vector<std::string>{"z"}));
+}
+
 TEST(RowTreeTest, ClearOutsideAHoldResets) {
   RowTree tree;
   RecordingObserver observer(tree);
@@ -209,7 +353,8 @@ TEST(RowTreeTest, SortIsStablePerSiblingList) {
   observer.events.clear();
   tree.Sort([&](RowId x, RowId y) { return tree.Row(x)->caption < tree.Row(y)->caption; });
   EXPECT_EQ(Shape(tree), "a b(y z) b");
-  EXPECT_EQ(tree.Row(tree.ChildAt(kRoot, 1))->id, 1);  // equal keys keep their order
+  EXPECT_EQ(tree.Row(tree.ChildAt(kRoot, 1))->id,
+            1);  // equal keys keep their order
   EXPECT_EQ(tree.Row(tree.ChildAt(kRoot, 2))->id, 3);
   EXPECT_EQ(observer.events, (std::vector<std::string>{"layout"}));
 }

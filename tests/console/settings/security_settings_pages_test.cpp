@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/model/commit_record.h"
 #include "console/settings/settings_channels.h"
 #include "console/settings/settings_pages.h"
@@ -41,6 +45,29 @@ TEST_F(SecuritySettingsPagesTest, TheSecurityPageSelectsShowsAndDeletes) {
   EXPECT_TRUE(page.Press("SecDelete", channels));
   EXPECT_TRUE(page.LoginIds().empty());
   EXPECT_EQ(CommitsOf(kCommitLogin).size(), 1u);
+}
+
+// The selected login's usage rows as the list's texts, "group|caption|
+// colour=N": the engine default brings pc-01 and anna (never pinged: drawn
+// offline), srv-02 uses the login itself.
+TEST_F(SecuritySettingsPagesTest, TheUsageListShowsEveryRowWithItsGroupAndColour) {
+  builder.AddLogin(MakeLogin(9, "CORP\\scan", "pw"));
+  builder.settings.highestRecordId = 9;
+  builder.settings.defaultLoginId = 9;
+  DynamicData online = MakeNode(2, "srv-02", 3, 0xFFFF);
+  online.basic.pingResult = 5;
+  online.loginId = 9;
+  builder.AddNode(online);
+  MountWritable();
+  SettingsChannels channels(*settings, false);
+  SecurityLoginsPage page;
+  page.Load(channels);
+  ASSERT_TRUE(page.Set("SecItems", "0", &channels));
+  std::vector<std::string> rows = page.Control("LoginList")->choices;
+  EXPECT_EQ(rows.size(), page.UsageTree().Size() - 2);  // all but the group rows
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"Devices|pc-01|colour=4", "Devices|srv-02|colour=1", "Users|anna|colour=4"}));
 }
 
 TEST_F(SecuritySettingsPagesTest, AccessMailAndOnlinePagesApplyThroughTheirChannels) {
