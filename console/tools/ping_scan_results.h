@@ -80,10 +80,10 @@ class PingScanResults {
   struct PortRow {
     uint32_t port = 0;
     uint32_t value = 0;  // port, | failed or not scanned
+    uint32_t label = 0;  // index + 1 of its label; 0: the number
     int16_t icon = kPingIconDevice;
     bool done = false;
-    uint32_t label = 0;  // index + 1 of its label; 0: the number
-    DateTime time;       // when its word was read
+    DateTime time;  // when its word was read
   };
   struct Device {
     std::string name;
