@@ -158,7 +158,8 @@ std::unique_ptr<qv::SNMP_Entry> Walk(int variables) {
   for (int c = 1; c <= columns; ++c) {
     for (int r = 1; r <= rows; ++r) {
       auto entry = std::make_unique<qv::SNMP_Entry>(".1.3.6.1.2.1.2.2.1." + std::to_string(c), qv::SNMP_Entry::kWalked);
-      entry->index = "." + std::to_string(r);
+      entry->index = std::to_string(r);
+      entry->index.insert(entry->index.begin(), '.');  // GCC 12 warns (-Wrestrict) on "." + a number's text
       entry->name = "ifColumn" + std::to_string(c);
       entry->value = "value " + std::to_string(c) + "." + std::to_string(r);
       if (qv::SNMP_Entry::Insert(root.get(), entry.get())) (void)entry.release();

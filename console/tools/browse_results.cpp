@@ -1,5 +1,7 @@
 #include "console/tools/browse_results.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "common/base/system_texts.h"
@@ -29,6 +31,7 @@ void BrowseResults::Start(const std::vector<std::string>& targets, bool wmi) {
   columns_.clear();
   columnIndex_.clear();
   responded_ = failed_ = items_ = 0;
+  rows_ = 0;
   firstResponder_ = true;
   for (const std::string& target : targets) {
     Device device;
@@ -70,27 +73,36 @@ bool BrowseResults::ShowSnmp(const BatchQuery& job, TestLines* test) {
     const int32_t state = object->State.load();
     if (state < 0) {
       device->row.children.push_back(Row{"Nothing found", kBrowseIconStatus, {}, {}});
+      ++rows_;
       ++failed_;
       if (test != nullptr) test->emplace_back("Error: Nothing found", state);
       continue;
     }
     ++responded_;
-    if (object->SnmpResult) AddValueRows(device->row, object->SnmpResult.get(), test);
+    if (object->SnmpResult) AddValueRows(*device, -1, object->SnmpResult.get(), test);
   }
   return changed;
 }
 
-void BrowseResults::AddValueRows(Row& parent, const SNMP_Entry* first, TestLines* test) {
+void BrowseResults::AddValueRows(Device& device, int32_t parent, const SNMP_Entry* first, TestLines* test) {
   for (const SNMP_Entry* entry = first; entry != nullptr; entry = entry->Next()) {
-    Row* under = &parent;
+    int32_t under = parent;
     if (!entry->value.empty()) {
-      parent.children.push_back(Row{"", 0, {"", entry->identifier + entry->index, entry->name, entry->value}, {}});
-      under = &parent.children.back();
+      SnmpRow row;
+      row.text = device.snmpTexts.size();
+      row.oidSize = static_cast<uint32_t>(entry->identifier.size() + entry->index.size());
+      row.nameSize = static_cast<uint32_t>(entry->name.size());
+      row.valueSize = static_cast<uint32_t>(entry->value.size());
+      row.parent = parent;
+      device.snmpTexts.append(entry->identifier).append(entry->index).append(entry->name).append(entry->value);
+      under = static_cast<int32_t>(device.snmpRows.size());
+      device.snmpRows.push_back(row);
+      ++rows_;
       ++items_;
       if (test != nullptr) test->emplace_back("[" + entry->name + "]|" + entry->value, 0);
     }
     // Bounded by the length of an identifier: each level is a longer one.
-    if (entry->FirstChild() != nullptr) AddValueRows(*under, entry->FirstChild(), test);
+    if (entry->FirstChild() != nullptr) AddValueRows(device, under, entry->FirstChild(), test);
   }
 }
 
@@ -110,6 +122,7 @@ bool BrowseResults::ShowWmi(const BatchQuery& job, TestLines* test, const std::s
     if (state < 0) {
       const std::string text = "Error: " + SystemTools::HResultText(static_cast<uint32_t>(state));
       device->row.children.push_back(Row{text, kBrowseIconStatus, {}, {}});
+      ++rows_;
       ++failed_;
       if (test != nullptr) test->emplace_back(text, state);
       continue;
@@ -120,6 +133,7 @@ bool BrowseResults::ShowWmi(const BatchQuery& job, TestLines* test, const std::s
     device->row.caption = TextTools::ToLowerAscii(object->TargetName);
     if ((device->marks & kBrowseLoginShown) != 0) device->row.caption += " (Login as '" + object->LoginUser + "')";
     if (object->ResultLines.empty()) device->row.children.push_back(Row{});  // answered without objects
+    rows_ += std::max<size_t>(object->ResultLines.size(), 1);
     for (const std::string& objectText : object->ResultLines) {
       ++items_;
       std::vector<std::string> lines;
@@ -162,26 +176,52 @@ std::string BrowseResults::SummaryText() const {
 void BrowseResults::Render(RowTree& tree) const {
   tree.HoldUpdates(true);
   tree.Clear();
+  tree.Reserve(devices_.size() + rows_);
   const size_t width = columns_.size();
+  const auto append = [&tree, width](const Row& row, TreeRowTree::RowId parent) {
+    TreeRowRecord record;
+    record.caption = row.caption;
+    record.imageIndex = row.icon;
+    if (parent == TreeRowTree::kNoRow) record.flags = 0x2001;
+    if (!row.texts.empty() || (width > 0 && parent != TreeRowTree::kNoRow && row.caption.empty())) {
+      // One copy of the texts, made in the record, padded to the columns.
+      std::vector<std::string>& texts = record.strings.emplace();
+      texts.reserve(std::max(width, row.texts.size()));
+      texts.assign(row.texts.begin(), row.texts.end());
+      if (texts.size() < width) texts.resize(width);
+    }
+    return tree.AppendRow(parent, std::move(record));
+  };
   // Depth-first with an explicit stack: {row, parent id}.
   std::vector<std::pair<const Row*, TreeRowTree::RowId>> pending;
-  for (auto device = devices_.rbegin(); device != devices_.rend(); ++device) {
-    pending.emplace_back(&device->row, TreeRowTree::kNoRow);
-  }
-  while (!pending.empty()) {
-    const auto [row, parent] = pending.back();
-    pending.pop_back();
-    TreeRowRecord record;
-    record.caption = row->caption;
-    record.imageIndex = row->icon;
-    if (parent == TreeRowTree::kNoRow) record.flags = 0x2001;
-    if (!row->texts.empty() || (width > 0 && parent != TreeRowTree::kNoRow && row->caption.empty())) {
-      std::vector<std::string> texts = row->texts;
-      if (texts.size() < width) texts.resize(width);
-      record.strings = std::move(texts);
+  std::vector<TreeRowTree::RowId> valueIds;
+  for (const Device& device : devices_) {
+    const TreeRowTree::RowId top = append(device.row, TreeRowTree::kNoRow);
+    for (auto child = device.row.children.rbegin(); child != device.row.children.rend(); ++child) {
+      pending.emplace_back(&*child, top);
     }
-    const TreeRowTree::RowId id = tree.AppendRow(parent, std::move(record));
-    for (auto child = row->children.rbegin(); child != row->children.rend(); ++child) pending.emplace_back(&*child, id);
+    while (!pending.empty()) {
+      const auto [row, parent] = pending.back();
+      pending.pop_back();
+      const TreeRowTree::RowId id = append(*row, parent);
+      for (auto child = row->children.rbegin(); child != row->children.rend(); ++child) pending.emplace_back(&*child, id);
+    }
+    // The walked values: "", OID, name, value.
+    const std::string_view all(device.snmpTexts);
+    valueIds.clear();
+    valueIds.reserve(device.snmpRows.size());
+    for (const SnmpRow& value : device.snmpRows) {
+      TreeRowRecord record;
+      std::vector<std::string>& texts = record.strings.emplace();
+      texts.reserve(std::max<size_t>(width, 4));
+      texts.emplace_back();
+      texts.emplace_back(all.substr(value.text, value.oidSize));
+      texts.emplace_back(all.substr(value.text + value.oidSize, value.nameSize));
+      texts.emplace_back(all.substr(value.text + value.oidSize + value.nameSize, value.valueSize));
+      if (texts.size() < width) texts.resize(width);
+      const TreeRowTree::RowId parent = value.parent < 0 ? top : valueIds[static_cast<size_t>(value.parent)];
+      valueIds.push_back(tree.AppendRow(parent, std::move(record)));
+    }
   }
   tree.HoldUpdates(false);
 }

@@ -57,10 +57,23 @@ class BrowseResults {
     std::vector<std::string> texts;
     std::vector<Row> children;
   };
+  // A walked value of an SNMP device: its OID, name and value texts back to
+  // back in the device's buffer, and the value row it hangs under (-1: the
+  // device row). Kept flat, so that a walk costs no allocation per value;
+  // Render makes each row's texts once, in the tree's row.
+  struct SnmpRow {
+    size_t text = 0;
+    uint32_t oidSize = 0;
+    uint32_t nameSize = 0;
+    uint32_t valueSize = 0;
+    int32_t parent = -1;
+  };
   struct Device {
-    Row row;
+    Row row;  // its children: the WMI objects or the status row
     std::string key;
     uint16_t marks = 0;
+    std::string snmpTexts;
+    std::vector<SnmpRow> snmpRows;  // in walk order: a row before the rows under it
   };
 
   // A device row per target; WMI trees start with the column "Computer".
@@ -89,7 +102,7 @@ class BrowseResults {
   // The device row of a final target, marked done; null when it is not
   // final yet or was done before.
   Device* Take(const WMIBrowseObject& object);
-  void AddValueRows(Row& parent, const SNMP_Entry* first, TestLines* test);
+  void AddValueRows(Device& device, int32_t parent, const SNMP_Entry* first, TestLines* test);
   int ColumnOf(const std::string& name);
 
   std::vector<Device> devices_;
@@ -98,6 +111,7 @@ class BrowseResults {
   int responded_ = 0;
   int failed_ = 0;
   int items_ = 0;
+  size_t rows_ = 0;  // rows below the device rows, for the tree's reserve
   bool firstResponder_ = true;
 };
 

@@ -87,7 +87,18 @@ std::string PingScanResults::StatisticsText(const Device& device) {
 void PingScanResults::Start(bool ping, const std::vector<std::string>& targets,
                             const std::vector<uint32_t>& probeList, const PortItems* labels) {
   ping_ = ping;
-  labels_ = labels;
+  labels_.clear();
+  // Each probed port's label is looked up once, here: its index + 1 in
+  // labels_, 0 for a port without an item.
+  std::unordered_map<uint32_t, uint32_t> labelOf;
+  if (!ping && labels != nullptr) {
+    labelOf.reserve(labels->Items().size());
+    for (const PortItems::Item& item : labels->Items()) {
+      if (labelOf.try_emplace(item.port, static_cast<uint32_t>(labels_.size() + 1)).second) {
+        labels_.push_back(item.text);
+      }
+    }
+  }
   lastChange_ = 0;
   anyReply_ = false;
   devices_.clear();
@@ -101,7 +112,8 @@ void PingScanResults::Start(bool ping, const std::vector<std::string>& targets,
       for (size_t k = 0; k < count; ++k) {
         PortRow row;
         row.port = probeList[k + 1];
-        device.ports.push_back(std::move(row));
+        if (const auto it = labelOf.find(row.port); it != labelOf.end()) row.label = it->second;
+        device.ports.push_back(row);
       }
     }
     devices_.push_back(std::move(device));
@@ -166,16 +178,6 @@ void PingScanResults::ShowPing(Device& device, const uint32_t* words, size_t cou
 }
 
 void PingScanResults::ShowScan(Device& device, const uint32_t* words, size_t count, bool finished, DateTime now) {
-  const std::string time = PingScanTimeText(now);
-  // The labels by port, made once per call: PortLabel searches the items.
-  std::unordered_map<uint32_t, const std::string*> names;
-  if (labels_ != nullptr) {
-    for (const PortItems::Item& item : labels_->Items()) names.emplace(item.port, &item.text);
-  }
-  const auto label = [&names](uint32_t port) {
-    const auto it = names.find(port);
-    return it != names.end() ? *it->second : std::to_string(port);
-  };
   for (size_t k = 0; k < device.ports.size(); ++k) {
     PortRow& row = device.ports[k];
     if (row.done) continue;
@@ -184,13 +186,11 @@ void PingScanResults::ShowScan(Device& device, const uint32_t* words, size_t cou
       const bool failed = (e & 3u) == kProbePortClosed;
       row.value = row.port | (failed ? kPingValueFailed : 0);
       row.icon = failed ? kPingIconTimeout : kPingIconDone;
-      row.texts = {"", label(row.port),
-                   failed ? "Failure" : "Success", time};
+      row.time = now;
       row.done = true;
     } else if (finished) {
       row.value = row.port | kPingValueNotScanned;
       row.icon = kPingIconFailure;
-      row.texts = {"", std::to_string(row.port), "- Not scanned -"};
       row.done = true;
     }
   }
@@ -200,6 +200,11 @@ void PingScanResults::ShowScan(Device& device, const uint32_t* words, size_t cou
 void PingScanResults::Render(RowTree& tree) const {
   tree.HoldUpdates(true);
   tree.Clear();
+  // Rows read in one poll share their time: its text is made once per run
+  // of equal times.
+  DateTime timeOf;
+  std::string timeText;
+  bool timeMade = false;
   for (const Device& device : devices_) {
     TreeRowRecord top;
     top.caption = device.name;
@@ -239,10 +244,28 @@ void PingScanResults::Render(RowTree& tree) const {
       TreeRowRecord row;
       row.imageIndex = port.icon;
       row.id = static_cast<int32_t>(port.value != 0 ? port.value : port.port);
-      if (port.done) {
-        row.strings = port.texts;
-      } else {
+      if (!port.done) {
         row.caption = std::to_string(port.port);
+        tree.AppendRow(parent, std::move(row));
+        continue;
+      }
+      std::vector<std::string>& texts = row.strings.emplace();
+      if ((port.value & kPingValueNotScanned) != 0) {
+        texts.reserve(3);
+        texts.emplace_back();
+        texts.push_back(std::to_string(port.port));
+        texts.emplace_back("- Not scanned -");
+      } else {
+        if (!timeMade || !(port.time == timeOf)) {
+          timeOf = port.time;
+          timeText = PingScanTimeText(port.time);
+          timeMade = true;
+        }
+        texts.reserve(4);
+        texts.emplace_back();
+        texts.push_back(port.label != 0 ? labels_[port.label - 1] : std::to_string(port.port));
+        texts.emplace_back((port.value & kPingValueFailed) != 0 ? "Failure" : "Success");
+        texts.push_back(timeText);
       }
       tree.AppendRow(parent, std::move(row));
     }

@@ -14,9 +14,11 @@
 // job ended (an abort, a dropped target).
 //
 // The tree is kept here and drawn into a RowTree by Render (one refill,
-// which keeps the rows a view already shows). The job is read, never
-// written; ShowResults may be called on every poll and works only when the
-// job's LastChange moved.
+// which keeps the rows a view already shows). A port row keeps only its
+// state and time; Render makes its texts then, once, straight into the
+// tree's row (a scan of every port has 65,535 of them). The port labels are
+// taken when the run starts. The job is read, never written; ShowResults may
+// be called on every poll and works only when the job's LastChange moved.
 //
 // A plain object of the user-interface thread.
 #pragma once
@@ -73,12 +75,15 @@ class PingScanResults {
     DateTime time;
     std::vector<std::string> texts;  // address, response, protocol, time
   };
+  // Drawn as "", label, "Success" or "Failure", time once done; as "",
+  // number, "- Not scanned -" when the job ended without its word.
   struct PortRow {
     uint32_t port = 0;
     uint32_t value = 0;  // port, | failed or not scanned
+    uint32_t label = 0;  // index + 1 of its label; 0: the number
     int16_t icon = kPingIconDevice;
     bool done = false;
-    std::vector<std::string> texts;  // "", label, result, time
+    DateTime time;  // when its word was read
   };
   struct Device {
     std::string name;
@@ -92,7 +97,7 @@ class PingScanResults {
   };
 
   // Starts a run: a device per target; for a scan, the ports of the probe
-  // list. `labels` names ports (may be null: numbers).
+  // list. `labels` names ports (may be null: numbers); read here only.
   void Start(bool ping, const std::vector<std::string>& targets, const std::vector<uint32_t>& probeList,
              const PortItems* labels);
   // Reads the job at `now` for pass `pass`; false when nothing changed.
@@ -117,7 +122,7 @@ class PingScanResults {
 
   bool ping_ = true;
   std::vector<Device> devices_;
-  const PortItems* labels_ = nullptr;
+  std::vector<std::string> labels_;  // the item texts of the probed ports
   double lastChange_ = 0;
   bool anyReply_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/connectors/snmp_entry.h"
 #include "console/framework/row_tree.h"
 
@@ -110,6 +112,52 @@ TEST(BrowseResultsTest, SnmpValuesNestAndEmptyValuesPassTheirChildrenOn) {
   EXPECT_EQ(test, (TestLines{{"[sysDescr]|Linux lab", 0}, {"Error: Nothing found", -1}}));
   EXPECT_EQ(results.SummaryText(),
             "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
+}
+
+// A walked value of table column `column`, row `index`.
+SNMP_Entry* Walked(const std::string& column, const std::string& index, const std::string& name,
+                   const std::string& value) {
+  auto* entry = new SNMP_Entry(".1.3.6.1.2.1.2.2.1." + column, SNMP_Entry::kWalked);
+  entry->index = index;
+  entry->name = name;
+  entry->value = value;
+  return entry;
+}
+
+// Rows of two agents' walks: an OID the agent sent twice nests under its
+// first answer, a column whose OID extends another's nests under it, and a
+// value-less entry adds nothing. Each device keeps its own rows.
+TEST(BrowseResultsTest, SnmpWalksNestRepeatedAndExtendedOidsPerDevice) {
+  BatchQuery job;
+  const auto walk = [](std::vector<SNMP_Entry*> entries) {
+    auto root = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.2.2");
+    for (SNMP_Entry* entry : entries) {
+      if (!SNMP_Entry::Insert(root.get(), entry)) delete entry;
+    }
+    return root;
+  };
+  AddObject(job, "pc1", 1).SnmpResult =
+      walk({Walked("1", ".1", "ifIndex", "1"), Walked("2", ".1", "ifDescr", "lo"), Walked("1", ".1", "ifIndex", "1b"),
+            Walked("10", ".1", "ifInOctets", "100"), Walked("1", ".2", "ifIndex", "2"),
+            Walked("3", ".2", "ifType", "")});
+  AddObject(job, "pc2", 1).SnmpResult = walk({Walked("2", ".7", "ifDescr", "eth0")});
+  BrowseResults results;
+  results.Start({"pc1", "pc2"}, false);
+  TestLines test;
+  results.ShowSnmp(job, &test);
+  // Groups come newest index first, as the walk tree holds them.
+  EXPECT_EQ(Rows(results), (std::vector<std::string>{
+                               "0 8 pc1",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.2|ifIndex|2",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.1|ifDescr|lo",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex|1",
+                               "2 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex|1b",
+                               "3 0 ||.1.3.6.1.2.1.2.2.1.10.1|ifInOctets|100",
+                               "0 8 pc2",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.7|ifDescr|eth0",
+                           }));
+  EXPECT_EQ(results.Items(), 6);
+  EXPECT_EQ(test.size(), 6u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/records/port_mappings.h"
 #include "console/framework/row_tree.h"
 
@@ -142,6 +144,43 @@ TEST_F(PingScanResultsTest, PortRowsSuccessFailureAndNotScanned) {
   EXPECT_EQ(rows[3], "1 5 131154 |82|- Not scanned -");
   EXPECT_EQ(rows[0].substr(0, 4), "0 8 ");
   EXPECT_EQ(results.FailureWords(), (std::vector<uint32_t>{0x10000 | 81, 0x20000 | 82}));
+}
+
+// Ports answered in different polls keep the time of their own poll, also
+// past rows without a time; the names come from the port table as it was
+// when the run started.
+TEST_F(PingScanResultsTest, PortRowsKeepTheirPollsTimeAndTheTableNames) {
+  auto labels = std::make_unique<PortItems>();
+  PortMappings table(kPortMapTcpPorts);
+  table.Add({22, "ssh", false, false}, false);
+  table.Add({8080, "Intranet proxy", false, false}, false);
+  labels->AddTable(&table);
+  job.Targets = {"pc-1", "pc-2"};
+  job.ProbeList = PortListProbeList({22, 25, 8080});
+  results.Start(false, job.Targets, job.ProbeList, labels.get());
+  labels.reset();  // read at the start only
+  const DateTime first(45000.25);   // 06:00:00
+  const DateTime second(45000.5);   // 12:00:00
+  job.JobStatus = kJobProcessing;
+  job.Results = {(22u << 16) | 1, 0, 0, (22u << 16) | 3, 0, 0};
+  job.LastChange = DateTime(1.0);
+  results.ShowResults(job, 1, first);
+  job.Results = {(22u << 16) | 1, 0, (8080u << 16) | 1, (22u << 16) | 3, (25u << 16) | 1, (8080u << 16) | 3};
+  job.LastChange = DateTime(2.0);
+  job.JobStatus = kJobFinished;  // pc-1's port 25 was never answered
+  results.ShowResults(job, 1, second);
+  const std::string t1 = PingScanTimeText(first);
+  const std::string t2 = PingScanTimeText(second);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{
+                        "0 8 0 pc-1",
+                        "1 8 22 |ssh [22]|Success|" + t1,
+                        "1 5 131097 |25|- Not scanned -",
+                        "1 8 8080 |Intranet proxy [8080]|Success|" + t2,
+                        "0 8 0 pc-2",
+                        "1 9 65558 |ssh [22]|Failure|" + t1,
+                        "1 8 25 |25|Success|" + t2,
+                        "1 9 73616 |Intranet proxy [8080]|Failure|" + t2,
+                    }));
 }
 
 TEST(PortTestTargets, RangeFilterTargetAndPorts) {
