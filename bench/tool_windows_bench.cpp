@@ -19,7 +19,8 @@
 //    window; ratio_open (goal within 3);
 //  - popup_ms: dropping down the ping window's device filter of those
 //    50,000 devices once it is shown (no plain pass: a figure to watch).
-// Each figure is the best of the rounds.
+// Each figure is the best of the rounds. The heap is set up as the console
+// sets it (KeepFreedMemoryForReuse).
 //
 // Run: build/bench/tool_windows_bench [rounds] [scale-percent]
 // (default 3 rounds at 100 %: the sizes above; QV_BENCH_ROUNDS and
@@ -52,6 +53,7 @@
 #include "console/tools/qt/net_tools_window.h"
 #include "console/tools/qt/ping_scan_window.h"
 #include "console/tools/qt/query_browser_window.h"
+#include "platform/heap_tuning.h"
 
 namespace {
 
@@ -243,6 +245,9 @@ double TimeOpenPlain(const qv::EngineData& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as the console sets it up: without this, how fast a section's
+  // large arrays come depends on the largest block an earlier section freed.
+  qv::KeepFreedMemoryForReuse();
   const int rounds = qv::bench::SizeFrom(argc, argv, 1, "QV_BENCH_ROUNDS", 3);
   const int scale = std::min(100, qv::bench::SizeFrom(argc, argv, 2, "QV_BENCH_SCALE", 100));
   const int wmiTargets = std::max(1, 50 * scale / 100);

@@ -29,6 +29,7 @@
 #include "common/settings/registry_settings_adapter.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "console/framework/qt/leak_suppressions.h"
+#include "platform/heap_tuning.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::KeepFreedMemoryForReuse();  // windows refill large lists at every poll
   long exitAfter = -1;
   std::string grab;
   for (int i = 1; i < argc; ++i) {

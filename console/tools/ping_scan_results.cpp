@@ -200,6 +200,11 @@ void PingScanResults::ShowScan(Device& device, const uint32_t* words, size_t cou
 void PingScanResults::Render(RowTree& tree) const {
   tree.HoldUpdates(true);
   tree.Clear();
+  // Room for every row at once: a scan of all ports is 65,535 rows, which
+  // would otherwise move the tree's rows again and again as it grows.
+  size_t rows = devices_.size();
+  for (const Device& device : devices_) rows += ping_ ? device.passes.size() + 2 : device.ports.size();
+  tree.Reserve(rows);
   // Rows read in one poll share their time: its text is made once per run
   // of equal times.
   DateTime timeOf;
