@@ -8,7 +8,7 @@
 //    collected and their display names made as strings; ratio_usage (goal
 //    within 2);
 //  - access_show_ms: showing "_Access control" (the computer names sorted
-//    for the name box, LoginTestTargets, and the write-access list of 2,000
+//    for the name box, DeviceNameRows, and the write-access list of 2,000
 //    entries loaded), against access_plain_ms: the device names collected
 //    and sorted with std::sort; ratio_access_show (goal within 2);
 //  - ignore_apply_ms: 2,000 new ignore entries applied (ApplyIgnoreList,
@@ -36,6 +36,7 @@
 #include "common/records/port_mappings.h"
 #include "common/records/security_object.h"
 #include "console/framework/row_tree.h"
+#include "console/settings/name_list_controls.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/security_page.h"
 #include "tests/support/temp_home.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     }
     {
       const auto start = Clock::now();
-      const auto targets = qv::LoginTestTargets(model);
+      qv::DeviceNameRows targets;
+      targets.Fill(model);
       qv::NameListEditor list(qv::kPortMapWriteAccess);
       list.Load(model);
       show = std::min(show, Ms(start));

@@ -94,16 +94,6 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
   return details;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> LoginTestTargets(const EngineData& model) {
-  std::vector<std::pair<std::string, std::uint32_t>> targets;
-  targets.reserve(model.DeviceCount());
-  for (const DynamicData* d = model.FirstDevice(); d != nullptr; d = d->Next()) {
-    if (!d->IsDeleted()) targets.emplace_back(d->Name(), d->recordId);
-  }
-  SortByNameIgnoringCase(targets, [](const auto& target) -> const std::string& { return target.first; });
-  return targets;
-}
-
 std::string LoginTestDeviceText(EngineData& model, std::uint32_t deviceId) {
   const DynamicData* device = deviceId == 0 ? nullptr : model.FindNode(nullptr, deviceId, false);
   return device != nullptr ? device->Name() : ".";

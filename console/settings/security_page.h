@@ -51,9 +51,8 @@ struct LoginDetails {
 // the details of the login (found false, usage text "Usage", for none).
 LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage);
 
-// The devices offered as test targets: (name, id), sorted by name ignoring
-// ASCII case. Users are not offered.
-std::vector<std::pair<std::string, std::uint32_t>> LoginTestTargets(const EngineData& model);
+// The devices offered as test targets are a DeviceNameRows
+// (name_list_controls.h): sorted by name ignoring ASCII case, users left out.
 // The device text of a test: the device's name, or "." (this computer) when
 // no device has the id (the Test button's own id is 0).
 std::string LoginTestDeviceText(EngineData& model, std::uint32_t deviceId);

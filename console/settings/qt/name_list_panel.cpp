@@ -35,6 +35,14 @@ constexpr int kNameBoxCharacters = 20;
 
 }  // namespace
 
+ChoiceListModel::Source DeviceNameSource(const DeviceNameRows& names, ClientSetupData& settings) {
+  // The model is asked for at every read: after a take-over it is the new
+  // one, whose chain the ids are looked up in.
+  return {[&names] { return names.Count(); },
+          [&names, &settings](int row) { return names.NameAt(settings.ModelRef(), row); },
+          [&names](int row) { return static_cast<std::int64_t>(names.IdAt(row)); }};
+}
+
 NameListPanel::NameListPanel(const NameListControlNames& names, const SettingsPageInput& input, QWidget* parent)
     : QWidget(parent), names_(names), input_(input) {
   auto* grid = new QGridLayout(this);
@@ -97,11 +105,7 @@ void NameListPanel::Show(const SettingsPage& page, const DeviceNameRows* names) 
       if (names == nullptr || settings == nullptr) {
         deviceNames_->Reset(ChoiceListModel::Source{});
       } else {
-        // The model is asked for at every read: after a take-over it is
-        // the new one, whose chain the ids are looked up in.
-        deviceNames_->Reset({[names] { return names->Count(); },
-                             [names, settings](int row) { return names->NameAt(settings->ModelRef(), row); },
-                             [names](int row) { return static_cast<std::int64_t>(names->IdAt(row)); }});
+        deviceNames_->Reset(DeviceNameSource(*names, *settings));
       }
     }
     if (nameBox_->currentText() != Text(box->value)) {

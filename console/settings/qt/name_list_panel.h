@@ -46,6 +46,11 @@ struct NameListControlNames {
   bool multiple;      // several rows may be selected
 };
 
+// The rows of `names` for a ChoiceListModel: each name (and record id, as
+// Qt::UserRole) read from the console's current model at every read, so
+// that after a take-over the ids are looked up in the new chain.
+ChoiceListModel::Source DeviceNameSource(const DeviceNameRows& names, ClientSetupData& settings);
+
 class NameListPanel : public QWidget {
   Q_OBJECT
 

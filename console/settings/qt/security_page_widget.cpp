@@ -15,6 +15,7 @@
 #include "console/framework/console_services.h"
 #include "console/framework/list_appearance.h"
 #include "console/settings/qt/login_dialogs.h"
+#include "console/settings/qt/name_list_panel.h"
 #include "console/settings/security_page.h"
 #include "console/settings/security_settings_pages.h"
 #include "platform/clock.h"
@@ -90,11 +91,12 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   emit usage_->header()->sectionClicked(0);
   outer->addWidget(usage_, 1);
 
-  targetNames_ = new QStringListModel(&root);
+  targetNames_ = new ChoiceListModel(&root);
   targets_ = new QListView(&root);
   targets_->setObjectName(QStringLiteral("TestTargets"));
   targets_->setWindowFlags(Qt::Popup);
   targets_->setModel(targetNames_);
+  targets_->setUniformItemSizes(true);  // 50,000 names are not measured one by one
   targets_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   const SettingsPageInput& input = Input();
@@ -116,8 +118,8 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   const auto choose = [this](const QModelIndex& index) {
     if (!targets_->isVisible()) return;
     targets_->hide();
-    if (index.row() >= 0 && static_cast<size_t>(index.row()) < targetIds_.size()) {
-      OpenTest(targetIds_[static_cast<size_t>(index.row())]);
+    if (index.row() >= 0 && index.row() < targetRows_.Count()) {
+      OpenTest(targetRows_.IdAt(index.row()));
     }
   };
   QObject::connect(targets_, &QListView::activated, targets_, choose);
@@ -186,13 +188,8 @@ TLoginTest* SecurityPageWidget::OpenTest(std::uint32_t deviceId) {
 QListView* SecurityPageWidget::PopupTargets() {
   const SettingsPageInput& input = Input();
   if (input.settings == nullptr) return nullptr;
-  QStringList names;
-  targetIds_.clear();
-  for (const auto& [name, id] : LoginTestTargets(input.settings->ModelRef())) {
-    names << Text(name);
-    targetIds_.push_back(id);
-  }
-  targetNames_->setStringList(names);
+  targetRows_.Fill(input.settings->ModelRef());
+  targetNames_->Reset(DeviceNameSource(targetRows_, *input.settings));
   targets_->resize(std::max(test_->width(), 220), 300);
   targets_->move(test_->mapToGlobal(QPoint(0, test_->height())));
   targets_->show();

@@ -15,7 +15,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QStringListModel>
 #include <QToolButton>
 #include <cstdint>
 #include <memory>
@@ -23,8 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/settings/name_list_controls.h"
 #include "console/settings/qt/settings_layout_widget.h"
 
 namespace qv {
@@ -53,8 +54,8 @@ class SecurityPageWidget : public SettingsLayoutWidget {
   QToolButton* test_ = nullptr;
   QToolButton* arrow_ = nullptr;
   QListView* targets_ = nullptr;
-  QStringListModel* targetNames_ = nullptr;
-  std::vector<std::uint32_t> targetIds_;
+  ChoiceListModel* targetNames_ = nullptr;
+  DeviceNameRows targetRows_;  // what the pop-up lists, read from the model
   std::unique_ptr<RowTreeModel> usageModel_;
   RowTreeView* usage_ = nullptr;
   std::vector<std::string> shownItems_;

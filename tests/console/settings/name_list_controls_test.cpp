@@ -11,7 +11,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
-#include "console/settings/security_page.h"
+#include "console/settings/name_order.h"
 
 namespace qv {
 namespace {
@@ -72,9 +72,12 @@ TEST(DeviceNameRows, TheOrderIsTheOrderOfTheSortedNameCopies) {
   }
   DeviceNameRows rows;
   rows.Fill(model);
-  std::vector<std::uint32_t> copies;
-  for (const auto& [name, recordId] : LoginTestTargets(model)) copies.push_back(recordId);
-  EXPECT_EQ(Ids(rows), copies);
+  std::vector<std::pair<std::string, std::uint32_t>> copies;
+  for (const DynamicData* d = model.FirstDevice(); d != nullptr; d = d->Next()) copies.emplace_back(d->Name(), d->recordId);
+  SortByNameIgnoringCase(copies, [](const auto& copy) -> const std::string& { return copy.first; });
+  std::vector<std::uint32_t> ids;
+  for (const auto& [name, recordId] : copies) ids.push_back(recordId);
+  EXPECT_EQ(Ids(rows), ids);
 }
 
 // A rename shows at once; after the chains are freed and new ones taken

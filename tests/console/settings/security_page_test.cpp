@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/records/ping_result.h"
+#include "console/settings/name_list_controls.h"
 #include "tests/console/settings/security_fixture.h"
 
 namespace qv::test {
@@ -98,9 +99,10 @@ TEST_F(SecurityPageTest, TestTargetsAreSortedDevicesAndTheButtonTestsThisCompute
   builder.AddNode(MakeNode(3, "Beta", 1, 0xFFFF));
   builder.AddNode(MakeNode(4, "alpha", 1, 0xFFFF));
   MountDatabase();
-  const auto targets = LoginTestTargets(Model());
+  DeviceNameRows targets;
+  targets.Fill(Model());
   std::vector<std::string> names;
-  for (const auto& [name, id] : targets) names.push_back(name);
+  for (int row = 0; row < targets.Count(); ++row) names.emplace_back(targets.NameAt(Model(), row));
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta", "pc-01"})) << "users are not offered";
   EXPECT_EQ(LoginTestDeviceText(Model(), 4), "alpha");
   EXPECT_EQ(LoginTestDeviceText(Model(), 0), ".");
