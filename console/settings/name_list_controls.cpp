@@ -2,24 +2,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
+#include "common/model/engine_data_name_index.h"
 #include "common/records/dynamic_data.h"
 #include "console/lists/v_list_view_handler.h"
 #include "console/settings/settings_channels.h"
+#include "platform/ascii_chars.h"
 
 namespace qv {
 namespace {
-
-// The node's name where it is stored (up to its first zero byte).
-std::string_view NameOf(const DynamicData& node) {
-  return {node.name, strnlen(node.name, sizeof node.name)};
-}
-
-unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 // A device by name while the rows are sorted: the first eight bytes of the
 // name, lower-cased and packed most significant first, decide most
@@ -34,7 +28,7 @@ struct NameEntry {
 std::uint64_t LowerPrefix(std::string_view name) {
   std::uint64_t prefix = 0;
   for (size_t i = 0; i < 8; ++i) {
-    const unsigned char c = i < name.size() ? LowerAscii(static_cast<unsigned char>(name[i])) : 0;
+    const auto c = static_cast<unsigned char>(i < name.size() ? AsciiLower(name[i]) : '\0');
     prefix = (prefix << 8) | c;
   }
   return prefix;
@@ -55,7 +49,7 @@ void DeviceNameRows::Fill(const EngineData& model) {
   std::uint32_t order = 0;
   for (const DynamicData* d = model.FirstDevice(); d != nullptr; d = d->Next()) {
     if (d->IsDeleted()) continue;
-    const std::string_view name = NameOf(*d);
+    const std::string_view name = NodeNameIndex::NameOf(*d);
     entries.push_back({LowerPrefix(name), name, d->recordId, order++});
   }
   std::sort(entries.begin(), entries.end(), NameEntryLess);
@@ -72,7 +66,7 @@ void DeviceNameRows::Renew(const EngineData& model) {
 std::string_view DeviceNameRows::NameAt(EngineData& model, int row) const {
   if (row < 0 || row >= Count()) return {};
   const DynamicData* device = model.FindNode(nullptr, ids_[static_cast<size_t>(row)], false);
-  return device != nullptr ? NameOf(*device) : std::string_view();
+  return device != nullptr ? NodeNameIndex::NameOf(*device) : std::string_view();
 }
 
 std::vector<int> SelectedRows(std::string_view text) {

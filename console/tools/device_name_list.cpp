@@ -6,6 +6,7 @@
 #include "common/model/engine_data.h"
 #include "common/model/engine_data_name_index.h"
 #include "common/records/dynamic_data.h"
+#include "platform/ascii_chars.h"
 
 namespace qv {
 
@@ -13,7 +14,7 @@ namespace {
 
 static_assert(kDynamicDataNameSize <= 0xFFFF, "a name's length fits an entry");
 
-unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char Lower(unsigned char c) { return static_cast<unsigned char>(AsciiLower(static_cast<char>(c))); }
 
 }  // namespace
 

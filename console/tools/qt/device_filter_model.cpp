@@ -10,9 +10,9 @@ constexpr int kFilterCharacters = 20;
 }  // namespace
 
 DeviceFilterModel::DeviceFilterModel(DeviceNameList names, QString lead, QObject* parent)
-    : ChoiceListModel(parent), names_(std::move(names)), lead_(std::move(lead)), leadText_(lead_.toStdString()) {
+    : ChoiceListModel(parent), names_(std::move(names)), lead_(lead.toStdString()), first_(lead.isNull() ? 0 : 1) {
   Reset(Source{[this] { return First() + names_.Count(); },
-               [this](int row) -> std::string_view { return row < First() ? leadText_ : names_.NameAt(row - First()); },
+               [this](int row) -> std::string_view { return row < First() ? lead_ : names_.NameAt(row - First()); },
                [this](int row) -> std::int64_t { return row < First() ? 0 : names_.IdAt(row - First()); }});
 }
 

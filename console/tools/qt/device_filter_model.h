@@ -29,11 +29,11 @@ class DeviceFilterModel : public ChoiceListModel {
   int RowOf(std::uint32_t id) const;
 
  private:
-  int First() const { return lead_.isNull() ? 0 : 1; }
+  int First() const { return first_; }
 
   DeviceNameList names_;
-  QString lead_;
-  std::string leadText_;  // the lead as the rows' source hands it out
+  std::string lead_;  // the lead item's text, as the rows' source hands it out
+  int first_ = 0;     // the first name's row: 1 after a lead item, else 0
 };
 
 // Makes `names` (after `lead`, unless it is null) the items of `box`; the
