@@ -396,7 +396,8 @@ void SaveUserPage(const PageState& state, MonitorObject& record) {
 }
 
 void SaveEventPage(const PageState& state, MonitorObject& record) {
-  record.Image().severity = static_cast<std::uint8_t>(std::clamp<long long>(state.Int("SeverityLevel"), 1, 99));
+  record.Image().severity = static_cast<std::uint8_t>(
+      std::clamp<long long>(state.Int("SeverityLevel"), kMonitorMinSeverity, kMonitorMaxSeverity));
   record.Image().allowedFailures = static_cast<std::uint8_t>(std::clamp<long long>(state.Int("Name_Failure"), 0, 255));
   SetOption(record, kMonitorRaiseSeverity, state.Bool("SeverityIncrease"));
   SetOption(record, kMonitorEventWhenOffline, state.Bool("EventOffline"));

@@ -41,6 +41,10 @@ int MonitorTypeKind(int item);   // -1 outside 0-5
 int MonitorTypeItem(int kind);   // -1 for a kind not offered
 const char* MonitorTypeText(int item);
 
+// The event severities the Event page offers (and an import keeps).
+inline constexpr int kMonitorMinSeverity = 1;
+inline constexpr int kMonitorMaxSeverity = 99;
+
 // The largest IP range the pages accept: the texts, the docs and the
 // message speak of 127 addresses. A stored range of up to 256 addresses is
 // still listed with its exceptions.

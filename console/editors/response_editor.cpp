@@ -310,9 +310,9 @@ void ResponseEditor::FillTriggerPage() {
   state_.SetInt("ResponseMode", image_->HasOption(kResponseApprovedPairsOnly) ? 1 : 0);
   state_.SetBool("EventDevice", !image_->HasOption(kResponseIgnoreDeviceEvents));
   state_.SetBool("EventUser", !image_->HasOption(kResponseIgnoreUserEvents));
-  state_.SetInt("TresholdLevel", Clamp(image.severity, 1, 99));
-  state_.SetInt("Name_Time", Clamp(image.duration, 1, 999));
-  state_.SetInt("Name_Occur", Clamp(image.occurrence, 1, 99));
+  state_.SetInt("TresholdLevel", Clamp(image.severity, kResponseMinThreshold, kResponseMaxThreshold));
+  state_.SetInt("Name_Time", Clamp(image.duration, kResponseMinDuration, kResponseMaxDuration));
+  state_.SetInt("Name_Occur", Clamp(image.occurrence, kResponseMinOccurrence, kResponseMaxOccurrence));
 }
 
 void ResponseEditor::FillEmailPage() {
@@ -541,9 +541,11 @@ void ResponseEditor::SaveTriggerInto(ResponseObject& record) const {
   set(kResponseAllConditions, state_.Int("EventMustMeet") == 1);
   set(kResponseTemplate, state_.Bool("Name_Template"));
   image.options = options;
-  image.severity = static_cast<std::uint16_t>(Clamp(state_.Int("TresholdLevel"), 1, 99));
-  image.duration = static_cast<std::int16_t>(Clamp(state_.Int("Name_Time"), 1, 999));
-  image.occurrence = static_cast<std::int16_t>(Clamp(state_.Int("Name_Occur"), 1, 99));
+  image.severity =
+      static_cast<std::uint16_t>(Clamp(state_.Int("TresholdLevel"), kResponseMinThreshold, kResponseMaxThreshold));
+  image.duration = static_cast<std::int16_t>(Clamp(state_.Int("Name_Time"), kResponseMinDuration, kResponseMaxDuration));
+  image.occurrence =
+      static_cast<std::int16_t>(Clamp(state_.Int("Name_Occur"), kResponseMinOccurrence, kResponseMaxOccurrence));
 }
 
 void ResponseEditor::SaveEmailInto(ResponseObject& record) const {

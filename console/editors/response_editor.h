@@ -43,6 +43,14 @@ class VListViewHandler;
 
 enum class ResponsePage { kOverview, kName, kTrigger, kEmail, kProcess, kTargets };
 
+// The trigger values the Trigger page offers (and an import keeps).
+inline constexpr int kResponseMinThreshold = 1;
+inline constexpr int kResponseMaxThreshold = 99;
+inline constexpr int kResponseMinDuration = 1;
+inline constexpr int kResponseMaxDuration = 999;
+inline constexpr int kResponseMinOccurrence = 1;
+inline constexpr int kResponseMaxOccurrence = 99;
+
 // The placeholders the Process page's links append to the parameters, by
 // tag 1-6: {caption, text}.
 const std::vector<std::pair<std::string, std::string>>& ResponsePlaceholders();
