@@ -245,6 +245,11 @@ void MonitorEditor::StoreLeftPage() {
   }
 }
 
+void MonitorEditor::LeaveFor(MonitorPage next) {
+  StoreLeftPage();
+  ShowPage(next);
+}
+
 void MonitorEditor::ShowPage(MonitorPage page) {
   page_ = page;
   FillPage(page);
@@ -350,7 +355,6 @@ void MonitorEditor::Browse() {
 
 PageCheck MonitorEditor::Next() {
   PageCheck check;
-  const MonitorPage leaving = page_;
   switch (page_) {
     case MonitorPage::kOverview:
       if (buttonMode_ == 1) {
@@ -362,21 +366,25 @@ PageCheck MonitorEditor::Next() {
     case MonitorPage::kName:
       check = CheckNamePage(state_);
       if (check.passed) {
-        StoreLeftPage();
+        StoreLeftPage();  // the kind first: it decides the next page
         ShowPage(KindPage());
       }
       break;
     case MonitorPage::kPortScan:
       check = CheckPortScanPage(state_, Kind());
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kQuery:
       check = CheckQueryPage(state_, Kind());
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kDiskMemory:
       check = CheckDiskMemoryPage(state_);
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kUser:
       check = CheckUserPage(state_);
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kEvent:
       StoreLeftPage();
@@ -389,12 +397,6 @@ PageCheck MonitorEditor::Next() {
     case MonitorPage::kTargets:
       Save();
       break;
-  }
-  const bool kindPage = leaving == MonitorPage::kPortScan || leaving == MonitorPage::kQuery ||
-                        leaving == MonitorPage::kDiskMemory || leaving == MonitorPage::kUser;
-  if (check.passed && kindPage) {
-    StoreLeftPage();
-    ShowPage(MonitorPage::kEvent);
   }
   if (!check.passed && !check.message.empty()) {
     ShowMessage(check.message, check.information ? MessageIcon::kInformation : MessageIcon::kError);

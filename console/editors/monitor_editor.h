@@ -108,6 +108,8 @@ class MonitorEditor : public EditorRules {
   void OpenWizard(std::int16_t currentId);
   // The page being left saved into the working image (its fields only).
   void StoreLeftPage();
+  // StoreLeftPage, then `next` shown (and filled by the stage rules).
+  void LeaveFor(MonitorPage next);
   void ShowPage(MonitorPage page);
   void FillPage(MonitorPage page);
   void PageChanged();
