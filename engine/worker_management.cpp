@@ -4,12 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/net_functions.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
+#include "common/model/monitor_login.h"
 #include "common/records/audit_records.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -421,12 +423,20 @@ void AnswerWorkerRequest(ScanPhase& phase, ComputerFinder& worker) {
       break;
     }
     case WorkerRequest::kLoginName: {
-      const SecurityObject* login = model.FindSecurityObject(id);
-      const std::string name = login != nullptr ? login->UserNameUtf8() : std::string();
-      worker.AnswerLoginName(login != nullptr ? &name : nullptr);
+      // Only an SNMP monitor's walk asks: the community of its login.
+      const MonitorLogin login = ResolveMonitorLogin(model, kMonitorKindSnmp, static_cast<uint32_t>(id));
+      const std::string name = Utf16ToUtf8(login.user);
+      worker.AnswerLoginName(login.loginId != 0 ? &name : nullptr);
       break;
     }
     case WorkerRequest::kCredentials: {
+      if (worker.RequestPurpose() == kLoginKindMonitor) {
+        // A monitor's check: the rule the console's monitor test uses too.
+        const int kind = worker.RequestUse() == LoginUse::kSnmp ? kMonitorKindSnmp : kMonitorKindWmi;
+        const MonitorLogin login = ResolveMonitorLogin(model, kind, static_cast<uint32_t>(id));
+        worker.AnswerCredentials(login.loginId != 0 ? kLoginKindMonitor : -1, &login.user, &login.password);
+        break;
+      }
       std::u16string user;
       std::u16string password;
       const bool snmp = worker.RequestUse() == LoginUse::kSnmp;

@@ -9,8 +9,10 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
+#include "common/base/wmi_namespace.h"
 #include "common/connectors/snmp_connector.h"
 #include "common/connectors/tcp_probe.h"
+#include "common/model/monitor_login.h"
 #include "common/presentation/query_evaluation.h"
 #include "common/records/audit_records.h"
 #include "common/records/wmi_object_text.h"
@@ -184,7 +186,9 @@ uint32_t ComputerFinder::CheckDiskOrMemory(uint32_t conditions, const MonitorObj
 }
 
 int ComputerFinder::RunSnmpWalk(const MonitorObject& monitor) {
-  std::string community = "public";
+  // The community of the monitor's login (monitor_login.h), asked of the
+  // service thread only when the monitor names one.
+  std::string community = Utf16ToUtf8(UnnamedMonitorLogin(kMonitorKindSnmp).user);
   if (monitor.Image().loginId != 0 && RequestLoginName(static_cast<int32_t>(monitor.Image().loginId))) {
     std::lock_guard guard(pauseLock_);
     community = requestText_;
@@ -205,7 +209,7 @@ int ComputerFinder::RunWmiQuery(const MonitorObject& monitor) {
     record->record.osVersion = static_cast<uint16_t>(settings_->GetValues().hostVersionCode & 0xFFFF);
     wmi_ = record;
   }
-  std::u16string space = u"\\\\" + Utf8ToUtf16(Target()) + u"\\root\\" + Utf8ToUtf16(monitor.Location());
+  std::u16string space = Utf8ToUtf16(WmiNamespacePath(Target(), monitor.Location()));
   if (space.size() > 1023) space.resize(1023);
   wmi_->namespacePath = space;
   std::u16string query = Utf8ToUtf16(monitor.QueryText());

@@ -210,7 +210,7 @@ void CommitApplier::ApplyMonitor(std::span<const std::uint8_t> payload) {
   if (id == -1) return;
   Note("Monitor. ");
   const std::uint8_t kind = payload[offsetof(MonitorImage, kind)];
-  if (MonitorKindName(kind) == "Unknown") {
+  if (!IsKnownMonitorKind(kind)) {
     Note("Monitor object dropped. ");
     return;
   }
@@ -227,7 +227,7 @@ void CommitApplier::ApplyResponse(std::span<const std::uint8_t> payload) {
   const auto id = ReadAt<std::int16_t>(payload, offsetof(ResponseImage, id));
   if (id == -1) return;
   Note("Response. ");
-  if (ResponseKindName(payload[offsetof(ResponseImage, kind)]) == "Unknown") {
+  if (!IsKnownResponseKind(payload[offsetof(ResponseImage, kind)])) {
     Note("Response object dropped. ");
     return;
   }

@@ -30,6 +30,10 @@ std::string MonitorKindName(int kind) {
   }
 }
 
+bool IsKnownMonitorKind(std::int64_t kind) {
+  return kind >= 0 && kind <= 255 && MonitorKindName(static_cast<int>(kind)) != "Unknown";
+}
+
 MonitorObject::MonitorObject() : image_{} {}
 
 std::unique_ptr<MonitorObject> MonitorObject::FromBytes(std::span<const std::uint8_t> bytes) {

@@ -212,6 +212,9 @@ static_assert(offsetof(MonitorImage, ports.portOptions) == 1032);
 // 2 "Port", 3 "SNMP", 4 "WMI", 5 "Disk and memory", 64 "User login control",
 // 191 "Notification", 192 "IP Range", any other "Unknown".
 std::string MonitorKindName(int kind);
+// Whether a monitor of `kind` is kept (named above); a commit of any other
+// kind is dropped where it is applied.
+bool IsKnownMonitorKind(std::int64_t kind);
 
 class MonitorObject : public RecordChain<MonitorObject> {
  public:

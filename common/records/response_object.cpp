@@ -30,6 +30,10 @@ std::string ResponseKindName(int kind) {
   }
 }
 
+bool IsKnownResponseKind(std::int64_t kind) {
+  return kind >= 0 && kind <= 255 && ResponseKindName(static_cast<int>(kind)) != "Unknown";
+}
+
 std::string ResponseKindDescription(int kind) {
   switch (kind) {
     case kResponseKindMail:

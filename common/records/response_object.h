@@ -122,6 +122,9 @@ struct ResponseMatch {
 
 // 1 "Email", 2 "Log", 3 "Process", 4 "Shutdown", any other "Unknown".
 std::string ResponseKindName(int kind);
+// Whether a response of `kind` is kept (named above); a commit of any other
+// kind is dropped where it is applied.
+bool IsKnownResponseKind(std::int64_t kind);
 // The long text of the kind; "The response is unknown" for kinds without one.
 std::string ResponseKindDescription(int kind);
 

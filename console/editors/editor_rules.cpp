@@ -125,6 +125,7 @@ void EditorRules::BeginEdit(std::int16_t currentId) {
   currentId_ = currentId;
   state_ = PageState();
   stage_ = 0;
+  keptTargets_.reset();
 }
 
 // ---- Wizard ----
@@ -178,7 +179,15 @@ void EditorRules::ShowMessage(const std::string& text, MessageIcon icon, const s
 
 void EditorRules::SetShowObsolete(bool on) {
   showObsolete_ = on;
-  if (OnTargetsPage()) FillTargets();
+  if (!OnTargetsPage()) return;
+  KeepTargetTicks();
+  FillTargets();
+}
+
+void EditorRules::KeepTargetTicks() {
+  CountedArray<std::uint32_t> ticks;
+  VListViewHandler::CollectCheckedIds(targetTree_, ticks);
+  keptTargets_ = std::move(ticks);
 }
 
 void EditorRules::UpdateTargetCaption() {

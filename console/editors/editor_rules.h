@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -257,6 +258,16 @@ class EditorRules {
 
   // The target tree, its caption and counts.
   virtual void FillTargets() = 0;
+  // The ticks the target tree is filled with: those the user left the
+  // Targets page with during this edit, else the stored record's targets
+  // (`stored`, filled by the caller's ListMonitorTargets or
+  // ListResponseTargets).
+  const CountedArray<std::uint32_t>* TargetTicks(const CountedArray<std::uint32_t>& stored) const {
+    return keptTargets_ ? &*keptTargets_ : &stored;
+  }
+  // Keeps the target tree's ticks for the next fill of this edit (leaving
+  // the Targets page, refilling it for "Show obsolete items").
+  void KeepTargetTicks();
   // " devices.", " users." or " devices and users.".
   virtual std::string TargetUnit() const = 0;
   void UpdateTargetCaption();
@@ -305,6 +316,9 @@ class EditorRules {
   std::int16_t savedId_ = 0;
   std::vector<MonitorCommit> commits_;
   std::string commitWarning_;
+  // The target ticks of this edit once the Targets page was left; none
+  // before (the fill then reads the record's targets).
+  std::optional<CountedArray<std::uint32_t>> keptTargets_;
 
  private:
   void SortTemplates();

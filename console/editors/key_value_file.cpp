@@ -1,5 +1,6 @@
 #include "console/editors/key_value_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -7,15 +8,35 @@
 
 #include "common/base/text_tools.h"
 #include "common/base/windows_1252.h"
+#include "platform/file_system.h"
 
 namespace qv {
 
-std::optional<KeyValueFile> KeyValueFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return FromText(DecodeLegacyText(bytes));
+Result<KeyValueFile> KeyValueFile::Load(const std::string& path, std::uint64_t limit) {
+  Result<std::vector<std::uint8_t>> bytes = ReadWholeFile(*PosixFileSystem(), path, limit);
+  if (!bytes) return bytes.GetStatus();
+  return FromText(DecodeLegacyText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+}
+
+std::string ClampedValue::Text() const {
+  return key + ": " + std::to_string(given) + " lies outside " + std::to_string(low) + " to " + std::to_string(high) +
+         "; " + std::to_string(used) + " was used";
+}
+
+std::int64_t ClampNoted(std::string_view key, std::int64_t value, std::int64_t low, std::int64_t high,
+                        std::vector<ClampedValue>& clamped) {
+  const std::int64_t used = std::clamp(value, low, high);
+  if (used != value) clamped.push_back({std::string(key), value, used, low, high});
+  return used;
+}
+
+std::string ClampedValuesMessage(std::string_view noun, const std::vector<ClampedValue>& clamped) {
+  if (clamped.empty()) return {};
+  std::string text = "Values of the file that a ";
+  text += noun;
+  text += " cannot hold were changed:";
+  for (const ClampedValue& value : clamped) text += "\n" + value.Text();
+  return text;
 }
 
 KeyValueFile KeyValueFile::FromText(std::string_view text) {

@@ -12,7 +12,14 @@
 // Numbers: integers are read leniently (leading blanks, a sign, the digits up
 // to the first other character; no digits read 0). Real numbers must be
 // whole numbers of text and accept "." or "," as the decimal separator, so a
-// file written under either locale reads under the other.
+// file written under either locale reads under the other. An import reads a
+// number into the range its field holds (Ranged): a value outside is taken
+// as the nearest bound and noted, so the import can say what it changed.
+//
+// Loading reads a regular file only, through the platform's non-blocking
+// open (a named pipe is refused at once, never waited on; a link to a device
+// is refused too), and at most kKeyValueFileSizeLimit bytes: a larger file
+// is refused before it is read.
 //
 // Stateless apart from the lines it holds; one thread at a time.
 #pragma once
@@ -24,6 +31,7 @@
 #include <vector>
 
 #include "common/base/text_tools.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -31,13 +39,35 @@ namespace qv {
 // character; 0 without digits. Saturates far outside 64 bits.
 std::int64_t LenientInteger(std::string_view text);
 
+// The most bytes a monitor or response file is read with: real ones hold a
+// few hundred to a few thousand.
+inline constexpr std::uint64_t kKeyValueFileSizeLimit = 64 * 1024;
+
+// A number an import took as the nearest bound of its field's range.
+struct ClampedValue {
+  std::string key;  // the file's key ("IP Setup" for an element of its list)
+  std::int64_t given = 0;
+  std::int64_t used = 0;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  // "Severity: 251 lies outside 1 to 99; 99 was used".
+  std::string Text() const;
+};
+
+// `value` within [low, high]; outside, the nearest bound, noted in `clamped`.
+std::int64_t ClampNoted(std::string_view key, std::int64_t value, std::int64_t low, std::int64_t high,
+                        std::vector<ClampedValue>& clamped);
+// The message an import shows for the values it clamped ("" for none).
+std::string ClampedValuesMessage(std::string_view noun, const std::vector<ClampedValue>& clamped);
+
 class KeyValueFile {
  public:
   KeyValueFile() = default;
   explicit KeyValueFile(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
-  // The file's lines; nullopt when it cannot be read.
-  static std::optional<KeyValueFile> Load(const std::string& path);
+  // The file's lines, or why it was not read (kNotFound: no such file;
+  // kNotRegularFile; kTooLarge above `limit` bytes; a read error).
+  static Result<KeyValueFile> Load(const std::string& path, std::uint64_t limit = kKeyValueFileSizeLimit);
   // Splits decoded text into lines at any line end.
   static KeyValueFile FromText(std::string_view text);
 
@@ -46,6 +76,11 @@ class KeyValueFile {
   // The text after the first "=" of the first line whose key matches.
   std::string Value(std::string_view key) const;
   std::int64_t Integer(std::string_view key) const { return LenientInteger(Value(key)); }
+  // The key's integer within [low, high] (ClampNoted).
+  std::int64_t Ranged(std::string_view key, std::int64_t low, std::int64_t high,
+                      std::vector<ClampedValue>& clamped) const {
+    return ClampNoted(key, Integer(key), low, high, clamped);
+  }
 
   // Whether the file carries `title` (exactly) and a minimum reader revision.
   bool HasTitle(std::string_view title, std::string_view minimumKey) const;

@@ -130,13 +130,11 @@ std::string MonitorEditor::RowKindHelp(RowId row) const {
 
 bool MonitorEditor::StartNew() {
   if (host_.IsChangeDenied() || host_.Model() == nullptr) return false;
-  currentId_ = 0;
   image_->Image() = MonitorImage{};
   image_->Image().options = kNewMonitorOptions;
   image_->Image().severity = kMonitorDefaultSeverity;
   image_->Image().id = -1;
-  state_ = PageState();
-  ShowPage(MonitorPage::kName);
+  OpenWizard(0);
   return true;
 }
 
@@ -149,8 +147,7 @@ bool MonitorEditor::StartEdit(bool copy) {
     ClearSaveMarks(image_->Image());
     image_->SetName(CutUtf8("Copy of " + found->GetName(), sizeof(image_->Image().name) - 1));
   }
-  BeginEdit(found->Id());
-  ShowPage(MonitorPage::kName);
+  OpenWizard(found->Id());
   return true;
 }
 
@@ -159,8 +156,7 @@ bool MonitorEditor::StartFromTemplate(std::int16_t templateId) {
   MonitorObject* found = host_.Model()->FindMonitor(templateId, false, false, true);
   if (found == nullptr || !found->HasOption(kMonitorTemplate)) return false;
   TakeTemplate(image_->Image(), found->Image(), kMonitorTemplate);
-  BeginEdit(found->Id());
-  ShowPage(MonitorPage::kName);
+  OpenWizard(found->Id());
   return true;
 }
 
@@ -207,6 +203,51 @@ MonitorPage MonitorEditor::KindPage() const {
     default:
       return MonitorPage::kOverview;
   }
+}
+
+void MonitorEditor::OpenWizard(std::int16_t currentId) {
+  BeginEdit(currentId);
+  diskMemoryStored_ = false;
+  ShowPage(MonitorPage::kName);
+}
+
+void MonitorEditor::StoreLeftPage() {
+  MonitorObject& image = *image_;
+  switch (page_) {
+    case MonitorPage::kName:
+      // Another kind's block read as this kind's would show as nonsense.
+      if (Kind() != image.Kind()) std::memset(image.Image().area, 0, sizeof(image.Image().area));
+      SaveNamePage(state_, image);
+      break;
+    case MonitorPage::kPortScan:
+      if (Kind() == kMonitorKindIpRange) SaveRangePage(state_, range_, image);
+      ports_->Ok();
+      SavePorts(ports_->Result().Ports(), image);
+      break;
+    case MonitorPage::kQuery:
+      SaveQueryPage(state_, image);
+      break;
+    case MonitorPage::kDiskMemory:
+      SaveDiskMemoryPage(state_, image);
+      diskMemoryStored_ = true;
+      break;
+    case MonitorPage::kUser:
+      SaveUserPage(state_, image);
+      break;
+    case MonitorPage::kEvent:
+      SaveEventPage(state_, image);
+      break;
+    case MonitorPage::kTargets:
+      KeepTargetTicks();
+      break;
+    default:
+      break;
+  }
+}
+
+void MonitorEditor::LeaveFor(MonitorPage next) {
+  StoreLeftPage();
+  ShowPage(next);
 }
 
 void MonitorEditor::ShowPage(MonitorPage page) {
@@ -257,7 +298,7 @@ void MonitorEditor::FillPage(MonitorPage page) {
     case MonitorPage::kDiskMemory:
       SetButtonMode(3);
       if (stage_ > 1) break;
-      FillDiskMemoryPage(*image_, state_);
+      FillDiskMemoryPage(*image_, state_, diskMemoryStored_);
       stage_ = 2;
       break;
     case MonitorPage::kUser:
@@ -293,7 +334,7 @@ void MonitorEditor::FillTargets() {
   CountedArray<std::uint32_t> ids;
   if (image_->Id() > 0) ListMonitorTargets(*model, image_->Id(), true, &ids, true);
   const DynamicData* chain = IsUserKindValue(Kind()) ? model->FirstUser() : model->FirstDevice();
-  handler_->FillTargetTree(targetTree_, chain, &ids, true, showObsolete_);
+  handler_->FillTargetTree(targetTree_, chain, TargetTicks(ids), true, showObsolete_);
   UpdateTargetCaption();
 }
 
@@ -325,27 +366,28 @@ PageCheck MonitorEditor::Next() {
     case MonitorPage::kName:
       check = CheckNamePage(state_);
       if (check.passed) {
-        image_->Image().kind = static_cast<std::uint8_t>(Kind());
+        StoreLeftPage();  // the kind first: it decides the next page
         ShowPage(KindPage());
       }
       break;
     case MonitorPage::kPortScan:
       check = CheckPortScanPage(state_, Kind());
-      if (check.passed) ShowPage(MonitorPage::kEvent);
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kQuery:
       check = CheckQueryPage(state_, Kind());
-      if (check.passed) ShowPage(MonitorPage::kEvent);
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kDiskMemory:
       check = CheckDiskMemoryPage(state_);
-      if (check.passed) ShowPage(MonitorPage::kEvent);
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kUser:
       check = CheckUserPage(state_);
-      if (check.passed) ShowPage(MonitorPage::kEvent);
+      if (check.passed) LeaveFor(MonitorPage::kEvent);
       break;
     case MonitorPage::kEvent:
+      StoreLeftPage();
       if (Kind() == kMonitorKindIpRange) {
         Save();
       } else {
@@ -363,6 +405,10 @@ PageCheck MonitorEditor::Next() {
 }
 
 void MonitorEditor::Previous() {
+  if (page_ == MonitorPage::kOverview || page_ == MonitorPage::kName) return;
+  // What the page holds goes into the working image: the page the user
+  // comes back to is filled from it.
+  StoreLeftPage();
   switch (page_) {
     case MonitorPage::kPortScan:
     case MonitorPage::kQuery:

@@ -105,6 +105,11 @@ class MonitorEditor : public EditorRules {
   std::vector<std::uint8_t> MarkSelectedDeleted() override;
 
  private:
+  void OpenWizard(std::int16_t currentId);
+  // The page being left saved into the working image (its fields only).
+  void StoreLeftPage();
+  // StoreLeftPage, then `next` shown (and filled by the stage rules).
+  void LeaveFor(MonitorPage next);
   void ShowPage(MonitorPage page);
   void FillPage(MonitorPage page);
   void PageChanged();
@@ -121,6 +126,7 @@ class MonitorEditor : public EditorRules {
   VectorChoiceList queries_;
   std::string browseText_;
   std::unique_ptr<MonitorTestRun> testRun_;
+  bool diskMemoryStored_ = false;  // the DiskMemory page was saved into the image in this edit
 };
 
 }  // namespace qv

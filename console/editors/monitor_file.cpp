@@ -1,7 +1,9 @@
 #include "console/editors/monitor_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "common/model/engine_data.h"
@@ -48,12 +50,15 @@ std::size_t LeadingNonZero(const T* values, std::size_t limit) {
 }
 
 template <typename T>
-int ParseBracketValues(std::string_view text, int maximum, T* out) {
+int ParseBracketValues(std::string_view text, int maximum, T* out, std::vector<ClampedValue>* clamped,
+                       std::string_view key) {
   if (text.empty()) return 0;
   int stored = 0;
   std::size_t position = 1;
   while (position < text.size() && stored < maximum) {
-    out[stored++] = static_cast<T>(LenientInteger(text.substr(position)));
+    const std::int64_t value = LenientInteger(text.substr(position));
+    out[stored++] = static_cast<T>(
+        clamped != nullptr ? ClampNoted(key, value, 0, std::numeric_limits<T>::max(), *clamped) : value);
     const std::size_t next = text.find('[', position);
     if (next == std::string_view::npos) break;
     position = next + 1;
@@ -63,6 +68,20 @@ int ParseBracketValues(std::string_view text, int maximum, T* out) {
 
 std::uint32_t Unsigned32(std::int64_t value) { return static_cast<std::uint32_t>(value); }
 
+constexpr std::int64_t kUnsigned32Max = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int64_t kSigned32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kSigned32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kUnsigned16Max = std::numeric_limits<std::uint16_t>::max();
+
+// A real number as a whole number a 64-bit integer holds (the nearest one
+// for a value beyond it); nullopt for a text that is no finite number.
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  const std::optional<double> real = ParseRealNumber(text);
+  if (!real || !std::isfinite(*real)) return std::nullopt;
+  constexpr double kLimit = 9.0e18;
+  return static_cast<std::int64_t>(std::clamp(*real, -kLimit, kLimit));
+}
+
 class SilentMessages : public MessageBoxService {
  public:
   MessageResult Show(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
@@ -70,19 +89,21 @@ class SilentMessages : public MessageBoxService {
   }
 };
 
-// Fills the record's kind block from the file; false on a real number that
+// Fills the record's kind block from the file, each number within its
+// field (what had to be clamped into `clamped`); false on a real number that
 // is not one.
-bool ReadKindBlock(const KeyValueFile& file, MonitorImage& image) {
+bool ReadKindBlock(const KeyValueFile& file, MonitorImage& image, std::vector<ClampedValue>& clamped) {
   const int kind = image.kind;
+  const auto word = [&](std::string_view key) { return Unsigned32(file.Ranged(key, 0, kUnsigned32Max, clamped)); };
   if (IsQueryKind(kind)) {
     MonitorQuerySetup& query = image.query;
     SetField(query.query, sizeof(query.query), file.Value("Query"));
     SetField(query.location, sizeof(query.location), file.Value("Query Who"));
     SetField(query.expectedText, sizeof(query.expectedText), file.Value("Query Response"));
-    query.valueKind = static_cast<std::uint16_t>(file.Integer("Query Datatype"));
-    query.comparison = static_cast<std::uint16_t>(file.Integer("Query Warn"));
+    query.valueKind = static_cast<std::uint16_t>(file.Ranged("Query Datatype", 0, kUnsigned16Max, clamped));
+    query.comparison = static_cast<std::uint16_t>(file.Ranged("Query Warn", 0, kUnsigned16Max, clamped));
     if (query.valueKind == 2 || query.valueKind == 4) {
-      query.expectedBool = static_cast<std::int32_t>(file.Integer("Query Data"));
+      query.expectedBool = static_cast<std::int32_t>(file.Ranged("Query Data", kSigned32Min, kSigned32Max, clamped));
     } else if (query.valueKind == 3 || query.valueKind == 5) {
       const std::optional<double> real = ParseRealNumber(file.Value("Query Data"));
       if (!real) return false;
@@ -92,30 +113,30 @@ bool ReadKindBlock(const KeyValueFile& file, MonitorImage& image) {
   }
   if (kind == kMonitorKindDiskMemory) {
     MonitorDiskMemorySetup& dm = image.diskMemory;
-    dm.diskOptions = Unsigned32(file.Integer("DiskMem Options"));
-    dm.diskSetup = Unsigned32(file.Integer("DiskMem Setup Disk"));
-    dm.diskNotifyGb = Unsigned32(file.Integer("DiskMem dLow"));
-    dm.diskEventGb = Unsigned32(file.Integer("DiskMem dHigh"));
-    dm.diskRelative = Unsigned32(file.Integer("DiskMem dRelative"));
-    dm.memorySetup = Unsigned32(file.Integer("DiskMem Setup Memory"));
-    dm.memoryNotifyMb = Unsigned32(file.Integer("DiskMem mLow"));
-    dm.memoryEventMb = Unsigned32(file.Integer("DiskMem mHigh"));
-    dm.memoryRelative = Unsigned32(file.Integer("DiskMem mRelative"));
+    dm.diskOptions = word("DiskMem Options");
+    dm.diskSetup = word("DiskMem Setup Disk");
+    dm.diskNotifyGb = word("DiskMem dLow");
+    dm.diskEventGb = word("DiskMem dHigh");
+    dm.diskRelative = word("DiskMem dRelative");
+    dm.memorySetup = word("DiskMem Setup Memory");
+    dm.memoryNotifyMb = word("DiskMem mLow");
+    dm.memoryEventMb = word("DiskMem mHigh");
+    dm.memoryRelative = word("DiskMem mRelative");
     return true;
   }
   if (kind != kMonitorKindPort && kind != kMonitorKindIpRange) return true;
   MonitorPortSetup& ports = image.ports;
   if (kind == kMonitorKindIpRange) {
-    const std::optional<double> from = ParseRealNumber(file.Value("IP From"));
-    const std::optional<double> to = ParseRealNumber(file.Value("IP To"));
-    if (!from || !to) return false;
     // Read as reals so that addresses above 2147483647 survive.
-    ports.firstAddress = Unsigned32(static_cast<std::int64_t>(*from));
-    ports.lastAddress = Unsigned32(static_cast<std::int64_t>(*to));
-    ParseBracketList(file.Value("IP Flags"), kMonitorRangeFlags, ports.rangeFlags);
+    const std::optional<std::int64_t> from = WholeNumber(file.Value("IP From"));
+    const std::optional<std::int64_t> to = WholeNumber(file.Value("IP To"));
+    if (!from || !to) return false;
+    ports.firstAddress = Unsigned32(ClampNoted("IP From", *from, 0, kUnsigned32Max, clamped));
+    ports.lastAddress = Unsigned32(ClampNoted("IP To", *to, 0, kUnsigned32Max, clamped));
+    ParseBracketList(file.Value("IP Flags"), kMonitorRangeFlags, ports.rangeFlags, &clamped, "IP Flags");
   }
-  ParseBracketList(file.Value("IP Setup"), kMonitorPortSlots, ports.ports);
-  ParseBracketList(file.Value("IP Options"), kMonitorPortSlots, ports.portOptions);
+  ParseBracketList(file.Value("IP Setup"), kMonitorPortSlots, ports.ports, &clamped, "IP Setup");
+  ParseBracketList(file.Value("IP Options"), kMonitorPortSlots, ports.portOptions, &clamped, "IP Options");
   return true;
 }
 
@@ -171,12 +192,14 @@ void WriteMonitorFile(std::vector<std::string>& lines, const MonitorObject& moni
   }
 }
 
-int ParseBracketList(std::string_view text, int maximum, std::uint8_t* bytes) {
-  return ParseBracketValues(text, maximum, bytes);
+int ParseBracketList(std::string_view text, int maximum, std::uint8_t* bytes, std::vector<ClampedValue>* clamped,
+                     std::string_view key) {
+  return ParseBracketValues(text, maximum, bytes, clamped, key);
 }
 
-int ParseBracketList(std::string_view text, int maximum, std::uint16_t* words) {
-  return ParseBracketValues(text, maximum, words);
+int ParseBracketList(std::string_view text, int maximum, std::uint16_t* words, std::vector<ClampedValue>* clamped,
+                     std::string_view key) {
+  return ParseBracketValues(text, maximum, words, clamped, key);
 }
 
 MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path, bool asTemplate, bool silent) {
@@ -185,8 +208,13 @@ MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path
     read.message = std::move(text);
     if (!silent) host.Messages().Show(read.message, "Monitor Wizard", MessageButtons::kOk, icon);
   };
-  const std::optional<KeyValueFile> file = KeyValueFile::Load(path);
-  if (!file) return read;  // kMonitorFileMissing
+  const Result<KeyValueFile> file = KeyValueFile::Load(path);
+  if (!file) {
+    if (file.GetStatus().Code() == StatusCode::kNotFound) return read;  // kMonitorFileMissing
+    read.result = kMonitorFileUnreadable;
+    show("The file cannot be imported: " + file.GetStatus().Text(), MessageIcon::kError);
+    return read;
+  }
   if (!file->HasTitle(kMonitorFileTitle, kRevisionMinKey)) {
     read.result = kMonitorFileNotMonitorFile;
     show("Error: Not a valid monitor file", MessageIcon::kError);
@@ -195,6 +223,16 @@ MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path
   if (RevisionNewerThan(file->Value(kRevisionMinKey), kReaderRevision)) {
     read.result = kMonitorFileTooNew;
     show("This version of Quorvantis cannot parse the Monitor File. Please upgrade", MessageIcon::kWarning);
+    return read;
+  }
+  // A record of a kind no monitor has would be dropped by the model and the
+  // engine: refused before it takes an id.
+  const std::int64_t kind = file->Integer("Type");
+  if (!IsKnownMonitorKind(kind)) {
+    read.result = kMonitorFileUnknownKind;
+    show("The monitor type " + std::to_string(kind) +
+             " is unknown to this version of Quorvantis. The monitor was not imported.",
+         MessageIcon::kError);
     return read;
   }
   EngineData* model = host.Model();
@@ -222,15 +260,18 @@ MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path
       [&](const std::string& candidate) { return model->FindMonitorByName(candidate, false, false, true) != nullptr; },
       appended);
   record->SetName(CutUtf8(name, sizeof(image.name) - 1));
-  image.kind = static_cast<std::uint8_t>(file->Integer("Type"));
-  image.revision = static_cast<std::uint16_t>(file->Integer("Version") + 1);
-  image.severity = static_cast<std::uint8_t>(file->Integer("Severity"));
-  image.allowedFailures = static_cast<std::uint8_t>(file->Integer("AllowedFailures"));
-  image.options = Unsigned32(file->Integer("Options")) & ~kImportDroppedOptions;
+  std::vector<ClampedValue>& clamped = read.clamped;
+  image.kind = static_cast<std::uint8_t>(kind);
+  image.revision = static_cast<std::uint16_t>(file->Ranged("Version", 0, kUnsigned16Max - 1, clamped) + 1);
+  // 0, what a record never given a severity holds, is kept as it is.
+  image.severity = static_cast<std::uint8_t>(file->Ranged("Severity", 0, kMonitorMaxSeverity, clamped));
+  image.allowedFailures = static_cast<std::uint8_t>(file->Ranged("AllowedFailures", 0, 255, clamped));
+  image.options = Unsigned32(file->Ranged("Options", 0, kUnsigned32Max, clamped)) & ~kImportDroppedOptions;
   if (asTemplate) image.options |= kMonitorTemplate;
-  image.created = TimeTag::FromRaw(Unsigned32(file->Integer("Creation")));
+  // The raw time tag, written signed; its unsigned form is read too.
+  image.created = TimeTag::FromRaw(Unsigned32(file->Ranged("Creation", kSigned32Min, kUnsigned32Max, clamped)));
   if (image.created.Raw() == 0) image.created = now;
-  if (!ReadKindBlock(*file, image)) {
+  if (!ReadKindBlock(*file, image, clamped)) {
     read.result = kMonitorFileParseError;
     show("Error parsing data. The file is not valid", MessageIcon::kWarning);
     return read;
@@ -245,6 +286,10 @@ MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path
     show("A monitor with the same name already exists. The new name has been appended with (" +
              std::to_string(appended) + ")",
          MessageIcon::kInformation);
+  }
+  if (!clamped.empty() && !silent) {
+    host.Messages().Show(ClampedValuesMessage("monitor", clamped), "Monitor Wizard", MessageButtons::kOk,
+                         MessageIcon::kWarning);
   }
   return read;
 }

@@ -12,6 +12,13 @@
 // deleted bit and the conversion marks (28, 29): those describe a record of
 // the exporting database, not the new one.
 //
+// What cannot be kept is refused with its reason before an id is taken: a
+// file that is not a regular file or is larger than kKeyValueFileSizeLimit,
+// and a "Type" that no monitor kind has (the model and the engine drop such
+// a record, so it would be reported imported and then vanish). A number
+// outside what its field holds (a severity of 251, a port of 70000) is taken
+// as the nearest bound and listed in `clamped` and in a message.
+//
 // User-interface thread only, like the model. No file stays open.
 #pragma once
 
@@ -20,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/editors/key_value_file.h"
 
 namespace qv {
 
@@ -38,6 +47,8 @@ inline constexpr int kMonitorFileTooNew = -1;
 inline constexpr int kMonitorFileNotMonitorFile = -2;
 inline constexpr int kMonitorFileDenied = -3;     // changes are denied: nothing read, no id used
 inline constexpr int kMonitorFileNoMoreIds = -4;  // the 16-bit id range is used up
+inline constexpr int kMonitorFileUnreadable = -5;  // not a regular file, too large, a read error
+inline constexpr int kMonitorFileUnknownKind = -6;  // a "Type" no monitor kind has
 inline constexpr int kMonitorFileMissing = -99;
 
 // The built-in templates, in installing order; each ships as "<name>.ymf".
@@ -51,6 +62,7 @@ struct MonitorFileRead {
   std::string name;        // the name stored
   std::string message;     // the message shown, or that silence kept back
   int commitResult = 0;    // the commit front's answer for "Monitor"
+  std::vector<ClampedValue> clamped;  // the numbers taken as the nearest bound
 };
 
 // Appends the file's lines for the monitor to `lines`.
@@ -61,9 +73,13 @@ void WriteMonitorFile(std::vector<std::string>& lines, const MonitorObject& moni
 MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path, bool asTemplate, bool silent);
 
 // A bracket list ("[80][443]") into at most `maximum` elements, each the low
-// 8 or 16 bits of its number; answers the number stored.
-int ParseBracketList(std::string_view text, int maximum, std::uint8_t* bytes);
-int ParseBracketList(std::string_view text, int maximum, std::uint16_t* words);
+// 8 or 16 bits of its number; answers the number stored. With `clamped`,
+// an element outside the element's range is taken as the nearest bound
+// instead and noted under `key`.
+int ParseBracketList(std::string_view text, int maximum, std::uint8_t* bytes,
+                     std::vector<ClampedValue>* clamped = nullptr, std::string_view key = {});
+int ParseBracketList(std::string_view text, int maximum, std::uint16_t* words,
+                     std::vector<ClampedValue>* clamped = nullptr, std::string_view key = {});
 
 // Installs every built-in template whose name the model does not hold (a
 // deleted one does not count) from `folder` (with or without a trailing

@@ -200,7 +200,7 @@ void FillQueryPage(const MonitorObject& image, PageState& state) {
   }
 }
 
-void FillDiskMemoryPage(const MonitorObject& image, PageState& state) {
+void FillDiskMemoryPage(const MonitorObject& image, PageState& state, bool refill) {
   const MonitorDiskMemorySetup& dm = image.Image().diskMemory;
   state.SetBool("Warning_Disk", (dm.diskSetup & kCheckEnabled) != 0);
   state.SetBool("Abs_Disk", (dm.diskSetup & kCheckAbsolute) != 0);
@@ -217,8 +217,7 @@ void FillDiskMemoryPage(const MonitorObject& image, PageState& state) {
   state.SetInt("HighAbs_Mem", dm.memoryEventMb);
   state.SetInt("LowRel_Mem", dm.memoryRelative & 0xFFFF);
   state.SetInt("HighRel_Mem", dm.memoryRelative >> 16);
-  // A monitor never saved runs upon audit only unless told otherwise.
-  state.SetBool("AuditOnly", image.Image().revision == 0 || (dm.diskOptions & 2) != 0);
+  state.SetBool("AuditOnly", (!refill && image.Image().revision == 0) || (dm.diskOptions & 2) != 0);
   state.SetBool("DM_WMICapable", image.HasOption(kMonitorWindowsOnly));
 }
 
@@ -397,7 +396,8 @@ void SaveUserPage(const PageState& state, MonitorObject& record) {
 }
 
 void SaveEventPage(const PageState& state, MonitorObject& record) {
-  record.Image().severity = static_cast<std::uint8_t>(std::clamp<long long>(state.Int("SeverityLevel"), 1, 99));
+  record.Image().severity = static_cast<std::uint8_t>(
+      std::clamp<long long>(state.Int("SeverityLevel"), kMonitorMinSeverity, kMonitorMaxSeverity));
   record.Image().allowedFailures = static_cast<std::uint8_t>(std::clamp<long long>(state.Int("Name_Failure"), 0, 255));
   SetOption(record, kMonitorRaiseSeverity, state.Bool("SeverityIncrease"));
   SetOption(record, kMonitorEventWhenOffline, state.Bool("EventOffline"));

@@ -41,6 +41,10 @@ int MonitorTypeKind(int item);   // -1 outside 0-5
 int MonitorTypeItem(int kind);   // -1 for a kind not offered
 const char* MonitorTypeText(int item);
 
+// The event severities the Event page offers (and an import keeps).
+inline constexpr int kMonitorMinSeverity = 1;
+inline constexpr int kMonitorMaxSeverity = 99;
+
 // The largest IP range the pages accept: the texts, the docs and the
 // message speak of 127 addresses. A stored range of up to 256 addresses is
 // still listed with its exceptions.
@@ -101,10 +105,15 @@ bool RangeTooLarge(std::uint32_t first, std::uint32_t last, std::uint32_t limit 
 std::vector<RangeEntry> RangeEntries(std::uint32_t first, std::uint32_t last, std::uint32_t limit);
 
 // The page fills (from the working image) and saves (into the record).
+// The wizard also saves each page into the working image when the user
+// leaves it, so that a page filled again shows what was entered.
 void FillNamePage(const MonitorObject& image, PageState& state);
 void FillPortScanPage(const MonitorObject& image, PageState& state, std::vector<RangeEntry>& range);
 void FillQueryPage(const MonitorObject& image, PageState& state);
-void FillDiskMemoryPage(const MonitorObject& image, PageState& state);
+// A monitor never saved runs upon audit only unless told otherwise; once the
+// page was saved into the image during the edit (`refill`), the image's
+// choice stands.
+void FillDiskMemoryPage(const MonitorObject& image, PageState& state, bool refill = false);
 void FillUserPage(const MonitorObject& image, PageState& state);
 void FillEventPage(const MonitorObject& image, PageState& state);
 

@@ -48,6 +48,7 @@
 
 namespace qv {
 
+class EngineData;
 class EventObject;
 
 struct MonitorTestRequest {
@@ -82,6 +83,22 @@ inline std::int32_t TestGroupForKind(int kind) {
       return 0;
   }
 }
+
+// What an SNMP or WMI runner runs for a test of `monitor`, as the engine's
+// check of the monitor runs: the query (the OID the scan walks, else the
+// monitor's query text; the WQL query), the second field (the community of
+// the monitor's login, or "public"; the namespace) and, for WMI, the user
+// and password of the monitor's login (empty: the console's own account).
+// The login follows monitor_login.h, the engine's rule: never the device's
+// own login nor the one chosen in the runner's window. `model` may be null
+// (no login is found then).
+struct MonitorTestConnection {
+  std::string query;
+  std::string second;
+  std::string user;
+  std::string password;
+};
+MonitorTestConnection TestConnectionOf(EngineData* model, const MonitorImage& monitor);
 
 // The request an order carries, or null when the order is not a test order.
 inline std::shared_ptr<MonitorTestRequest> TestRequestOf(const TovaOrderItem& order) {

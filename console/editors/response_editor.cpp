@@ -29,6 +29,8 @@ constexpr std::uint32_t kEditedOptions = kResponsePaused | kResponseTriggerSever
 
 long long Clamp(long long value, long long low, long long high) { return std::max(low, std::min(high, value)); }
 
+void SetOptionBit(std::uint32_t& options, std::uint32_t bit, bool on) { options = on ? (options | bit) : (options & ~bit); }
+
 const EditorWords kResponseWords{"Response Wizard",
                                  "response",
                                  "Response",
@@ -136,12 +138,9 @@ std::string ResponseEditor::RowKindHelp(RowId row) const {
 
 bool ResponseEditor::StartNew() {
   if (host_.IsChangeDenied() || host_.Model() == nullptr) return false;
-  currentId_ = 0;
   image_->Image() = ResponseImage{};
   image_->Image().id = -1;
-  state_ = PageState();
-  stage_ = 0;
-  ShowPage(ResponsePage::kName);
+  OpenWizard(0);
   return true;
 }
 
@@ -154,8 +153,7 @@ bool ResponseEditor::StartEdit(bool copy) {
     ClearSaveMarks(image_->Image());
     image_->SetName(CutUtf8("Copy of " + found->GetName(), kResponseNameMaxLength));
   }
-  BeginEdit(found->Id());
-  ShowPage(ResponsePage::kName);
+  OpenWizard(found->Id());
   return true;
 }
 
@@ -164,8 +162,7 @@ bool ResponseEditor::StartFromTemplate(std::int16_t templateId) {
   ResponseObject* found = host_.Model()->FindResponse(templateId, true);
   if (found == nullptr || !found->HasOption(kResponseTemplate)) return false;
   TakeTemplate(image_->Image(), found->Image(), kResponseTemplate);
-  BeginEdit(found->Id());
-  ShowPage(ResponsePage::kName);
+  OpenWizard(found->Id());
   return true;
 }
 
@@ -202,6 +199,39 @@ bool ResponseEditor::TemplateVisible() const {
 void ResponseEditor::PageChanged() {
   NotePage(page_ == ResponsePage::kOverview, image_->Id(), image_->GetName(),
            image_->Kind() != 0 ? ResponseKindName(image_->Kind()) : std::string());
+}
+
+void ResponseEditor::OpenWizard(std::int16_t currentId) {
+  BeginEdit(currentId);
+  addressesStored_ = false;
+  ShowPage(ResponsePage::kName);
+}
+
+void ResponseEditor::StoreLeftPage() {
+  ResponseObject& image = *image_;
+  switch (page_) {
+    case ResponsePage::kName:
+      image.SetName(CutUtf8(std::string(TextTools::Trim(state_.Text("Name_Name"))), kResponseNameMaxLength));
+      SetOptionBit(image.Image().options, kResponsePaused, state_.Bool("Name_Pause"));
+      SetOptionBit(image.Image().options, kResponseTemplate, state_.Bool("Name_Template"));
+      break;
+    case ResponsePage::kTrigger:
+      SaveTriggerInto(image);
+      break;
+    case ResponsePage::kEmail:
+      SaveEmailInto(image);
+      addressesStored_ = true;
+      break;
+    case ResponsePage::kProcess:
+      SaveProcessInto(image);
+      addressesStored_ = false;  // the shared text holds the program now
+      break;
+    case ResponsePage::kTargets:
+      KeepTargetTicks();
+      break;
+    default:
+      break;
+  }
 }
 
 void ResponseEditor::ShowPage(ResponsePage page) {
@@ -280,9 +310,9 @@ void ResponseEditor::FillTriggerPage() {
   state_.SetInt("ResponseMode", image_->HasOption(kResponseApprovedPairsOnly) ? 1 : 0);
   state_.SetBool("EventDevice", !image_->HasOption(kResponseIgnoreDeviceEvents));
   state_.SetBool("EventUser", !image_->HasOption(kResponseIgnoreUserEvents));
-  state_.SetInt("TresholdLevel", Clamp(image.severity, 1, 99));
-  state_.SetInt("Name_Time", Clamp(image.duration, 1, 999));
-  state_.SetInt("Name_Occur", Clamp(image.occurrence, 1, 99));
+  state_.SetInt("TresholdLevel", Clamp(image.severity, kResponseMinThreshold, kResponseMaxThreshold));
+  state_.SetInt("Name_Time", Clamp(image.duration, kResponseMinDuration, kResponseMaxDuration));
+  state_.SetInt("Name_Occur", Clamp(image.occurrence, kResponseMinOccurrence, kResponseMaxOccurrence));
 }
 
 void ResponseEditor::FillEmailPage() {
@@ -297,7 +327,9 @@ void ResponseEditor::FillEmailPage() {
     model->FillRunAsComboBox(logins_, static_cast<std::int32_t>(image.loginId), true, true, true, "Default");
   }
   state_.SetInt("SecLogin", logins_.SelectedIndex() >= 0 ? logins_.ValueAt(logins_.SelectedIndex()) : 0);
-  if (image.revision == 0) return;  // a new record or a copy: no addresses, the default server
+  // A new record or a copy starts with no addresses and the default server,
+  // until the user has left this page once.
+  if (image.revision == 0 && !addressesStored_) return;
   for (std::string& address : ParseCommaText(image_->Targets())) {
     if (!address.empty()) addresses_.push_back(std::move(address));
   }
@@ -339,10 +371,10 @@ void ResponseEditor::FillTargets() {
   CountedArray<std::uint32_t> ids;
   if (image_->Id() > 0) ListResponseTargets(*model, image_->Id(), true, &ids, true);
   if (!image_->HasOption(kResponseIgnoreUserEvents)) {
-    handler_->FillTargetTree(targetTree_, model->FirstUser(), &ids, false, showObsolete_);
+    handler_->FillTargetTree(targetTree_, model->FirstUser(), TargetTicks(ids), false, showObsolete_);
   }
   if (!image_->HasOption(kResponseIgnoreDeviceEvents)) {
-    handler_->FillTargetTree(targetTree_, model->FirstDevice(), &ids, false, showObsolete_);
+    handler_->FillTargetTree(targetTree_, model->FirstDevice(), TargetTicks(ids), false, showObsolete_);
   }
   UpdateTargetCaption();
 }
@@ -431,12 +463,14 @@ PageCheck ResponseEditor::Next() {
       if (std::string(TextTools::Trim(state_.Text("Name_Name"))).empty()) {
         check = PageCheck::Fail("Please enter a name for this event", "Name_Name");
       } else {
+        StoreLeftPage();
         ShowPage(ResponsePage::kTrigger);
       }
       break;
     case ResponsePage::kTrigger:
       check = CheckTrigger();
       if (check.passed) {
+        StoreLeftPage();
         const int item = static_cast<int>(state_.Int("ResponseType"));
         lastType_ = item;
         image_->Image().kind = static_cast<std::uint8_t>(ResponseTypeKind(item));
@@ -445,11 +479,17 @@ PageCheck ResponseEditor::Next() {
       break;
     case ResponsePage::kEmail:
       check = CheckEmail();
-      if (check.passed) ShowPage(ResponsePage::kTargets);
+      if (check.passed) {
+        StoreLeftPage();
+        ShowPage(ResponsePage::kTargets);
+      }
       break;
     case ResponsePage::kProcess:
       check = CheckProcess();
-      if (check.passed) ShowPage(ResponsePage::kTargets);
+      if (check.passed) {
+        StoreLeftPage();
+        ShowPage(ResponsePage::kTargets);
+      }
       break;
     case ResponsePage::kTargets:
       Save();
@@ -460,6 +500,10 @@ PageCheck ResponseEditor::Next() {
 }
 
 void ResponseEditor::Previous() {
+  if (page_ == ResponsePage::kOverview || page_ == ResponsePage::kName) return;
+  // What the page holds goes into the working record: the page the user
+  // comes back to is filled from it.
+  StoreLeftPage();
   switch (page_) {
     case ResponsePage::kEmail:
     case ResponsePage::kProcess:
@@ -497,9 +541,29 @@ void ResponseEditor::SaveTriggerInto(ResponseObject& record) const {
   set(kResponseAllConditions, state_.Int("EventMustMeet") == 1);
   set(kResponseTemplate, state_.Bool("Name_Template"));
   image.options = options;
-  image.severity = static_cast<std::uint16_t>(Clamp(state_.Int("TresholdLevel"), 1, 99));
-  image.duration = static_cast<std::int16_t>(Clamp(state_.Int("Name_Time"), 1, 999));
-  image.occurrence = static_cast<std::int16_t>(Clamp(state_.Int("Name_Occur"), 1, 99));
+  image.severity =
+      static_cast<std::uint16_t>(Clamp(state_.Int("TresholdLevel"), kResponseMinThreshold, kResponseMaxThreshold));
+  image.duration = static_cast<std::int16_t>(Clamp(state_.Int("Name_Time"), kResponseMinDuration, kResponseMaxDuration));
+  image.occurrence =
+      static_cast<std::int16_t>(Clamp(state_.Int("Name_Occur"), kResponseMinOccurrence, kResponseMaxOccurrence));
+}
+
+void ResponseEditor::SaveEmailInto(ResponseObject& record) const {
+  ResponseImage& image = record.Image();
+  image.loginId = static_cast<std::uint32_t>(state_.Int("SecLogin"));
+  SetOptionBit(image.options, kResponseOwnMailServer, state_.Bool("SMTP_Custom"));
+  record.SetTargets(CutUtf8(ComposeCommaText(addresses_), sizeof(image.targets) - 1));
+  record.SetMailServerName(CutUtf8(state_.Text("ServerName"), sizeof(image.mailServer) - 1));
+  record.SetMailSender(CutUtf8(state_.Text("SenderName"), sizeof(image.mailSender) - 1));
+  image.mailPort = static_cast<std::uint32_t>(Clamp(state_.Int("Port"), 0, 65535));
+}
+
+void ResponseEditor::SaveProcessInto(ResponseObject& record) const {
+  ResponseImage& image = record.Image();
+  const std::string text = ComposeCommaText(
+      {std::string(TextTools::Trim(state_.Text("ProcessName"))), state_.Text("StartDir"), state_.Text("Param")});
+  record.SetTargets(CutUtf8(text, sizeof(image.targets) - 1));
+  image.maxParameterLength = static_cast<std::uint16_t>(Clamp(state_.Int("ParameterLength"), 0, 65535));
 }
 
 bool ResponseEditor::Save() {
@@ -530,22 +594,9 @@ bool ResponseEditor::Save() {
   SaveTriggerInto(record);
   image.loginId = 0;
   if (image.kind == kResponseKindMail) {
-    image.loginId = static_cast<std::uint32_t>(state_.Int("SecLogin"));
-    if (state_.Bool("SMTP_Custom")) {
-      image.options |= kResponseOwnMailServer;
-    } else {
-      image.options &= ~kResponseOwnMailServer;
-    }
-    std::string list = ComposeCommaText(addresses_);
-    record.SetTargets(CutUtf8(list, sizeof(image.targets) - 1));
-    record.SetMailServerName(CutUtf8(state_.Text("ServerName"), sizeof(image.mailServer) - 1));
-    record.SetMailSender(CutUtf8(state_.Text("SenderName"), sizeof(image.mailSender) - 1));
-    image.mailPort = static_cast<std::uint32_t>(Clamp(state_.Int("Port"), 0, 65535));
+    SaveEmailInto(record);
   } else if (image.kind == kResponseKindProcess) {
-    const std::string text = ComposeCommaText({std::string(TextTools::Trim(state_.Text("ProcessName"))),
-                                               state_.Text("StartDir"), state_.Text("Param")});
-    record.SetTargets(CutUtf8(text, sizeof(image.targets) - 1));
-    image.maxParameterLength = static_cast<std::uint16_t>(Clamp(state_.Int("ParameterLength"), 0, 65535));
+    SaveProcessInto(record);
   }
   int answer = 0;
   {

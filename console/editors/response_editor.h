@@ -43,6 +43,14 @@ class VListViewHandler;
 
 enum class ResponsePage { kOverview, kName, kTrigger, kEmail, kProcess, kTargets };
 
+// The trigger values the Trigger page offers (and an import keeps).
+inline constexpr int kResponseMinThreshold = 1;
+inline constexpr int kResponseMaxThreshold = 99;
+inline constexpr int kResponseMinDuration = 1;
+inline constexpr int kResponseMaxDuration = 999;
+inline constexpr int kResponseMinOccurrence = 1;
+inline constexpr int kResponseMaxOccurrence = 99;
+
 // The placeholders the Process page's links append to the parameters, by
 // tag 1-6: {caption, text}.
 const std::vector<std::pair<std::string, std::string>>& ResponsePlaceholders();
@@ -114,6 +122,9 @@ class ResponseEditor : public EditorRules {
   std::vector<std::uint8_t> MarkSelectedDeleted() override;
 
  private:
+  void OpenWizard(std::int16_t currentId);
+  // The page being left saved into the working record (its fields only).
+  void StoreLeftPage();
   void ShowPage(ResponsePage page);
   void FillPage(ResponsePage page);
   void FillNamePage();
@@ -125,6 +136,8 @@ class ResponseEditor : public EditorRules {
   PageCheck CheckEmail();
   PageCheck CheckProcess();
   void SaveTriggerInto(ResponseObject& record) const;
+  void SaveEmailInto(ResponseObject& record) const;
+  void SaveProcessInto(ResponseObject& record) const;
   bool Save();
   int Kind() const;
 
@@ -133,6 +146,9 @@ class ResponseEditor : public EditorRules {
   int lastType_ = 1;  // the type a new response shows: the last one chosen
   std::vector<std::string> addresses_;
   VectorChoiceList logins_;
+  // The record's shared text holds addresses the user left the Email page
+  // with in this edit (a new record's first Email page starts empty).
+  bool addressesStored_ = false;
 };
 
 }  // namespace qv

@@ -243,6 +243,25 @@ TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {
   EXPECT_EQ(objects, -2);
 }
 
+// The shipped templates store the namespace from the root ("root\cimv2"),
+// the WMI browser's field below it ("cimv2"): both reach root\cimv2 of the
+// node (here this machine, the interface library's local provider).
+TEST_F(MonitorTest, AWmiMonitorsNamespaceFromTheRootIsNotPutBelowTheRootAgain) {
+  ScopedVariable recorded("QUORVANTIS_WMI_RECORDED", std::nullopt);
+  environment.library = PernsollLibrary();
+  MakeWorker();
+  for (const char* location : {"root\\cimv2", "cimv2", "ROOT\\CIMV2"}) {
+    SCOPED_TRACE(location);
+    auto monitor = std::make_unique<MonitorObject>();
+    monitor->Image().kind = kMonitorKindWmi;
+    monitor->SetLocation(location);
+    monitor->SetQueryText("SELECT Caption FROM Win32_OperatingSystem");
+    int objects = 0;
+    RunStep([&] { objects = worker->RunWmiQuery(*monitor); });
+    EXPECT_EQ(objects, 1);
+  }
+}
+
 TEST_F(MonitorTest, AWmiMonitorWithoutTheLibraryAnswersMinusOne) {
   auto monitor = std::make_unique<MonitorObject>();
   monitor->Image().kind = kMonitorKindWmi;

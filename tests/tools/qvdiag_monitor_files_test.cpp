@@ -1,5 +1,7 @@
 // qvdiag's monitor and response files, templates, the response editor and
 // the test verdict over a database that ydb-create made.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -68,6 +70,61 @@ TEST_F(QvdiagMonitorFiles, AResponseIsSavedThroughThePagesAndAFileImports) {
   r = Qvdiag({"response-import", db_, Path("r.yrf"), "--allowed"});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(Has(r, " name=Restart message=\ncommit kind=Response n=1 result=")) << r.out;
+}
+
+// The imports say what they refuse and what they clamp: a named pipe and a
+// file over the size limit are not read (the pipe is never waited on), an
+// unknown type takes no id, a number outside its field is named.
+TEST_F(QvdiagMonitorFiles, ImportsRefuseWhatCannotBeKeptAndNameWhatTheyClamp) {
+  const auto import = [&](const std::string& command, const std::string& file) {
+    // A run that waits on the pipe ends after 20 seconds with exit code 124.
+    return test::RunCommand("/usr/bin/timeout",
+                            {"20", test::BuiltProgram("tools/qvdiag/qvdiag").string(), command, db_, file, "--allowed"});
+  };
+  ASSERT_EQ(::mkfifo(Path("pipe.ymf").c_str(), 0600), 0);
+  std::string large = "Quorvantis Monitor File\r\nYMF Revision Min=1\r\nType=2\r\nName=Big\r\nPadding=";
+  large.resize(70000, 'x');
+  std::ofstream(Path("large.ymf"), std::ios::binary) << large;
+  for (const char* file : {"pipe.ymf", "large.ymf"}) {
+    SCOPED_TRACE(file);
+    const auto r = import("monitor-import", Path(file));
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(Has(r, "result=-5 id=0 name= message=The file cannot be imported: ")) << r.out;
+  }
+  EXPECT_TRUE(Has(import("monitor-import", Path("large.ymf")), "it holds 70000 bytes, more than the 65536 allowed"));
+
+  std::ofstream(Path("odd.ymf"), std::ios::binary)
+      << "Quorvantis Monitor File\r\nYMF Revision Min=1\r\nType=258\r\nName=Odd\r\n";
+  auto r = import("monitor-import", Path("odd.ymf"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Has(r, "result=-6 id=0 name= message=The monitor type 258 is unknown to this version of Quorvantis. "
+                     "The monitor was not imported.\n"))
+      << r.out;
+  EXPECT_FALSE(Has(r, "commit kind=")) << r.out;
+
+  std::ofstream(Path("loud.ymf"), std::ios::binary)
+      << "Quorvantis Monitor File\r\nYMF Revision Min=1\r\nType=2\r\nName=Loud\r\nSeverity=251\r\n"
+         "IP Setup=[70000]\r\n";
+  r = import("monitor-import", Path("loud.ymf"));
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(test::HasLine(r.out, "clamped key=Severity given=251 used=99 low=0 high=99")) << r.out;
+  EXPECT_TRUE(test::HasLine(r.out, "clamped key=IP Setup given=70000 used=65535 low=0 high=65535")) << r.out;
+
+  std::ofstream(Path("loud.yrf"), std::ios::binary)
+      << "Quorvantis Response File\r\nYRF Revision Min=1\r\nType=1\r\nName=Loud\r\nThreshold=65535\r\n"
+         "Value=70000\r\n";
+  r = import("response-import", Path("loud.yrf"));
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(test::HasLine(r.out, "clamped key=Threshold given=65535 used=99 low=0 high=99")) << r.out;
+  EXPECT_TRUE(test::HasLine(r.out, "clamped key=Value given=70000 used=65535 low=0 high=65535")) << r.out;
+  // The editor's message, kept on its line.
+  EXPECT_TRUE(Has(r, "message text=Values of the file that a response cannot hold were changed:%0AThreshold: 65535"))
+      << r.out;
+  std::ofstream(Path("odd.yrf"), std::ios::binary)
+      << "Quorvantis Response File\r\nYRF Revision Min=1\r\nType=9\r\nName=Odd\r\n";
+  r = import("response-import", Path("odd.yrf"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Has(r, "result=-6 id=0 name= message=The response type 9 is unknown")) << r.out;
 }
 
 // The monitor and response editors' overview, save and delete commands are

@@ -22,9 +22,17 @@
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/editor_support.h"
 #include "tools/qvdiag/mounted_model.h"
+#include "tools/qvdiag/output_text.h"
 
 namespace {
 
+// One line per number the import took as the nearest bound of its field.
+void PrintClamped(const std::vector<qv::ClampedValue>& clamped) {
+  for (const qv::ClampedValue& value : clamped) {
+    std::cout << "clamped key=" << value.key << " given=" << value.given << " used=" << value.used
+              << " low=" << value.low << " high=" << value.high << "\n";
+  }
+}
 
 int MonitorExportCommand(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
@@ -60,8 +68,9 @@ int MonitorImportCommand(const qvdiag::Args& args) {
   qvdiag::AnsweringMessages messages;
   qv::ModelEditorHost host(model, messages);
   const qv::MonitorFileRead read = qv::ReadMonitorFile(host, file, asTemplate, true);
-  std::cout << "result=" << read.result << " id=" << read.id << " name=" << read.name << " message=" << read.message
-            << "\n";
+  std::cout << "result=" << read.result << " id=" << read.id << " name=" << qvdiag::EscapedValue(read.name)
+            << " message=" << qvdiag::EscapedValue(read.message) << "\n";
+  PrintClamped(read.clamped);
   if (read.result > 0) std::cout << "commit kind=Monitor n=1 result=" << read.commitResult << "\n";
   return read.result > 0 ? 0 : 1;
 }
@@ -99,8 +108,9 @@ int ResponseImportCommand(const qvdiag::Args& args) {
   qvdiag::AnsweringMessages messages;
   qv::ModelEditorHost host(model, messages);
   const qv::ResponseFileRead read = qv::ReadResponseFile(host, file);
-  std::cout << "result=" << read.result << " id=" << read.id << " name=" << read.name << " message=" << read.message
-            << "\n";
+  std::cout << "result=" << read.result << " id=" << read.id << " name=" << qvdiag::EscapedValue(read.name)
+            << " message=" << qvdiag::EscapedValue(read.message) << "\n";
+  PrintClamped(read.clamped);
   if (read.result > 0) std::cout << "commit kind=Response n=1 result=" << read.commitResult << "\n";
   return read.result > 0 ? 0 : 1;
 }

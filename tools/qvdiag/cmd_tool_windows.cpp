@@ -32,6 +32,7 @@
 #include "console/tools/smtp_test.h"
 #include "common/base/fixed_text.h"
 #include "common/base/mac_address.h"
+#include "common/base/wmi_namespace.h"
 #include "common/connectors/batch_query.h"
 #include "common/connectors/wake_on_lan.h"
 #include "console/tools/browse_results.h"
@@ -583,7 +584,7 @@ int WmiBrowse(const qvdiag::Args& args) {
     job.ConnectPassword = qv::Utf8ToUtf16(password);
   }
   job.Targets = CommaList(targets);
-  job.Namespace = qv::Utf8ToUtf16("\\root\\" + ns);
+  job.Namespace = qv::Utf8ToUtf16("\\" + qv::WmiRootNamespace(ns));
   job.QueryText = qv::Utf8ToUtf16(query);
   return PrintBrowse(job, qv::kJobWql, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "console/framework/row_tree.h"
 #include "console/lists/v_list_view_handler.h"
 #include "tools/qvdiag/command_registry.h"
+#include "tools/qvdiag/output_text.h"
 
 namespace qvdiag {
 
@@ -24,7 +25,7 @@ class AnsweringMessages : public qv::MessageBoxService {
  public:
   qv::MessageResult Show(const std::string& text, const std::string&, qv::MessageButtons buttons,
                          qv::MessageIcon) override {
-    std::cout << "message text=" << text << "\n";
+    std::cout << "message text=" << EscapedValue(text) << "\n";
     last = text;
     return buttons == qv::MessageButtons::kYesNo ? qv::MessageResult::kYes : qv::MessageResult::kOk;
   }

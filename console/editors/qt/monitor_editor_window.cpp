@@ -409,7 +409,9 @@ void TMonitorEditor::LoadPage() {
   PageState& state = editor_->State();
   QWidget* page = pages_->currentWidget();
   LoadPageState(*page, state);
-  if (state.Has("C_True") && !state.Bool("C_True")) page->findChild<QRadioButton*>("C_False")->setChecked(true);
+  if (auto* no = page->findChild<QRadioButton*>("C_False"); no != nullptr && state.Has("C_True") && !state.Bool("C_True")) {
+    no->setChecked(true);
+  }
   const auto fillCombo = [page](const char* name, const VectorChoiceList& list, const std::string& text) {
     auto* combo = page->findChild<QComboBox*>(name);
     if (combo == nullptr) return;

@@ -11,6 +11,7 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/oid_text.h"
+#include "common/base/wmi_namespace.h"
 #include "common/connectors/job_status_text.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/html_engine.h"
@@ -32,7 +33,6 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr size_t kSecondLimit = 255;
-constexpr const char* kRoot = "\\root\\";
 
 std::vector<std::string>& History(ClientSetupData& settings, int list) {
   switch (list) {
@@ -266,7 +266,9 @@ int32_t TQueryBrowser::StartMonitorTest(std::shared_ptr<MonitorTestRequest> requ
   setWindowTitle(windowTitle() + QStringLiteral(" | Monitor Test"));
   StickAction()->setEnabled(false);
   filter_->setEditText(test_->target.empty() ? QStringLiteral(".") : Q(test_->target));
-  FillFromMonitor(test_->monitor);
+  // The scan connects with the monitor's login, never the device's own.
+  deviceSecurity_->setChecked(false);
+  FillFromTest(TestConnectionOf(Settings().Model(), test_->monitor));
   AnswerTest(*Entry().record, *test_, MonitorTestRequest::kStarted);
   RunClick();
   if (!Running()) EndMonitorTest(MonitorTestRequest::kAborted);
@@ -328,11 +330,9 @@ void TSNMPBrowser::SNMP_OIDChange() {
   oidText_->setText(Q(SystemTools::NormalizeOid(QueryBox().currentText().toStdString(), true)));
 }
 
-void TSNMPBrowser::FillFromMonitor(const MonitorImage& monitor) {
-  std::string oid = ReadFixedText(monitor.query.query);
-  if (oid.empty()) oid = ReadFixedText(monitor.query.location);
-  QueryBox().setEditText(Q(oid));
-  SecondBox().setEditText(QStringLiteral("public"));
+void TSNMPBrowser::FillFromTest(const MonitorTestConnection& connection) {
+  QueryBox().setEditText(Q(connection.query));
+  SecondBox().setEditText(Q(connection.second));
 }
 
 void TSNMPBrowser::FillJob(BatchQuery& job) {
@@ -392,7 +392,8 @@ void TWMIBrowser::ConnectAs1Click() {
 void TWMIBrowser::FillJob(BatchQuery& job) {
   job.ConnectUser = Utf8ToUtf16(credentials_.userName);
   job.ConnectPassword = Utf8ToUtf16(credentials_.password);
-  job.Namespace = Utf8ToUtf16(kRoot + SecondBox().currentText().toStdString());
+  // The batch engine puts "\\<device>" before it.
+  job.Namespace = Utf8ToUtf16("\\" + WmiRootNamespace(SecondBox().currentText().toStdString()));
   job.QueryText = Utf8ToUtf16(QueryBox().currentText().toStdString());
   columnsShown_ = 0;
 }
@@ -410,9 +411,11 @@ bool TWMIBrowser::ShowResults(const BatchQuery& job) {
   return true;
 }
 
-void TWMIBrowser::FillFromMonitor(const MonitorImage& monitor) {
-  QueryBox().setEditText(Q(ReadFixedText(monitor.query.query)));
-  SecondBox().setEditText(Q(ReadFixedText(monitor.query.location)));
+void TWMIBrowser::FillFromTest(const MonitorTestConnection& connection) {
+  QueryBox().setEditText(Q(connection.query));
+  SecondBox().setEditText(Q(connection.second));
+  credentials_ = {connection.user, connection.password};
+  panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
 }
 
 void TWMIBrowser::JobDone(const BatchQuery& job) { connectionLog_ = job.ConnectionLog; }

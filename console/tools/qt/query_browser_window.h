@@ -16,6 +16,10 @@
 // the device of the id in data. A window that is stuck or runs a job takes
 // none.
 //
+// A monitor test (order 20) runs the monitor's query with the login the
+// engine's check would use (TestConnectionOf): "Use device security" is
+// cleared for it, and the WMI browser connects as the monitor's login.
+//
 // A run posts one job (SNMP walk or WQL query), polls it once a second and
 // shows "Query done. ..." at the end; the query and the second field join
 // their histories when a device answered. Closing while a job runs is
@@ -104,8 +108,8 @@ class TQueryBrowser : public ToolJobWindow {
   // kinds add theirs from their own constructors: the frame's constructor
   // cannot reach them).
   QAction* AddOption(const QString& text);
-  // A monitor test's query, second field (and target) from the monitor.
-  virtual void FillFromMonitor(const MonitorImage& monitor) = 0;
+  // A monitor test's query, second field and login (TestConnectionOf).
+  virtual void FillFromTest(const MonitorTestConnection& connection) = 0;
   // The lines a monitor test collects (null outside a test).
   TestLines* TestLinesOrNull() { return test_ != nullptr ? &testLines_ : nullptr; }
   // The job finished (before it is freed).
@@ -158,7 +162,7 @@ class TSNMPBrowser : public TQueryBrowser {
   void FillJob(BatchQuery& job) override;
   bool ShowResults(const BatchQuery& job) override;
   std::vector<std::string> SetupLines() const override;
-  void FillFromMonitor(const MonitorImage& monitor) override;
+  void FillFromTest(const MonitorTestConnection& connection) override;
 
  private:
   QLabel* oidText_ = nullptr;
@@ -183,7 +187,7 @@ class TWMIBrowser : public TQueryBrowser {
   std::vector<std::string> SetupLines() const override;
   void JobDone(const BatchQuery& job) override;
   std::string SecondHistoryText() const override;
-  void FillFromMonitor(const MonitorImage& monitor) override;
+  void FillFromTest(const MonitorTestConnection& connection) override;
 
  private:
   std::u16string connectionLog_;

@@ -11,6 +11,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/editors/key_value_file.h"
 #include "tests/console/editors/editor_fixture.h"
+#include "tests/console/editors/import_files.h"
 
 namespace qv {
 namespace {
@@ -312,6 +313,108 @@ TEST_F(MonitorFileTest, TemplatesInstallIntoAModelWithoutAnEditor) {
   EXPECT_EQ(InstallMonitorTemplates(data.model, std::string(QV_TEST_SOURCE_DIR) + "/console/Templates/"), 10);
   EXPECT_EQ(data.CommittedKinds(), std::vector<std::string>(10, "Monitor"));
   EXPECT_EQ(data.model.store.highestMonitorId, 11);
+}
+
+// An import reads a regular file of at most 64 KiB: a named pipe, a link to
+// a device, a folder and a larger file are refused at once with the reason,
+// and take no id.
+TEST_F(MonitorFileTest, OnlyARegularFileWithinTheSizeLimitIsRead) {
+  const std::string valid = File(kMonitorKindPort, "Web", "IP Setup=[80]\r\n");
+  for (const test::UnreadableImport& file : test::UnreadableImports(data.folder.Path(), valid, "ymf")) {
+    SCOPED_TRACE(file.what);
+    host.messages.shown.clear();
+    const MonitorFileRead read = test::ReadWithinTenSeconds(file.path, [&] { return Import(file.path); });
+    EXPECT_EQ(read.result, kMonitorFileUnreadable);
+    EXPECT_EQ(read.id, 0);
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_EQ(host.messages.shown[0].text.rfind("The file cannot be imported: ", 0), 0u) << host.messages.shown[0].text;
+    EXPECT_NE(host.messages.shown[0].text.find(file.reason), std::string::npos) << host.messages.shown[0].text;
+    EXPECT_EQ(host.messages.shown[0].icon, MessageIcon::kError);
+  }
+  EXPECT_EQ(data.model.store.highestMonitorId, 1);
+  EXPECT_TRUE(data.CommittedKinds().empty());
+  EXPECT_EQ(Import(test::ImportAtTheLimit(data.folder.Path(), valid, "ymf")).result, kMonitorFileAdded);
+  EXPECT_EQ(data.model.FirstMonitor()->Image().ports.ports[0], 80);
+}
+
+// A "Type" no monitor kind has would be dropped by the model and the engine:
+// the import refuses it with the reason and uses no id.
+TEST_F(MonitorFileTest, AnUnknownTypeIsRefusedBeforeItTakesAnId) {
+  for (const char* type : {"7", "193", "258", "-1", ""}) {
+    SCOPED_TRACE(type);
+    host.messages.shown.clear();
+    const std::string path = WriteFile("odd.ymf", "Quorvantis Monitor File\r\nYMF Revision Min=1\r\nType=" +
+                                                       std::string(type) + "\r\nName=Odd\r\n");
+    const MonitorFileRead read = Import(path);
+    EXPECT_EQ(read.result, kMonitorFileUnknownKind);
+    EXPECT_EQ(read.id, 0);
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    const std::string shown = std::string("The monitor type ") + (*type != 0 ? type : "0") +
+                              " is unknown to this version of Quorvantis. The monitor was not imported.";
+    EXPECT_EQ(host.messages.shown[0].text, shown);
+    EXPECT_EQ(read.message, shown);
+  }
+  EXPECT_EQ(data.model.store.highestMonitorId, 1);
+  EXPECT_EQ(data.model.FindMonitorByName("Odd", false, false, true), nullptr);
+  EXPECT_TRUE(data.CommittedKinds().empty());
+  // Silent (templates): refused the same, nothing shown.
+  host.messages.shown.clear();
+  EXPECT_EQ(Import(PathOf("odd.ymf"), true, true).result, kMonitorFileUnknownKind);
+  EXPECT_TRUE(host.messages.shown.empty());
+  const MonitorFileRead next = Import(WriteFile("ok.ymf", File(kMonitorKindPort, "Ok")));
+  EXPECT_EQ(next.result, kMonitorFileAdded);
+  EXPECT_EQ(next.id, 2);
+}
+
+// A number outside what its field holds is taken as the nearest bound, and
+// the import says which.
+TEST_F(MonitorFileTest, NumbersOutsideTheirFieldAreClampedAndNamed) {
+  const std::string port = File(kMonitorKindPort, "Ports",
+                                "Severity=251\r\nAllowedFailures=300\r\nOptions=-4\r\nIP Setup=[70000][443]\r\n"
+                                "IP Options=[1][300]\r\n");
+  MonitorFileRead read = Import(WriteFile("ports.ymf", port));
+  ASSERT_EQ(read.result, kMonitorFileAdded);
+  const MonitorImage& stored = data.model.FirstMonitor()->Image();
+  EXPECT_EQ(stored.severity, 99);
+  EXPECT_EQ(stored.allowedFailures, 255);
+  EXPECT_EQ(stored.options, 0u);
+  EXPECT_EQ(stored.ports.ports[0], 65535);
+  EXPECT_EQ(stored.ports.ports[1], 443);
+  EXPECT_EQ(stored.ports.portOptions[1], 255);
+  std::vector<std::string> texts;
+  for (const ClampedValue& value : read.clamped) texts.push_back(value.Text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Severity: 251 lies outside 0 to 99; 99 was used",
+                                             "AllowedFailures: 300 lies outside 0 to 255; 255 was used",
+                                             "Options: -4 lies outside 0 to 4294967295; 0 was used",
+                                             "IP Setup: 70000 lies outside 0 to 65535; 65535 was used",
+                                             "IP Options: 300 lies outside 0 to 255; 255 was used"}));
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(host.messages.shown[0].text,
+            "Values of the file that a monitor cannot hold were changed:\nSeverity: 251 lies outside 0 to 99; 99 was "
+            "used\nAllowedFailures: 300 lies outside 0 to 255; 255 was used\nOptions: -4 lies outside 0 to "
+            "4294967295; 0 was used\nIP Setup: 70000 lies outside 0 to 65535; 65535 was used\nIP Options: 300 "
+            "lies outside 0 to 255; 255 was used");
+
+  read = Import(WriteFile("range.ymf", File(kMonitorKindIpRange, "Range",
+                                             "Severity=50\r\nIP From=-5\r\nIP To=5000000000\r\n"
+                                             "IP Flags=[1][256]\r\nCreation=99999999999\r\n")));
+  ASSERT_EQ(read.result, kMonitorFileAdded);
+  const MonitorImage& range = data.model.FirstMonitor()->Image();
+  EXPECT_EQ(range.ports.firstAddress, 0u);
+  EXPECT_EQ(range.ports.lastAddress, 0xFFFFFFFFu);
+  EXPECT_EQ(range.ports.rangeFlags[1], 255);
+  EXPECT_EQ(range.created.Raw(), 0xFFFFFFFFu);
+  ASSERT_EQ(read.clamped.size(), 4u);
+  EXPECT_EQ(read.clamped[0].key, "Creation");
+  EXPECT_EQ(read.clamped[1].key, "IP From");
+  EXPECT_EQ(read.clamped[2].key, "IP To");
+  EXPECT_EQ(read.clamped[3].key, "IP Flags");
+  // A file within every range says nothing more.
+  host.messages.shown.clear();
+  read = Import(WriteFile("fine.ymf", File(kMonitorKindPort, "Fine", "Severity=99\r\nIP Setup=[65535]\r\n")));
+  EXPECT_TRUE(read.clamped.empty());
+  EXPECT_TRUE(host.messages.shown.empty());
 }
 
 }  // namespace

@@ -196,12 +196,14 @@ TEST_F(ResponseEditorTest, ACopyOfAMailResponseStartsWithoutAddressesOnTheDefaul
   EXPECT_EQ(editor.Addresses(), (std::vector<std::string>{"boss@corp.example", "ops@corp.example"}));
   EXPECT_TRUE(editor.State().Bool("SMTP_Custom"));
   EXPECT_EQ(editor.State().Int("Port"), 2525);
-  // Previous, then Next: the page is filled again from the working record.
+  // Previous, then Next: the page is filled again from the working record,
+  // which holds what the page held when it was left.
   editor.State().Set("MailAddress", "new@corp.example");
   editor.AddAddress();
   editor.Previous();
   editor.Next();
-  EXPECT_EQ(editor.Addresses().size(), 2u);
+  EXPECT_EQ(editor.Addresses(),
+            (std::vector<std::string>{"boss@corp.example", "new@corp.example", "ops@corp.example"}));
   editor.Cancel();
 
   editor.SelectRow(ResponseRow(1));
@@ -213,10 +215,15 @@ TEST_F(ResponseEditorTest, ACopyOfAMailResponseStartsWithoutAddressesOnTheDefaul
   EXPECT_TRUE(editor.Addresses().empty());
   EXPECT_FALSE(editor.State().Bool("SMTP_Custom"));
   EXPECT_EQ(editor.State().Int("Port"), 25);
-  // Chosen as a program instead, the copied text reads as program, folder, parameters.
-  editor.Previous();
+  // Chosen as a program instead, the copied text reads as program, folder,
+  // parameters.
+  editor.Cancel();
+  editor.SelectRow(ResponseRow(1));
+  ASSERT_TRUE(editor.StartEdit(true));
+  editor.Next();
   editor.State().SetInt("ResponseType", 1);
   editor.Next();
+  ASSERT_EQ(editor.Page(), ResponsePage::kProcess);
   EXPECT_EQ(editor.State().Text("ProcessName"), "ops@corp.example");
   EXPECT_EQ(editor.State().Text("StartDir"), "boss@corp.example");
 }

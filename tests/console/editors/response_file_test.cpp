@@ -10,6 +10,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/editors/key_value_file.h"
 #include "tests/console/editors/editor_fixture.h"
+#include "tests/console/editors/import_files.h"
 
 namespace qv {
 namespace {
@@ -155,6 +156,57 @@ TEST_F(ResponseFileTest, DeniedChangesAndAFullIdRangeAddNothing) {
   EXPECT_EQ(ReadResponseFile(host, path).result, kResponseFileNoMoreIds);
   EXPECT_EQ(data.model.FirstResponse(), nullptr);
   EXPECT_EQ(data.model.store.highestResponseId, 0x7FFF);
+}
+
+// A response file is read the same way as a monitor file: only a regular
+// file of at most 64 KiB; an unknown "Type" is refused before it takes an
+// id; numbers outside their field are clamped and named.
+TEST_F(ResponseFileTest, WhatCannotBeKeptIsRefusedAndWhatIsOutOfRangeIsClamped) {
+  const std::string valid = "Quorvantis Response File\r\nYRF Revision Min=1\r\nType=3\r\nName=Run\r\n";
+  for (const test::UnreadableImport& file : test::UnreadableImports(data.folder.Path(), valid, "yrf")) {
+    SCOPED_TRACE(file.what);
+    host.messages.shown.clear();
+    const ResponseFileRead read =
+        test::ReadWithinTenSeconds(file.path, [&] { return ReadResponseFile(host, file.path); });
+    EXPECT_EQ(read.result, kResponseFileUnreadable);
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_EQ(host.messages.shown[0].text.rfind("The file cannot be imported: ", 0), 0u) << host.messages.shown[0].text;
+    EXPECT_NE(host.messages.shown[0].text.find(file.reason), std::string::npos) << host.messages.shown[0].text;
+  }
+  for (const char* type : {"5", "257", "0"}) {
+    SCOPED_TRACE(type);
+    host.messages.shown.clear();
+    const ResponseFileRead read = ReadResponseFile(
+        host, Write("Quorvantis Response File\r\nYRF Revision Min=1\r\nType=" + std::string(type) + "\r\n"));
+    EXPECT_EQ(read.result, kResponseFileUnknownKind);
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_EQ(host.messages.shown[0].text, "The response type " + std::string(type) +
+                                                " is unknown to this version of Quorvantis. The response was not imported.");
+  }
+  EXPECT_EQ(data.model.store.highestResponseId, 3);
+  EXPECT_TRUE(data.CommittedKinds().empty());
+
+  host.messages.shown.clear();
+  const ResponseFileRead read = ReadResponseFile(
+      host, Write("Quorvantis Response File\r\nYRF Revision Min=1\r\nType=1\r\nName=Loud\r\nThreshold=65535\r\n"
+                  "Occur=-5\r\nTime=1000\r\nValue=70000\r\nOptions=-2147483392\r\nTargets=a@b.c\r\n"));
+  ASSERT_EQ(read.result, kResponseFileAdded);
+  EXPECT_EQ(read.id, 4);
+  const ResponseImage& stored = data.model.FirstResponse()->Image();
+  EXPECT_EQ(stored.severity, 99);
+  EXPECT_EQ(stored.occurrence, 0);
+  EXPECT_EQ(stored.duration, 999);
+  EXPECT_EQ(stored.mailPort, 65535u);
+  EXPECT_EQ(stored.options, 256u);  // signed as written, the deleted bit dropped
+  std::vector<std::string> keys;
+  for (const ClampedValue& value : read.clamped) keys.push_back(value.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Threshold", "Occur", "Time", "Value"}));
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].text,
+            "Values of the file that a response cannot hold were changed:\nThreshold: 65535 lies outside 0 to 99; 99 "
+            "was used\nOccur: -5 lies outside 0 to 99; 0 was used\nTime: 1000 lies outside 0 to 999; 999 was "
+            "used\nValue: 70000 lies outside 0 to 65535; 65535 was used");
+  EXPECT_EQ(host.messages.shown[0].icon, MessageIcon::kWarning);
 }
 
 }  // namespace

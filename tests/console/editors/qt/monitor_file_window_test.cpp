@@ -3,18 +3,22 @@
 // answers the test order by script through the window-kind registry.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QLabel>
 #include <QListView>
 #include <QTextEdit>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
+#include "console/editors/key_value_file.h"
 #include "console/editors/monitor_test_request.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/framework/busy_count_token.h"
@@ -129,6 +133,61 @@ TEST_F(MonitorFileWindowTest, ExportAndImportGoThroughTheFileDialogsAndAddTheExt
   EXPECT_TRUE(imported->HasOption(kMonitorTemplate));
   EXPECT_EQ(window->StatusPanel(2).text(), "1 templates");
   EXPECT_TRUE(settings->refreshMonitors);
+}
+
+// "Import" from the menu: a file that cannot be kept is refused with its
+// reason and adds nothing; one with numbers out of range is added and the
+// changed values are named.
+TEST_F(MonitorFileWindowTest, TheImportMenuSaysWhatItRefusesAndWhatItChanged) {
+  TMonitorEditor* window = Open();
+  ASSERT_NE(window, nullptr);
+  QAction* importItem = nullptr;
+  for (QMenu* menu : window->findChildren<QMenu*>()) {
+    if (menu->title() != QStringLiteral("Import")) continue;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Import")) importItem = action;
+    }
+  }
+  ASSERT_NE(importItem, nullptr);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = (home.Path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const std::string head = "Quorvantis Monitor File\r\nYMF Revision Min=1\r\n";
+  std::string large = head + "Type=2\r\nName=Big\r\nPadding=";
+  large.resize(kKeyValueFileSizeLimit + 1, 'x');
+  const struct {
+    std::string file;
+    std::string shown;
+  } refused[] = {
+      {write("large.ymf", large), "it holds 65537 bytes, more than the 65536 allowed"},
+      {write("odd.ymf", head + "Type=7\r\nName=Odd\r\n"),
+       "The monitor type 7 is unknown to this version of Quorvantis. The monitor was not imported."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.file);
+    services.messages.shown.clear();
+    services.files.openAnswer = c.file;
+    importItem->trigger();
+    ASSERT_EQ(services.messages.shown.size(), 1u);
+    EXPECT_NE(services.messages.shown[0].text.find(c.shown), std::string::npos) << services.messages.shown[0].text;
+    EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::kError);
+    EXPECT_EQ(window->StatusPanel(0).text(), "1 monitors");
+  }
+  services.messages.shown.clear();
+  services.files.openAnswer = write("loud.ymf", head + "Type=2\r\nName=Loud\r\nSeverity=251\r\nIP Setup=[70000]\r\n");
+  importItem->trigger();
+  EXPECT_EQ(window->StatusPanel(0).text(), "2 monitors");
+  const MonitorObject* loud = settings->Model()->FindMonitorByName("Loud", false, false, true);
+  ASSERT_NE(loud, nullptr);
+  EXPECT_EQ(loud->Image().severity, 99);
+  EXPECT_EQ(loud->Image().ports.ports[0], 65535);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(services.messages.shown[0].text,
+            "Values of the file that a monitor cannot hold were changed:\nSeverity: 251 lies outside 0 to 99; 99 was "
+            "used\nIP Setup: 70000 lies outside 0 to 65535; 65535 was used");
 }
 
 TEST_F(MonitorFileWindowTest, APortTestReachesTheRunnerAndItsAnswerShowsTheVerdict) {

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "common/model/engine_data.h"
@@ -125,6 +126,37 @@ TEST_F(ResponseWindowTest, ExportAndImportGoThroughTheFileDialogs) {
   EXPECT_EQ(services.messages.shown.back().text,
             "A response with the same name already exists. The new name has been appended with (2)");
   EXPECT_EQ(window->StatusPanel(0).text(), "2 responses");
+}
+
+// "Import": an unknown type is refused with its reason, numbers out of range
+// are named.
+TEST_F(ResponseWindowTest, TheImportSaysWhatItRefusesAndWhatItChanged) {
+  TResponseEditor* window = Open();
+  ASSERT_NE(window, nullptr);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = (home.Path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const std::string head = "Quorvantis Response File\r\nYRF Revision Min=1\r\n";
+  services.files.openAnswer = write("odd.yrf", head + "Type=5\r\nName=Odd\r\n");
+  window->ImportAction().trigger();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text,
+            "The response type 5 is unknown to this version of Quorvantis. The response was not imported.");
+  EXPECT_EQ(window->StatusPanel(0).text(), "1 responses");
+  services.messages.shown.clear();
+  services.files.openAnswer = write("loud.yrf", head + "Type=1\r\nName=Loud\r\nThreshold=65535\r\nValue=70000\r\n");
+  window->ImportAction().trigger();
+  EXPECT_EQ(window->StatusPanel(0).text(), "2 responses");
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text,
+            "Values of the file that a response cannot hold were changed:\nThreshold: 65535 lies outside 0 to 99; 99 "
+            "was used\nValue: 70000 lies outside 0 to 65535; 65535 was used");
+  const ResponseObject* loud = settings->Model()->FindResponseByName("Loud", false);
+  ASSERT_NE(loud, nullptr);
+  EXPECT_EQ(loud->Image().severity, 99);
+  EXPECT_EQ(loud->Image().mailPort, 65535u);
 }
 
 TEST_F(ResponseWindowTest, AProgramPageLinkAppendsItsPlaceholder) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "common/base/fixed_text.h"
+#include "common/records/security_object.h"
 #include "console/editors/monitor_test_request.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -217,6 +218,70 @@ TEST_F(QueryBrowserTest, AMonitorTestRunsInAFreshWindowAndAnswersWithItsLines) {
   EXPECT_TRUE(request->answered);
   EXPECT_EQ(request->lines, (std::vector<std::string>{"C$"}));
   EXPECT_EQ(runner->Status(), -1);
+}
+
+// A monitor test runs with the login the scan's check of the monitor uses
+// (the monitor's own, else "public" or the console's account), never the
+// device's login ("Use device security") nor a community or account of the
+// window; a namespace given from the root is taken as it is.
+TEST_F(QueryBrowserTest, AMonitorTestConnectsAsTheScansCheckOfTheMonitorDoes) {
+  const auto login = [](std::int32_t id, const char* user, const char* password, std::uint32_t flags) {
+    SecurityObject made(id);
+    made.SetUserNameUtf8(user);
+    made.SetPasswordUtf8(password);
+    made.flags = flags;
+    return made;
+  };
+  builder.AddLogin(login(5, "CORP\\monitor", "pw-monitor", 0));
+  builder.AddLogin(login(6, "snmp-ro", "unused", kLoginNotForWmi));
+  MountDatabase();
+  const struct {
+    std::int32_t group;
+    std::uint8_t kind;
+    std::uint32_t loginId;
+    const char* location;
+    const char* query;
+    const char* second;  // the job's namespace or community
+    const char* user;
+    const char* password;
+  } cases[] = {
+      {4, kMonitorKindWmi, 5, "root\\cimv2", "SELECT Name FROM Win32_Share", "\\root\\cimv2", "CORP\\monitor",
+       "pw-monitor"},
+      {4, kMonitorKindWmi, 0, "cimv2", "SELECT Name FROM Win32_Share", "\\root\\cimv2", "", ""},
+      {4, kMonitorKindWmi, 6, "cimv2", "SELECT Name FROM Win32_Share", "\\root\\cimv2", "", ""},  // not for WMI
+      {14, kMonitorKindSnmp, 6, ".1.3.6.1.2.1.1", "", "snmp-ro", "", ""},
+      {14, kMonitorKindSnmp, 0, ".1.3.6.1.2.1.1", "", "public", "", ""},
+  };
+  StartCore();
+  core->RegisterFactory(14, TSNMPBrowser::Factory(bundle, *settings));
+  core->RegisterFactory(4, TWMIBrowser::Factory(bundle, *settings));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.group) + "/" + std::to_string(c.loginId));
+    auto request = std::make_shared<MonitorTestRequest>();
+    request->monitor.kind = c.kind;
+    request->monitor.loginId = c.loginId;
+    std::snprintf(request->monitor.query.location, kMonitorTextSize, "%s", c.location);
+    std::snprintf(request->monitor.query.query, kMonitorTextSize, "%s", c.query);
+    request->target = "pc-01";
+    const auto data = reinterpret_cast<OrderValue>(request.get());
+    ASSERT_EQ(core->Dispatch(c.group, {c.group, 20, data, 0, request}), 1);
+    auto* runner = Open<TQueryBrowser>(c.group, Count(c.group) - 1);
+    ASSERT_NE(runner, nullptr);
+    ASSERT_TRUE(runner->Running());
+    const BatchQuery& job = *runner->Job();
+    EXPECT_EQ(job.UseDeviceSecurity, 0);
+    EXPECT_FALSE(runner->UseDeviceSecurity().isChecked());
+    EXPECT_EQ(Utf16ToUtf8(job.Namespace), c.second);
+    EXPECT_EQ(Utf16ToUtf8(job.QueryText), c.group == 14 ? c.location : c.query);
+    EXPECT_EQ(Utf16ToUtf8(job.ConnectUser), c.user);
+    EXPECT_EQ(Utf16ToUtf8(job.ConnectPassword), c.password);
+    for (int panel = 0; panel < 3; ++panel) EXPECT_EQ(runner->StatusText(panel).find("pw-"), std::string::npos);
+    Drain();
+    Answer(*runner->Job(), [](WMIBrowseObject& o) { o.State = -1; });
+    runner->Timer1Timer();
+    EXPECT_TRUE(request->answered);
+    Drain();  // the runner closed itself: the registry lets it go
+  }
 }
 
 TEST_F(QueryBrowserTest, SnmpRunWithoutAnswersFailsEveryDevice) {
