@@ -254,10 +254,8 @@ void AccessControlPage::DoApply(SettingsChannels& channels) {
       services != nullptr && services->messages != nullptr ? *services->messages : static_cast<MessageBoxService&>(noted);
   const AccessApply applied = ApplyAccessPage(channels.Settings(), list_, form, messages);
   ShowList();
-  if (applied.cancelled) {
-    channels.Fail("the change was not applied");
-    return;
-  }
+  // No is the administrator's choice: nothing changed, nothing to say.
+  if (applied.cancelled) return channels.Cancel();
   if (applied.list.failures > 0) NoteCommit(channels, applied.list.firstFailure);
   NoteCommit(channels, applied.engineCommit);
   if (!applied.write.text.empty()) channels.Fail(applied.write.text);
