@@ -15,28 +15,12 @@
 #include "engine/engine_log.h"
 #include "engine/file_operations.h"
 #include "engine/scanning_engine.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The data folder's modes: owner and group, nobody else.
-constexpr fs::perms kGroupOnly = fs::perms::owner_all | fs::perms::group_all;
-
-// Creates the folder with its missing parents, each created one group-only.
-bool CreateGroupOnlyFolders(const fs::path& folder) {
-  std::error_code error;
-  std::vector<fs::path> missing;
-  for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
-    missing.push_back(at);
-    if (at == at.parent_path()) break;
-  }
-  fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder, error)) return false;
-  for (const fs::path& created : missing) fs::permissions(created, kGroupOnly, error);
-  return true;
-}
 
 // Asks the file system to compress files created in the folder. False when
 // the folder cannot be opened; a refusal of the request is no failure.
@@ -85,7 +69,7 @@ int32_t BackupDatabase(ScanningEngine& engine) {
   }
   std::string target = WithSeparator(settings.backupDir);
   if (settings.backupToDate) target += DateFolderName(DateTime::Now()) + "/";
-  if (!CreateGroupOnlyFolders(target)) {
+  if (!PosixFileSystem()->CreateFolders(target)) {
     Failure(engine, "Backup target location folder (" + target + ") could not be created");
     return -2;
   }

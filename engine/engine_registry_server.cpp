@@ -66,7 +66,23 @@ int EngineRegistryServer::WriteFolderSettings() {
     AppendLog("Registry write error: " + status.message);
     return CloseKey(-3);
   }
+  if (commitRead_) {
+    for (const auto& [name, value] : folders.Entries()) commitRead_->Set(name, value);
+  }
   return CloseKey(1);
+}
+
+int EngineRegistryServer::ClearAppliedCommit() {
+  if (!commitRead_) return 0;
+  const int opened = OpenKey(".", 1, std::nullopt, false);
+  if (opened <= 0) return opened;
+  bool cleared = false;
+  if (const auto status = registry_->ClearValuesIf(*commitRead_, cleared); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  if (cleared) commitRead_.reset();
+  return CloseKey(cleared ? 1 : 0);
 }
 
 bool EngineRegistryServer::OpenLocalService() { return OpenKey(".", 0, std::nullopt, true) > 0; }

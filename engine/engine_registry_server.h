@@ -49,8 +49,20 @@ class EngineRegistryServer : public RegistryServer {
   int WriteEngineSettings(int mode, int idleMinutes);
   // Writes DatabaseDir, DatabaseScript, DatabaseLog, BackupDir and
   // DatabaseName into "\Commit", so that a console's pending folder change is
-  // replaced by the folders in use: 1, the open result, or -3.
+  // replaced by the folders in use: 1, the open result, or -3. These values
+  // count as the engine's own: they do not keep ClearAppliedCommit from
+  // clearing the key.
   int WriteFolderSettings();
+  // Once the merged settings are in "\Service", empties "\Commit" in one
+  // locked step, but only while it holds exactly what the cycle merged (and
+  // WriteFolderSettings wrote): a request the engine has applied is never
+  // applied again, and one a console saved since stays for the next cycle.
+  // 1 cleared; 0 nothing merged this cycle, or "\Commit" changed since; -3
+  // the write failed; or the open result.
+  int ClearAppliedCommit();
+  // Keeps the merged "\Commit" for the next cycle: ClearAppliedCommit then
+  // clears nothing (the cycle could not act on the request).
+  void KeepCommitRequest() { commitRead_.reset(); }
 
   // Engine_Step, Engine_Progress, Engine_Time (now) and TimeTag_StartScan in
   // one write to "\Service": 1, or -2 when nothing could be written.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/base/system_texts.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -60,9 +61,8 @@ int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source
                            std::string& errorText, const std::string& target) {
   errorText.clear();
   std::error_code error;
-  fs::create_directories(target, error);
-  if (error || !fs::is_directory(target, error)) {
-    errorText = ErrorSentence(error ? error.value() : ENOTDIR);
+  if (const Status made = PosixFileSystem()->CreateFolders(target); !made) {
+    errorText = ErrorSentence(made.SystemError() != 0 ? made.SystemError() : ENOTDIR);
     return -1;
   }
   std::vector<fs::path> matches;
@@ -114,7 +114,8 @@ bool CopyFolderTree(const std::string& source, const std::string& target, std::s
     // Lexical: resolving would follow a link out of the tree.
     const fs::path relative = entry.path().lexically_relative(fs::path(source));
     const fs::path to = fs::path(target) / relative;
-    fs::create_directories(to.parent_path(), kind);
+    // A folder that cannot be made fails the copy into it below.
+    (void)PosixFileSystem()->CreateFolders(to.parent_path().string());
     const int failed = CopyOneFile(entry.path(), to);
     if (failed != 0) {
       if (errorText.empty()) errorText = entry.path().string() + ": " + ErrorSentence(failed);

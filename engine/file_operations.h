@@ -16,7 +16,8 @@
 namespace qv {
 
 // Copies each regular file of `source` whose name matches `pattern` ("*" and
-// "?", fnmatch) into `target` (created with its parents), overwriting; with
+// "?", fnmatch) into `target` (created with its parents, mode 2770 whatever
+// the umask, as every folder the system makes), overwriting; with
 // keepSource false each source is deleted once its copy is whole (a move).
 // Answers the number of files copied; 0 when none matches or the folder
 // cannot be read (the reason in `errorText`); -(copied + 1) when a copy
@@ -31,8 +32,8 @@ int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source
 int32_t MoveFileOrFolder(const std::string& source, const std::string& target);
 
 // Copies every regular file of the tree below `source` into the same place
-// below `target`, creating folders as needed (empty folders are not
-// recreated) and overwriting; links are copied as links, never followed.
+// below `target`, creating folders as needed (mode 2770; empty folders are
+// not recreated) and overwriting; links are copied as links, never followed.
 // True when every file was copied; `errorText` names the first failure.
 bool CopyFolderTree(const std::string& source, const std::string& target, std::string& errorText);
 

@@ -13,6 +13,7 @@
 #include "engine/engine_log.h"
 #include "engine/scanning_engine.h"
 #include "platform/data_folder.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -110,9 +111,8 @@ int32_t FetchReport(const std::string& url, const std::filesystem::path& folder,
   // address ends in; only "sync.html" is kept beside the database files.
   const std::filesystem::path download = folder / ".report-download";
   std::filesystem::remove_all(download, failed);
-  std::filesystem::create_directories(download, failed);
-  if (failed) {
-    if (error != nullptr) *error = "cannot create " + download.string() + ": " + failed.message();
+  if (const Status made = PosixFileSystem()->CreateFolders(download.string()); !made) {
+    if (error != nullptr) *error = made.Text();
     return -1;
   }
   HttpConnector http(download);

@@ -305,8 +305,21 @@ void ScanningEngine::LoadSettingsAndCommits() {
     Log(5, 0, std::string("Unhandled failure occured during the loading of the commit file! (") + error.what() + ")");
   }
 
+  // The secondary file the application marked is the one beside the
+  // database as it is now: deleted after the save also when the database
+  // moves away from it below.
+  appliedSecondary_ = location_.SecondCommitFileName();
+
   Status(1, 60);
   if (commitResult_ < 0) {
+    // Nothing moves: the folders stay the ones in use (a folder written back
+    // that the database never moved to would be made anew, empty, by the
+    // next cycle), and the consoles' request waits in "\Commit" for it.
+    ServiceSettings& now = registry.Settings();
+    if (!oldDatabase.empty()) now.databaseDir = oldDatabase;
+    if (!oldLog.empty()) now.databaseLog = oldLog;
+    if (!oldScript.empty()) now.databaseScript = oldScript;
+    registry.KeepCommitRequest();
     Log(1, 2, "Could not commit pending changes");
   } else {
     const ServiceSettings& now = registry.Settings();
@@ -332,10 +345,31 @@ void ScanningEngine::MoveDatabaseFolder(const std::string& old, const std::strin
     Settings().WriteFolderSettings();
     return;
   }
+  const std::string name = location_.DatabaseName();
+  // A database never moves over another: a folder that already holds one
+  // of this name (a copy, or the database of another installation) keeps
+  // it, and this one stays where it is.
+  const std::filesystem::path target = std::filesystem::path(WithTrailingSeparator(now) + name + ".ydb");
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
+    if (std::filesystem::equivalent(target, location_.GivenPath(), error)) {
+      // The new text names the folder the database is in: nothing to move.
+      Log(3, 0, "Database folder " + now + " is the folder " + old + ": nothing to move");
+      location_.SetLocation(now + name + ".ydb", localMachineName_);
+      model_->location = ModelLocationFrom(location_);
+      return;
+    }
+    const std::string text = "Database movement refused: " + target.string() +
+                             " already holds a database; both are kept and the database stays in " + old;
+    Log(1, 2, text);
+    CancelledMoveEvent(text);
+    settings.databaseDir = old;
+    Settings().WriteFolderSettings();
+    return;
+  }
   Log(3, 0, "Moving database files from " + old + " to " + now);
   Message("Initializing. Moving files");
   database_->Close(true);
-  const std::string name = location_.DatabaseName();
   if (stages_.moveFilesByPattern(*this, old, now, name + ".ydb") < 0) {
     Log(0, -2030, "STOP error: Database movement error (" + moveErrorText_ + ")");
   }
@@ -407,14 +441,21 @@ void ScanningEngine::Unmount() {
   if (model_->secondaryApplied != 0) {
     Log(6, 0, "Deleting secondary commit file");
     std::error_code ignored;
-    std::filesystem::remove(location_.SecondCommitFileName(), ignored);
+    std::filesystem::remove(appliedSecondary_.empty() ? location_.SecondCommitFileName() : appliedSecondary_,
+                            ignored);
   }
   Message("Saving. Updating registry");
   Status(9, 950);
   EngineRegistryServer& registry = Settings();
   registry.SetIdentity(static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
   const int written = registry.WriteEngineSettings(0, static_cast<int>(model_->store.idleMinutes));
-  if (written != 1) Log(1, 2, "Could not write the settings to the registry (#" + std::to_string(written) + ")");
+  if (written != 1) {
+    Log(1, 2, "Could not write the settings to the registry (#" + std::to_string(written) + ")");
+  } else if (const int cleared = registry.ClearAppliedCommit(); cleared < 0) {
+    // "\Service" holds the consoles' request now; "\Commit" keeping it too
+    // only applies it again next cycle.
+    Log(1, 2, "Could not clear the applied settings in the registry (#" + std::to_string(cleared) + ")");
+  }
 }
 
 int ScanningEngine::RunScanCycle() {

@@ -189,6 +189,8 @@ class ScanningEngine {
   std::string localComputerName_;
   std::string localMachineName_;
   std::string moveErrorText_;
+  // The secondary commit file as the commit stage found it (before a move).
+  std::string appliedSecondary_;
   std::string previousStatusText_;
   std::string previousMessage_;
   std::string registryIdentity_;

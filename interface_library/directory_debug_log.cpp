@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/file_system.h"
 
 namespace qv {
 
@@ -15,7 +16,7 @@ std::filesystem::path DirectoryDebugLog::File() { return DataFolder() / "logs" /
 void DirectoryDebugLog::Note(std::string_view name, std::string_view value) const {
   if (!enabled_) return;
   const std::filesystem::path file = File();
-  ::mkdir(file.parent_path().c_str(), 0750);
+  (void)PosixFileSystem()->CreateFolders(file.parent_path().string());
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0640);
   if (fd < 0) return;
   std::string line;

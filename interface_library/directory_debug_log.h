@@ -1,6 +1,7 @@
 // The debug log of the directory exports: when an open asks for it, each
 // note is one line "name = value" appended to "directory-debug.log" in the
-// "logs" folder of the data folder (created when missing).
+// "logs" folder of the data folder (created when missing, mode 2770 as every
+// folder the system makes, so the group's other programs write there too).
 //
 // The file is opened for each line with O_APPEND|O_NOFOLLOW (a planted link
 // is not followed) and mode 0640, and closed again; a file that cannot be

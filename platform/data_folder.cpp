@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/file_system.h"
+
 namespace qv {
 namespace {
 
@@ -34,12 +36,10 @@ bool EnsureDataFolder(std::string* error) {
   const auto folder = DataFolder();
   std::error_code ec;
   if (std::filesystem::is_directory(folder, ec)) return true;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    if (error != nullptr) *error = "cannot create the data folder " + folder.string() + ": " + ec.message();
+  if (const Status made = PosixFileSystem()->CreateFolders(folder.string()); !made) {
+    if (error != nullptr) *error = made.Context("cannot create the data folder").Text();
     return false;
   }
-  ::chmod(folder.c_str(), 02770);
   return true;
 }
 

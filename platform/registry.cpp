@@ -198,6 +198,35 @@ RegistryStatus Registry::DeleteValue(std::string_view name) {
   return {};
 }
 
+RegistryStatus Registry::ClearValuesIf(const RegistryValues& expected, bool& cleared) {
+  cleared = false;
+  if (!key_) return NoKey();
+  const auto holdsExpected = [&expected](const RegistryValues& current) {
+    if (current.Size() != expected.Size()) return false;
+    for (const auto& [name, value] : expected.Entries()) {
+      const RegistryValue* found = current.Find(name);
+      if (found == nullptr || !(*found == value)) return false;
+    }
+    return true;
+  };
+  RegistryValues stored;
+  auto status = key_->Update([&](RegistryValues& current) {
+    stored = current;
+    if (!holdsExpected(current)) return false;
+    current.Clear();
+    stored.Clear();
+    cleared = true;
+    return true;
+  });
+  if (!status.Ok()) {
+    cleared = false;
+    return status;
+  }
+  values_ = std::move(stored);
+  loadStatus_ = {};
+  return {};
+}
+
 RegistryStatus Registry::Refresh() {
   if (!key_) return NoKey();
   loadStatus_ = key_->Load(values_);

@@ -82,6 +82,11 @@ class Registry {
   // Stores every value of `values` in one step.
   RegistryStatus WriteValues(const RegistryValues& values);
   RegistryStatus DeleteValue(std::string_view name);
+  // Removes every value of the open key in one step, but only while the key
+  // holds exactly `expected` (the same names, ASCII case ignored, with the
+  // same values): `cleared` tells whether it did. A key that holds anything
+  // else is left as it is; a failed write answers its status.
+  RegistryStatus ClearValuesIf(const RegistryValues& expected, bool& cleared);
 
   RegistryStatus Refresh();
 

@@ -119,6 +119,8 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
   // A missing BackupDir leaves the setting as it was: a "\Commit" pass
   // without one must not erase the folder that "\Service" gave.
   if (mode == 0) serviceRead_.reset();
+  // A Run starts with mode 0: no "\Commit" is merged yet.
+  if (mode == 0) commitRead_.reset();
   const int opened = OpenKey(server, mode, std::nullopt, false);
   if (opened <= 0) return opened;
   const Registry& registry = *registry_;
@@ -183,6 +185,7 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
   readDatabaseLog_ = settings_.databaseLog;
   readDatabaseScript_ = settings_.databaseScript;
   if (mode == 0) serviceRead_ = registry.Values();
+  if (mode == 1) commitRead_ = registry.Values();
   return CloseKey(hasIdentity ? 2 : 1);
 }
 

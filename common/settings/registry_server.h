@@ -110,6 +110,9 @@ class RegistryServer : public RegistryBase {
   // The values "\Service" held when the last read of mode 0 succeeded
   // (nullopt after a failed one): what a write-back compares with.
   std::optional<RegistryValues> serviceRead_;
+  // The values "\Commit" held when the last Run merged them (nullopt when
+  // it merged none): the consoles' request the settings now carry.
+  std::optional<RegistryValues> commitRead_;
   bool hasIdentityValue_ = false;
   std::string readDatabaseDir_;
   std::string readBackupDir_;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_system.h"
 
 namespace qv {
 
@@ -53,7 +54,8 @@ Status SaveNote(const std::string& root, const std::string& folder, const RtfDoc
     walk /= part;
     const fs::file_status status = fs::symlink_status(walk, error);
     if (!fs::exists(status)) {
-      if (::mkdir(walk.c_str(), 02770) != 0 && errno != EEXIST) return Status::FromErrno(errno, walk.string(), "cannot make the folder");
+      // Its parent was checked above: only this last part is made.
+      if (Status made = PosixFileSystem()->CreateFolders(walk.string()); !made) return made;
       continue;
     }
     if (fs::is_symlink(status)) return Status(StatusCode::kNotRegularFile, walk.string(), "a link, not a folder");

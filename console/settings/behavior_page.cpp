@@ -150,6 +150,9 @@ void BehaviorPage::DoApply(SettingsChannels& channels) {
   const std::filesystem::path autostart = AutostartFile();
   std::error_code error;
   if (Checked("Cli_StartWithWin")) {
+    // The desktop's own folder in the user's home, not the system's: it
+    // keeps the user's umask, since a group that could write there could
+    // start programs at the user's login.
     std::filesystem::create_directories(autostart.parent_path(), error);
     channels.WriteFile(autostart, AutostartEntry(settings.programFolder / "vandrel"));
   } else if (std::filesystem::exists(autostart, error)) {

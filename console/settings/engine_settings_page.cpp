@@ -1,9 +1,9 @@
 #include "console/settings/engine_settings_page.h"
 
-#include "common/base/choice_list.h"
 #include "common/model/engine_data.h"
 #include "common/settings/service_settings.h"
 #include "console/settings/engine_block.h"
+#include "console/settings/login_choices.h"
 #include "console/settings/settings_channels.h"
 
 namespace qv {
@@ -30,16 +30,21 @@ void EngineSettingsPage::DoLoad(SettingsChannels& channels) {
   SetNumber("EngineTimeOut", service->engineTimeOut);
   SetChecked("WatchDogLog", service->engineLog);
   SetChecked("Statistics", (model.store.engineOptions & kEngineOptionTrendInformation) != 0);
-  VectorChoiceList logins;
-  model.FillRunAsComboBox(logins, model.store.defaultLoginId, true, true, true, "[Service settings]");
+  storedLogin_ = model.store.defaultLoginId;
+  FillLogins(channels, storedLogin_);
+}
+
+void EngineSettingsPage::FillLogins(SettingsChannels& channels, int64_t id) {
   SettingsControl& connect = At("EngineConnect");
-  connect.choices.clear();
-  loginIds_.clear();
-  for (int i = 0; i < logins.Count(); ++i) {
-    connect.choices.push_back(logins.TextAt(i));
-    loginIds_.push_back(logins.ValueAt(i));
+  if (!FillLoginChoices(connect, channels.Model(), id, "[Service settings]")) {
+    channels.ShowStatus(MissingLoginText("Connect as", id), true);
   }
-  connect.value = logins.SelectedIndex() < 0 ? "" : std::to_string(logins.SelectedIndex());
+}
+
+void EngineSettingsPage::ModelTakenOver(SettingsChannels& channels) {
+  // The logins may have changed: the list follows them, still choosing the
+  // login the user chose (or the stored one).
+  if (Loaded()) FillLogins(channels, ChosenId(At("EngineConnect")).value_or(storedLogin_));
 }
 
 void EngineSettingsPage::DoApply(SettingsChannels& channels) {
@@ -50,9 +55,8 @@ void EngineSettingsPage::DoApply(SettingsChannels& channels) {
   }
   SetOptionBit(store.engineOptions, kEngineOptionTrendInformation, Checked("Statistics"));
   // With no entry chosen the stored login stays.
-  if (!Value("EngineConnect").empty()) {
-    const auto index = static_cast<size_t>(Number("EngineConnect"));
-    if (index < loginIds_.size()) store.defaultLoginId = static_cast<int32_t>(loginIds_[index]);
+  if (const std::optional<int64_t> login = ChosenId(At("EngineConnect"))) {
+    store.defaultLoginId = static_cast<int32_t>(*login);
   }
   CommitEngineSection(channels, kEngineSection);
   channels.WriteServiceSettings();

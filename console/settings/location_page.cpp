@@ -1,12 +1,19 @@
 #include "console/settings/location_page.h"
 
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
 #include "common/base/system_paths.h"
+#include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
 #include "common/settings/service_settings.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/settings/settings_channels.h"
 #include "console/tools/service_settings_access.h"
+#include "platform/share_paths.h"
 
 namespace qv {
 namespace {
@@ -18,13 +25,17 @@ struct FolderEdit {
   const char* caption;
   const char* dialog;
   const char* notice;
+  const char* what;  // the folder in a refusal
 };
 constexpr FolderEdit kFolders[] = {
-    {"DB_MainDir", "Database store", "Select folder for the database store", "DB_MainDirNotice"},
-    {"DB_LogDir", "Log files", "Select folder for the log file", "DB_LogDirNotice"},
-    {"DB_ScriptDir", "Per-device", "Select folder for alternative files", "DB_ScriptDirNotice"},
-    {"DB_BackupDir", "Folder", "Select backup folder", nullptr},
+    {"DB_MainDir", "Database store", "Select folder for the database store", "DB_MainDirNotice", "database folder"},
+    {"DB_LogDir", "Log files", "Select folder for the log file", "DB_LogDirNotice", "log folder"},
+    {"DB_ScriptDir", "Per-device", "Select folder for alternative files", "DB_ScriptDirNotice",
+     "per-device folder"},
+    {"DB_BackupDir", "Folder", "Select backup folder", nullptr, "backup folder"},
 };
+constexpr size_t kDatabaseFolder = 0;
+constexpr size_t kBackupFolder = 3;
 
 struct BackupBox {
   const char* control;
@@ -82,6 +93,7 @@ void LocationPage::DoLoad(SettingsChannels& channels) {
   SetText("DB_LogDir", SystemTools::LocalPathFromAdminShare(settings.DatabaseLogPath()));
   SetText("DB_ScriptDir", SystemTools::LocalPathFromAdminShare(settings.DatabaseScriptPath()));
   SetText("DB_BackupDir", SystemTools::LocalPathFromAdminShare(settings.BackupDirPath()));
+  for (size_t i = 0; i < loaded_.size(); ++i) loaded_[i] = Value(kFolders[i].control);
   const std::string last = service.lastBackupDate.Value() == 0 ? "" : service.lastBackupDate.DateText().value_or("");
   SetText("LastBackup", last.empty() ? "" : "Last backup: " + last);
   Follow();
@@ -109,12 +121,51 @@ bool LocationPage::Press(std::string_view button, SettingsChannels& channels) {
   return false;
 }
 
+std::string LocationPage::FolderRefusal(size_t folder, SettingsChannels& channels) const {
+  const FolderEdit& edit = kFolders[folder];
+  const std::string typed = WithTrailingSeparator(Value(edit.control));
+  // A folder as it was loaded is the one in use (or, for the backup, the
+  // one the engine makes at its first backup): only a new one is checked.
+  if (typed == WithTrailingSeparator(loaded_[folder])) return {};
+  const std::string quoted = std::string("The ") + edit.what + " '" + typed + "'";
+  // The page is enabled only on the database's own server, where the
+  // folders are this machine's.
+  const std::optional<std::filesystem::path> local = SharePathMap::Local().Resolve(typed);
+  if (!local) return quoted + " cannot be reached from this computer";
+  // Without its trailing separator, so that a file there reads as a file.
+  std::string bare = local->string();
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(bare, error);
+  if (!std::filesystem::exists(status)) {
+    return quoted + " does not exist" + (error && error != std::errc::no_such_file_or_directory
+                                             ? " (" + error.message() + ")"
+                                             : std::string());
+  }
+  if (!std::filesystem::is_directory(status)) return quoted + " is not a folder";
+  if (folder != kDatabaseFolder) return {};
+  // The engine moves the database into the new folder; it never replaces a
+  // database that is there already, so neither does this page ask it to.
+  const std::string& mounted = channels.Settings().ModelRef().location.databasePath;
+  if (mounted.empty()) return {};
+  const std::filesystem::path name = std::filesystem::path(mounted).filename();
+  const std::filesystem::path there = std::filesystem::path(bare) / name;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(there, error))) return {};
+  if (std::filesystem::equivalent(there, mounted, error)) return {};
+  return quoted + " already holds a database '" + name.string() +
+         "'; the engine does not move a database over another";
+}
+
 void LocationPage::DoApply(SettingsChannels& channels) {
   const bool backup = Checked("DB_EnableBackup");
   if (Value("DB_MainDir").empty()) return channels.Refuse("Please select a location for the database");
   if (Value("DB_LogDir").size() < 2) return channels.Refuse("Please select a location for the log files");
   if (Value("DB_ScriptDir").size() < 2) return channels.Refuse("Please select a location per-device files");
   if (backup && Value("DB_BackupDir").empty()) return channels.Refuse("Please select a location for the backup");
+  for (size_t i = 0; i < std::size(kFolders); ++i) {
+    if (i == kBackupFolder && !backup) continue;
+    if (const std::string refusal = FolderRefusal(i, channels); !refusal.empty()) return channels.Refuse(refusal);
+  }
 
   RegistryServer* server = ServiceSettingsServer(channels.Settings());
   if (server != nullptr) {

@@ -1,11 +1,17 @@
 // The page "_Location and backup" (tag 203): the engine's folders and its
 // daily backup switches, service settings that Apply writes to the
 // "\Commit" subkey. Folders show as they are on the database's server.
-// Apply refuses missing folders; after it, a notice beside each folder
-// whose setting now differs from the folder the engine last used.
+// Apply refuses empty folders, and a folder the user changed that does not
+// exist here (the engine would make it, or move the database into it) or,
+// for the database, one that already holds a database of this name (the
+// engine never moves a database over another); each refusal says why and
+// nothing is stored. After Apply, a notice beside each folder whose setting
+// now differs from the folder the engine last used.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "console/settings/settings_page.h"
 
@@ -26,6 +32,12 @@ class LocationPage : public SettingsPage {
 
  private:
   void Follow();
+  // Why a changed folder cannot be taken; empty when it can.
+  std::string FolderRefusal(size_t folder, SettingsChannels& channels) const;
+
+  // The folder edits as the last load filled them (database, log,
+  // per-device, backup).
+  std::array<std::string, 4> loaded_;
 };
 
 std::unique_ptr<SettingsPage> MakeLocationPage();

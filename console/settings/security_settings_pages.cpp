@@ -11,6 +11,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/settings/about_pages.h"
+#include "console/settings/login_choices.h"
 #include "console/settings/login_editor.h"
 #include "console/settings/mail_server_page.h"
 #include "console/settings/name_list_controls.h"
@@ -254,10 +255,8 @@ void AccessControlPage::DoApply(SettingsChannels& channels) {
       services != nullptr && services->messages != nullptr ? *services->messages : static_cast<MessageBoxService&>(noted);
   const AccessApply applied = ApplyAccessPage(channels.Settings(), list_, form, messages);
   ShowList();
-  if (applied.cancelled) {
-    channels.Fail("the change was not applied");
-    return;
-  }
+  // No is the administrator's choice: nothing changed, nothing to say.
+  if (applied.cancelled) return channels.Cancel();
   if (applied.list.failures > 0) NoteCommit(channels, applied.list.firstFailure);
   NoteCommit(channels, applied.engineCommit);
   if (!applied.write.text.empty()) channels.Fail(applied.write.text);
@@ -291,14 +290,10 @@ MailServerPage::MailServerPage() : SettingsPage(kTag, "Mail server", kMailPageHi
 void MailServerPage::DoLoad(SettingsChannels& channels) {
   VectorChoiceList logins;
   const MailForm form = LoadMailForm(channels.Settings(), logins);
-  SettingsControl& connect = At("SMTP_Connect");
-  connect.choices.clear();
-  loginValues_.clear();
-  for (int i = 0; i < logins.Count(); ++i) {
-    connect.choices.push_back(logins.TextAt(i));
-    loginValues_.push_back(logins.ValueAt(i));
-  }
-  connect.value = std::to_string(std::max(0, logins.SelectedIndex()));
+  // The list of the page's own control, each item with its login id: a
+  // stored login that is gone selects nothing (never "Default" instead).
+  storedLogin_ = form.login;
+  FillLogins(channels, storedLogin_);
   SetText("ServerName", form.server);
   SetNumber("PortSMTP", std::clamp(form.port, kMailLowestPort, kMailHighestPort));
   SetText("SenderName", form.sender);
@@ -316,15 +311,23 @@ void MailServerPage::DoLoad(SettingsChannels& channels) {
   SetText("Label45", MailSenderLine(form.sender, form.senderName));
 }
 
+void MailServerPage::FillLogins(SettingsChannels& channels, int64_t id) {
+  if (!FillLoginChoices(At("SMTP_Connect"), channels.Model(), id, "Default")) {
+    channels.ShowStatus(MissingLoginText("Connect as", id), true);
+  }
+}
+
+void MailServerPage::ModelTakenOver(SettingsChannels& channels) {
+  if (Loaded()) FillLogins(channels, ChosenId(At("SMTP_Connect")).value_or(storedLogin_));
+}
+
 MailForm MailServerPage::Form() const {
   MailForm form;
   form.server = Value("ServerName");
   form.port = static_cast<int>(Number("PortSMTP"));
   form.sender = Value("SenderName");
   form.senderName = Value("SMTP_Identity");
-  const int64_t index = Number("SMTP_Connect");
-  form.login = index >= 0 && index < static_cast<int64_t>(loginValues_.size()) ? loginValues_[static_cast<size_t>(index)]
-                                                                                : -1;
+  form.login = ChosenId(*Control("SMTP_Connect")).value_or(-1);
   form.sendSingle = Checked("SingleSMTP");
   form.heartbeatTarget = Value("HeartBeatTarget");
   form.heartbeatHour = static_cast<int>(Number("HeartBeatTargetTime"));
@@ -365,7 +368,9 @@ bool MailServerPage::Press(std::string_view button, SettingsChannels& channels) 
 
 void MailServerPage::DoApply(SettingsChannels& channels) {
   ClientSetupData& settings = channels.Settings();
-  if (!StoreMailForm(settings, Form())) {
+  MailForm form = Form();
+  if (form.login < 0) form.login = storedLogin_;  // nothing chosen: the stored login stays
+  if (!StoreMailForm(settings, form)) {
     channels.Refuse(kMailPortRangeText);
     return;
   }

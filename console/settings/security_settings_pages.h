@@ -100,7 +100,9 @@ class MailServerPage : public SettingsPage, public PageNotes {
   MailServerPage();
 
   bool Press(std::string_view button, SettingsChannels& channels) override;
-  // The values as they stand in the page (what the SMTP test is given).
+  void ModelTakenOver(SettingsChannels& channels) override;
+  // The values as they stand in the page (what the SMTP test is given): the
+  // login is the chosen item's id, -1 when none is chosen.
   MailForm Form() const;
 
  protected:
@@ -109,7 +111,11 @@ class MailServerPage : public SettingsPage, public PageNotes {
   void Changed(const SettingsControl& control, SettingsChannels* channels) override;
 
  private:
-  std::vector<int64_t> loginValues_;
+  // Fills "SMTP_Connect" selecting `id`; says so when no item carries it.
+  void FillLogins(SettingsChannels& channels, int64_t id);
+  // "SMTP_Login" as the page loaded it; Apply keeps it while nothing is
+  // chosen (a stored login that was deleted).
+  int64_t storedLogin_ = 0;
 };
 
 class AboutPage : public SettingsPage, public PageNotes {

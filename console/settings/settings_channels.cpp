@@ -21,7 +21,7 @@ std::string WithoutPrefix(const std::string& text, std::string_view prefix) {
 }  // namespace
 
 std::string SettingsApplyResult::StatusText() const {
-  if (!refused.empty()) return {};
+  if (!refused.empty() || cancelled) return {};
   if (!failures.empty()) return "Not saved: " + failures.front();
   return "Data saved";
 }

@@ -61,6 +61,9 @@ struct SettingsApplyResult {
   std::vector<std::filesystem::path> files;
   // Input refused (nothing was written): the text for the box.
   std::string refused;
+  // The administrator answered No to the page's question: nothing was
+  // written, and nothing is said (no box, no status text).
+  bool cancelled = false;
   // The messages shown (boxes), in order.
   std::vector<std::string> messages;
   // A status text a show handler or a button left; empty none.
@@ -69,8 +72,9 @@ struct SettingsApplyResult {
   // What was not saved, in the order the writes failed.
   std::vector<std::string> failures;
 
-  bool Saved() const { return refused.empty() && failures.empty(); }
-  // "Data saved", "Not saved: <first failure>", or empty when refused.
+  bool Saved() const { return refused.empty() && !cancelled && failures.empty(); }
+  // "Data saved", "Not saved: <first failure>", or empty when refused or
+  // cancelled.
   std::string StatusText() const;
 };
 
@@ -93,7 +97,10 @@ class SettingsChannels {
 
   // Refuses the input: nothing of this Apply is written after it.
   void Refuse(std::string text);
-  bool Refused() const { return !result_.refused.empty(); }
+  // The administrator declined the page's question: nothing of this Apply is
+  // written after it, and it is no failure (nothing to report).
+  void Cancel() { result_.cancelled = true; }
+  bool Refused() const { return !result_.refused.empty() || result_.cancelled; }
   // Records a failure of a page's own write.
   void Fail(std::string reason);
 

@@ -149,9 +149,15 @@ void SettingsFrame::Tick() {
 }
 
 void SettingsFrame::ModelTakenOver() {
-  channels_.Reset();
-  for (const std::unique_ptr<SettingsPage>& page : pages_) page->ModelTakenOver(channels_);
-  Collect();
+  for (const std::unique_ptr<SettingsPage>& page : pages_) {
+    channels_.Reset();
+    page->ModelTakenOver(channels_);
+    // What the page on show says of its renewed rows (a stored login gone).
+    if (page.get() == Active() && !channels_.Result().status.empty()) {
+      SetStatusText(channels_.Result().status, channels_.Result().statusSticky);
+    }
+    Collect();
+  }
 }
 
 const SettingsApplyResult& SettingsFrame::Apply() {

@@ -48,6 +48,9 @@ struct SettingsControl {
   SettingsControlKind kind = SettingsControlKind::kText;
   std::string value;
   std::vector<std::string> choices;
+  // The id each of `choices` stands for (a login's id), where the choices
+  // carry one; empty otherwise. The value stays the chosen index.
+  std::vector<int64_t> choiceIds;
   int64_t minimum = 0;
   int64_t maximum = 0;
   bool enabled = true;

@@ -14,6 +14,7 @@
 #include "console/editors/monitor_file.h"
 #include "console/framework/client_setup_data.h"
 #include "console/tools/service_settings_access.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 
 namespace qv {
@@ -24,11 +25,10 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-// Creates a folder with its parents; the reason when that fails.
+// Creates a folder with its parents (each one the group's, mode 2770); the
+// reason when that fails.
 std::string CreateFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return error.message();
+  if (const Status made = PosixFileSystem()->CreateFolders(folder); !made) return made.Reason();
   return {};
 }
 

@@ -13,6 +13,7 @@
 #include "common/mount/database_loader.h"
 #include "engine/scanning_engine.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/scoped_umask.h"
 
 namespace qv {
 namespace {
@@ -59,7 +60,10 @@ class DailyUpkeepTest : public test::EngineTest {
 TEST_F(DailyUpkeepTest, EveryKindIsCopied) {
   auto engine = Engine();
   const DateTime before = engine->Settings().Settings().lastBackupDate;
-  EXPECT_EQ(BackupDatabase(*engine), 1);
+  {
+    test::ScopedUmask mask(022);
+    EXPECT_EQ(BackupDatabase(*engine), 1);
+  }
   for (const char* name : {"net.ydb", "qv2_pc_1.txt", "qv2_net_1.txt", "net.log", "net_events.csv", "net.ys3",
                            "pc1.ys3", "Devices/pc1/Events.csv", "Users/alice/notes.txt"}) {
     EXPECT_TRUE(fs::exists(backup_ + name)) << name;
@@ -68,10 +72,8 @@ TEST_F(DailyUpkeepTest, EveryKindIsCopied) {
   EXPECT_TRUE(fs::exists(LogPath()));  // copied, not moved
   EXPECT_GT(engine->Settings().Settings().lastBackupDate.Value(), before.Value());
   EXPECT_NE(Log().find("Backup successful"), std::string::npos);
-  // The folder the backup created is group-only.
-  struct stat info {};
-  ASSERT_EQ(::stat(backup_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0007, 0u);
+  // The folder the backup created is the group's, whatever the umask.
+  EXPECT_EQ(test::PermissionBitsOf(backup_), 02770u);
   // The copied database mounts.
   EngineData model;
   YDB_DataBaseEngine reader;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -53,6 +54,20 @@ TEST_F(FileOperationsTest, PatternCopiesAndMoves) {
   // A target that cannot be a folder.
   Write(folder_.Path().string() + "/plain", "x");
   EXPECT_EQ(CopyFilesByPattern("*.ys3", from, true, error, folder_.Path().string() + "/plain/sub/"), -1);
+}
+
+TEST_F(FileOperationsTest, FoldersTheCopiesMakeAreTheGroupsWhateverTheUmask) {
+  Write(Dir("from") + "a.ys3", "a");
+  Write(Dir("tree") + "pc1/deep/Events.csv", "e");
+  std::string error;
+  {
+    test::ScopedUmask mask(022);
+    EXPECT_EQ(CopyFilesByPattern("*.ys3", Dir("from"), true, error, Dir("made/deeper")), 1) << error;
+    EXPECT_TRUE(CopyFolderTree(Dir("tree"), Dir("copy"), error)) << error;
+  }
+  for (const char* made : {"made", "made/deeper", "copy", "copy/pc1", "copy/pc1/deep"}) {
+    EXPECT_EQ(test::PermissionBitsOf(folder_.Path() / made), 02770u) << made;
+  }
 }
 
 TEST_F(FileOperationsTest, ACopyFailingAtTheThirdFileIsNegative) {

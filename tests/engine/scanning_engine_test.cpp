@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "common/database/ydb_writer.h"
 #include "engine/engine_log.h"
@@ -13,6 +14,7 @@
 #include "engine/local_server_info.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/scoped_umask.h"
 
 namespace qv::test {
 namespace {
@@ -433,11 +435,42 @@ TEST_F(ScanningEngineTest, AnIdentityMismatchKeepsTheServiceSettingsAndRenewsThe
   EXPECT_EQ(Text("DatabaseName"), "net");
   EXPECT_EQ(Text("SMTP_Server"), "mail.local");
   EXPECT_EQ(Number("SMTP_Port"), 25);
-  EXPECT_EQ(GetValue(kCommitKey, "SMTP_Port")->number, 2525);  // "\Commit" is never deleted
+  EXPECT_EQ(GetValue(kCommitKey, "SMTP_Port")->number, 2525) << "\\Commit, never merged, stays";
 
-  // The renewed identity reads back: the next cycle takes "\Commit" again.
+  // The renewed identity reads back: the next cycle takes "\Commit" and,
+  // once "\Service" holds it, clears it.
   ASSERT_EQ(RunCycle(EngineSetup()), 0);
   EXPECT_EQ(Number("SMTP_Port"), 2525);
+  EXPECT_TRUE(Get(kCommitKey).Empty());
+}
+
+TEST_F(ScanningEngineTest, AnAppliedCommitRequestIsClearedAndOneSavedMeanwhileStays) {
+  NameDatabase();
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  RegistryValues commit;
+  commit.Set("DatabaseName", RegistryValue::String("net"));
+  commit.Set("DatabaseDir", RegistryValue::String(Folder()));
+  commit.Set("SMTP_Port", RegistryValue::Int32(2525));
+  Put(kCommitKey, commit);
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  EXPECT_EQ(Number("SMTP_Port"), 2525);
+  EXPECT_TRUE(Get(kCommitKey).Empty()) << "applied once, never again";
+  // "\Service" changed by hand afterwards keeps its value.
+  PutOne(kServiceKey, "SMTP_Port", RegistryValue::Int32(25));
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  EXPECT_EQ(Number("SMTP_Port"), 25);
+
+  // A console saves while the cycle runs: its request waits for the next.
+  Put(kCommitKey, commit);
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [](ScanningEngine&, int64_t) {
+    PutOne(kCommitKey, "SMTP_Port", RegistryValue::Int32(2526));
+  };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_EQ(GetValue(kCommitKey, "SMTP_Port")->number, 2526);
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  EXPECT_EQ(Number("SMTP_Port"), 2526);
+  EXPECT_TRUE(Get(kCommitKey).Empty());
 }
 
 struct MoveCall {
@@ -547,21 +580,31 @@ TEST_F(FolderMoveTest, AFailedMoveIsFatalAndTheNextCycleCancelsIt) {
     std::filesystem::remove(LogPath());
     ASSERT_EQ(RunCycle(MoveSetup(true)), 0);
     EXPECT_TRUE(calls_.empty());
-    EXPECT_EQ(Text(c.value, kCommitKey), Folder());
+    EXPECT_EQ(Text(c.value), Folder());
+    EXPECT_TRUE(Get(kCommitKey).Empty()) << "the request, set back, is cleared";
     EXPECT_THAT(events_, ::testing::Contains(std::string(c.event)));
     EXPECT_THAT(ReadFile(LogPath()), HasSubstr(c.line));
     EXPECT_EQ(Number("Engine_Step"), 0);
   }
 }
 
-TEST_F(FolderMoveTest, AFailedCommitApplicationMovesNothing) {
+TEST_F(FolderMoveTest, AFailedCommitApplicationMovesNothingAndKeepsTheFoldersAndTheRequest) {
   CommitLogFolder();
-  std::filesystem::create_directories(newFolder_);  // the log follows the setting, moved or not
+  std::filesystem::create_directories(newFolder_);
   ScanningEngineSetup setup = MoveSetup(false);
   setup.stages.applyCommits = [](ScanningEngine&, std::string&) { return int32_t{-1}; };
   ASSERT_EQ(RunCycle(std::move(setup)), 0);
   EXPECT_TRUE(calls_.empty());
-  EXPECT_THAT(ReadFile(newFolder_ + "net.log"), HasSubstr("Could not commit pending changes"));
+  // The log stays where its files are, and "\Service" keeps naming it.
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr("Could not commit pending changes"));
+  EXPECT_FALSE(std::filesystem::exists(newFolder_ + "net.log"));
+  EXPECT_EQ(Text("DatabaseLog"), Folder());
+  EXPECT_EQ(Text("DatabaseLog", kCommitKey), newFolder_) << "the request waits for the next cycle";
+
+  ASSERT_EQ(RunCycle(MoveSetup(false)), 0);
+  EXPECT_EQ(calls_.size(), 2u) << "moved now";
+  EXPECT_EQ(Text("DatabaseLog"), newFolder_);
+  EXPECT_TRUE(Get(kCommitKey).Empty());
 }
 
 TEST_F(FolderMoveTest, ACycleMovesItsThreeFoldersForReal) {
@@ -582,8 +625,14 @@ TEST_F(FolderMoveTest, ACycleMovesItsThreeFoldersForReal) {
   std::string mounted;
   ScanningEngineSetup setup = EngineSetup();
   setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t) { mounted = engine.Database().Path(); };
-  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  {
+    ScopedUmask mask(022);
+    ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  }
   EXPECT_EQ(mounted, db + "net.ydb");
+  for (const std::string& made : {Folder() + "new", db, log, script}) {
+    EXPECT_EQ(PermissionBitsOf(made), 02770u) << made << ": every folder the engine makes is the group's";
+  }
   for (const std::string& moved : {db + "net.ydb", db + "qv2_pc_1.txt", log + "net.log", script + "net.ys3",
                                    script + "Devices/pc1/Events.csv"}) {
     EXPECT_TRUE(std::filesystem::exists(moved)) << moved;
@@ -624,6 +673,50 @@ TEST_F(FolderMoveTest, AMovedDatabaseIsMountedAtItsNewPlace) {
   EXPECT_EQ(std::count(pairs_.begin(), pairs_.end(), StatusPair(1, 61)), 1);
   EXPECT_EQ(mounted, newFolder_ + "net.ydb");
   EXPECT_EQ(Text("DatabaseDir"), newFolder_);
+  EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
+}
+
+TEST_F(FolderMoveTest, ADatabaseNeverMovesOverAnotherAndOntoItselfNothingMoves) {
+  // Another database of the name in the requested folder (a copy): refused,
+  // both kept, the cycle runs on where it was.
+  std::filesystem::create_directories(newFolder_);
+  std::ofstream(newFolder_ + "net.ydb") << "the copy";
+  const std::string original = ReadFile(DatabasePath());
+  RegistryValues commit;
+  commit.Set("DatabaseName", RegistryValue::String("net"));
+  commit.Set("DatabaseDir", RegistryValue::String(newFolder_));
+  Put(kCommitKey, commit);
+  std::string mounted;
+  ScanningEngineSetup setup = EngineSetup();
+  setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t) {
+    mounted = engine.Database().Path();
+    for (const auto& event : engine.Model().Events()) events_.push_back(event->Text());
+  };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  EXPECT_EQ(mounted, DatabasePath());
+  EXPECT_EQ(ReadFile(newFolder_ + "net.ydb"), "the copy");
+  ASSERT_TRUE(std::filesystem::exists(DatabasePath()));
+  EXPECT_NE(ReadFile(DatabasePath()), original) << "saved in place";
+  const std::string refusal = "Database movement refused: " + newFolder_ +
+                              "net.ydb already holds a database; both are kept and the database stays in " + Folder();
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr(refusal));
+  EXPECT_THAT(events_, ::testing::Contains(refusal));
+  EXPECT_EQ(Text("DatabaseDir"), Folder());
+  EXPECT_TRUE(Get(kCommitKey).Empty());
+  EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
+
+  // The folder it is in, named by another path: nothing to move.
+  const std::string alias = Folder() + "alias/";
+  std::filesystem::create_directory_symlink(home_.Path(), Folder() + "alias");
+  commit.Set("DatabaseDir", RegistryValue::String(alias));
+  Put(kCommitKey, commit);
+  mounted.clear();
+  ScanningEngineSetup again = EngineSetup();
+  again.stages.scanDevices = [&](ScanningEngine& engine, int64_t) { mounted = engine.Database().Path(); };
+  ASSERT_EQ(RunCycle(std::move(again)), 0);
+  EXPECT_TRUE(std::filesystem::exists(DatabasePath()));
+  EXPECT_EQ(mounted, DatabasePath()) << "still the file it opened";
+  EXPECT_EQ(Text("DatabaseDir"), alias);
   EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
 }
 

@@ -1,10 +1,14 @@
 // The settings window's pages through qvdiag and a whole mosswick cycle:
 // engine options committed by "_Advanced options" and a log folder written
 // by "_Location and backup" to the service settings' "\Commit" subkey are
-// what the next cycle works with, and what the pages show afterwards.
+// what the next cycle works with, and what the pages show afterwards; once
+// applied, the request is gone, so a database folder pointed at a copy
+// later is not pulled back to where the request said.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
@@ -44,6 +48,75 @@ TEST_F(SettingsCycleTest, AppliedEngineOptionsAndLogFolderReachTheNextCycle) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("DatabaseLog=" + logs + "\n"), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(logs + "net.log")) << "the cycle logs into the new folder";
+}
+
+TEST_F(SettingsCycleTest, ADatabaseFolderPointedAtACopyStaysThereAndNeitherDatabaseIsOverwritten) {
+  const std::string original = Folder() + "data/";
+  const std::string copy = Folder() + "copy/";
+  std::filesystem::create_directories(original);
+  PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
+  Cycle();  // the database in data/
+  ASSERT_TRUE(std::filesystem::exists(original + "net.ydb"));
+
+  // The location page applied once (the backup switched off): its request
+  // names data/ in "\Commit", the next cycle applies it, and then it is gone.
+  auto r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_EnableBackup=0", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  ASSERT_EQ(Text("DatabaseDir", test::kCommitKey), original);
+  // A change committed beside the database, applied by the same cycle.
+  r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  Cycle();
+  EXPECT_TRUE(Get(test::kCommitKey).Empty()) << "applied, so cleared";
+  EXPECT_EQ(Number("Backup_Enable"), 0);
+
+  // The administrator copies the folder and points the engine at the copy.
+  std::filesystem::copy(original, copy, std::filesystem::copy_options::recursive);
+  PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(copy));
+  const std::string before = ReadFile(original + "net.ydb");
+  Cycle();
+  ASSERT_TRUE(std::filesystem::exists(copy + "net.ydb")) << "the copy's database is kept";
+  EXPECT_EQ(ReadFile(original + "net.ydb"), before) << "the original folder's database is not rewritten";
+  EXPECT_NE(ReadFile(copy + "net.ydb"), before) << "the cycle saved the copy";
+  EXPECT_EQ(Text("DatabaseDir"), copy);
+
+  // A stale console still asks for data/: the move is refused, both stay.
+  RegistryValues stale;
+  stale.Set("DatabaseName", RegistryValue::String("net"));
+  stale.Set("DatabaseDir", RegistryValue::String(original));
+  Put(test::kCommitKey, stale);
+  const std::string copied = ReadFile(copy + "net.ydb");
+  Cycle();
+  EXPECT_EQ(ReadFile(original + "net.ydb"), before);
+  ASSERT_TRUE(std::filesystem::exists(copy + "net.ydb"));
+  EXPECT_NE(ReadFile(copy + "net.ydb"), copied) << "the cycle ran on the copy";
+  EXPECT_EQ(Text("DatabaseDir"), copy);
+  // The log folder stayed data/ (only the database folder was pointed).
+  EXPECT_NE(ReadFile(original + "net.log").find("Database movement refused: " + original +
+                                                "net.ydb already holds a database"),
+            std::string::npos);
+  EXPECT_TRUE(Get(test::kCommitKey).Empty());
+}
+
+TEST_F(SettingsCycleTest, AMovedDatabaseLeavesNoAppliedCommitFileBehind) {
+  const std::string original = Folder() + "data/";
+  const std::string moved = Folder() + "moved/";
+  std::filesystem::create_directories(original);
+  std::filesystem::create_directories(moved);
+  PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
+  Cycle();
+  auto r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_MainDir=" + moved, "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  Cycle();
+  EXPECT_TRUE(std::filesystem::exists(moved + "net.ydb"));
+  EXPECT_FALSE(std::filesystem::exists(original + "net.ydb"));
+  // The commit file the cycle applied is deleted where it was, so nothing
+  // there is applied again should a database come back to data/.
+  EXPECT_FALSE(std::filesystem::exists(original + "net_2commit.bdat"));
+  EXPECT_FALSE(std::filesystem::exists(original + "net_commit.bdat"));
+  EXPECT_EQ(Text("DatabaseDir"), moved);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/interface_library/slapd_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -264,7 +265,11 @@ TEST_F(DirectorySessionTest, TheDebugLogGoesToTheDataFolderWithoutThePassword) {
   EXPECT_EQ(DirectoryDebugLog::File(), log);
   ASSERT_EQ(OpenAsAlice(3, "", false), 1);
   EXPECT_FALSE(std::filesystem::exists(log)) << "no log without the flag";
-  ASSERT_EQ(OpenAsAlice(3, "", true), 1);
+  {
+    test::ScopedUmask mask(022);
+    ASSERT_EQ(OpenAsAlice(3, "", true), 1);
+  }
+  EXPECT_EQ(test::PermissionBitsOf(log.parent_path()), 02770u) << "the logs folder is the group's";
   const std::string text = test::ReadFile(log);
   for (const char* line : {"Connect what = defaultNamingContext\n", "Domain = example.test\n",
                            "ConnectString = LDAP://example.test/RootDSE\n",

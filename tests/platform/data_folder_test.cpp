@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -14,6 +17,22 @@ TEST(DataFolder, FollowsTheEnvironmentSetting) {
   std::string error;
   EXPECT_TRUE(EnsureDataFolder(&error)) << error;
   EXPECT_TRUE(std::filesystem::is_directory(home.Path()));
+}
+
+TEST(DataFolder, AMissingDataFolderAndItsParentsAreMadeGroupSharedWhateverTheUmask) {
+  test::TempHome home;
+  const std::filesystem::path nested = home.Path() / "srv" / "quorvantis";
+  ASSERT_EQ(::setenv("QUORVANTIS_HOME", nested.c_str(), 1), 0);
+  std::string error;
+  bool made = false;
+  {
+    test::ScopedUmask mask(022);
+    made = EnsureDataFolder(&error);
+  }
+  ASSERT_EQ(::setenv("QUORVANTIS_HOME", home.Path().c_str(), 1), 0);
+  ASSERT_TRUE(made) << error;
+  EXPECT_EQ(test::PermissionBitsOf(home.Path() / "srv"), 02770u);
+  EXPECT_EQ(test::PermissionBitsOf(nested), 02770u);
 }
 
 TEST(DataFolder, ProgramFolderHoldsTheRunningExecutable) {

@@ -77,8 +77,9 @@ QWidget* MakeControl(const SettingsControl& control, QWidget* parent, const Sett
       break;
     }
     case SettingsControlKind::kChoice: {
+      // Its items come with the first Show, and again whenever the page's
+      // items change.
       auto* combo = new QComboBox(parent);
-      for (const std::string& choice : control.choices) combo->addItem(Text(choice));
       QObject::connect(combo, &QComboBox::currentIndexChanged,
                        [input, name](int index) { input.set(name, std::to_string(index)); });
       made = combo;
@@ -113,24 +114,78 @@ QWidget* MakeControl(const SettingsControl& control, QWidget* parent, const Sett
   return made;
 }
 
+// The page's value that a widget last showed. A control's widget is written
+// only when the page's value is no longer that one: a page shown again
+// without a change of its own (the window's 1-second timer, a data change)
+// leaves every widget as the user has it, so a spin box holding digits that
+// are no number yet, or a text being typed, keeps them.
+constexpr const char* kShownValue = "settingsShownValue";
+
+bool ShowsAlready(const QWidget& widget, const SettingsControl& control) {
+  const QVariant shown = widget.property(kShownValue);
+  return shown.isValid() && shown.toString() == Text(control.value);
+}
+
+int IndexOf(const std::string& value) { return value.empty() ? -1 : std::stoi(value); }
+
+// Whether the drop-down holds the control's items: their texts and the ids
+// they carry.
+bool HoldsItems(const QComboBox& combo, const SettingsControl& control) {
+  if (combo.count() != static_cast<int>(control.choices.size())) return false;
+  for (int i = 0; i < combo.count(); ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (combo.itemText(i) != Text(control.choices[at])) return false;
+    const QVariant id = combo.itemData(i);
+    if (at < control.choiceIds.size() ? id != QVariant(static_cast<qlonglong>(control.choiceIds[at])) : id.isValid()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HoldsRows(const QListWidget& list, const SettingsControl& control) {
+  if (list.count() != static_cast<int>(control.choices.size())) return false;
+  for (int i = 0; i < list.count(); ++i) {
+    if (list.item(i)->text() != Text(control.choices[static_cast<size_t>(i)])) return false;
+  }
+  return true;
+}
+
 void ShowValue(QWidget& widget, const SettingsControl& control) {
   const QSignalBlocker quiet(&widget);
   widget.setEnabled(control.enabled);
   widget.setVisible(control.visible);
+  const bool unchanged = ShowsAlready(widget, control);
+  widget.setProperty(kShownValue, Text(control.value));
   if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-    if (edit->text() != Text(control.value)) edit->setText(Text(control.value));
+    if (!unchanged && edit->text() != Text(control.value)) edit->setText(Text(control.value));
   } else if (auto* spin = qobject_cast<QSpinBox*>(&widget)) {
-    spin->setValue(control.value.empty() ? 0 : std::stoi(control.value));
+    if (!unchanged) spin->setValue(control.value.empty() ? 0 : std::stoi(control.value));
   } else if (auto* box = qobject_cast<QCheckBox*>(&widget)) {
     box->setChecked(control.value == "1");
   } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
-    combo->setCurrentIndex(control.value.empty() ? -1 : std::stoi(control.value));
+    // The items are the page's as they stand now (a page fills its lists
+    // again when it loads and when the model changes), each with its id.
+    const bool rebuilt = !HoldsItems(*combo, control);
+    if (rebuilt) {
+      combo->clear();
+      for (size_t i = 0; i < control.choices.size(); ++i) {
+        combo->addItem(Text(control.choices[i]),
+                       i < control.choiceIds.size() ? QVariant(static_cast<qlonglong>(control.choiceIds[i])) : QVariant());
+      }
+    }
+    if (rebuilt || !unchanged || combo->currentIndex() != IndexOf(control.value)) {
+      combo->setCurrentIndex(IndexOf(control.value));
+    }
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
     label->setText(Text(control.value));
   } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
-    list->clear();
-    for (const std::string& row : control.choices) list->addItem(Text(row));
-    list->setCurrentRow(control.value.empty() ? -1 : std::stoi(control.value));
+    const bool rebuilt = !HoldsRows(*list, control);
+    if (rebuilt) {
+      list->clear();
+      for (const std::string& row : control.choices) list->addItem(Text(row));
+    }
+    if (rebuilt || list->currentRow() != IndexOf(control.value)) list->setCurrentRow(IndexOf(control.value));
   } else if (auto* button = qobject_cast<QPushButton*>(&widget);
              button != nullptr && control.kind == SettingsControlKind::kColour) {
     PaintColour(*button, control.value);

@@ -2,6 +2,12 @@
 // controls into the window's page stack, shows the page object's values in
 // them and hands each edit back as the page's control name and value.
 //
+// Showing a page again writes a widget only where the page's value changed
+// since the widget last showed it: the window's 1-second refresh and a data
+// change never write into a control the user is editing. A drop-down list
+// takes the page's items whenever they differ from the ones it holds, each
+// item carrying the id the page gives it (Qt::UserRole).
+//
 // A page without widgets of its own gets SettingsFormWidget, a form of
 // plain controls built from the page's control list (an edit, a spin box, a
 // check box, a drop-down list, a label, a list, a button, a colour panel),

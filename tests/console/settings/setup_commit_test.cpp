@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "tests/console/settings/recording_services.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -174,6 +175,19 @@ TEST_F(SetupCommitTest, AFirstSetupWritesEverythingInstallsBothServicesAndStarts
   defaults.SetDefaults();
   const uint32_t kept = kEngineOptionTrendInformation | kEngineOptionServiceLog | kEngineOptionProbeAllDevices;
   EXPECT_EQ(last.engineOptions & kept, defaults.engineOptions & kept) << "options the wizard does not set keep theirs";
+}
+
+TEST_F(SetupCommitTest, TheFoldersItMakesAreTheGroupsWhateverTheUmask) {
+  choices.storeFolder = (home.Path() / "srv" / "Store").string();
+  choices.defaultDatabase = (home.Path() / "srv" / "Store" / "Store.ydb").string();
+  choices.logFolder = (home.Path() / "logs" / "engine").string();
+  {
+    test::ScopedUmask mask(022);
+    EXPECT_FALSE(Run().Failed());
+  }
+  for (const char* made : {"srv", "srv/Store", "logs", "logs/engine"}) {
+    EXPECT_EQ(test::PermissionBitsOf(home.Path() / made), 02770u) << made;
+  }
 }
 
 TEST_F(SetupCommitTest, TheWizardsFourChoicesReachTheEngineSettings) {

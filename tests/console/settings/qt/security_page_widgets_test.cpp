@@ -195,6 +195,9 @@ TEST_F(SecurityPageWidgetsTest, AConsoleThatShutsItselfOutIsAskedFirstAndThenSho
   ASSERT_FALSE(recording.messages.shown.empty());
   EXPECT_EQ(recording.messages.shown[0].text, kAccessShutOutQuestion);
   EXPECT_FALSE(settings->IsChangeDenied()) << "No (the default) changes nothing";
+  EXPECT_EQ(recording.messages.shown.size(), 1u) << "No is a choice, not a failure: no error box follows";
+  EXPECT_FALSE(window->StatusText().startsWith("Not saved")) << window->StatusText().toStdString();
+  EXPECT_TRUE(Commits().empty());
 
   recording.messages.answers.push_back(MessageResult::kYes);
   window->ApplyClick();
