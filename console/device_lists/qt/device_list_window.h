@@ -14,8 +14,6 @@
 //
 // The insertion dialog (TDeviceListInsertion) runs through a seam
 // (SetDialogRunner) so tests can script it; by default it runs modally.
-// After it ran, the next close request is refused once (a key release
-// clears that first).
 //
 // User-interface thread only.
 #pragma once
@@ -157,8 +155,6 @@ class TDeviceListUI : public TovaWindowBase {
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -181,7 +177,6 @@ class TDeviceListUI : public TovaWindowBase {
   DeviceListEditor editor_;
   DeviceListControl* editing_ = nullptr;
   bool editingNew_ = false;
-  bool ignoreNextClose_ = false;
   double statusTime_ = 0;  // when panel 2 last showed a message; 0 none
   DialogRunner runner_;
 

@@ -816,12 +816,11 @@ bool TDomainGUI::ApplyButtonClick() {
 
 bool TDomainGUI::SelectMonRes(bool responses) {
   if (information_.ChangesDenied() || !monitorChooser_) return false;
-  StayOpenOnce();
   const int16_t id = information_.CurrentId();
   const int32_t context = responses ? 0x10 : id == kDefaultDeviceDomainId ? 0x11 : id == kDefaultUserDomainId ? 0x12 : 0x13;
   const std::optional<MonitorChoice> choice =
       monitorChooser_((responses ? 2 : 1) | (context << 16), kDomainIdCapacity, information_.Current());
-  if (!choice) return false;  // the Escape that cancelled does not close
+  if (!choice) return false;
   const DomainChange change = information_.Assign(responses, *choice);
   if (!change.Done()) {
     ShowFailure(change);
@@ -840,7 +839,6 @@ bool TDomainGUI::Delete1Click() {
                                "Note:\nDevices and users will be transferred to the default domains.";
   if (messages != nullptr &&
       messages->Show(question, "Delete domain", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
-    StayOpenOnce();
     return false;
   }
   const DomainChange change = information_.Delete();
@@ -857,10 +855,7 @@ bool TDomainGUI::Delete1Click() {
 bool TDomainGUI::Merge1Click() {
   if (information_.ChangesDenied() || !mergeChooser_) return false;
   const int16_t target = mergeChooser_(information_.CurrentId());
-  if (target == 0) {
-    StayOpenOnce();
-    return false;
-  }
+  if (target == 0) return false;
   const DomainChange change = information_.Merge(target);
   if (!change.Done()) {
     ShowFailure(change);

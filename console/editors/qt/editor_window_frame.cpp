@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -363,18 +362,12 @@ bool EditorWindowFrame::SelectRecord(std::int16_t id) {
 // ---- files ----
 
 std::optional<std::string> EditorWindowFrame::AskOpenFile(const std::string& title, const std::string& filter) {
-  SetEscapeGuard();
-  std::optional<std::string> chosen = Services().files->OpenFileName(title, filter, "");
-  if (chosen) escapeGuard_ = false;
-  return chosen;
+  return Services().files->OpenFileName(title, filter, "");
 }
 
 std::optional<std::string> EditorWindowFrame::AskSaveFile(const std::string& title, const std::string& filter,
                                                           const std::string& name) {
-  SetEscapeGuard();
-  std::optional<std::string> chosen = Services().files->SaveFileName(title, filter, name);
-  if (chosen) escapeGuard_ = false;
-  return chosen;
+  return Services().files->SaveFileName(title, filter, name);
 }
 
 void EditorWindowFrame::WriteExportFile(const std::string& chosen, std::string_view extension,
@@ -389,7 +382,7 @@ void EditorWindowFrame::WriteExportFile(const std::string& chosen, std::string_v
 
 int32_t EditorWindowFrame::HandleOrder(const TovaOrderItem& order) {
   if (!settings_.IsMounted()) {
-    close();
+    CloseDone();
     return 0;
   }
   return TovaWindowBase::HandleOrder(order);
@@ -399,14 +392,6 @@ int32_t EditorWindowFrame::HandleOwnOrder(const TovaOrderItem& order) {
   if (order.command != 1 || !rules_->TakeOpenOrder()) return 0;
   Sync();
   return 1;
-}
-
-void EditorWindowFrame::keyReleaseEvent(QKeyEvent* event) {
-  if (escapeGuard_) {
-    escapeGuard_ = false;
-    if (event->key() == Qt::Key_Escape) return;
-  }
-  TovaWindowBase::keyReleaseEvent(event);
 }
 
 void EditorWindowFrame::closeEvent(QCloseEvent* event) {

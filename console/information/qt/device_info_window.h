@@ -123,8 +123,7 @@ class TDeviceInfo : public InformationWindow {
   void SetEditing(bool on);
   void ApplyMenus();
   void ShowDevice(int32_t command);
-  // After a menu command: a change shown, a failure kept, a cancelled box
-  // keeping the window open through the Escape that ended it.
+  // After a menu command: a change shown, a failure kept.
   void AfterEdit(NodeEditResult result);
 
   DeviceInformation information_;

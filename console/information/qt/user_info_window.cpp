@@ -280,10 +280,8 @@ void TUserInformation::MergeClick() {
 
 bool TUserInformation::Confirm(const std::string& question) {
   if (Services().messages == nullptr) return false;
-  const bool yes = Services().messages->Show(question, windowTitle().toStdString(), MessageButtons::kYesNo,
-                                             MessageIcon::kQuestion) == MessageResult::kYes;
-  if (!yes) StayOpenOnce();
-  return yes;
+  return Services().messages->Show(question, windowTitle().toStdString(), MessageButtons::kYesNo,
+                                   MessageIcon::kQuestion) == MessageResult::kYes;
 }
 
 void TUserInformation::RunTool(UserTool tool, uint32_t deviceId) {

@@ -83,8 +83,7 @@ class TUserInformation : public InformationWindow {
   // "known and deleted" row).
   int TimelineDevices() const { return timelineDevices_; }
   void SetTimelineDevices(int count) { timelineDevices_ = count; }
-  // Asks a question (yes/no); "No" refuses the next close once, so that
-  // the Escape that answered does not close the window too.
+  // Asks a question (yes/no); true for "Yes".
   bool Confirm(const std::string& question);
 
   // ---- commands ----

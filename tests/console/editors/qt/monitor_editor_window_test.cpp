@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -151,15 +153,26 @@ TEST_F(MonitorWindowTest, AnEmptyNameIsRefusedWithItsMessage) {
   EXPECT_EQ(services.messages.shown.back().text, "Please enter a name for this monitor");
 }
 
-TEST_F(MonitorWindowTest, TheEscapeGuardKeepsTheWindowOpenOnce) {
+// The wizard's "Connect as" list and the overview's pop-up menu take the
+// Escape that closes them; the window stays. Before, the list's Escape
+// closed the window and the edit was gone.
+TEST_F(MonitorWindowTest, EscapeClosesWhatIsOnTopOnly) {
   TMonitorEditor* window = Open();
-  window->SetEscapeGuard();
-  QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &escape);
-  EXPECT_TRUE(window->isVisible());
-  QKeyEvent again(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &again);
-  EXPECT_FALSE(window->isVisible());
+  ASSERT_TRUE(window->SelectMonitor(1));
+  auto* tree = window->findChild<QAbstractItemView*>("DeviceList");
+  ASSERT_NE(tree, nullptr);
+  const QRect row = tree->visualRect(tree->currentIndex());
+  test::ExpectEscapeClosesOnlyWhatOpens(*window, [&] {
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, tree->viewport()->mapTo(window, row.center()));
+  });
+  test::FindAction(*window, "New")->trigger();
+  QWidget* page = window->Pages().currentWidget();
+  ASSERT_EQ(page->objectName(), "Name");
+  QTest::keyClicks(page->findChild<QLineEdit*>("Name_Name"), "Disk C");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindWmi))->click();
+  test::ExpectEscapeClosesOnlyTheList(*window, *page->findChild<QComboBox*>("SecLogin"));
+  EXPECT_EQ(window->Pages().currentWidget(), page);
+  EXPECT_EQ(page->findChild<QLineEdit*>("Name_Name")->text(), "Disk C");
 }
 
 }  // namespace

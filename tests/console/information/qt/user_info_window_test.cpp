@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include "console/information/user_pages.h"
 #include "tests/console/information/qt/information_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 #include "tests/support/stored_history.h"
 
 namespace qv {
@@ -213,7 +217,9 @@ TEST_F(UserWindowTest, TheBusyCountComesBackHoweverTheWindowEnds) {
   EXPECT_EQ(busy, 0);
 }
 
-TEST_F(UserWindowTest, NoThenEscapeKeepsTheWindowOpenOnce) {
+// The release of the Escape that answered a box closes nothing; nothing is
+// left that refuses the next close either.
+TEST_F(UserWindowTest, AfterNoTheKeyReleaseKeepsTheWindowAndTheNextEscapeClosesIt) {
   SetUpDatabase(false);
   ASSERT_EQ(Order(1, 50), 1);
   TUserInformation* window = Window();
@@ -222,7 +228,7 @@ TEST_F(UserWindowTest, NoThenEscapeKeepsTheWindowOpenOnce) {
   QTest::keyRelease(window, Qt::Key_Escape);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Status(), 0);
-  QTest::keyRelease(window, Qt::Key_Escape);
+  test::PressEscape(*window);
   EXPECT_EQ(window->Status(), -1);
 }
 
