@@ -606,6 +606,7 @@ void TDeviceListUI::StartEdit(DeviceListControl* list, bool newList) {
     metaData_->clear();
   }
   ListTypeXMLClick();
+  shownValues_ = EditorValues();
 }
 
 void TDeviceListUI::ListTypeXMLClick() {
@@ -664,7 +665,12 @@ void TDeviceListUI::SaveDeviceListClick() {
     editing_ = editor_.Lists().back().get();
     editingNew_ = false;
   }
+  shownValues_ = values;
   FillContentList();
+}
+
+bool TDeviceListUI::HasUnappliedChanges() const {
+  return pages_->currentIndex() == kEditor && EditorValues() != shownValues_;
 }
 
 void TDeviceListUI::CancelDeviceListEditClick() {

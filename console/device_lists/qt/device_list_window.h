@@ -15,6 +15,10 @@
 // The insertion dialog (TDeviceListInsertion) runs through a seam
 // (SetDialogRunner) so tests can script it; by default it runs modally.
 //
+// The "Editor" page's fields are unapplied while they differ from what the
+// page showed when the edit started or was last saved: a close asks
+// before it discards them (TovaWindowBase).
+//
 // User-interface thread only.
 #pragma once
 
@@ -94,6 +98,8 @@ class TDeviceListUI : public TovaWindowBase {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   int32_t HandleOrder(const TovaOrderItem& order) override;
+  // The "Editor" page is open and its fields differ from what it showed.
+  bool HasUnappliedChanges() const override;
   void SetDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
 
   // ---- the window's parts (tests and the snapshot driver use them) ----
@@ -177,6 +183,7 @@ class TDeviceListUI : public TovaWindowBase {
   DeviceListEditor editor_;
   DeviceListControl* editing_ = nullptr;
   bool editingNew_ = false;
+  DeviceListEditorValues shownValues_;  // the "Editor" page as it was filled or saved
   double statusTime_ = 0;  // when panel 2 last showed a message; 0 none
   DialogRunner runner_;
 

@@ -691,6 +691,7 @@ void TDomainGUI::LoadFormPages() {
     secLogin_->setCurrentIndex(loginChoices_.SelectedIndex());
   }
   ShowForm(form);
+  shownControls_ = ShownControls();
 }
 
 void TDomainGUI::ShowForm(const DomainSettingsForm& form) {
@@ -747,6 +748,11 @@ void TDomainGUI::ShowForm(const DomainSettingsForm& form) {
 
 DomainSettingsForm TDomainGUI::ReadForm() const {
   DomainSettingsForm form = information_.LoadForm(nullptr);
+  ReadControls(form);
+  return form;
+}
+
+void TDomainGUI::ReadControls(DomainSettingsForm& form) const {
   form.login = secLogin_->currentIndex() < 0 ? 0 : static_cast<int32_t>(secLogin_->currentData().toLongLong());
   form.suffix = domSuffix_->text().toStdString();
   form.ignoreState = std::max(0, ignoreState_->checkedId());
@@ -778,7 +784,16 @@ DomainSettingsForm TDomainGUI::ReadForm() const {
     if (servers_.items[i]->isChecked()) form.serverItems |= static_cast<uint16_t>(1u << i);
     if (nonServers_.items[i]->isChecked()) form.items |= static_cast<uint16_t>(1u << i);
   }
+}
+
+DomainSettingsForm TDomainGUI::ShownControls() const {
+  DomainSettingsForm form;
+  ReadControls(form);
   return form;
+}
+
+bool TDomainGUI::HasUnappliedChanges() const {
+  return shownControls_ && !information_.ChangesDenied() && ShownControls() != *shownControls_;
 }
 
 void TDomainGUI::EnableAuditControls() {
@@ -810,6 +825,7 @@ bool TDomainGUI::ApplyButtonClick() {
     ShowFailure(change);
     return false;
   }
+  shownControls_ = ShownControls();
   Replace(0, kDataChanged);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -388,6 +389,11 @@ int32_t EditorWindowFrame::HandleOrder(const TovaOrderItem& order) {
   return TovaWindowBase::HandleOrder(order);
 }
 
+bool EditorWindowFrame::HasUnappliedChanges() const {
+  // A console that may not change anything has nothing to save.
+  return !rules_->OnOverview() && !settings_.IsChangeDenied();
+}
+
 int32_t EditorWindowFrame::HandleOwnOrder(const TovaOrderItem& order) {
   if (order.command != 1 || !rules_->TakeOpenOrder()) return 0;
   Sync();
@@ -395,9 +401,11 @@ int32_t EditorWindowFrame::HandleOwnOrder(const TovaOrderItem& order) {
 }
 
 void EditorWindowFrame::closeEvent(QCloseEvent* event) {
-  // The busy count goes back before the base posts the closed order.
-  rules_->Close();
+  // The base gives the busy count back before it posts the closed order; a
+  // close kept by its question keeps the edit and the count.
+  const QPointer<EditorWindowFrame> alive(this);
   TovaWindowBase::closeEvent(event);
+  if (!alive.isNull() && Status() < 0) rules_->Close();
 }
 
 void EditorWindowFrame::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }

@@ -14,8 +14,10 @@
 // add what is its own.
 //
 // Escape closes the window when nothing is on top of it (TovaWindowBase).
-// Closing mid-edit gives the main window's busy count back before the
-// closed order.
+// An edit started (a wizard page open) and not saved is an unapplied
+// change: a close asks before it drops it. Closing mid-edit gives the main
+// window's busy count back before the closed order; with no database
+// mounted any order closes the window without asking.
 //
 // User-interface thread only.
 #pragma once
@@ -102,6 +104,8 @@ class EditorWindowFrame : public TovaWindowBase {
   ~EditorWindowFrame() override;
 
   int32_t HandleOrder(const TovaOrderItem& order) override;
+  // A wizard page is open while changes are allowed: an edit not saved.
+  bool HasUnappliedChanges() const override;
 
   // The buttons and menu items as a user presses them.
   void NextClick();

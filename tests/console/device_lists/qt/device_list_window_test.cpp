@@ -210,6 +210,41 @@ TEST_F(DeviceListWindowTest, TheEscapeThatCancelsTheDialogClosesOnlyTheDialog) {
   EXPECT_TRUE(services.messages.shown.empty());
 }
 
+// The editor page's fields are asked about until saved or cancelled; its
+// "Default device type" list takes the Escape that closes it.
+TEST_F(DeviceListWindowTest, TheEditorsUnsavedFieldsAreAskedAboutBeforeTheWindowCloses) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  QTest::mouseClick(&w.EditList(), Qt::LeftButton);
+  ASSERT_EQ(w.Pages().currentIndex(), TDeviceListUI::kEditor);
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "the list as it is stored";
+  w.ListDescription().clear();
+  QTest::keyClicks(&w.ListDescription(), "Third floor");
+  test::ExpectEscapeClosesOnlyTheList(w, w.ListDefaultType());
+  test::ExpectClosesAskAboutUnappliedChanges(
+      w, services.messages, [&] { return w.ListDescription().text() == "Third floor"; },
+      [&] { test::FindAction(w, "Close")->trigger(); });
+}
+
+TEST_F(DeviceListWindowTest, ASavedOrCancelledEditorClosesWithoutAsking) {
+  TDeviceListUI& w = Open();
+  w.NewDeviceList1Click();
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "an empty new list";
+  QTest::keyClicks(&w.ListFile(), "Office");
+  QTest::keyClicks(&w.DomainName(), "office");
+  w.ListDefaultType().setCurrentIndex(0);
+  EXPECT_TRUE(w.HasUnappliedChanges());
+  w.SaveDeviceListClick();
+  ASSERT_NE(w.Editing(), nullptr);
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "saved";
+  QTest::keyClicks(&w.ListDescription(), " again");
+  w.CancelDeviceListEditClick();
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "cancelled";
+  test::PressEscape(w);
+  EXPECT_EQ(w.Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
+}
+
 TEST_F(DeviceListWindowTest, EditingAnEntryOfALegacyListNeedsNoType) {
   WriteText("qv2_net_old.txt", "[Quorvantis device List] = old\r\n?printer9 = first\r\n");
   TDeviceListUI& w = Open();

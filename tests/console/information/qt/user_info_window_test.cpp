@@ -232,6 +232,26 @@ TEST_F(UserWindowTest, AfterNoTheKeyReleaseKeepsTheWindowAndTheNextEscapeClosesI
   EXPECT_EQ(window->Status(), -1);
 }
 
+// The task deadline's user list and the merge dialog take the Escape that
+// closes them; the unapplied deadline is asked about before a close.
+TEST_F(UserWindowTest, EscapeClosesWhatIsOnTopAndUnappliedChangesAreAskedAbout) {
+  SetUpDatabase(false);
+  LoadServiceSettings();
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation* window = Window();
+  ASSERT_TRUE(window->SelectPage(kUserPageTaskDeadline));
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  auto* deadline = window->findChild<QCheckBox*>("IsDeadline");
+  ASSERT_NE(deadline, nullptr);
+  const bool stored = deadline->isChecked();
+  QTest::mouseClick(deadline, Qt::LeftButton, {}, QPoint(6, deadline->height() / 2));  // on the box
+  test::ExpectEscapeClosesOnlyTheList(*window, *window->findChild<QComboBox*>("AssignTo"));
+  test::ExpectEscapeClosesOnlyWhatOpens(*window, [&] { window->MergeAction().trigger(); });
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages, [&] { return deadline->isChecked() != stored; },
+      [&] { QTest::mouseClick(window->findChild<QPushButton*>("CloseButton"), Qt::LeftButton); });
+}
+
 // The notification list was built once per window: a second user shown in
 // it kept the first one's rows.
 TEST_F(UserWindowTest, NotificationsBelongToTheUserShown) {
