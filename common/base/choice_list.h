@@ -38,6 +38,9 @@ class VectorChoiceList : public ChoiceList {
   int SelectedIndex() const { return selected_; }
   const std::string& TextAt(int index) const { return items_.at(static_cast<std::size_t>(index)).first; }
 
+  // The same items, the same selected.
+  bool operator==(const VectorChoiceList& other) const { return items_ == other.items_ && selected_ == other.selected_; }
+
  private:
   std::vector<std::pair<std::string, std::int64_t>> items_;
   int selected_ = -1;

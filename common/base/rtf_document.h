@@ -32,11 +32,13 @@ struct RtfRun {
   bool SameStyle(const RtfRun& other) const {
     return bold == other.bold && italic == other.italic && underline == other.underline;
   }
+  bool operator==(const RtfRun&) const = default;
 };
 
 struct RtfParagraph {
   std::vector<RtfRun> runs;
   std::string Text() const;
+  bool operator==(const RtfParagraph&) const = default;
 };
 
 struct RtfDocument {
@@ -47,6 +49,7 @@ struct RtfDocument {
   std::vector<std::string> Lines() const;
   // A document of plain lines.
   static RtfDocument FromLines(const std::vector<std::string>& lines);
+  bool operator==(const RtfDocument&) const = default;
 };
 
 RtfDocument ReadRtf(std::string_view input);

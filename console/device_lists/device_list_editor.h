@@ -38,6 +38,8 @@ struct DeviceListEditorValues {
   bool transfer = true;     // AllowDomainTransfer
   bool xml = true;          // ListTypeXML
   int legacyKind = -1;      // TypeRadioGroup: 0 network, 1 computer, -1 none
+
+  bool operator==(const DeviceListEditorValues&) const = default;
 };
 
 // The three labels of the overview.

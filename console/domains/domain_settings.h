@@ -58,6 +58,8 @@ struct DomainSettingsForm {
   uint16_t spread = 0;  // 0-30
   uint16_t serverInterval = 1, interval = 1;  // 1-744
   uint16_t serverItems = 0, items = 0;        // "Servers" and "Non-servers"
+
+  bool operator==(const DomainSettingsForm&) const = default;
 };
 
 // The controls for `domain`; `logins` (when given) is refilled with the

@@ -91,6 +91,8 @@ struct DeviceSettingsForm : NodeForm {
   std::string customerNumber;
   std::string slaNumber;
   DateTime slaEnd;
+
+  bool operator==(const DeviceSettingsForm&) const = default;
 };
 
 // Which controls are enabled.

@@ -245,10 +245,8 @@ void TGraphUI::BuildMenus() {
   QMenu* load = options->addMenu(QStringLiteral("Load"));
   connect(load->addAction(QStringLiteral("Open graph file")), &QAction::triggered, this, [this] {
     if (Services().files == nullptr) return;
-    dialogOpen_ = true;
     const auto path = Services().files->OpenFileName("Open graph file", "YDB Statistics file|*.ys3|Other files|*.*", "");
     if (!path) return;
-    dialogOpen_ = false;
     OpenGraphFile(*path, false);
     pane_->RefreshGraphs();
   });
@@ -545,11 +543,6 @@ void TGraphUI::closeEvent(QCloseEvent* event) {
 
 void TGraphUI::keyReleaseEvent(QKeyEvent* event) {
   const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
-  if (event->key() == Qt::Key_Escape && dialogOpen_) {
-    dialogOpen_ = false;
-    return;
-  }
-  dialogOpen_ = false;
   if (keypad && event->key() == Qt::Key_Asterisk) {
     ZoomBy(0);
   } else if (keypad && event->key() == Qt::Key_Minus) {

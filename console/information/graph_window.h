@@ -134,7 +134,6 @@ class TGraphUI : public TovaWindowBase {
   QAction* xDescription_ = nullptr;
   QAction* yDescription_ = nullptr;
   QTimer timerInfo_;
-  bool dialogOpen_ = false;
   bool rebuilding_ = false;
 };
 

@@ -56,6 +56,8 @@ struct NodeForm {
   static std::optional<int64_t> Selected(const VectorChoiceList& box);
   // Selects the item with the value; false (nothing changed) when none has it.
   static bool Select(VectorChoiceList& box, int64_t value);
+
+  bool operator==(const NodeForm&) const = default;
 };
 
 // Per-device folders are on for the database (engine option bit 15).

@@ -43,6 +43,8 @@ struct UserSettingsForm : NodeForm {
   bool localAccountVisible = true;
   std::string mailAddress;  // MailAddress
   bool autoObsolete = false;
+
+  bool operator==(const UserSettingsForm&) const = default;
 };
 
 // Which controls are enabled.

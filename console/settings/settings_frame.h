@@ -70,6 +70,10 @@ class SettingsFrame {
   SettingsPageState ActiveState() const;
   // Whether the active page holds the main window busy.
   bool HoldsBusy() const;
+  // The active page shows "Apply", takes input and holds edits it did not
+  // save (SettingsPage::Edited). Only the active page can: choosing a page
+  // loads it.
+  bool HasUnappliedChanges() const;
   // "Quorvantis Server Monitoring setup | <caption>" for the active page.
   std::string WindowCaption() const;
 

@@ -13,6 +13,23 @@
 namespace qv {
 namespace {
 
+// The kinds whose value Apply stores.
+bool StoredKind(SettingsControlKind kind) {
+  switch (kind) {
+    case SettingsControlKind::kText:
+    case SettingsControlKind::kNumber:
+    case SettingsControlKind::kCheck:
+    case SettingsControlKind::kChoice:
+    case SettingsControlKind::kColour:
+      return true;
+    case SettingsControlKind::kLabel:
+    case SettingsControlKind::kList:
+    case SettingsControlKind::kButton:
+      break;
+  }
+  return false;
+}
+
 std::optional<int64_t> ParseNumber(const std::string& text) {
   int64_t number = 0;
   const char* end = text.data() + text.size();
@@ -79,6 +96,7 @@ SettingsPageState SettingsPage::State(const ClientSetupData& settings) const {
 void SettingsPage::Load(SettingsChannels& channels) {
   DoLoad(channels);
   loaded_ = true;
+  KeepValues();
 }
 
 void SettingsPage::Apply(SettingsChannels& channels) {
@@ -87,6 +105,23 @@ void SettingsPage::Apply(SettingsChannels& channels) {
     return;
   }
   DoApply(channels);
+  if (channels.Result().Saved()) KeepValues();
+}
+
+void SettingsPage::KeepValues() {
+  savedValues_.clear();
+  for (const SettingsControl& control : controls_) {
+    if (StoredKind(control.kind)) savedValues_.emplace_back(control.name, control.value);
+  }
+}
+
+bool SettingsPage::Edited() const {
+  if (!loaded_) return false;
+  for (const auto& [name, value] : savedValues_) {
+    const SettingsControl* control = Control(name);
+    if (control != nullptr && control->value != value) return true;
+  }
+  return false;
 }
 
 bool SettingsPage::Press(std::string_view, SettingsChannels&) { return false; }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -108,6 +109,10 @@ class SettingsPage {
   // Stores the controls; a page never loaded refuses ("not loaded").
   void Apply(SettingsChannels& channels);
   bool Loaded() const { return loaded_; }
+  // Whether a control that Apply stores (a text, number, check, choice or
+  // colour) holds another value than when the page was last loaded or
+  // saved by Apply.
+  bool Edited() const;
 
   // The parameter of an order that selects the page (the field chooser's
   // column set); taken before the page shows.
@@ -154,12 +159,17 @@ class SettingsPage {
   void SetText(std::string_view name, std::string text);
 
  private:
+  // Notes the stored controls' values as they are now (loaded or saved).
+  void KeepValues();
+
   int32_t tag_;
   std::string caption_;
   std::string hint_;
   SettingsPageKind kind_;
   bool loaded_ = false;
   std::vector<SettingsControl> controls_;
+  // The stored controls' values as loaded or saved, by name.
+  std::vector<std::pair<std::string, std::string>> savedValues_;
 };
 
 }  // namespace qv

@@ -96,6 +96,8 @@ struct NotificationTargets {
   bool enabled = false;
   // [column][row], columns in the grid's order.
   std::array<std::array<bool, kNotificationRows>, kNotificationColumns> boxes{};
+
+  bool operator==(const NotificationTargets&) const = default;
 };
 // The mask word of a column (0 information log, 1 event file, 2 mail).
 uint32_t& TargetWord(EngineDataStore& store, int column);
@@ -114,6 +116,8 @@ struct SystemThresholds {
   int serviceMb = 3;
   bool eventLog = false;
   int eventMb = 3;
+
+  bool operator==(const SystemThresholds&) const = default;
 };
 // Each box from its threshold; a spin value only from a threshold not 0.
 void LoadThresholds(const ServiceSettings& settings, SystemThresholds& thresholds);

@@ -1,11 +1,9 @@
 #include "console/device_lists/qt/device_list_window.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -360,7 +358,7 @@ bool TDeviceListUI::eventFilter(QObject* watched, QEvent* event) {
 
 int32_t TDeviceListUI::HandleOrder(const TovaOrderItem& order) {
   if (!settings_.IsMounted()) {
-    close();
+    CloseDone();
     return 1;
   }
   return TovaWindowBase::HandleOrder(order);
@@ -517,7 +515,6 @@ void TDeviceListUI::ModifyDeviceClick(bool edit) {
     dialog.SetLegacyEntry(list->IsTextFile());
     SelectDeviceType(dialog.ListDefaultType(), entry->preferredType == kNoPreferredDeviceType ? -1 : entry->preferredType);
   }
-  ignoreNextClose_ = true;
   if (runner_(dialog) != QDialog::Accepted) return;
   const auto type = static_cast<uint8_t>(SelectedDeviceType(dialog.ListDefaultType()));
   const bool delayed = dialog.CreateOnOnline().isChecked();
@@ -609,6 +606,7 @@ void TDeviceListUI::StartEdit(DeviceListControl* list, bool newList) {
     metaData_->clear();
   }
   ListTypeXMLClick();
+  shownValues_ = EditorValues();
 }
 
 void TDeviceListUI::ListTypeXMLClick() {
@@ -667,7 +665,12 @@ void TDeviceListUI::SaveDeviceListClick() {
     editing_ = editor_.Lists().back().get();
     editingNew_ = false;
   }
+  shownValues_ = values;
   FillContentList();
+}
+
+bool TDeviceListUI::HasUnappliedChanges() const {
+  return pages_->currentIndex() == kEditor && EditorValues() != shownValues_;
 }
 
 void TDeviceListUI::CancelDeviceListEditClick() {
@@ -728,24 +731,6 @@ void TDeviceListUI::ShowStatusText(const std::string& text) {
 
 std::string TDeviceListUI::StatusText(int panel) const {
   return panel >= 0 && panel < 3 ? S(panels_[static_cast<std::size_t>(panel)]->text()) : std::string();
-}
-
-void TDeviceListUI::keyReleaseEvent(QKeyEvent* event) {
-  if (ignoreNextClose_) {
-    ignoreNextClose_ = false;  // a key released after the dialog: Escape closes only on the next one
-    event->accept();
-    return;
-  }
-  TovaWindowBase::keyReleaseEvent(event);
-}
-
-void TDeviceListUI::closeEvent(QCloseEvent* event) {
-  if (ignoreNextClose_) {
-    ignoreNextClose_ = false;
-    event->ignore();
-    return;
-  }
-  TovaWindowBase::closeEvent(event);
 }
 
 }  // namespace qv

@@ -14,8 +14,10 @@
 //
 // The insertion dialog (TDeviceListInsertion) runs through a seam
 // (SetDialogRunner) so tests can script it; by default it runs modally.
-// After it ran, the next close request is refused once (a key release
-// clears that first).
+//
+// The "Editor" page's fields are unapplied while they differ from what the
+// page showed when the edit started or was last saved: a close asks
+// before it discards them (TovaWindowBase).
 //
 // User-interface thread only.
 #pragma once
@@ -96,6 +98,8 @@ class TDeviceListUI : public TovaWindowBase {
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   int32_t HandleOrder(const TovaOrderItem& order) override;
+  // The "Editor" page is open and its fields differ from what it showed.
+  bool HasUnappliedChanges() const override;
   void SetDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
 
   // ---- the window's parts (tests and the snapshot driver use them) ----
@@ -157,8 +161,6 @@ class TDeviceListUI : public TovaWindowBase {
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -181,7 +183,7 @@ class TDeviceListUI : public TovaWindowBase {
   DeviceListEditor editor_;
   DeviceListControl* editing_ = nullptr;
   bool editingNew_ = false;
-  bool ignoreNextClose_ = false;
+  DeviceListEditorValues shownValues_;  // the "Editor" page as it was filled or saved
   double statusTime_ = 0;  // when panel 2 last showed a message; 0 none
   DialogRunner runner_;
 

@@ -691,6 +691,7 @@ void TDomainGUI::LoadFormPages() {
     secLogin_->setCurrentIndex(loginChoices_.SelectedIndex());
   }
   ShowForm(form);
+  shownControls_ = ShownControls();
 }
 
 void TDomainGUI::ShowForm(const DomainSettingsForm& form) {
@@ -747,6 +748,11 @@ void TDomainGUI::ShowForm(const DomainSettingsForm& form) {
 
 DomainSettingsForm TDomainGUI::ReadForm() const {
   DomainSettingsForm form = information_.LoadForm(nullptr);
+  ReadControls(form);
+  return form;
+}
+
+void TDomainGUI::ReadControls(DomainSettingsForm& form) const {
   form.login = secLogin_->currentIndex() < 0 ? 0 : static_cast<int32_t>(secLogin_->currentData().toLongLong());
   form.suffix = domSuffix_->text().toStdString();
   form.ignoreState = std::max(0, ignoreState_->checkedId());
@@ -778,7 +784,16 @@ DomainSettingsForm TDomainGUI::ReadForm() const {
     if (servers_.items[i]->isChecked()) form.serverItems |= static_cast<uint16_t>(1u << i);
     if (nonServers_.items[i]->isChecked()) form.items |= static_cast<uint16_t>(1u << i);
   }
+}
+
+DomainSettingsForm TDomainGUI::ShownControls() const {
+  DomainSettingsForm form;
+  ReadControls(form);
   return form;
+}
+
+bool TDomainGUI::HasUnappliedChanges() const {
+  return shownControls_ && !information_.ChangesDenied() && ShownControls() != *shownControls_;
 }
 
 void TDomainGUI::EnableAuditControls() {
@@ -810,18 +825,18 @@ bool TDomainGUI::ApplyButtonClick() {
     ShowFailure(change);
     return false;
   }
+  shownControls_ = ShownControls();
   Replace(0, kDataChanged);
   return true;
 }
 
 bool TDomainGUI::SelectMonRes(bool responses) {
   if (information_.ChangesDenied() || !monitorChooser_) return false;
-  StayOpenOnce();
   const int16_t id = information_.CurrentId();
   const int32_t context = responses ? 0x10 : id == kDefaultDeviceDomainId ? 0x11 : id == kDefaultUserDomainId ? 0x12 : 0x13;
   const std::optional<MonitorChoice> choice =
       monitorChooser_((responses ? 2 : 1) | (context << 16), kDomainIdCapacity, information_.Current());
-  if (!choice) return false;  // the Escape that cancelled does not close
+  if (!choice) return false;
   const DomainChange change = information_.Assign(responses, *choice);
   if (!change.Done()) {
     ShowFailure(change);
@@ -840,7 +855,6 @@ bool TDomainGUI::Delete1Click() {
                                "Note:\nDevices and users will be transferred to the default domains.";
   if (messages != nullptr &&
       messages->Show(question, "Delete domain", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
-    StayOpenOnce();
     return false;
   }
   const DomainChange change = information_.Delete();
@@ -857,10 +871,7 @@ bool TDomainGUI::Delete1Click() {
 bool TDomainGUI::Merge1Click() {
   if (information_.ChangesDenied() || !mergeChooser_) return false;
   const int16_t target = mergeChooser_(information_.CurrentId());
-  if (target == 0) {
-    StayOpenOnce();
-    return false;
-  }
+  if (target == 0) return false;
   const DomainChange change = information_.Merge(target);
   if (!change.Done()) {
     ShowFailure(change);

@@ -10,6 +10,8 @@
 // and the window asks to be closed (Status -1). Data changed (32766): the
 // window's copy is taken again by id and the read-only pages refilled; the
 // values typed into the settings pages stay.
+// Values typed into the settings pages and not applied are asked about
+// before a close discards them (TovaWindowBase).
 //
 // Its rules live in DomainInformation, FillDomainTree and the settings
 // form (console/domains); this class shows them. The monitor selection
@@ -94,6 +96,9 @@ class TDomainGUI : public TovaWindowBase {
   // The pages' controls as a form, and back.
   DomainSettingsForm ReadForm() const;
   void ShowForm(const DomainSettingsForm& form);
+  // The settings pages' controls differ from what they showed when the
+  // domain was shown or last applied.
+  bool HasUnappliedChanges() const override;
   // Apply, assignment, delete and merge; false when nothing changed.
   bool ApplyButtonClick();
   bool SelectMonRes(bool responses);
@@ -142,6 +147,9 @@ class TDomainGUI : public TovaWindowBase {
   RowTreeView* MakeTree(RowTree& tree, RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding,
                         const char* name, int columns);
   void LoadFormPages();
+  // The fields the controls set (ReadForm's part), over `form`.
+  void ReadControls(DomainSettingsForm& form) const;
+  DomainSettingsForm ShownControls() const;
   void FillMembersPage(bool withStatistics);
   void DomainPagesChange();
   void EnableAuditControls();
@@ -158,6 +166,7 @@ class TDomainGUI : public TovaWindowBase {
   MonitorChooser monitorChooser_;
   MergeChooser mergeChooser_;
   VectorChoiceList loginChoices_;
+  std::optional<DomainSettingsForm> shownControls_;  // the controls as filled or applied
 
   RowTree domTree_, overviewTree_, directoryTree_, memberTree_, monitorTree_;
   RowTreeModel domModel_{domTree_}, overviewModel_{overviewTree_}, directoryModel_{directoryTree_},

@@ -3,10 +3,10 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -363,18 +363,12 @@ bool EditorWindowFrame::SelectRecord(std::int16_t id) {
 // ---- files ----
 
 std::optional<std::string> EditorWindowFrame::AskOpenFile(const std::string& title, const std::string& filter) {
-  SetEscapeGuard();
-  std::optional<std::string> chosen = Services().files->OpenFileName(title, filter, "");
-  if (chosen) escapeGuard_ = false;
-  return chosen;
+  return Services().files->OpenFileName(title, filter, "");
 }
 
 std::optional<std::string> EditorWindowFrame::AskSaveFile(const std::string& title, const std::string& filter,
                                                           const std::string& name) {
-  SetEscapeGuard();
-  std::optional<std::string> chosen = Services().files->SaveFileName(title, filter, name);
-  if (chosen) escapeGuard_ = false;
-  return chosen;
+  return Services().files->SaveFileName(title, filter, name);
 }
 
 void EditorWindowFrame::WriteExportFile(const std::string& chosen, std::string_view extension,
@@ -389,10 +383,15 @@ void EditorWindowFrame::WriteExportFile(const std::string& chosen, std::string_v
 
 int32_t EditorWindowFrame::HandleOrder(const TovaOrderItem& order) {
   if (!settings_.IsMounted()) {
-    close();
+    CloseDone();
     return 0;
   }
   return TovaWindowBase::HandleOrder(order);
+}
+
+bool EditorWindowFrame::HasUnappliedChanges() const {
+  // A console that may not change anything has nothing to save.
+  return !rules_->OnOverview() && !settings_.IsChangeDenied();
 }
 
 int32_t EditorWindowFrame::HandleOwnOrder(const TovaOrderItem& order) {
@@ -401,18 +400,12 @@ int32_t EditorWindowFrame::HandleOwnOrder(const TovaOrderItem& order) {
   return 1;
 }
 
-void EditorWindowFrame::keyReleaseEvent(QKeyEvent* event) {
-  if (escapeGuard_) {
-    escapeGuard_ = false;
-    if (event->key() == Qt::Key_Escape) return;
-  }
-  TovaWindowBase::keyReleaseEvent(event);
-}
-
 void EditorWindowFrame::closeEvent(QCloseEvent* event) {
-  // The busy count goes back before the base posts the closed order.
-  rules_->Close();
+  // The base gives the busy count back before it posts the closed order; a
+  // close kept by its question keeps the edit and the count.
+  const QPointer<EditorWindowFrame> alive(this);
   TovaWindowBase::closeEvent(event);
+  if (!alive.isNull() && Status() < 0) rules_->Close();
 }
 
 void EditorWindowFrame::ShowStatusText(const std::string& text) { panels_[3]->setText(QString::fromStdString(text)); }

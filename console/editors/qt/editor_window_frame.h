@@ -5,7 +5,7 @@
 // Cancel, the status bar of four panels, the menus (Options with New, Copy,
 // Edit, Delete, the Import sub-menu and Close; Filter; Templates; Help),
 // the overview tree with its pop-up menu and the details box, the target
-// tree, the busy hold and closing, the Escape guard of the file dialogs.
+// tree, the busy hold and closing.
 // The pages' widgets carry the control names of the rules' page state and
 // are copied to and from it around every page change (LoadPage, StorePage).
 //
@@ -13,9 +13,11 @@
 // rules and hands them to BuildFrame from its constructor; the hooks below
 // add what is its own.
 //
-// Escape closes the window unless the Escape guard is set (set before a
-// file dialog opens; any key release clears it). Closing mid-edit gives the
-// main window's busy count back before the closed order.
+// Escape closes the window when nothing is on top of it (TovaWindowBase).
+// An edit started (a wizard page open) and not saved is an unapplied
+// change: a close asks before it drops it. Closing mid-edit gives the main
+// window's busy count back before the closed order; with no database
+// mounted any order closes the window without asking.
 //
 // User-interface thread only.
 #pragma once
@@ -102,6 +104,8 @@ class EditorWindowFrame : public TovaWindowBase {
   ~EditorWindowFrame() override;
 
   int32_t HandleOrder(const TovaOrderItem& order) override;
+  // A wizard page is open while changes are allowed: an edit not saved.
+  bool HasUnappliedChanges() const override;
 
   // The buttons and menu items as a user presses them.
   void NextClick();
@@ -110,9 +114,6 @@ class EditorWindowFrame : public TovaWindowBase {
   void NewClick();
   void EditClick(bool copy);
   void DeleteClick();
-  // Set before a file dialog opens: the Escape that closes the dialog does
-  // not close the window.
-  void SetEscapeGuard() { escapeGuard_ = true; }
   // Shows the page the rules are on, its widgets filled from the state.
   void ShowEditorPage();
 
@@ -152,8 +153,7 @@ class EditorWindowFrame : public TovaWindowBase {
   void Sync();
   void ShowDetails();
   void FocusControl(const std::string& name);
-  // Shows a file dialog; the Escape guard is set while it is open and
-  // cleared when a file was chosen.
+  // Shows a file dialog; the chosen file, none when cancelled.
   std::optional<std::string> AskOpenFile(const std::string& title, const std::string& filter);
   std::optional<std::string> AskSaveFile(const std::string& title, const std::string& filter,
                                          const std::string& name);
@@ -164,7 +164,6 @@ class EditorWindowFrame : public TovaWindowBase {
   bool SelectRecord(std::int16_t id);
 
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void ShowStatusText(const std::string& text) override;
 
@@ -179,7 +178,6 @@ class EditorWindowFrame : public TovaWindowBase {
   std::vector<QAction*> importActions_;
   RowTreeView* targetView_ = nullptr;
   QLabel* revisionLabel_ = nullptr;
-  bool escapeGuard_ = false;
   bool loading_ = false;
 
  private:

@@ -527,7 +527,6 @@ void TMonitorEditor::closeEvent(QCloseEvent* event) {
 // ---- monitor files ----
 
 void TMonitorEditor::ExportClick() {
-  SetEscapeGuard();
   MonitorObject* monitor = editor_->RowMonitor(editor_->SelectedRow());
   if (editor_->Page() != MonitorPage::kOverview || monitor == nullptr || Services().files == nullptr) return;
   const std::optional<std::string> chosen =
@@ -539,7 +538,6 @@ void TMonitorEditor::ExportClick() {
 }
 
 void TMonitorEditor::ImportClick(bool asTemplate) {
-  SetEscapeGuard();
   if (!editor_->ImportEnabled() || Services().files == nullptr) return;
   const std::optional<std::string> chosen = AskOpenFile("Import Quorvantis Monitor File", std::string(kMonitorFileFilter));
   if (!chosen) return;

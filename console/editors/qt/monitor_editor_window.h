@@ -8,10 +8,8 @@
 // it around every page change.
 //
 // Reached by the order {12, 1} ("Monitors", "Monitor Wizard", MonWiz, the
-// device window's "Monitor wizard"). Escape closes the window unless the
-// Escape guard is set (set before a file dialog opens; any key release
-// clears it). Closing mid-edit gives the main window's busy count back
-// before the closed order.
+// device window's "Monitor wizard"). Escape and closing are the frame's
+// (EditorWindowFrame): a close mid-edit asks first.
 //
 // User-interface thread only.
 #pragma once

@@ -327,12 +327,10 @@ void TResponseEditor::DeleteAddressClick() {
 
 void TResponseEditor::BrowseProgramClick() {
   if (Services().files == nullptr) return;
-  SetEscapeGuard();
   // Any executable: programs and scripts alike have no extension of their own here.
   const std::optional<std::string> chosen =
       Services().files->OpenFileName("Process to run", "All files|*", editor_->State().Text("StartDir"));
   if (!chosen) return;
-  escapeGuard_ = false;
   StorePage();
   editor_->State().Set("ProcessName", *chosen);
   LoadPage();
@@ -340,11 +338,9 @@ void TResponseEditor::BrowseProgramClick() {
 
 void TResponseEditor::BrowseFolderClick() {
   if (Services().files == nullptr) return;
-  SetEscapeGuard();
   const std::optional<std::string> chosen =
       Services().files->FolderName("Startup directory", editor_->State().Text("StartDir"));
   if (!chosen) return;
-  escapeGuard_ = false;
   StorePage();
   editor_->State().Set("StartDir", *chosen);
   LoadPage();

@@ -9,9 +9,8 @@
 // dialogs.
 //
 // Reached by the order {13, 1} ("Responses", "Response Wizard", ResWiz).
-// Escape closes the window unless the Escape guard is set (set before a
-// file dialog opens; any key release clears it). Closing mid-edit gives the
-// main window's busy count back before the closed order.
+// Escape and closing are the frame's (EditorWindowFrame): a close mid-edit
+// asks first.
 //
 // User-interface thread only.
 #pragma once

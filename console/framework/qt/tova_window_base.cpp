@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShortcut>
+#include <QWindow>
 #include <filesystem>
 #include <utility>
 
@@ -19,12 +21,59 @@ constexpr const char* kProductName = "Quorvantis Server Monitoring";
 
 }  // namespace
 
+// Notes, for each Escape the window's desktop window receives, whether a
+// pop-up was open when it arrived. A drop-down list closes on the key's
+// shortcut check, before the key press is delivered; the press then goes on
+// to the window's focused control and up to the window, which must not take
+// it as its own. The desktop window exists once the window is shown.
+class TovaWindowBase::EscapeWatch : public QObject {
+ public:
+  explicit EscapeWatch(TovaWindowBase& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+  bool OnTop() const { return onTop_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_) {
+      if (event->type() == QEvent::Show) Watch();
+      return false;
+    }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->isAutoRepeat()) return false;
+    const bool popUp = QApplication::activePopupWidget() != nullptr;
+    if (type == QEvent::ShortcutOverride) {
+      onTop_ = popUp;  // a new press: its shortcut check comes first
+    } else if (type == QEvent::KeyPress) {
+      onTop_ = onTop_ || popUp;
+    } else {
+      onTop_ = false;
+    }
+    return false;
+  }
+
+ private:
+  void Watch() {
+    QWindow* handle = window_.windowHandle();
+    if (handle == nullptr || handle == watched_) return;
+    handle->installEventFilter(this);
+    watched_ = handle;
+  }
+
+  TovaWindowBase& window_;
+  QPointer<QWindow> watched_;
+  bool onTop_ = false;
+};
+
 TovaWindowBase::TovaWindowBase(TovaActiveEditor& entry, ConsoleServices& services, QWidget* parent)
     : QWidget(parent, Qt::Window),
       entry_(entry),
       services_(services),
       busy_(entry.mainRecord != nullptr ? entry.mainRecord : entry.record) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  escapeWatch_ = new EscapeWatch(*this);
   stickAction_ = new QAction(QStringLiteral("Stick"), this);
   connect(stickAction_, &QAction::triggered, this, [this] { SetFrozen(!frozen_); });
   auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
@@ -102,11 +151,21 @@ void TovaWindowBase::Replace(int32_t group, int32_t command, OrderValue data, Or
   entry_.record->Replace(group, command, data, extra, std::move(payload));
 }
 
+void TovaWindowBase::CloseDone() {
+  const QPointer<TovaWindowBase> alive(this);
+  closeDecided_ = true;
+  close();
+  if (!alive.isNull()) closeDecided_ = false;
+}
+
 void TovaWindowBase::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (refuseClose_ || stayOnce_) {
-    stayOnce_ = false;
-    return;
+  if (refuseClose_) return;
+  if (status_ >= 0 && !closeDecided_ && HasUnappliedChanges()) {
+    const QPointer<TovaWindowBase> alive(this);
+    const bool discard = DiscardUnapplied();
+    // The console may have ended the window while the box was open.
+    if (alive.isNull() || !discard) return;
   }
   hide();
   if (status_ < 0) return;  // closed already; the registry's refresh is on its way
@@ -116,12 +175,23 @@ void TovaWindowBase::closeEvent(QCloseEvent* event) {
   entry_.record->Post(0, kCloseRefresh, 0, 0);
 }
 
-void TovaWindowBase::keyReleaseEvent(QKeyEvent* event) {
+bool TovaWindowBase::DiscardUnapplied() {
+  MessageBoxService* boxes = services_.messages;
+  if (boxes == nullptr) return true;  // nobody to ask: no user closed it
+  return boxes->Show(kUnappliedChangesQuestion, windowTitle().toStdString(), MessageButtons::kYesNo,
+                     MessageIcon::kQuestion) == MessageResult::kYes;
+}
+
+void TovaWindowBase::keyPressEvent(QKeyEvent* event) {
+  // A press reaches the window only when no pop-up, menu, dialog or control
+  // on top took it (or a drop-down list closed on it just before); a held
+  // key's repeats close nothing.
   if (escapeCloses_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    close();
+    event->accept();
+    if (!event->isAutoRepeat() && !escapeWatch_->OnTop()) close();
     return;
   }
-  QWidget::keyReleaseEvent(event);
+  QWidget::keyPressEvent(event);
 }
 
 void TovaWindowBase::CopyFocusedCell() {

@@ -3,9 +3,8 @@
 // the window contract:
 //  - Entry (its registry entry, with its order record, group and instance
 //    number), Status (0; -1 asks the registry to close it), Frozen (the
-//    "Stick" item), a refuse-close flag (set while a remote query runs: the
-//    window refuses to close) and a once-flag (refuse the next close once,
-//    after a modal dialog that a key handler opened ended without effect);
+//    "Stick" item) and a refuse-close flag (set while a remote query runs:
+//    the window refuses to close);
 //  - the main window's busy count (SetBusy): one count taken once and given
 //    back exactly once, however the window ends (its close, Status -1,
 //    order 32767, CloseAllWindows; see BusyCountToken);
@@ -56,6 +55,9 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   static constexpr int32_t kShowAll = 32004;
   static constexpr int32_t kBringToFront = 18000;
   static constexpr int32_t kStatusText = 16385;
+  // Asked before a close discards the changes a window has not applied.
+  static constexpr const char* kUnappliedChangesQuestion =
+      "The changes in this window have not been applied.\n\nClose the window and discard them?";
 
   TovaWindowBase(TovaActiveEditor& entry, ConsoleServices& services, QWidget* parent = nullptr);
   ~TovaWindowBase() override;
@@ -81,18 +83,13 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   // window's busy counter; a second take or give-back does nothing.
   void SetBusy(bool on);
   bool BusyHeld() const { return busy_.Held(); }
-  // Refuse the next close request once.
-  void StayOpenOnce() { stayOnce_ = true; }
-  // Forgets a StayOpenOnce that was not used (a dialog that was confirmed).
-  void ClearStayOpenOnce() { stayOnce_ = false; }
-  bool StaysOpenOnce() const { return stayOnce_; }
-  // Closes the window on its own decision (after a delete or a merge was
-  // committed): a refusal left by an earlier cancelled box, which no close
-  // request used up, does not keep it open.
-  void CloseDone() {
-    ClearStayOpenOnce();
-    close();
-  }
+  // Whether the window holds changes that the user made and did not apply
+  // (or save); a close by the user asks before it discards them. None by
+  // default.
+  virtual bool HasUnappliedChanges() const { return false; }
+  // Closes the window on its own decision or the console's (after a delete
+  // or a merge was committed, the database unmounted): nothing is asked.
+  void CloseDone();
   void SetEscapeCloses(bool on) { escapeCloses_ = on; }
   // The "Stick" item; windows put it into their menus.
   QAction* StickAction() const { return stickAction_; }
@@ -135,17 +132,22 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   virtual void CopyFocusedCell();
 
   void closeEvent(QCloseEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  class EscapeWatch;
+  // Asks whether to discard the unapplied changes; true: close.
+  bool DiscardUnapplied();
+
   TovaActiveEditor& entry_;
   ConsoleServices& services_;
   QAction* stickAction_ = nullptr;
+  EscapeWatch* escapeWatch_ = nullptr;
   int32_t status_ = 0;
   BusyCountToken busy_;
   bool frozen_ = false;
   bool refuseClose_ = false;
-  bool stayOnce_ = false;
+  bool closeDecided_ = false;  // CloseDone runs: nothing is asked
   bool escapeCloses_ = false;
   bool shownOnce_ = false;
 };

@@ -209,7 +209,7 @@ int32_t TDeviceInfo::HandleOwnOrder(const TovaOrderItem& order) {
 
 void TDeviceInfo::ShowDevice(int32_t command) {
   loading_ = true;
-  editing_.Load(form_);
+  LoadForm();
   SelectPage(DeviceCommandPage(command));
   show();
   for (const int32_t tag : kLoadOrder) {
@@ -304,12 +304,21 @@ std::optional<InformationWindow::CopyTarget> TDeviceInfo::CopyTargetOf(int tag) 
                     kDeviceCopyFile};
 }
 
+void TDeviceInfo::LoadForm() {
+  editing_.Load(form_);
+  shownForm_ = form_;
+}
+
+bool TDeviceInfo::HasUnappliedChanges() const {
+  return information_.Loaded() && !information_.ChangesDenied() && !(form_ == shownForm_);
+}
+
 void TDeviceInfo::ApplyClick() {
   const DeviceApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.
-    ReloadKeepingNote(form_, outcome.noteSaved, [this] { editing_.Load(form_); });
+    ReloadKeepingNote(form_, outcome.noteSaved, [this] { LoadForm(); });
     RefreshDevice(true, false);
   }
   SetStatusPanel(outcome.status);
@@ -319,7 +328,7 @@ void TDeviceInfo::AfterEdit(NodeEditResult result) {
   AfterNodeEdit(
       result, commits_,
       [this] {
-        editing_.Load(form_);
+        LoadForm();
         RefreshDevice(true, false);
       },
       [this] { ApplyMenus(); });

@@ -72,6 +72,10 @@ class TDeviceInfo : public InformationWindow {
   // RefreshDevice: after every load of the copy (see the file notes).
   void RefreshDevice(bool keepDates, bool unchanged);
 
+  // The editable pages differ from the copy as they were filled from it
+  // (loaded, or reloaded after an Apply or a menu command).
+  bool HasUnappliedChanges() const override;
+
   // ---- commands ----
   // ApplyClick: the editable pages into the copy, committed.
   void ApplyClick();
@@ -123,8 +127,9 @@ class TDeviceInfo : public InformationWindow {
   void SetEditing(bool on);
   void ApplyMenus();
   void ShowDevice(int32_t command);
-  // After a menu command: a change shown, a failure kept, a cancelled box
-  // keeping the window open through the Escape that ended it.
+  // Every editable page from the copy; what they show now is unchanged.
+  void LoadForm();
+  // After a menu command: a change shown, a failure kept.
   void AfterEdit(NodeEditResult result);
 
   DeviceInformation information_;
@@ -132,6 +137,7 @@ class TDeviceInfo : public InformationWindow {
   NodeCommits::MergeChooser mergeChooser_;
   DeviceSettings editing_;
   DeviceSettingsForm form_;
+  DeviceSettingsForm shownForm_;  // the form as LoadForm filled it
   std::vector<DevicePage*> pageList_;  // in form order
   QLabel* deviceUp_ = nullptr;
   QMenu* exploreMenu_ = nullptr;

@@ -99,8 +99,6 @@ void DeviceMonitorsPage::EditMonitorClick(bool responses) {
   DeviceInformation& information = Window().Information();
   if (information.ChangesDenied()) return;
   const NodeEditResult result = EditMonitors(Window().Commits(), responses, chooser_);
-  // The Escape that cancelled the dialog must not close the window.
-  if (result == NodeEditResult::kNothing) Window().StayOpenOnce();
   if (result == NodeEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
   if (result == NodeEditResult::kCommitted) ShowMonitors();
 }

@@ -159,7 +159,6 @@ void InformationWindow::AfterNodeEdit(NodeEditResult result, const NodeCommits& 
                                       const std::function<void()>& reload, const std::function<void()>& menus) {
   switch (result) {
     case NodeEditResult::kNothing:
-      StayOpenOnce();
       break;
     case NodeEditResult::kCommitted:
       reload();

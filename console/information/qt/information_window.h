@@ -109,10 +109,9 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   // The deadline panel and its button: the date (red once its day has
   // passed by the window's clock) or "No deadline".
   void ShowDeadline(const DynamicData& record);
-  // After a menu command of the record window: kNothing refuses the next
-  // close once (the Escape that answered the box), kCommitted reloads the
-  // pages (`reload`), kClose closes the window; the menus follow
-  // (`menus`) and the commits' status shows.
+  // After a menu command of the record window: kCommitted reloads the
+  // pages (`reload`), kClose closes the window without asking (the record
+  // is gone); the menus follow (`menus`) and the commits' status shows.
   void AfterNodeEdit(NodeEditResult result, const NodeCommits& commits, const std::function<void()>& reload,
                      const std::function<void()>& menus);
   // After an Apply that was written: `reload` fills the form anew from the

@@ -193,7 +193,7 @@ void TUserInformation::Refresh(bool full) {
   if (full) {
     timelineDevices_ = 0;
     information_.LoadDevices();
-    editing_.Load(form_);
+    LoadForm();
     ApplyMenus();
   }
   for (UserPage* page : pageList_) page->Refreshed(full);
@@ -229,13 +229,22 @@ void TUserInformation::ApplyMenus() {
   deviceMenu_->setEnabled(!information_.Devices().empty());
 }
 
+void TUserInformation::LoadForm() {
+  editing_.Load(form_);
+  shownForm_ = form_;
+}
+
+bool TUserInformation::HasUnappliedChanges() const {
+  return information_.Loaded() && !information_.ChangesDenied() && !(form_ == shownForm_);
+}
+
 void TUserInformation::ApplyChangesClick() {
   const UserApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
   if (outcome.loginsChanged) Post(0, 19, 0, 0);
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.
-    ReloadKeepingNote(form_, outcome.noteSaved, [this] { editing_.Load(form_); });
+    ReloadKeepingNote(form_, outcome.noteSaved, [this] { LoadForm(); });
     Refresh(false);
   }
   ShowDeadlineState();
@@ -246,7 +255,7 @@ void TUserInformation::AfterEdit(NodeEditResult result) {
   AfterNodeEdit(
       result, commits_,
       [this] {
-        editing_.Load(form_);
+        LoadForm();
         Refresh(false);
       },
       [this] { ApplyMenus(); });
@@ -280,10 +289,8 @@ void TUserInformation::MergeClick() {
 
 bool TUserInformation::Confirm(const std::string& question) {
   if (Services().messages == nullptr) return false;
-  const bool yes = Services().messages->Show(question, windowTitle().toStdString(), MessageButtons::kYesNo,
-                                             MessageIcon::kQuestion) == MessageResult::kYes;
-  if (!yes) StayOpenOnce();
-  return yes;
+  return Services().messages->Show(question, windowTitle().toStdString(), MessageButtons::kYesNo,
+                                   MessageIcon::kQuestion) == MessageResult::kYes;
 }
 
 void TUserInformation::RunTool(UserTool tool, uint32_t deviceId) {

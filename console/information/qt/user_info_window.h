@@ -83,9 +83,11 @@ class TUserInformation : public InformationWindow {
   // "known and deleted" row).
   int TimelineDevices() const { return timelineDevices_; }
   void SetTimelineDevices(int count) { timelineDevices_ = count; }
-  // Asks a question (yes/no); "No" refuses the next close once, so that
-  // the Escape that answered does not close the window too.
+  // Asks a question (yes/no); true for "Yes".
   bool Confirm(const std::string& question);
+  // The editable pages differ from the copy as they were filled from it
+  // (a user shown, or reloaded after an Apply or a menu command).
+  bool HasUnappliedChanges() const override;
 
   // ---- commands ----
   // ApplyChangesClick.
@@ -120,10 +122,13 @@ class TUserInformation : public InformationWindow {
   void BuildPages();
   void ApplyMenus();
   void ShowUser(int32_t command);
+  // Every editable page from the copy; what they show now is unchanged.
+  void LoadForm();
   void AfterEdit(NodeEditResult result);
 
   UserInformation information_;
   UserSettingsForm form_;
+  UserSettingsForm shownForm_;  // the form as LoadForm filled it
   NodeCommits commits_;
   UserSettings editing_;
   NodeCommits::MergeChooser mergeChooser_;

@@ -152,8 +152,6 @@ void UserMonitorsPage::ShowPage() {
 void UserMonitorsPage::EditMonitorClick(bool responses) {
   if (Window().Information().ChangesDenied()) return;
   const NodeEditResult result = EditMonitors(Window().Commits(), responses, chooser_);
-  // The Escape that cancelled the dialog must not close the window.
-  if (result == NodeEditResult::kNothing) Window().StayOpenOnce();
   if (result == NodeEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
   if (result == NodeEditResult::kCommitted) ShowPage();
 }

@@ -54,6 +54,8 @@ class TPreferences : public TovaWindowBase {
   void ApplyClick();
   // Chooses the content tree's entry of `tag` as a click does.
   bool ChooseEntry(int32_t tag);
+  // The active page holds edits "Apply" did not save.
+  bool HasUnappliedChanges() const override { return frame_.HasUnappliedChanges(); }
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;

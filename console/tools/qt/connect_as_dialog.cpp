@@ -77,12 +77,10 @@ void TConnectAsDialog::BlankClick() {
 }
 
 bool RunConnectAs(TovaWindowBase& caller, const EngineData* model, ConnectAsCredentials& credentials) {
-  TConnectAsDialog dialog(model);
+  TConnectAsDialog dialog(model, &caller);
   dialog.SetCredentials(credentials);
-  caller.StayOpenOnce();
   if (dialog.exec() != QDialog::Accepted) return false;
   credentials = dialog.Credentials();
-  caller.ClearStayOpenOnce();
   return true;
 }
 

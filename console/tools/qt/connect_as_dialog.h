@@ -5,9 +5,9 @@
 // both fields. The password field masks every character. The dialog checks
 // nothing: any texts, empty ones too, are returned.
 //
-// RunConnectAs is how a window uses it: it shows the caller's values, keeps
-// the Escape that cancels the dialog from closing the caller too, and on OK
-// hands the new values back.
+// RunConnectAs is how a window uses it: it shows the caller's values over
+// the caller and on OK hands the new values back. The Escape that cancels
+// the dialog is the dialog's: the caller stays open.
 //
 // User-interface thread only. The dialog does not keep the model beyond a
 // login choice; its caller owns it.
@@ -57,8 +57,7 @@ class TConnectAsDialog : public QDialog {
   QPushButton* cancel_ = nullptr;
 };
 
-// Runs the dialog for `caller` over `credentials`: the caller skips its next
-// close request unless the dialog is confirmed; on OK the fields replace
+// Runs the dialog over `caller` with `credentials`: on OK the fields replace
 // `credentials`. True when confirmed.
 bool RunConnectAs(TovaWindowBase& caller, const EngineData* model, ConnectAsCredentials& credentials);
 

@@ -525,7 +525,7 @@ void TDataFinder::FinishJob() {
 }
 
 void TDataFinder::closeEvent(QCloseEvent* event) {
-  if (job_ && !StaysOpenOnce()) {
+  if (job_) {
     // The job must end before the window goes: it is asked to abort, the
     // window hides, and the poll closes it once the job is final.
     job_->JobFlags |= kJobAbortRequested;
@@ -535,7 +535,7 @@ void TDataFinder::closeEvent(QCloseEvent* event) {
     CheckSearch();
     return;
   }
-  if (!StaysOpenOnce()) settings_.SaveSettings(false);
+  settings_.SaveSettings(false);
   TovaWindowBase::closeEvent(event);
 }
 
@@ -669,7 +669,6 @@ void TDataFinder::PerformAction(int tag) {
   if (row == TreeRowTree::kNoRow || tree_.Parent(row) == TreeRowTree::kNoRow) return;
   const TreeRowRecord& record = *tree_.Row(row);
   if (!record.strings || record.strings->empty()) return;
-  StayOpenOnce();
   const std::string device = record.caption;
   const std::vector<std::string> cells = *record.strings;
   const SearchColumns& columns = SearchColumnsOf(kind_);

@@ -306,6 +306,7 @@ void TNotificationCenter::LoadTargets() {
     }
   }
   EnableNotificationsClick();
+  filledTargets_ = TargetsShown();
 }
 
 void TNotificationCenter::LoadMailForwarding() {
@@ -313,18 +314,41 @@ void TNotificationCenter::LoadMailForwarding() {
   const ServiceSettings values = server != nullptr ? server->Settings() : ServiceSettings{};
   mailTargets_->setText(Q(values.smtpNoticeRetr));
   mailServer_->setText(Q(MailServerText(values)));
+  filledMail_ = mailTargets_->text().toStdString();
 }
 
 void TNotificationCenter::LoadSystemNotifications() {
   const RegistryServer* server = ServiceSettingsServer(settings_);
   if (server == nullptr) return;
-  SystemThresholds thresholds{serviceLog_->isChecked(), serviceSize_->value(), eventLog_->isChecked(),
-                              eventSize_->value()};
+  SystemThresholds thresholds = ThresholdsShown();
   LoadThresholds(server->Settings(), thresholds);
   serviceLog_->setChecked(thresholds.serviceLog);
   serviceSize_->setValue(thresholds.serviceMb);
   eventLog_->setChecked(thresholds.eventLog);
   eventSize_->setValue(thresholds.eventMb);
+  filledThresholds_ = ThresholdsShown();
+}
+
+NotificationTargets TNotificationCenter::TargetsShown() const {
+  NotificationTargets targets;
+  targets.enabled = enable_->isChecked();
+  for (int column = 0; column < kNotificationColumns; ++column) {
+    for (int row = 0; row < kNotificationRows; ++row) {
+      targets.boxes[static_cast<size_t>(column)][static_cast<size_t>(row)] =
+          boxes_[static_cast<size_t>(column)][static_cast<size_t>(row)]->isChecked();
+    }
+  }
+  return targets;
+}
+
+SystemThresholds TNotificationCenter::ThresholdsShown() const {
+  return {serviceLog_->isChecked(), serviceSize_->value(), eventLog_->isChecked(), eventSize_->value()};
+}
+
+bool TNotificationCenter::HasUnappliedChanges() const {
+  return (filledTargets_ && TargetsShown() != *filledTargets_) ||
+         (filledMail_ && mailTargets_->text().toStdString() != *filledMail_) ||
+         (filledThresholds_ && ThresholdsShown() != *filledThresholds_);
 }
 
 void TNotificationCenter::EnableNotificationsClick() { grid_->setEnabled(enable_->isChecked()); }
@@ -405,8 +429,7 @@ void TNotificationCenter::ApplyChangesClick() {
   switch (tabs_->currentIndex()) {
     case kSystemNotifications:
       if (RegistryServer* server = ServiceSettingsServer(settings_)) {
-        ApplyThresholds(server->Settings(), {serviceLog_->isChecked(), serviceSize_->value(), eventLog_->isChecked(),
-                                             eventSize_->value()});
+        ApplyThresholds(server->Settings(), ThresholdsShown());
       }
       break;
     case kMailForward:
@@ -417,13 +440,7 @@ void TNotificationCenter::ApplyChangesClick() {
     case kSetup: {
       EngineData* model = settings_.Model();
       if (model == nullptr) return;
-      NotificationTargets targets;
-      targets.enabled = enable_->isChecked();
-      for (int column = 0; column < kNotificationColumns; ++column) {
-        for (int row = 0; row < kNotificationRows; ++row) {
-          targets.boxes[static_cast<size_t>(column)][static_cast<size_t>(row)] = Box(column, row).isChecked();
-        }
-      }
+      const NotificationTargets targets = TargetsShown();
       ApplyTargets(model->store, targets);
       const std::string refused = CommitRefusalText(CommitEngineSection(settings_));
       if (!refused.empty()) refusals.push_back(refused);
@@ -438,6 +455,13 @@ void TNotificationCenter::ApplyChangesClick() {
   for (const std::string& refusal : refusals) text += (text.empty() ? "" : "; ") + refusal;
   panels_[2]->setText(Q(text));
   panels_[2]->setToolTip(Q(text));
+  if (!text.empty()) return;  // what was not saved stays unapplied
+  switch (tabs_->currentIndex()) {
+    case kSetup: filledTargets_ = TargetsShown(); break;
+    case kMailForward: filledMail_ = mailTargets_->text().toStdString(); break;
+    case kSystemNotifications: filledThresholds_ = ThresholdsShown(); break;
+    default: break;
+  }
 }
 
 std::string TNotificationCenter::StatusText(int panel) const {

@@ -10,7 +10,9 @@
 //  - System notifications: the service-log and event-log thresholds.
 // "Apply" (shown on the three setting pages) commits the Setup page as
 // "_Engine" and writes the service settings to "\Commit"; whatever was not
-// saved is said in status panel 2.
+// saved is said in status panel 2. A setting page whose controls differ
+// from what it showed when filled or last applied holds unapplied changes:
+// a close asks before it discards them (TovaWindowBase).
 //
 // Orders of group 18: 1 fills every page and shows the window, 11 shows,
 // 10 hides, any other is taken and ignored; a stuck window takes none. The
@@ -30,6 +32,8 @@
 #include <QTabWidget>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -70,6 +74,7 @@ class TNotificationCenter : public TovaWindowBase {
   void Clipboard1Click(int which);
   void ApplyChangesClick();
   void ColumnAll(int column, bool all);
+  bool HasUnappliedChanges() const override;
 
   // ---- controls (tests and the snapshot driver look at them) ----
   QTabWidget& Tabs() { return *tabs_; }
@@ -107,6 +112,9 @@ class TNotificationCenter : public TovaWindowBase {
   void BuildMenus();
   void TabsChange();
   void EnableNotificationsClick();
+  // What the setting pages' controls show.
+  NotificationTargets TargetsShown() const;
+  SystemThresholds ThresholdsShown() const;
   TreeRowTree::RowId SelectedRow() const;
   EventObject* SelectedEvent();
 
@@ -138,6 +146,10 @@ class TNotificationCenter : public TovaWindowBase {
   QPushButton* apply_ = nullptr;
   QPushButton* close_ = nullptr;
   std::array<QLabel*, 3> panels_{};
+  // Each setting page as filled or last applied; none before it was filled.
+  std::optional<NotificationTargets> filledTargets_;
+  std::optional<std::string> filledMail_;
+  std::optional<SystemThresholds> filledThresholds_;
 };
 
 }  // namespace qv

@@ -1,10 +1,8 @@
 #include "console/tools/qt/port_editor.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -46,6 +44,7 @@ TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& service
   setWindowTitle(QStringLiteral("TCP port editor"));
   PlaceCentred(*this, kWidth, kHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
+  SetEscapeCloses(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 0, 4, 0);
   outer->setMenuBar(new QMenuBar(this));
@@ -118,10 +117,7 @@ void TTCPPortEditor::BuildMenus() {
     }
   }
   options->addSeparator();
-  connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] {
-    escapeGuard_ = false;
-    close();
-  });
+  connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { Help1Click(); });
@@ -132,7 +128,7 @@ void TTCPPortEditor::BuildMenus() {
 
 int32_t TTCPPortEditor::HandleOrder(const TovaOrderItem& order) {
   if (!settings_.IsMounted()) {
-    close();
+    CloseDone();
     return 1;
   }
   return TovaWindowBase::HandleOrder(order);
@@ -213,9 +209,7 @@ void TTCPPortEditor::EditPort(bool newPort) {
   }
   TTCPPortEditorDialog dialog(*Services().messages, this);
   dialog.Setup(entry, std::move(ports));
-  escapeGuard_ = true;
   if (runDialog_(dialog) != QDialog::Accepted) return;
-  escapeGuard_ = false;
   ShowChange(SavePortEntry(*model, entry));
   Reload();
 }
@@ -255,25 +249,5 @@ std::string TTCPPortEditor::StatusText(int panel) const {
 }
 
 void TTCPPortEditor::ShowStatusText(const std::string& text) { panels_[2]->setText(Q(text)); }
-
-void TTCPPortEditor::closeEvent(QCloseEvent* event) {
-  if (escapeGuard_) {
-    escapeGuard_ = false;
-    event->ignore();
-    return;
-  }
-  TovaWindowBase::closeEvent(event);
-}
-
-void TTCPPortEditor::keyReleaseEvent(QKeyEvent* event) {
-  const bool guarded = escapeGuard_;
-  escapeGuard_ = false;
-  if (event->key() == Qt::Key_Escape) {
-    if (!guarded) close();
-    event->accept();
-    return;
-  }
-  TovaWindowBase::keyReleaseEvent(event);
-}
 
 }  // namespace qv

@@ -11,9 +11,8 @@
 // Ports" click while it is not stuck; other commands of group 21 are not
 // taken.
 //
-// Escape closes the editor, except the key release of an Escape that
-// cancelled the entry dialog (the escape guard, armed while the dialog is
-// shown).
+// Escape closes the editor when nothing is on top of it (the entry dialog
+// takes the Escape that cancels it).
 //
 // User-interface thread only.
 #pragma once
@@ -84,13 +83,10 @@ class TTCPPortEditor : public TovaWindowBase {
   bool SelectPort(std::uint32_t port);
   // The selected row's entry; null for none.
   const PortMappingEntry* SelectedEntry() const;
-  bool EscapeGuard() const { return escapeGuard_; }
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override;
-  void closeEvent(QCloseEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void BuildMenus();
@@ -114,7 +110,6 @@ class TTCPPortEditor : public TovaWindowBase {
   std::array<QLabel*, 3> panels_{};
   DialogRunner runDialog_;
   std::optional<std::chrono::steady_clock::time_point> helpLaunched_;
-  bool escapeGuard_ = false;
 };
 
 }  // namespace qv

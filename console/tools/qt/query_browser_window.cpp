@@ -144,8 +144,6 @@ void TQueryBrowser::EditHistoryClick() {
   if (form.exec() == QDialog::Accepted) {
     const QModelIndexList selected = form.Tree().selectionModel()->selectedRows();
     if (!selected.isEmpty()) picked = selected.front().data(Qt::DisplayRole).toString().toStdString();
-  } else {
-    StayOpenOnce();  // the Escape that closed the dialog leaves the window open
   }
   const QString text = picked.empty() ? query_->currentText() : Q(picked);
   QtChoiceList queries(*query_);
@@ -380,10 +378,7 @@ TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, Cli
 void TWMIBrowser::ConnectAs1Click() {
   TConnectAsDialog dialog(Settings().Model(), this);
   dialog.SetCredentials(credentials_);
-  if (dialog.exec() != QDialog::Accepted) {
-    StayOpenOnce();  // the Escape that closed the dialog leaves the window open
-    return;
-  }
+  if (dialog.exec() != QDialog::Accepted) return;
   credentials_ = dialog.Credentials();
   panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
   panel(0)->setMinimumWidth(std::max(100, panel(0)->fontMetrics().horizontalAdvance(panel(0)->text()) + 20));

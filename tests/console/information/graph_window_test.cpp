@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "console/information/graph_pane.h"
 #include "platform/date_time.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 #include "tests/support/temp_home.h"
 
 #include <fstream>
@@ -106,6 +109,29 @@ TEST_F(GraphWindowTest, ClosingFreesEveryGraph) {
   window_->close();
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(window_->Status(), -1);
+}
+
+// The options' "Graph type" list and the plot's pop-up menu take the
+// Escape that closes them; the graphs stay. Before, the window closed with
+// the list and every graph shown was gone.
+TEST_F(GraphWindowTest, EscapeClosesTheListOrTheMenuOnlyThenTheWindow) {
+  HandOver(Series("a", 1));
+  window_->show();
+  QComboBox* types = nullptr;
+  for (QComboBox* box : window_->findChildren<QComboBox*>()) {
+    if (box->findText(QStringLiteral("Line and dots")) >= 0) types = box;
+  }
+  ASSERT_NE(types, nullptr);
+  window_->findChild<QTabWidget*>()->setCurrentWidget(types->parentWidget());
+  test::ExpectEscapeClosesOnlyTheList(*window_, *types);
+  test::ExpectEscapeClosesOnlyWhatOpens(*window_, [&] {
+    QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {},
+                      window_->Pane().mapTo(window_.get(), window_->Pane().rect().center()));
+  });
+  EXPECT_EQ(window_->List().count(), 1);
+  test::PressEscape(*window_);
+  EXPECT_EQ(window_->Status(), -1);
+  EXPECT_TRUE(services_.messages.shown.empty()) << "nothing to apply, nothing asked";
 }
 
 TEST_F(GraphWindowTest, AFrozenWindowDeclinesItsOwnOrders) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +21,7 @@
 #include "tests/console/device_lists/saved_list.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(DeviceListWindowTest, ReadOnlyMountDisablesChanges) {
   EXPECT_EQ(w.StatusText(2), "[Read-only] | Add a device to this list");
 }
 
-TEST_F(DeviceListWindowTest, AddingADeviceAsksForTheTypeSavesAndRefusesTheNextCloseOnce) {
+TEST_F(DeviceListWindowTest, AddingADeviceAsksForTheTypeAndSaves) {
   WriteXmlList();
   TDeviceListUI& w = Open();
   int runs = 0;
@@ -189,24 +190,59 @@ TEST_F(DeviceListWindowTest, AddingADeviceAsksForTheTypeSavesAndRefusesTheNextCl
   ASSERT_GT(reread.Load(Folder(), "Lab_QV.xml"), 0);
   ASSERT_NE(reread.FindEntry("new-pc"), nullptr);
   EXPECT_EQ(reread.FindEntry("new-pc")->delayedCreation, 0);
-  // The close right after the dialog is refused once.
-  w.close();
-  EXPECT_TRUE(w.isVisible());
+  // Nothing refuses the close right after the dialog.
   w.close();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.Status(), -1);
 }
 
-TEST_F(DeviceListWindowTest, KeyReleaseAfterTheDialogClearsTheRefusal) {
+// The insertion dialog (its own modal loop) takes the Escape that cancels
+// it; the window stays, and the next Escape closes it. Before, the refusal
+// left by the dialog ate the next close, whatever asked for it.
+TEST_F(DeviceListWindowTest, TheEscapeThatCancelsTheDialogClosesOnlyTheDialog) {
   WriteXmlList();
   TDeviceListUI& w = Open();
-  w.SetDialogRunner([](TDeviceListInsertion&) { return static_cast<int>(QDialog::Rejected); });
-  w.ModifyDeviceClick(false);
-  QKeyEvent shift(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-  QCoreApplication::sendEvent(&w, &shift);
-  QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(&w, &escape);
-  EXPECT_FALSE(w.isVisible());
+  w.SetDialogRunner([](TDeviceListInsertion& dialog) { return dialog.exec(); });
+  test::ExpectEscapeClosesOnlyWhatOpens(w, [&] { QTest::mouseClick(&w.NewDevice(), Qt::LeftButton); });
+  EXPECT_EQ(Captions(w.DiscoveryTree()), (std::vector<std::string>{"PC1", "ghost"}));
+  test::PressEscape(w);
+  EXPECT_EQ(w.Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
+}
+
+// The editor page's fields are asked about until saved or cancelled; its
+// "Default device type" list takes the Escape that closes it.
+TEST_F(DeviceListWindowTest, TheEditorsUnsavedFieldsAreAskedAboutBeforeTheWindowCloses) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  QTest::mouseClick(&w.EditList(), Qt::LeftButton);
+  ASSERT_EQ(w.Pages().currentIndex(), TDeviceListUI::kEditor);
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "the list as it is stored";
+  w.ListDescription().clear();
+  QTest::keyClicks(&w.ListDescription(), "Third floor");
+  test::ExpectEscapeClosesOnlyTheList(w, w.ListDefaultType());
+  test::ExpectClosesAskAboutUnappliedChanges(
+      w, services.messages, [&] { return w.ListDescription().text() == "Third floor"; },
+      [&] { test::FindAction(w, "Close")->trigger(); });
+}
+
+TEST_F(DeviceListWindowTest, ASavedOrCancelledEditorClosesWithoutAsking) {
+  TDeviceListUI& w = Open();
+  w.NewDeviceList1Click();
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "an empty new list";
+  QTest::keyClicks(&w.ListFile(), "Office");
+  QTest::keyClicks(&w.DomainName(), "office");
+  w.ListDefaultType().setCurrentIndex(0);
+  EXPECT_TRUE(w.HasUnappliedChanges());
+  w.SaveDeviceListClick();
+  ASSERT_NE(w.Editing(), nullptr);
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "saved";
+  QTest::keyClicks(&w.ListDescription(), " again");
+  w.CancelDeviceListEditClick();
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "cancelled";
+  test::PressEscape(w);
+  EXPECT_EQ(w.Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
 }
 
 TEST_F(DeviceListWindowTest, EditingAnEntryOfALegacyListNeedsNoType) {

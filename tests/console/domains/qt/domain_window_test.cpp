@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -18,6 +21,7 @@
 #include "tests/console/domains/domain_model.h"
 #include "tests/console/domains/domain_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -157,6 +161,49 @@ TEST_F(DomainWindowTest, ApplyPostsDataChangedAndATakeOverKeepsTypedValues) {
   EXPECT_EQ(window->ReadForm().obsoleteDays, 66);
   EXPECT_EQ(window->Information().Current().obsoleteDays, settings->Model()->FindDomain(5)->obsoleteDays);
   EXPECT_EQ(window->MemberTree().Size(), 2u);  // "Computers (1)" and pc1 from the new model
+}
+
+// The "Connect as" list and the merge dialog take the Escape that closes
+// them; a typed setting not applied is asked about before a close; once
+// applied, nothing is.
+TEST_F(DomainWindowTest, EscapeClosesWhatIsOnTopAndUnappliedSettingsAreAskedAbout) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  window->SelectPage(TDomainGUI::kSettings);
+  EXPECT_FALSE(window->HasUnappliedChanges()) << "the domain as stored";
+  auto* everyCycle = window->findChild<QCheckBox*>("ScanTime_Global");
+  ASSERT_NE(everyCycle, nullptr);
+  const bool stored = everyCycle->isChecked();
+  QTest::mouseClick(everyCycle, Qt::LeftButton, {}, QPoint(6, everyCycle->height() / 2));  // on the box
+  test::ExpectEscapeClosesOnlyTheList(*window, window->SecLogin());
+  // A modal dialog in the merge dialog's place (the main window hands in
+  // the real one).
+  window->SetMergeChooser([window](int16_t) -> int16_t {
+    QDialog dialog(window);
+    return dialog.exec() == QDialog::Accepted ? 3 : 0;
+  });
+  test::ExpectEscapeClosesOnlyWhatOpens(*window, [&] { window->MergeAction().trigger(); });
+  EXPECT_NE(settings->Model()->FindDomain(5), nullptr);
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages, [&] { return everyCycle->isChecked() != stored; },
+      [&] { test::FindAction(*window, "Close")->trigger(); });
+}
+
+TEST_F(DomainWindowTest, AppliedSettingsCloseWithoutAsking) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  window->SelectPage(TDomainGUI::kSettings);
+  window->findChild<QCheckBox*>("ScanTime_Global")->click();
+  EXPECT_TRUE(window->HasUnappliedChanges());
+  QTest::mouseClick(&window->ApplyButton(), Qt::LeftButton);
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  Drain();  // data changed: the typed values stay, now stored
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  test::PressEscape(*window);
+  EXPECT_EQ(window->Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
 }
 
 TEST_F(DomainWindowTest, DeleteClosesOnlyAfterTheCommit) {

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -102,6 +104,11 @@ TEST_F(MonitorWindowTest, ClosingMidEditGivesTheBusyCountBackBeforeTheClosedOrde
   window->NewClick();
   Drain();
   EXPECT_EQ(busy, 1);
+  services.messages.answers = {MessageResult::kNo};
+  window->close();
+  EXPECT_EQ(Drain(), std::vector<int32_t>{}) << "a close kept by its question keeps the count";
+  EXPECT_EQ(busy, 1);
+  services.messages.answers = {MessageResult::kYes};
   window->close();
   const std::vector<int32_t> after = Drain();
   EXPECT_EQ(busy, 0);
@@ -151,15 +158,57 @@ TEST_F(MonitorWindowTest, AnEmptyNameIsRefusedWithItsMessage) {
   EXPECT_EQ(services.messages.shown.back().text, "Please enter a name for this monitor");
 }
 
-TEST_F(MonitorWindowTest, TheEscapeGuardKeepsTheWindowOpenOnce) {
+// The wizard's "Connect as" list and the overview's pop-up menu take the
+// Escape that closes them; an edit started and not saved is asked about
+// however the window closes. Before, the list's Escape closed the window
+// and the edit was gone.
+TEST_F(MonitorWindowTest, EscapeClosesWhatIsOnTopAndAnUnsavedEditIsAskedAbout) {
   TMonitorEditor* window = Open();
-  window->SetEscapeGuard();
-  QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &escape);
-  EXPECT_TRUE(window->isVisible());
-  QKeyEvent again(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &again);
-  EXPECT_FALSE(window->isVisible());
+  ASSERT_TRUE(window->SelectMonitor(1));
+  auto* tree = window->findChild<QAbstractItemView*>("DeviceList");
+  ASSERT_NE(tree, nullptr);
+  const QRect row = tree->visualRect(tree->currentIndex());
+  test::ExpectEscapeClosesOnlyWhatOpens(*window, [&] {
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, tree->viewport()->mapTo(window, row.center()));
+  });
+  EXPECT_FALSE(window->HasUnappliedChanges()) << "the Overview holds no edit";
+
+  test::FindAction(*window, "New")->trigger();
+  QWidget* page = window->Pages().currentWidget();
+  ASSERT_EQ(page->objectName(), "Name");
+  QTest::keyClicks(page->findChild<QLineEdit*>("Name_Name"), "Disk C");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindWmi))->click();
+  test::ExpectEscapeClosesOnlyTheList(*window, *page->findChild<QComboBox*>("SecLogin"));
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages,
+      [&] {
+        return window->Pages().currentWidget() == page && page->findChild<QLineEdit*>("Name_Name")->text() == "Disk C";
+      },
+      [&] { test::FindAction(*window, "Close")->trigger(); });
+}
+
+TEST_F(MonitorWindowTest, CancelledEditsAndTheUnmountCloseWithoutAsking) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  window->CancelClick();
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  test::PressEscape(*window);
+  EXPECT_EQ(window->Status(), -1);
+  core->Refresh();
+
+  // Mid-edit, the database goes: the next order closes the editor.
+  window = Open();
+  window->NewClick();
+  ASSERT_TRUE(window->HasUnappliedChanges());
+  settings->UnmountDatabase();
+  for (int i = 0; i < 500 && settings->IsMounted(); ++i) {
+    settings->Poll(false);
+    QTest::qWait(2);
+  }
+  ASSERT_FALSE(settings->IsMounted());
+  EXPECT_EQ(window->HandleOrder({12, 1, 0, 0}), 0);
+  EXPECT_EQ(window->Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -174,6 +178,25 @@ TEST_F(ResponseWindowTest, AProgramPageLinkAppendsItsPlaceholder) {
   services.files.openAnswer = "/usr/bin/logger";
   window->BrowseProgramClick();
   EXPECT_EQ(Find<QLineEdit>(*window, "ProcessName")->text(), "/usr/bin/logger");
+}
+
+// The mail page's "Connect as" list takes the Escape that closes it; the
+// response being edited is asked about however the window closes.
+TEST_F(ResponseWindowTest, EscapeClosesTheListOnlyAndAnUnsavedEditIsAskedAbout) {
+  TResponseEditor* window = Open();
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  test::FindAction(*window, "New")->trigger();
+  QTest::keyClicks(Find<QLineEdit>(*window, "Name_Name"), "Night shift");
+  Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(0)->click();
+  QTest::mouseClick(&window->NextButton(), Qt::LeftButton);
+  Find<QCheckBox>(*window, "Trigger_Tres")->click();
+  QTest::mouseClick(&window->NextButton(), Qt::LeftButton);
+  ASSERT_EQ(window->Pages().currentWidget()->objectName().toStdString(), "Email");
+  Find<QRadioButton>(*window, "SMTP_Custom")->click();
+  test::ExpectEscapeClosesOnlyTheList(*window, *Find<QComboBox>(*window, "SecLogin"));
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages, [&] { return window->Pages().currentWidget()->objectName() == "Email"; },
+      [&] { test::FindAction(*window, "Close")->trigger(); });
 }
 
 }  // namespace

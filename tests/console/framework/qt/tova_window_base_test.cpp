@@ -3,9 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -15,6 +26,7 @@
 #include "console/framework/qt/qt_window_menu.h"
 #include "platform/data_folder.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -37,6 +49,63 @@ class StandInWindow : public TovaWindowBase {
   std::vector<std::string> status;
 };
 
+// A window with a form: a name that "Apply" stores (unapplied while the
+// edit differs from it), a drop-down list, a name completer, a date with a
+// calendar, a list with a context menu, an "Options" button that opens a
+// modal dialog, a menu bar and a "Close" button.
+class FormWindow : public StandInWindow {
+ public:
+  FormWindow(TovaActiveEditor& entry, ConsoleServices& services) : StandInWindow(entry, services) {
+    SetEscapeCloses(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    menu = bar->addMenu(QStringLiteral("Options"));
+    menu->addAction(QStringLiteral("Close"), this, [this] { close(); });
+    layout->setMenuBar(bar);
+    name = new QLineEdit(this);
+    name->setCompleter(new QCompleter(QStringList{"alpha", "alpine", "beta"}, name));
+    list = new QComboBox(this);
+    list->addItems({"one", "two", "three"});
+    date = new QDateEdit(this);
+    date->setCalendarPopup(true);
+    rows = new QListWidget(this);
+    rows->addItems({"row 1", "row 2"});
+    rows->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rows, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      QMenu context(this);
+      context.addAction(QStringLiteral("Copy"));
+      context.exec(rows->viewport()->mapToGlobal(at));
+    });
+    number = new QSpinBox(this);
+    check = new QCheckBox(QStringLiteral("Check"), this);
+    options = new QPushButton(QStringLiteral("Options"), this);
+    connect(options, &QPushButton::clicked, this, [this] {
+      QDialog dialog(this);
+      dialog.exec();
+    });
+    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
+    connect(apply, &QPushButton::clicked, this, [this] { stored = name->text(); });
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{name, list, date, rows, number, check, options, apply,
+                                                           closeButton}) {
+      layout->addWidget(widget);
+    }
+  }
+  bool HasUnappliedChanges() const override { return name->text() != stored; }
+
+  QString stored;
+  QMenu* menu = nullptr;
+  QLineEdit* name = nullptr;
+  QComboBox* list = nullptr;
+  QDateEdit* date = nullptr;
+  QListWidget* rows = nullptr;
+  QSpinBox* number = nullptr;
+  QCheckBox* check = nullptr;
+  QPushButton* options = nullptr;
+  QPushButton* closeButton = nullptr;
+};
+
 class WindowBaseTest : public ::testing::Test {
  protected:
   WindowBaseTest() {
@@ -45,6 +114,20 @@ class WindowBaseTest : public ::testing::Test {
       windows.push_back(window);
       return window;
     });
+    core.RegisterFactory(2, [this](TovaActiveEditor& entry) -> TovaWindow* {
+      auto* window = new FormWindow(entry, bundle);
+      windows.push_back(window);
+      return window;
+    });
+  }
+  // A new form window; the windows closed before leave the registry first.
+  FormWindow* OpenForm() {
+    core.Refresh();
+    core.Dispatch(2, {2, 1, 0, 0, {}});
+    auto* window = static_cast<FormWindow*>(windows.back().data());
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    return window;
   }
   StandInWindow* Open() {
     core.Dispatch(1, {1, 1, 0, 0, {}});
@@ -93,17 +176,14 @@ TEST_F(WindowBaseTest, AWindowShowsOnItsFirstOrderAndClosesThroughTheRegistry) {
   EXPECT_TRUE(windows[0].isNull());  // destroyed by the deferred delete
 }
 
-TEST_F(WindowBaseTest, TheRefuseCloseFlagAndTheOnceFlagRefuseTheClose) {
+TEST_F(WindowBaseTest, TheRefuseCloseFlagRefusesTheClose) {
   StandInWindow* window = Open();
   window->SetRefuseClose(true);
   window->close();
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Status(), 0);
   window->SetRefuseClose(false);
-  window->StayOpenOnce();
   window->close();
-  EXPECT_TRUE(window->isVisible());
-  window->close();  // the flag held once only
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->Status(), -1);
 }
@@ -262,6 +342,163 @@ TEST_F(WindowBaseTest, AGivenBackCountIsNotGivenBackAgainWhenTheWindowEnds) {
   Tick();
   EXPECT_EQ(Ran(BusyCountToken::kRaise), 1);
   EXPECT_EQ(Ran(BusyCountToken::kLower), 1);
+}
+
+// Escape goes to what is on top of the window: each pop-up or dialog closes
+// and the window stays with the edit; only then does Escape reach the
+// window. Before, the key release that followed the press closed the window
+// behind the pop-up.
+TEST_F(WindowBaseTest, EscapeClosesOnlyWhatIsOnTopOfTheWindow) {
+  FormWindow* window = OpenForm();
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } tops[] = {
+      {"drop-down list", [&] { QTest::mouseClick(window->list, Qt::LeftButton); }},
+      {"completer",
+       [&] {
+         window->name->setFocus();
+         QTest::keyClicks(window->name, "al");
+       }},
+      {"calendar",
+       [&] {
+         QTest::mouseClick(window->date, Qt::LeftButton, {}, QPoint(window->date->width() - 4, window->date->height() / 2));
+       }},
+      {"context menu",
+       [&] {
+         // Through the desktop window, which makes the right click a
+         // context menu request.
+         const QRect row = window->rows->visualItemRect(window->rows->item(0));
+         QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                           window->rows->viewport()->mapTo(window, row.center()));
+       }},
+      {"menu bar menu", [&] { window->menu->popup(window->mapToGlobal(QPoint(0, 0))); }},
+      {"modal dialog", [&] { QTest::mouseClick(window->options, Qt::LeftButton); }},
+  };
+  for (const auto& top : tops) {
+    SCOPED_TRACE(top.what);
+    test::ExpectEscapeClosesOnlyWhatOpens(*window, top.open);
+  }
+  EXPECT_EQ(window->name->text(), "al") << "the completer's text stays";
+  EXPECT_TRUE(services.messages.shown.empty());
+
+  window->name->setText(window->stored);
+  test::PressEscape(*window);
+  EXPECT_FALSE(window->isVisible()) << "nothing on top: Escape closes the window";
+  EXPECT_EQ(window->Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty()) << "nothing to apply, nothing asked";
+}
+
+TEST_F(WindowBaseTest, EscapeInAnyControlClosesTheWindowWhenNothingIsOnTop) {
+  const struct {
+    const char* control;
+    std::function<QWidget*(FormWindow&)> widget;
+  } controls[] = {
+      {"edit", [](FormWindow& w) -> QWidget* { return w.name; }},
+      {"drop-down list", [](FormWindow& w) -> QWidget* { return w.list; }},
+      {"date", [](FormWindow& w) -> QWidget* { return w.date; }},
+      {"list", [](FormWindow& w) -> QWidget* { return w.rows; }},
+      {"spin box", [](FormWindow& w) -> QWidget* { return w.number; }},
+      {"check box", [](FormWindow& w) -> QWidget* { return w.check; }},
+  };
+  for (const auto& control : controls) {
+    SCOPED_TRACE(control.control);
+    FormWindow* window = OpenForm();
+    control.widget(*window)->setFocus();
+    test::PressEscape(*window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->Status(), -1);
+  }
+}
+
+TEST_F(WindowBaseTest, TheRepeatsOfAHeldEscapeCloseNothing) {
+  FormWindow* window = OpenForm();
+  test::ExpectEscapeClosesOnlyTheList(*window, *window->list);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), true);
+  QCoreApplication::sendEvent(window->list, &repeat);
+  EXPECT_TRUE(test::WindowStaysOpen(*window));
+}
+
+TEST_F(WindowBaseTest, AWindowWithUnappliedChangesAsksBeforeItCloses) {
+  FormWindow* window = OpenForm();
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  QTest::keyClicks(window->name, "typed");
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages, [&] { return window->name->text() == "typed"; },
+      [&] { QTest::mouseClick(window->closeButton, Qt::LeftButton); });
+  ASSERT_FALSE(services.messages.shown.empty());
+  EXPECT_EQ(services.messages.shown.back().caption, "stand-in");
+
+  // Applied changes are nothing to ask about; neither is a close the
+  // window decides itself.
+  FormWindow* applied = OpenForm();
+  QTest::keyClicks(applied->name, "typed");
+  applied->stored = applied->name->text();
+  const std::size_t asked = services.messages.shown.size();
+  QTest::mouseClick(applied->closeButton, Qt::LeftButton);
+  EXPECT_EQ(applied->Status(), -1);
+  FormWindow* decided = OpenForm();
+  QTest::keyClicks(decided->name, "typed");
+  decided->CloseDone();
+  EXPECT_EQ(decided->Status(), -1);
+  EXPECT_EQ(services.messages.shown.size(), asked);
+}
+
+// The console's own ends never wait for an answer: the window goes with its
+// changes.
+TEST_F(WindowBaseTest, TheConsolesOwnClosesDoNotAsk) {
+  const struct {
+    const char* way;
+    std::function<void(FormWindow&)> end;
+  } ways[] = {
+      {"order 32767", [this](FormWindow&) { core.MainRecord().Post(0, TovaWindowBase::kCloseWindow, 0, 0); }},
+      {"status -1",
+       [this](FormWindow& window) {
+         window.SetStatus(-1);
+         core.Refresh();
+       }},
+      {"CloseAllWindows", [this](FormWindow&) { core.CloseAllWindows(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    FormWindow* window = OpenForm();
+    QPointer<QWidget> alive = window;
+    QTest::keyClicks(window->name, "typed");
+    way.end(*window);
+    Tick();
+    Tick();
+    EXPECT_TRUE(alive.isNull());
+  }
+  EXPECT_TRUE(services.messages.shown.empty());
+}
+
+// The console may end a window while its question is open (the order timer
+// runs in the box's loop): the answer then does nothing to the window.
+TEST_F(WindowBaseTest, AWindowEndedWhileItsQuestionIsOpenIsLeftAlone) {
+  class EndingMessages : public MessageBoxService {
+   public:
+    MessageResult Show(const std::string&, const std::string&, MessageButtons, MessageIcon) override {
+      end();
+      return answer;
+    }
+    std::function<void()> end;
+    MessageResult answer = MessageResult::kYes;
+  } ending;
+  bundle.messages = &ending;
+  for (const MessageResult answer : {MessageResult::kYes, MessageResult::kNo}) {
+    FormWindow* window = OpenForm();
+    QPointer<QWidget> alive = window;
+    QTest::keyClicks(window->name, "typed");
+    ending.answer = answer;
+    ending.end = [this] {
+      core.MainRecord().Post(0, TovaWindowBase::kCloseWindow, 0, 0);
+      Tick();
+    };
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(core.OpenWindows().empty());
+  }
 }
 
 // A kind that answers more orders than the common part: it sees every order

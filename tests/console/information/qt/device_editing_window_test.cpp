@@ -42,6 +42,7 @@
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/answer_next_dialog.h"
+#include "tests/support/qt/escape_drill.h"
 #include "tests/support/statistics_bytes.h"
 
 namespace qv {
@@ -158,6 +159,41 @@ TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEsca
   services.messages.answers = {MessageResult::kYes};
   Window().DeleteAction().trigger();
   EXPECT_FALSE(Window().isVisible());
+}
+
+// A page's drop-down list and the merge dialog take the Escape that closes
+// them and the window keeps the unapplied edit; a close then asks, however
+// it is asked for. Before, the list's Escape closed the window and the edit
+// was gone.
+TEST_F(DeviceEditingWindowTest, EscapeClosesWhatIsOnTopAndUnappliedChangesAreAskedAbout) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  DeviceFormPage& page = FormPage(kDevicePageSettings);
+  EXPECT_FALSE(Window().HasUnappliedChanges()) << "the device as it is stored";
+  auto* ignore = page.Control<QCheckBox>("IgnoreDevice");
+  QTest::mouseClick(ignore, Qt::LeftButton, {}, QPoint(6, ignore->height() / 2));  // on the box
+  ASSERT_TRUE(ignore->isChecked());
+  test::ExpectEscapeClosesOnlyTheList(Window(), *page.Control<QComboBox>("NotificationGroup"));
+  test::ExpectEscapeClosesOnlyWhatOpens(Window(), [&] { Window().MergeAction().trigger(); });
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  test::ExpectClosesAskAboutUnappliedChanges(
+      Window(), services.messages, [&] { return ignore->isChecked() && (Stored().flags & kDdIgnore) == 0; },
+      [&] { QTest::mouseClick(Window().findChild<QPushButton*>("CloseButton"), Qt::LeftButton); });
+  EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "discarded, never sent";
+}
+
+TEST_F(DeviceEditingWindowTest, AppliedOrUndoneEditsCloseWithoutAsking) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  auto* ignore = FormPage(kDevicePageSettings).Control<QCheckBox>("IgnoreDevice");
+  ignore->click();
+  ignore->click();
+  EXPECT_FALSE(Window().HasUnappliedChanges()) << "the box is back as stored";
+  ignore->click();
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_NE(Stored().flags & kDdIgnore, 0u);
+  EXPECT_FALSE(Window().HasUnappliedChanges()) << "applied";
+  test::PressEscape(Window());
+  EXPECT_EQ(Window().Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
 }
 
 TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) {

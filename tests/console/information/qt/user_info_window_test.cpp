@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include "console/information/user_pages.h"
 #include "tests/console/information/qt/information_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 #include "tests/support/stored_history.h"
 
 namespace qv {
@@ -213,7 +217,9 @@ TEST_F(UserWindowTest, TheBusyCountComesBackHoweverTheWindowEnds) {
   EXPECT_EQ(busy, 0);
 }
 
-TEST_F(UserWindowTest, NoThenEscapeKeepsTheWindowOpenOnce) {
+// The release of the Escape that answered a box closes nothing; nothing is
+// left that refuses the next close either.
+TEST_F(UserWindowTest, AfterNoTheKeyReleaseKeepsTheWindowAndTheNextEscapeClosesIt) {
   SetUpDatabase(false);
   ASSERT_EQ(Order(1, 50), 1);
   TUserInformation* window = Window();
@@ -222,8 +228,28 @@ TEST_F(UserWindowTest, NoThenEscapeKeepsTheWindowOpenOnce) {
   QTest::keyRelease(window, Qt::Key_Escape);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Status(), 0);
-  QTest::keyRelease(window, Qt::Key_Escape);
+  test::PressEscape(*window);
   EXPECT_EQ(window->Status(), -1);
+}
+
+// The task deadline's user list and the merge dialog take the Escape that
+// closes them; the unapplied deadline is asked about before a close.
+TEST_F(UserWindowTest, EscapeClosesWhatIsOnTopAndUnappliedChangesAreAskedAbout) {
+  SetUpDatabase(false);
+  LoadServiceSettings();
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation* window = Window();
+  ASSERT_TRUE(window->SelectPage(kUserPageTaskDeadline));
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  auto* deadline = window->findChild<QCheckBox*>("IsDeadline");
+  ASSERT_NE(deadline, nullptr);
+  const bool stored = deadline->isChecked();
+  QTest::mouseClick(deadline, Qt::LeftButton, {}, QPoint(6, deadline->height() / 2));  // on the box
+  test::ExpectEscapeClosesOnlyTheList(*window, *window->findChild<QComboBox*>("AssignTo"));
+  test::ExpectEscapeClosesOnlyWhatOpens(*window, [&] { window->MergeAction().trigger(); });
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages, [&] { return deadline->isChecked() != stored; },
+      [&] { QTest::mouseClick(window->findChild<QPushButton*>("CloseButton"), Qt::LeftButton); });
 }
 
 // The notification list was built once per window: a second user shown in

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "platform/data_folder.h"
 #include "tests/console/lists/list_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 
@@ -205,8 +205,7 @@ TEST_F(DomainReportWindowTest, BrowseEscapeAndHelp) {
   window.BrowseFileName();
   EXPECT_EQ(services.files.asked, std::vector<std::string>{"Specify filename|Web page files|*.htm;*html"});
   EXPECT_EQ(window.StatusText(3), "/tmp/chosen.htm");
-  QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &escape);
+  test::PressEscape(window);
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.Status(), -1);
   core->Refresh();

@@ -1,7 +1,7 @@
 // The connect-as dialog off screen: the logins and what choosing one does,
 // the masked password, Enter and Escape, and how a window runs it (values
 // kept between openings, Cancel keeps them, Blank returns to the console's
-// own account, the cancelling Escape does not close the caller).
+// own account, the cancelling Escape closes the dialog only).
 #include "console/tools/qt/connect_as_dialog.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "console/framework/qt/tova_window_base.h"
 #include "console/framework/tova_core.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -56,7 +57,9 @@ class ConnectAsDialogTest : public ::testing::Test {
 
   class Caller : public TovaWindowBase {
    public:
-    using TovaWindowBase::TovaWindowBase;
+    Caller(TovaActiveEditor& entry, ConsoleServices& services) : TovaWindowBase(entry, services) {
+      SetEscapeCloses(true);
+    }
 
    protected:
     int32_t HandleOwnOrder(const TovaOrderItem&) override { return 1; }
@@ -127,7 +130,6 @@ TEST_F(ConnectAsDialogTest, TheCallersValuesAcrossOpenings) {
   }));
   EXPECT_EQ(credentials.userName, "CORP\\anna");
   EXPECT_EQ(credentials.password, "annas-pw");
-  EXPECT_FALSE(caller->StaysOpenOnce()) << "a confirmed dialog clears the caller's flag";
 
   // Opening again shows the values chosen last time, the password masked;
   // Cancel after editing keeps them, and the caller skips one close.
@@ -140,11 +142,6 @@ TEST_F(ConnectAsDialogTest, TheCallersValuesAcrossOpenings) {
   EXPECT_EQ(shownPassword, "********");
   EXPECT_EQ(credentials.userName, "CORP\\anna");
   EXPECT_EQ(credentials.password, "annas-pw");
-  EXPECT_TRUE(caller->StaysOpenOnce());
-  caller->close();
-  EXPECT_TRUE(caller->isVisible()) << "the Escape that cancelled does not close the caller";
-  caller->close();
-  EXPECT_FALSE(caller->isVisible());
 
   // "Blank" and "Ok" return to the console's own account.
   EXPECT_TRUE(Run(credentials, [&](TConnectAsDialog& dialog) {
@@ -154,6 +151,18 @@ TEST_F(ConnectAsDialogTest, TheCallersValuesAcrossOpenings) {
   EXPECT_EQ(credentials.userName, "");
   EXPECT_EQ(credentials.password, "");
   EXPECT_EQ(ConnectAsUserText(credentials.userName), "<Default user>");
+}
+
+// The Escape that cancels the dialog is the dialog's: the caller stays, and
+// its next close is not refused.
+TEST_F(ConnectAsDialogTest, TheEscapeThatCancelsClosesOnlyTheDialog) {
+  ConnectAsCredentials credentials{"old", "old-pw"};
+  bool confirmed = true;
+  test::ExpectEscapeClosesOnlyWhatOpens(*caller, [&] { confirmed = RunConnectAs(*caller, &model, credentials); });
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(credentials.userName, "old");
+  caller->close();
+  EXPECT_FALSE(caller->isVisible());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/settings/registry_server.h"
 #include "tests/support/file_contents.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -156,6 +157,46 @@ TEST_F(NotificationCenterTest, ApplyByPage) {
   int32_t kilobytes = 0;
   EXPECT_TRUE(key.ReadInteger("WarningLogSize", kilobytes).Ok());
   EXPECT_EQ(kilobytes, 2048);
+}
+
+// The list's pop-up menu takes the Escape that closes it; an address typed
+// on "Mail forwarding" and not applied is asked about before a close.
+TEST_F(NotificationCenterTest, EscapeClosesTheMenuOnlyAndUnappliedPagesAreAskedAbout) {
+  MountDatabase();
+  LoadServiceSettings();
+  AddEveryPattern();
+  Model().store.engineOptions |= kEngineOptionNotifications;
+  TNotificationCenter* window = OpenCentre();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  window->Tabs().setCurrentIndex(TNotificationCenter::kMailForward);
+  QTest::keyClicks(&window->MailTargets(), "ops@corp.local");
+  window->Tabs().setCurrentIndex(TNotificationCenter::kOverview);
+  ASSERT_TRUE(window->SelectRow(0));
+  const QRect row = window->List().visualRect(window->List().currentIndex());
+  test::ExpectEscapeClosesOnlyWhatOpens(*window, [&] {
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      window->List().viewport()->mapTo(window, row.center()));
+  });
+  test::ExpectClosesAskAboutUnappliedChanges(
+      *window, services.messages, [&] { return window->MailTargets().text() == "ops@corp.local"; },
+      [&] { test::FindAction(*window, "Close")->trigger(); });
+}
+
+TEST_F(NotificationCenterTest, AnAppliedPageClosesWithoutAsking) {
+  MountDatabase();
+  LoadServiceSettings();
+  TNotificationCenter* window = OpenCentre();
+  ASSERT_NE(window, nullptr);
+  window->Tabs().setCurrentIndex(TNotificationCenter::kSystemNotifications);
+  window->ServiceSize().stepUp();
+  EXPECT_TRUE(window->HasUnappliedChanges());
+  QTest::mouseClick(&window->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(window->StatusText(2), "");
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  QTest::mouseClick(&window->CloseButton(), Qt::LeftButton);
+  EXPECT_EQ(window->Status(), -1);
+  EXPECT_TRUE(services.messages.shown.empty());
 }
 
 // The fault: refused commits and skipped writes were silent.

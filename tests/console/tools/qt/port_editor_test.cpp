@@ -1,8 +1,8 @@
 // The TCP port editor window off screen: (21, 1) lists the table and is
 // taken, the entry dialog edits through a stand-in for its modal loop, the
 // list reselects its row, deletions ask first, a stuck editor leaves (21, 1)
-// to a new one, and the Escape that cancelled the dialog leaves the editor
-// open.
+// to a new one, and the Escape that cancels the dialog closes the dialog
+// only.
 #include "console/tools/qt/port_editor.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "console/tools/qt/port_editor_dialog.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
+#include "tests/support/qt/escape_drill.h"
 
 namespace qv {
 namespace {
@@ -190,19 +191,29 @@ TEST_F(PortEditorTest, StuckEditorLeavesTheOrderToANewOne) {
   EXPECT_EQ(Open<TTCPPortEditor>(21, 0), editor);
 }
 
-TEST_F(PortEditorTest, EscapeThatCancelledTheDialogLeavesTheEditorOpen) {
+// The entry dialog (its own modal loop) and the list's pop-up menu take the
+// Escape that closes them; then Escape closes the editor. Before, the key
+// release after the dialog closed the editor, or was refused once and the
+// next "Close" with it.
+TEST_F(PortEditorTest, EscapeClosesTheDialogOrTheMenuOnlyThenTheEditor) {
   AddPorts();
   MountDatabase();
   TTCPPortEditor* editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
-  Answer(
-      *editor, [](TTCPPortEditorDialog& dialog) { dialog.reject(); }, false);
-  editor->EditPort(true);
-  EXPECT_TRUE(editor->EscapeGuard());
-  QTest::keyRelease(editor, Qt::Key_Escape);
-  EXPECT_EQ(editor->Status(), 0);
-  EXPECT_TRUE(editor->isVisible());
-  QTest::keyRelease(editor, Qt::Key_Escape);
+  QAction* newPort = nullptr;
+  for (QAction* action : editor->findChildren<QAction*>()) {
+    if (action->text() == "New port") newPort = action;
+  }
+  ASSERT_NE(newPort, nullptr);
+  test::ExpectEscapeClosesOnlyWhatOpens(*editor, [&] { newPort->trigger(); });
+  ASSERT_TRUE(editor->SelectPort(80));
+  const QRect row = editor->List().visualRect(editor->List().currentIndex());
+  test::ExpectEscapeClosesOnlyWhatOpens(*editor, [&] {
+    QTest::mouseClick(editor->windowHandle(), Qt::RightButton, {},
+                      editor->List().viewport()->mapTo(editor, row.center()));
+  });
+  EXPECT_TRUE(Commits().empty());
+  test::PressEscape(*editor);
   EXPECT_EQ(editor->Status(), -1);
 }
 
