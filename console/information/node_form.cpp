@@ -70,10 +70,12 @@ void ShowNodeNote(NodeForm& form, ClientSetupData& settings, const DynamicData& 
   form.noteChanged = false;
   form.note = RtfDocument();
   form.noteReadOnly = false;
+  form.noteError.clear();
   if (!form.notesEnabled) return;
   LoadedNote loaded = LoadNote(settings.NodeFolder(&record));
   form.note = std::move(loaded.document);
   form.noteReadOnly = loaded.readOnly;
+  form.noteError = std::move(loaded.error);
 }
 
 std::size_t DescriptionRoom(const DynamicData& record) {

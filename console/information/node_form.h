@@ -49,7 +49,8 @@ struct NodeForm {
   // _Notes
   RtfDocument note;
   bool notesEnabled = false;  // per-device settings are on for the database
-  bool noteReadOnly = false;  // the note holds more than the editor shows
+  bool noteReadOnly = false;  // the note holds more than the editor shows, or was not read
+  std::string noteError;      // why the note file was not read
   bool noteChanged = false;
 
   // The value of a box's selected item; none without a selection.
