@@ -39,6 +39,7 @@
 #include "console/information/qt/device_form_page.h"
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
+#include "tests/console/information/qt/record_write_back.h"
 #include "tests/support/console_service_fakes.h"
 
 namespace qv {
@@ -130,21 +131,10 @@ class DeviceWriteBackTest : public test::DeviceDatabaseFixture {
   // and records holding what the pages show only in part.
   std::vector<std::pair<std::string, DynamicData>> Starts() {
     const DynamicData defaults = Stored();
-    std::vector<std::pair<std::string, DynamicData>> starts;
-    starts.emplace_back("the defaults", defaults);
-    DynamicData clear = defaults;
-    clear.flags = 0;
-    clear.optionsA = 0;
-    clear.optionsB = 0;
-    clear.auditSelection = 0;
-    starts.emplace_back("every bit clear", clear);
-    DynamicData set = defaults;
-    set.flags = ~kDdDeleted;
-    set.optionsA = ~0u;
-    set.optionsB = ~0u;
-    set.auditSelection = 0xFFFF;
-    set.maxDrive = 0xFF;
-    starts.emplace_back("every bit set", set);
+    std::vector<std::pair<std::string, DynamicData>> starts = test::BitStarts(defaults);
+    starts[1].second.auditSelection = 0;
+    starts[2].second.auditSelection = 0xFFFF;
+    starts[2].second.maxDrive = 0xFF;
     DynamicData own = defaults;
     own.flags &= ~kDdInheritAudit;
     own.optionsB = kDdOptionBDeviceLog | kDdOptionBResponses;
@@ -190,11 +180,7 @@ TEST_F(DeviceWriteBackTest, ApplyWithNothingChangedCommitsTheRecordAsRead) {
     EXPECT_EQ(sent.at("DD_Values"), Bytes(NodeValuesPayload(start)));
     if (sent.count("DD_Values2")) EXPECT_EQ(sent.at("DD_Values2"), Bytes(NodeValues2Payload(start)));
     if (sent.count("DD_SLA")) EXPECT_EQ(sent.at("DD_SLA"), Bytes(NodeSlaPayload(start)));
-    const auto before = start.ToBytes();
-    const auto after = Stored().ToBytes();
-    for (std::size_t at = 0; at < before.size(); ++at) {
-      EXPECT_EQ(after[at], before[at]) << "byte " << at;
-    }
+    test::ExpectSameRecordBytes(Stored(), start);
   }
 }
 
@@ -227,40 +213,32 @@ TEST_F(DeviceWriteBackTest, AChangedGuaranteePeriodKeepsTheEventFileBitAndTheUns
 // Each check box of the pages, clicked and applied, changes its own bits
 // and nothing else, from every start where it is enabled.
 TEST_F(DeviceWriteBackTest, EachCheckBoxChangesOnlyItsOwnBits) {
-  using Expect = std::function<void(DynamicData& record)>;
-  const auto flip = [](uint32_t DynamicDataImage::*word, uint32_t bit) -> Expect {
-    return [word, bit](DynamicData& d) { d.*word ^= bit; };
-  };
-  struct Row {
-    int32_t page;
-    const char* control;
-    Expect expect;
-  };
-  const std::vector<Row> rows = {
-      {kDevicePageSettings, "IgnoreDevice", flip(&DynamicDataImage::flags, kDdIgnore)},
-      {kDevicePageSettings, "Des_Auto", flip(&DynamicDataImage::flags, kDdAutoDescription)},
-      {kDevicePageSettings, "Enable_WMI", flip(&DynamicDataImage::optionsA, kDdOptionWmi)},
-      {kDevicePageSettings, "Enable_SNMP", flip(&DynamicDataImage::optionsA, kDdOptionSnmp)},
+  using test::FlipBits;
+  const std::vector<test::ControlChange> rows = {
+      {kDevicePageSettings, "IgnoreDevice", FlipBits(&DynamicDataImage::flags, kDdIgnore)},
+      {kDevicePageSettings, "Des_Auto", FlipBits(&DynamicDataImage::flags, kDdAutoDescription)},
+      {kDevicePageSettings, "Enable_WMI", FlipBits(&DynamicDataImage::optionsA, kDdOptionWmi)},
+      {kDevicePageSettings, "Enable_SNMP", FlipBits(&DynamicDataImage::optionsA, kDdOptionSnmp)},
       // Login ids 0: "Public" stands for bit 23, the login's own for none.
-      {kDevicePageSettings, "SNMPUseDiffLogin", flip(&DynamicDataImage::flags, kDdSnmpWithoutLogin)},
-      {kDevicePageMonitoring, "InheritDomainAudit", flip(&DynamicDataImage::flags, kDdInheritAudit)},
-      {kDevicePageMonitoring, "EnableAudit", flip(&DynamicDataImage::optionsA, kDdOptionAudit)},
+      {kDevicePageSettings, "SNMPUseDiffLogin", FlipBits(&DynamicDataImage::flags, kDdSnmpWithoutLogin)},
+      {kDevicePageMonitoring, "InheritDomainAudit", FlipBits(&DynamicDataImage::flags, kDdInheritAudit)},
+      {kDevicePageMonitoring, "EnableAudit", FlipBits(&DynamicDataImage::optionsA, kDdOptionAudit)},
       {kDevicePageMonitoring, "Audit_Hotfix",
        [](DynamicData& d) {
          const bool base = d.auditSelection != 0;  // what the base box showed
          d.auditSelection ^= kAuditHotfixes;
          if (base || (d.auditSelection & kAuditHotfixes) != 0) d.auditSelection |= kAuditBase;
        }},
-      {kDevicePageMonitoring, "ForceAudit", flip(&DynamicDataImage::flags, kDdAuditNextCycle)},
-      {kDevicePageMonitoring, "Monitor_Enable", flip(&DynamicDataImage::optionsA, kDdOptionMonitors)},
-      {kDevicePageMonitoring, "Monitor_IsDomain", flip(&DynamicDataImage::flags, kDdInheritMonitors)},
-      {kDevicePageMonitoring, "Response_Enable", flip(&DynamicDataImage::optionsB, kDdOptionBResponses)},
-      {kDevicePageMonitoring, "Response_IsDomain", flip(&DynamicDataImage::flags, kDdInheritResponses)},
-      {kDevicePageAdvanced, "AlwaysScanDevice", flip(&DynamicDataImage::flags, kDdAlwaysScan)},
-      {kDevicePageAdvanced, "ScanOnPingFailure", flip(&DynamicDataImage::flags, kDdScanWhenPingFails)},
-      {kDevicePageAdvanced, "DisableNICLog", flip(&DynamicDataImage::flags, kDdNoAdapterLog)},
-      {kDevicePageAdvanced, "TrackCPUChange", flip(&DynamicDataImage::flags, kDdTrackCpuLoad)},
-      {kDevicePageAdvanced, "EnableGraphs", flip(&DynamicDataImage::optionsB, kDdOptionBGraphs)},
+      {kDevicePageMonitoring, "ForceAudit", FlipBits(&DynamicDataImage::flags, kDdAuditNextCycle)},
+      {kDevicePageMonitoring, "Monitor_Enable", FlipBits(&DynamicDataImage::optionsA, kDdOptionMonitors)},
+      {kDevicePageMonitoring, "Monitor_IsDomain", FlipBits(&DynamicDataImage::flags, kDdInheritMonitors)},
+      {kDevicePageMonitoring, "Response_Enable", FlipBits(&DynamicDataImage::optionsB, kDdOptionBResponses)},
+      {kDevicePageMonitoring, "Response_IsDomain", FlipBits(&DynamicDataImage::flags, kDdInheritResponses)},
+      {kDevicePageAdvanced, "AlwaysScanDevice", FlipBits(&DynamicDataImage::flags, kDdAlwaysScan)},
+      {kDevicePageAdvanced, "ScanOnPingFailure", FlipBits(&DynamicDataImage::flags, kDdScanWhenPingFails)},
+      {kDevicePageAdvanced, "DisableNICLog", FlipBits(&DynamicDataImage::flags, kDdNoAdapterLog)},
+      {kDevicePageAdvanced, "TrackCPUChange", FlipBits(&DynamicDataImage::flags, kDdTrackCpuLoad)},
+      {kDevicePageAdvanced, "EnableGraphs", FlipBits(&DynamicDataImage::optionsB, kDdOptionBGraphs)},
       // Bit 13 goes with bit 15: kept as the box showed it when logging is
       // turned on, cleared when it is turned off.
       {kDevicePageAdvanced, "EnableLogging",
@@ -268,7 +246,7 @@ TEST_F(DeviceWriteBackTest, EachCheckBoxChangesOnlyItsOwnBits) {
          d.optionsB ^= kDdOptionBDeviceLog;
          if ((d.optionsB & kDdOptionBDeviceLog) == 0) d.optionsB &= ~kDdOptionBDeviceLogNotifications;
        }},
-      {kDevicePageAdvanced, "EnableLoggingNotifications", flip(&DynamicDataImage::optionsB, kDdOptionBDeviceLogNotifications)},
+      {kDevicePageAdvanced, "EnableLoggingNotifications", FlipBits(&DynamicDataImage::optionsB, kDdOptionBDeviceLogNotifications)},
       {kDevicePageAdvanced, "MaxdriveLock",
        [](DynamicData& d) {
          const bool automatic = (d.maxDrive & 0x80) != 0 || d.maxDrive == 0;
@@ -276,22 +254,15 @@ TEST_F(DeviceWriteBackTest, EachCheckBoxChangesOnlyItsOwnBits) {
          d.SetMaxDrive(number);
          d.SetMaxDriveAuto(!automatic);
        }},
-      {kDevicePageTaskDeadline, "TaskMail", flip(&DynamicDataImage::flags, kDdTaskMessage)},
-      {kDevicePageTaskDeadline, "IsDeadline",
-       [](DynamicData& d) {
-         if (d.taskDeadline.IsSet()) {
-           d.taskDeadline = TimeTag();
-         } else {
-           d.taskDeadline.Set(DateTime::Today());
-         }
-       }},
+      {kDevicePageTaskDeadline, "TaskMail", FlipBits(&DynamicDataImage::flags, kDdTaskMessage)},
+      {kDevicePageTaskDeadline, "IsDeadline", test::ToggleDeadlineToday()},
       // A devaluation of 0 in the other mode.
-      {kDevicePageManagement, "IsPercentage", flip(&DynamicDataImage::devaluation, kDevaluationPercentBit)},
+      {kDevicePageManagement, "IsPercentage", FlipBits(&DynamicDataImage::devaluation, kDevaluationPercentBit)},
   };
   std::set<std::string> exercised;
   for (const auto& [what, start] : Starts()) {
     if (start.loginId != 0 || start.snmpLoginId != 0 || start.devaluation != 0) continue;
-    for (const Row& row : rows) {
+    for (const test::ControlChange& row : rows) {
       SCOPED_TRACE(what + ", " + row.control);
       ShowRecord(start);
       auto* box = Page(row.page).Control<QCheckBox>(row.control);
@@ -302,11 +273,7 @@ TEST_F(DeviceWriteBackTest, EachCheckBoxChangesOnlyItsOwnBits) {
       ASSERT_EQ(Window().StatusText(2), kDeviceSettingsUpdated);
       DynamicData expected = start;
       row.expect(expected);
-      const auto want = expected.ToBytes();
-      const auto got = Stored().ToBytes();
-      for (std::size_t at = 0; at < want.size(); ++at) {
-        EXPECT_EQ(got[at], want[at]) << "byte " << at;
-      }
+      test::ExpectSameRecordBytes(Stored(), expected);
       exercised.insert(row.control);
     }
   }

@@ -34,6 +34,7 @@
 #include "console/information/user_pages.h"
 #include "console/information/user_settings.h"
 #include "tests/console/information/device_fixture.h"
+#include "tests/console/information/qt/record_write_back.h"
 #include "tests/support/console_service_fakes.h"
 
 namespace qv {
@@ -88,30 +89,11 @@ class UserWriteBackTest : public test::DeviceDatabaseFixture {
     if (!ReadCommitFile(CommitFile(), image)) return {};
     return ScanCommitImage(image).records;
   }
-  static void ExpectSameRecord(const DynamicData& got, const DynamicData& want) {
-    const auto gotBytes = got.ToBytes();
-    const auto wantBytes = want.ToBytes();
-    for (std::size_t at = 0; at < wantBytes.size(); ++at) {
-      EXPECT_EQ(gotBytes[at], wantBytes[at]) << "byte " << at;
-    }
-  }
-
   // A new user's defaults, every word clear, every word set, and a record
   // the pages show in part.
   std::vector<std::pair<std::string, DynamicData>> Starts(uint32_t id) {
     const DynamicData defaults = Stored(id);
-    std::vector<std::pair<std::string, DynamicData>> starts;
-    starts.emplace_back("the defaults", defaults);
-    DynamicData clear = defaults;
-    clear.flags = 0;
-    clear.optionsA = 0;
-    clear.optionsB = 0;
-    starts.emplace_back("every bit clear", clear);
-    DynamicData set = defaults;
-    set.flags = ~kDdDeleted;
-    set.optionsA = ~0u;
-    set.optionsB = ~0u;
-    starts.emplace_back("every bit set", set);
+    std::vector<std::pair<std::string, DynamicData>> starts = test::BitStarts(defaults);
     DynamicData partial = defaults;
     partial.taskDeadline.SetRaw(kTimeTagNotSetAlt);
     partial.flags &= ~kDdAutoDescription;
@@ -146,46 +128,31 @@ TEST_F(UserWriteBackTest, ApplyWithNothingChangedCommitsTheRecordAsRead) {
         EXPECT_TRUE(std::equal(payload.begin(), payload.end(), record.payload.begin(), record.payload.end()));
       }
       EXPECT_TRUE(values);
-      ExpectSameRecord(Stored(id), start);
+      test::ExpectSameRecordBytes(Stored(id), start);
     }
   }
 }
 
 TEST_F(UserWriteBackTest, EachControlChangesOnlyItsOwnBits) {
-  using Expect = std::function<void(DynamicData& record)>;
-  const auto flip = [](uint32_t DynamicDataImage::*word, uint32_t bit) -> Expect {
-    return [word, bit](DynamicData& d) { d.*word ^= bit; };
-  };
-  struct Row {
-    int32_t page;
-    const char* control;
-    Expect expect;
-  };
-  const std::vector<Row> rows = {
-      {kUserPageSettings, "IgnoreDevice", flip(&DynamicDataImage::flags, kDdIgnore)},
-      {kUserPageSettings, "Des_Auto", flip(&DynamicDataImage::flags, kDdAutoDescription)},
-      {kUserPageSettings, "Des_Assign", flip(&DynamicDataImage::flags, kDdAutoDescription)},
-      {kUserPageSettings, "DirectoryAccount", flip(&DynamicDataImage::optionsA, kDdOptionDirectoryLookup)},
-      {kUserPageSettings, "LocalAccount", flip(&DynamicDataImage::optionsA, kDdOptionLocalAccounts)},
-      {kUserPageSettings, "Monitor_Enable", flip(&DynamicDataImage::optionsA, kDdOptionMonitors)},
-      {kUserPageSettings, "Monitor_IsDomain", flip(&DynamicDataImage::flags, kDdInheritMonitors)},
-      {kUserPageSettings, "Response_Enable", flip(&DynamicDataImage::optionsB, kDdOptionBResponses)},
-      {kUserPageSettings, "Response_IsDomain", flip(&DynamicDataImage::flags, kDdInheritResponses)},
-      {kUserPageSettings, "AutoObsolete", flip(&DynamicDataImage::flags, kDdObsoleteWhenNotInDirectory)},
-      {kUserPageTaskDeadline, "TaskMail", flip(&DynamicDataImage::flags, kDdTaskMessage)},
-      {kUserPageTaskDeadline, "IsDeadline",
-       [](DynamicData& d) {
-         if (d.taskDeadline.IsSet()) {
-           d.taskDeadline = TimeTag();
-         } else {
-           d.taskDeadline.Set(DateTime::Today());
-         }
-       }},
+  using test::FlipBits;
+  const std::vector<test::ControlChange> rows = {
+      {kUserPageSettings, "IgnoreDevice", FlipBits(&DynamicDataImage::flags, kDdIgnore)},
+      {kUserPageSettings, "Des_Auto", FlipBits(&DynamicDataImage::flags, kDdAutoDescription)},
+      {kUserPageSettings, "Des_Assign", FlipBits(&DynamicDataImage::flags, kDdAutoDescription)},
+      {kUserPageSettings, "DirectoryAccount", FlipBits(&DynamicDataImage::optionsA, kDdOptionDirectoryLookup)},
+      {kUserPageSettings, "LocalAccount", FlipBits(&DynamicDataImage::optionsA, kDdOptionLocalAccounts)},
+      {kUserPageSettings, "Monitor_Enable", FlipBits(&DynamicDataImage::optionsA, kDdOptionMonitors)},
+      {kUserPageSettings, "Monitor_IsDomain", FlipBits(&DynamicDataImage::flags, kDdInheritMonitors)},
+      {kUserPageSettings, "Response_Enable", FlipBits(&DynamicDataImage::optionsB, kDdOptionBResponses)},
+      {kUserPageSettings, "Response_IsDomain", FlipBits(&DynamicDataImage::flags, kDdInheritResponses)},
+      {kUserPageSettings, "AutoObsolete", FlipBits(&DynamicDataImage::flags, kDdObsoleteWhenNotInDirectory)},
+      {kUserPageTaskDeadline, "TaskMail", FlipBits(&DynamicDataImage::flags, kDdTaskMessage)},
+      {kUserPageTaskDeadline, "IsDeadline", test::ToggleDeadlineToday()},
   };
   std::set<std::string> exercised;
   for (const uint32_t id : {kOfficeUser, kDirectoryUser}) {
     for (const auto& [what, start] : Starts(id)) {
-      for (const Row& row : rows) {
+      for (const test::ControlChange& row : rows) {
         SCOPED_TRACE(what + " of user " + std::to_string(id) + ", " + row.control);
         ShowUser(id, start);
         auto* button = Page(row.page).Control<QAbstractButton>(row.control);
@@ -198,7 +165,7 @@ TEST_F(UserWriteBackTest, EachControlChangesOnlyItsOwnBits) {
         ASSERT_EQ(Window().StatusText(2), kUserSettingsUpdated);
         DynamicData expected = start;
         row.expect(expected);
-        ExpectSameRecord(Stored(id), expected);
+        test::ExpectSameRecordBytes(Stored(id), expected);
         exercised.insert(row.control);
       }
     }
