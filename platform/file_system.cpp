@@ -313,8 +313,10 @@ std::shared_ptr<FileSystem> PosixFileSystem() {
 }
 
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
-                                                std::uint64_t limit) {
-  auto file = fileSystem.Open(path, FileOpenOptions{});
+                                                std::uint64_t limit, bool followLinks) {
+  FileOpenOptions options;
+  options.followLinks = followLinks;
+  auto file = fileSystem.Open(path, options);
   if (!file) return file.GetStatus();
   auto size = (*file)->Size();
   if (!size) return size.GetStatus();

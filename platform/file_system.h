@@ -116,9 +116,10 @@ class FileSystem {
 std::shared_ptr<FileSystem> PosixFileSystem();
 
 // Reads a whole regular file of at most `limit` bytes (kTooLarge above it,
-// without reading it).
+// without reading it). With `followLinks` off a link at the path is refused
+// (kNotRegularFile) instead of followed.
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
-                                                std::uint64_t limit);
+                                                std::uint64_t limit, bool followLinks = true);
 
 // Flushes everything written to the file system that holds `path` (one
 // syncfs(2)): the end of a pass of many small appends that need not reach

@@ -126,4 +126,13 @@ std::string AddressOf(std::string_view entry) {
   return std::string(TextTools::Trim(address));
 }
 
+std::string AddressRefusal(std::string_view entry) {
+  const std::string address = AddressOf(entry);
+  const size_t at = address.rfind('@');
+  if (at == std::string::npos) return "it holds no \"@\"";
+  if (at == 0) return "nothing comes before its \"@\"";
+  if (at + 1 == address.size()) return "nothing comes after its \"@\"";
+  return {};
+}
+
 }  // namespace qv::MailAddress

@@ -31,4 +31,10 @@ std::vector<std::string> SplitList(std::string_view text);
 // control characters and never holding "<" or ">".
 std::string AddressOf(std::string_view entry);
 
+// Why an entry is no legal SMTP address, or empty when it is one: its
+// address (AddressOf) needs an "@" with a mailbox before it and a domain
+// after it. The one rule for addresses a user types: the sender of the
+// mail server settings and a user's own mail address.
+std::string AddressRefusal(std::string_view entry);
+
 }  // namespace qv::MailAddress

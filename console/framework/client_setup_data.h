@@ -144,13 +144,18 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   std::string DatabaseLogPath() const;
   std::string BackupDirPath() const;
   // The per-device root and the log folder; when not set, the database's own
-  // folder while the default paths are in use, else empty.
+  // folder while the default paths are in use, else empty. The per-device
+  // root is the mounted database's: the service settings' folder only when
+  // those settings name the mounted database's file, else (another database
+  // opened) that database's own folder, as an engine running it without a
+  // root of its own keeps them.
   std::string DatabaseScriptPathOrDefault() const;
   std::string DatabaseLogPathOrDefault() const;
   // A device's or user's own folder (notes, event file, graphs):
   // EngineData::NodeFolder below DatabaseScriptPathOrDefault, as the engine
-  // writes it. Empty without a per-device root or when the template gives
-  // no folder.
+  // writes it. Every per-device and per-user path of the console and of
+  // qvdiag is built from it. Empty without a per-device root or when the
+  // template gives no folder.
   std::string NodeFolder(const DynamicData* node) const;
   std::string MountStateText() const;
   // The engine's log ("<name>.log") or event file ("<name>_events.csv") of

@@ -6,6 +6,8 @@
 // older databases.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <type_traits>
 #include <unordered_set>
 
@@ -20,6 +22,7 @@
 #include "common/settings/file_connection_control.h"
 #include "common/settings/model_location.h"
 #include "common/settings/registry_settings_adapter.h"
+#include "common/settings/service_settings.h"
 #include "console/framework/client_setup_data.h"
 
 namespace qv {
@@ -34,6 +37,29 @@ constexpr const char* kPageFont = "Arial";
 const RegistryServer* ServiceSettingsOf(const EngineData& model) {
   const auto* adapter = dynamic_cast<const RegistrySettingsAdapter*>(&model.RegistrySettings());
   return adapter ? &adapter->Server() : nullptr;
+}
+
+// Whether service settings are those of the mounted database: their
+// "DatabaseDir" and "DatabaseName" give its file. Settings read for one
+// database say nothing of where another keeps its per-device folders. With
+// nothing mounted they stand. Linux paths name the same file when the file
+// system says so or when they read the same once normalised; Windows-form
+// ones (a remote server's) compare folder and name without case.
+bool SettingsNameMountedDatabase(const ServiceSettings& settings, const std::string& mounted) {
+  if (mounted.empty()) return true;
+  if (settings.databaseDir.empty() || settings.databaseName.empty()) return false;
+  const std::string named = WithTrailingSeparator(settings.databaseDir) + settings.databaseName + ".ydb";
+  FileConnectionControl namedLocation;
+  namedLocation.SetLocation(named, "");
+  FileConnectionControl mountedLocation;
+  mountedLocation.SetLocation(mounted, "");
+  if (named.front() != '/' || mounted.front() != '/') {
+    return TextTools::EqualsIgnoringCaseAscii(namedLocation.Share(), mountedLocation.Share()) &&
+           TextTools::EqualsIgnoringCaseAscii(namedLocation.DatabaseName(), mountedLocation.DatabaseName());
+  }
+  std::error_code error;
+  if (std::filesystem::equivalent(named, mounted, error)) return true;
+  return std::filesystem::path(named).lexically_normal() == std::filesystem::path(mounted).lexically_normal();
 }
 
 bool ServiceSettingsLoaded(const EngineData& model) {
@@ -171,7 +197,12 @@ std::string ClientSetupData::FolderOrDefault(std::string folder) const {
 
 std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
-  return FolderOrDefault(server ? server->Settings().databaseScript : std::string());
+  if (server == nullptr || !SettingsNameMountedDatabase(server->Settings(), model_->location.databasePath)) {
+    // Another database than the settings': its own folder, where an engine
+    // running it with no per-device root set keeps them.
+    return FolderOrDefault(std::string());
+  }
+  return FolderOrDefault(server->Settings().databaseScript);
 }
 
 std::string ClientSetupData::DatabaseLogPathOrDefault() const {

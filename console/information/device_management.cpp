@@ -18,7 +18,7 @@ std::string ManagementSummaryText(const std::string& deviceName, const Audit_Inf
 
 ManagementLabels ManagementLabelsOf(const DeviceSettingsForm& form, DateTime now, const std::string& currency) {
   DynamicData scratch;
-  scratch.purchaseDate.Set(form.purchaseDate);
+  if (form.purchaseDate) scratch.purchaseDate.Set(*form.purchaseDate);
   scratch.SetWarrantyMonths(form.guaranteePeriod);
   scratch.purchaseValue = static_cast<uint32_t>(std::clamp<long long>(form.purchaseValue, 0, 0xFFFFFFFFll));
   if (form.isPercentage) {
@@ -32,7 +32,8 @@ ManagementLabels ManagementLabelsOf(const DeviceSettingsForm& form, DateTime now
     labels.warranty = "Yes, until " + end;
     labels.warrantyBold = true;
   } else {
-    labels.warranty = scratch.warrantyMonths != 0 ? "No, ended " + end : "n/a";
+    // Without a purchase date no warranty end is known.
+    labels.warranty = scratch.warrantyMonths != 0 && form.purchaseDate ? "No, ended " + end : "n/a";
   }
   const double value = scratch.CurrentValueAt(now);
   if (value > 0) labels.currentValue = "Current value: " + FormatTools::GroupedNumberText(value) + (currency.empty() ? "" : " " + currency);

@@ -26,6 +26,7 @@ struct ManagementLabels {
 std::string ManagementSummaryText(const std::string& deviceName, const Audit_Information* audit);
 
 // UpdateCurrentValue against `now`, with the database's currency symbol.
+// Without a purchase date the warranty reads "n/a".
 ManagementLabels ManagementLabelsOf(const DeviceSettingsForm& form, DateTime now, const std::string& currency);
 
 }  // namespace qv

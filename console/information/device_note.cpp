@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -19,17 +17,18 @@ LoadedNote LoadNote(const std::string& folder) {
   LoadedNote note;
   if (folder.empty()) return note;
   const fs::path file = fs::path(folder) / kNoteFileName;
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(file, error);
-  if (error || !fs::exists(status)) return note;
-  note.exists = true;
-  if (!fs::is_regular_file(status)) {
-    note.readOnly = true;  // a link or something else: shown, never written through
+  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(*PosixFileSystem(), file.string(), kMaxNoteBytes, false);
+  if (!bytes) {
+    if (bytes.GetStatus().Code() == StatusCode::kNotFound) return note;
+    // A link, a pipe, a folder, a file too large or unreadable: never
+    // written over, and the user is told why it is empty.
+    note.exists = true;
+    note.readOnly = true;
+    note.error = bytes.GetStatus().Text();
     return note;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  note.document = ReadRtf(bytes);
+  note.exists = true;
+  note.document = ReadRtf(std::string(bytes->begin(), bytes->end()));
   note.readOnly = note.document.beyondSubset;
   return note;
 }

@@ -9,11 +9,15 @@
 // ("..") is refused. A failure answers its reason.
 //
 // A note that holds more than the subset loads read-only, so that a save
-// never drops what the console could not show.
+// never drops what the console could not show. The note is read through
+// the file seam's regular-file open, which never waits on a named pipe and
+// never follows a link, and only up to kMaxNoteBytes; a note that cannot
+// be read loads read-only with the reason, and is never written over.
 //
 // Not thread-safe per file; the user-interface thread uses it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/base/rtf_document.h"
@@ -23,11 +27,17 @@ namespace qv {
 
 inline constexpr const char* kNoteFileName = "Notes.rtf";
 inline constexpr const char* kNotesDisabledText = "Enable Per-device logging to enable Notes";
+// A note is typed text; a file larger than this is no note the editor
+// could hold, and reading it would hold the window up.
+inline constexpr std::uint64_t kMaxNoteBytes = 8u << 20;
+// The Notes page's hint before the reason of a note that was not read.
+inline constexpr const char* kNoteNotReadText = "The note was not read and cannot be changed here: ";
 
 struct LoadedNote {
   RtfDocument document;
   bool exists = false;
-  bool readOnly = false;  // beyond the subset, or not a plain file
+  bool readOnly = false;  // beyond the subset, or not read
+  std::string error;      // why the file was not read; empty when it was or there is none
 };
 
 // The note of the folder; an empty one when there is none.

@@ -28,10 +28,34 @@ constexpr uint16_t kSectionBits[kAuditSectionBoxes] = {kAuditBase,     kAuditSer
                                                        kAuditNetworkShares, kAuditProcesses, kAuditServices,
                                                        kAuditHotfixes, kAuditMultimedia, kAuditSoftware};
 constexpr int kBoxServer = 1;
+constexpr uint16_t kSectionMask = kAuditBase | kAuditServer | kAuditNetworkAdapters | kAuditNetworkShares |
+                                  kAuditProcesses | kAuditServices | kAuditHotfixes | kAuditMultimedia | kAuditSoftware;
 
 bool IsServerKind(int type) { return (type >= 3 && type <= 9) || (type >= 20 && type <= 28); }
 
 void SetBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
+
+// The section boxes of a selection word: the base box for any bit, the
+// others by their own.
+std::array<bool, kAuditSectionBoxes> SectionsOf(uint16_t selection) {
+  std::array<bool, kAuditSectionBoxes> boxes{};
+  boxes[0] = selection != 0;
+  for (int i = 1; i < kAuditSectionBoxes; ++i) boxes[static_cast<std::size_t>(i)] = (selection & kSectionBits[i]) != 0;
+  return boxes;
+}
+
+// The highest-drive controls of the byte: bit 7, or a byte of 0, is a
+// letter found automatically; the item is the drive number (26 for 0)
+// less 3, "C" being item 0.
+struct DriveControls {
+  bool automatic = false;
+  int index = 0;
+};
+DriveControls DriveControlsOf(uint8_t maxDrive) {
+  int number = maxDrive & 0x7F;
+  if (number == 0) number = 26;
+  return {(maxDrive & 0x80) != 0 || maxDrive == 0, std::clamp(number, 3, 26) - 3};
+}
 
 // The login text of a resolution: "'user' [Device]" and the like.
 std::string LoginText(EngineData& model, uint32_t id, bool snmpOnly, const DynamicData& device, bool withSource) {
@@ -111,20 +135,21 @@ void DeviceSettings::ShowMonitoring(DeviceSettingsForm& form, bool viaInheritCli
   } else {
     form.inheritDomainAudit = (device.flags & kDdInheritAudit) != 0;
   }
-  // The sections: the domain's when the device takes them.
+  // The sections: the domain's when the device takes them. They are only
+  // shown; the device's own stay in the copy for the day it no longer
+  // takes the domain's.
   const DomainWorkGroup* domain = window_.Domain();
   const bool inherit = (device.flags & kDdInheritAudit) != 0 && domain != nullptr;
   if (inherit) {
     const bool server = IsServerKind(device.basic.deviceType);
-    device.auditSelection = server ? domain->serverAuditSelection : domain->auditSelection;
-    SetBit(device.optionsA, kDdOptionAudit, (domain->optionsA & kDwgOptionAudit) != 0);
+    form.sections = SectionsOf(server ? domain->serverAuditSelection : domain->auditSelection);
+    form.enableAudit = (domain->optionsA & kDwgOptionAudit) != 0;
     form.auditInterval = server ? domain->serverAuditInterval : domain->auditInterval;
   } else {
+    form.sections = SectionsOf(device.auditSelection);
+    form.enableAudit = (device.optionsA & kDdOptionAudit) != 0;
     form.auditInterval = device.auditInterval;
   }
-  form.enableAudit = (device.optionsA & kDdOptionAudit) != 0;
-  form.sections[0] = device.auditSelection != 0;
-  for (int i = 1; i < kAuditSectionBoxes; ++i) form.sections[static_cast<std::size_t>(i)] = (device.auditSelection & kSectionBits[i]) != 0;
   if (viaInheritClick) return;
   form.forceAudit = (device.flags & kDdAuditNextCycle) != 0;
   ShowNodeMonitoring(form, device);
@@ -140,11 +165,9 @@ void DeviceSettings::ShowAdvanced(DeviceSettingsForm& form) {
   form.enableLogging = (device.optionsB & kDdOptionBDeviceLog) != 0;
   form.enableLoggingNotifications = (device.optionsB & kDdOptionBDeviceLogNotifications) != 0;
   form.perDeviceGlobalText = !PerNodeFoldersOn(window_.Model());
-  // Bit 7, or a byte of 0, is a letter found automatically.
-  form.maxdriveLock = (device.maxDrive & 0x80) != 0 || device.maxDrive == 0;
-  int number = device.maxDrive & 0x7F;
-  if (number == 0) number = 26;
-  form.maxDriveIndex = std::clamp(number, 3, 26) - 3;
+  const DriveControls drive = DriveControlsOf(device.maxDrive);
+  form.maxdriveLock = drive.automatic;
+  form.maxDriveIndex = drive.index;
   ShowNodeObsolete(form, device);
 }
 
@@ -153,10 +176,10 @@ void DeviceSettings::ShowDeadline(DeviceSettingsForm& form) { ShowNodeDeadline(f
 void DeviceSettings::ShowManagement(DeviceSettingsForm& form) {
   const DynamicData& device = window_.Device();
   const EngineData& model = window_.Model();
-  form.purchaseDate = device.purchaseDate.IsSet() ? device.purchaseDate.Decode() : DateTime::Today();
+  form.purchaseDate = StoredDate(device.purchaseDate);
   form.guaranteePeriod = device.warrantyMonths;
   form.purchaseValue = device.purchaseValue;
-  form.slaEnd = device.slaEnd.IsSet() ? device.slaEnd.Decode() : DateTime::Today();
+  form.slaEnd = StoredDate(device.slaEnd);
   FillNodeCombo(form.systemOwner, model, model.FirstUser(), std::string(kNoUserChoice), device.ownerUserId, -1);
   form.isPercentage = (device.devaluation & kDevaluationPercentBit) != 0;
   form.writeOffValue = device.DevaluationAmount();
@@ -201,14 +224,23 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   if (window_.ChangesDenied() || !window_.Loaded()) return outcome;
   outcome.applied = true;
   DynamicData& d = window_.EditDevice();
+  // Each group of controls is written back only when it differs from what
+  // the record shows (device_settings.h).
   // Logins: a box that selects nothing keeps the stored id.
-  d.loginId = static_cast<uint32_t>(DeviceSettingsForm::Selected(form.logins).value_or(d.loginId));
-  if (form.snmpUseDiffLogin) {
-    d.snmpLoginId = static_cast<uint32_t>(DeviceSettingsForm::Selected(form.snmpLogins).value_or(d.snmpLoginId));
-    SetBit(d.flags, kDdSnmpWithoutLogin, d.snmpLoginId == 0);
-  } else {
-    d.snmpLoginId = d.loginId;
-    SetBit(d.flags, kDdSnmpWithoutLogin, false);
+  const std::optional<int64_t> login = DeviceSettingsForm::Selected(form.logins);
+  const std::optional<int64_t> snmp = DeviceSettingsForm::Selected(form.snmpLogins);
+  const bool snmpShown = d.snmpLoginId != 0 || (d.flags & kDdSnmpWithoutLogin) != 0;
+  const bool loginsAsShown = (!login || *login == d.loginId) && form.snmpUseDiffLogin == snmpShown &&
+                             (!form.snmpUseDiffLogin || !snmp || *snmp == d.snmpLoginId);
+  if (!loginsAsShown) {
+    d.loginId = static_cast<uint32_t>(login.value_or(d.loginId));
+    if (form.snmpUseDiffLogin) {
+      d.snmpLoginId = static_cast<uint32_t>(snmp.value_or(d.snmpLoginId));
+      SetBit(d.flags, kDdSnmpWithoutLogin, d.snmpLoginId == 0);
+    } else {
+      d.snmpLoginId = d.loginId;
+      SetBit(d.flags, kDdSnmpWithoutLogin, false);
+    }
   }
   SetBit(d.optionsA, kDdOptionWmi, form.enableWmi);
   SetBit(d.optionsA, kDdOptionSnmp, form.enableSnmp);
@@ -222,18 +254,34 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   SetBit(d.flags, kDdNoAdapterLog, form.disableNicLog);
   SetBit(d.flags, kDdTrackCpuLoad, form.trackCpuChange);
   SetBit(d.optionsB, kDdOptionBGraphs, form.enableGraphs);
-  SetBit(d.optionsB, kDdOptionBDeviceLog, form.enableLogging);
-  SetBit(d.optionsB, kDdOptionBDeviceLogNotifications, form.enableLogging && form.enableLoggingNotifications);
-  d.SetMaxDrive(form.maxDriveIndex + 3);
-  d.SetMaxDriveAuto(form.maxdriveLock);
-  SetBit(d.flags, kDdInheritAudit, form.inheritDomainAudit);
-  SetBit(d.optionsA, kDdOptionAudit, form.enableAudit);
-  d.auditInterval = static_cast<uint16_t>(std::clamp(form.auditInterval, 0, 0xFFFF));
-  uint16_t sections = 0;
-  for (int i = 0; i < kAuditSectionBoxes; ++i) {
-    if (form.sections[static_cast<std::size_t>(i)]) sections = static_cast<uint16_t>(sections | kSectionBits[i]);
+  // Bit 13 (notifications into the event file) is set only with bit 15,
+  // but a record may hold it alone (the defaults do): unless the user
+  // changed one of the two boxes it stays as read.
+  const bool loggingAsShown = form.enableLogging == ((d.optionsB & kDdOptionBDeviceLog) != 0) &&
+                              form.enableLoggingNotifications == ((d.optionsB & kDdOptionBDeviceLogNotifications) != 0);
+  if (!loggingAsShown) {
+    SetBit(d.optionsB, kDdOptionBDeviceLog, form.enableLogging);
+    SetBit(d.optionsB, kDdOptionBDeviceLogNotifications, form.enableLogging && form.enableLoggingNotifications);
   }
-  d.auditSelection = sections;
+  if (const DriveControls drive = DriveControlsOf(d.maxDrive);
+      form.maxdriveLock != drive.automatic || form.maxDriveIndex != drive.index) {
+    d.SetMaxDrive(form.maxDriveIndex + 3);
+    d.SetMaxDriveAuto(form.maxdriveLock);
+  }
+  SetBit(d.flags, kDdInheritAudit, form.inheritDomainAudit);
+  // The audit controls are the device's only while it does not take the
+  // domain's settings; bits of no box stay as read.
+  if (!form.inheritDomainAudit || window_.Domain() == nullptr) {
+    SetBit(d.optionsA, kDdOptionAudit, form.enableAudit);
+    d.auditInterval = static_cast<uint16_t>(std::clamp(form.auditInterval, 0, 0xFFFF));
+    if (form.sections != SectionsOf(d.auditSelection)) {
+      uint16_t sections = static_cast<uint16_t>(d.auditSelection & ~kSectionMask);
+      for (int i = 0; i < kAuditSectionBoxes; ++i) {
+        if (form.sections[static_cast<std::size_t>(i)]) sections = static_cast<uint16_t>(sections | kSectionBits[i]);
+      }
+      d.auditSelection = sections;
+    }
+  }
   const bool monitorsOn = ((d.optionsA & kDdOptionMonitors) == 0 && form.monitorEnable) ||
                           ((d.flags & kDdInheritMonitors) == 0 && form.monitorIsDomain);
   const bool responsesOn = ((d.optionsB & kDdOptionBResponses) == 0 && form.responseEnable) ||
@@ -248,7 +296,7 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
     if (!saved->IsOk()) outcome.noteError = saved->Text();
   }
   // Management.
-  d.purchaseDate.Set(form.purchaseDate);
+  ApplyStoredDate(d.purchaseDate, form.purchaseDate);
   d.SetWarrantyMonths(form.guaranteePeriod);
   d.ownerUserId = static_cast<uint32_t>(DeviceSettingsForm::Selected(form.systemOwner).value_or(d.ownerUserId));
   d.purchaseValue = static_cast<uint32_t>(std::clamp<long long>(form.purchaseValue, 0, 0xFFFFFFFFll));
@@ -257,9 +305,9 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   } else {
     d.SetDevaluationAmount(static_cast<uint32_t>(std::clamp<long long>(form.writeOffValue, 0, 0x7FFFFFFF)));
   }
-  d.SetCustomerNumber(form.customerNumber);
-  d.SetSlaNumber(form.slaNumber);
-  d.slaEnd.Set(form.slaEnd);
+  if (form.customerNumber != d.CustomerNumber()) d.SetCustomerNumber(form.customerNumber);
+  if (form.slaNumber != d.SlaNumber()) d.SetSlaNumber(form.slaNumber);
+  ApplyStoredDate(d.slaEnd, form.slaEnd);
 
   const NodeCommitOutcome sent = commits_.CommitValues(false, true);
   outcome.written = sent.Written();
@@ -308,7 +356,7 @@ bool SetDeviceFormControl(DeviceSettingsForm& form, const std::string& name, con
       {"EnableLoggingNotifications", [&] { return value.Flag(form.enableLoggingNotifications); }},
       {"MaxdriveLock", [&] { return value.Flag(form.maxdriveLock); }},
       {"MaxDriveValue", [&] { return value.Integer(form.maxDriveIndex, 0, 23); }},
-      {"PurchaseDate", [&] { return value.Date(form.purchaseDate); }},
+      {"PurchaseDate", [&] { return value.OptionalDate(form.purchaseDate); }},
       {"GuaranteePeriod", [&] { return value.Integer(form.guaranteePeriod, 0, 255); }},
       {"SystemOwner", [&] { return value.Choice(form.systemOwner); }},
       {"PurchaseValue", [&] { return value.Integer(form.purchaseValue, 0, INT64_MAX); }},
@@ -317,7 +365,7 @@ bool SetDeviceFormControl(DeviceSettingsForm& form, const std::string& name, con
       {"YearlyWriteOffPercentage", [&] { return value.Integer(form.writeOffPercentage, 0, INT64_MAX); }},
       {"CustomerNumber", [&] { return value.Text(form.customerNumber); }},
       {"SLANumber", [&] { return value.Text(form.slaNumber); }},
-      {"SLAEndOfService", [&] { return value.Date(form.slaEnd); }},
+      {"SLAEndOfService", [&] { return value.OptionalDate(form.slaEnd); }},
   };
   const auto found = controls.find(name);
   return found != controls.end() && found->second();

@@ -9,6 +9,14 @@
 // and Apply writes the whole form into the copy and sends it through the
 // device commits. The Qt pages only mirror the form in their controls.
 //
+// Apply writes a control back only where it differs from what the record
+// shows, so a control left alone keeps every bit and byte behind it as
+// read, even where the page shows less than the record holds (bit 13 of
+// option word B behind a disabled box, a highest-drive byte of 0, audit
+// bits of no box, an unset date, text after a field's end). While the
+// device takes the domain's audit settings the audit controls show the
+// domain's, disabled, and the device's own stay as they are.
+//
 // Choices that the record does not name select nothing: a login box with a
 // first entry selects it for 0; the notification box maps its items to
 // watch codes by meaning (offline 1, online 2) and a code without an item
@@ -80,8 +88,9 @@ struct DeviceSettingsForm : NodeForm {
   bool perDeviceGlobalText = false;
   bool maxdriveLock = false;  // "Detect the highest drive letter automatically."
   int maxDriveIndex = 23;     // "C" is item 0
-  // _Management
-  DateTime purchaseDate;
+  // _Management; a date the record does not hold is none (an empty
+  // control) until the user picks one.
+  std::optional<DateTime> purchaseDate;
   int guaranteePeriod = 0;
   VectorChoiceList systemOwner;
   long long purchaseValue = 0;
@@ -90,7 +99,7 @@ struct DeviceSettingsForm : NodeForm {
   long long writeOffPercentage = 0;
   std::string customerNumber;
   std::string slaNumber;
-  DateTime slaEnd;
+  std::optional<DateTime> slaEnd;
 
   bool operator==(const DeviceSettingsForm&) const = default;
 };

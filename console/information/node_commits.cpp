@@ -1,5 +1,6 @@
 #include "console/information/node_commits.h"
 
+#include <memory>
 #include <string>
 
 #include "common/model/commit_record.h"
@@ -92,6 +93,10 @@ int NodeCommits::CommitMailAddress(const std::string& address) {
     if (entry != nullptr) {
       *entry = changed;
     } else {
+      // A database that never held an address has no table yet: made as
+      // the engine's applier makes it, or the address would live only in
+      // the commit file and the page would show the domain's again.
+      if (model.AddressTable() == nullptr) model.SetAddressTable(std::make_unique<Pairings>(kPairingsKindTexts));
       Pairings::AddText(model.AddressTable(), copy_.recordId, false, address);
     }
     status_ = texts_.updated;

@@ -40,6 +40,20 @@ bool NodeForm::Select(VectorChoiceList& box, int64_t value) {
 
 bool PerNodeFoldersOn(const EngineData& model) { return (model.store.engineOptions & kEngineOptionPerNodeFolders) != 0; }
 
+std::optional<DateTime> StoredDate(TimeTag tag) {
+  if (!tag.IsSet()) return std::nullopt;
+  return tag.Decode();
+}
+
+void ApplyStoredDate(TimeTag& tag, const std::optional<DateTime>& date) {
+  if (date == StoredDate(tag)) return;
+  if (date) {
+    tag.Set(*date);
+  } else {
+    tag = TimeTag();
+  }
+}
+
 void ShowNodeDescription(NodeForm& form, const DynamicData& record) {
   form.desAuto = (record.flags & kDdAutoDescription) != 0;
   form.desText = record.Description();
@@ -70,10 +84,12 @@ void ShowNodeNote(NodeForm& form, ClientSetupData& settings, const DynamicData& 
   form.noteChanged = false;
   form.note = RtfDocument();
   form.noteReadOnly = false;
+  form.noteError.clear();
   if (!form.notesEnabled) return;
   LoadedNote loaded = LoadNote(settings.NodeFolder(&record));
   form.note = std::move(loaded.document);
   form.noteReadOnly = loaded.readOnly;
+  form.noteError = std::move(loaded.error);
 }
 
 std::size_t DescriptionRoom(const DynamicData& record) {
@@ -89,28 +105,21 @@ int ObsoleteNowDays(const DynamicData& record, DateTime now) {
 }
 
 int NodeDeadlineChange(const NodeForm& form, DynamicData& record, DateTime now) {
-  if (!form.isDeadline) {
-    record.taskDeadline = TimeTag();
-    return 0;
-  }
-  record.taskDeadline.Set(form.deadline);
+  ApplyStoredDate(record.taskDeadline, form.isDeadline ? std::optional<DateTime>(form.deadline) : std::nullopt);
+  if (!form.isDeadline) return 0;
   return form.deadline.DayNumber() >= now.DayNumber() ? 15 : 17;
 }
 
 bool ApplyNodeForm(const NodeForm& form, DynamicData& d) {
-  if (!form.desAuto) d.SetDescription(form.desText);
+  if (!form.desAuto && form.desText != d.Description()) d.SetDescription(form.desText);
   SetBit(d.flags, kDdAutoDescription, form.desAuto);
-  SetBit(d.flags, kDdIgnore, form.ignoreDevice);
+  if (form.ignoreDevice != ((d.flags & (kDdIgnore | kDdDeleted)) != 0)) SetBit(d.flags, kDdIgnore, form.ignoreDevice);
   d.obsoleteDays = form.obsoleteDevice ? static_cast<uint16_t>(std::clamp(form.obsoleteDays, 0, 0xFFFF)) : 0;
   SetBit(d.optionsA, kDdOptionMonitors, form.monitorEnable);
   SetBit(d.optionsB, kDdOptionBResponses, form.responseEnable);
   SetBit(d.flags, kDdInheritMonitors, form.monitorIsDomain);
   SetBit(d.flags, kDdInheritResponses, form.responseIsDomain);
-  if (form.isDeadline) {
-    d.taskDeadline.Set(form.deadline);
-  } else {
-    d.taskDeadline = TimeTag();
-  }
+  ApplyStoredDate(d.taskDeadline, form.isDeadline ? std::optional<DateTime>(form.deadline) : std::nullopt);
   const uint32_t assignee = static_cast<uint32_t>(NodeForm::Selected(form.assignTo).value_or(d.taskUserId));
   const bool assigneeChanged = assignee != d.taskUserId;
   d.taskUserId = assignee;
@@ -153,6 +162,17 @@ bool ControlValue::Date(DateTime& target) const {
   const std::optional<DateTime> parsed = DateTime::Parse(value_);
   if (parsed) target = *parsed;
   return parsed.has_value();
+}
+
+bool ControlValue::OptionalDate(std::optional<DateTime>& target) const {
+  if (value_.empty()) {
+    target.reset();
+    return true;
+  }
+  DateTime date;
+  if (!Date(date)) return false;
+  target = date;
+  return true;
 }
 
 bool ControlValue::Text(std::string& target) const {

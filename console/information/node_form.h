@@ -20,6 +20,7 @@
 
 #include "common/base/choice_list.h"
 #include "common/base/rtf_document.h"
+#include "common/base/time_tag.h"
 #include "platform/date_time.h"
 #include "platform/status.h"
 
@@ -49,7 +50,8 @@ struct NodeForm {
   // _Notes
   RtfDocument note;
   bool notesEnabled = false;  // per-device settings are on for the database
-  bool noteReadOnly = false;  // the note holds more than the editor shows
+  bool noteReadOnly = false;  // the note holds more than the editor shows, or was not read
+  std::string noteError;      // why the note file was not read
   bool noteChanged = false;
 
   // The value of a box's selected item; none without a selection.
@@ -62,6 +64,13 @@ struct NodeForm {
 
 // Per-device folders are on for the database (engine option bit 15).
 bool PerNodeFoldersOn(const EngineData& model);
+
+// A stored date as a date control holds it: none for an unset word.
+std::optional<DateTime> StoredDate(TimeTag tag);
+// Writes a date control back: nothing when it holds what StoredDate gives
+// (so an unset word, or a time of day the control does not show, stays as
+// read); none clears the word.
+void ApplyStoredDate(TimeTag& tag, const std::optional<DateTime>& date);
 
 // Description and ignore (bit 0 or bit 31) of the record.
 void ShowNodeDescription(NodeForm& form, const DynamicData& record);
@@ -93,7 +102,11 @@ int NodeDeadlineChange(const NodeForm& form, DynamicData& record, DateTime now);
 // Writes the shared controls into the copy: description (only "User
 // defined" sets its text) and bit 1, ignore, obsolete days, monitors and
 // responses with their inherit bits, deadline, assignee and task mail.
-// Answers whether the assignee changed.
+// The description, ignore and deadline are written only where they differ
+// from what the record shows: the ignore box stands for bit 0 or bit 31,
+// the description box for the part of the text it can hold, the deadline
+// box for a word that may be set in more than one way. Answers whether the
+// assignee changed.
 bool ApplyNodeForm(const NodeForm& form, DynamicData& record);
 
 // The note saved on Apply: only when folders are on, the note changed and
@@ -111,6 +124,7 @@ class ControlValue {
   bool Integer(long long& target, long long minimum, long long maximum) const;
   bool Choice(VectorChoiceList& box) const;  // the value of an item
   bool Date(DateTime& target) const;
+  bool OptionalDate(std::optional<DateTime>& target) const;  // "" for none
   bool Text(std::string& target) const;
 
  private:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "common/connectors/mail_address.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/monitor_rows.h"
 #include "common/records/domain_work_group.h"
@@ -74,6 +75,15 @@ UserApplyOutcome UserSettings::Apply(const UserSettingsForm& form) {
   UserApplyOutcome outcome;
   if (window_.ChangesDenied() || !window_.Loaded()) return outcome;
   outcome.applied = true;
+  // A changed address is checked as the mail server page checks its
+  // sender; an empty one clears the user's own.
+  if (!form.mailAddress.empty() && form.mailAddress != window_.Model().NodeMailAddress(&window_.User(), false)) {
+    if (const std::string why = MailAddress::AddressRefusal(form.mailAddress); !why.empty()) {
+      outcome.mailRefusal = why;
+      outcome.status = std::string(kMailAddressIllegalText) + ": '" + form.mailAddress + "' " + why;
+      return outcome;
+    }
+  }
   DynamicData& d = window_.EditUser();
   SetBit(d.flags, kDdObsoleteWhenNotInDirectory, form.autoObsolete);
   SetBit(d.optionsA, kDdOptionLocalAccounts, form.localAccount);

@@ -9,7 +9,8 @@
 // which controls are enabled, and Apply writes the whole form into the copy
 // and sends it through the window's NodeCommits: "Email" when the address
 // changed, then "DD_Values", and "DD_Values2" only when the assignee
-// changed. A change reaches the model only when its records were written;
+// changed. A changed address that is no SMTP address stops Apply before
+// anything is sent, with the reason; the form keeps what was typed. A change reaches the model only when its records were written;
 // otherwise the copy keeps the edits and Apply can be repeated.
 //
 // The allowed logins travel in the request word (0x20000 plus the value);
@@ -34,6 +35,9 @@ class UserInformation;
 inline constexpr int kLoginCountMax = 65535;
 // The address entry holds 319 bytes and its terminator.
 inline constexpr int kMailAddressMax = 319;
+// Apply's refusal of a changed address that is none, before the reason
+// (MailAddress::AddressRefusal, the mail server page's rule).
+inline constexpr const char* kMailAddressIllegalText = "Mail address must be a legal SMTP address";
 
 struct UserSettingsForm : NodeForm {
   int loginCount = 0;  // Login_Count
@@ -64,6 +68,7 @@ struct UserApplyOutcome {
   bool loginsChanged = false;   // written with a new logins value: post {0, 19}
   bool assigneeChanged = false; // "DD_Values2" was sent
   int mail = 0;                 // answer of "Email"; 0 when not sent
+  std::string mailRefusal;      // why the changed address was refused; nothing was sent
   bool noteSaved = false;
   std::string noteError;
   std::string status;           // for status panel 2

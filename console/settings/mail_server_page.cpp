@@ -1,6 +1,7 @@
 #include "console/settings/mail_server_page.h"
 
 #include "common/base/choice_list.h"
+#include "common/connectors/mail_address.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
@@ -52,7 +53,7 @@ std::string MailSenderLine(const std::string& address, const std::string& name) 
 
 std::string MailTestRefusal(const MailForm& form) {
   if (form.server.empty()) return kMailServerIllegalText;
-  if (form.sender.find('@') == std::string::npos) return kMailSenderIllegalText;
+  if (!MailAddress::AddressRefusal(form.sender).empty()) return kMailSenderIllegalText;
   if (form.port < kMailLowestPort || form.port > kMailHighestPort) return kMailPortRangeText;
   return "";
 }

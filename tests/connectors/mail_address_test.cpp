@@ -66,5 +66,24 @@ TEST(MailAddressList, AddressOfAnEntry) {
   }
 }
 
+// The rule for a typed address: an "@" with a mailbox and a domain around
+// it, read from the entry's address; empty when legal, else why not.
+TEST(MailAddressList, AddressRefusalSaysWhatIsMissing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"jdoe@corp.local", ""},
+      {"Jane Doe <jdoe@corp.local>", ""},
+      {"\"john smith\"@corp.local", ""},
+      {"notanaddress", "it holds no \"@\""},
+      {"", "it holds no \"@\""},
+      {"Jane Doe <janedoe>", "it holds no \"@\""},
+      {"@corp.local", "nothing comes before its \"@\""},
+      {"jdoe@", "nothing comes after its \"@\""},
+      {"Jane <jdoe@> (at corp)", "nothing comes after its \"@\""},
+  };
+  for (const auto& [entry, refusal] : cases) {
+    EXPECT_EQ(MailAddress::AddressRefusal(entry), refusal) << entry;
+  }
+}
+
 }  // namespace
 }  // namespace qv

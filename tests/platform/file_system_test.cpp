@@ -186,6 +186,11 @@ TEST_F(FileSystemTest, ReadWholeFileKeepsToItsLimit) {
   auto whole = ReadWholeFile(files_, PathOf("big"), big.size());
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->size(), big.size());
+  // Without following links a link is refused, not read through.
+  fs::create_symlink(PathOf("small"), PathOf("small-link"));
+  EXPECT_TRUE(ReadWholeFile(files_, PathOf("small-link"), 10));
+  EXPECT_EQ(ReadWholeFile(files_, PathOf("small-link"), 10, false).GetStatus().Code(), StatusCode::kNotRegularFile);
+  EXPECT_TRUE(ReadWholeFile(files_, PathOf("small"), 10, false));
 }
 
 TEST_F(FileSystemTest, TheFaultyDoubleFailsExactlyTheChosenOperation) {

@@ -173,12 +173,14 @@ void DeviceFormPage::BuildDeadline() {
 
 void DeviceFormPage::BuildManagement() {
   QLabel* summary = binder_.Label("DeviceSummary", "");
-  binder_.Date("PurchaseDate", "Purchase date", &DeviceSettingsForm::purchaseDate);
+  binder_.OptionalDate("PurchaseDate", "Purchase date", &DeviceSettingsForm::purchaseDate);
   auto* found = new QPushButton(Q("Insert found date"), this);
   found->setObjectName(Q("FoundDate"));
   layout_->addRow(found);
   connect(found, &QPushButton::clicked, this, [this] {
-    Window().Form().purchaseDate = Window().Information().Device().firstSeen.Decode();
+    const std::optional<DateTime> found = StoredDate(Window().Information().Device().firstSeen);
+    if (!found) return;  // never seen: nothing to insert
+    Window().Form().purchaseDate = found;
     ShowPage();
   });
   binder_.Spin("GuaranteePeriod", "Guarantee period (months)", &DeviceSettingsForm::guaranteePeriod, 0, 255);
@@ -190,7 +192,7 @@ void DeviceFormPage::BuildManagement() {
   // The edit boxes take 15 characters; Apply cuts to 16.
   binder_.Text("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15);
   binder_.Text("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15);
-  binder_.Date("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
+  binder_.OptionalDate("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
   QLabel* warranty = binder_.Label("Warranty", "");
   QLabel* current = binder_.Label("CurrentValue", "");
   binder_.OnShow([this, summary] {

@@ -29,6 +29,7 @@
 #include "common/base/choice_list.h"
 #include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/information/qt/optional_date_edit.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -105,6 +106,21 @@ class FormBinder {
     QObject::connect(edit, &QDateEdit::dateChanged, &page_,
                      [this, field](const QDate& date) { Changed([&] { form_().*field = QtDatePicker::FromQDate(date); }); });
     show_.push_back([this, edit, field] { edit->setDate(QtDatePicker::ToQDate(form_().*field)); });
+    return edit;
+  }
+  // A date that may be none: an empty control until the user picks one
+  // (optional_date_edit.h).
+  QDateEdit* OptionalDate(const char* name, const char* caption, std::optional<DateTime> Form::*field) {
+    auto* edit = new QDateEdit(&page_);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    MakeOptionalDate(*edit);
+    layout_.addRow(QString::fromLatin1(caption), edit);
+    QObject::connect(edit, &QDateEdit::dateChanged, &page_, [this, edit, field](const QDate& date) {
+      Changed([&] { form_().*field = OptionalDateOf(*edit, date); });
+    });
+    show_.push_back([this, edit, field] { ShowOptionalDate(*edit, form_().*field); });
     return edit;
   }
   // maxLength 0: no limit.

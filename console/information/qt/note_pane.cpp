@@ -97,9 +97,13 @@ void NotePane::ShowPage() {
   const bool denied = host_.denied();
   notes_->setEnabled(form.notesEnabled);
   notes_->setReadOnly(denied || form.noteReadOnly);
-  hint_->setText(form.noteReadOnly ? QStringLiteral("This note holds more than this editor shows: use \"Open the note "
-                                                    "in the default RTF editor\" to change it.")
-                                   : QString());
+  if (!form.noteError.empty()) {
+    hint_->setText(QString::fromLatin1(kNoteNotReadText) + QString::fromStdString(form.noteError));
+  } else {
+    hint_->setText(form.noteReadOnly ? QStringLiteral("This note holds more than this editor shows: use \"Open the note "
+                                                      "in the default RTF editor\" to change it.")
+                                     : QString());
+  }
   for (QToolButton* button : findChildren<QToolButton*>()) button->setEnabled(!denied || button->objectName() != QStringLiteral("ToolButton2"));
 }
 

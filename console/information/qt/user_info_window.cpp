@@ -241,6 +241,14 @@ bool TUserInformation::HasUnappliedChanges() const {
 void TUserInformation::ApplyChangesClick() {
   const UserApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
+  if (!outcome.mailRefusal.empty()) {
+    // Nothing was sent; the page keeps the address as typed.
+    SetStatusPanel(outcome.status);
+    if (Services().messages != nullptr) {
+      Services().messages->Show(outcome.status, windowTitle().toStdString(), MessageButtons::kOk, MessageIcon::kWarning);
+    }
+    return;
+  }
   if (outcome.loginsChanged) Post(0, 19, 0, 0);
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.

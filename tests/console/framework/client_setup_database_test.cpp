@@ -222,6 +222,49 @@ TEST_F(DatabaseFrontTest, ServiceFoldersKeepTheCaseOfLinuxPaths) {
   }
 }
 
+// The per-device root follows the mounted database: the service settings'
+// folder while they name its file (however its path is spelt), else, for a
+// database opened from elsewhere, that database's own folder.
+TEST_F(DatabaseFrontTest, NodeFoldersFollowTheMountedDatabase) {
+  ASSERT_EQ(Devices(1).Write(Db()), 1);
+  const std::string dir = home.Path().string() + "/";
+  const std::string perDevice = (folder.Path() / "per-device").string() + "/";
+  std::filesystem::create_directory_symlink(home.Path(), folder.Path() / "home-link");
+  struct Case {
+    const char* what;
+    std::string databaseDir, databaseName;
+    std::string nodeFolder;
+  };
+  const std::vector<Case> cases = {
+      {"the settings name the mounted database", dir, "net", perDevice + "Devices/pc/"},
+      {"the same file by a link", (folder.Path() / "home-link").string() + "/", "net", perDevice + "Devices/pc/"},
+      {"the same folder spelt otherwise", dir + "./", "net", perDevice + "Devices/pc/"},
+      {"another database in the same folder", dir, "other", dir + "Devices/pc/"},
+      {"another database elsewhere", "/srv/quorvantis/", "net", dir + "Devices/pc/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry key;
+    key.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Service");
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", c.databaseName).Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", c.databaseDir).Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseScript", perDevice).Ok());
+    key.CloseKey();
+
+    ClientSetupData settings(nullptr, options);
+    ASSERT_TRUE(MountAndWait(settings));
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    ASSERT_GT(adapter->Run(false), 0) << adapter->Server().Log();
+    settings.ModelRef().SetRegistrySettings(std::move(adapter));
+    EXPECT_EQ(settings.DatabaseScriptPath(), perDevice) << "the settings themselves are shown as they are";
+    const DynamicData* device = settings.Model()->FindNode(nullptr, 1, false);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(settings.NodeFolder(device), c.nodeFolder);
+    settings.Shutdown(true);
+  }
+}
+
 // The lines of a page: text, size, bold, italic, bullet.
 std::vector<std::string> PageLines(const test::RecordingRichTextSink& page) {
   std::vector<std::string> lines;

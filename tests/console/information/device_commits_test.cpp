@@ -135,6 +135,31 @@ TEST_F(DeviceCommitsTest, ApplySendsTheThreeRecordsAsTheCopyHoldsThemAndShowsThe
   EXPECT_EQ(Stored(1).taskUserId, 50u);
 }
 
+// The dates of _Management as a script sets them (qvdiag device-edit): none
+// while unset, a date given stores that date, an empty value clears it.
+TEST_F(DeviceCommitsTest, ManagementDatesAreNoneUntilGivenAndClearedByAnEmptyValue) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  ASSERT_FALSE(Stored(1).purchaseDate.IsSet());
+  EXPECT_FALSE(form.purchaseDate.has_value());
+  EXPECT_FALSE(form.slaEnd.has_value());
+  ASSERT_TRUE(SetDeviceFormControl(form, "GuaranteePeriod", "12"));
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_FALSE(Stored(1).purchaseDate.IsSet());
+  EXPECT_FALSE(Stored(1).slaEnd.IsSet());
+
+  ASSERT_TRUE(SetDeviceFormControl(form, "PurchaseDate", "2026-12-16"));
+  EXPECT_FALSE(SetDeviceFormControl(form, "SLAEndOfService", "16.12.2026"));
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_EQ(Stored(1).purchaseDate.DateText(), "2026-12-16");
+  EXPECT_FALSE(Stored(1).slaEnd.IsSet());
+  pages.Load(form);
+  ASSERT_TRUE(SetDeviceFormControl(form, "PurchaseDate", ""));
+  ASSERT_TRUE(pages.Apply(form).written);
+  EXPECT_FALSE(Stored(1).purchaseDate.IsSet());
+}
+
 TEST_F(DeviceCommitsTest, NotificationChoicesMeanWhatTheirItemsSay) {
   EXPECT_EQ(NotificationItemOfCode(kWatchNone), 0);
   EXPECT_EQ(NotificationItemOfCode(kWatchOnline), 1);
