@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/model/engine_data.h"
+
 namespace qv {
 namespace {
 
@@ -21,6 +23,16 @@ std::string DottedTimeText(DateTime time) {
 
 }  // namespace
 
+std::string WriteAccessRefusal(const EngineData& model) {
+  if (model.IsCommitAllowed(model.senderName)) return {};
+  // With the deny policy only the listed consoles may send changes; with
+  // the allow policy the listed ones may not.
+  if ((model.store.engineOptions & kEngineOptionWriteAccessDeny) != 0) {
+    return "This console is not on the database's write-access list";
+  }
+  return "The database's write-access list names this console among those that may not send changes";
+}
+
 std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t commits) {
   if (!mounted || commits == 0) return stateText;
   return stateText + " {" + std::to_string(commits) + "}";
@@ -29,6 +41,7 @@ std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t 
 std::string MountStateHint(const MountHintFacts& facts) {
   std::string hint = facts.mounted ? "Mounted\n" : "Not mounted\n";
   std::string warnings = facts.frontStateText;
+  if (facts.mounted && !facts.writeAccessRefusal.empty()) warnings += facts.writeAccessRefusal + ". ";
   if (facts.mounted && facts.registryKnown && facts.registryResult <= 0) {
     warnings += facts.registryResult == kOfflineDatabase ? "Offline database" : "Registry load error. ";
   }

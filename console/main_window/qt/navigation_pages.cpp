@@ -211,6 +211,7 @@ void NavigationPages::ShowMountState() {
   MountHintFacts facts;
   facts.mounted = mounted;
   facts.frontStateText = front.StateText(". ");
+  if (mounted) facts.writeAccessRefusal = WriteAccessRefusal(model);
   if (const RegistryServer* server = ServiceSettingsOf(model)) {
     facts.registryKnown = true;
     facts.registryResult = server->LastResult();
