@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "common/model/engine_data.h"
-
 namespace qv {
 namespace {
 
@@ -22,16 +20,6 @@ std::string DottedTimeText(DateTime time) {
 }
 
 }  // namespace
-
-std::string WriteAccessRefusal(const EngineData& model) {
-  if (model.IsCommitAllowed(model.senderName)) return {};
-  // With the deny policy only the listed consoles may send changes; with
-  // the allow policy the listed ones may not.
-  if ((model.store.engineOptions & kEngineOptionWriteAccessDeny) != 0) {
-    return "This console is not on the database's write-access list";
-  }
-  return "The database's write-access list names this console among those that may not send changes";
-}
 
 std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t commits) {
   if (!mounted || commits == 0) return stateText;

@@ -12,20 +12,13 @@
 
 namespace qv {
 
-class EngineData;
-
-// Why the mounted database's write-access list refuses this console's
-// changes, or empty when it accepts them. Shown beside the mount state, so a
-// console in kiosk mode or read only says why.
-std::string WriteAccessRefusal(const EngineData& model);
-
 // `stateText`, then " {<commits>}" when mounted and commits is not 0.
 std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t commits);
 
 struct MountHintFacts {
   bool mounted = false;
   std::string frontStateText;    // the database front's state items, ". " after each
-  std::string writeAccessRefusal;  // WriteAccessRefusal of the mounted model
+  std::string writeAccessRefusal;  // WriteAccessRefusal (write_access_refusal.h) of the mounted model
   bool registryKnown = false;    // the model has a service settings object
   int registryResult = 0;        // its last read's answer (-4 offline)
   DateTime scanStart;

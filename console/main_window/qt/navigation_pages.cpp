@@ -24,6 +24,7 @@
 #include "console/information/graph_pane.h"
 #include "console/lists/domain_statistics.h"
 #include "console/main_window/main_window_controls.h"
+#include "console/framework/write_access_refusal.h"
 #include "console/main_window/mount_state_texts.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/quorvantis_main_window.h"

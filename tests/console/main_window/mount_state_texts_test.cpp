@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/model/engine_data.h"
+#include "console/framework/write_access_refusal.h"
 #include "common/records/engine_data_store.h"
 #include "common/records/port_mappings.h"
 
