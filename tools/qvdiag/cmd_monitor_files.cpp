@@ -206,7 +206,8 @@ int MonitorVerdictCommand(const qvdiag::Args& args) {
     progress = static_cast<qv::OrderValue>(qvdiag::ParseInteger(progressText, "--progress"));
   }
   run.Progress(progress, std::move(event));
-  qvdiag::FieldLine().Add("panel3", run.StatusPanel3()).Print();
+  // The runner's own progress text ("Test in progress. 40%"), shown as it reads.
+  std::cout << "panel3=" << run.StatusPanel3() << "\n";
   if (!run.HasResult()) return 0;
   qvdiag::FieldLine()
       .Add("status", run.Status())
