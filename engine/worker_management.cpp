@@ -115,7 +115,7 @@ WorkerSettings::Values WorkerValues(ScanPhase& phase, const NetworkDevices2& nod
   values.optionWord = store.engineOptions;
   values.pingAttempts = IsComputerType(node.deviceType) ? store.pingRetriesComputers : store.pingRetriesNetworkDevices;
   values.pingTimeoutMs = static_cast<int32_t>(store.probeTimeoutMs);
-  values.ipv6First = model.preferIPv6;
+  values.ipv6First = model.PrefersIPv6();
   values.hostVersionCode = engine.EngineVersionCode();
   values.workerTime = static_cast<uint32_t>(engine.Settings().Settings().workerTimeSec);
   values.deviceText = record != nullptr ? record->Name() : node.deviceName;

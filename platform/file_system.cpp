@@ -8,20 +8,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/unique_fd.h"
 
 namespace qv {
-namespace {
 
-const char* KindText(mode_t mode) {
+const char* FileKindText(mode_t mode) {
   if (S_ISDIR(mode)) return "it is a folder, not a file";
   if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
   if (S_ISSOCK(mode)) return "it is a socket, not a file";
   return "it is not a regular file";
 }
+
+namespace {
 
 class PosixFile final : public File {
  public:
@@ -172,7 +174,7 @@ class Posix final : public FileSystem {
     };
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) return undo(Status::FromErrno(errno, path, "cannot examine"));
-    if (!S_ISREG(st.st_mode)) return undo(Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(KindText(st.st_mode)));
+    if (!S_ISREG(st.st_mode)) return undo(Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(FileKindText(st.st_mode)));
     if (created && ::fchmod(fd.Get(), options.createMode) != 0) {
       return undo(Status::FromErrno(errno, path, "cannot set the mode of"));
     }
@@ -294,12 +296,12 @@ class Posix final : public FileSystem {
     // does not block (and so may a device): refused like any other non-file.
     struct stat st {};
     if (errorNumber == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(KindText(st.st_mode));
+      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(FileKindText(st.st_mode));
     }
     // A folder opened for writing fails in open(2) itself: say so in the
     // words a folder opened for reading gets.
     if (errorNumber == EISDIR) {
-      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(KindText(S_IFDIR));
+      return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(FileKindText(S_IFDIR));
     }
     return Status::FromErrno(errorNumber, path, "cannot open");
   }
@@ -310,6 +312,21 @@ class Posix final : public FileSystem {
 std::shared_ptr<FileSystem> PosixFileSystem() {
   static const auto instance = std::make_shared<Posix>();
   return instance;
+}
+
+Result<std::unique_ptr<File>> AdoptRegularFile(UniqueFd fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return Status::FromErrno(errno, path, "cannot examine");
+  if (!S_ISREG(st.st_mode)) {
+    return Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(FileKindText(st.st_mode));
+  }
+  const int status = ::fcntl(fd.Get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    return Status::FromErrno(errno, path, "cannot set up");
+  }
+  const int mode = status & O_ACCMODE;
+  return std::unique_ptr<File>(std::make_unique<PosixFile>(std::move(fd), path, (status & O_APPEND) != 0 && mode != O_RDONLY,
+                                                           static_cast<std::uint64_t>(st.st_size)));
 }
 
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
@@ -354,6 +371,14 @@ Status SyncFileSystemOf(const std::string& path) {
   if (!fd.IsOpen()) return Status::FromErrno(errno, path, "cannot open");
   if (::syncfs(fd.Get()) != 0) return Status::FromErrno(errno, path, "cannot flush the file system of");
   return {};
+}
+
+bool SameFilePath(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  namespace fs = std::filesystem;
+  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
+  std::error_code error;
+  return fs::equivalent(a, b, error);
 }
 
 }  // namespace qv

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 
@@ -115,11 +116,26 @@ class FileSystem {
 // The real file system; one shared instance.
 std::shared_ptr<FileSystem> PosixFileSystem();
 
+// Why what has the type bits of `mode` is no regular file ("it is a named
+// pipe, not a file"), for the reasons of refusals.
+const char* FileKindText(mode_t mode);
+
+// A File of the real file system over a descriptor opened elsewhere (by a
+// resolution the seam's Open does not make, as below a folder): refused with
+// kNotRegularFile, the descriptor closed, unless it is a regular file; its
+// O_NONBLOCK is cleared. `path` is the name its messages give.
+Result<std::unique_ptr<File>> AdoptRegularFile(UniqueFd fd, const std::string& path);
+
 // Reads a whole regular file of at most `limit` bytes (kTooLarge above it,
 // without reading it). With `followLinks` off a link at the path is refused
 // (kNotRegularFile) instead of followed.
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
                                                 std::uint64_t limit, bool followLinks = true);
+
+// Whether two paths name one file: equal once normalised ("a/./b" and
+// "a/b"), or the same existing file however reached (links, ".."). Paths that
+// do not exist compare by their text alone.
+bool SameFilePath(const std::string& a, const std::string& b);
 
 // Flushes everything written to the file system that holds `path` (one
 // syncfs(2)): the end of a pass of many small appends that need not reach

@@ -73,6 +73,34 @@ std::optional<std::filesystem::path> SharePathMap::MountPoint(std::string_view s
   return std::nullopt;
 }
 
+Result<std::pair<std::filesystem::path, std::vector<std::string>>> SharePathMap::Beneath(std::string_view path,
+                                                                                        const char* what) const {
+  std::string server;
+  std::string share;
+  std::vector<std::string> rest;
+  if (!SplitNetworkPath(path, server, share, rest)) {
+    return Status(StatusCode::kInvalid, std::string(path), what).WithReason("not a network path: " + std::string(path));
+  }
+  std::optional<std::filesystem::path> root = MountPoint(server);
+  if (!root) {
+    return Status(StatusCode::kNotFound, std::string(path), what).WithReason("no mount point is set for " + server);
+  }
+  rest.insert(rest.begin(), std::move(share));
+  return std::pair(std::move(*root), std::move(rest));
+}
+
+Result<std::unique_ptr<File>> SharePathMap::OpenFile(std::string_view path, BeneathResolution resolution) const {
+  auto beneath = Beneath(path, "cannot open");
+  if (!beneath) return beneath.GetStatus();
+  return OpenFileBeneath(beneath->first, beneath->second, resolution);
+}
+
+Status SharePathMap::RemoveFile(std::string_view path, BeneathResolution resolution) const {
+  auto beneath = Beneath(path, "cannot remove");
+  if (!beneath) return beneath.GetStatus();
+  return RemoveFileBeneath(beneath->first, beneath->second, resolution);
+}
+
 std::optional<std::filesystem::path> SharePathMap::Resolve(std::string_view path) const {
   if (!path.empty() && path.front() == '/') return std::filesystem::path(path);
   std::string server;

@@ -12,15 +12,26 @@
 // that is empty, "." or ".." is refused, so that a text from a scanned
 // machine cannot leave the mount point.
 //
+// Rejecting "." and ".." does not stop a symbolic link that the scanned
+// machine put in its share: OpenFile and RemoveFile, the way to reach the
+// file a network path names, resolve it below the server's mount point
+// without following a link out of it (beneath_open.h). Resolve only builds
+// the local path's text (for showing it, or handing it to the desktop).
+//
 // A SharePathMap is a plain value; safe to read from any thread.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/beneath_open.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -48,7 +59,23 @@ class SharePathMap {
   // reached.
   std::optional<std::filesystem::path> Resolve(std::string_view path) const;
 
+  // The regular file the network path `path` names, open for reading,
+  // resolved below its server's mount point: a symbolic link in the share
+  // is followed only while it stays below. Refused with the reason "not a
+  // network path: <path>" (kInvalid) or "no mount point is set for <server>"
+  // (kNotFound), else as OpenFileBeneath refuses.
+  Result<std::unique_ptr<File>> OpenFile(std::string_view path,
+                                         BeneathResolution resolution = BeneathResolution::kKernelFirst) const;
+  // Removes the file (a symbolic link itself, never its target) that the
+  // network path names, resolved likewise (RemoveFileBeneath).
+  Status RemoveFile(std::string_view path, BeneathResolution resolution = BeneathResolution::kKernelFirst) const;
+
  private:
+  // The mount point of the network path's server and the parts below it
+  // (the share first), or the refusal of `what` ("cannot open").
+  Result<std::pair<std::filesystem::path, std::vector<std::string>>> Beneath(std::string_view path,
+                                                                            const char* what) const;
+
   std::vector<std::pair<std::string, std::filesystem::path>> mounts_;
 };
 

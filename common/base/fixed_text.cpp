@@ -101,6 +101,12 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::size_t Utf8SequenceLengthAt(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  char32_t code = 0;
+  return DecodeOne(text, pos, code);
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

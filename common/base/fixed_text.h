@@ -25,6 +25,10 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view text);
+// The length of the well-formed UTF-8 sequence that begins at text[pos] (1
+// for an ASCII byte), or 0 when none begins there (a stray continuation
+// byte, a cut or malformed sequence).
+std::size_t Utf8SequenceLengthAt(std::string_view text, std::size_t pos);
 
 // UTF-8 to UTF-16; each malformed byte becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);

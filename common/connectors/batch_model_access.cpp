@@ -7,7 +7,7 @@ namespace qv {
 BatchModelSettings ReadBatchModelSettings(const EngineData* model) {
   BatchModelSettings settings;
   if (model == nullptr) return settings;
-  settings.preferIPv6 = model->preferIPv6 != 0;
+  settings.preferIPv6 = model->PrefersIPv6();
   settings.versionWord = model->store.hostServerCode;
   settings.probeTimeoutMs = model->store.probeTimeoutMs;
   return settings;

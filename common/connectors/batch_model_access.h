@@ -14,7 +14,7 @@ namespace qv {
 class EngineData;
 
 struct BatchModelSettings {
-  bool preferIPv6 = false;       // the model's prefer-IPv6 byte
+  bool preferIPv6 = false;       // EngineData::PrefersIPv6
   uint16_t versionWord = 0;      // the settings block's host-server code
   uint32_t probeTimeoutMs = 0;   // the settings block's ping and TCP probe time-out; 0 unset
 };

@@ -66,7 +66,6 @@ void EngineData::AdoptFrom(EngineData& other) {
   reservedByte = other.reservedByte;
   conversionPending = other.conversionPending;
   loginCheckBypass = other.loginCheckBypass;
-  preferIPv6 = other.preferIPv6;
 
   ReleaseContents();
   EmptyNodeCache();

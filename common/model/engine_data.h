@@ -120,7 +120,6 @@ class EngineData {
   std::uint8_t reservedByte = 0;
   std::uint8_t conversionPending = 0;  // an applied engine section carried upgrade notice 2
   std::uint8_t loginCheckBypass = 0;   // one-time: ResolveSecurityObject ignores the login's flags
-  std::uint8_t preferIPv6 = 0;
   std::uint32_t commitCounter = 0;     // records written plus records applied
   std::uint32_t openEventCount = 0;
   std::uint32_t notificationCount = 0;
@@ -311,6 +310,10 @@ class EngineData {
   // --- Commits.
   bool IsCommitAllowed(std::string_view machineName) const;
   bool IsRestrictedClient() const;
+  // The engine option "Prefer IPv6 over IPv4" (the settings block stores its
+  // inverse, IPv4 preferred, in bit 7 of the option word): the console's
+  // pings and its ping and port-scan window follow it.
+  bool PrefersIPv6() const { return (store.engineOptions & kEngineOptionPreferIPv4) == 0; }
   // The commit counter after a successful append; kCommitNotAllowed (-4),
   // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Each failure
   // is also reported to the ErrorReporter once, with its reason; a refusal

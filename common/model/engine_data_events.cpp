@@ -44,6 +44,10 @@ void ApplyQueueTo(EngineData& model, const std::vector<std::unique_ptr<EventObje
   }
 }
 
+bool IsOpenNotification(const EventObject* event) {
+  return event != nullptr && IsNotificationEvent(*event) && !event->HasFlag(kEventFlagHandled);
+}
+
 }  // namespace
 
 bool IsNotificationEvent(const EventObject& event) {
@@ -175,9 +179,21 @@ int ListEventsOfMonitorAndSource(const EngineData& model, std::uint32_t monitorI
 int CountOpenNotifications(const EngineData& model) {
   int count = 0;
   for (const auto& event : model.Events()) {
-    if (event && IsNotificationEvent(*event) && !event->HasFlag(kEventFlagHandled)) ++count;
+    if (IsOpenNotification(event.get())) ++count;
   }
   return count;
+}
+
+OpenNotificationCounts CountOpenNotificationsBySource(EngineData& model) {
+  OpenNotificationCounts counts;
+  for (const auto& event : model.Events()) {
+    if (!IsOpenNotification(event.get())) continue;
+    ++counts.all;
+    if ((event->Source() & kEventSourceDomain) != 0) continue;
+    const DynamicData* source = model.FindNode(nullptr, event->Source() & kEventSourceIdMask, true);
+    if (source != nullptr && source->IsUser()) ++counts.ofUsers;
+  }
+  return counts;
 }
 
 }  // namespace qv

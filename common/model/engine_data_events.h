@@ -99,6 +99,18 @@ int ListEventsOfMonitorAndSource(const EngineData& model, std::uint32_t monitorI
 // Notifications (flag bit 3, kind 191 or no monitor id) not yet handled.
 int CountOpenNotifications(const EngineData& model);
 
+// The same open notifications, with those whose source is a user record
+// counted apart; the rest are of devices, domains or the engine itself. The
+// dashboard's device and user boxes, its tree and the navigation pane all
+// read this one count (the records' own notification counters only ever
+// grow between cycles and are no count of what is open).
+struct OpenNotificationCounts {
+  int all = 0;
+  int ofUsers = 0;
+  int OfOthers() const { return all - ofUsers; }
+};
+OpenNotificationCounts CountOpenNotificationsBySource(EngineData& model);
+
 // Whether the event is a notification: flag bit 3, kind 191 or no monitor id.
 bool IsNotificationEvent(const EventObject& event);
 

@@ -110,6 +110,9 @@ NewsEntry::NewsEntry(std::string_view given, uint32_t time_, int32_t number_, in
     return;
   }
   rawLine = std::string(given);
+  // The engine's event log line: 0 time, 1 first time, 2 source, 3 monitor id,
+  // 4 monitor name, 5 monitor kind, 6 description, 7 severity, 8 user event,
+  // 9 notification, 10 subject, 11 response name, 12 response kind, ...
   const std::vector<std::string> f = SplitNewsFields(given);
   if (!given.empty() && given[0] == '"' && f.size() > 10) {
     const bool notification = f[9] == "1";
@@ -119,7 +122,7 @@ NewsEntry::NewsEntry(std::string_view given, uint32_t time_, int32_t number_, in
       text = f[10];
       return;
     }
-    text = "'" + f[4] + " (" + f[5] + ")' failed at " + f[0] + " on '" + f[2] + "'.\r\nSeverity level: " + f[3] +
+    text = "'" + f[4] + " (" + f[5] + ")' failed at " + f[0] + " on '" + f[2] + "'.\r\nSeverity level: " + f[7] +
            "\r\n";
     if (f[0] != f[1]) text += "\r\nThe first time the " + Lower(word) + " occurred was at " + f[1] + "\r\n";
     text += "\r\n" + word + " reason:\r\n" + f[10] + "\r\n";

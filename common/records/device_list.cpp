@@ -69,14 +69,6 @@ std::uint32_t DecimalOrZero(const std::string& text) {
   return value > 0xFFFFFFFFull ? 0 : static_cast<std::uint32_t>(value);
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  namespace fs = std::filesystem;
-  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
-}
-
 }  // namespace
 
 // ---- Entries ----
@@ -398,7 +390,7 @@ std::optional<std::string> DeviceListControl::ReadListFile(const char* what) {
 int DeviceListControl::WriteListFile(const std::string& bytes) {
   const std::string newPath = FullPath();
   const std::string oldPath = fullPath_;
-  const bool samePath = !oldPath.empty() && SamePath(oldPath, newPath);
+  const bool samePath = !oldPath.empty() && SameFilePath(oldPath, newPath);
   // Only the list's own file is replaced: under a new name (a rename, a
   // conversion to XML, a new list) an existing file is another list.
   AtomicFileOptions options;

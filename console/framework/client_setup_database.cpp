@@ -24,6 +24,7 @@
 #include "common/settings/registry_settings_adapter.h"
 #include "common/settings/service_settings.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/write_access_refusal.h"
 
 namespace qv {
 namespace {
@@ -281,6 +282,8 @@ int ClientSetupData::WriteInformationPage(RichTextSink& page) {
       } else if (IsChangeDenied()) {
         Line(page, "Read only");
       }
+      // The reason, where the write-access list is it.
+      if (const std::string refusal = WriteAccessRefusal(*model_); !refusal.empty()) Line(page, refusal);
     }
     if (!loaded) Line(page, "Registry information not loaded");
     page.SetLeftIndent(0);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -49,8 +50,10 @@ bool LoadSection(const pugi::xml_node& root, const char* section, FieldChooserCo
 
 // Loads both sections of one file; false when the load is to stop.
 bool LoadFile(const std::filesystem::path& path, FieldChooserMainControl& chooser) {
+  const auto bytes = ReadWholeFile(*PosixFileSystem(), path.string(), FieldChooserMainControl::kMaxFileSize);
+  if (!bytes) return false;
   pugi::xml_document document;
-  if (!document.load_file(path.c_str())) return false;
+  if (!document.load_buffer(bytes->data(), bytes->size())) return false;
   const pugi::xml_node root = document.document_element();
   return LoadSection(root, "Devices", chooser.devices) && LoadSection(root, "Users", chooser.users);
 }

@@ -90,7 +90,13 @@ class FieldChooserMainControl {
   static constexpr const char* kMasterFile = "FieldMaster.xml";
   static constexpr const char* kChoiceFile = "FieldChooser.xml";
 
-  // Reads masterFolder/FieldMaster.xml, then choiceFolder/FieldChooser.xml.
+  // The largest column file read (a shipped master is a few kilobytes).
+  static constexpr std::uint64_t kMaxFileSize = 4u << 20;
+
+  // Reads masterFolder/FieldMaster.xml, then choiceFolder/FieldChooser.xml,
+  // each through the file seam: what is not a regular file of at most
+  // kMaxFileSize bytes (a named pipe, a device, a folder) is taken as
+  // missing at once, never waited on.
   void LoadFromFiles(const std::filesystem::path& masterFolder, const std::filesystem::path& choiceFolder);
   // Writes choiceFolder/FieldChooser.xml (replacing it whole).
   Status SaveToFile(const std::filesystem::path& choiceFolder) const;

@@ -108,6 +108,11 @@ std::int32_t TriggeredResponseCount(const EngineData& model) {
 DashboardCounts GatherDashboardCounts(EngineData& model, console::UserCounters* users) {
   DashboardCounts counts;
   GatherAllDomainStatistics(model, &counts.stats);
+  // The boxes' notifications are the open ones the tree and the navigation
+  // pane count, split by source, not the sum of the records' counters.
+  const OpenNotificationCounts notifications = CountOpenNotificationsBySource(model);
+  counts.stats[9] = notifications.OfOthers();
+  counts.stats[10] = notifications.ofUsers;
   console::UserCounters local;
   console::UserCounters& target = users != nullptr ? *users : local;
   counts.usersOnline = CountAllUsersByState(model, target);
@@ -126,7 +131,7 @@ std::string UsersStatusText(const DashboardCounts& counts) {
 std::string DashboardCountsText(EngineData& model, const DashboardCounts& counts) {
   std::string text = "\rDomains: " + N(counts.stats[18]) + "\rDevices: " + N(counts.OnlineDevices()) +
                      "\rUsers: " + N(counts.usersOnline) + "\r\rEvents: " + N(model.openEventCount);
-  const int notifications = CountOpenNotifications(model);
+  const int notifications = CountOpenNotificationsBySource(model).all;
   if (notifications > 0) text += "\rNotifications: " + N(notifications);
   return text;
 }
@@ -134,7 +139,7 @@ std::string DashboardCountsText(EngineData& model, const DashboardCounts& counts
 void AddGeneralInformation(EngineData& model, const DashboardFacts& facts, TreeRowTree& information) {
   AddMonitoringEvents(model, information);
   AddDeadlines(model, information);
-  const int notifications = CountOpenNotifications(model);
+  const int notifications = CountOpenNotificationsBySource(model).all;
   if (notifications > 0) AddRow(information, TreeRowTree::kNoRow, "Notifications", N(notifications), kDashboardTopRow);
   if (facts.newerRevision) {
     const std::uint32_t version = facts.databaseVersion;

@@ -120,7 +120,9 @@ EventListFill FillEventList(TreeRowTree& tree, NewsList& feed, const EngineData*
       row.caption = order == kEventOrderKind ? when : e->KindText();
       if (order == kEventOrderArrival) row.caption += ", " + when;
       row.secondText = order == kEventOrderDevice ? when : e->name;
-      row.strings = std::vector<std::string>{e->text};  // column 2
+      // The list reads a row's texts by column from its extra texts: type,
+      // device (or time) and the entry's text.
+      row.strings = std::vector<std::string>{row.caption, row.secondText, e->text};
       ++fill.shown;
       if (order == kEventOrderArrival) {
         topRows.push_back(std::move(row));

@@ -408,7 +408,7 @@ void FillList(TreeRowTree& tree, FillContext& context, MonitorListFill& fill, in
   fill.status = "Active monitors: " + std::to_string(fill.activeMonitors);
   if (!model.Events().empty()) fill.status += ". " + std::to_string(model.Events().size()) + " events";
   if (eventsPartRan) fill.status += ", with " + std::to_string(triggered) + " responses triggered";
-  const int notifications = CountOpenNotifications(model);
+  const int notifications = CountOpenNotificationsBySource(model).all;
   if (notifications != 0) fill.status += ". " + std::to_string(notifications) + " notifications";
   tree.SortByHeader();
 
@@ -449,7 +449,7 @@ void FillSummary(TreeRowTree& summary, EngineData& model) {
     }
   };
   const std::size_t events = model.Events().size();
-  const int notifications = CountOpenNotifications(model);
+  const int notifications = CountOpenNotificationsBySource(model).all;
   if (events != 0) {
     const RowId row =
         summary.AppendRow(TreeRowTree::kNoRow, Row(std::to_string(events) + " events  (ctrl+4)", "", 0x8401, 7, nullptr));

@@ -29,6 +29,7 @@ std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t 
 std::string MountStateHint(const MountHintFacts& facts) {
   std::string hint = facts.mounted ? "Mounted\n" : "Not mounted\n";
   std::string warnings = facts.frontStateText;
+  if (facts.mounted && !facts.writeAccessRefusal.empty()) warnings += facts.writeAccessRefusal + ". ";
   if (facts.mounted && facts.registryKnown && facts.registryResult <= 0) {
     warnings += facts.registryResult == kOfflineDatabase ? "Offline database" : "Registry load error. ";
   }

@@ -1,7 +1,8 @@
 // The mount state in the main window's status bar: panel 1 (the settings
 // object's mount-state text and, after commits, their number in braces)
-// and the status bar's hint (mounted or not, the database's warnings, the
-// last scan's start and end and the next scan).
+// and the status bar's hint (mounted or not, the database's warnings, why
+// the write-access list refuses this console, the last scan's start and end
+// and the next scan).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ std::string MountPanelText(const std::string& stateText, bool mounted, uint32_t 
 struct MountHintFacts {
   bool mounted = false;
   std::string frontStateText;    // the database front's state items, ". " after each
+  std::string writeAccessRefusal;  // WriteAccessRefusal (write_access_refusal.h) of the mounted model
   bool registryKnown = false;    // the model has a service settings object
   int registryResult = 0;        // its last read's answer (-4 offline)
   DateTime scanStart;

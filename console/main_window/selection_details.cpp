@@ -7,8 +7,8 @@
 #include "common/presentation/tree_rows.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "console/framework/row_tree_export.h"
 #include "console/lists/selection_boxes.h"
+#include "console/lists/v_list_view_handler.h"
 
 namespace qv {
 namespace {
@@ -101,7 +101,8 @@ void WriteEventRowDetails(RichTextSink& edit, const std::string& kind, const std
 void WriteEventRowDetails(RichTextSink& edit, const TreeRowRecord& row, const TreeRowRecord* groupHead) {
   std::optional<std::string> group;
   if (groupHead != nullptr) group = groupHead->caption;
-  WriteEventRowDetails(edit, DefaultRowText(row, 0), DefaultRowText(row, 1), DefaultRowText(row, 2), group);
+  WriteEventRowDetails(edit, VListViewHandler::FocusedCellText(&row, 0), VListViewHandler::FocusedCellText(&row, 1),
+                       VListViewHandler::FocusedCellText(&row, 2), group);
 }
 
 void WriteMonitorRowTips(RichTextSink& edit) {

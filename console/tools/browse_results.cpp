@@ -85,7 +85,13 @@ bool BrowseResults::ShowSnmp(const BatchQuery& job, TestLines* test) {
 }
 
 void BrowseResults::AddValueRows(Device& device, int32_t parent, const SNMP_Entry* first, TestLines* test) {
-  for (const SNMP_Entry* entry = first; entry != nullptr; entry = entry->Next()) {
+  // The walk attaches each entry before its siblings: the list runs newest
+  // first, and the rows take it from the end, in the agent's order. The
+  // nested calls stack their lists above this one and take them off again.
+  const size_t from = siblings_.size();
+  for (const SNMP_Entry* entry = first; entry != nullptr; entry = entry->Next()) siblings_.push_back(entry);
+  for (size_t at = siblings_.size(); at > from; --at) {
+    const SNMP_Entry* entry = siblings_[at - 1];
     int32_t under = parent;
     if (!entry->value.empty()) {
       SnmpRow row;
@@ -104,6 +110,7 @@ void BrowseResults::AddValueRows(Device& device, int32_t parent, const SNMP_Entr
     // Bounded by the length of an identifier: each level is a longer one.
     if (entry->FirstChild() != nullptr) AddValueRows(device, under, entry->FirstChild(), test);
   }
+  siblings_.resize(from);
 }
 
 int BrowseResults::ColumnOf(const std::string& name) {

@@ -7,9 +7,11 @@
 // SNMP, "Error: <text of the result>" for WMI). A target that ran under a
 // login gets " (Login as '<user>')" in its caption, once.
 //
-// SNMP: one row per variable with a value (texts: "", OID, name, value);
-// a variable without a value adds no row, but its children still come,
-// under the nearest row above.
+// SNMP: one row per variable with a value (texts: "", OID, name, value),
+// in the order the agent sent them (each sibling list of the walked tree
+// holds its newest entry first, so the rows read it from its end); a
+// variable without a value adds no row, but its children still come, under
+// the nearest row above.
 //
 // WMI: one row per returned object; each property is a column, found by
 // name in a hash; a column first met in a later object is added then, and
@@ -112,6 +114,8 @@ class BrowseResults {
   int failed_ = 0;
   int items_ = 0;
   size_t rows_ = 0;  // rows below the device rows, for the tree's reserve
+  // The sibling lists AddValueRows is inside of, one after the other.
+  std::vector<const SNMP_Entry*> siblings_;
   bool firstResponder_ = true;
 };
 

@@ -1,12 +1,16 @@
 // The network search's file, share and codec actions over the mount table.
 #include "console/tools/network_search_files.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "console/framework/console_services.h"
 #include "console/main_window/console_tools.h"
 #include "console/tools/network_search_actions.h"
+#include "platform/atomic_file.h"
 #include "platform/share_paths.h"
 
 namespace qv {
@@ -17,34 +21,32 @@ constexpr int kShellOpened = 42;
 constexpr int kShellFileNotFound = 2;
 constexpr int kShellNoAssociation = 31;
 
-// Why `file` has no local path: no network path, or no mount point.
-std::string Unreachable(std::string_view file, const SharePathMap& shares) {
-  std::string server;
-  std::string share;
-  std::vector<std::string> rest;
-  if (!SplitNetworkPath(file, server, share, rest)) return "not a network path: " + std::string(file);
-  if (!shares.MountPoint(server)) return "no mount point is set for " + server;
-  return "cannot reach " + std::string(file);
+// The reason a copy or delete of `file` gives for `status`.
+std::string ReasonOf(const Status& status, std::string_view file) {
+  if (status.Code() == StatusCode::kNotRegularFile) return "not a file: " + std::string(file);
+  return status.Reason();
 }
 
-// The local file of `file`, or the reason why there is none.
-std::optional<std::filesystem::path> LocalFile(std::string_view file, const SharePathMap& shares,
-                                               std::string& reason) {
-  if (file.empty() || file.front() != '\\') {
-    reason = "not a network path: " + std::string(file);
-    return std::nullopt;
+// Copies the open `source` whole to `destination`, as a new file renamed over
+// any old one: the source is never cut, even where the two are one file. The
+// copy is the user's own file (0644): a scanned machine's execute bits do not
+// come with it.
+Status CopyWhole(File& source, const std::filesystem::path& destination) {
+  AtomicFileOptions options;
+  options.mode = 0644;
+  AtomicFile copy(destination, options);
+  if (!copy.Open()) return copy.Failure();
+  std::string buffer(std::size_t{1} << 20, '\0');
+  std::uint64_t at = 0;
+  for (;;) {
+    const Result<std::size_t> read = source.ReadAt(buffer.data(), buffer.size(), at);
+    if (!read) return read.GetStatus();
+    if (*read == 0) break;
+    if (!copy.Write(std::string_view(buffer.data(), *read))) return copy.Failure();
+    at += *read;
   }
-  std::optional<std::filesystem::path> local = shares.Resolve(file);
-  if (!local) {
-    reason = Unreachable(file, shares);
-    return std::nullopt;
-  }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(*local, error)) {
-    reason = error ? error.message() : "not a file: " + std::string(file);
-    return std::nullopt;
-  }
-  return local;
+  if (copy.Commit(AtomicCommitMode::kReplace) != AtomicFileStatus::kOk) return copy.Failure();
+  return {};
 }
 
 std::string LastPart(std::string_view file) {
@@ -97,14 +99,16 @@ ShellVerbResult RunShellVerb(ShellService* shell, const SearchOpen& open) {
 SearchFileResult CopySearchFile(std::string_view file, const SharePathMap& shares, std::string_view target) {
   SearchFileResult result;
   std::string reason;
-  const std::optional<std::filesystem::path> source = LocalFile(file, shares, reason);
-  if (source) {
+  // Read below the device's mount point: a link in the share cannot lead the
+  // copy to a file of this machine.
+  Result<std::unique_ptr<File>> source = shares.OpenFile(file);
+  if (!source) {
+    reason = ReasonOf(source.GetStatus(), file);
+  } else {
     result.destination = std::filesystem::path(target);
     std::error_code error;
     if (std::filesystem::is_directory(result.destination, error)) result.destination /= LastPart(file);
-    std::filesystem::copy_file(*source, result.destination, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (error) reason = error.message();
+    if (const Status copied = CopyWhole(**source, result.destination); !copied.IsOk()) reason = copied.Reason();
   }
   result.ok = reason.empty();
   result.text = result.ok ? "File successfully copied" : "Could not copy file: " + reason;
@@ -113,11 +117,10 @@ SearchFileResult CopySearchFile(std::string_view file, const SharePathMap& share
 
 SearchFileResult DeleteSearchFile(std::string_view file, const SharePathMap& shares) {
   SearchFileResult result;
-  std::string reason;
-  if (const std::optional<std::filesystem::path> local = LocalFile(file, shares, reason)) {
-    std::error_code error;
-    if (!std::filesystem::remove(*local, error) || error) reason = error ? error.message() : "the file is gone";
-  }
+  // Removed below the device's mount point: a link in the share is removed
+  // itself, and no name leads out to a file of this machine.
+  const Status removed = shares.RemoveFile(file);
+  const std::string reason = removed.IsOk() ? std::string() : ReasonOf(removed, file);
   result.ok = reason.empty();
   result.text = result.ok ? "File successfully deleted" : "Could not delete file: " + reason;
   return result;

@@ -5,9 +5,10 @@
 // A found file is reached through the device's administrative share
 // ("c:\rest" on dev is "\\dev\c$\rest"), and that path through the mount
 // table (SharePathMap): where the device is mounted the action works on the
-// local file (the shell opens it; copy and delete go through
-// std::filesystem), elsewhere an open goes to the desktop as the address
-// "smb://dev/c$/rest" and a copy or delete fails with the reason. The
+// local file (the shell opens it; copy and delete resolve it below the
+// device's mount point, so a symbolic link in the share cannot lead them to
+// a file of this machine), elsewhere an open goes to the desktop as the
+// address "smb://dev/c$/rest" and a copy or delete fails with the reason. The
 // console never starts a scanned machine's program: an executable (by its
 // extension, or a mapped file with an execute bit) opens its folder.
 //
@@ -62,9 +63,10 @@ struct SearchFileResult {
 };
 // Copies the file at network path `file` to `target`: into it, keeping the
 // file's name, when `target` is an existing folder, else as that file (an
-// existing one is overwritten).
+// existing one is replaced whole, mode 0644).
 SearchFileResult CopySearchFile(std::string_view file, const SharePathMap& shares, std::string_view target);
-// Deletes the file at network path `file` (a file only, never a folder).
+// Deletes the file at network path `file` (a file, or a symbolic link
+// itself; never a folder, never what a link points to).
 SearchFileResult DeleteSearchFile(std::string_view file, const SharePathMap& shares);
 
 }  // namespace qv

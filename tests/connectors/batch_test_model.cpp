@@ -10,7 +10,13 @@ BatchTestModel::~BatchTestModel() = default;
 
 void BatchTestModel::SetProbeTimeout(uint32_t milliseconds) { model_->store.probeTimeoutMs = milliseconds; }
 
-void BatchTestModel::SetPreferIPv6(bool prefer) { model_->preferIPv6 = prefer ? 1 : 0; }
+void BatchTestModel::SetPreferIPv6(bool prefer) {
+  if (prefer) {
+    model_->store.engineOptions &= ~kEngineOptionPreferIPv4;
+  } else {
+    model_->store.engineOptions |= kEngineOptionPreferIPv4;
+  }
+}
 
 void BatchTestModel::AddDeviceWithLogin(const std::string& name, uint32_t nodeId, int32_t loginId,
                                         const std::string& user, const std::string& password, uint32_t loginFlags) {

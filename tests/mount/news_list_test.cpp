@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/base/time_tag.h"
+#include "common/presentation/event_message.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/mount/read_hook_file_system.h"
 #include "tests/support/temp_home.h"
@@ -19,8 +20,9 @@ namespace {
 
 std::string EventLine(const std::string& first, const std::string& firstTime, const std::string& notify,
                       int extraFields) {
-  // 0 time, 1 first time, 2 name, 3 severity, 4 monitor, 5 kind, 6-8 other, 9 notification, 10 reason
-  std::string line = "\"" + first + "\";\"" + firstTime + "\";\"pc1\";\"3\";\"Disk\";\"WMI\";\"a\";\"b\";\"c\";\"" +
+  // 0 time, 1 first time, 2 name, 3 monitor id, 4 monitor, 5 kind, 6 description, 7 severity, 8 user event,
+  // 9 notification, 10 reason
+  std::string line = "\"" + first + "\";\"" + firstTime + "\";\"pc1\";\"3\";\"Disk\";\"WMI\";\"a\";\"50\";\"0\";\"" +
                      notify + "\";\"Disk C: below 1 GB\"";
   if (extraFields == 3) line += ";\"Mail ops\";\"Email\";\"x\"";
   return line;
@@ -37,12 +39,12 @@ TEST(NewsEntryTest, EventAndNotificationTexts) {
   const Case cases[] = {
       // An event first seen earlier: the first-occurrence part, no response part.
       {EventLine("2026-12-01 10:00", "2026-11-30 09:00", "0", 0), kNewsEvent,
-       "'Disk (WMI)' failed at 2026-12-01 10:00 on 'pc1'.\r\nSeverity level: 3\r\n"
+       "'Disk (WMI)' failed at 2026-12-01 10:00 on 'pc1'.\r\nSeverity level: 50\r\n"
        "\r\nThe first time the event occurred was at 2026-11-30 09:00\r\n" + reason,
        "pc1"},
       // Same times, with a response.
       {EventLine("2026-12-01 10:00", "2026-12-01 10:00", "0", 3), kNewsEvent,
-       "'Disk (WMI)' failed at 2026-12-01 10:00 on 'pc1'.\r\nSeverity level: 3\r\n" + reason +
+       "'Disk (WMI)' failed at 2026-12-01 10:00 on 'pc1'.\r\nSeverity level: 50\r\n" + reason +
            "\r\nResponse triggered:\r\n'Mail ops (Email)'",
        "pc1"},
       // A notification line keeps only its reason.
@@ -62,6 +64,32 @@ TEST(NewsEntryTest, EventAndNotificationTexts) {
     EXPECT_EQ(entry.time, 77u);
     EXPECT_EQ(entry.number, 4);
   }
+}
+
+// The line as the engine's event log writes it: each part of the text comes
+// from its own field (monitor id 12 and severity 50 are not confused).
+TEST(NewsEntryTest, ReadsTheEngineEventLogLine) {
+  EventMessage message;
+  message.EventTime = "2026-12-01 10:00";
+  message.FirstEventTime = "2026-12-01 09:00";
+  message.Source = "pc1";
+  message.MonitorId = "12";
+  message.MonitorName = "Disk";
+  message.MonitorKind = "WMI";
+  message.MonitorDescription = "Free space";
+  message.Severity = "50";
+  message.AddLine("Disk C: below 1 GB", true);
+  message.ResponseName = "Mail ops";
+  message.ResponseKind = "Email";
+  message.ResponseAction = "ops@example.org";
+  message.ResponseId = "7";
+  const NewsEntry entry(message.CsvLine(), 77, 1, kNewsEvent);
+  EXPECT_EQ(entry.text,
+            "'Disk (WMI)' failed at 2026-12-01 10:00 on 'pc1'.\r\nSeverity level: 50\r\n"
+            "\r\nThe first time the event occurred was at 2026-12-01 09:00\r\n"
+            "\r\nEvent reason:\r\nDisk C: below 1 GB.\r\n"
+            "\r\nResponse triggered:\r\n'Mail ops (Email)'");
+  EXPECT_EQ(entry.name, "pc1");
 }
 
 TEST(NewsEntryTest, QuotedFieldsMayHoldSeparatorsAndQuotes) {

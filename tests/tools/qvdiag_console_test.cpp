@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -51,6 +52,19 @@ TEST(QvdiagConsole, FieldChooserListsBothLists) {
       << "<M><Locator ID=\"Users\"><F ID=\"3\" Group=\"2\" Sort=\"1\" Width=\"9\"><Name>x</Name></F></Locator></M>";
   r = Qvdiag({"field-chooser", "--folder", folder.Path().string()});
   EXPECT_EQ(r.out, "list=Devices count=0\nlist=Users count=1\nid=3 sort=1 width=9 group=2 report=0 name=x\n");
+}
+
+// A named pipe in place of the user's column file in the data folder holds
+// neither the column listing nor a console mount.
+TEST(QvdiagConsole, APipeInPlaceOfTheColumnFileIsNotWaitedOn) {
+  test::TempHome home;
+  test::NamedPipe pipe(home.Path() / "FieldChooser.xml");
+  auto r = Qvdiag({"field-chooser"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("list=Devices count=57\n", 0), 0u) << r.out;
+  r = Qvdiag({"console-mount", (home.Path() / "none.ydb").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(pipe.Released()) << "qvdiag waited on the pipe";
 }
 
 TEST(QvdiagConsole, MountOfAMissingDatabaseShowsTheErrorPage) {

@@ -75,7 +75,7 @@ TEST_F(QvdiagDeviceEdit, CopiesOfEveryList) {
   EXPECT_GT(std::stoul(r.out.substr(6)), 1000u);
   r = Qvdiag({"device-copy", db_, "device2", "--table", "4", "--text"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("device2\r"), std::string::npos);
+  EXPECT_NE(r.out.find("device2\n"), std::string::npos);
   // The timeline and the audits carry their filter lines, every list its
   // section title.
   const struct {
@@ -86,7 +86,7 @@ TEST_F(QvdiagDeviceEdit, CopiesOfEveryList) {
     SCOPED_TRACE(list.table);
     r = Qvdiag({"device-copy", db_, "device2", "--table", list.table, "--text"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("device2\r", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("device2\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(list.expected), std::string::npos) << r.out;
   }
   EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "5", "--text"}).exitCode, 2);

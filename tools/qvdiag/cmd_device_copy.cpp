@@ -98,7 +98,7 @@ int DeviceCopy(const qvdiag::Args& args) {
     qv::HTMLEngine engine;
     engine.ClipboardMode = true;
     const std::string body = qv::DeviceCopyBody(engine, request);
-    std::cout << body << "\n";
+    qvdiag::PrintTextLines(body);
     qvdiag::FieldLine().Add("bytes", body.size()).Print();
     return 0;
   }

@@ -28,6 +28,7 @@
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/editor_commands.h"
 #include "tools/qvdiag/editor_support.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
 #include "tools/qvdiag/page_line_printer.h"
 
@@ -91,16 +92,20 @@ int SelectListCommand(const qvdiag::Args& args) {
       if (tree.Row(row)->id == id && tree.CheckType(row) != qv::RowCheckType::kNone) list.SetChecked(row, true);
     }
   }
-  std::cout << "caption=" << list.Caption() << "\n";
+  qvdiag::FieldLine().Add("caption", list.Caption()).Print();
   for (const qv::SelectList::RowId row : tree.AllRows()) {
     const qv::TreeRowRecord& record = *tree.Row(row);
-    std::cout << "row depth=" << tree.Level(row) << " id=" << record.id
-              << " flags=" << qvdiag::HexText(record.flags, 4)
-              << " check=" << (tree.CheckType(row) == qv::RowCheckType::kNone ? std::string("-")
-                                                                             : std::to_string(static_cast<int>(tree.CheckState(row))))
-              << " caption=" << qv::SelectList::SortText(record) << "\n";
+    qvdiag::FieldLine("row")
+        .Add("depth", tree.Level(row))
+        .Add("id", record.id)
+        .Add("flags", qvdiag::HexText(record.flags, 4))
+        .Add("check", tree.CheckType(row) == qv::RowCheckType::kNone
+                          ? std::string("-")
+                          : std::to_string(static_cast<int>(tree.CheckState(row))))
+        .Add("caption", qv::SelectList::SortText(record))
+        .Print();
   }
-  std::cout << "panel0=" << list.Status().panel0 << " panel1=" << list.Status().panel1 << "\n";
+  qvdiag::FieldLine().Add("panel0", list.Status().panel0).Add("panel1", list.Status().panel1).Print();
   list.Ok();
   const qv::SelectResult& result = list.Result();
   std::string ids, pairs, ports;

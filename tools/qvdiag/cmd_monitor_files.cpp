@@ -21,16 +21,16 @@
 #include "console/editors/response_file.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/editor_support.h"
+#include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/mounted_model.h"
-#include "tools/qvdiag/output_text.h"
 
 namespace {
 
 // One line per number the import took as the nearest bound of its field.
 void PrintClamped(const std::vector<qv::ClampedValue>& clamped) {
   for (const qv::ClampedValue& value : clamped) {
-    std::cout << "clamped key=" << value.key << " given=" << value.given << " used=" << value.used
-              << " low=" << value.low << " high=" << value.high << "\n";
+    qvdiag::FieldLine("clamped").Add("key", value.key).Add("given", value.given).Add("used", value.used)
+        .Add("low", value.low).Add("high", value.high).Print();
   }
 }
 
@@ -50,8 +50,12 @@ int MonitorExportCommand(const qvdiag::Args& args) {
   std::vector<std::string> lines;
   qv::WriteMonitorFile(lines, *monitor);
   const bool written = qv::SaveKeyValueLines(file, lines);
-  std::cout << "result=" << (written ? 1 : 0) << " id=" << id << " name=" << monitor->GetName()
-            << " message=" << (written ? "" : "the file could not be written") << "\n";
+  qvdiag::FieldLine()
+      .Add("result", written ? 1 : 0)
+      .Add("id", id)
+      .Add("name", monitor->GetName())
+      .Add("message", written ? "" : "the file could not be written")
+      .Print();
   return written ? 0 : 1;
 }
 
@@ -68,10 +72,9 @@ int MonitorImportCommand(const qvdiag::Args& args) {
   qvdiag::AnsweringMessages messages;
   qv::ModelEditorHost host(model, messages);
   const qv::MonitorFileRead read = qv::ReadMonitorFile(host, file, asTemplate, true);
-  std::cout << "result=" << read.result << " id=" << read.id << " name=" << qvdiag::EscapedValue(read.name)
-            << " message=" << qvdiag::EscapedValue(read.message) << "\n";
+  qvdiag::FieldLine().Add("result", read.result).Add("id", read.id).Add("name", read.name).Add("message", read.message).Print();
   PrintClamped(read.clamped);
-  if (read.result > 0) std::cout << "commit kind=Monitor n=1 result=" << read.commitResult << "\n";
+  if (read.result > 0) qvdiag::FieldLine("commit").Add("kind", "Monitor").Add("n", 1).Add("result", read.commitResult).Print();
   return read.result > 0 ? 0 : 1;
 }
 
@@ -91,8 +94,12 @@ int ResponseExportCommand(const qvdiag::Args& args) {
   std::vector<std::string> lines;
   qv::WriteResponseFile(lines, *response);
   const bool written = qv::SaveKeyValueLines(file, lines);
-  std::cout << "result=" << (written ? 1 : 0) << " id=" << id << " name=" << response->GetName()
-            << " message=" << (written ? "" : "the file could not be written") << "\n";
+  qvdiag::FieldLine()
+      .Add("result", written ? 1 : 0)
+      .Add("id", id)
+      .Add("name", response->GetName())
+      .Add("message", written ? "" : "the file could not be written")
+      .Print();
   return written ? 0 : 1;
 }
 
@@ -108,10 +115,9 @@ int ResponseImportCommand(const qvdiag::Args& args) {
   qvdiag::AnsweringMessages messages;
   qv::ModelEditorHost host(model, messages);
   const qv::ResponseFileRead read = qv::ReadResponseFile(host, file);
-  std::cout << "result=" << read.result << " id=" << read.id << " name=" << qvdiag::EscapedValue(read.name)
-            << " message=" << qvdiag::EscapedValue(read.message) << "\n";
+  qvdiag::FieldLine().Add("result", read.result).Add("id", read.id).Add("name", read.name).Add("message", read.message).Print();
   PrintClamped(read.clamped);
-  if (read.result > 0) std::cout << "commit kind=Response n=1 result=" << read.commitResult << "\n";
+  if (read.result > 0) qvdiag::FieldLine("commit").Add("kind", "Response").Add("n", 1).Add("result", read.commitResult).Print();
   return read.result > 0 ? 0 : 1;
 }
 
@@ -131,14 +137,14 @@ int MonitorTemplatesCommand(const qvdiag::Args& args) {
   // One at a time, so that each template's answer shows.
   for (const std::string_view name : qv::kMonitorTemplateNames) {
     if (model.FindMonitorByName(name, false, false, true) != nullptr) {
-      std::cout << "template name=" << name << " result=present\n";
+      qvdiag::FieldLine("template").Add("name", name).Add("result", "present").Print();
       continue;
     }
     const qv::MonitorFileRead read = qv::ReadMonitorFile(host, folder + std::string(name) + ".ymf", true, true);
-    std::cout << "template name=" << name << " result=" << read.result << "\n";
+    qvdiag::FieldLine("template").Add("name", name).Add("result", read.result).Print();
     if (read.result > 0) ++installed;
   }
-  std::cout << "installed=" << installed << "\n";
+  qvdiag::FieldLine().Add("installed", installed).Print();
   return 0;
 }
 
@@ -209,12 +215,18 @@ int MonitorVerdictCommand(const qvdiag::Args& args) {
     progress = static_cast<qv::OrderValue>(qvdiag::ParseInteger(progressText, "--progress"));
   }
   run.Progress(progress, std::move(event));
+  // The runner's own progress text ("Test in progress. 40%"), shown as it reads.
   std::cout << "panel3=" << run.StatusPanel3() << "\n";
   if (!run.HasResult()) return 0;
-  std::cout << "status=" << run.Status() << " verdict=" << run.Verdict()
-            << " colour=" << (run.VerdictGreen() ? "green" : "red") << "\n";
-  for (const std::string& line : run.SummaryLines()) std::cout << "line=" << line << "\n";
-  std::cout << "completion=Monitor completion time (sec): " << run.CompletionSeconds() << "\n";
+  qvdiag::FieldLine()
+      .Add("status", run.Status())
+      .Add("verdict", run.Verdict())
+      .Add("colour", run.VerdictGreen() ? "green" : "red")
+      .Print();
+  for (const std::string& line : run.SummaryLines()) qvdiag::FieldLine().Add("line", line).Print();
+  qvdiag::FieldLine()
+      .Add("completion", "Monitor completion time (sec): " + std::to_string(run.CompletionSeconds()))
+      .Print();
   return 0;
 }
 

@@ -504,7 +504,7 @@ int PingScan(const qvdiag::Args& args) {
   }
   qv::RowTree tree;
   results.Render(tree);
-  for (const std::string& line : qv::ToolRowLines(tree)) std::cout << line << "\n";
+  for (const std::string& line : qv::ToolRowLines(tree)) qvdiag::PrintTextLine(line);
   FieldLine().Add("status", qv::JobEndedWithoutFinish(job) ? qv::JobStatusText(job.JobStatus) : "Complete").Print();
   return qv::JobEndedWithoutFinish(job) ? 1 : 0;
 }
@@ -523,7 +523,7 @@ int PrintBrowse(qv::BatchQuery& job, int32_t kind, qv::EngineData* model) {
   }
   qv::RowTree tree;
   results.Render(tree);
-  for (const std::string& line : qv::ToolRowLines(tree)) std::cout << line << "\n";
+  for (const std::string& line : qv::ToolRowLines(tree)) qvdiag::PrintTextLine(line);
   FieldLine().Add("summary", results.SummaryText()).Print();
   const std::string log = qv::Utf16ToUtf8(job.ConnectionLog);
   size_t start = 0;

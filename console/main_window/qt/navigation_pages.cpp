@@ -24,6 +24,7 @@
 #include "console/information/graph_pane.h"
 #include "console/lists/domain_statistics.h"
 #include "console/main_window/main_window_controls.h"
+#include "console/framework/write_access_refusal.h"
 #include "console/main_window/mount_state_texts.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
@@ -211,6 +212,7 @@ void NavigationPages::ShowMountState() {
   MountHintFacts facts;
   facts.mounted = mounted;
   facts.frontStateText = front.StateText(". ");
+  if (mounted) facts.writeAccessRefusal = WriteAccessRefusal(model);
   if (const RegistryServer* server = ServiceSettingsOf(model)) {
     facts.registryKnown = true;
     facts.registryResult = server->LastResult();

@@ -25,6 +25,7 @@
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/framework/write_access_refusal.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/device_lists/qt/device_list_window.h"
 #include "console/information/graph_window.h"
@@ -52,6 +53,7 @@
 #include "console/tools/qt/port_editor.h"
 #include "console/tracker/qt/tracker_window.h"
 #include "platform/date_time.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -258,6 +260,10 @@ int TQuorvantis::MountDatabaseFile(const std::string& path) {
   if (manager_.BusyCount() != 0) return 0;
   ClientSetupData& settings = ConsoleMainWindow::Settings();
   if (!settings.IsMounted()) return settings.MountDatabase(path);
+  // The database mounted already: nothing to unmount and mount again (the
+  // first start mounts the default database once more after the set-up
+  // wizard, and a recent entry may name the mounted database).
+  if (SameFilePath(settings.Model()->location.databasePath, path)) return 1;
   if (settings.warnOnDatabaseChange) {
     const std::string text =
         "You're about to mount another database than the currently mounted database.\n\nDo you want to unmount '" +
@@ -570,7 +576,13 @@ void TQuorvantis::SetStatusText(const std::string& text, bool hold) {
     shown = "Waiting for " + text;
   } else {
     std::string prefix = settings.Mount().StateText(". ");
-    if (settings.IsMounted() && settings.Model()->IsRestrictedClient()) prefix += "Kioskmode. ";
+    if (settings.IsMounted()) {
+      if (settings.Model()->IsRestrictedClient()) prefix += "Kioskmode. ";
+      // Kiosk mode and read only greys what the console may not change;
+      // the reason stands beside the state.
+      const std::string refusal = WriteAccessRefusal(*settings.Model());
+      if (!refusal.empty()) prefix += refusal + ". ";
+    }
     shown = !prefix.empty() && !text.empty() ? prefix + "| " + text : prefix + text;
   }
   statusLabel_->setText(QString::fromStdString(shown));

@@ -125,7 +125,7 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   ports_.AddTable(settings.Model() != nullptr ? settings.Model()->PortTable(0) : nullptr);
   FillPortList();
   const EngineData* model = settings.Model();
-  preferIPv6_->setChecked(model != nullptr && model->preferIPv6 != 0);
+  preferIPv6_->setChecked(model != nullptr && model->PrefersIPv6());
   PreferIPv6Click();
   connect(execute_, &QPushButton::clicked, this, [this] { ExecuteItClick(); });
   connect(repeat_, &QCheckBox::toggled, this, [this] { SetPageMode(); });

@@ -297,11 +297,29 @@ TEST_F(DatabaseFrontTest, TheInformationPage) {
   // the first line after the indent carries the bullet.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Offline database|8*"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Read only|8"), lines.end());
+  // Every console may commit: the write-access list is no reason.
+  for (const std::string& line : lines) EXPECT_EQ(line.find("write-access"), std::string::npos) << line;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Registry information not loaded|8"), lines.end());
   EXPECT_EQ(page.Lines()[2].leftIndent, 10);
   EXPECT_EQ(page.Lines().back().leftIndent, 0);
   EXPECT_TRUE(settings.IsChangeDenied());
   EXPECT_EQ(settings.EventCountTexts(), 0);
+  settings.Shutdown(true);
+}
+
+// A console the write-access list refuses says why under its mount state.
+TEST_F(DatabaseFrontTest, TheInformationPageNamesTheWriteAccessRefusal) {
+  test::DatabaseBuilder builder = Devices(1);
+  builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;  // only the listed consoles, and none is
+  ASSERT_EQ(builder.Write(Db()), 1);
+  ClientSetupData settings(nullptr, options);
+  ASSERT_TRUE(MountAndWait(settings));
+  test::RecordingRichTextSink page;
+  settings.WriteInformationPage(page);
+  const auto lines = PageLines(page);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "This console is not on the database's write-access list|8"),
+            lines.end())
+      << ::testing::PrintToString(lines);
   settings.Shutdown(true);
 }
 

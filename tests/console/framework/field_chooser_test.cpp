@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -128,6 +129,39 @@ TEST_F(FieldChooserFilesTest, AFailureEndsTheLoadWhereItStands) {
   FieldChooserMainControl damaged;
   damaged.LoadFromFiles(master.Path(), choice.Path());
   EXPECT_EQ(damaged.devices.Count(), 0u);
+}
+
+// A named pipe, a folder or an oversized file in place of either file is
+// taken as missing at once: the pipe is never waited on.
+TEST_F(FieldChooserFilesTest, WhatIsNoRegularFileIsTakenAsMissingAtOnce) {
+  Write(master.Path() / "FieldMaster.xml",
+        R"(<M><Locator ID="Devices"><F ID="1" Group="1" Sort="1" Width="5"><Name>Name</Name></F></Locator></M>)");
+  {
+    test::NamedPipe pipe(choice.Path() / "FieldChooser.xml");
+    chooser.LoadFromFiles(master.Path(), choice.Path());
+    EXPECT_FALSE(pipe.Released());
+    ASSERT_EQ(Ids(chooser.devices), (std::vector<int32_t>{1}));
+    EXPECT_EQ(chooser.devices.FindElement(1)->width, 5);
+  }
+  fs::create_directory(choice.Path() / "FieldChooser.xml");
+  FieldChooserMainControl besideAFolder;
+  besideAFolder.LoadFromFiles(master.Path(), choice.Path());
+  EXPECT_EQ(Ids(besideAFolder.devices), (std::vector<int32_t>{1}));
+
+  const fs::path oversized = master.Path() / "big";
+  fs::create_directory(oversized);
+  std::ofstream(oversized / "FieldMaster.xml")
+      << R"(<M><Locator ID="Devices"><F ID="1" Group="1" Sort="1" Width="5"/></Locator></M>)"
+      << std::string(FieldChooserMainControl::kMaxFileSize, ' ');
+  FieldChooserMainControl tooLarge;
+  tooLarge.LoadFromFiles(oversized, choice.Path());
+  EXPECT_EQ(tooLarge.devices.Count(), 0u);
+
+  test::NamedPipe masterPipe(choice.Path() / "FieldMaster.xml");
+  FieldChooserMainControl none;
+  none.LoadFromFiles(choice.Path(), choice.Path());
+  EXPECT_FALSE(masterPipe.Released());
+  EXPECT_EQ(none.devices.Count(), 0u);
 }
 
 TEST_F(FieldChooserFilesTest, SavingAndLoadingKeepsIdsGroupsPositionsAndWidths) {

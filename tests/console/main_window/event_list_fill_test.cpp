@@ -50,7 +50,7 @@ class EventListFillTest : public ::testing::Test {
   }
   std::vector<std::string> Texts(TreeRowTree::RowId parent) const {
     std::vector<std::string> out;
-    for (auto row : tree_.Children(parent)) out.push_back((*tree_.Row(row)->strings)[0]);
+    for (auto row : tree_.Children(parent)) out.push_back((*tree_.Row(row)->strings)[2]);
     return out;
   }
 
@@ -77,7 +77,8 @@ TEST_F(EventListFillTest, ArrivalOrderListsEntriesAtTheTopWithKindAndDate) {
   EXPECT_EQ(row.imageIndex, 61);
   EXPECT_EQ(row.caption, "Device error, 2026-05-03, 01:30");
   EXPECT_EQ(row.secondText, "PC1");
-  EXPECT_EQ(*row.strings, std::vector<std::string>{"disk low"});
+  // The three column texts the list shows: type, device, event text.
+  EXPECT_EQ(*row.strings, (std::vector<std::string>{"Device error, 2026-05-03, 01:30", "PC1", "disk low"}));
   EXPECT_NE(row.record, nullptr);
   EXPECT_EQ(fill.columnOneCaption, "Device");
   EXPECT_FALSE(feed_.changed);

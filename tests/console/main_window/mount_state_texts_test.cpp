@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/model/engine_data.h"
+#include "console/framework/write_access_refusal.h"
+#include "common/records/engine_data_store.h"
+#include "common/records/port_mappings.h"
+
 namespace qv {
 namespace {
 
@@ -37,6 +42,29 @@ TEST(MountStateTextsTest, TheHintNamesWarningsAndTheScanTimes) {
   EXPECT_EQ(MountStateHint(facts), "Mounted\n\nWarning: Registry load error. \n\nScan ended: 2026-05-03, 09:30");
   facts.lastWrite = DateTime();
   EXPECT_EQ(MountStateHint(facts), "Mounted\n\nWarning: Registry load error. \n\n");
+}
+
+// Why the write-access list refuses this console, by the list's policy: with
+// the deny policy only the listed consoles may send changes, with the allow
+// policy the listed ones may not.
+TEST(MountStateTextsTest, TheWriteAccessRefusalSaysWhy) {
+  EngineData model;
+  model.senderName = "desk7";
+  model.store.engineOptions = kEngineOptionWriteAccessDeny;
+  EXPECT_EQ(WriteAccessRefusal(model), "This console is not on the database's write-access list");
+  model.store.engineOptions = 0;
+  EXPECT_EQ(WriteAccessRefusal(model), "");
+  PortMappings& list = model.EnsurePortTable(kPortMapWriteAccess);
+  list.AddNameIfMissing("DESK7");
+  EXPECT_EQ(WriteAccessRefusal(model),
+            "The database's write-access list names this console among those that may not send changes");
+  model.store.engineOptions = kEngineOptionWriteAccessDeny;
+  EXPECT_EQ(WriteAccessRefusal(model), "");
+
+  MountHintFacts facts;
+  facts.mounted = true;
+  facts.writeAccessRefusal = "This console is not on the database's write-access list";
+  EXPECT_EQ(MountStateHint(facts), "Mounted\n\nWarning: This console is not on the database's write-access list. \n\n");
 }
 
 }  // namespace

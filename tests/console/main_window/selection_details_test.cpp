@@ -102,11 +102,11 @@ TEST(EventRowDetailsTest, DeviceTextDecidesTheHeadlineAndAGroupAddsItsCaption) {
   EXPECT_EQ(plain.Lines()[0].pointSize, 12);
   EXPECT_EQ(plain.Lines()[2].colour, RichColour::Gray());
 
-  // A grouped row read from its tree row: caption, second text, extra text.
+  // A grouped row read from its tree row's three column texts.
   TreeRowRecord row;
   row.caption = "Ping failed";
   row.secondText = "pc1";
-  row.strings = std::vector<std::string>{"No answer in 3 attempts"};
+  row.strings = std::vector<std::string>{"Ping failed", "pc1", "No answer in 3 attempts"};
   TreeRowRecord head;
   head.caption = "2026-12-14";
   RecordingRichTextSink grouped;

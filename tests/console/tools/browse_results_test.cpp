@@ -145,19 +145,25 @@ TEST(BrowseResultsTest, SnmpWalksNestRepeatedAndExtendedOidsPerDevice) {
   results.Start({"pc1", "pc2"}, false);
   TestLines test;
   results.ShowSnmp(job, &test);
-  // Groups come newest index first, as the walk tree holds them.
+  // The agent's order, where the nesting lets it stand: the walk tree holds
+  // each list newest first.
   EXPECT_EQ(Rows(results), (std::vector<std::string>{
                                "0 8 pc1",
-                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.2|ifIndex|2",
-                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.1|ifDescr|lo",
                                "1 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex|1",
                                "2 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex|1b",
                                "3 0 ||.1.3.6.1.2.1.2.2.1.10.1|ifInOctets|100",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.1|ifDescr|lo",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.2|ifIndex|2",
                                "0 8 pc2",
                                "1 0 ||.1.3.6.1.2.1.2.2.1.2.7|ifDescr|eth0",
                            }));
   EXPECT_EQ(results.Items(), 6);
-  EXPECT_EQ(test.size(), 6u);
+  EXPECT_EQ(test, (TestLines{{"[ifIndex]|1", 0},
+                             {"[ifIndex]|1b", 0},
+                             {"[ifInOctets]|100", 0},
+                             {"[ifDescr]|lo", 0},
+                             {"[ifIndex]|2", 0},
+                             {"[ifDescr]|eth0", 0}}));
 }
 
 }  // namespace

@@ -150,6 +150,42 @@ TEST_F(NetworkSearchFilesTest, DeleteRemovesAMappedFileOnly) {
   EXPECT_EQ(result.text, "Could not delete file: no mount point is set for pc9");
 }
 
+// Symbolic links a scanned machine put in its share: one to a folder outside
+// the mount point and one to a file outside neither give a copy the file nor
+// let a delete remove it; a link that stays inside the share works.
+TEST_F(NetworkSearchFilesTest, CopyAndDeleteStayBelowTheMountPoint) {
+  const fs::path outside = folder.Path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  fs::create_directory_symlink(outside, Local("c$/out"));
+  fs::create_symlink(outside / "secret.txt", Local("c$/secret.txt"));
+  fs::create_directory_symlink("data", Local("c$/inside"));
+  test::TempFolder target;
+
+  for (const char* file : {"\\\\dev\\c$\\out\\secret.txt", "\\\\dev\\c$\\secret.txt"}) {
+    SCOPED_TRACE(file);
+    SearchFileResult result = CopySearchFile(file, shares, target.Path().string());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.text, "Could not copy file: it leads out of " + (folder.Path() / "dev").string());
+    EXPECT_FALSE(fs::exists(target.Path() / "secret.txt"));
+  }
+  SearchFileResult result = DeleteSearchFile("\\\\dev\\c$\\out\\secret.txt", shares);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.text, "Could not delete file: it leads out of " + (folder.Path() / "dev").string());
+  // A link at the name is removed itself; what it points to stays.
+  result = DeleteSearchFile("\\\\dev\\c$\\secret.txt", shares);
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_EQ(test::ReadFile(outside / "secret.txt"), "secret");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Local("c$/secret.txt"))));
+
+  result = CopySearchFile("\\\\dev\\c$\\inside\\report.txt", shares, target.Path().string());
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_EQ(test::ReadFile(target.Path() / "report.txt"), "quarterly");
+  result = DeleteSearchFile("\\\\dev\\c$\\inside\\report.txt", shares);
+  EXPECT_TRUE(result.ok) << result.text;
+  EXPECT_FALSE(fs::exists(Local("c$/data/report.txt")));
+}
+
 TEST(NetworkSearchActionEnabling, ByKindRowAndState) {
   const std::vector<std::string> service = {"Print Spooler", "Spooler", "Running"};
   const std::vector<std::string> stopped = {"Windows Time", "W32Time", "Stopped"};

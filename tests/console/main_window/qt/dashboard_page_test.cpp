@@ -9,13 +9,17 @@
 #include <QTest>
 #include <QTextEdit>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/base/time_tag.h"
+#include "common/presentation/query_evaluation.h"
+#include "common/records/event_object.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/date_time.h"
 #include "common/settings/registry_settings_adapter.h"
@@ -41,8 +45,10 @@ class DashboardPageTest : public test::MainWindowFixture {
  protected:
   DashboardPageTest() : MainWindowFixture("dashboard-test") {}
   // Two servers online and a computer offline, two users (one with a task
-  // deadline), two monitors with three events of theirs.
-  void WriteDatabase(uint32_t scans = 4) {
+  // deadline), two monitors with three events of theirs. `notifications`
+  // adds notification events of those sources (true: handled); every record
+  // then carries a notification counter of 200, as cycles leave it.
+  void WriteDatabase(uint32_t scans = 4, const std::vector<std::pair<uint32_t, bool>>& notifications = {}) {
     test::DatabaseBuilder builder;
     const uint32_t scan = Tag(2026, 12, 14);
     builder.settings.scansPerformed = scans;
@@ -52,10 +58,12 @@ class DashboardPageTest : public test::MainWindowFixture {
       DynamicData node = test::MakeNode(id, name, id == 3 ? 1 : 3, kDefaultDevices);
       node.basic.pingResult = static_cast<uint16_t>(ping);
       if (id == 2) node.taskDeadline = TimeTag::FromRaw(Tag(2026, 12, 20));
+      if (!notifications.empty()) node.notificationCount = 200;
       builder.AddNode(node);
     }
     DynamicData anna = test::MakeNode(8, "anna", 0, kDefaultUsers);
     anna.taskDeadline = TimeTag::FromRaw(Tag(2026, 12, 22));
+    if (!notifications.empty()) anna.notificationCount = 200;
     builder.AddNode(anna);
     builder.AddNode(test::MakeNode(9, "bert", 0, kDefaultUsers));
     for (auto [id, severity] : {std::pair{1, 30}, {2, 60}}) {
@@ -68,6 +76,16 @@ class DashboardPageTest : public test::MainWindowFixture {
     }
     // Events of monitors 1 and 2 (the record's entries take monitor i + 1).
     builder.eventsRecord = test::EventsRecord({"first", "second"}, Tag(2026, 12, 9));
+    for (auto [source, handled] : notifications) {
+      EventObject notification(0, source, false, kEventKindNotification);
+      notification.SetFlags(kEventFlagNotification | (handled ? kEventFlagHandled : 0));
+      notification.SetTime(TimeTag::FromRaw(Tag(2026, 12, 10)));
+      notification.SetText("New device found");
+      AppendEventEntry(notification, builder.eventsRecord);
+    }
+    uint32_t used;
+    std::memcpy(&used, builder.eventsRecord.data() + 12, 4);
+    builder.eventsRecord.resize(used);
     ASSERT_EQ(builder.Write(Db()), 1);
   }
   // Ticks until the window took the mount over and refreshed its views.
@@ -150,6 +168,28 @@ TEST_F(DashboardPageTest, MountedDatabaseFillsHeadlinesTreeAndTexts) {
   EXPECT_EQ(Row(page, "anna"), anna);
   EXPECT_TRUE(view.selectionModel()->isRowSelected(view.RowModel()->IndexOf(anna).row(),
                                                    view.RowModel()->IndexOf(anna).parent()));
+}
+
+// The device box, the user box, the tree and the navigation pane show the
+// one count of open notifications (two of devices, one of a user, a handled
+// one left out), never the records' counters.
+TEST_F(DashboardPageTest, EveryNotificationCountIsTheOpenNotifications) {
+  WriteDatabase(4, {{1, false}, {2, false}, {8, false}, {3, true}});
+  const auto window = Make();
+  ASSERT_TRUE(MountAndTick(*window));
+  window->Refresh(1);
+  DashboardPage& page = window->Dashboard();
+  const std::string devices = page.DeviceText().toPlainText().toStdString();
+  const std::string users = page.UserText().toPlainText().toStdString();
+  EXPECT_NE(devices.find("2 notifications"), std::string::npos) << devices;
+  EXPECT_NE(users.find("1 notifications"), std::string::npos) << users;
+  EXPECT_EQ(page.GeneralInformation().Row(Row(page, "Notifications"))->secondText, "3");
+  EXPECT_NE(page.CountsText().find("Notifications: 3"), std::string::npos) << page.CountsText();
+  RowTreeModel& summary = *window->Lists().Model(ListPages::kStatus);
+  std::vector<std::string> summaryTops;
+  for (int i = 0; i < summary.rowCount(); ++i) summaryTops.push_back(summary.index(i, 0).data().toString().toStdString());
+  ASSERT_FALSE(summaryTops.empty());
+  EXPECT_EQ(summaryTops.back(), "3 notifications  (ctrl+n)");
 }
 
 TEST_F(DashboardPageTest, AnUnscannedDatabaseShowsOnlyThePopulationHeadline) {

@@ -238,11 +238,11 @@ TEST_F(InformationPaneTest, EventFeedRowsShowDeviceKindGroupAndText) {
   TreeRowRecord entry;
   entry.caption = "Ping failed";
   entry.secondText = "pc1";
-  entry.strings = std::vector<std::string>{"No answer"};
+  entry.strings = std::vector<std::string>{"Ping failed", "pc1", "No answer"};
   const RowId grouped = feed.AppendRow(group, entry);
   entry.caption = "Scan finished";
   entry.secondText.clear();
-  entry.strings = std::vector<std::string>{"All done"};
+  entry.strings = std::vector<std::string>{"Scan finished", "", "All done"};
   const RowId alone = feed.AppendRow(TreeRowTree::kNoRow, entry);
   pane.SetList(PaneList::kInformation, {&feed, nullptr, nullptr});
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/main_window_lists.h"
+#include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/main_window_popup.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/data_folder.h"
@@ -37,8 +40,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// An event log line: monitor id 3, severity 50.
 constexpr const char* kEventLine =
-    "\"2026-03-04 05:06\";\"2026-03-04 05:06\";\"srv-01\";\"3\";\"Disk C\";\"Disk\";\"\";\"\";\"\";\"0\";\"disk low\"";
+    "\"2026-03-04 05:06\";\"2026-03-04 05:06\";\"srv-01\";\"3\";\"Disk C\";\"Disk\";\"\";\"50\";\"0\";\"0\";\"disk low\"";
 
 // The text of each row of a model, depth first, one level of indent a
 // level ("Information", "  Here, ...").
@@ -266,6 +270,42 @@ TEST_F(ListPagesTest, MonitorAndEventPagesAreFilledAfterAMount) {
   EXPECT_EQ(window->PageStatus()[4], "2 items. 2 shown");
   EXPECT_EQ(lists.View(ListPages::kEvents)->header()->sectionSize(0), 160);
   EXPECT_EQ(lists.View(ListPages::kEvents)->header()->sectionSize(2), 241);
+}
+
+// Each column of the event feed shows its own text: the kind, the device and
+// the entry's text cut at its first line break; the selected entry's whole
+// text in the information pane names the event's severity.
+TEST_F(ListPagesTest, EventRowsShowKindDeviceAndTextInTheirColumns) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  const auto window = Make();
+  ASSERT_TRUE(MountAndTick(*window));
+  window->MasterPanel().setCurrentIndex(4);
+  ListPages& lists = window->Lists();
+  RowTreeModel& events = *lists.Model(ListPages::kEvents);
+  ASSERT_EQ(events.rowCount(), 1);
+  const QModelIndex head = events.index(0, 0);
+  std::vector<std::vector<std::string>> rows;
+  QModelIndex eventRow;
+  for (int i = 0; i < events.rowCount(head); ++i) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < 3; ++column) {
+      cells.push_back(events.index(i, column, head).data().toString().toStdString());
+    }
+    if (cells[1] == "srv-01") eventRow = events.index(i, 0, head);
+    rows.push_back(cells);
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"Event", "srv-01", "'Disk C (Disk)' failed at 2026-03-04 05:06 on 'srv-01'...."},
+                      {"Information", "", "Scan cycle finished"}}));
+
+  ASSERT_TRUE(eventRow.isValid());
+  lists.View(ListPages::kEvents)->setCurrentIndex(eventRow);
+  const std::string pane = window->Information().PaneText();
+  EXPECT_NE(pane.find("srv-01"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Severity level: 50"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("disk low"), std::string::npos) << pane;
 }
 
 TEST_F(ListPagesTest, UnmountEmptiesEveryListBeforeTheRecordsGo) {

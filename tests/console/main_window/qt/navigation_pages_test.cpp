@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,41 @@ TEST_F(NavigationPagesTest, ARestrictedConsoleLosesTheReportsItsRestrictionNames
     ASSERT_TRUE(MountAndTakeOver(*window));
     EXPECT_EQ(window->findChild<QAction*>("Domainreport2")->isEnabled(), c.domainReport) << c.restriction;
     EXPECT_EQ(window->findChild<QAction*>("Dataanalysis2")->isEnabled(), c.dataAnalysis) << c.restriction;
+  }
+}
+
+// A console the write-access list refuses says why where the mount state
+// shows: the status bar's text after the state (with "Kioskmode." when the
+// restriction word greys its pages) and the status bar's hint.
+TEST_F(NavigationPagesTest, ARefusedConsoleSaysWhyBesideTheMountState) {
+  const std::string reason = "This console is not on the database's write-access list.";
+  struct Case {
+    bool denyWrites;
+    uint32_t restriction;
+    std::string prefix;  // after the state, before "| "
+  } cases[] = {{true, 0x1FF, "Kioskmode. " + reason + " "},
+               {true, 0, reason + " "},
+               {false, 0x1FF, ""}};  // a console that may commit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    std::filesystem::remove(Db());
+    WriteDatabase(c.denyWrites, c.restriction);
+    lines.clear();
+    const auto window = Make();
+    ASSERT_TRUE(MountAndTakeOver(*window));
+    window->SetStatusText("Ready", false);
+    const std::string status = window->StatusText();
+    if (c.prefix.empty()) {
+      EXPECT_EQ(status.find("write-access"), std::string::npos) << status;
+    } else {
+      const size_t bar = status.find("| Ready");
+      ASSERT_NE(bar, std::string::npos) << status;
+      const std::string beforeBar = status.substr(0, bar);
+      EXPECT_EQ(beforeBar.substr(beforeBar.size() - std::min(beforeBar.size(), c.prefix.size())), c.prefix)
+          << status;
+    }
+    const std::string hint = window->statusBar()->toolTip().toStdString();
+    EXPECT_EQ(hint.find(reason) != std::string::npos, !c.prefix.empty()) << hint;
   }
 }
 

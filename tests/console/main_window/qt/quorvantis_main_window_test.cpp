@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,15 +25,18 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/statistics_file.h"
 #include "console/framework/busy_count_token.h"
+#include "console/framework/field_chooser.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "console/information/graph_pane.h"
 #include "console/information/graph_window.h"
 #include "console/main_window/qt/navigation_pages.h"
+#include "console/settings/qt/setup_wizard.h"
 #include "platform/registry.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -184,20 +189,78 @@ TEST_F(QuorvantisMainWindowTest, MountWhileBusyDeclinedAndTheTwoStepChange) {
   window->Core().MainRecord().Post(0, 1001, 0, 0);
   window->Tick();
 
+  // The database mounted, however its path is written: no question, and it
+  // stays mounted.
+  const std::string same = (home.Path() / "." / database).string();
+  EXPECT_EQ(window->MountDatabaseFile(same), 1);
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_TRUE(window->Setup().IsMounted());
+  EXPECT_TRUE(window->PendingMount().empty());
+
+  const std::string other = (home.Path() / "Other.ydb").string();
+  test::DatabaseBuilder builder;
+  builder.AddNode(test::MakeNode(1, "Server02", 1, 0xFFFF));
+  ASSERT_EQ(builder.Write(other), 1);
   services.messages.answers = {MessageResult::kNo};
-  EXPECT_EQ(window->MountDatabaseFile(Db()), -1);  // the same database asks too
-  EXPECT_NE(services.messages.shown.back().text.find("unmount '" + Db() + "'"), std::string::npos);
+  EXPECT_EQ(window->MountDatabaseFile(other), -1);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_NE(services.messages.shown.back().text.find("unmount '" + Db() + "'\n\nAnd mount '" + other + "'"),
+            std::string::npos);
   EXPECT_TRUE(window->Setup().IsMounted());
 
   window->MasterPanel().setCurrentIndex(3);
   services.messages.answers = {MessageResult::kYes};
-  EXPECT_EQ(window->MountDatabaseFile(Db()), 1);
+  EXPECT_EQ(window->MountDatabaseFile(other), 1);
   EXPECT_EQ(window->MasterPanel().currentIndex(), 0);
   EXPECT_FALSE(window->Setup().IsMounted());
   // The second step: the next refresh mounts the waiting file.
   lines.clear();
   ASSERT_TRUE(TickUntilMounted(*window));
   EXPECT_TRUE(window->PendingMount().empty());
+  EXPECT_EQ(window->Setup().Model()->location.databasePath, other);
+}
+
+// The first start offers the set-up wizard and mounts the default database;
+// once the wizard is cancelled, the start mounts the default database again
+// only when it is not the one mounted: no question to unmount it and mount
+// it again, and it stays mounted.
+TEST_F(QuorvantisMainWindowTest, TheSetupWizardAtTheFirstStartLeavesTheMountedDefaultDatabase) {
+  WriteDatabase();
+  Write("EnableSetupWizard", 1);
+  Write("AutoMount", 1);
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  int wizards = 0;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&wizards] {
+    if (auto* wizard = qobject_cast<TSetupWizard*>(QApplication::activeModalWidget())) {
+      ++wizards;
+      wizard->reject();
+    }
+  });
+  cancel.start(20);
+  ASSERT_TRUE(TickUntil(*window, [&] { return wizards == 1 && !lines.empty(); }));
+  // The mount countdown that follows the wizard runs its first-start step.
+  for (int i = 0; i < 20; ++i) window->Tick();
+  EXPECT_EQ(wizards, 1);
+  for (const auto& box : services.messages.shown) {
+    EXPECT_EQ(box.text.find("You're about to mount another database"), std::string::npos) << box.text;
+  }
+  EXPECT_TRUE(window->Setup().IsMounted());
+  EXPECT_TRUE(window->PendingMount().empty());
+  EXPECT_EQ(lines.size(), 1u);  // mounted once
+}
+
+// A named pipe in place of the user's column file: the start neither waits
+// on it nor loses the master's columns.
+TEST_F(QuorvantisMainWindowTest, APipeInPlaceOfTheColumnFileDoesNotHoldTheStart) {
+  WriteFieldMaster({{0, 1, 1, 180, "Name"}, {2, 3, 2, 110, "IPv4 address"}}, {{0, 1, 1, 180, "Name"}});
+  test::NamedPipe pipe(folder.Path() / "FieldChooser.xml");
+  const auto window = Make();
+  EXPECT_FALSE(pipe.Released()) << "the start waited on the pipe";
+  FieldChooserControl& devices = window->Setup().Choosers().devices;
+  ASSERT_EQ(devices.Count(), 2u);
+  EXPECT_EQ(devices.FindElement(2)->name, "IPv4 address");
 }
 
 TEST_F(QuorvantisMainWindowTest, HeldStatusTextSurvivesTenSecondsOnItsPage) {

@@ -91,6 +91,29 @@ class PingScanWindowTest : public test::ToolWindowFixture {
   std::vector<TovaOrderItem> mainOrders;
 };
 
+// "Prefer IPv6" and the status panel start from the mounted database's
+// engine option "Prefer IPv6 over IPv4" (stored inverted, bit 7 clear); the
+// menu item then changes the panel.
+TEST_F(PingScanWindowTest, PreferIPv6StartsFromTheEngineOption) {
+  builder.settings.engineOptions &= ~kEngineOptionPreferIPv4;
+  MountDatabase();
+  TPingAndScan* window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->PreferIPv6().isChecked());
+  EXPECT_EQ(window->StatusText(0), "IPv6 preferred");
+  window->PreferIPv6().trigger();
+  EXPECT_FALSE(window->PreferIPv6().isChecked());
+  EXPECT_EQ(window->StatusText(0), "IPv4 preferred");
+  // The option set the other way, as a new window reads it.
+  Model().store.engineOptions |= kEngineOptionPreferIPv4;
+  core->CloseAllWindows();
+  Drain();
+  TPingAndScan* again = OpenWindow();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->PreferIPv6().isChecked());
+  EXPECT_EQ(again->StatusText(0), "IPv4 preferred");
+}
+
 TEST_F(PingScanWindowTest, ScanShowsOpenAndClosedPorts) {
   MountDatabase();
   test::LoopbackListener listener;
