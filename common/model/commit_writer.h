@@ -11,16 +11,20 @@
 //    symbolic link, named pipe, device or folder at the path is refused at
 //    once), take the lock, then check that the open file is still the file at
 //    the path; when the engine renamed or removed the file meanwhile, reopen
-//    and lock again. Write the whole record with one write and check it; a
-//    short or failed write is cut back to the old size, so the file keeps
-//    only whole records.
+//    and lock again. A tail that is no whole record (a write a power cut
+//    interrupted) is moved aside and cut away (commit_file_tail.h). Write the
+//    whole record with one write and flush it to the disk (and the folder,
+//    for a file this append created) before answering; a short or failed
+//    write or flush is cut back to the old size, so the file keeps only
+//    whole records, and a record answered as written survives a power cut.
 //  - Taking over (engine): open and lock the primary file the same way,
 //    waiting for the lock at most a bound (a console stopped while it holds
 //    the lock must not stop the engine: the file is then left for the next
-//    cycle), and rename it to the secondary name while the lock is held. No
-//    appender can write into the renamed file: every appender checks the path
-//    after it got the lock. The renamed file is final; the engine applies it
-//    by name (CommitApplier::ApplyFile).
+//    cycle), rename it to the secondary name while the lock is held and
+//    flush the folder, so that the rename survives a power cut. No appender
+//    can write into the renamed file: every appender checks the path after
+//    it got the lock. The renamed file is final; the engine applies it by
+//    name (CommitApplier::ApplyFile).
 //
 // A lock that stays busy and an open that fails are retried in windows of
 // 250 ms, five in all (about 1.25 s), before the writer gives up.
@@ -66,6 +70,10 @@ struct CommitAppendResult {
   // For a failure: the text to show or log, with the reason.
   std::string message;
   Status status;  // ok on success
+  // Set, whatever the code, when the file ended in a record that a writer
+  // never finished and that was cut away first (commit_file_tail.h): what
+  // was cut and where the bytes went, as a sentence to show.
+  std::string notice;
 };
 
 // Appends one whole record (head and payload, see commit_record.h) to the
@@ -141,6 +149,8 @@ inline constexpr std::chrono::milliseconds kCommitTakeLockWait{5000};
 struct CommitTakeResult {
   int code = 0;
   std::uint64_t size = 0;  // the bytes of the taken file: final, nothing is added to it
+  // Why it failed; for a file taken, why the rename may not survive a
+  // power cut (the folder could not be flushed), else empty.
   std::string message;
   Status status;  // why it failed; ok otherwise
 };
@@ -155,7 +165,9 @@ CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& s
 // Reads a whole commit file through the commit-file reader (no lock: a
 // reader takes the bytes it finds and a walk stops at a record still being
 // written). False when it cannot be opened or read, or holds more than
-// kCommitFileSizeLimit bytes; `error` then says why.
-bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error = nullptr);
+// kCommitFileSizeLimit bytes; `error` then says why. Read through
+// `fileSystem`, the real one when null.
+bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error = nullptr,
+                    FileSystem* fileSystem = nullptr);
 
 }  // namespace qv
