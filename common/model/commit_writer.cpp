@@ -104,14 +104,34 @@ Result<std::unique_ptr<File>> OpenLocked(FileSystem& fileSystem, Clock& clock, c
 
 }  // namespace
 
-CommitFileAppender::CommitFileAppender(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
-    : path_(std::move(path)), policy_(policy), access_(std::move(access)) {}
+CommitFileAppender::CommitFileAppender(std::string path, CommitRetryPolicy policy, CommitFileAccess access,
+                                       Flush flush)
+    : path_(std::move(path)), policy_(policy), access_(std::move(access)), flush_(flush) {}
 
-CommitFileAppender::~CommitFileAppender() = default;
+CommitFileAppender::~CommitFileAppender() { (void)Close(); }
 
-void CommitFileAppender::Close() {
+Status CommitFileAppender::Close() {
+  Status flushed;
+  if (file_ && unflushedFrom_) {
+    flushed = Flushed(*file_, *unflushedFrom_);
+    if (!flushed) {
+      const Status cut = file_->Truncate(*unflushedFrom_);
+      if (reporter_ != nullptr) {
+        reporter_->ReportError("Could not commit data ('" + path_ + "' could not be written: " + flushed.Reason() +
+                               (cut ? "" : "; the file could not be cut back: " + cut.Reason()) + ")");
+      }
+    }
+  }
+  unflushedFrom_.reset();
   file_.reset();
   openFailure_.reset();
+  return flushed;
+}
+
+Status CommitFileAppender::Flushed(File& file, std::uint64_t before) {
+  Status flushed = file.Sync();
+  if (flushed && before == 0) flushed = FileSystemOf(access_)->SyncFolder(FolderOf(path_));
+  return flushed;
 }
 
 CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> record) {
@@ -159,10 +179,11 @@ CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> reco
   }
   Status written = file.Append(record.data(), record.size());
   // The record is on the disk before anyone is told it was written; a file
-  // this append created needs its folder entry flushed as well.
-  if (written) written = file.Sync();
-  if (written && *before == 0) written = FileSystemOf(access_)->SyncFolder(FolderOf(path_));
+  // this append created needs its folder entry flushed as well. A burst
+  // flushes all its records at its end, before anything is shown.
+  if (written && flush_ == Flush::kEachRecord) written = Flushed(file, *before);
   if (written) {
+    if (flush_ == Flush::kAtClose && !unflushedFrom_) unflushedFrom_ = *before;
     NoteCommitAppend(path_, *before, record);
     result.code = kCommitAppended;
     return result;
@@ -183,7 +204,8 @@ thread_local CommitFileBurst* innermostBurst = nullptr;
 }  // namespace
 
 CommitFileBurst::CommitFileBurst(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
-    : appender_(std::move(path), policy, std::move(access)), outer_(innermostBurst) {
+    : appender_(std::move(path), policy, std::move(access), CommitFileAppender::Flush::kAtClose),
+      outer_(innermostBurst) {
   innermostBurst = this;
 }
 

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/error_reporter.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -92,34 +93,57 @@ CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const s
 // the file cannot be opened, every later Append answers the same failure at
 // once rather than waiting through the retries again.
 //
+// kEachRecord flushes every record to the disk before answering it.
+// kAtClose (a burst) flushes once, when the appender closes, still holding
+// the lock: the burst's records are on the disk before anyone is told the
+// save succeeded. A flush that fails then cuts the file back to where the
+// burst began and reports the failure to the reporter set with
+// ReportFailuresTo.
+//
 // Hold it for one burst only: while it is open the engine cannot take the
 // file over (it waits kCommitTakeLockWait at most). One thread at a time.
 class CommitFileAppender {
  public:
-  explicit CommitFileAppender(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});
+  enum class Flush { kEachRecord, kAtClose };
+
+  explicit CommitFileAppender(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {},
+                              Flush flush = Flush::kEachRecord);
+  // Closes (see Close).
   ~CommitFileAppender();
   CommitFileAppender(const CommitFileAppender&) = delete;
   CommitFileAppender& operator=(const CommitFileAppender&) = delete;
 
   CommitAppendResult Append(std::span<const std::uint8_t> record);
-  // Releases the file and its lock; a later Append opens it again.
-  void Close();
+  // Flushes what kAtClose left unflushed, then releases the file and its
+  // lock; a later Append opens it again. A failed flush cut the records
+  // back; it is answered and reported.
+  Status Close();
+  // Where a failed flush at Close is reported ("Could not commit data
+  // (...)"); null for nowhere. The reporter must outlive the appender.
+  void ReportFailuresTo(ErrorReporter* reporter) { reporter_ = reporter; }
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
   CommitRetryPolicy policy_;
   CommitFileAccess access_;
+  Flush flush_;
+  ErrorReporter* reporter_ = nullptr;
   std::unique_ptr<File> file_;
   std::optional<CommitAppendResult> openFailure_;
+  std::optional<std::uint64_t> unflushedFrom_;  // the size before the first record not yet flushed
+
+  // Flushes the file, and its folder when it was empty before.
+  Status Flushed(File& file, std::uint64_t before);
 };
 
 // A burst of appends on this thread (one save of an editor, whose model and
 // assignment helpers commit record by record): while a burst for `path`
 // lives, AppendToCommitFile(path, ...) on this thread appends through the
-// burst's CommitFileAppender (its policy and access), so the burst pays for
-// one open and holds the lock until it ends. Other threads and other paths
-// are not affected. Bursts nest; the innermost one for a path is used.
+// burst's CommitFileAppender (its policy and access, Flush::kAtClose), so
+// the burst pays for one open and one flush and holds the lock until it
+// ends. Other threads and other paths are not affected. Bursts nest; the
+// innermost one for a path is used.
 class CommitFileBurst {
  public:
   explicit CommitFileBurst(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});

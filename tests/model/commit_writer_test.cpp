@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -27,7 +28,6 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/memory_temp_folder.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -719,7 +719,7 @@ TEST(CommitWriterTest, FourAppendersAndATakeOverLoseNothing) {
   constexpr int kRecords = 10000;
   // Every append is flushed: on a memory file system the test shows the
   // protocol, not the disk's speed.
-  const test::MemoryTempFolder folder;
+  const test::TempFolder folder(test::MemoryFolderRoot());
   const std::string primary = (folder.Path() / "db_commit.bdat").string();
   const std::string secondary = (folder.Path() / "db_2commit.bdat").string();
   const std::string helper = test::BuiltProgram("tests/model/commit_append_helper").string();
@@ -805,6 +805,49 @@ TEST(CommitWriterTest, BurstWritesTheRecordByRecordBytesUnderOneLock) {
   }
   EXPECT_EQ(FileBytes(burst), FileBytes(single));
   EXPECT_EQ(TakeCommitFile(burst, burst + ".taken", {}, std::chrono::milliseconds(20)).code, kCommitTaken);
+}
+
+// A burst (one save of an editor) flushes its records once, when it ends,
+// before anything is shown: from then on they outlive a power cut. A flush
+// that fails cuts the whole burst back and is reported to the model that
+// committed through it.
+TEST(CommitWriterTest, ABurstIsOnTheDiskWhenItEnds) {
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "db_commit.bdat").string();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  faulty->TrackPowerCuts(folder.Path().string());
+  const CommitFileAccess access{faulty};
+  ASSERT_EQ(AppendToCommitFile(path, Record("DD_SLA", "console", 64, 1), {}, access).code, kCommitAppended);
+  EngineData model;
+  model.location.commitFile = path;
+  model.senderName = "console";
+  model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  CollectingErrorReporter errors;
+  model.SetErrorReporter(&errors);
+  const std::uint8_t payload[12] = {2};
+  faulty->Reset();
+  {
+    CommitFileBurst burst(path, {}, access);
+    for (int i = 0; i < 3; ++i) ASSERT_GT(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 0);
+    const std::vector<std::string> log = faulty->Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("sync "); }),
+              0);
+  }
+  EXPECT_EQ(faulty->Log().back(), "sync " + path) << "one flush, when the burst ends";
+  faulty->CutPower();
+  const Bytes saved = FileBytes(path);
+  EXPECT_EQ(ScanCommitImage(saved).records.size(), 4u);
+  EXPECT_TRUE(errors.Texts().empty());
+
+  faulty->Reset();
+  faulty->FailAt(2);  // two records written, then the burst's flush
+  {
+    CommitFileBurst burst(path, {}, access);
+    for (int i = 0; i < 2; ++i) ASSERT_GT(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 0);
+  }
+  EXPECT_EQ(FileBytes(path), saved) << "the burst's records were cut away";
+  EXPECT_EQ(errors.Texts(),
+            std::vector<std::string>{"Could not commit data ('" + path + "' could not be written: Input/output error)"});
 }
 
 // A file that cannot be opened answers every record of a burst as the
