@@ -31,8 +31,10 @@ Result<bool> CommitFileReader::Hold(std::uint64_t from, std::size_t count) {
   if (from >= windowStart_ && from + count <= windowStart_ + window_.size()) return true;
   if (!file_) return false;  // an image holds all there is
   // Read from `from` on: the bytes of the window before it are done with.
-  if (buffer_.empty()) buffer_.resize(kCommitReadChunk);
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - from));
+  // The buffer grows to what the snapshot still holds, a chunk at most: an
+  // appender that checks the last few records reads only those.
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCommitReadChunk, size_ - from));
+  if (buffer_.size() < want) buffer_.resize(want);
   auto got = file_->ReadAt(buffer_.data(), want, from);
   if (!got) {
     window_ = {};
