@@ -21,7 +21,6 @@
 #include "common/model/engine_data.h"
 #include "common/records/port_mappings.h"
 #include "tests/support/faulty_file_system.h"
-#include "tests/support/memory_temp_folder.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -280,7 +279,7 @@ TEST_F(EngineCommitTest, ConsolesAppendingThroughoutTakeOversLoseNothing) {
   constexpr int kRecords = 3000;
   // Every append is flushed: on a memory file system the test shows the
   // protocol, not the disk's speed.
-  const test::MemoryTempFolder memory;
+  const test::TempFolder memory(test::MemoryFolderRoot());
   primary_ = (memory.Path() / "net_commit.bdat").string();
   secondary_ = (memory.Path() / "net_2commit.bdat").string();
   const std::string helper = test::BuiltProgram("tests/model/commit_append_helper").string();

@@ -196,6 +196,20 @@ TEST(RegistryValuesFile, FlippedOrCutBytesNeverCrashTheReader) {
 
 class RegistryStoreTest : public ::testing::Test {
  protected:
+  // The service key of `store`, holding "Kept" = "old".
+  static bool OpenWithOneValue(const RegistryStore& store, std::optional<RegistryKey>& key) {
+    return store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok() &&
+           key->Write("Kept", RegistryValue::String("old")).Ok();
+  }
+  // "Kept" becomes "new" and "Added" 7 in one update.
+  static RegistryStatus UpdateKeptAndAdded(RegistryKey& key) {
+    return key.Update([](RegistryValues& values) {
+      values.Set("Kept", RegistryValue::String("new"));
+      values.Set("Added", RegistryValue::Int32(7));
+      return true;
+    });
+  }
+
   test::TempFolder folder_;
   RegistryStore store_{folder_.Path() / "registry"};
 
@@ -358,17 +372,10 @@ TEST_F(RegistryStoreTest, AFailureAtAnyStepOfAnUpdateKeepsTheValuesWhole) {
   auto faulty = std::make_shared<test::FaultyFileSystem>();
   const RegistryStore store(store_.Root(), faulty);
   std::optional<RegistryKey> key;
-  ASSERT_TRUE(store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok());
+  ASSERT_TRUE(OpenWithOneValue(store, key));
   const auto file = key->Folder() / ".values";
-  ASSERT_TRUE(key->Write("Kept", RegistryValue::String("old")).Ok());
   const std::string old = ReadFile(file);
-  const auto update = [&] {
-    return key->Update([](RegistryValues& values) {
-      values.Set("Kept", RegistryValue::String("new"));
-      values.Set("Added", RegistryValue::Int32(7));
-      return true;
-    });
-  };
+  const auto update = [&] { return UpdateKeptAndAdded(*key); };
   faulty->Reset();
   ASSERT_TRUE(update().Ok());
   const std::string renewed = ReadFile(file);
@@ -403,17 +410,10 @@ TEST_F(RegistryStoreTest, APowerCutDuringAnUpdateLeavesTheOldValuesOrTheNew) {
   auto faulty = std::make_shared<test::FaultyFileSystem>();
   const RegistryStore store(store_.Root(), faulty);
   std::optional<RegistryKey> key;
-  ASSERT_TRUE(store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok());
-  ASSERT_TRUE(key->Write("Kept", RegistryValue::String("old")).Ok());
+  ASSERT_TRUE(OpenWithOneValue(store, key));
   const auto file = key->Folder() / ".values";
   const std::string old = ReadFile(file);
-  const auto update = [&] {
-    return key->Update([](RegistryValues& values) {
-      values.Set("Kept", RegistryValue::String("new"));
-      values.Set("Added", RegistryValue::Int32(7));
-      return true;
-    });
-  };
+  const auto update = [&] { return UpdateKeptAndAdded(*key); };
   faulty->Reset();
   ASSERT_TRUE(update().Ok());
   const std::string renewed = ReadFile(file);

@@ -200,31 +200,20 @@ void FaultyFileSystem::Flushed(std::uint64_t inode) {
   if (InodeAt(found->second.path) == inode) found->second.flushed = BytesOf(found->second.path);
 }
 
-void FaultyFileSystem::RenamedLocked(std::uint64_t inode, const std::string& to) {
-  const auto found = files_.find(inode);
-  if (found != files_.end()) found->second.path = to;
-}
-
-Status FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+Status FaultyFileSystem::Renamed(const std::string& from, const std::string& to, bool replace) {
   if (Count("rename " + from + " " + to)) return Status::FromErrno(EIO, to, "cannot rename " + from + " to");
   const std::uint64_t inode = InodeAt(from);
-  Status renamed = ForwardingFileSystem::Rename(from, to);
-  if (renamed) {
-    std::lock_guard hold(lock_);
-    RenamedLocked(inode, to);
-  }
+  Status renamed = replace ? ForwardingFileSystem::Rename(from, to) : ForwardingFileSystem::RenameNoReplace(from, to);
+  std::lock_guard hold(lock_);
+  const auto found = files_.find(inode);
+  if (renamed && found != files_.end()) found->second.path = to;
   return renamed;
 }
+
+Status FaultyFileSystem::Rename(const std::string& from, const std::string& to) { return Renamed(from, to, true); }
 
 Status FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (Count("rename " + from + " " + to)) return Status::FromErrno(EIO, to, "cannot rename " + from + " to");
-  const std::uint64_t inode = InodeAt(from);
-  Status renamed = ForwardingFileSystem::RenameNoReplace(from, to);
-  if (renamed) {
-    std::lock_guard hold(lock_);
-    RenamedLocked(inode, to);
-  }
-  return renamed;
+  return Renamed(from, to, false);
 }
 
 Status FaultyFileSystem::SyncFolder(const std::string& folder) {

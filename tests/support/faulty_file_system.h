@@ -89,7 +89,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   bool Below(const std::string& path) const;
   std::uint64_t InodeAt(const std::string& path);
   void TrackLocked(const std::string& folder);
-  void RenamedLocked(std::uint64_t inode, const std::string& to);
+  // A counted rename that the tracked file follows.
+  Status Renamed(const std::string& from, const std::string& to, bool replace);
 
   mutable std::mutex lock_;
   int failAt_ = -1;
