@@ -14,7 +14,8 @@
 //  - save_ms: saving a port monitor on 10,000 devices and 5 domains (taken
 //    off every target, the targets added and committed, the monitor
 //    committed), against plain_save_ms: appending the same records to a
-//    commit file in one loop; ratio_save (goal within 2).
+//    commit file in one loop, through one open and one flush as a save
+//    does (a CommitFileBurst); ratio_save (goal within 2).
 //
 // Run: build/bench/monitor_editor_bench [devices users [rounds]]
 //      (default 50000 100000 3).
@@ -30,6 +31,7 @@
 #include "bench/bench_files.h"
 #include "common/base/fixed_text.h"
 #include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -190,12 +192,17 @@ int main(int argc, char** argv) {
     const std::string plainFile = (folder / ("p" + std::to_string(round) + "_commit.bdat")).string();
     model.location.commitFile = plainFile;
     start = Clock::now();
-    for (const qv::DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) {
-      if (n->recordId <= static_cast<std::uint32_t>(kSaveTargets)) model.CommitNodeMonitors(*n);
+    {
+      qv::CommitFileBurst burst(plainFile);
+      for (const qv::DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) {
+        if (n->recordId <= static_cast<std::uint32_t>(kSaveTargets)) model.CommitNodeMonitors(*n);
+      }
+      for (int d = 1; d <= kSaveDomains; ++d) {
+        model.CommitDomainMonitors(*model.FindDomain(static_cast<std::int16_t>(d)));
+      }
+      const auto bytes = model.FindMonitor(2, false, false, false)->ToBytes();
+      model.AppendCommitRecord("Monitor", bytes.data(), bytes.size());
     }
-    for (int d = 1; d <= kSaveDomains; ++d) model.CommitDomainMonitors(*model.FindDomain(static_cast<std::int16_t>(d)));
-    const auto bytes = model.FindMonitor(2, false, false, false)->ToBytes();
-    model.AppendCommitRecord("Monitor", bytes.data(), bytes.size());
     plainSave = std::min(plainSave, Ms(start));
     std::printf("round=%d captions=%zu implied=%d commits=%zu\n", round, captions, implied, editor.Commits().size());
   }

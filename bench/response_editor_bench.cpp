@@ -8,7 +8,8 @@
 //    taken off every target, the targets added and committed, the kept
 //    pairings restored and committed, the response committed), against
 //    plain_save_ms: appending the same records to a commit file in one
-//    loop; ratio_save (goal within 2);
+//    loop, through one open and one flush as a save does (a
+//    CommitFileBurst); ratio_save (goal within 2);
 //  - test_targets_ms: the Test button's target list of every device
 //    (filtered, named and sorted), against plain_sort_ms: a plain sort of
 //    the devices' names; ratio_test_targets (goal within 2).
@@ -26,6 +27,7 @@
 #include "bench/bench_files.h"
 #include "bench/bench_sizes.h"
 #include "common/base/fixed_text.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -165,16 +167,21 @@ int main(int argc, char** argv) {
     const std::string plainFile = (folder / ("p" + std::to_string(round) + "_commit.bdat")).string();
     model.location.commitFile = plainFile;
     start = SteadyClock::now();
-    for (const qv::DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) {
-      if (SaveTarget(n->recordId, devices, users)) model.CommitNodeMonitors(*n);
+    {
+      qv::CommitFileBurst burst(plainFile);
+      for (const qv::DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) {
+        if (SaveTarget(n->recordId, devices, users)) model.CommitNodeMonitors(*n);
+      }
+      for (const qv::DynamicData* n = model.FirstUser(); n != nullptr; n = n->Next()) {
+        if (SaveTarget(n->recordId, devices, users)) model.CommitNodeMonitors(*n);
+      }
+      for (int d = 1; d <= kSaveDomains; ++d) {
+        model.CommitDomainMonitors(*model.FindDomain(static_cast<std::int16_t>(d)));
+      }
+      model.CommitPairings();
+      const auto bytes = model.FindResponse(kResponseId, false)->ToBytes();
+      model.AppendCommitRecord("Response", bytes.data(), bytes.size());
     }
-    for (const qv::DynamicData* n = model.FirstUser(); n != nullptr; n = n->Next()) {
-      if (SaveTarget(n->recordId, devices, users)) model.CommitNodeMonitors(*n);
-    }
-    for (int d = 1; d <= kSaveDomains; ++d) model.CommitDomainMonitors(*model.FindDomain(static_cast<std::int16_t>(d)));
-    model.CommitPairings();
-    const auto bytes = model.FindResponse(kResponseId, false)->ToBytes();
-    model.AppendCommitRecord("Response", bytes.data(), bytes.size());
     plainSave = std::min(plainSave, MillisecondsSince(start));
 
     // The Test list against a plain sort of the same names.

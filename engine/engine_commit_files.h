@@ -11,11 +11,22 @@
 // files for the next cycle and answers 0 with the reason in the log; nothing
 // is applied in place, so no record is ever applied twice. A taken file that
 // cannot be read stays unmarked as the secondary and is recovered next cycle.
+// The rename is flushed to the disk before anything is applied, and the
+// removal of the secondary after the save likewise, so that a power cut
+// cannot hand the same records to a later cycle again.
+//
+// A damaged file (bytes that are no records from some offset on: a write
+// that never finished, the zeros a power cut leaves) has its whole records
+// before the damage applied and nothing after it; a copy of the whole file
+// is kept beside it ("<database>_2commit_damaged_<n>.bdat") before the
+// secondary is deleted, and the damage is reported: where it starts, what
+// stands there, how many bytes were not applied, and where the copy is.
 //
 // Service thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/model/commit_applier.h"
@@ -31,11 +42,28 @@ inline constexpr int kEngineCommitNone = 0;       // no file, or it could not be
 inline constexpr int kEngineCommitSecondary = 1;  // the secondary file was applied completely
 inline constexpr int kEngineCommitTaken = 2;      // the primary was taken over and applied
 
+// A damaged commit file that the engine applied.
+struct EngineCommitDamage {
+  CommitFileDamage damage;
+  std::string keptAs;       // the copy of the whole file; empty when none could be made
+  std::string keepFailure;  // why no copy could be made
+};
+using EngineCommitDamageHandler = std::function<void(const EngineCommitDamage&)>;
+
 // `log` (may be null) collects the notes; the model's commit counter counts
-// the changes applied; `onCollision` hears each creation collision.
+// the changes applied; `onCollision` hears each creation collision and
+// `onDamage` a damaged file.
 int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
                            std::string* log, const CommitCollisionHandler& onCollision = {},
-                           const CommitFileAccess& access = {});
+                           const CommitFileAccess& access = {}, const EngineCommitDamageHandler& onDamage = {});
+
+// The damage as one line of the engine's log.
+std::string EngineCommitDamageText(const EngineCommitDamage& report);
+
+// Deletes the secondary commit file after the database was saved, and
+// flushes the folder so that the deletion survives a power cut. False when
+// the file could not be deleted (it is then recovered next cycle).
+bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAccess& access = {});
 
 // The cycle's stage: the engine's files, each collision logged (level 1,
 // code 2) and turned into a notification event. Answers the number of

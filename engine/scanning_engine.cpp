@@ -10,6 +10,7 @@
 #include "common/base/format_tools.h"
 #include "common/settings/model_location.h"
 #include "common/settings/smtp_transport_settings.h"
+#include "engine/engine_commit_files.h"
 #include "engine/engine_fatal_stop.h"
 #include "engine/engine_log.h"
 #include "engine/engine_settings_source.h"
@@ -440,9 +441,7 @@ void ScanningEngine::Unmount() {
   }
   if (model_->secondaryApplied != 0) {
     Log(6, 0, "Deleting secondary commit file");
-    std::error_code ignored;
-    std::filesystem::remove(appliedSecondary_.empty() ? location_.SecondCommitFileName() : appliedSecondary_,
-                            ignored);
+    RemoveSecondaryCommitFile(appliedSecondary_.empty() ? location_.SecondCommitFileName() : appliedSecondary_);
   }
   Message("Saving. Updating registry");
   Status(9, 950);

@@ -68,6 +68,8 @@ ServiceOutcome ElevatedServiceManager::Change(std::vector<std::string> args) {
     reason = std::string(kRightsNeeded) + "pkexec is not available: " + ran.GetStatus().Reason() + ")";
   } else if (const std::optional<AdminAnswer> answer = ParseAdminAnswer(ran->output)) {
     outcome = static_cast<ServiceOutcome>(answer->outcome);
+    // A failure's text is the helper's reason (a refused install says why).
+    if (outcome != ServiceOutcome::kSuccess) reason = answer->text;
   } else {
     reason = std::string(kRightsNeeded) + PkexecReason(*ran) + ")";
   }

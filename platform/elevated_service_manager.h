@@ -12,10 +12,16 @@
 // folder, so nothing of the caller's reaches root but the verb, the service
 // word and the account name.
 //
-// The helper answers one line "outcome=N text=T". Without pkexec, or when
-// the authentication is dismissed or refused, the outcome is 2 and
-// LastReason says "Administrator rights are needed to change the services
-// (<reason>)".
+// The helper answers one line "outcome=N text=T"; for a failure, T is the
+// helper's reason (empty when the outcome says it all), and LastReason
+// keeps it. Without pkexec, or when the authentication is dismissed or
+// refused, the outcome is 2 and LastReason says "Administrator rights are
+// needed to change the services (<reason>)".
+//
+// pkexec runs the helper under the system's own polkit action
+// "org.quorvantis.admin" when the helper is the installed one (the action's
+// org.freedesktop.policykit.exec.path, tools/quorvantis_admin/
+// org.quorvantis.admin.policy.in), else under pkexec's generic action.
 //
 // Safe from any thread (the last reason is kept under a lock).
 #pragma once

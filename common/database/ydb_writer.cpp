@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -72,6 +73,9 @@ int32_t YDB_DataBaseEngine::CreateDatabase(const std::string& path, uint32_t rev
   path_ = path;
   int32_t rc = WriteAt(&header_, sizeof header_, nullptr, 0);
   if (rc > 0 && !file_->Sync()) rc = kFlushFailed;
+  // The new file's name reaches the disk with it: without its folder
+  // flushed, a power cut could take the whole database away.
+  if (rc > 0 && !fs_->SyncFolder(std::filesystem::path(path).parent_path().string())) rc = kFlushFailed;
   if (rc <= 0) {
     CloseFile(true);
     (void)fs_->Remove(path);

@@ -72,6 +72,8 @@ void CommitApplier::Counted() {
 
 int CommitApplier::ApplyFile(const std::string& path) {
   failure_ = {};
+  damage_.reset();
+  file_ = path;
   auto found = fileSystem_->Stat(path);
   if (path.empty() || (!found && found.GetStatus().Code() == StatusCode::kNotFound)) {
     Note("Commit file (" + path + ") not found.");
@@ -91,18 +93,27 @@ int CommitApplier::ApplyFile(const std::string& path) {
     return kCommitApplyMissing;
   }
   Note(path + " opened. ");
-  if (reader->Size() < kCommitFileMinimumSize) return kCommitApplyTooShort;
+  if (reader->Size() < kCommitFileMinimumSize) {
+    // No record to apply, but a few bytes may still be the damage to report.
+    ApplyRecords(*reader, false);
+    return kCommitApplyTooShort;
+  }
   Note(std::to_string(reader->Size()) + " bytes to commit. ");
   return ApplyRecords(*reader);
 }
 
 int CommitApplier::ApplyImage(std::span<const std::uint8_t> image) {
-  if (image.size() < kCommitFileMinimumSize) return kCommitApplyTooShort;
+  damage_.reset();
+  file_.clear();
   CommitFileReader reader(image);
+  if (image.size() < kCommitFileMinimumSize) {
+    ApplyRecords(reader, false);
+    return kCommitApplyTooShort;
+  }
   return ApplyRecords(reader);
 }
 
-int CommitApplier::ApplyRecords(CommitFileReader& reader) {
+int CommitApplier::ApplyRecords(CommitFileReader& reader, bool apply) {
   CommitRecordView record;
   for (;;) {
     auto next = reader.Next(record);
@@ -111,9 +122,22 @@ int CommitApplier::ApplyRecords(CommitFileReader& reader) {
       return kCommitApplyReadFailed;
     }
     if (!*next) break;
-    ApplyView(record);
+    if (apply) ApplyView(record);
   }
-  return reader.Complete() ? kCommitApplyComplete : kCommitApplyTruncated;
+  if (reader.Complete()) return kCommitApplyComplete;
+  NoteDamage(reader);
+  return kCommitApplyTruncated;
+}
+
+void CommitApplier::NoteDamage(const CommitFileReader& reader) {
+  CommitFileDamage damage;
+  damage.file = file_;
+  damage.offset = reader.Offset();
+  damage.bytes = reader.Size() - reader.Offset();
+  damage.reason = reader.DamageReason();
+  Note("Damaged from offset " + std::to_string(damage.offset) + " on (" + damage.reason + "): " +
+       std::to_string(damage.bytes) + " bytes not applied. ");
+  damage_ = std::move(damage);
 }
 
 void CommitApplier::ApplyView(const CommitRecordView& record) {

@@ -14,6 +14,13 @@
 // answers kCommitApplyReadFailed; the whole records before it stay applied.
 // Why a file could not be opened or read is kept in Failure().
 //
+// A file whose bytes from some offset on are not records (a record cut
+// short, or the zeros a power cut leaves of pages that never reached the
+// disk) answers kCommitApplyTruncated: the whole records before that offset
+// are applied, nothing after it (bytes that are no record are never taken
+// for one), and Damage() says where the damage starts, how many bytes it
+// holds and what stands there; the log gets the same.
+//
 // Every record's payload is applied from the fixed size of its kind: a
 // record that declares fewer bytes is skipped with a log note, and of a
 // longer one only the first bytes of that size are used. Records from a
@@ -36,17 +43,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/model/commit_file_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
 namespace qv {
 
-class CommitFileReader;
 struct CommitRecordView;
 class EngineData;
 
@@ -89,6 +97,9 @@ class CommitApplier {
 
   // Why the last file could not be opened or read; ok when it could.
   const Status& Failure() const { return failure_; }
+  // The damage of the last file or image applied; nullopt when it held
+  // nothing but whole records.
+  const std::optional<CommitFileDamage>& Damage() const { return damage_; }
 
   // Records applied by this applier (the model's commit counter also counts
   // them, from wherever it stood).
@@ -97,7 +108,8 @@ class CommitApplier {
 
  private:
   void Note(std::string_view text);
-  int ApplyRecords(CommitFileReader& reader);
+  int ApplyRecords(CommitFileReader& reader, bool apply = true);
+  void NoteDamage(const CommitFileReader& reader);
   void ApplyView(const CommitRecordView& record);
   void ApplyRecord(std::string_view kind, const std::string& sender, std::span<const std::uint8_t> payload);
   void CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender);
@@ -122,6 +134,8 @@ class CommitApplier {
   std::string* log_;
   std::shared_ptr<FileSystem> fileSystem_;
   Status failure_;
+  std::string file_;  // the file being applied; empty for an image
+  std::optional<CommitFileDamage> damage_;
   CommitCollisionHandler onCollision_;
   // (kind, id) -> the sender that created it first in these files.
   std::map<std::pair<std::string, std::int32_t>, std::string> created_;

@@ -31,8 +31,10 @@ Result<bool> CommitFileReader::Hold(std::uint64_t from, std::size_t count) {
   if (from >= windowStart_ && from + count <= windowStart_ + window_.size()) return true;
   if (!file_) return false;  // an image holds all there is
   // Read from `from` on: the bytes of the window before it are done with.
-  if (buffer_.empty()) buffer_.resize(kCommitReadChunk);
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size_ - from));
+  // The buffer grows to what the snapshot still holds, a chunk at most: an
+  // appender that checks the last few records reads only those.
+  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCommitReadChunk, size_ - from));
+  if (buffer_.size() < want) buffer_.resize(want);
   auto got = file_->ReadAt(buffer_.data(), want, from);
   if (!got) {
     window_ = {};
@@ -43,18 +45,44 @@ Result<bool> CommitFileReader::Hold(std::uint64_t from, std::size_t count) {
   return *got >= count;
 }
 
+void CommitFileReader::RestartAt(std::uint64_t offset) {
+  offset_ = std::min(offset, size_);
+  damage_.clear();
+}
+
+bool CommitFileReader::Damaged(std::string reason) {
+  damage_ = std::move(reason);
+  return false;
+}
+
 Result<bool> CommitFileReader::Next(CommitRecordView& record) {
-  if (size_ - offset_ < kCommitHeadSize) return false;
+  const std::uint64_t left = size_ - offset_;
+  if (left == 0) return false;
+  if (left < kCommitHeadSize) {
+    return Damaged(std::to_string(left) + " bytes remain, too few for a record head");
+  }
   auto held = Hold(offset_, kCommitHeadSize);
-  if (!held || !*held) return held;
+  if (!held) return held;
+  if (!*held) return Damaged("the file was cut back while it was read");
   CommitRecordHead head;
   std::memcpy(&head, At(offset_), kCommitHeadSize);
-  if (head.payloadLength < 0) return false;
+  if (!head.IsWellFormed()) {
+    const std::uint8_t* bytes = At(offset_);
+    const bool zeros = std::all_of(bytes, bytes + kCommitHeadSize, [](std::uint8_t b) { return b == 0; });
+    return Damaged(zeros ? "zeros where a record head belongs" : "bytes that are no record head");
+  }
+  if (head.payloadLength < 0) {
+    return Damaged("a record head declaring a negative length (" + std::to_string(head.payloadLength) + ")");
+  }
   const auto length = static_cast<std::uint64_t>(head.payloadLength);
-  if (length > size_ - offset_ - kCommitHeadSize) return false;
+  if (length > left - kCommitHeadSize) {
+    return Damaged("a " + head.Kind() + " record of " + std::to_string(length) + " payload bytes, of which " +
+                   std::to_string(left - kCommitHeadSize) + " are there");
+  }
   const auto shown = static_cast<std::size_t>(std::min<std::uint64_t>(length, kCommitPayloadViewLimit));
   held = Hold(offset_, kCommitHeadSize + shown);
-  if (!held || !*held) return held;
+  if (!held) return held;
+  if (!*held) return Damaged("the file was cut back while it was read");
   record.offset = static_cast<std::size_t>(offset_);
   record.head = head;
   record.payload = std::span<const std::uint8_t>(At(offset_) + kCommitHeadSize, shown);

@@ -14,9 +14,12 @@
 // unless told) is refused with kTooLarge before anything is read.
 //
 // The walk stops at the first record whose head does not fit in the bytes
-// left, whose length is negative or whose payload runs past the snapshot, and
-// when the file turns out shorter than its snapshot (an appender cut a failed
-// record back): Complete() then tells a damaged or cut tail from a clean end.
+// left, that is no record head (CommitRecordHead::IsWellFormed: zeros where
+// a head belongs are what a power cut leaves of a page that never reached the
+// disk), whose length is negative or whose payload runs past the snapshot,
+// and when the file turns out shorter than its snapshot (an appender cut a
+// failed record back): Complete() then tells a damaged or cut tail from a
+// clean end, and DamageReason() says what stands at Offset().
 // A record view shows the head and the first kCommitPayloadViewLimit bytes of
 // the payload at most (every kind is far shorter; the head keeps the declared
 // length); it stays valid until the next call of Next. A failed read is
@@ -47,6 +50,14 @@ inline constexpr std::size_t kCommitReadChunk = 256 * 1024;
 // The most payload bytes a record view shows.
 inline constexpr std::size_t kCommitPayloadViewLimit = 64 * 1024;
 
+// Where a commit file stops holding records.
+struct CommitFileDamage {
+  std::string file;          // the file's path; empty for an image in memory
+  std::uint64_t offset = 0;  // the first byte that is no record
+  std::uint64_t bytes = 0;   // the bytes from there to the end of the snapshot
+  std::string reason;        // what stands there (CommitFileReader::DamageReason)
+};
+
 class CommitFileReader {
  public:
   // Opens the commit file at `path` and takes its size as the snapshot.
@@ -68,6 +79,12 @@ class CommitFileReader {
   // After Next answered false: whether the snapshot ended exactly after the
   // last record.
   bool Complete() const { return offset_ == size_; }
+  // After Next answered false short of the end: what stands at Offset(), as
+  // a phrase ("zeros where a record head belongs"); empty otherwise.
+  const std::string& DamageReason() const { return damage_; }
+  // Starts the walk again at `offset`, which the caller knows to be the
+  // start of a record (or the end of the snapshot).
+  void RestartAt(std::uint64_t offset);
 
   // The snapshot's bytes as they are now (fewer when the file was cut back).
   Result<std::vector<std::uint8_t>> ReadAll();
@@ -77,6 +94,8 @@ class CommitFileReader {
   // Makes the window hold [from, from + count); false when the file ends
   // before (it was cut back after the snapshot was taken).
   Result<bool> Hold(std::uint64_t from, std::size_t count);
+  // Ends the walk at Offset() for `reason`: false, for Next to answer.
+  bool Damaged(std::string reason);
   const std::uint8_t* At(std::uint64_t offset) const { return window_.data() + (offset - windowStart_); }
 
   std::unique_ptr<File> file_;  // null for an image in memory
@@ -85,6 +104,7 @@ class CommitFileReader {
   std::uint64_t windowStart_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t offset_ = 0;
+  std::string damage_;
 };
 
 }  // namespace qv

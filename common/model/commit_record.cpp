@@ -1,5 +1,6 @@
 #include "common/model/commit_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/base/fixed_text.h"
@@ -50,6 +51,28 @@ const std::uint8_t* Bytes(const void* record) { return static_cast<const std::ui
 std::string CommitRecordHead::Kind() const { return ReadFixedText(kind); }
 
 std::string CommitRecordHead::Sender() const { return ReadFixedText(sender); }
+
+namespace {
+
+// Nothing but zeros from the first zero on.
+bool ZeroPadded(const char* field, std::size_t size) {
+  const char* end = field + size;
+  const char* zero = std::find(field, end, '\0');
+  return std::all_of(zero, end, [](char c) { return c == '\0'; });
+}
+
+}  // namespace
+
+bool CommitRecordHead::IsWellFormed() const {
+  const char* end = kind + kCommitKindSize;
+  const char* nameEnd = std::find(kind, end, '\0');
+  if (nameEnd == kind) return false;
+  const bool printable = std::all_of(kind, nameEnd, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F;
+  });
+  return printable && ZeroPadded(kind, kCommitKindSize) && ZeroPadded(sender, kCommitSenderSize);
+}
 
 std::span<const CommitKindInfo> CommitKinds() { return kKinds; }
 

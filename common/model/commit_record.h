@@ -44,6 +44,12 @@ struct CommitRecordHead {
 
   std::string Kind() const;    // at most 12 bytes
   std::string Sender() const;  // at most 32 bytes
+  // Whether these 48 bytes can be a record head: a kind of at least one
+  // printable ASCII character and nothing but zeros after it, and a sender
+  // with nothing but zeros after its first zero. Zeros where a head belongs
+  // (a page of the file whose bytes never reached the disk) are no head.
+  // The length is not judged here.
+  bool IsWellFormed() const;
 };
 static_assert(sizeof(CommitRecordHead) == kCommitHeadSize);
 static_assert(std::is_trivially_copyable_v<CommitRecordHead>);
@@ -111,10 +117,11 @@ struct CommitRecordView {
 
 // A walk over a file image, through the commit-file reader
 // (commit_file_reader.h). Stops at the first record whose head does not fit
-// in the remaining bytes, whose length is negative or whose payload runs past
-// the end: `damagedAt` is then the offset of that record (the bytes from
-// there on are not records); it equals the image size when the image ends
-// exactly after a record. The views point into the image.
+// in the remaining bytes, is no record head (zeros, say), declares a negative
+// length or whose payload runs past the end: `damagedAt` is then the offset
+// of that record (the bytes from there on are not records); it equals the
+// image size when the image ends exactly after a record. The views point
+// into the image.
 struct CommitFileScan {
   std::vector<CommitRecordView> records;
   std::size_t damagedAt = 0;

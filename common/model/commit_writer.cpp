@@ -1,8 +1,10 @@
 #include "common/model/commit_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/model/commit_file_reader.h"
+#include "common/model/commit_file_tail.h"
 
 namespace qv {
 
@@ -15,9 +17,11 @@ constexpr int kMaxReopens = 1000;
 constexpr auto kFirstPause = std::chrono::microseconds(200);
 constexpr auto kLongestPause = std::chrono::microseconds(8000);
 
-FileSystem& FileSystemOf(const CommitFileAccess& access) {
-  return access.fileSystem ? *access.fileSystem : *PosixFileSystem();
+std::shared_ptr<FileSystem> FileSystemOf(const CommitFileAccess& access) {
+  return access.fileSystem ? access.fileSystem : PosixFileSystem();
 }
+
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 Clock& ClockOf(const CommitFileAccess& access) { return access.clock != nullptr ? *access.clock : SystemClock(); }
 
@@ -38,6 +42,14 @@ bool Lasting(const Status& status) { return status.Code() == StatusCode::kNotReg
 
 std::string NotOpenedText(const std::string& path, const Status& why) {
   return "Could not commit data ('" + path + "' could not be opened: " + why.Reason() + ")";
+}
+
+std::string RepairNotice(const std::string& path, const CommitTailRepair& repair) {
+  return "The commit file '" + path + "' ended in " + std::to_string(repair.damage.bytes) +
+         " bytes that were no whole record (" + repair.damage.reason + ", from offset " +
+         std::to_string(repair.damage.offset) +
+         "): a change whose writing never finished, such as the one a power cut interrupts. They were moved to '" +
+         repair.keptAs + "' before this change was written.";
 }
 
 Status StayedLocked(const std::string& path) {
@@ -92,14 +104,34 @@ Result<std::unique_ptr<File>> OpenLocked(FileSystem& fileSystem, Clock& clock, c
 
 }  // namespace
 
-CommitFileAppender::CommitFileAppender(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
-    : path_(std::move(path)), policy_(policy), access_(std::move(access)) {}
+CommitFileAppender::CommitFileAppender(std::string path, CommitRetryPolicy policy, CommitFileAccess access,
+                                       Flush flush)
+    : path_(std::move(path)), policy_(policy), access_(std::move(access)), flush_(flush) {}
 
-CommitFileAppender::~CommitFileAppender() = default;
+CommitFileAppender::~CommitFileAppender() { (void)Close(); }
 
-void CommitFileAppender::Close() {
+Status CommitFileAppender::Close() {
+  Status flushed;
+  if (file_ && unflushedFrom_) {
+    flushed = Flushed(*file_, *unflushedFrom_);
+    if (!flushed) {
+      const Status cut = file_->Truncate(*unflushedFrom_);
+      if (reporter_ != nullptr) {
+        reporter_->ReportError("Could not commit data ('" + path_ + "' could not be written: " + flushed.Reason() +
+                               (cut ? "" : "; the file could not be cut back: " + cut.Reason()) + ")");
+      }
+    }
+  }
+  unflushedFrom_.reset();
   file_.reset();
   openFailure_.reset();
+  return flushed;
+}
+
+Status CommitFileAppender::Flushed(File& file, std::uint64_t before) {
+  Status flushed = file.Sync();
+  if (flushed && before == 0) flushed = FileSystemOf(access_)->SyncFolder(FolderOf(path_));
+  return flushed;
 }
 
 CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> record) {
@@ -114,7 +146,8 @@ CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> reco
       openFailure_ = result;
       return result;
     }
-    auto opened = OpenLocked(FileSystemOf(access_), ClockOf(access_), path_, policy_);
+    const std::shared_ptr<FileSystem> fileSystem = FileSystemOf(access_);
+    auto opened = OpenLocked(*fileSystem, ClockOf(access_), path_, policy_);
     if (!opened) {
       result.code = kCommitNotOpened;
       result.status = opened.GetStatus();
@@ -122,6 +155,18 @@ CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> reco
       openFailure_ = result;
       return result;
     }
+    // A record that a writer never finished (a power cut, a writer killed
+    // mid-write) is cut away first: appended after it, this record would be
+    // unreadable or read as part of it.
+    auto repaired = RepairCommitFileTail(fileSystem, **opened, path_);
+    if (!repaired) {
+      result.code = kCommitWriteFailed;
+      result.status = repaired.GetStatus();
+      result.message = "Could not commit data ('" + path_ + "' could not be read: " + result.status.Reason() + ")";
+      openFailure_ = result;
+      return result;
+    }
+    if (*repaired) result.notice = RepairNotice(path_, **repaired);
     file_ = std::move(*opened);
   }
   File& file = *file_;
@@ -132,8 +177,14 @@ CommitAppendResult CommitFileAppender::Append(std::span<const std::uint8_t> reco
     result.message = "Could not commit data ('" + path_ + "' could not be read: " + result.status.Reason() + ")";
     return result;
   }
-  const Status written = file.Append(record.data(), record.size());
+  Status written = file.Append(record.data(), record.size());
+  // The record is on the disk before anyone is told it was written; a file
+  // this append created needs its folder entry flushed as well. A burst
+  // flushes all its records at its end, before anything is shown.
+  if (written && flush_ == Flush::kEachRecord) written = Flushed(file, *before);
   if (written) {
+    if (flush_ == Flush::kAtClose && !unflushedFrom_) unflushedFrom_ = *before;
+    NoteCommitAppend(path_, *before, record);
     result.code = kCommitAppended;
     return result;
   }
@@ -153,7 +204,8 @@ thread_local CommitFileBurst* innermostBurst = nullptr;
 }  // namespace
 
 CommitFileBurst::CommitFileBurst(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
-    : appender_(std::move(path), policy, std::move(access)), outer_(innermostBurst) {
+    : appender_(std::move(path), policy, std::move(access), CommitFileAppender::Flush::kAtClose),
+      outer_(innermostBurst) {
   innermostBurst = this;
 }
 
@@ -175,7 +227,8 @@ CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const s
 
 CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& secondary,
                                 const CommitFileAccess& access, Clock::Duration lockWait) {
-  FileSystem& fileSystem = FileSystemOf(access);
+  const std::shared_ptr<FileSystem> sharedFileSystem = FileSystemOf(access);
+  FileSystem& fileSystem = *sharedFileSystem;
   Clock& clock = ClockOf(access);
   CommitTakeResult result;
   const auto fail = [&](int code, Status status) {
@@ -239,12 +292,18 @@ CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& s
   if (!size) return fail(kCommitTakeFailed, size.GetStatus());
   result.code = kCommitTaken;
   result.size = *size;
+  // The rename reaches the disk before the engine applies the file: undone
+  // by a power cut, it would give the records to the next cycle once more.
+  if (Status flushed = fileSystem.SyncFolder(FolderOf(secondary)); !flushed) {
+    result.message = "the take-over could not be flushed to the disk: " + flushed.Text();
+  }
   return result;
 }
 
-bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error) {
+bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error,
+                    FileSystem* fileSystem) {
   image.clear();
-  auto reader = CommitFileReader::Open(*PosixFileSystem(), path);
+  auto reader = CommitFileReader::Open(fileSystem != nullptr ? *fileSystem : *PosixFileSystem(), path);
   if (reader) {
     auto bytes = reader->ReadAll();
     if (bytes) {

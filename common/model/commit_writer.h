@@ -11,16 +11,20 @@
 //    symbolic link, named pipe, device or folder at the path is refused at
 //    once), take the lock, then check that the open file is still the file at
 //    the path; when the engine renamed or removed the file meanwhile, reopen
-//    and lock again. Write the whole record with one write and check it; a
-//    short or failed write is cut back to the old size, so the file keeps
-//    only whole records.
+//    and lock again. A tail that is no whole record (a write a power cut
+//    interrupted) is moved aside and cut away (commit_file_tail.h). Write the
+//    whole record with one write and flush it to the disk (and the folder,
+//    for a file this append created) before answering; a short or failed
+//    write or flush is cut back to the old size, so the file keeps only
+//    whole records, and a record answered as written survives a power cut.
 //  - Taking over (engine): open and lock the primary file the same way,
 //    waiting for the lock at most a bound (a console stopped while it holds
 //    the lock must not stop the engine: the file is then left for the next
-//    cycle), and rename it to the secondary name while the lock is held. No
-//    appender can write into the renamed file: every appender checks the path
-//    after it got the lock. The renamed file is final; the engine applies it
-//    by name (CommitApplier::ApplyFile).
+//    cycle), rename it to the secondary name while the lock is held and
+//    flush the folder, so that the rename survives a power cut. No appender
+//    can write into the renamed file: every appender checks the path after
+//    it got the lock. The renamed file is final; the engine applies it by
+//    name (CommitApplier::ApplyFile).
 //
 // A lock that stays busy and an open that fails are retried in windows of
 // 250 ms, five in all (about 1.25 s), before the writer gives up.
@@ -38,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "common/base/error_reporter.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -66,6 +71,10 @@ struct CommitAppendResult {
   // For a failure: the text to show or log, with the reason.
   std::string message;
   Status status;  // ok on success
+  // Set, whatever the code, when the file ended in a record that a writer
+  // never finished and that was cut away first (commit_file_tail.h): what
+  // was cut and where the bytes went, as a sentence to show.
+  std::string notice;
 };
 
 // Appends one whole record (head and payload, see commit_record.h) to the
@@ -84,34 +93,57 @@ CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const s
 // the file cannot be opened, every later Append answers the same failure at
 // once rather than waiting through the retries again.
 //
+// kEachRecord flushes every record to the disk before answering it.
+// kAtClose (a burst) flushes once, when the appender closes, still holding
+// the lock: the burst's records are on the disk before anyone is told the
+// save succeeded. A flush that fails then cuts the file back to where the
+// burst began and reports the failure to the reporter set with
+// ReportFailuresTo.
+//
 // Hold it for one burst only: while it is open the engine cannot take the
 // file over (it waits kCommitTakeLockWait at most). One thread at a time.
 class CommitFileAppender {
  public:
-  explicit CommitFileAppender(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});
+  enum class Flush { kEachRecord, kAtClose };
+
+  explicit CommitFileAppender(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {},
+                              Flush flush = Flush::kEachRecord);
+  // Closes (see Close).
   ~CommitFileAppender();
   CommitFileAppender(const CommitFileAppender&) = delete;
   CommitFileAppender& operator=(const CommitFileAppender&) = delete;
 
   CommitAppendResult Append(std::span<const std::uint8_t> record);
-  // Releases the file and its lock; a later Append opens it again.
-  void Close();
+  // Flushes what kAtClose left unflushed, then releases the file and its
+  // lock; a later Append opens it again. A failed flush cut the records
+  // back; it is answered and reported.
+  Status Close();
+  // Where a failed flush at Close is reported ("Could not commit data
+  // (...)"); null for nowhere. The reporter must outlive the appender.
+  void ReportFailuresTo(ErrorReporter* reporter) { reporter_ = reporter; }
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
   CommitRetryPolicy policy_;
   CommitFileAccess access_;
+  Flush flush_;
+  ErrorReporter* reporter_ = nullptr;
   std::unique_ptr<File> file_;
   std::optional<CommitAppendResult> openFailure_;
+  std::optional<std::uint64_t> unflushedFrom_;  // the size before the first record not yet flushed
+
+  // Flushes the file, and its folder when it was empty before.
+  Status Flushed(File& file, std::uint64_t before);
 };
 
 // A burst of appends on this thread (one save of an editor, whose model and
 // assignment helpers commit record by record): while a burst for `path`
 // lives, AppendToCommitFile(path, ...) on this thread appends through the
-// burst's CommitFileAppender (its policy and access), so the burst pays for
-// one open and holds the lock until it ends. Other threads and other paths
-// are not affected. Bursts nest; the innermost one for a path is used.
+// burst's CommitFileAppender (its policy and access, Flush::kAtClose), so
+// the burst pays for one open and one flush and holds the lock until it
+// ends. Other threads and other paths are not affected. Bursts nest; the
+// innermost one for a path is used.
 class CommitFileBurst {
  public:
   explicit CommitFileBurst(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});
@@ -141,6 +173,8 @@ inline constexpr std::chrono::milliseconds kCommitTakeLockWait{5000};
 struct CommitTakeResult {
   int code = 0;
   std::uint64_t size = 0;  // the bytes of the taken file: final, nothing is added to it
+  // Why it failed; for a file taken, why the rename may not survive a
+  // power cut (the folder could not be flushed), else empty.
   std::string message;
   Status status;  // why it failed; ok otherwise
 };
@@ -155,7 +189,9 @@ CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& s
 // Reads a whole commit file through the commit-file reader (no lock: a
 // reader takes the bytes it finds and a walk stops at a record still being
 // written). False when it cannot be opened or read, or holds more than
-// kCommitFileSizeLimit bytes; `error` then says why.
-bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error = nullptr);
+// kCommitFileSizeLimit bytes; `error` then says why. Read through
+// `fileSystem`, the real one when null.
+bool ReadCommitFile(const std::string& path, std::vector<std::uint8_t>& image, std::string* error = nullptr,
+                    FileSystem* fileSystem = nullptr);
 
 }  // namespace qv

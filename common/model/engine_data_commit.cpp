@@ -33,7 +33,11 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
   }
   const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(payload), payload ? length : 0);
   const std::vector<std::uint8_t> record = BuildCommitRecord(kind, senderName, bytes);
+  // A burst flushes its records when it ends: a failure then is this
+  // model's to report.
+  if (CommitFileAppender* burst = CommitFileBurst::For(location.commitFile)) burst->ReportFailuresTo(errorReporter_);
   const CommitAppendResult result = AppendToCommitFile(location.commitFile, record);
+  if (!result.notice.empty() && errorReporter_ != nullptr) errorReporter_->ReportError(result.notice);
   if (result.code != kCommitAppended) {
     if (errorReporter_ != nullptr) errorReporter_->ReportError(result.message);
     lastCommitResult_ = result.code;

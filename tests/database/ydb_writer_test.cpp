@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <map>
 #include <numeric>
 
@@ -425,6 +426,79 @@ TEST_F(WriterTest, AppendsToOneSegmentReachTheFileInOneWrite) {
   std::vector<uint8_t> largeBack(large.size());
   ASSERT_EQ(reader.ReadRecord(largeBack.data(), largeBack.size(), static_cast<uint64_t>(largeLocator)), 1);
   EXPECT_EQ(largeBack, large);
+}
+
+// What a power cut leaves of the engine's database (keeping only what was
+// flushed, of the file and of its folder's names): a new database once its
+// creation answered success; during a save, at whatever step the power
+// fails, a file that mounts and holds the records of the last save or of
+// this one, never a part of them; after a save that answered success, this
+// one's.
+TEST_F(WriterTest, APowerCutLeavesTheLastSavedDatabaseOrTheNewWhole) {
+  using Unsynced = test::FaultyFileSystem::Unsynced;
+  auto fs = std::make_shared<test::FaultyFileSystem>();
+  fs->TrackPowerCuts(folder_.Path().string());
+  auto first = test::MakeRecord(1024, 1);
+  int64_t firstLocator = 0;
+  {
+    YDB_DataBaseEngine engine(fs);
+    ASSERT_EQ(CreateStandardDatabase(engine, Path(), {}), 1);
+    firstLocator = engine.InsertRecord(kYdbTableDynamicData, first.data(), first.size());
+    ASSERT_GT(firstLocator, 0);
+    ASSERT_EQ(engine.Close(false), 1);
+  }
+  fs->CutPower();
+  std::vector<uint8_t> back(1024);
+  {
+    YDB_DataBaseEngine reader;
+    ASSERT_EQ(reader.Open(Path(), false), 1) << "the new database outlived the power cut";
+    ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(firstLocator)), 1);
+    EXPECT_EQ(back, first);
+  }
+  const auto saved = test::ReadFileBytes(Path());
+  const auto changed = test::MakeRecord(1024, 2);
+  const auto added = test::MakeRecord(3000, 3);
+  int64_t addedLocator = 0;
+  // One save: a new record and a changed one; answers Close's code.
+  const auto save = [&](int failAt) {
+    YDB_DataBaseEngine engine(fs);
+    EXPECT_EQ(engine.Open(Path(), true), 1);
+    auto copy = added;
+    addedLocator = engine.InsertRecord(kYdbTableAudit, copy.data(), copy.size());
+    EXPECT_GT(addedLocator, 0);
+    EXPECT_EQ(engine.UpdateRecord(changed.data(), changed.size(), static_cast<uint64_t>(firstLocator)), 1);
+    fs->Reset();
+    fs->FailAt(failAt);
+    const int32_t closed = engine.Close(false);
+    fs->FailAt(-1);
+    return closed;
+  };
+  ASSERT_EQ(save(-1), 1);
+  const int n = fs->Operations();
+  ASSERT_GT(n, 0);
+  for (const Unsynced unsynced : {Unsynced::kLost, Unsynced::kZeros}) {
+    for (int k = -1; k < n; ++k) {
+      SCOPED_TRACE(::testing::Message() << "power cut after failing operation " << k << " of " << n);
+      {
+        std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
+      }
+      fs->TrackPowerCuts(folder_.Path().string());
+      const int32_t closed = save(k);
+      fs->CutPower(unsynced);
+      YDB_DataBaseEngine reader;
+      ASSERT_EQ(reader.Open(Path(), false), 1);
+      ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(firstLocator)), 1);
+      const bool renewed = back == changed;
+      EXPECT_TRUE(renewed || back == first);
+      if (closed == 1) EXPECT_TRUE(renewed);
+      if (renewed) {
+        std::vector<uint8_t> addedBack(added.size());
+        ASSERT_EQ(reader.ReadRecord(addedBack.data(), addedBack.size(), static_cast<uint64_t>(addedLocator)), 1);
+        EXPECT_EQ(addedBack, added);
+      }
+    }
+  }
 }
 
 TEST_F(WriterTest, AShortWriteClosesTheDatabaseDiscarding) {

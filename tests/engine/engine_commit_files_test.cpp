@@ -174,6 +174,95 @@ TEST_F(EngineCommitTest, CreationCollisionsAreReported) {
   EXPECT_EQ(seen[0].secondSender, "console-b");
 }
 
+// A damaged file, taken over or recovered: the whole records before the
+// damage are applied and nothing after it; a copy of the whole file is kept
+// beside it before the secondary goes, and the damage is reported with its
+// offset, what stands there, the bytes not applied and the copy's name.
+TEST_F(EngineCommitTest, ADamagedFileIsAppliedUpToItsDamageKeptAndReported) {
+  Bytes image = ValuesRecord(1, "console");
+  const Bytes second = ValuesRecord(2, "console");
+  image.insert(image.end(), second.begin(), second.end());
+  const size_t whole = image.size();
+  image.resize(whole + 816, 0);  // a page tail that never reached the disk
+  const Bytes after = ValuesRecord(3, "console");
+  image.insert(image.end(), after.begin(), after.end());
+  for (const bool recovery : {false, true}) {
+    SCOPED_TRACE(recovery ? "recovered secondary" : "taken primary");
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) std::filesystem::remove(entry);
+    Append(recovery ? secondary_ : primary_, image);
+    std::vector<EngineCommitDamage> reports;
+    const int answer = ApplyEngineCommitFiles(model_, primary_, secondary_, &log_, {}, {},
+                                              [&](const EngineCommitDamage& d) { reports.push_back(d); });
+    EXPECT_EQ(answer, recovery ? kCommitApplyTruncated : kEngineCommitTaken);
+    EXPECT_EQ(model_.commitCounter, 2u) << log_;
+    EXPECT_EQ(model_.secondaryApplied, 1);
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string kept = (folder_.Path() / "net_2commit_damaged_1.bdat").string();
+    EXPECT_EQ(reports[0].damage.file, secondary_);
+    EXPECT_EQ(reports[0].damage.offset, whole);
+    EXPECT_EQ(reports[0].damage.bytes, 816 + after.size());
+    EXPECT_EQ(reports[0].damage.reason, "zeros where a record head belongs");
+    EXPECT_EQ(reports[0].keptAs, kept);
+    EXPECT_EQ(FileBytes(kept), image);
+    EXPECT_EQ(EngineCommitDamageText(reports[0]),
+              "The commit file " + secondary_ + " is damaged from offset " + std::to_string(whole) +
+                  " on (zeros where a record head belongs): the records before it were applied, the " +
+                  std::to_string(816 + after.size()) + " bytes from there were not; the whole file is kept as " + kept);
+    // The cycle's save deletes the secondary; the copy stays.
+    EXPECT_TRUE(RemoveSecondaryCommitFile(secondary_));
+    EXPECT_FALSE(std::filesystem::exists(secondary_));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    log_.clear();
+  }
+}
+
+// Consoles append, the power fails while one more record is being written
+// (the disk keeps the file's size, not its bytes), the consoles append again
+// after the restart, and the engine's cycles take the files over: every
+// record a console was told was written is applied once, none is lost, and
+// no byte of the unfinished record is taken for one.
+TEST_F(EngineCommitTest, EveryRecordAnsweredAsWrittenOutlivesAPowerCut) {
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  faulty->TrackPowerCuts(folder_.Path().string());
+  CommitFileAccess access;
+  access.fileSystem = faulty;
+  const auto commit = [&](uint32_t id) {
+    return AppendToCommitFile(primary_, ValuesRecord(id, "console"), {}, access);
+  };
+  ASSERT_EQ(commit(1).code, kCommitAppended);
+  ASSERT_EQ(commit(2).code, kCommitAppended);
+  Append(primary_, ValuesRecord(3, "console"));  // being written when the power fails
+  faulty->CutPower(test::FaultyFileSystem::Unsynced::kZeros);
+
+  const CommitAppendResult afterRestart = commit(4);
+  ASSERT_EQ(afterRestart.code, kCommitAppended);
+  EXPECT_NE(afterRestart.notice.find("moved to"), std::string::npos) << afterRestart.notice;
+  ASSERT_EQ(commit(5).code, kCommitAppended);
+
+  std::vector<EngineCommitDamage> reports;
+  EXPECT_EQ(ApplyEngineCommitFiles(model_, primary_, secondary_, &log_, {}, access,
+                                   [&](const EngineCommitDamage& d) { reports.push_back(d); }),
+            kEngineCommitTaken);
+  EXPECT_EQ(model_.commitCounter, 4u) << log_;
+  EXPECT_TRUE(reports.empty()) << EngineCommitDamageText(reports[0]);
+  const Bytes taken = FileBytes(secondary_);
+  const CommitFileScan scan = ScanCommitImage(taken);
+  std::vector<uint32_t> ids;
+  for (const CommitRecordView& record : scan.records) {
+    uint32_t id = 0;
+    std::memcpy(&id, record.payload.data(), 4);
+    ids.push_back(id);
+  }
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 4, 5}));
+
+  // The cycle saves and deletes the secondary; a power cut then brings
+  // nothing back for the next cycle to apply again.
+  ASSERT_TRUE(RemoveSecondaryCommitFile(secondary_, access));
+  faulty->CutPower();
+  EXPECT_FALSE(std::filesystem::exists(secondary_));
+  EXPECT_FALSE(std::filesystem::exists(primary_));
+}
+
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<std::string> copies(args);
   std::vector<char*> argv;
@@ -188,6 +277,11 @@ pid_t Spawn(const std::vector<std::string>& args) {
 // applied in exactly one cycle or waits in the new primary.
 TEST_F(EngineCommitTest, ConsolesAppendingThroughoutTakeOversLoseNothing) {
   constexpr int kRecords = 3000;
+  // Every append is flushed: on a memory file system the test shows the
+  // protocol, not the disk's speed.
+  const test::TempFolder memory(test::MemoryFolderRoot());
+  primary_ = (memory.Path() / "net_commit.bdat").string();
+  secondary_ = (memory.Path() / "net_2commit.bdat").string();
   const std::string helper = test::BuiltProgram("tests/model/commit_append_helper").string();
   std::vector<pid_t> children;
   for (const char* sender : {"console-a", "console-b"}) {

@@ -140,6 +140,43 @@ TEST_F(ApplierFixture, ResultCodes) {
   EXPECT_EQ(Apply(), kCommitApplyTruncated);
 }
 
+// Zeros where a record belongs (what a power cut leaves) end the walk: the
+// records before are applied, nothing after is (not even a whole record
+// that follows the zeros: no byte after damage is taken for a record), and
+// the damage is told with its offset, size and what stands there.
+TEST_F(ApplierFixture, ZerosEndTheRecordsAndAreReportedAsDamage) {
+  const std::string& path = receiver.location.commitFile;
+  const auto before = Record("_EngineB", "c", {0x21, 0x22});
+  WriteFile(path, before);
+  WriteFile(path, std::vector<std::uint8_t>(816, 0));
+  WriteFile(path, Record("_EngineC", "c", std::vector<std::uint8_t>(16, 7)));
+  CommitApplier applier(receiver, &log);
+  EXPECT_EQ(applier.ApplyFile(path), kCommitApplyTruncated);
+  EXPECT_EQ(receiver.store.section2Carried222, 0x21);
+  EXPECT_NE(receiver.store.rediscoverMinutes, 7) << "nothing after the zeros";
+  EXPECT_EQ(receiver.commitCounter, 1u);
+  ASSERT_TRUE(applier.Damage());
+  EXPECT_EQ(applier.Damage()->file, path);
+  EXPECT_EQ(applier.Damage()->offset, before.size());
+  EXPECT_EQ(applier.Damage()->bytes, 816u + 64u);
+  EXPECT_EQ(applier.Damage()->reason, "zeros where a record head belongs");
+  EXPECT_NE(log.find("Damaged from offset 50 on (zeros where a record head belongs): 880 bytes not applied. "),
+            std::string::npos)
+      << log;
+
+  // A whole file leaves no damage behind; a few bytes that hold no record
+  // are damage all the same.
+  std::filesystem::remove(path);
+  WriteFile(path, before);
+  EXPECT_EQ(applier.ApplyFile(path), kCommitApplyComplete);
+  EXPECT_FALSE(applier.Damage());
+  EXPECT_EQ(applier.ApplyImage(std::vector<std::uint8_t>(30, 0)), kCommitApplyTooShort);
+  ASSERT_TRUE(applier.Damage());
+  EXPECT_EQ(applier.Damage()->bytes, 30u);
+  EXPECT_EQ(applier.ApplyImage({}), kCommitApplyTooShort);
+  EXPECT_FALSE(applier.Damage());
+}
+
 TEST_F(ApplierFixture, ShortAndLongRecordsUseTheKindsSize) {
   const std::string& path = receiver.location.commitFile;
   // Declares 10 of the 16 bytes: skipped with a note; the next record still applies.

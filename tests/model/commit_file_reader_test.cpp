@@ -146,6 +146,64 @@ TEST(CommitFileReaderTest, ReadsTheSnapshotTakenAtOpen) {
   EXPECT_FALSE(cut->Complete()) << "a walk cut short is not a clean end";
 }
 
+// What a power cut or a torn write leaves after the last whole record is
+// no record: zeros where the disk kept a page's size but not its bytes, a
+// head cut short, bytes that cannot be a head. The walk stops at its first
+// byte and says what stands there; a record that only looks unusual (an
+// unknown kind, a sender filling its field) is still a record.
+TEST(CommitFileReaderTest, TellsWhatIsNoRecordFromRecords) {
+  const std::vector<Expected> written = MakeRecords(6, 1);
+  const Bytes records = Join(written);
+  const auto head = [](std::string_view kind, std::string_view sender, std::int32_t length) {
+    Bytes bytes = BuildCommitRecord("Merge", "", {});
+    const std::int32_t n = length;
+    std::memcpy(bytes.data(), &n, 4);
+    std::fill(bytes.begin() + 4, bytes.end(), 0);
+    std::copy(kind.begin(), kind.end(), bytes.begin() + 4);
+    std::copy(sender.begin(), sender.end(), bytes.begin() + 16);
+    return bytes;
+  };
+  const auto with = [](Bytes bytes, std::size_t at, std::uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    Bytes tail;
+    const char* reason;  // empty: the tail is one more record
+  } cases[] = {
+      {"816 zeros (a page tail)", Bytes(816, 0), "zeros where a record head belongs"},
+      {"48 zeros", Bytes(48, 0), "zeros where a record head belongs"},
+      {"a zero page", Bytes(4096, 0), "zeros where a record head belongs"},
+      {"47 zeros", Bytes(47, 0), "47 bytes remain, too few for a record head"},
+      {"an empty kind", head("", "pc1", 4), "bytes that are no record head"},
+      {"a control byte in the kind", head("Mer\x01ge", "pc1", 4), "bytes that are no record head"},
+      {"bytes after the kind's end", with(head("Merge", "pc1", 0), 4 + 8, 'x'), "bytes that are no record head"},
+      {"bytes after the sender's end", with(head("Merge", "pc1", 0), 16 + 20, 'x'), "bytes that are no record head"},
+      {"a negative length", head("Merge", "pc1", -12), "a record head declaring a negative length (-12)"},
+      {"a head whose payload is missing", head("Monitor", "pc1", 1536),
+       "a Monitor record of 1536 payload bytes, of which 0 are there"},
+      {"an unknown kind", head("NewKind", "pc1", 0), ""},
+      {"a sender filling its field", head("Merge", std::string(32, 's'), 0), ""},
+  };
+  for (const auto& c : cases) {
+    Bytes image = records;
+    image.insert(image.end(), c.tail.begin(), c.tail.end());
+    CommitFileReader reader(image);
+    const std::vector<Expected> seen = Walk(reader);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(seen.size(), written.size() + 1) << c.name;
+      EXPECT_TRUE(reader.Complete()) << c.name;
+      EXPECT_EQ(reader.DamageReason(), "") << c.name;
+      continue;
+    }
+    ExpectSame(seen, written, c.name);
+    EXPECT_FALSE(reader.Complete()) << c.name;
+    EXPECT_EQ(reader.Offset(), records.size()) << c.name;
+    EXPECT_EQ(reader.DamageReason(), c.reason) << c.name;
+  }
+}
+
 TEST(CommitFileReaderTest, RefusesWhatItMustNotRead) {
   test::TempFolder folder;
   const auto pipe = folder.Path() / "pipe_commit.bdat";

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -364,6 +366,149 @@ TEST(CommitWriterTest, FailedWritesLeaveTheOldFileWhole) {
   }
 }
 
+// A record answered as written is on the disk: a power cut right after the
+// answer (keeping only what was flushed, of the file and of its folder's
+// names) leaves every such record, in a file the appends created.
+TEST(CommitWriterTest, RecordsAnsweredAsWrittenSurviveAPowerCut) {
+  using Unsynced = test::FaultyFileSystem::Unsynced;
+  for (const Unsynced unsynced : {Unsynced::kLost, Unsynced::kZeros}) {
+    test::TempFolder folder;
+    const auto path = folder.Path() / "db_commit.bdat";
+    auto faulty = std::make_shared<test::FaultyFileSystem>();
+    faulty->TrackPowerCuts(folder.Path().string());
+    const CommitFileAccess access{faulty};
+    Bytes expected;
+    for (const Bytes& record : {Record("DD_SLA", "pc1", 64, 1), Record("Merge", "pc2", 12, 2),
+                                Record("MonResPair", "pc1", 8192, 3)}) {
+      ASSERT_EQ(AppendToCommitFile(path.string(), record, {}, access).code, kCommitAppended);
+      expected.insert(expected.end(), record.begin(), record.end());
+    }
+    faulty->CutPower(unsynced);
+    ASSERT_TRUE(std::filesystem::exists(path)) << "the new file's name reached the disk";
+    EXPECT_EQ(FileBytes(path), expected);
+  }
+}
+
+// The take-over's rename reaches the disk before the engine applies the
+// file: after a power cut the records are in the secondary file, not back in
+// the primary for the next cycle to apply again.
+TEST(CommitWriterTest, ATakeOverSurvivesAPowerCut) {
+  test::TempFolder folder;
+  const std::string primary = (folder.Path() / "db_commit.bdat").string();
+  const std::string secondary = (folder.Path() / "db_2commit.bdat").string();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  faulty->TrackPowerCuts(folder.Path().string());
+  const CommitFileAccess access{faulty};
+  const Bytes record = Record("EventState", "pc1", 36, 4);
+  ASSERT_EQ(AppendToCommitFile(primary, record, {}, access).code, kCommitAppended);
+  const CommitTakeResult taken = TakeCommitFile(primary, secondary, access);
+  ASSERT_EQ(taken.code, kCommitTaken) << taken.message;
+  EXPECT_EQ(taken.message, "");
+  faulty->CutPower();
+  EXPECT_FALSE(std::filesystem::exists(primary));
+  EXPECT_EQ(FileBytes(secondary), record);
+}
+
+// What a write left unfinished (a power cut that kept the file's size but
+// not its last bytes, a writer killed in mid-write) is no record: the next
+// append moves those bytes into a file of their own beside it and cuts them
+// away, so its record follows the last whole one and every record stays
+// readable. The append says what it did.
+TEST(CommitWriterTest, AnAppendCutsAwayWhatAWriteLeftUnfinished) {
+  const Bytes whole = Record("DD_SLA", "pc1", 64, 1);
+  const Bytes unfinished = Record("Monitor", "pc2", 1536, 2);
+  const Bytes next = Record("Merge", "pc3", 12, 3);
+  struct Case {
+    const char* name;
+    // Leaves the file holding `whole` and then the damage; answers the damage.
+    std::function<Bytes(const std::filesystem::path&, test::FaultyFileSystem&)> damage;
+    const char* reason;
+  };
+  const auto appendDirectly = [](const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  const std::vector<Case> cases = {
+      {"a record a power cut left as zeros",
+       [&](const auto& path, auto& faulty) {
+         appendDirectly(path, unfinished);  // written, never flushed
+         faulty.CutPower(test::FaultyFileSystem::Unsynced::kZeros);
+         return Bytes(unfinished.size(), 0);
+       },
+       "zeros where a record head belongs"},
+      {"half a head",
+       [&](const auto& path, auto&) {
+         const Bytes half(unfinished.begin(), unfinished.begin() + 30);
+         appendDirectly(path, half);
+         return half;
+       },
+       "30 bytes remain, too few for a record head"},
+      {"a head whose payload was cut short",
+       [&](const auto& path, auto&) {
+         const Bytes cut(unfinished.begin(), unfinished.begin() + 700);
+         appendDirectly(path, cut);
+         return cut;
+       },
+       "a Monitor record of 1536 payload bytes, of which 652 are there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    const auto path = folder.Path() / "db_commit.bdat";
+    auto faulty = std::make_shared<test::FaultyFileSystem>();
+    faulty->TrackPowerCuts(folder.Path().string());
+    const CommitFileAccess access{faulty};
+    ASSERT_EQ(AppendToCommitFile(path.string(), whole, {}, access).code, kCommitAppended);
+    const Bytes damage = c.damage(path, *faulty);
+
+    const CommitAppendResult result = AppendToCommitFile(path.string(), next, {}, access);
+    EXPECT_EQ(result.code, kCommitAppended) << result.message;
+    Bytes expected = whole;
+    expected.insert(expected.end(), next.begin(), next.end());
+    EXPECT_EQ(FileBytes(path), expected);
+    const auto kept = folder.Path() / "db_commit_damaged_1.bdat";
+    EXPECT_EQ(test::ReadFile(kept), std::string(damage.begin(), damage.end()));
+    EXPECT_EQ(result.notice, "The commit file '" + path.string() + "' ended in " + std::to_string(damage.size()) +
+                                 " bytes that were no whole record (" + c.reason + ", from offset " +
+                                 std::to_string(whole.size()) +
+                                 "): a change whose writing never finished, such as the one a power cut "
+                                 "interrupts. They were moved to '" + kept.string() +
+                                 "' before this change was written.");
+    // The next append finds the file whole and keeps nothing more.
+    ASSERT_EQ(AppendToCommitFile(path.string(), next, {}, access).code, kCommitAppended);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "db_commit_damaged_2.bdat"));
+    EXPECT_TRUE(ScanCommitImage(FileBytes(path)).Complete(expected.size() + next.size()));
+  }
+}
+
+// An appender remembers where the file ended after its last record, and
+// walks on from there only while the file still holds that record at its
+// place: a file that now holds other records (the same inode number given to
+// a new file, say) is walked from its start, and its records are kept.
+TEST(CommitWriterTest, AnAppendWalksAFileItNoLongerKnowsFromItsStart) {
+  test::TempFolder folder;
+  const auto path = folder.Path() / "db_commit.bdat";
+  ASSERT_EQ(AppendToCommitFile(path.string(), Record("DD_SLA", "pc1", 64, 1)).code, kCommitAppended);
+  ASSERT_EQ(AppendToCommitFile(path.string(), Record("Merge", "pc1", 12, 2)).code, kCommitAppended);
+  // Other records in the same file, their boundaries elsewhere, the file
+  // longer than before.
+  Bytes other = Record("EventState", "pc2", 36, 5);
+  const Bytes second = Record("DD_Values", "pc2", 364, 6);
+  other.insert(other.end(), second.begin(), second.end());
+  std::filesystem::resize_file(path, 0);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+  }
+  const Bytes last = Record("Merge", "pc1", 12, 7);
+  const CommitAppendResult result = AppendToCommitFile(path.string(), last);
+  EXPECT_EQ(result.code, kCommitAppended);
+  EXPECT_EQ(result.notice, "");
+  other.insert(other.end(), last.begin(), last.end());
+  EXPECT_EQ(FileBytes(path), other);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "db_commit_damaged_1.bdat"));
+}
+
 // A console stopped while it holds the lock cannot stop the engine: the
 // takeover waits a bounded time, answers busy and leaves both files alone.
 TEST(CommitWriterTest, TakeOverWaitsForTheLockWithinABound) {
@@ -530,6 +675,23 @@ TEST_F(ModelCommitTest, PayloadHelpers) {
                          model.PairingChain()->ToBytes().begin()));
 }
 
+// The cut of a record a write never finished is written as asked and
+// reported once: the administrator learns that a change was lost.
+TEST_F(ModelCommitTest, ACutUnfinishedRecordIsReported) {
+  const std::uint8_t payload[12] = {1};
+  ASSERT_EQ(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 1);
+  {
+    std::ofstream out(model.location.commitFile, std::ios::binary | std::ios::app);
+    out << std::string(100, '\0');
+  }
+  EXPECT_EQ(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 2);
+  ASSERT_EQ(errors.Texts().size(), 1u);
+  EXPECT_TRUE(errors.Texts()[0].starts_with("The commit file '" + model.location.commitFile + "' ended in 100 bytes"))
+      << errors.Texts()[0];
+  EXPECT_TRUE(Scan().Complete(image.size()));
+  EXPECT_EQ(Scan().records.size(), 2u);
+}
+
 TEST_F(ModelCommitTest, FailureIsReportedAndAnswered) {
   model.location.commitFile = (folder.Path() / "no-such-folder" / "db_commit.bdat").string();
   const std::uint8_t payload[2] = {};
@@ -555,7 +717,9 @@ pid_t Spawn(const std::vector<std::string>& args) {
 TEST(CommitWriterTest, FourAppendersAndATakeOverLoseNothing) {
   constexpr int kWriters = 4;
   constexpr int kRecords = 10000;
-  test::TempFolder folder;
+  // Every append is flushed: on a memory file system the test shows the
+  // protocol, not the disk's speed.
+  const test::TempFolder folder(test::MemoryFolderRoot());
   const std::string primary = (folder.Path() / "db_commit.bdat").string();
   const std::string secondary = (folder.Path() / "db_2commit.bdat").string();
   const std::string helper = test::BuiltProgram("tests/model/commit_append_helper").string();
@@ -641,6 +805,49 @@ TEST(CommitWriterTest, BurstWritesTheRecordByRecordBytesUnderOneLock) {
   }
   EXPECT_EQ(FileBytes(burst), FileBytes(single));
   EXPECT_EQ(TakeCommitFile(burst, burst + ".taken", {}, std::chrono::milliseconds(20)).code, kCommitTaken);
+}
+
+// A burst (one save of an editor) flushes its records once, when it ends,
+// before anything is shown: from then on they outlive a power cut. A flush
+// that fails cuts the whole burst back and is reported to the model that
+// committed through it.
+TEST(CommitWriterTest, ABurstIsOnTheDiskWhenItEnds) {
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "db_commit.bdat").string();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  faulty->TrackPowerCuts(folder.Path().string());
+  const CommitFileAccess access{faulty};
+  ASSERT_EQ(AppendToCommitFile(path, Record("DD_SLA", "console", 64, 1), {}, access).code, kCommitAppended);
+  EngineData model;
+  model.location.commitFile = path;
+  model.senderName = "console";
+  model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  CollectingErrorReporter errors;
+  model.SetErrorReporter(&errors);
+  const std::uint8_t payload[12] = {2};
+  faulty->Reset();
+  {
+    CommitFileBurst burst(path, {}, access);
+    for (int i = 0; i < 3; ++i) ASSERT_GT(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 0);
+    const std::vector<std::string> log = faulty->Log();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("sync "); }),
+              0);
+  }
+  EXPECT_EQ(faulty->Log().back(), "sync " + path) << "one flush, when the burst ends";
+  faulty->CutPower();
+  const Bytes saved = FileBytes(path);
+  EXPECT_EQ(ScanCommitImage(saved).records.size(), 4u);
+  EXPECT_TRUE(errors.Texts().empty());
+
+  faulty->Reset();
+  faulty->FailAt(2);  // two records written, then the burst's flush
+  {
+    CommitFileBurst burst(path, {}, access);
+    for (int i = 0; i < 2; ++i) ASSERT_GT(model.AppendCommitRecord("Merge", payload, sizeof(payload)), 0);
+  }
+  EXPECT_EQ(FileBytes(path), saved) << "the burst's records were cut away";
+  EXPECT_EQ(errors.Texts(),
+            std::vector<std::string>{"Could not commit data ('" + path + "' could not be written: Input/output error)"});
 }
 
 // A file that cannot be opened answers every record of a burst as the

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_home.h"
@@ -221,6 +225,79 @@ TEST_F(FileSystemTest, TheFaultyDoubleFailsExactlyTheChosenOperation) {
   fs::remove(PathOf("g"));
   EXPECT_EQ(run().Code(), StatusCode::kNoSpace);
   EXPECT_EQ(fs::file_size(PathOf("f")), 4u) << "a failing write stores half of its bytes";
+}
+
+// The double's power cut keeps what was flushed and nothing else: a file's
+// bytes as of its last flush, a name as of its folder's last flush.
+TEST_F(FileSystemTest, ThePowerCutOfTheDoubleKeepsOnlyWhatWasFlushed) {
+  using Unsynced = test::FaultyFileSystem::Unsynced;
+  struct Case {
+    const char* name;
+    std::function<void(test::FaultyFileSystem&)> steps;
+    Unsynced unsynced;
+    std::map<std::string, std::string> after;  // name -> bytes; names not listed are gone
+  };
+  const auto append = [this](test::FaultyFileSystem& faulty, const std::string& name, const std::string& bytes,
+                             bool flush) {
+    auto file = faulty.Open(PathOf(name), {FileOpenMode::kAppend});
+    ASSERT_TRUE(file) << file.GetStatus().Text();
+    ASSERT_TRUE((*file)->Append(bytes.data(), bytes.size()));
+    if (flush) ASSERT_TRUE((*file)->Sync());
+  };
+  const std::string folder = folder_.Path().string();
+  const std::vector<Case> cases = {
+      {"appended, not flushed", [&](auto& f) { append(f, "old", "++", false); }, Unsynced::kLost, {{"old", "old"}}},
+      {"appended, flushed", [&](auto& f) { append(f, "old", "++", true); }, Unsynced::kLost, {{"old", "old++"}}},
+      {"appended, not flushed, the size kept",
+       [&](auto& f) {
+         append(f, "old", "++", true);
+         append(f, "old", "ab", false);
+       },
+       Unsynced::kZeros,
+       {{"old", std::string("old++\0\0", 7)}}},
+      {"created and flushed, the folder not", [&](auto& f) { append(f, "new", "x", true); }, Unsynced::kLost,
+       {{"old", "old"}}},
+      {"created, the folder flushed, the file not",
+       [&](auto& f) {
+         append(f, "new", "x", false);
+         ASSERT_TRUE(f.SyncFolder(folder));
+       },
+       Unsynced::kLost,
+       {{"old", "old"}, {"new", ""}}},
+      {"created, both flushed",
+       [&](auto& f) {
+         append(f, "new", "x", true);
+         ASSERT_TRUE(f.SyncFolder(folder));
+       },
+       Unsynced::kLost,
+       {{"old", "old"}, {"new", "x"}}},
+      {"renamed, the folder not flushed", [&](auto& f) { ASSERT_TRUE(f.Rename(PathOf("old"), PathOf("moved"))); },
+       Unsynced::kLost, {{"old", "old"}}},
+      {"renamed, the folder flushed",
+       [&](auto& f) {
+         ASSERT_TRUE(f.Rename(PathOf("old"), PathOf("moved")));
+         ASSERT_TRUE(f.SyncFolder(folder));
+       },
+       Unsynced::kLost,
+       {{"moved", "old"}}},
+      {"removed, the folder not flushed", [&](auto& f) { ASSERT_TRUE(f.Remove(PathOf("old"))); }, Unsynced::kLost,
+       {{"old", "old"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) fs::remove_all(entry.path());
+    WriteText("old", "old");
+    test::FaultyFileSystem faulty;
+    faulty.TrackPowerCuts(folder);
+    c.steps(faulty);
+    faulty.CutPower(c.unsynced);
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      after[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(after, c.after);
+  }
 }
 
 }  // namespace

@@ -196,6 +196,20 @@ TEST(RegistryValuesFile, FlippedOrCutBytesNeverCrashTheReader) {
 
 class RegistryStoreTest : public ::testing::Test {
  protected:
+  // The service key of `store`, holding "Kept" = "old".
+  static bool OpenWithOneValue(const RegistryStore& store, std::optional<RegistryKey>& key) {
+    return store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok() &&
+           key->Write("Kept", RegistryValue::String("old")).Ok();
+  }
+  // "Kept" becomes "new" and "Added" 7 in one update.
+  static RegistryStatus UpdateKeptAndAdded(RegistryKey& key) {
+    return key.Update([](RegistryValues& values) {
+      values.Set("Kept", RegistryValue::String("new"));
+      values.Set("Added", RegistryValue::Int32(7));
+      return true;
+    });
+  }
+
   test::TempFolder folder_;
   RegistryStore store_{folder_.Path() / "registry"};
 
@@ -358,17 +372,10 @@ TEST_F(RegistryStoreTest, AFailureAtAnyStepOfAnUpdateKeepsTheValuesWhole) {
   auto faulty = std::make_shared<test::FaultyFileSystem>();
   const RegistryStore store(store_.Root(), faulty);
   std::optional<RegistryKey> key;
-  ASSERT_TRUE(store.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true, key).Ok());
+  ASSERT_TRUE(OpenWithOneValue(store, key));
   const auto file = key->Folder() / ".values";
-  ASSERT_TRUE(key->Write("Kept", RegistryValue::String("old")).Ok());
   const std::string old = ReadFile(file);
-  const auto update = [&] {
-    return key->Update([](RegistryValues& values) {
-      values.Set("Kept", RegistryValue::String("new"));
-      values.Set("Added", RegistryValue::Int32(7));
-      return true;
-    });
-  };
+  const auto update = [&] { return UpdateKeptAndAdded(*key); };
   faulty->Reset();
   ASSERT_TRUE(update().Ok());
   const std::string renewed = ReadFile(file);
@@ -393,6 +400,41 @@ TEST_F(RegistryStoreTest, AFailureAtAnyStepOfAnUpdateKeepsTheValuesWhole) {
   faulty->FailAt(-1);
   RegistryValues values;
   ASSERT_TRUE(key->Load(values).Ok());
+}
+
+// A power cut at any step of an update (keeping only what was flushed, of
+// the files and of the folders' names) leaves the old values or the new
+// ones, whole; after an update that answered success, the new ones.
+TEST_F(RegistryStoreTest, APowerCutDuringAnUpdateLeavesTheOldValuesOrTheNew) {
+  using Unsynced = test::FaultyFileSystem::Unsynced;
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  const RegistryStore store(store_.Root(), faulty);
+  std::optional<RegistryKey> key;
+  ASSERT_TRUE(OpenWithOneValue(store, key));
+  const auto file = key->Folder() / ".values";
+  const std::string old = ReadFile(file);
+  const auto update = [&] { return UpdateKeptAndAdded(*key); };
+  faulty->Reset();
+  ASSERT_TRUE(update().Ok());
+  const std::string renewed = ReadFile(file);
+  const int n = faulty->Operations();
+  for (const Unsynced unsynced : {Unsynced::kLost, Unsynced::kZeros}) {
+    for (int k = -1; k < n; ++k) {
+      SCOPED_TRACE(::testing::Message() << "power cut after failing operation " << k);
+      WriteFile(file, old);
+      faulty->TrackPowerCuts(store_.Root().string());
+      faulty->Reset();
+      faulty->FailAt(k);
+      const bool answered = update().Ok();
+      faulty->FailAt(-1);
+      faulty->CutPower(unsynced);
+      const std::string after = ReadFile(file);
+      EXPECT_TRUE(after == old || after == renewed) << after;
+      if (answered) EXPECT_EQ(after, renewed);
+      RegistryValues values;
+      EXPECT_TRUE(key->Load(values).Ok());
+    }
+  }
 }
 
 // A named pipe in place of a key's values file would make every reader of

@@ -1,5 +1,7 @@
 #include "tests/support/temp_home.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -7,8 +9,8 @@
 namespace qv::test {
 namespace {
 
-std::filesystem::path MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
+std::filesystem::path MakeTempFolder(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+  std::string pattern = (parent / "qvtest-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
@@ -32,9 +34,18 @@ TempHome::~TempHome() {
 
 TempFolder::TempFolder() : path_(MakeTempFolder()) {}
 
+TempFolder::TempFolder(const std::filesystem::path& parent) : path_(MakeTempFolder(parent)) {}
+
 TempFolder::~TempFolder() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path MemoryFolderRoot() {
+  const std::filesystem::path shm = "/dev/shm";
+  std::error_code error;
+  if (std::filesystem::is_directory(shm, error) && ::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+  return std::filesystem::temp_directory_path();
 }
 
 }  // namespace qv::test

@@ -63,6 +63,24 @@ TEST_F(QvdiagCommit, ListReportsADamagedTail) {
   EXPECT_NE(r.err.find("offset 50"), std::string::npos) << r.err;
 }
 
+// Zeros after the records (a page whose size reached the disk but not its
+// bytes) are damage, never empty records.
+TEST_F(QvdiagCommit, ListReportsAZeroTailAsDamage) {
+  for (const char* hex : {"05 17", "06 18"}) {
+    const auto r = Qvdiag({"commit", "--db", Db(), "--sender", "pc1", "--kind", "_EngineB", "--policy", "allow",
+                           "--hex", hex});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  std::filesystem::resize_file(CommitFile(), 100 + 816);
+  const auto r = Qvdiag({"commit-list", CommitFile()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out,
+            "kind=_EngineB sender=pc1 n=2\nkind=_EngineB sender=pc1 n=2\nrecords=2 size=916\n"
+            "damaged_at=100 damaged_bytes=816\n");
+  EXPECT_EQ(r.err, "qvdiag commit-list: the file is damaged from offset 100 on (zeros where a record head belongs): "
+                   "816 bytes are no records\n");
+}
+
 TEST_F(QvdiagCommit, BadInput) {
   EXPECT_EQ(Qvdiag({"commit", "--db", Db(), "--sender", "a", "--kind", "NoSuchKind"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"commit", "--db", Db(), "--kind", "Merge"}).exitCode, 2);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/connectors/service_definitions.h"
+#include "platform/root_only_path.h"
 #include "platform/system_accounts.h"
 
 namespace qv {
@@ -17,10 +18,28 @@ AdminResult Usage() {
           "remove [engine|control] | start|stop engine|control"};
 }
 
+// A failure carries no text of its own: the outcome says it all, and the
+// console shows its own words for it.
 AdminResult FromOutcome(ServiceOutcome outcome, std::string_view done) {
-  const int code = static_cast<int>(outcome);
-  return {code, outcome == ServiceOutcome::kSuccess ? std::string(done) : "the service manager answered " +
-                                                                               std::to_string(code)};
+  return {static_cast<int>(outcome), outcome == ServiceOutcome::kSuccess ? std::string(done) : std::string()};
+}
+
+// Refuses to install from a folder whose programs or unit files anyone but
+// root could change: root would run whatever they put there.
+std::optional<AdminResult> RefuseUnlessRootOnly(SetupService which, const AdminEnvironment& environment) {
+  for (const std::filesystem::path& file : FilesRootTakesFrom(which, environment.programFolder)) {
+    const bool program = file.extension().empty();
+    std::error_code error;
+    if (!program && !std::filesystem::exists(std::filesystem::symlink_status(file, error))) continue;
+    const Status checked = environment.rootOnly(file);
+    if (checked) continue;
+    return AdminResult{static_cast<int>(ServiceOutcome::kAccessDenied),
+                       "Not installed: " + checked.Reason() +
+                           ". Root runs the services' programs, so only what root alone can change is installed: "
+                           "put the programs in a folder of root's that no one else can write (as "
+                           "/usr/lib/quorvantis)"};
+  }
+  return std::nullopt;
 }
 
 // Runs one program; the reason when it did not end with 0.
@@ -98,7 +117,15 @@ AdminEnvironment MachineAdminEnvironment(ServiceManager* services, std::string p
   environment.run = [](const std::vector<std::string>& argv) { return RunProgram(argv); };
   environment.accountExists = AccountExists;
   environment.groupId = GroupIdOf;
+  environment.rootOnly = CheckOnlyRootCanChange;
   return environment;
+}
+
+std::vector<std::filesystem::path> FilesRootTakesFrom(SetupService which, const std::string& programFolder) {
+  const std::filesystem::path folder(programFolder);
+  if (which == SetupService::kEngine) return {folder / "mosswick", folder / "QuorvantisEngine2.service"};
+  return {folder / "hallowet", folder / "mosswick", folder / "QuorvantisController2.service",
+          folder / "QuorvantisController2.timer"};
 }
 
 AdminResult RunAdminCommand(const std::vector<std::string>& args, const AdminEnvironment& environment) {
@@ -112,6 +139,7 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, const AdminEnv
   if (verb == "install") {
     const std::optional<SetupService> which = args.size() >= 2 ? SetupServiceOfWord(args[1]) : std::nullopt;
     if (which == SetupService::kControl && args.size() == 2) {
+      if (std::optional<AdminResult> refused = RefuseUnlessRootOnly(*which, environment)) return *refused;
       return FromOutcome(services.Install(SetupServiceDefinition(*which, environment.programFolder, {})), "installed");
     }
     if (which != SetupService::kEngine || args.size() != 3) return Usage();
@@ -119,6 +147,7 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, const AdminEnv
     if (!IsPlainAccountName(account)) {
       return {static_cast<int>(ServiceOutcome::kInvalidAccount), "The account name is invalid."};
     }
+    if (std::optional<AdminResult> refused = RefuseUnlessRootOnly(*which, environment)) return *refused;
     const ServiceRunAs runAs{account == "root", account};
     return FromOutcome(services.Install(SetupServiceDefinition(*which, environment.programFolder, runAs)),
                        "installed");

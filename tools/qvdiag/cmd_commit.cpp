@@ -181,7 +181,8 @@ int CommitList(const qvdiag::Args& args) {
   qvdiag::FieldLine().Add("records", records).Add("size", file->Size()).Print();
   if (!file->Complete()) {
     qvdiag::FieldLine().Add("damaged_at", file->Offset()).Add("damaged_bytes", file->Size() - file->Offset()).Print();
-    std::cerr << "qvdiag commit-list: the file is damaged from offset " << file->Offset() << " on\n";
+    std::cerr << "qvdiag commit-list: the file is damaged from offset " << file->Offset() << " on ("
+              << file->DamageReason() << "): " << file->Size() - file->Offset() << " bytes are no records\n";
     return 1;
   }
   return 0;

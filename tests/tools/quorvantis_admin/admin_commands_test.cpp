@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "platform/elevated_service_manager.h"
+#include "platform/root_only_path.h"
 #include "platform/systemd_service_manager.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
@@ -59,6 +61,12 @@ class AdminCommandsTest : public ::testing::Test {
     };
     environment.dataFolder = data.Path() / "quorvantis";
     environment.sysctlFile = data.Path() / "60-quorvantis.conf";
+    // Files made by a test that may not run as root: the check is recorded
+    // here and run for real where a test says so.
+    environment.rootOnly = [this](const std::filesystem::path& file) {
+      checked.push_back(file);
+      return Status();
+    };
   }
 
   test::TempFolder programs;
@@ -68,6 +76,7 @@ class AdminCommandsTest : public ::testing::Test {
   AdminEnvironment environment;
   std::vector<Args> systemctl;
   std::vector<Args> programsRun;
+  std::vector<std::filesystem::path> checked;
   std::set<std::string> accounts = {"root", "alice", "bob"};
 };
 
@@ -96,6 +105,58 @@ TEST_F(AdminCommandsTest, InstallBuildsTheUnitsFromItsOwnFolderAndTheyVerify) {
                                  (units.Path() / "QuorvantisController2.service").string(),
                                  (units.Path() / "QuorvantisController2.timer").string()});
   EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+}
+
+// Before root installs a service it checks what it will run and read from
+// its folder: the programs, and the unit files that lie there. One that
+// another account could change refuses the install with the reason, and
+// nothing is written or run.
+TEST_F(AdminCommandsTest, InstallChecksWhatRootWillRunAndRead) {
+  const std::filesystem::path folder = programs.Path();
+  ASSERT_EQ(RunAdminCommand({"install", "engine", "root"}, environment).outcome, 0);
+  EXPECT_EQ(checked, (std::vector<std::filesystem::path>{folder / "mosswick", folder / "QuorvantisEngine2.service"}));
+  checked.clear();
+  std::filesystem::remove(folder / "QuorvantisController2.timer");  // not there: nothing of it is read
+  ASSERT_EQ(RunAdminCommand({"install", "control"}, environment).outcome, 0);
+  EXPECT_EQ(checked, (std::vector<std::filesystem::path>{folder / "hallowet", folder / "mosswick",
+                                                         folder / "QuorvantisController2.service"}));
+
+  ASSERT_EQ(RunAdminCommand({"remove"}, environment).outcome, 0);
+  systemctl.clear();
+  environment.rootOnly = [&](const std::filesystem::path& file) {
+    if (file.filename() != "hallowet") return Status();
+    return Status(StatusCode::kPermission, file.string()).WithReason(file.string() + " is owned by uid 1000, not by root");
+  };
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "control"}, environment)),
+            "outcome=2 text=Not installed: " + (folder / "hallowet").string() +
+                " is owned by uid 1000, not by root. Root runs the services' programs, so only what root alone can "
+                "change is installed: put the programs in a folder of root's that no one else can write (as "
+                "/usr/lib/quorvantis)");
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QuorvantisController2.service"));
+  EXPECT_TRUE(systemctl.empty());
+  EXPECT_EQ(RunAdminCommand({"install", "engine", "root"}, environment).outcome, 0) << "the engine runs no hallowet";
+}
+
+// The machine's own check over real files: a program of another account is
+// refused; under root, programs of root's in root's folders install.
+TEST_F(AdminCommandsTest, InstallRefusesAProgramAnotherAccountCouldReplace) {
+  environment.rootOnly = CheckOnlyRootCanChange;
+  std::ofstream(programs.Path() / "mosswick") << "#!/bin/sh\n";
+  ::chmod((programs.Path() / "mosswick").c_str(), 0755);
+  uid_t owner = ::geteuid();
+  if (owner == 0) {
+    ASSERT_EQ(::chown((programs.Path() / "mosswick").c_str(), 65534, 65534), 0);
+    owner = 65534;
+  }
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "engine", "root"}, environment)),
+            "outcome=2 text=Not installed: " + (programs.Path() / "mosswick").string() + " is owned by uid " +
+                std::to_string(owner) +
+                ", not by root. Root runs the services' programs, so only what root alone can change is installed: "
+                "put the programs in a folder of root's that no one else can write (as /usr/lib/quorvantis)");
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QuorvantisEngine2.service"));
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the programs of root's that install";
+  ASSERT_EQ(::chown((programs.Path() / "mosswick").c_str(), 0, 0), 0);
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "engine", "root"}, environment)), "outcome=0 text=installed");
 }
 
 TEST_F(AdminCommandsTest, CommandLinesThatAreNotTheFixedOnesAreRefused) {
@@ -176,6 +237,31 @@ TEST_F(AdminCommandsTest, PrepareMakesTheAccountTheSharedFolderAndTheGroupsPingR
   EXPECT_EQ(programsRun.front()[0], "chown");
 }
 
+// pkexec runs the installed helper under the system's own action: the
+// shipped policy names the helper where the install puts it, the folder
+// that the shipped units run their programs from.
+TEST(AdminPolicyTest, TheActionNamesTheInstalledHelper) {
+  const std::string policy = ReadText(QV_ADMIN_POLICY);
+  ASSERT_FALSE(policy.empty()) << QV_ADMIN_POLICY;
+  EXPECT_NE(policy.find("<action id=\"org.quorvantis.admin\">"), std::string::npos) << policy;
+  const std::string helper = std::string(QV_PROGRAM_FOLDER) + "/quorvantis-admin";
+  EXPECT_NE(policy.find("<annotate key=\"org.freedesktop.policykit.exec.path\">" + helper + "</annotate>"),
+            std::string::npos)
+      << policy;
+  EXPECT_EQ(policy.find("<allow_any>yes"), std::string::npos) << "an administrator's password is always asked";
+  for (const char* unit : {"QuorvantisEngine2.service", "QuorvantisController2.service"}) {
+    const std::string text = ReadText(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "systemd" / unit);
+    EXPECT_NE(text.find("ExecStart=" + std::string(QV_PROGRAM_FOLDER) + "/"), std::string::npos) << unit;
+  }
+  const std::filesystem::path dtd = "/usr/share/polkit-1/policyconfig-1.dtd";
+  const std::filesystem::path xmllint = "/usr/bin/xmllint";
+  if (!std::filesystem::exists(dtd) || !std::filesystem::exists(xmllint)) {
+    GTEST_SKIP() << "polkit's DTD or xmllint is not installed";
+  }
+  const test::CommandResult valid = test::RunCommand(xmllint, {"--noout", "--dtdvalid", dtd.string(), QV_ADMIN_POLICY});
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
+}
+
 // The console's side: what pkexec and the helper answer becomes an outcome
 // and a reason.
 TEST(ElevatedServiceManager, ChangesGoThroughPkexecAndTheHelper) {
@@ -186,7 +272,9 @@ TEST(ElevatedServiceManager, ChangesGoThroughPkexecAndTheHelper) {
   };
   const std::vector<Case> cases = {
       {ProgramOutput{0, "outcome=0 text=installed\n"}, 0, ""},
-      {ProgramOutput{1, "outcome=23 text=the service manager answered 23\n"}, 23, ""},
+      {ProgramOutput{1, "outcome=23 text=\n"}, 23, ""},
+      {ProgramOutput{1, "outcome=2 text=Not installed: /opt/qv/mosswick is owned by uid 1000, not by root\n"}, 2,
+       "Not installed: /opt/qv/mosswick is owned by uid 1000, not by root"},
       {ProgramOutput{126, ""}, 2,
        "Administrator rights are needed to change the services (the authentication was dismissed or refused)"},
       {ProgramOutput{127, "Error executing command as another user: Not authorized\n"}, 2,
