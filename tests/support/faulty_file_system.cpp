@@ -1,5 +1,7 @@
 #include "tests/support/faulty_file_system.h"
 
+#include "tests/support/file_contents.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,10 +45,7 @@ class FaultyFile final : public ForwardingFile {
   std::uint64_t inode_;  // 0 when the file lies outside the tracked folder
 };
 
-std::vector<std::uint8_t> BytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> BytesOf(const std::string& path) { return ReadFileBytes(path); }
 
 struct Present {
   std::uint64_t inode = 0;

@@ -14,13 +14,9 @@
 
 #include "common/database/ydb_database_engine.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_contents.h"
 
 namespace qv::test {
-
-inline std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
