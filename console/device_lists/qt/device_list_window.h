@@ -7,8 +7,9 @@
 //
 // Order {20, 1} reloads the folder and shows the overview; a frozen window
 // declines its group's orders; with no database mounted the window closes
-// and answers 1. The rules live in DeviceListEditor (console/device_lists);
-// this class shows them. Every command that changes a list does nothing
+// and answers 1. A handler whose dialog was open while the console ended
+// the window (Status -1) does nothing more when it returns. The rules live
+// in DeviceListEditor (console/device_lists); this class shows them. Every command that changes a list does nothing
 // when changes are denied (a read-only mount); hints then carry
 // "[Read-only] | ".
 //

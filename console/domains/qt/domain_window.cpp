@@ -836,7 +836,7 @@ bool TDomainGUI::SelectMonRes(bool responses) {
   const int32_t context = responses ? 0x10 : id == kDefaultDeviceDomainId ? 0x11 : id == kDefaultUserDomainId ? 0x12 : 0x13;
   const std::optional<MonitorChoice> choice =
       monitorChooser_((responses ? 2 : 1) | (context << 16), kDomainIdCapacity, information_.Current());
-  if (!choice) return false;
+  if (!choice || Status() < 0) return false;  // cancelled, or the console ended the window meanwhile
   const DomainChange change = information_.Assign(responses, *choice);
   if (!change.Done()) {
     ShowFailure(change);
@@ -857,6 +857,7 @@ bool TDomainGUI::Delete1Click() {
       messages->Show(question, "Delete domain", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
     return false;
   }
+  if (Status() < 0) return false;  // the console ended the window while it asked
   const DomainChange change = information_.Delete();
   if (!change.Done()) {
     ShowFailure(change);
@@ -871,7 +872,7 @@ bool TDomainGUI::Delete1Click() {
 bool TDomainGUI::Merge1Click() {
   if (information_.ChangesDenied() || !mergeChooser_) return false;
   const int16_t target = mergeChooser_(information_.CurrentId());
-  if (target == 0) return false;
+  if (target == 0 || Status() < 0) return false;  // none, or the console ended the window meanwhile
   const DomainChange change = information_.Merge(target);
   if (!change.Done()) {
     ShowFailure(change);

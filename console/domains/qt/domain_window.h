@@ -12,6 +12,8 @@
 // values typed into the settings pages stay.
 // Values typed into the settings pages and not applied are asked about
 // before a close discards them (TovaWindowBase).
+// A handler whose dialog was open while the console ended the window
+// (Status -1) does nothing more when the dialog returns.
 //
 // Its rules live in DomainInformation, FillDomainTree and the settings
 // form (console/domains); this class shows them. The monitor selection
