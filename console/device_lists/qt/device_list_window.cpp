@@ -366,8 +366,12 @@ int32_t TDeviceListUI::HandleOrder(const TovaOrderItem& order) {
 
 int32_t TDeviceListUI::HandleOwnOrder(const TovaOrderItem& order) {
   if (order.command != 1) return 0;
-  Reload();
+  // A reload lets go of the list the "Editor" page edits: unapplied fields
+  // keep the window as it stands, brought to the front.
+  if (!HasUnappliedChanges()) Reload();
   show();
+  raise();
+  activateWindow();
   return 1;
 }
 
