@@ -59,6 +59,7 @@ class ServiceInformation;
 class TovaOrder;
 class Audit_Information;
 class DynamicData;
+struct ServiceSettings;
 struct DynamicDataBasic;
 struct DynamicDataPlus;
 
@@ -144,11 +145,11 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   std::string DatabaseLogPath() const;
   std::string BackupDirPath() const;
   // The per-device root and the log folder; when not set, the database's own
-  // folder while the default paths are in use, else empty. The per-device
-  // root is the mounted database's: the service settings' folder only when
-  // those settings name the mounted database's file, else (another database
-  // opened) that database's own folder, as an engine running it without a
-  // root of its own keeps them.
+  // folder while the default paths are in use, else empty. Both are the
+  // mounted database's: the service settings' folder only when those
+  // settings name the mounted database's file, else (another database
+  // opened) that database's own folder, as an engine running it without
+  // folders of its own keeps its files there.
   std::string DatabaseScriptPathOrDefault() const;
   std::string DatabaseLogPathOrDefault() const;
   // A device's or user's own folder (notes, event file, graphs):
@@ -316,6 +317,9 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   // The folder as the console reaches it, or, when empty and the default
   // paths are in use, the database's own folder.
   std::string FolderOrDefault(std::string folder) const;
+  // The service settings' `folder` (FolderOrDefault) while they name the
+  // mounted database's file, else the database's own folder.
+  std::string MountedDatabaseFolder(std::string ServiceSettings::*folder) const;
 
   ClientSetupOptions options_;
   // The model's error reporter (every model this object makes).

@@ -196,19 +196,22 @@ std::string ClientSetupData::FolderOrDefault(std::string folder) const {
   return ServerPath(folder);
 }
 
-std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
+std::string ClientSetupData::MountedDatabaseFolder(std::string ServiceSettings::*folder) const {
   const RegistryServer* server = ServiceSettingsOf(*model_);
   if (server == nullptr || !SettingsNameMountedDatabase(server->Settings(), model_->location.databasePath)) {
     // Another database than the settings': its own folder, where an engine
-    // running it with no per-device root set keeps them.
+    // running it with no folder of its own set keeps its files.
     return FolderOrDefault(std::string());
   }
-  return FolderOrDefault(server->Settings().databaseScript);
+  return FolderOrDefault(server->Settings().*folder);
+}
+
+std::string ClientSetupData::DatabaseScriptPathOrDefault() const {
+  return MountedDatabaseFolder(&ServiceSettings::databaseScript);
 }
 
 std::string ClientSetupData::DatabaseLogPathOrDefault() const {
-  const RegistryServer* server = ServiceSettingsOf(*model_);
-  return FolderOrDefault(server ? server->Settings().databaseLog : std::string());
+  return MountedDatabaseFolder(&ServiceSettings::databaseLog);
 }
 
 std::string ClientSetupData::NodeFolder(const DynamicData* node) const {

@@ -195,6 +195,10 @@ int32_t TovaCore::Refresh() {
   while (i < open_.size()) {
     TovaActiveEditor* entry = open_[i];
     if (entry->callback->Status(*entry) < 0) {
+      if (entry->window != nullptr && entry->window->DeferDisposal()) {
+        ++i;  // kept for a later refresh, out of the menu
+        continue;
+      }
       ++closed;
       TovaEditor* kind = KindById(entry->kindId);
       if (kind == nullptr || Detach(*kind, *entry) <= 0) {

@@ -21,7 +21,13 @@
 //
 // Windows are reached through TovaWindow (the window contract). The
 // registry owns them: a close calls Dispose, which destroys the window or,
-// for a Qt window that may sit in its own dialog's loop, schedules it.
+// for a Qt window, schedules it. A window that asks to be closed while one
+// of its handlers may still wait in a modal dialog's loop (the order timer
+// runs in that loop) defers its disposal (DeferDisposal): Refresh then
+// keeps it, with its entry and record, and disposes of it at a refresh
+// after the loop, which the window asks for. So a handler that goes on with
+// its window when the dialog returns finds the window, its entry and its
+// record as they were.
 //
 // Thread-safety: none; the user-interface thread only.
 #pragma once
@@ -54,6 +60,11 @@ class TovaWindow {
   virtual bool HasWindow() const { return true; }
   // Ends the window: by default it is destroyed at once.
   virtual void Dispose() { delete this; }
+  // Asked by Refresh before it disposes of the window (Status negative):
+  // true keeps the window, its entry and its record for a later refresh,
+  // which the window then asks for (a group-0 order into its record). A
+  // kept window is not listed in the Window menu.
+  virtual bool DeferDisposal() { return false; }
 };
 
 using WindowFactory = std::function<TovaWindow*(TovaActiveEditor& entry)>;
@@ -144,8 +155,8 @@ class TovaCore {
   // Gives the order to the open windows of `group` (0: every open window)
   // and opens a window of the kind when none takes it (see the file notes).
   int32_t Dispatch(int32_t group, const TovaOrderItem& order);
-  // Closes the windows whose status is negative and rebuilds the menu; the
-  // number closed.
+  // Closes the windows whose status is negative, except those that defer
+  // their disposal, and rebuilds the menu; the number closed.
   int32_t Refresh();
   int32_t Attach(const TovaEditor& kind, TovaActiveEditor& entry);
   int32_t Detach(const TovaEditor& kind, TovaActiveEditor& entry);

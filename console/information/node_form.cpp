@@ -69,7 +69,9 @@ void ShowNodeMonitoring(NodeForm& form, const DynamicData& record) {
 
 void ShowNodeObsolete(NodeForm& form, const DynamicData& record) {
   form.obsoleteDevice = record.obsoleteDays != 0;
-  form.obsoleteDays = record.obsoleteDays;
+  // 0 stands for "never": the days box then shows (and a tick stores) the
+  // fewest days it takes.
+  form.obsoleteDays = record.obsoleteDays != 0 ? record.obsoleteDays : kObsoleteDaysMin;
 }
 
 void ShowNodeDeadline(NodeForm& form, const EngineData& model, const DynamicData& record) {
@@ -114,7 +116,8 @@ bool ApplyNodeForm(const NodeForm& form, DynamicData& d) {
   if (!form.desAuto && form.desText != d.Description()) d.SetDescription(form.desText);
   SetBit(d.flags, kDdAutoDescription, form.desAuto);
   if (form.ignoreDevice != ((d.flags & (kDdIgnore | kDdDeleted)) != 0)) SetBit(d.flags, kDdIgnore, form.ignoreDevice);
-  d.obsoleteDays = form.obsoleteDevice ? static_cast<uint16_t>(std::clamp(form.obsoleteDays, 0, 0xFFFF)) : 0;
+  d.obsoleteDays =
+      form.obsoleteDevice ? static_cast<uint16_t>(std::clamp(form.obsoleteDays, kObsoleteDaysMin, 0xFFFF)) : 0;
   SetBit(d.optionsA, kDdOptionMonitors, form.monitorEnable);
   SetBit(d.optionsB, kDdOptionBResponses, form.responseEnable);
   SetBit(d.flags, kDdInheritMonitors, form.monitorIsDomain);
@@ -190,7 +193,7 @@ std::optional<bool> SetNodeFormControl(NodeForm& form, const std::string& name, 
       {"Monitor_IsDomain", [&] { return value.Flag(form.monitorIsDomain); }},
       {"Response_IsDomain", [&] { return value.Flag(form.responseIsDomain); }},
       {"ObsoleteDevice", [&] { return value.Flag(form.obsoleteDevice); }},
-      {"ObsoleteDays", [&] { return value.Integer(form.obsoleteDays, 0, 0xFFFF); }},
+      {"ObsoleteDays", [&] { return value.Integer(form.obsoleteDays, kObsoleteDaysMin, 0xFFFF); }},
       {"IsDeadline", [&] { return value.Flag(form.isDeadline); }},
       {"DeadlineDate", [&] { return value.Date(form.deadline); }},
       {"AssignTo", [&] { return value.Choice(form.assignTo); }},

@@ -76,7 +76,8 @@ void ApplyStoredDate(TimeTag& tag, const std::optional<DateTime>& date);
 void ShowNodeDescription(NodeForm& form, const DynamicData& record);
 // Monitors and responses, enabled and inherited.
 void ShowNodeMonitoring(NodeForm& form, const DynamicData& record);
-// The obsolete-after days.
+// The obsolete-after days; none stored (0, "never") shows the fewest days
+// the days box takes, which a tick of the box then stores.
 void ShowNodeObsolete(NodeForm& form, const DynamicData& record);
 // The deadline (today when none), the user box with "None" first and the
 // assignee selected, the task mail.
@@ -100,7 +101,8 @@ inline constexpr int kObsoleteDaysMax = 30000;
 int NodeDeadlineChange(const NodeForm& form, DynamicData& record, DateTime now);
 
 // Writes the shared controls into the copy: description (only "User
-// defined" sets its text) and bit 1, ignore, obsolete days, monitors and
+// defined" sets its text) and bit 1, ignore, obsolete days (at least
+// kObsoleteDaysMin while the box is ticked: 0 would mean never), monitors and
 // responses with their inherit bits, deadline, assignee and task mail.
 // The description, ignore and deadline are written only where they differ
 // from what the record shows: the ignore box stands for bit 0 or bit 31,

@@ -64,14 +64,24 @@ SettingsPage* SettingsFrame::PageByTag(int32_t tag) {
   return nullptr;
 }
 
-bool SettingsFrame::SelectPage(int32_t tag, int64_t parameter) {
+const SettingsContentEntry* SettingsFrame::EntryOf(int32_t tag) const {
   const SettingsContentEntry* found = nullptr;
   for (const SettingsContentGroup& group : content_) {
     for (const SettingsContentEntry& entry : group.entries) {
       if (entry.tag == tag) found = &entry;
     }
   }
-  if (found == nullptr || found->disabled) return false;
+  return found;
+}
+
+bool SettingsFrame::Selectable(int32_t tag) const {
+  const SettingsContentEntry* found = EntryOf(tag);
+  return found != nullptr && !found->disabled;
+}
+
+bool SettingsFrame::SelectPage(int32_t tag, int64_t parameter) {
+  if (!Selectable(tag)) return false;
+  const SettingsContentEntry* found = EntryOf(tag);
   active_ = found->page;
   SettingsPage& page = *pages_[static_cast<size_t>(active_)];
   page.Select(parameter);

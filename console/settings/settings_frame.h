@@ -56,9 +56,13 @@ class SettingsFrame {
   // A group menu's items: its entries by caption without regard to case.
   std::vector<SettingsContentEntry> MenuEntries(size_t group) const;
 
+  // Whether a content entry carries `tag` and is enabled: SelectPage would
+  // show its page.
+  bool Selectable(int32_t tag) const;
   // Selects the page whose content entry carries `tag`, its parameter
   // first; false (nothing changes) for a tag without an entry or a disabled
-  // entry. The page loads.
+  // entry. The page loads: what the page held is replaced, so the window
+  // asks first when the active page holds unapplied changes.
   bool SelectPage(int32_t tag, int64_t parameter = 0);
   // Loads the active page again (after a dialog of the page changed the
   // model); the status text stays.
@@ -99,6 +103,8 @@ class SettingsFrame {
   std::vector<SettingsOrder> TakeOrders();
 
  private:
+  // The content entry of `tag` (the last one carrying it); null when none.
+  const SettingsContentEntry* EntryOf(int32_t tag) const;
   void Collect();
 
   ClientSetupData& settings_;

@@ -366,8 +366,12 @@ int32_t TDeviceListUI::HandleOrder(const TovaOrderItem& order) {
 
 int32_t TDeviceListUI::HandleOwnOrder(const TovaOrderItem& order) {
   if (order.command != 1) return 0;
-  Reload();
+  // A reload lets go of the list the "Editor" page edits: unapplied fields
+  // keep the window as it stands, brought to the front.
+  if (!HasUnappliedChanges()) Reload();
   show();
+  raise();
+  activateWindow();
   return 1;
 }
 
@@ -515,7 +519,8 @@ void TDeviceListUI::ModifyDeviceClick(bool edit) {
     dialog.SetLegacyEntry(list->IsTextFile());
     SelectDeviceType(dialog.ListDefaultType(), entry->preferredType == kNoPreferredDeviceType ? -1 : entry->preferredType);
   }
-  if (runner_(dialog) != QDialog::Accepted) return;
+  // Cancelled, or the console ended the window while the dialog was open.
+  if (runner_(dialog) != QDialog::Accepted || Status() < 0) return;
   const auto type = static_cast<uint8_t>(SelectedDeviceType(dialog.ListDefaultType()));
   const bool delayed = dialog.CreateOnOnline().isChecked();
   if (entry != nullptr) {
@@ -539,8 +544,10 @@ void TDeviceListUI::DeleteDeviceClick() {
   std::string question = "Do you really want to remove this device (" + entry->Name() + ") from the Device List?";
   if (entry->databaseId != 0) question += "\n\n(The device will not be removed from the database)";
   if (messages == nullptr ||
-      messages->Show(question, "Delete device?", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
-    return;
+      messages->Show(question, "Delete device?", MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+          MessageResult::kYes ||
+      Status() < 0) {
+    return;  // "No", or the console ended the window while it asked
   }
   entry->deleted = 1;
   if (list->Save() < 0) {
@@ -687,8 +694,9 @@ void TDeviceListUI::DeleteList1Click() {
       "You're about to delete the device list, which controls the following domain:\n\n" + list->BracedListName() +
       "\n\nClick OK to confirm deletion of this domain";
   if (messages->Show(question, "Please confirm that you wish to delete this Device List", MessageButtons::kYesNo,
-                     MessageIcon::kQuestion) != MessageResult::kYes) {
-    return;
+                     MessageIcon::kQuestion) != MessageResult::kYes ||
+      Status() < 0) {
+    return;  // "No", or the console ended the window while it asked
   }
   // The loaded lists are read anew: the editor page lets go of its list.
   CancelDeviceListEditClick();

@@ -5,12 +5,15 @@
 // DiscoveryList and the selected device's notes) and "Editor" (the list's
 // settings and its file name), and a status bar of three panels.
 //
-// Order {20, 1} reloads the folder and shows the overview; a frozen window
-// declines its group's orders; with no database mounted the window closes
-// and answers 1. The rules live in DeviceListEditor (console/device_lists);
-// this class shows them. Every command that changes a list does nothing
-// when changes are denied (a read-only mount); hints then carry
-// "[Read-only] | ".
+// Order {20, 1} reloads the folder and shows the overview, unless the
+// "Editor" page holds unapplied fields: then the window only comes to the
+// front with them (a reload lets go of the list being edited). A frozen
+// window declines its group's orders; with no database mounted the window
+// closes and answers 1. A handler whose dialog was open while the console
+// ended the window (Status -1) does nothing more when it returns. The rules
+// live in DeviceListEditor (console/device_lists); this class shows them.
+// Every command that changes a list does nothing when changes are denied
+// (a read-only mount); hints then carry "[Read-only] | ".
 //
 // The insertion dialog (TDeviceListInsertion) runs through a seam
 // (SetDialogRunner) so tests can script it; by default it runs modally.

@@ -531,7 +531,8 @@ int32_t TDomainGUI::HandleOrder(const TovaOrderItem& order) {
 }
 
 int32_t TDomainGUI::HandleOwnOrder(const TovaOrderItem& order) {
-  RefreshPages();
+  // Typed values stay until the user lets another domain replace them.
+  ShowPages(!HasUnappliedChanges());
   FillDomainTree(static_cast<int16_t>(order.data & 0xFFFF));
   show();
   return 1;
@@ -582,7 +583,14 @@ int TDomainGUI::FillDomainTree(int16_t domainId) {
 void TDomainGUI::DomViewChange(TreeRowTree::RowId row) {
   const TreeRowRecord* record = domTree_.Row(row);
   if (record == nullptr || IsDomainGroupNode(record->id)) return;
-  if (!information_.Select(DomainIdOfNode(record->id))) return;  // gone: the pages stay
+  const int16_t chosen = DomainIdOfNode(record->id);
+  const bool unapplied = HasUnappliedChanges();
+  const bool same = unapplied && chosen == information_.CurrentId();
+  if (unapplied && !same && !MayDiscardUnapplied(kUnappliedDomainQuestion)) {
+    SelectCurrentRow();
+    return;
+  }
+  if (!information_.Select(chosen)) return;  // gone: the pages stay
   const int16_t id = information_.CurrentId();
   const bool users = id == kDefaultUserDomainId;
   const bool devices = id == kDefaultDeviceDomainId;
@@ -596,10 +604,24 @@ void TDomainGUI::DomViewChange(TreeRowTree::RowId row) {
   pages_->setTabVisible(kAudit, !users);
   if (!pages_->isTabVisible(pages_->currentIndex())) pages_->setCurrentIndex(0);
   DomainPagesChange();
-  RefreshPages();
+  ShowPages(!same);
 }
 
-int TDomainGUI::RefreshPages() {
+void TDomainGUI::SelectCurrentRow() {
+  const int16_t id = information_.CurrentId();
+  const QSignalBlocker block(domView_->selectionModel());
+  for (const TreeRowTree::RowId row : domTree_.AllRows()) {
+    const TreeRowRecord* record = domTree_.Row(row);
+    if (record == nullptr || IsDomainGroupNode(record->id) || DomainIdOfNode(record->id) != id) continue;
+    domView_->setCurrentIndex(domModel_.IndexOf(row));
+    return;
+  }
+  domView_->selectionModel()->clear();  // the filter hides it: no other row stands for it
+}
+
+int TDomainGUI::RefreshPages() { return ShowPages(true); }
+
+int TDomainGUI::ShowPages(bool form) {
   const DomainWorkGroup& d = information_.Current();
   panels_[1]->setText(Q(d.KindText()));
   panels_[0]->setText(Q(information_.UpPercentText()));
@@ -617,7 +639,7 @@ int TDomainGUI::RefreshPages() {
   const bool directory = information_.FillDirectoryInfo(directoryTree_);
   directoryPanel_->setVisible(directory);
   FillMembersPage(true);
-  LoadFormPages();
+  if (form) LoadFormPages();
   information_.FillMonitorTree(monitorTree_, showPaused_->isChecked());
   return 1;
 }
@@ -655,7 +677,8 @@ void TDomainGUI::SetFilterBit(uint32_t bit, bool on) {
   for (QAction* action : filterMenu_->actions()) {
     (void)action;
   }
-  FillDomainTree(0);
+  // Unapplied values keep their domain while the filter shows it.
+  FillDomainTree(HasUnappliedChanges() ? information_.CurrentId() : int16_t{0});
 }
 
 void TDomainGUI::DomainPagesChange() {
@@ -836,7 +859,7 @@ bool TDomainGUI::SelectMonRes(bool responses) {
   const int32_t context = responses ? 0x10 : id == kDefaultDeviceDomainId ? 0x11 : id == kDefaultUserDomainId ? 0x12 : 0x13;
   const std::optional<MonitorChoice> choice =
       monitorChooser_((responses ? 2 : 1) | (context << 16), kDomainIdCapacity, information_.Current());
-  if (!choice) return false;
+  if (!choice || Status() < 0) return false;  // cancelled, or the console ended the window meanwhile
   const DomainChange change = information_.Assign(responses, *choice);
   if (!change.Done()) {
     ShowFailure(change);
@@ -857,6 +880,7 @@ bool TDomainGUI::Delete1Click() {
       messages->Show(question, "Delete domain", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
     return false;
   }
+  if (Status() < 0) return false;  // the console ended the window while it asked
   const DomainChange change = information_.Delete();
   if (!change.Done()) {
     ShowFailure(change);
@@ -871,7 +895,7 @@ bool TDomainGUI::Delete1Click() {
 bool TDomainGUI::Merge1Click() {
   if (information_.ChangesDenied() || !mergeChooser_) return false;
   const int16_t target = mergeChooser_(information_.CurrentId());
-  if (target == 0) return false;
+  if (target == 0 || Status() < 0) return false;  // none, or the console ended the window meanwhile
   const DomainChange change = information_.Merge(target);
   if (!change.Done()) {
     ShowFailure(change);

@@ -11,7 +11,12 @@
 // window's copy is taken again by id and the read-only pages refilled; the
 // values typed into the settings pages stay.
 // Values typed into the settings pages and not applied are asked about
-// before a close discards them (TovaWindowBase).
+// before a close discards them (TovaWindowBase), and before another domain
+// is shown in their place (a click in the tree, an order, a filter that
+// hides the domain): "No" keeps the domain and the typed values. Showing
+// the same domain again refreshes the other pages and keeps the values.
+// A handler whose dialog was open while the console ended the window
+// (Status -1) does nothing more when the dialog returns.
 //
 // Its rules live in DomainInformation, FillDomainTree and the settings
 // form (console/domains); this class shows them. The monitor selection
@@ -63,6 +68,9 @@ class TDomainGUI : public TovaWindowBase {
   static constexpr int kMinimumWidth = 800;
   static constexpr int kMinimumHeight = 650;
   static constexpr const char* kHelpPage = "domain";
+  // Asked before another domain is shown in place of unapplied values.
+  static constexpr const char* kUnappliedDomainQuestion =
+      "The changes to this domain have not been applied.\n\nShow the other domain and discard them?";
   enum Page { kOverview, kMembers, kSettings, kNewMembers, kAudit, kMonitors, kPageCount };
 
   // The selection dialog: mode 1 monitors / 2 responses with the context
@@ -147,6 +155,10 @@ class TDomainGUI : public TovaWindowBase {
   RowTreeView* MakeTree(RowTree& tree, RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding,
                         const char* name, int columns);
   void LoadFormPages();
+  // The pages of the current domain; the settings pages only with `form`.
+  int ShowPages(bool form);
+  // Selects the current domain's row again, without a change handler.
+  void SelectCurrentRow();
   // The fields the controls set (ReadForm's part), over `form`.
   void ReadControls(DomainSettingsForm& form) const;
   DomainSettingsForm ShownControls() const;

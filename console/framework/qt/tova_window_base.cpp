@@ -18,6 +18,14 @@ namespace qv {
 namespace {
 
 constexpr const char* kProductName = "Quorvantis Server Monitoring";
+// How often a window waiting for modal loops to end looks again.
+constexpr int kModalWaitMs = 50;
+
+// A modal dialog or a pop-up menu is open: whoever opened it with exec()
+// waits in its loop, and the order timer runs inside that loop.
+bool ModalLoopOpen() {
+  return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
 
 }  // namespace
 
@@ -130,7 +138,40 @@ int32_t TovaWindowBase::HandleOwnOrder(const TovaOrderItem&) { return 0; }
 void TovaWindowBase::Dispose() {
   busy_.Release();
   hide();
+  if (ModalLoopOpen()) {
+    // Disposed of all the same (CloseAllWindows): a handler may still wait
+    // in the dialog's loop, which would delete a deleteLater'd window when
+    // it next runs.
+    AfterModalLoops([this] { deleteLater(); });
+    return;
+  }
+  if (modalWait_ != nullptr) modalWait_->stop();
   deleteLater();
+}
+
+bool TovaWindowBase::DeferDisposal() {
+  if (!ModalLoopOpen()) return false;
+  // Off the screen at once: what it shows may stand on records of a model
+  // the console let go of, which a paint would read.
+  hide();
+  // The refresh that disposes of the window; the registry keeps its entry
+  // and record until then.
+  AfterModalLoops([this] { entry_.record->Post(0, kCloseRefresh, 0, 0); });
+  return true;
+}
+
+void TovaWindowBase::AfterModalLoops(std::function<void()> then) {
+  afterModal_ = std::move(then);
+  if (modalWait_ == nullptr) {
+    modalWait_ = new QTimer(this);
+    modalWait_->setInterval(kModalWaitMs);
+    connect(modalWait_, &QTimer::timeout, this, [this] {
+      if (ModalLoopOpen()) return;
+      modalWait_->stop();
+      std::exchange(afterModal_, {})();
+    });
+  }
+  modalWait_->start();
 }
 
 void TovaWindowBase::SetBusy(bool on) {
@@ -163,7 +204,7 @@ void TovaWindowBase::closeEvent(QCloseEvent* event) {
   if (refuseClose_) return;
   if (status_ >= 0 && !closeDecided_ && HasUnappliedChanges()) {
     const QPointer<TovaWindowBase> alive(this);
-    const bool discard = DiscardUnapplied();
+    const bool discard = AskDiscard(kUnappliedChangesQuestion);
     // The console may have ended the window while the box was open.
     if (alive.isNull() || !discard) return;
   }
@@ -175,11 +216,19 @@ void TovaWindowBase::closeEvent(QCloseEvent* event) {
   entry_.record->Post(0, kCloseRefresh, 0, 0);
 }
 
-bool TovaWindowBase::DiscardUnapplied() {
+bool TovaWindowBase::AskDiscard(const char* question) {
   MessageBoxService* boxes = services_.messages;
-  if (boxes == nullptr) return true;  // nobody to ask: no user closed it
-  return boxes->Show(kUnappliedChangesQuestion, windowTitle().toStdString(), MessageButtons::kYesNo,
-                     MessageIcon::kQuestion) == MessageResult::kYes;
+  if (boxes == nullptr) return true;  // nobody to ask: no user chose it
+  return boxes->Show(question, windowTitle().toStdString(), MessageButtons::kYesNo, MessageIcon::kQuestion) ==
+         MessageResult::kYes;
+}
+
+bool TovaWindowBase::MayDiscardUnapplied(const char* question) {
+  if (!HasUnappliedChanges()) return true;
+  const bool discard = AskDiscard(question);
+  // The registry keeps a window while the question is open; one the console
+  // ended meanwhile (Status -1) does nothing more.
+  return discard && status_ >= 0;
 }
 
 void TovaWindowBase::keyPressEvent(QKeyEvent* event) {

@@ -18,7 +18,14 @@
 //  - close: hides it, sets Status -1, gives the busy count back and appends
 //    (0, 32765) behind the orders waiting in its record (they still run), so
 //    the next tick refreshes the registry, which disposes of it: it leaves
-//    every list and is deleted later (it may sit in its own dialog's loop);
+//    every list and is deleted later;
+//  - disposal waits for modal loops: while a modal dialog or a pop-up menu
+//    is open, a handler of the window may wait in its loop (the order timer
+//    runs inside it) and go on with the window, its entry and its record
+//    when it returns. The registry's refresh then keeps the window, hidden
+//    (DeferDisposal), and the window asks for another refresh once no such
+//    loop is open; a window disposed of all the same (CloseAllWindows at
+//    exit) is deleted only then;
 //  - keys: Escape closes where the window asks for it; Ctrl+C calls
 //    CopyFocusedCell (by default the focused cell of a RowTreeView);
 //  - Help opens "help/<page>.htm" under the program folder with the shell;
@@ -29,6 +36,7 @@
 #pragma once
 
 #include <QAction>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -68,8 +76,12 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   int32_t HandleOrder(const TovaOrderItem& order) override;
   int32_t Status() const override { return status_; }
   std::string Caption() const override { return windowTitle().toStdString(); }
-  // Gives the busy count back, hides the window and deletes it later.
+  // Gives the busy count back, hides the window and deletes it later (once
+  // no modal loop is open).
   void Dispose() override;
+  // While a modal dialog or a pop-up menu is open: true, the window hides
+  // and posts (0, 32765) into its record once none is open.
+  bool DeferDisposal() override;
 
   TovaActiveEditor& Entry() { return entry_; }
   ConsoleServices& Services() { return services_; }
@@ -128,6 +140,12 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   virtual void OnStatusTextOrder(const TovaOrderItem&) {}
   // A status-bar text, where the window has a status bar.
   virtual void ShowStatusText(const std::string&) {}
+  // Before a choice of the user's that would discard what
+  // HasUnappliedChanges reports (another page or record chosen): asks
+  // `question` (Yes/No, the caption as the title). True: go on (nothing
+  // unapplied, "Yes", or nobody to ask); false: keep everything as it is
+  // ("No", or the console ended the window while the question was open).
+  bool MayDiscardUnapplied(const char* question);
   // Ctrl+C: by default the focused RowTreeView cell to the clipboard.
   virtual void CopyFocusedCell();
 
@@ -136,13 +154,18 @@ class TovaWindowBase : public QWidget, public TovaWindow {
 
  private:
   class EscapeWatch;
-  // Asks whether to discard the unapplied changes; true: close.
-  bool DiscardUnapplied();
+  // Asks `question` about the unapplied changes; true: discard them.
+  bool AskDiscard(const char* question);
+  // Runs `then` once no modal dialog or pop-up menu is open (polled by
+  // modalWait_); a later call replaces a waiting one.
+  void AfterModalLoops(std::function<void()> then);
 
   TovaActiveEditor& entry_;
   ConsoleServices& services_;
   QAction* stickAction_ = nullptr;
   EscapeWatch* escapeWatch_ = nullptr;
+  QTimer* modalWait_ = nullptr;
+  std::function<void()> afterModal_;
   int32_t status_ = 0;
   BusyCountToken busy_;
   bool frozen_ = false;

@@ -140,7 +140,7 @@ void DeviceFormPage::BuildAdvanced() {
     if (!binder_.Showing()) Window().Form().maxDriveIndex = index;
   });
   QCheckBox* obsolete = binder_.Check("ObsoleteDevice", "Obsolete after", &DeviceSettingsForm::obsoleteDevice);
-  QSpinBox* days = binder_.Spin("ObsoleteDays", "Days", &DeviceSettingsForm::obsoleteDays, 0, 0xFFFF);
+  QSpinBox* days = binder_.Spin("ObsoleteDays", "Days", &DeviceSettingsForm::obsoleteDays, kObsoleteDaysMin, 0xFFFF);
   auto* now = new QPushButton(Q("Now"), this);
   now->setObjectName(Q("ObsoleteNow"));
   layout_->addRow(now);

@@ -171,7 +171,7 @@ int32_t TPreferences::HandleOwnOrder(const TovaOrderItem& order) {
   }
   const int32_t tag = command == kAddDevices ? 309 : command;
   selecting_ = true;
-  const bool found = frame_.SelectPage(tag, static_cast<int64_t>(order.data));
+  const bool found = MayChoose(tag) && frame_.SelectPage(tag, static_cast<int64_t>(order.data));
   selecting_ = false;
   if (found) ShowActive();
   show();
@@ -186,22 +186,44 @@ void TPreferences::OnDataChanged(const TovaOrderItem&) {
 }
 
 bool TPreferences::ChooseEntry(int32_t tag) {
-  if (!frame_.SelectPage(tag)) return false;
+  if (!MayChoose(tag) || !frame_.SelectPage(tag)) return false;
   ShowActive();
   return true;
+}
+
+bool TPreferences::MayChoose(int32_t tag) {
+  return frame_.Selectable(tag) && MayDiscardUnapplied(kUnappliedPageQuestion);
 }
 
 void TPreferences::IndexListChange(RowTree::RowId row) {
   const TreeRowRecord* record = indexTree_.Row(row);
   if (record == nullptr || record->id == 0) return;  // a group entry
-  if (!frame_.SelectPage(record->id)) {
+  if (!frame_.Selectable(record->id)) {
     // A disabled entry: the selection moves to its group.
     selecting_ = true;
     indexView_->setCurrentIndex(indexModel_.IndexOf(indexTree_.Parent(row)));
     selecting_ = false;
     return;
   }
+  if (!MayChoose(record->id)) {
+    SelectActiveRow();  // "No": the page and its edits stay
+    return;
+  }
+  frame_.SelectPage(record->id);
   ShowActive();
+}
+
+void TPreferences::SelectActiveRow() {
+  const SettingsPage* page = frame_.Active();
+  selecting_ = true;
+  for (RowTree::RowId group : indexTree_.Children(RowTree::kNoRow)) {
+    for (RowTree::RowId row : indexTree_.Children(group)) {
+      if (page != nullptr && indexTree_.Row(row)->id == page->Tag()) {
+        indexView_->setCurrentIndex(indexModel_.IndexOf(row));
+      }
+    }
+  }
+  selecting_ = false;
 }
 
 void TPreferences::ShowActive() {
@@ -233,15 +255,7 @@ void TPreferences::ShowActive() {
     widgets_[index] = std::move(widget);
   }
   stack_->setCurrentWidget(pageWidgets_[index]);
-  // The tree's selection follows a page chosen by order or menu.
-  for (RowTree::RowId group : indexTree_.Children(RowTree::kNoRow)) {
-    for (RowTree::RowId row : indexTree_.Children(group)) {
-      if (indexTree_.Row(row)->id != page.Tag()) continue;
-      selecting_ = true;
-      indexView_->setCurrentIndex(indexModel_.IndexOf(row));
-      selecting_ = false;
-    }
-  }
+  SelectActiveRow();  // the tree's selection follows a page chosen by order or menu
   SetBusy(frame_.HoldsBusy());
   setWindowTitle(QString::fromStdString(frame_.WindowCaption()));
   Refresh();

@@ -15,6 +15,13 @@
 // rows the pages read from the model (the devices' names of the name
 // boxes) and shows the active page again.
 //
+// "Apply" saves the active page only, and choosing a page loads it afresh:
+// edits of the active page that "Apply" did not save would be lost when
+// another page is chosen (the tree, a group menu, an order) or the same
+// page is chosen again. The window asks first (kUnappliedPageQuestion):
+// "Yes" discards them and shows the chosen page, "No" stays on the page
+// with the edits.
+//
 // User-interface thread only.
 #pragma once
 
@@ -39,6 +46,9 @@ class ClientSetupData;
 class TPreferences : public TovaWindowBase {
  public:
   static constexpr int32_t kKind = 11;
+  // Asked before a chosen page replaces the active page's unapplied edits.
+  static constexpr const char* kUnappliedPageQuestion =
+      "The changes on this page have not been applied.\n\nShow the chosen page and discard them?";
   static WindowFactory Factory(ConsoleServices& services, ClientSetupData& settings);
 
   TPreferences(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
@@ -52,7 +62,8 @@ class TPreferences : public TovaWindowBase {
   QString StatusText() const { return status_->text(); }
   // Clicks "Apply" as the user does.
   void ApplyClick();
-  // Chooses the content tree's entry of `tag` as a click does.
+  // Chooses the content tree's entry of `tag` as a click does (asking about
+  // unapplied edits); false when no page was shown.
   bool ChooseEntry(int32_t tag);
   // The active page holds edits "Apply" did not save.
   bool HasUnappliedChanges() const override { return frame_.HasUnappliedChanges(); }
@@ -64,6 +75,11 @@ class TPreferences : public TovaWindowBase {
  private:
   void BuildMenus();
   void IndexListChange(RowTree::RowId row);
+  // Whether the page of `tag` may replace the active one: it can be shown
+  // and the user lets its unapplied edits go.
+  bool MayChoose(int32_t tag);
+  // The tree's selection on the active page's entry.
+  void SelectActiveRow();
   // Shows the active page: its widgets, "Apply", the mark, the caption, the
   // busy hold, the status text.
   void ShowActive();

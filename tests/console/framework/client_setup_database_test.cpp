@@ -222,25 +222,29 @@ TEST_F(DatabaseFrontTest, ServiceFoldersKeepTheCaseOfLinuxPaths) {
   }
 }
 
-// The per-device root follows the mounted database: the service settings'
-// folder while they name its file (however its path is spelt), else, for a
-// database opened from elsewhere, that database's own folder.
-TEST_F(DatabaseFrontTest, NodeFoldersFollowTheMountedDatabase) {
+// The per-device root and the log folder follow the mounted database: the
+// service settings' folders while they name its file (however its path is
+// spelt), else, for a database opened from elsewhere, that database's own
+// folder. The engine's log and event file that the main window opens are
+// in the log folder.
+TEST_F(DatabaseFrontTest, NodeFoldersAndEngineLogsFollowTheMountedDatabase) {
   ASSERT_EQ(Devices(1).Write(Db()), 1);
   const std::string dir = home.Path().string() + "/";
   const std::string perDevice = (folder.Path() / "per-device").string() + "/";
+  const std::string logs = (folder.Path() / "logs").string() + "/";
   std::filesystem::create_directory_symlink(home.Path(), folder.Path() / "home-link");
   struct Case {
     const char* what;
     std::string databaseDir, databaseName;
-    std::string nodeFolder;
+    std::string nodeFolder, logFolder;
   };
   const std::vector<Case> cases = {
-      {"the settings name the mounted database", dir, "net", perDevice + "Devices/pc/"},
-      {"the same file by a link", (folder.Path() / "home-link").string() + "/", "net", perDevice + "Devices/pc/"},
-      {"the same folder spelt otherwise", dir + "./", "net", perDevice + "Devices/pc/"},
-      {"another database in the same folder", dir, "other", dir + "Devices/pc/"},
-      {"another database elsewhere", "/srv/quorvantis/", "net", dir + "Devices/pc/"},
+      {"the settings name the mounted database", dir, "net", perDevice + "Devices/pc/", logs},
+      {"the same file by a link", (folder.Path() / "home-link").string() + "/", "net", perDevice + "Devices/pc/",
+       logs},
+      {"the same folder spelt otherwise", dir + "./", "net", perDevice + "Devices/pc/", logs},
+      {"another database in the same folder", dir, "other", dir + "Devices/pc/", dir},
+      {"another database elsewhere", "/srv/quorvantis/", "net", dir + "Devices/pc/", dir},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,6 +254,7 @@ TEST_F(DatabaseFrontTest, NodeFoldersFollowTheMountedDatabase) {
     ASSERT_TRUE(key.WriteString("DatabaseName", c.databaseName).Ok());
     ASSERT_TRUE(key.WriteString("DatabaseDir", c.databaseDir).Ok());
     ASSERT_TRUE(key.WriteString("DatabaseScript", perDevice).Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseLog", logs).Ok());
     key.CloseKey();
 
     ClientSetupData settings(nullptr, options);
@@ -258,9 +263,13 @@ TEST_F(DatabaseFrontTest, NodeFoldersFollowTheMountedDatabase) {
     ASSERT_GT(adapter->Run(false), 0) << adapter->Server().Log();
     settings.ModelRef().SetRegistrySettings(std::move(adapter));
     EXPECT_EQ(settings.DatabaseScriptPath(), perDevice) << "the settings themselves are shown as they are";
+    EXPECT_EQ(settings.DatabaseLogPath(), logs);
     const DynamicData* device = settings.Model()->FindNode(nullptr, 1, false);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(settings.NodeFolder(device), c.nodeFolder);
+    EXPECT_EQ(settings.DatabaseLogPathOrDefault(), c.logFolder);
+    EXPECT_EQ(settings.EngineLogFile(false).string(), c.logFolder + "net.log");
+    EXPECT_EQ(settings.EngineLogFile(true).string(), c.logFolder + "net_events.csv");
     settings.Shutdown(true);
   }
 }

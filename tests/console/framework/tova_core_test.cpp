@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class FakeWindow : public TovaWindow {
   int32_t Status() const override { return status; }
   std::string Caption() const override { return caption_; }
   bool HasWindow() const override { return hasWindow; }
+  bool DeferDisposal() override { return deferDisposal; }
   void Dispose() override {
     ++log_.disposed;
     log_.lines.push_back(caption_ + " disposed");
@@ -39,6 +41,7 @@ class FakeWindow : public TovaWindow {
   int32_t status = 0;
   bool frozen = false;
   bool hasWindow = true;
+  bool deferDisposal = false;
   std::function<void(const TovaOrderItem&)> onOrder;
 
  private:
@@ -162,6 +165,32 @@ TEST_F(TovaCoreTest, TheMenuFollowsTheOpenWindows) {
   EXPECT_EQ(core.RetiredCount(), 1u);
   core.PurgeRetired();
   EXPECT_EQ(core.RetiredCount(), 0u);
+}
+
+// A window that defers its disposal (a handler of it waits in a modal
+// loop) stays with its entry and record, out of the menu, until a refresh
+// finds it ready.
+TEST_F(TovaCoreTest, AWindowThatDefersItsDisposalStaysUntilALaterRefresh) {
+  FakeWindow* kept = Open(1);
+  Open(2);
+  TovaActiveEditor* entry = core.OpenWindows()[0];
+  TovaOrder* record = entry->record;
+  kept->deferDisposal = true;
+  core.Dispatch(0, Order(0, 32767));
+  EXPECT_EQ(core.Refresh(), 1) << "the other window closes";
+  ASSERT_EQ(core.OpenWindows().size(), 1u);
+  EXPECT_EQ(core.OpenWindows()[0], entry);
+  EXPECT_EQ(entry->record, record);
+  EXPECT_EQ(log.disposed, 1);
+  EXPECT_TRUE(menu.items.empty()) << "a closed window is not listed";
+  record->Post(0, 9, 0, 0);  // what its handler posts after the loop still runs
+  std::vector<int32_t> main;
+  core.DrainOrders([&](const TovaOrderItem& order) { main.push_back(order.command); });
+  EXPECT_EQ(main, std::vector<int32_t>{9});
+  kept->deferDisposal = false;
+  EXPECT_EQ(core.Refresh(), 1);
+  EXPECT_TRUE(core.OpenWindows().empty());
+  EXPECT_EQ(log.disposed, 2);
 }
 
 TEST_F(TovaCoreTest, BatchKindsShareOneCallbackAndHaveNoMenuItem) {

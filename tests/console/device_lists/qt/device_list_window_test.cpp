@@ -226,6 +226,38 @@ TEST_F(DeviceListWindowTest, TheEditorsUnsavedFieldsAreAskedAboutBeforeTheWindow
       [&] { test::FindAction(w, "Close")->trigger(); });
 }
 
+// "Device lists" chosen again ({20, 1}) while the editor holds unsaved
+// fields brings the window to the front with them; before, the reload
+// closed the editor and the typed fields were gone. Without unsaved fields
+// the order reloads the folder as before.
+TEST_F(DeviceListWindowTest, ARepeatedOrderKeepsTheEditorsUnsavedFields) {
+  ASSERT_EQ(test::SaveXmlList(Folder(), "laboratory", "Lab", "Lab machines", 1, {{"PC1", "desk", true}}), 1);
+  TDeviceListUI& w = Open();
+  QTest::mouseClick(&w.EditList(), Qt::LeftButton);
+  ASSERT_EQ(w.Pages().currentIndex(), TDeviceListUI::kEditor);
+  w.ListDescription().clear();
+  QTest::keyClicks(&w.ListDescription(), "Third floor");
+  ASSERT_TRUE(w.HasUnappliedChanges());
+  const DeviceListControl* edited = w.Editing();
+  ASSERT_NE(edited, nullptr);
+
+  EXPECT_EQ(core->Dispatch(20, {20, 1, 0, 0}), 1);
+  EXPECT_EQ(core->OpenWindows().size(), 1u);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kEditor);
+  EXPECT_EQ(w.ListDescription().text().toStdString(), "Third floor");
+  EXPECT_EQ(w.Editing(), edited);
+  EXPECT_TRUE(w.HasUnappliedChanges());
+  QTest::mouseClick(w.findChild<QPushButton*>("SaveDeviceList"), Qt::LeftButton);
+  EXPECT_FALSE(w.HasUnappliedChanges()) << "saved as typed";
+
+  EXPECT_EQ(core->Dispatch(20, {20, 1, 0, 0}), 1);
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kOverview) << "nothing unsaved: reloaded";
+  ASSERT_NE(ListNamed("{laboratory}"), nullptr);
+  EXPECT_EQ(ListNamed("{laboratory}")->Description(), "Third floor");
+  EXPECT_TRUE(services.messages.shown.empty());
+}
+
 TEST_F(DeviceListWindowTest, ASavedOrCancelledEditorClosesWithoutAsking) {
   TDeviceListUI& w = Open();
   w.NewDeviceList1Click();

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,79 @@ TEST_F(DomainWindowTest, AppliedSettingsCloseWithoutAsking) {
   test::PressEscape(*window);
   EXPECT_EQ(window->Status(), -1);
   EXPECT_TRUE(services.messages.shown.empty());
+}
+
+// A click on the domain's row in the tree.
+void ClickDomainRow(TDomainGUI& window, int16_t id) {
+  auto& model = static_cast<RowTreeModel&>(*window.DomView().model());
+  for (const TreeRowTree::RowId row : window.DomTree().AllRows()) {
+    const TreeRowRecord* record = window.DomTree().Row(row);
+    if (IsDomainGroupNode(record->id) || DomainIdOfNode(record->id) != id) continue;
+    const QModelIndex index = model.IndexOf(row);
+    window.DomView().scrollTo(index);
+    QTest::mouseClick(window.DomView().viewport(), Qt::LeftButton, {}, window.DomView().visualRect(index).center());
+    return;
+  }
+  ADD_FAILURE() << "no row for domain " << id;
+}
+
+// The domain of the tree's selected row; 0 when none.
+int16_t SelectedDomainRow(TDomainGUI& window) {
+  auto& model = static_cast<RowTreeModel&>(*window.DomView().model());
+  const TreeRowRecord* record = window.DomTree().Row(model.RowOf(window.DomView().currentIndex()));
+  return record != nullptr ? DomainIdOfNode(record->id) : int16_t{0};
+}
+
+// Typed settings not applied are asked about before another domain takes
+// their place (a click in the tree, an order): "No" keeps the domain, its
+// row and the typed value; "Yes" shows the other domain. The same domain
+// asked for again keeps the typed value without a question. Before, any of
+// these reloaded the pages and the typed value was gone.
+TEST_F(DomainWindowTest, AnotherDomainReplacesTypedSettingsOnlyWhenTheUserLetsThemGo) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  window->SelectPage(TDomainGUI::kSettings);
+  auto* everyCycle = window->findChild<QCheckBox*>("ScanTime_Global");
+  ASSERT_NE(everyCycle, nullptr);
+  const bool stored = everyCycle->isChecked();
+  QTest::mouseClick(everyCycle, Qt::LeftButton, {}, QPoint(6, everyCycle->height() / 2));  // on the box
+  const auto typed = [&] { return everyCycle->isChecked() != stored; };
+  ASSERT_TRUE(typed() && window->HasUnappliedChanges());
+
+  ASSERT_EQ(Order(1, 5), 1);
+  EXPECT_TRUE(services.messages.shown.empty()) << "the same domain: nothing to ask";
+  EXPECT_TRUE(typed());
+
+  const struct {
+    const char* way;
+    std::function<void()> choose;
+  } ways[] = {
+      {"a click in the tree", [&] { ClickDomainRow(*window, 7); }},
+      {"an order", [&] { ASSERT_EQ(Order(1, 7), 1); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    const std::size_t asked = services.messages.shown.size();
+    services.messages.answers = {MessageResult::kNo};
+    way.choose();
+    ASSERT_EQ(services.messages.shown.size(), asked + 1) << "the choice asks";
+    EXPECT_EQ(services.messages.shown.back().text, TDomainGUI::kUnappliedDomainQuestion);
+    EXPECT_EQ(window->Information().CurrentId(), 5) << "\"No\" keeps the domain";
+    EXPECT_EQ(SelectedDomainRow(*window), 5) << "and its row";
+    EXPECT_TRUE(typed()) << "and the typed value";
+    EXPECT_TRUE(window->HasUnappliedChanges());
+  }
+
+  services.messages.answers = {MessageResult::kYes};
+  ClickDomainRow(*window, 7);
+  EXPECT_EQ(window->Information().CurrentId(), 7);
+  EXPECT_FALSE(window->HasUnappliedChanges());
+  const std::size_t asked = services.messages.shown.size();
+  ClickDomainRow(*window, 5);
+  EXPECT_EQ(window->Information().CurrentId(), 5);
+  EXPECT_EQ(everyCycle->isChecked(), stored) << "the typed value was let go";
+  EXPECT_EQ(services.messages.shown.size(), asked);
 }
 
 TEST_F(DomainWindowTest, DeleteClosesOnlyAfterTheCommit) {

@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <sstream>
 
+#include "console/framework/qt/qt_console_services.h"
 #include "console/framework/qt/qt_window_menu.h"
 #include "platform/data_folder.h"
 #include "tests/support/console_service_fakes.h"
@@ -85,16 +88,27 @@ class FormWindow : public StandInWindow {
     });
     auto* apply = new QPushButton(QStringLiteral("Apply"), this);
     connect(apply, &QPushButton::clicked, this, [this] { stored = name->text(); });
+    // A handler that asks, then goes on with the window, its entry and its
+    // record.
+    remove = new QPushButton(QStringLiteral("Delete"), this);
+    connect(remove, &QPushButton::clicked, this, [this] {
+      const MessageResult answer =
+          Services().messages->Show("Delete it?", "stand-in", MessageButtons::kYesNo, MessageIcon::kQuestion);
+      answers.push_back(answer);
+      Post(0, kDeleted, 0, 0);
+    });
     closeButton = new QPushButton(QStringLiteral("Close"), this);
     connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
     for (QWidget* widget : std::initializer_list<QWidget*>{name, list, date, rows, number, check, options, apply,
-                                                           closeButton}) {
+                                                           remove, closeButton}) {
       layout->addWidget(widget);
     }
   }
   bool HasUnappliedChanges() const override { return name->text() != stored; }
 
+  static constexpr int32_t kDeleted = 18;  // what "Delete" posts after its question
   QString stored;
+  std::vector<MessageResult> answers;
   QMenu* menu = nullptr;
   QLineEdit* name = nullptr;
   QComboBox* list = nullptr;
@@ -103,6 +117,7 @@ class FormWindow : public StandInWindow {
   QSpinBox* number = nullptr;
   QCheckBox* check = nullptr;
   QPushButton* options = nullptr;
+  QPushButton* remove = nullptr;
   QPushButton* closeButton = nullptr;
 };
 
@@ -499,6 +514,50 @@ TEST_F(WindowBaseTest, AWindowEndedWhileItsQuestionIsOpenIsLeftAlone) {
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(core.OpenWindows().empty());
   }
+}
+
+// The console may end a window while one of its handlers waits in a modal
+// box (the order timer runs in the box's loop: the close-all order of an
+// unmount). The window, its entry and its record stay until the box has
+// returned and the handler has gone on with them; a refresh after the box
+// disposes of the window. Before, the window was deleted inside the box's
+// loop and the handler went on with freed memory.
+TEST_F(WindowBaseTest, AWindowEndedWhileItsHandlersBoxIsOpenStaysUntilTheBoxReturns) {
+  QtMessageBoxService boxes;
+  bundle.messages = &boxes;
+  FormWindow* window = OpenForm();
+  const QPointer<QWidget> alive = window;
+  int ticks = 0;
+  bool kept = false;
+  QTimer inTheBox;
+  inTheBox.setInterval(10);
+  QObject::connect(&inTheBox, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    if (ticks++ == 0) {
+      core.MainRecord().Post(0, TovaWindowBase::kCloseWindow, 0, 0);
+      Tick();
+      kept = !alive.isNull() && core.OpenWindows().size() == 1;
+      return;  // the box's loop runs on for a few rounds
+    }
+    if (ticks < 5) return;
+    inTheBox.stop();
+    box->button(QMessageBox::Yes)->click();
+  });
+  inTheBox.start();
+  QTest::mouseClick(window->remove, Qt::LeftButton);
+  inTheBox.stop();
+  EXPECT_TRUE(kept) << "kept while its box was open";
+  ASSERT_FALSE(alive.isNull());
+  EXPECT_EQ(window->answers, std::vector<MessageResult>{MessageResult::kYes});
+  EXPECT_EQ(window->Status(), -1);
+  for (int wait = 0; wait < 100 && !alive.isNull(); ++wait) {
+    QTest::qWait(10);
+    Tick();
+  }
+  EXPECT_TRUE(alive.isNull()) << "disposed of after the box";
+  EXPECT_TRUE(core.OpenWindows().empty());
+  EXPECT_EQ(Ran(FormWindow::kDeleted), 1) << "what the handler posted after the box ran";
 }
 
 // A kind that answers more orders than the common part: it sees every order

@@ -35,6 +35,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
+#include "console/information/node_form.h"
 #include "console/information/qt/device_details_page.h"
 #include "console/information/qt/device_form_page.h"
 #include "console/information/qt/device_info_window.h"
@@ -239,6 +240,9 @@ TEST_F(DeviceWriteBackTest, EachCheckBoxChangesOnlyItsOwnBits) {
       {kDevicePageAdvanced, "DisableNICLog", FlipBits(&DynamicDataImage::flags, kDdNoAdapterLog)},
       {kDevicePageAdvanced, "TrackCPUChange", FlipBits(&DynamicDataImage::flags, kDdTrackCpuLoad)},
       {kDevicePageAdvanced, "EnableGraphs", FlipBits(&DynamicDataImage::optionsB, kDdOptionBGraphs)},
+      // "Obsolete after" stores the days its box shows, or 0 ("never").
+      {kDevicePageAdvanced, "ObsoleteDevice",
+       [](DynamicData& d) { d.obsoleteDays = d.obsoleteDays != 0 ? 0 : kObsoleteDaysMin; }},
       // Bit 13 goes with bit 15: kept as the box showed it when logging is
       // turned on, cleared when it is turned off.
       {kDevicePageAdvanced, "EnableLogging",

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <array>
@@ -30,6 +31,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/tova_core.h"
 #include "console/information/qt/user_info_window.h"
+#include "console/information/node_form.h"
 #include "console/information/qt/user_settings_pages.h"
 #include "console/information/user_pages.h"
 #include "console/information/user_settings.h"
@@ -146,6 +148,9 @@ TEST_F(UserWriteBackTest, EachControlChangesOnlyItsOwnBits) {
       {kUserPageSettings, "Response_Enable", FlipBits(&DynamicDataImage::optionsB, kDdOptionBResponses)},
       {kUserPageSettings, "Response_IsDomain", FlipBits(&DynamicDataImage::flags, kDdInheritResponses)},
       {kUserPageSettings, "AutoObsolete", FlipBits(&DynamicDataImage::flags, kDdObsoleteWhenNotInDirectory)},
+      // "Auto obsolete" stores the days its box shows, or 0 ("never").
+      {kUserPageSettings, "ObsoleteDevice",
+       [](DynamicData& d) { d.obsoleteDays = d.obsoleteDays != 0 ? 0 : kObsoleteDaysMin; }},
       {kUserPageTaskDeadline, "TaskMail", FlipBits(&DynamicDataImage::flags, kDdTaskMessage)},
       {kUserPageTaskDeadline, "IsDeadline", test::ToggleDeadlineToday()},
   };
@@ -171,6 +176,34 @@ TEST_F(UserWriteBackTest, EachControlChangesOnlyItsOwnBits) {
     }
   }
   EXPECT_EQ(exercised.size(), rows.size()) << "every control was clicked from some start";
+}
+
+// With no obsolete days stored (0, never), ticking "Auto obsolete" stores
+// the days its box shows, and the days typed after it.
+TEST_F(UserWriteBackTest, AutoObsoleteStoresTheDaysItsBoxShows) {
+  DynamicData start = Stored(kOfficeUser);
+  start.obsoleteDays = 0;
+  ShowUser(kOfficeUser, start);
+  UserFormPage& page = Page(kUserPageSettings);
+  auto* box = page.Control<QAbstractButton>("ObsoleteDevice");
+  auto* days = page.Control<QSpinBox>("ObsoleteDays");
+  ASSERT_TRUE(box != nullptr && days != nullptr);
+  EXPECT_FALSE(box->isChecked());
+  QTest::keyClick(box, Qt::Key_Space);
+  ASSERT_TRUE(box->isChecked() && days->isEnabled());
+  const int shown = days->value();
+  EXPECT_EQ(shown, kObsoleteDaysMin);
+  ClickApply();
+  ASSERT_EQ(Window().StatusText(2), kUserSettingsUpdated);
+  EXPECT_EQ(Stored(kOfficeUser).obsoleteDays, shown);
+
+  days->selectAll();
+  QTest::keyClicks(days, "45");
+  ClickApply();
+  EXPECT_EQ(Stored(kOfficeUser).obsoleteDays, 45);
+  QTest::keyClick(box, Qt::Key_Space);
+  ClickApply();
+  EXPECT_EQ(Stored(kOfficeUser).obsoleteDays, 0) << "unticked: never";
 }
 
 // A typed address without an "@" is refused on Apply as the mail server

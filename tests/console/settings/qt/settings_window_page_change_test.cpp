@@ -1,0 +1,113 @@
+// The settings window's page choice: "Apply" saves the active page only and
+// a chosen page loads afresh, so edits of the active page that were not
+// applied are asked about before another page (or the same page again)
+// replaces them, whichever way the page is chosen: "No" keeps the page with
+// the edits, "Yes" shows the chosen page and the edits are gone.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <functional>
+#include <string>
+
+#include "console/settings/engine_settings_page.h"
+#include "console/settings/security_settings_pages.h"
+#include "tests/console/settings/qt/settings_window_fixture.h"
+
+namespace qv::test {
+namespace {
+
+class SettingsPageChangeTest : public SettingsWindowFixture {
+ protected:
+  // A click on the content tree's entry with that caption.
+  void ClickContentEntry(const QString& caption) {
+    RowTreeView& tree = window->IndexList();
+    const QModelIndexList found = tree.model()->match(tree.model()->index(0, 0), Qt::DisplayRole, caption, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1) << caption.toStdString();
+    tree.scrollTo(found[0]);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(found[0]).center());
+  }
+  // The item of a group menu, by the group's and the page's captions.
+  QAction* GroupMenuItem(const QString& group, const QString& caption) {
+    for (QMenu* menu : window->findChild<QMenuBar*>()->findChildren<QMenu*>()) {
+      if (menu->title() != group) continue;
+      for (QAction* item : menu->actions()) {
+        if (item->text() == caption) return item;
+      }
+    }
+    return nullptr;
+  }
+  // The caption of the content entry the tree has selected.
+  std::string SelectedEntry() { return window->IndexList().currentIndex().data().toString().toStdString(); }
+  int32_t ActiveTag() { return window->Frame().Active() != nullptr ? window->Frame().Active()->Tag() : 0; }
+};
+
+TEST_F(SettingsPageChangeTest, AnotherPageIsChosenOnlyWhenTheUserLetsTheEditsGo) {
+  MountWritable();
+  TPreferences& preferences = Open(MailServerPage::kTag);
+  auto* server = Find<QLineEdit>("ServerName");
+  ASSERT_NE(server, nullptr);
+  const QString stored = server->text();
+  server->selectAll();
+  QTest::keyClicks(server, "127.0.0.9");
+  ASSERT_TRUE(preferences.HasUnappliedChanges());
+
+  const struct {
+    const char* way;
+    std::function<void()> choose;
+  } ways[] = {
+      {"the content tree", [&] { ClickContentEntry(QStringLiteral("Settings")); }},
+      {"the group menu", [&] { GroupMenuItem(QStringLiteral("Service"), QStringLiteral("Settings"))->trigger(); }},
+      {"an order", [&] { preferences.HandleOrder({TPreferences::kKind, EngineSettingsPage::kTag, 0, 0}); }},
+      {"the same page again", [&] { preferences.HandleOrder({TPreferences::kKind, MailServerPage::kTag, 0, 0}); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    const std::size_t asked = recording.messages.shown.size();
+    recording.messages.answers = {MessageResult::kNo};
+    way.choose();
+    ASSERT_EQ(recording.messages.shown.size(), asked + 1) << "the choice asks";
+    EXPECT_EQ(recording.messages.shown.back().text, TPreferences::kUnappliedPageQuestion);
+    EXPECT_EQ(recording.messages.shown.back().buttons, MessageButtons::kYesNo);
+    EXPECT_EQ(ActiveTag(), MailServerPage::kTag) << "\"No\" stays on the page";
+    EXPECT_TRUE(server->isVisible()) << "the mail page is the one shown";
+    EXPECT_EQ(server->text().toStdString(), "127.0.0.9") << "\"No\" keeps the edit";
+    EXPECT_TRUE(preferences.HasUnappliedChanges());
+    EXPECT_EQ(SelectedEntry(), "Mail server") << "the tree stays on the page";
+  }
+
+  // "Yes": the chosen page shows; the edit is gone, the mail page loads as
+  // stored when it is chosen again, and nothing is asked then.
+  recording.messages.answers = {MessageResult::kYes};
+  ClickContentEntry(QStringLiteral("Settings"));
+  EXPECT_EQ(ActiveTag(), EngineSettingsPage::kTag);
+  EXPECT_EQ(SelectedEntry(), "Settings");
+  EXPECT_FALSE(preferences.HasUnappliedChanges());
+  const std::size_t asked = recording.messages.shown.size();
+  ClickContentEntry(QStringLiteral("Mail server"));
+  EXPECT_EQ(ActiveTag(), MailServerPage::kTag);
+  EXPECT_EQ(Find<QLineEdit>("ServerName")->text(), stored);
+  EXPECT_EQ(recording.messages.shown.size(), asked) << "nothing unapplied: nothing to ask";
+}
+
+// Applied edits are nothing to ask about.
+TEST_F(SettingsPageChangeTest, AppliedEditsLeaveThePageWithoutAQuestion) {
+  MountWritable();
+  TPreferences& preferences = Open(MailServerPage::kTag);
+  auto* server = Find<QLineEdit>("ServerName");
+  server->selectAll();
+  QTest::keyClicks(server, "127.0.0.9");
+  QTest::mouseClick(&preferences.ApplyButton(), Qt::LeftButton);
+  ASSERT_EQ(preferences.StatusText().toStdString(), "Data saved");
+  GroupMenuItem(QStringLiteral("Service"), QStringLiteral("Settings"))->trigger();
+  EXPECT_EQ(ActiveTag(), EngineSettingsPage::kTag);
+  ClickContentEntry(QStringLiteral("Mail server"));
+  EXPECT_EQ(Find<QLineEdit>("ServerName")->text().toStdString(), "127.0.0.9");
+  EXPECT_TRUE(recording.messages.shown.empty());
+}
+
+}  // namespace
+}  // namespace qv::test
