@@ -96,6 +96,8 @@ class SettingsFrame {
 
  private:
   void Collect();
+  // The status text the page left in `result`, when it left one.
+  void ShowPageStatus(const SettingsApplyResult& result);
 
   ClientSetupData& settings_;
   const Clock& clock_;
