@@ -23,6 +23,18 @@ class SettingsCycleTest : public test::EngineTest {
  protected:
   void SetUp() override { NameDatabase(); }
   static void Cycle() { ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0); }
+  // A database made in `original` by a cycle, then a change committed
+  // beside it and the location page's request to move it to `moved`.
+  void RequestMove(const std::string& original, const std::string& moved) {
+    std::filesystem::create_directories(original);
+    std::filesystem::create_directories(moved);
+    PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
+    Cycle();
+    auto r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_MainDir=" + moved, "--apply"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  }
 };
 
 TEST_F(SettingsCycleTest, AppliedEngineOptionsAndLogFolderReachTheNextCycle) {
@@ -103,14 +115,7 @@ TEST_F(SettingsCycleTest, ADatabaseFolderPointedAtACopyStaysThereAndNeitherDatab
 TEST_F(SettingsCycleTest, AMovedDatabaseLeavesNoAppliedCommitFileBehind) {
   const std::string original = Folder() + "data/";
   const std::string moved = Folder() + "moved/";
-  std::filesystem::create_directories(original);
-  std::filesystem::create_directories(moved);
-  PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
-  Cycle();
-  auto r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-  r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_MainDir=" + moved, "--apply"});
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  ASSERT_NO_FATAL_FAILURE(RequestMove(original, moved));
   Cycle();
   EXPECT_TRUE(std::filesystem::exists(moved + "net.ydb"));
   EXPECT_FALSE(std::filesystem::exists(original + "net.ydb"));
@@ -124,14 +129,7 @@ TEST_F(SettingsCycleTest, AMovedDatabaseLeavesNoAppliedCommitFileBehind) {
 TEST_F(SettingsCycleTest, ACycleDyingAfterTheDatabaseMovedStartsTheNextTimeOnTheMovedDatabase) {
   const std::string original = Folder() + "data/";
   const std::string moved = Folder() + "moved/";
-  std::filesystem::create_directories(original);
-  std::filesystem::create_directories(moved);
-  PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
-  Cycle();
-  auto r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-  r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_MainDir=" + moved, "--apply"});
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  ASSERT_NO_FATAL_FAILURE(RequestMove(original, moved));
   // A device list that cannot follow the database (a folder of its name is
   // in the way): the cycle stops right after the database moved.
   std::ofstream(original + "qv2_net_lan.txt") << "pc1\n";
@@ -151,7 +149,7 @@ TEST_F(SettingsCycleTest, ACycleDyingAfterTheDatabaseMovedStartsTheNextTimeOnThe
   EXPECT_TRUE(Get(test::kCommitKey).Empty());
   EXPECT_EQ(ReadFile(original + "net.log").find("Database movement refused"), std::string::npos);
   // The change the dying cycle had applied reached the moved database.
-  r = test::Qvdiag({"settings-page", "303", "--db", moved + "net.ydb"});
+  const auto r = test::Qvdiag({"settings-page", "303", "--db", moved + "net.ydb"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("control=CPU_Threads value=6 "), std::string::npos) << r.out;
 }
