@@ -72,6 +72,23 @@ int EngineRegistryServer::WriteFolderSettings() {
   return CloseKey(1);
 }
 
+int EngineRegistryServer::RecordMovedFolder(const char* name) {
+  const RegistryValues all = ValuesToWrite(0, 0);
+  const RegistryValue* value = all.Find(name);
+  if (value == nullptr) return 0;
+  const int opened = OpenKey(".", 0, std::nullopt, true);
+  if (opened <= 0) return opened;
+  RegistryValues folder;
+  folder.Set(name, *value);
+  if (const auto status = registry_->WriteValues(folder); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  // The write-back compares with what "\Service" holds now.
+  if (serviceRead_) serviceRead_->Set(name, *value);
+  return CloseKey(1);
+}
+
 int EngineRegistryServer::ClearAppliedCommit() {
   if (!commitRead_) return 0;
   const int opened = OpenKey(".", 1, std::nullopt, false);

@@ -53,6 +53,13 @@ class EngineRegistryServer : public RegistryServer {
   // count as the engine's own: they do not keep ClearAppliedCommit from
   // clearing the key.
   int WriteFolderSettings();
+  // Stores one folder value ("DatabaseDir", "DatabaseLog" or
+  // "DatabaseScript") as the settings hold it into "\Service" at once, for
+  // a folder whose files the cycle has just moved: the next cycle starts
+  // from the folder the files are in, also when this one dies before its
+  // write-back. 1; 0 for a name the settings do not write; the open
+  // result; or -3.
+  int RecordMovedFolder(const char* name);
   // Once the merged settings are in "\Service", empties "\Commit" in one
   // locked step, but only while it holds exactly what the cycle merged (and
   // WriteFolderSettings wrote): a request the engine has applied is never

@@ -374,6 +374,26 @@ void ScanningEngine::MoveDatabaseFolder(const std::string& old, const std::strin
   if (stages_.moveFilesByPattern(*this, old, now, name + ".ydb") < 0) {
     Log(0, -2030, "STOP error: Database movement error (" + moveErrorText_ + ")");
   }
+  // The commit file this cycle applied goes with the database: should the
+  // cycle die before its save, the next one applies it again beside the
+  // database, where it looks for it.
+  std::error_code ignored;
+  if (!appliedSecondary_.empty() && std::filesystem::exists(appliedSecondary_, ignored)) {
+    const std::filesystem::path applied(appliedSecondary_);
+    const std::string secondary = applied.filename().string();
+    if (stages_.moveFilesByPattern(*this, WithTrailingSeparator(applied.parent_path().string()), now, secondary) < 0) {
+      Log(1, 2, "Could not move the applied commit file with the database (" + moveErrorText_ + ")");
+    } else {
+      appliedSecondary_ = WithTrailingSeparator(now) + secondary;
+    }
+  }
+  // The database is in the new folder now: "\Service" says so at once, so
+  // that a cycle dying from here on starts the next time on the moved
+  // database, not on a new, empty one in the old folder (which would then
+  // refuse the retried move).
+  if (const int recorded = Settings().RecordMovedFolder("DatabaseDir"); recorded != 1) {
+    Log(1, 2, "Could not record the moved database folder in the registry (#" + std::to_string(recorded) + ")");
+  }
   if (stages_.moveFilesByPattern(*this, old, now, "qv2_net_*.txt") < 0) {
     Log(0, -2036, "STOP error: Device list movement error (" + moveErrorText_ + ")");
   }
@@ -401,6 +421,12 @@ void ScanningEngine::MoveLogFolder(const std::string& old, const std::string& no
   const std::string name = location_.DatabaseName();
   if (stages_.moveFilesByPattern(*this, old, now, name + ".log") < 0) {
     Log(0, -2031, "STOP error: Database log movement error (" + moveErrorText_ + ")");
+  }
+  // As for the database: the log is in the new folder now, and a cycle
+  // dying from here on must not start a new log in the old one that a
+  // retried move would then carry over this one.
+  if (const int recorded = Settings().RecordMovedFolder("DatabaseLog"); recorded != 1) {
+    Log(1, 2, "Could not record the moved log folder in the registry (#" + std::to_string(recorded) + ")");
   }
   if (stages_.moveFilesByPattern(*this, old, now, name + "_events.csv") < 0) {
     Log(0, -2033, "STOP error: Database event log movement error (" + moveErrorText_ + ")");

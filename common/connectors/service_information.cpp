@@ -254,37 +254,41 @@ int ServiceInformation::Act(Action action, ServiceState& state, bool engine, con
   return 0;
 }
 
-std::string ServiceStatusLine(ServiceInformation& information, bool detailed) {
-  ServiceState& control = information.State(0);
-  ServiceState& engine = information.State(1);
+std::string ServiceStatusLineOf(const ServiceLineFacts& control, const ServiceLineFacts& engine, bool detailed) {
   std::string line;
-  const bool controlInstalled = control.State() != 0;
-  const bool engineInstalled = engine.State() != 0;
+  const bool controlInstalled = control.state != 0;
+  const bool engineInstalled = engine.state != 0;
   if (controlInstalled && engineInstalled) {
-    line = engine.StateText() + ". ";
+    line = ServiceState::StateTextOf(engine.state) + ". ";
     if (detailed) {
-      if (control.State() != 7) line += "*Control service is not running. ";
-      if (control.StartMode() != 3) line += "Service run-as mode '" + control.StartModeText() + "'. ";
+      if (control.state != 7) line += "*Control service is not running. ";
+      if (control.startMode != 3) line += "Service run-as mode '" + ServiceState::StartModeTextOf(control.startMode) + "'. ";
     }
   } else if (controlInstalled) {
     line = "Error - Not installed correctly. ";
   } else if (engineInstalled) {
     // The state text stands alone here, as the console has always shown it.
-    line = engine.StateText();
+    line = ServiceState::StateTextOf(engine.state);
     if (detailed) line += "*Control service is not running. ";
   } else {
+    // Nothing on this desktop launches a service management control: the
+    // services are installed from the service installation page itself.
     line = "Not installed. ";
-    if (detailed) line += "Press F11 to launch the service management control. ";
   }
-  const std::string controlError = control.ErrorText();
-  const std::string engineError = engine.ErrorText();
   if (detailed) {
-    if (!controlError.empty()) line += "*Control service error (" + controlError + "). ";
-    if (!engineError.empty()) line += "*Scan service error (" + engineError + "). ";
-  } else if (!controlError.empty() || !engineError.empty()) {
+    if (!control.errorText.empty()) line += "*Control service error (" + control.errorText + "). ";
+    if (!engine.errorText.empty()) line += "*Scan service error (" + engine.errorText + "). ";
+  } else if (!control.errorText.empty() || !engine.errorText.empty()) {
     line += "Error. ";
   }
   return line;
+}
+
+std::string ServiceStatusLine(ServiceInformation& information, bool detailed) {
+  ServiceState& control = information.State(0);
+  ServiceState& engine = information.State(1);
+  return ServiceStatusLineOf({control.State(), control.StartMode(), control.ErrorText()},
+                             {engine.State(), engine.StartMode(), engine.ErrorText()}, detailed);
 }
 
 }  // namespace qv

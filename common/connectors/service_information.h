@@ -100,7 +100,18 @@ class ServiceInformation {
   std::unique_ptr<ServiceState> engine_;
 };
 
-// The status line of the services page and the setup wizard.
+// What the status line reads of one service: its state code (0 not
+// installed, 1 idle ... 7 running, as ServiceState keeps it), its start-mode
+// code (1 to 5; 0 unknown) and its error text.
+struct ServiceLineFacts {
+  uint8_t state = 0;
+  uint8_t startMode = 0;
+  std::string errorText;
+};
+
+// The status line of the services page and the setup wizard, from the two
+// services' facts; ServiceStatusLine reads them from the polled states.
+std::string ServiceStatusLineOf(const ServiceLineFacts& control, const ServiceLineFacts& engine, bool detailed);
 std::string ServiceStatusLine(ServiceInformation& information, bool detailed);
 
 }  // namespace qv

@@ -72,6 +72,10 @@ const char* ControlShortcut(std::string_view name) {
   static constexpr std::pair<std::string_view, const char*> keys[] = {
       {"Filesandfolders1", "Ctrl+Alt+F"},  {"Diskandprintershares1", "Ctrl+Alt+D"}, {"Runningprocesses1", "Ctrl+Alt+P"},
       {"Installedservices1", "Ctrl+Alt+S"}, {"Multimediacodecs1", "Ctrl+Alt+C"},
+      // The keys the console's texts name: "Settings (F6)" (the setup
+      // wizard, the device list's tips) and "Press F11 for Service
+      // installation" (the service page).
+      {"Settings2", "F6"}, {"Servicesetup1", "F11"},
   };
   for (const auto& [control, key] : keys) {
     if (control == name) return key;

@@ -65,10 +65,18 @@ std::string AutostartEntry(const std::filesystem::path& program) {
 DetectedDatabase DetectDatabase(const std::string& server) {
   const bool local = server.empty() || server == ".";
   Registry registry;
-  if (!registry.Connect(local ? "." : server)) return {};
+  // A server that cannot be reached, or one without service settings, says
+  // why: a Detect that changes nothing and says nothing looks like a dead
+  // button.
+  if (!registry.Connect(local ? "." : server)) {
+    return {.refusal = "Could not locate database: " + registry.LastStatus().message};
+  }
   const std::string key = std::string(kRegistrySoftwarePath) + std::string(kRegistryCompanyKey) + "\\" +
                           std::string(kRegistryProductKey) + "\\Service";
-  if (!registry.OpenKey(key, false)) return {};
+  if (!registry.OpenKey(key, false)) {
+    return {.refusal = "Could not locate database: " + std::string(local ? "this machine" : server) +
+                       " has no service settings (" + registry.LastStatus().message + ")"};
+  }
   std::string folder, name;
   if (!registry.ReadString("DatabaseDir", folder).Ok() || !registry.ReadString("DatabaseName", name).Ok()) {
     return {.refusal = "Could not locate database"};

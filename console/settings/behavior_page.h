@@ -3,7 +3,8 @@
 // of ClientSetupData. "Start at login" is the desktop's autostart entry
 // ($XDG_CONFIG_HOME/autostart/vandrel.desktop), written or removed by
 // Apply; the box shows whether it exists. "Detect" reads the database
-// location from the service settings of the machine in "ServerBox".
+// location from the service settings of the machine in "ServerBox" (the
+// setup wizard's client page detects through the same function).
 #pragma once
 
 #include <filesystem>
@@ -38,7 +39,9 @@ std::filesystem::path AutostartFile();
 std::string AutostartEntry(const std::filesystem::path& program);
 
 // The default database as "Detect" finds it on `server` ("" or "." this
-// machine): the location, or the text of the message that refuses it.
+// machine): the location, or the text of the message that refuses it (also
+// for a server that cannot be reached or has no service settings, with the
+// reason).
 struct DetectedDatabase {
   std::string path;
   std::string refusal;

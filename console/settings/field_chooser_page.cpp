@@ -219,6 +219,13 @@ void FieldChooserPage::Publish() {
     selected.choices.push_back(element != nullptr ? element->name + " (" + element->CategoryName() + ")"
                                                   : std::to_string(id));
   }
+  // Each column row's hint: its category, name and description.
+  available.hints.clear();
+  for (int row = 0; row < static_cast<int>(available_.size()); ++row) {
+    available.hints.push_back(RowHint(kAvailable, row));
+  }
+  selected.hints.clear();
+  for (int row = 0; row < static_cast<int>(selected_.size()); ++row) selected.hints.push_back(RowHint(kSelected, row));
   SetText("FieldsAvail", "Available (" + std::to_string(columns) + ")");
   SetText("FieldsSelected", "Selected (" + std::to_string(selected_.size()) + ")");
   // The button of the current set is marked.

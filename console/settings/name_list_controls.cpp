@@ -86,8 +86,9 @@ std::vector<int> SelectedRows(std::string_view text) {
 
 NameAddVerdict AddName(NameListEditor& list, const std::string& text, SettingsChannels& channels) {
   const NameAddVerdict verdict = list.Add(text);
-  const std::string status = NameAddStatusText(verdict, text);
-  if (!status.empty()) channels.ShowStatus(status, true);
+  // Every Add says how it went: a refusal why, an added name clears what an
+  // earlier refusal said.
+  channels.ShowStatus(NameAddStatusText(verdict, text), true);
   return verdict;
 }
 

@@ -47,8 +47,8 @@ class DeviceNameRows {
 
 // The rows of a selection control's text ("0,3"; malformed fields skipped).
 std::vector<int> SelectedRows(std::string_view text);
-// Add: the text into the list; a refusal with a text leaves it as the
-// status.
+// Add: the text into the list; a refusal leaves its reason as the status,
+// an added name clears the status.
 NameAddVerdict AddName(NameListEditor& list, const std::string& text, SettingsChannels& channels);
 // The row of the item named `name` (ignoring ASCII case); -1 for none.
 int FindName(const NameListEditor& list, std::string_view name);

@@ -112,9 +112,20 @@ void NameListEditor::Adopt(EngineData& model, Plan plan) {
 }
 
 std::string NameAddStatusText(NameAddVerdict verdict, std::string_view text) {
-  if (verdict != NameAddVerdict::kTooLong) return "";
-  return "Not added: '" + std::string(text) + "' is longer than " + std::to_string(kPortMappingsNameSize) +
-         " bytes";
+  const std::string quoted = "'" + std::string(text) + "'";
+  switch (verdict) {
+    case NameAddVerdict::kAdded: return "";
+    case NameAddVerdict::kEmpty: return "Not added: no name was given";
+    case NameAddVerdict::kRefusedCharacter: {
+      const size_t at = text.find_first_of(kRefusedNameCharacters);
+      const std::string refused = at == std::string_view::npos ? std::string() : std::string(1, text[at]);
+      return "Not added: " + quoted + " holds '" + refused + "'; a computer name holds none of , ; \\ / % &";
+    }
+    case NameAddVerdict::kDuplicate: return "Not added: " + quoted + " is already in the list";
+    case NameAddVerdict::kTooLong:
+      return "Not added: " + quoted + " is longer than " + std::to_string(kPortMappingsNameSize) + " bytes";
+  }
+  return "";
 }
 
 std::string NameAddWord(NameAddVerdict verdict) {

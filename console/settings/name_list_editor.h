@@ -105,8 +105,8 @@ class NameListEditor {
   std::vector<NameListItem> removed_;
 };
 
-// The status text of a refused Add; empty for kAdded and for the silent
-// refusals (empty, refused character, duplicate).
+// The status text of a refused Add, saying why ("Not added: 'a,b' holds
+// ','; ..."); empty for kAdded.
 std::string NameAddStatusText(NameAddVerdict verdict, std::string_view text);
 // qvdiag's word: added, empty, character, duplicate, too-long.
 std::string NameAddWord(NameAddVerdict verdict);

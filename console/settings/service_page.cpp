@@ -1,7 +1,9 @@
 #include "console/settings/service_page.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "common/connectors/service_information.h"
 #include "common/model/engine_data.h"
@@ -26,6 +28,18 @@ constexpr const char* kStartStopControls[] = {"StartControl", "StopControl", "St
 bool ProgramPresent(const std::filesystem::path& folder, const char* program) {
   std::error_code error;
   return std::filesystem::is_regular_file(folder / program, error);
+}
+
+// The account the engine service runs as, as the page's controls show it:
+// "" for the system account (the poll reads it as "Local system"), a local
+// account by its name without ".\";
+// nullopt when the service's account is not known (not installed, not
+// polled yet).
+std::optional<std::string> ShownAccount(ServiceState& engine) {
+  if (engine.State() == 0 || engine.StartMode() < 1 || engine.StartMode() > 5) return std::nullopt;
+  const std::string account = engine.RunAsAccount();
+  if (account.empty() || account == "Local system" || account == "LocalSystem") return std::string();
+  return account.starts_with(".\\") ? account.substr(2) : account;
 }
 
 bool Confirmed(SettingsChannels& channels, const std::string& text, MessageButtons buttons, MessageResult refusal) {
@@ -95,6 +109,7 @@ std::string ServicePage::RowText(const ServiceStatusRow& row) {
 
 void ServicePage::DoLoad(SettingsChannels& channels) {
   settings_ = &channels.Settings();
+  accountEdited_ = false;
   if (!posterSet_ && channels.Services() != nullptr) worker_.SetPoster(channels.Services()->post);
   GetServiceState(channels.Settings());
 }
@@ -102,7 +117,10 @@ void ServicePage::DoLoad(SettingsChannels& channels) {
 void ServicePage::DoApply(SettingsChannels&) {}  // nothing on this page is applied
 
 void ServicePage::Tick(SettingsChannels& channels) {
-  if (Loaded()) GetServiceState(channels.Settings());
+  if (!Loaded()) return;
+  GetServiceState(channels.Settings());
+  // The action's "Please wait" stands until the action has ended.
+  if (std::exchange(actionEnded_, false)) channels.ShowStatus("", true);
 }
 
 void ServicePage::GetServiceState(ClientSetupData& settings) {
@@ -127,6 +145,13 @@ void ServicePage::GetServiceState(ClientSetupData& settings) {
   if (!actionMessage_.empty()) rows_.push_back({1, "Error", actionMessage_, kErrorImage, false, false, kErrorColour});
   AddServiceRows(rows_, control, "Control engine");
   AddServiceRows(rows_, engine, "Scanning engine");
+  // The account shown is the one the engine service runs as, until the
+  // user chooses another.
+  if (const std::optional<std::string> account = ShownAccount(engine); account && !accountEdited_) {
+    SetChecked("InstallOption1", account->empty());
+    SetChecked("InstallOption2", !account->empty());
+    SetText("Run_Username", *account);
+  }
   SettingsControl& status = At("ServiceStatus");
   status.choices.clear();
   for (const ServiceStatusRow& row : rows_) status.choices.push_back(RowText(row));
@@ -146,6 +171,9 @@ void ServicePage::Follow() {
 }
 
 void ServicePage::Changed(const SettingsControl& control, SettingsChannels*) {
+  if (control.name == "InstallOption1" || control.name == "InstallOption2" || control.name == "Run_Username") {
+    accountEdited_ = true;
+  }
   // The two account choices are one radio group.
   if (control.name == "InstallOption1") SetChecked("InstallOption2", !Checked("InstallOption1"));
   if (control.name == "InstallOption2") SetChecked("InstallOption1", !Checked("InstallOption2"));
@@ -153,9 +181,12 @@ void ServicePage::Changed(const SettingsControl& control, SettingsChannels*) {
 }
 
 void ServicePage::StartAction(SettingsChannels& channels, std::function<std::string()> action) {
-  channels.ShowStatus("Please wait");
+  // Sticky, so that it shows also right after the page was chosen; the
+  // next refresh after the action's end clears it.
+  channels.ShowStatus("Please wait", true);
   worker_.Run(std::move(action), [this](const std::string& outcome) {
     actionMessage_ = outcome;
+    actionEnded_ = true;
     if (settings_ != nullptr) GetServiceState(*settings_);
   });
   Follow();

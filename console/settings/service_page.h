@@ -12,10 +12,15 @@
 // account given without a password.
 //
 // The actions run on a ServiceActionWorker, one at a time: while one runs
-// its buttons are off and the page reads "Please wait"; its outcome comes
-// back as a queued call (dropped once the page is gone) and shows as the
-// "Error" row under the status line. The rebuild only reads the polled
-// states, which never wait for a poll in progress.
+// its buttons are off and the page and the status bar read "Please wait";
+// its outcome comes back as a queued call (dropped once the page is gone)
+// and shows as the "Error" row under the status line, and the next refresh
+// clears the status bar. The rebuild only reads the polled states, which
+// never wait for a poll in progress.
+//
+// The account controls show the account the engine service runs as (the
+// system account, or a local account by its name), as last polled, until
+// the user chooses another.
 //
 // User-interface thread only (the worker's action aside).
 #pragma once
@@ -98,6 +103,11 @@ class ServicePage final : public SettingsPage {
   bool installAllowed_ = true;
   bool startStopAllowed_ = true;
   bool posterSet_ = false;
+  // The user chose an account since the page loaded: the polled one no
+  // longer replaces it.
+  bool accountEdited_ = false;
+  // An action ended since the last refresh: its "Please wait" goes.
+  bool actionEnded_ = false;
   ServiceActionWorker worker_;
 };
 

@@ -66,9 +66,11 @@ struct SettingsApplyResult {
   bool cancelled = false;
   // The messages shown (boxes), in order.
   std::vector<std::string> messages;
-  // A status text a show handler or a button left; empty none.
+  // A status text a show handler, a button or the timer left (shown: an
+  // empty text clears the status bar, as an action's end does).
   std::string status;
   bool statusSticky = false;
+  bool statusShown = false;
   // What was not saved, in the order the writes failed.
   std::vector<std::string> failures;
 
@@ -125,6 +127,7 @@ class SettingsChannels {
   void ShowStatus(std::string text, bool sticky = false) {
     result_.status = std::move(text);
     result_.statusSticky = sticky;
+    result_.statusShown = true;
   }
 
  private:

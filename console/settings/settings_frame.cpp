@@ -87,12 +87,15 @@ bool SettingsFrame::SelectPage(int32_t tag, int64_t parameter) {
   page.Select(parameter);
   channels_.Reset();
   page.Load(channels_);
-  const std::string loadStatus = channels_.Result().status;
-  const bool loadSticky = channels_.Result().statusSticky;
+  const SettingsApplyResult loaded = channels_.Result();
   Collect();
   SetStatusText(page.Hint(), true);
-  if (!loadStatus.empty()) SetStatusText(loadStatus, loadSticky);
+  ShowPageStatus(loaded);
   return true;
+}
+
+void SettingsFrame::ShowPageStatus(const SettingsApplyResult& result) {
+  if (result.statusShown) SetStatusText(result.status, result.statusSticky);
 }
 
 void SettingsFrame::Reload() {
@@ -100,7 +103,7 @@ void SettingsFrame::Reload() {
   if (page == nullptr) return;
   channels_.Reset();
   page->Load(channels_);
-  if (!channels_.Result().status.empty()) SetStatusText(channels_.Result().status, channels_.Result().statusSticky);
+  ShowPageStatus(channels_.Result());
   Collect();
 }
 
@@ -152,7 +155,7 @@ bool SettingsFrame::Press(const std::string& button) {
   if (page == nullptr) return false;
   channels_.Reset();
   const bool known = page->Press(button, channels_);
-  if (!channels_.Result().status.empty()) SetStatusText(channels_.Result().status, channels_.Result().statusSticky);
+  ShowPageStatus(channels_.Result());
   Collect();
   return known;
 }
@@ -162,6 +165,7 @@ void SettingsFrame::Tick() {
   if (page == nullptr) return;
   channels_.Reset();
   page->Tick(channels_);
+  ShowPageStatus(channels_.Result());
   Collect();
 }
 
@@ -170,9 +174,7 @@ void SettingsFrame::ModelTakenOver() {
     channels_.Reset();
     page->ModelTakenOver(channels_);
     // What the page on show says of its renewed rows (a stored login gone).
-    if (page.get() == Active() && !channels_.Result().status.empty()) {
-      SetStatusText(channels_.Result().status, channels_.Result().statusSticky);
-    }
+    if (page.get() == Active()) ShowPageStatus(channels_.Result());
     Collect();
   }
 }

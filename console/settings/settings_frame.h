@@ -106,6 +106,8 @@ class SettingsFrame {
   // The content entry of `tag` (the last one carrying it); null when none.
   const SettingsContentEntry* EntryOf(int32_t tag) const;
   void Collect();
+  // The status text the page left in `result`, when it left one.
+  void ShowPageStatus(const SettingsApplyResult& result);
 
   ClientSetupData& settings_;
   const Clock& clock_;

@@ -52,6 +52,9 @@ struct SettingsControl {
   // The id each of `choices` stands for (a login's id), where the choices
   // carry one; empty otherwise. The value stays the chosen index.
   std::vector<int64_t> choiceIds;
+  // A list's row hints (the tool tip of each of `choices`), where its rows
+  // have them; empty otherwise.
+  std::vector<std::string> hints;
   int64_t minimum = 0;
   int64_t maximum = 0;
   bool enabled = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/base/audit_code_texts.h"
 #include "common/base/system_paths.h"
 #include "common/connectors/service_information.h"
 #include "common/connectors/xml_reader.h"
@@ -47,16 +48,18 @@ std::optional<ServiceStatus> QueryOrNone(ServiceManager* services, const char* n
 }  // namespace
 
 std::string SetupServiceStatusLine(ServiceManager& services) {
-  const std::optional<ServiceStatus> control = services.Query(kControlServiceName);
-  const std::optional<ServiceStatus> engine = services.Query(kEngineServiceName);
-  if (control && engine) {
-    std::string line = std::string(ServiceRunStateText(engine->state)) + ". ";
-    if (control->state != ServiceRunState::kRunning) line += "*Control service is not running. ";
+  // The line the console shows for the polled services, from what the
+  // manager says now: the engine between its cycles is "Idle", and the
+  // control service's state decides whether anything is amiss.
+  const auto facts = [&services](const char* name) {
+    ServiceLineFacts line;
+    if (const std::optional<ServiceStatus> status = services.Query(name)) {
+      line.state = ServiceStateCode(ServiceRunStateText(status->state));
+      if (status->startMode) line.startMode = ServiceStartModeCode(ServiceStartModeText(*status->startMode));
+    }
     return line;
-  }
-  if (control) return "Error - Not installed correctly. ";
-  if (engine) return std::string(ServiceRunStateText(engine->state)) + ". *Control service is not installed. ";
-  return "Not installed. ";
+  };
+  return ServiceStatusLineOf(facts(kControlServiceName), facts(kEngineServiceName), true);
 }
 
 SetupCommit::SetupCommit(SetupChoices choices, SetupCommitSeams seams)

@@ -87,7 +87,9 @@ struct SetupCommitSeams {
   std::string machineName;              // this computer, as commits name it
 };
 
-// The status line of the two services as the manager sees them.
+// The status line of the two services as the manager sees them, worded as
+// the console's service status line ("Idle. " while the control service
+// runs and the engine waits for its next cycle).
 std::string SetupServiceStatusLine(ServiceManager& services);
 
 class SetupCommit {

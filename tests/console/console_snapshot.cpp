@@ -638,6 +638,8 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
        [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kWelcome); }},
       {"setup-wizard-account",
        [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kAccount); }},
+      {"setup-wizard-client",
+       [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kClient); }},
       {"setup-wizard-finish", [] { return qv::test::SetupWizardSnapshotOf(qv::test::SetupWizardSnapshot::kFinish); }}};
   return scenarios;
 }

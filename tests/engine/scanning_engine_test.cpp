@@ -720,5 +720,39 @@ TEST_F(FolderMoveTest, ADatabaseNeverMovesOverAnotherAndOntoItselfNothingMoves) 
   EXPECT_EQ(pairs_.back(), StatusPair(0, 0));
 }
 
+TEST_F(FolderMoveTest, AMovedFolderIsInTheServiceKeyBeforeTheCycleCanDie) {
+  // Each move stops the cycle on the file after the folder's main one: by
+  // then "\Service" names the new folder, so the next cycle starts there.
+  struct Case {
+    const char* value;
+    const char* failing;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"DatabaseDir", "qv2_net_*.txt", -2036},
+      {"DatabaseLog", "net_events.csv", -2033},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    RegistryValues commit;
+    commit.Set("DatabaseName", RegistryValue::String("net"));
+    commit.Set("DatabaseDir", RegistryValue::String(Folder()));
+    commit.Set("DatabaseLog", RegistryValue::String(Folder()));
+    commit.Set(c.value, RegistryValue::String(newFolder_));
+    Put(kCommitKey, commit);
+    ScanningEngineSetup setup = EngineSetup();
+    setup.stages.moveFilesByPattern = [&c](ScanningEngine& engine, const std::string&, const std::string&,
+                                           const std::string& pattern) {
+      if (pattern != c.failing) return int32_t{1};
+      engine.MoveErrorText() = "disk full";
+      return int32_t{-1};
+    };
+    EXPECT_EQ(RunCycle(std::move(setup)), c.code);
+    EXPECT_EQ(Text(c.value), newFolder_);
+    PutOne(kServiceKey, c.value, RegistryValue::String(Folder()));
+    SetPreviousStatus(0, 0);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

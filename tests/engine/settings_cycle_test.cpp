@@ -3,7 +3,9 @@
 // by "_Location and backup" to the service settings' "\Commit" subkey are
 // what the next cycle works with, and what the pages show afterwards; once
 // applied, the request is gone, so a database folder pointed at a copy
-// later is not pulled back to where the request said.
+// later is not pulled back to where the request said; a cycle that dies
+// right after moving the database leaves "\Service" naming the new folder,
+// so the next one runs on the moved database with the changes it carried.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +23,18 @@ class SettingsCycleTest : public test::EngineTest {
  protected:
   void SetUp() override { NameDatabase(); }
   static void Cycle() { ASSERT_EQ(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0); }
+  // A database made in `original` by a cycle, then a change committed
+  // beside it and the location page's request to move it to `moved`.
+  void RequestMove(const std::string& original, const std::string& moved) {
+    std::filesystem::create_directories(original);
+    std::filesystem::create_directories(moved);
+    PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
+    Cycle();
+    auto r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_MainDir=" + moved, "--apply"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  }
 };
 
 TEST_F(SettingsCycleTest, AppliedEngineOptionsAndLogFolderReachTheNextCycle) {
@@ -101,14 +115,7 @@ TEST_F(SettingsCycleTest, ADatabaseFolderPointedAtACopyStaysThereAndNeitherDatab
 TEST_F(SettingsCycleTest, AMovedDatabaseLeavesNoAppliedCommitFileBehind) {
   const std::string original = Folder() + "data/";
   const std::string moved = Folder() + "moved/";
-  std::filesystem::create_directories(original);
-  std::filesystem::create_directories(moved);
-  PutOne(test::kServiceKey, "DatabaseDir", RegistryValue::String(original));
-  Cycle();
-  auto r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-  r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_MainDir=" + moved, "--apply"});
-  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  ASSERT_NO_FATAL_FAILURE(RequestMove(original, moved));
   Cycle();
   EXPECT_TRUE(std::filesystem::exists(moved + "net.ydb"));
   EXPECT_FALSE(std::filesystem::exists(original + "net.ydb"));
@@ -117,6 +124,34 @@ TEST_F(SettingsCycleTest, AMovedDatabaseLeavesNoAppliedCommitFileBehind) {
   EXPECT_FALSE(std::filesystem::exists(original + "net_2commit.bdat"));
   EXPECT_FALSE(std::filesystem::exists(original + "net_commit.bdat"));
   EXPECT_EQ(Text("DatabaseDir"), moved);
+}
+
+TEST_F(SettingsCycleTest, ACycleDyingAfterTheDatabaseMovedStartsTheNextTimeOnTheMovedDatabase) {
+  const std::string original = Folder() + "data/";
+  const std::string moved = Folder() + "moved/";
+  ASSERT_NO_FATAL_FAILURE(RequestMove(original, moved));
+  // A device list that cannot follow the database (a folder of its name is
+  // in the way): the cycle stops right after the database moved.
+  std::ofstream(original + "qv2_net_lan.txt") << "pc1\n";
+  std::filesystem::create_directories(moved + "qv2_net_lan.txt");
+  ASSERT_NE(test::RunCommand(test::BuiltProgram("engine/mosswick"), {}).exitCode, 0);
+  ASSERT_TRUE(std::filesystem::exists(moved + "net.ydb"));
+  ASSERT_FALSE(std::filesystem::exists(original + "net.ydb"));
+  EXPECT_EQ(Text("DatabaseDir"), moved) << "recorded as soon as the database moved";
+  EXPECT_TRUE(std::filesystem::exists(moved + "net_2commit.bdat")) << "the applied commits go with it";
+
+  std::filesystem::remove(moved + "qv2_net_lan.txt");
+  const std::string before = ReadFile(moved + "net.ydb");
+  Cycle();
+  EXPECT_FALSE(std::filesystem::exists(original + "net.ydb")) << "no new, empty database in the old folder";
+  EXPECT_TRUE(ReadFile(moved + "net.ydb") != before) << "the cycle ran on the moved database";
+  EXPECT_EQ(Text("DatabaseDir"), moved);
+  EXPECT_TRUE(Get(test::kCommitKey).Empty());
+  EXPECT_EQ(ReadFile(original + "net.log").find("Database movement refused"), std::string::npos);
+  // The change the dying cycle had applied reached the moved database.
+  const auto r = test::Qvdiag({"settings-page", "303", "--db", moved + "net.ydb"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("control=CPU_Threads value=6 "), std::string::npos) << r.out;
 }
 
 }  // namespace

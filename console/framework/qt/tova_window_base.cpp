@@ -11,6 +11,7 @@
 
 #include "common/base/text_tools.h"
 #include "common/presentation/html_engine.h"
+#include "console/framework/help_page.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "platform/data_folder.h"
 
@@ -251,7 +252,7 @@ void TovaWindowBase::CopyFocusedCell() {
 
 void TovaWindowBase::OpenHelp(const std::string& page) {
   ShowStatusText("Launching the help file");
-  if (services_.shell) services_.shell->Open((ProgramFolder() / "help" / (page + ".htm")).string());
+  OpenHelpPage(services_.shell, page);
 }
 
 std::string TovaWindowBase::CopyFooter(DateTime now) {

@@ -143,12 +143,22 @@ bool HoldsItems(const QComboBox& combo, const SettingsControl& control) {
   return true;
 }
 
-bool HoldsRows(const QListWidget& list, const SettingsControl& control) {
-  if (list.count() != static_cast<int>(control.choices.size())) return false;
-  for (int i = 0; i < list.count(); ++i) {
-    if (list.item(i)->text() != Text(control.choices[static_cast<size_t>(i)])) return false;
+// Brings the list's rows to the control's: a row's text (and hint) is
+// written where it changed, rows are added or taken at the end only. The
+// rows above stay the same items, so a list rebuilt every second (the
+// service status) keeps its scroll position and its current row.
+void ShowRows(QListWidget& list, const SettingsControl& control) {
+  const int rows = static_cast<int>(control.choices.size());
+  while (list.count() > rows) delete list.takeItem(list.count() - 1);
+  for (int i = 0; i < rows; ++i) {
+    const auto at = static_cast<size_t>(i);
+    const QString text = Text(control.choices[at]);
+    if (i == list.count()) list.addItem(text);
+    QListWidgetItem* item = list.item(i);
+    if (item->text() != text) item->setText(text);
+    const QString hint = at < control.hints.size() ? Text(control.hints[at]) : QString();
+    if (item->toolTip() != hint) item->setToolTip(hint);
   }
-  return true;
 }
 
 void ShowValue(QWidget& widget, const SettingsControl& control) {
@@ -180,15 +190,16 @@ void ShowValue(QWidget& widget, const SettingsControl& control) {
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
     label->setText(Text(control.value));
   } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
-    const bool rebuilt = !HoldsRows(*list, control);
-    if (rebuilt) {
-      list->clear();
-      for (const std::string& row : control.choices) list->addItem(Text(row));
+    ShowRows(*list, control);
+    if (list->currentRow() != IndexOf(control.value)) list->setCurrentRow(IndexOf(control.value));
+  } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+    if (control.kind == SettingsControlKind::kColour) {
+      PaintColour(*button, control.value);
+    } else if (control.kind == SettingsControlKind::kButton && button->text() != Text(control.caption)) {
+      // A caption that follows the page's state (the field chooser's mark
+      // on the set being edited).
+      button->setText(Text(control.caption));
     }
-    if (rebuilt || list->currentRow() != IndexOf(control.value)) list->setCurrentRow(IndexOf(control.value));
-  } else if (auto* button = qobject_cast<QPushButton*>(&widget);
-             button != nullptr && control.kind == SettingsControlKind::kColour) {
-    PaintColour(*button, control.value);
   }
 }
 

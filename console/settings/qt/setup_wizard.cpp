@@ -1,12 +1,16 @@
 #include "console/settings/qt/setup_wizard.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/help_page.h"
+#include "console/settings/behavior_page.h"
 #include "console/settings/setup_model_pages.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/data_folder.h"
@@ -18,6 +22,7 @@ namespace qv {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string Text(const QLineEdit& edit) { return edit.text().toStdString(); }
 
 const char kMemoWelcome[] =
     "The monitoring part of Quorvantis (Quorvantis Service) needs to be installed on one single server. Quorvantis "
@@ -60,6 +65,24 @@ QLineEdit* LabelledEdit(QWizardPage* page, const char* label, const char* name) 
   return Add(page, new QLineEdit, name);
 }
 
+// An edit with its "Browse..." button (named "<edit>Browse") in one row,
+// under its label; `layout` is where the row goes.
+QLineEdit* BrowsedEdit(QBoxLayout* layout, QWidget* owner, const char* label, const char* name, QPushButton*& browse) {
+  if (label != nullptr) layout->addWidget(new QLabel(QString::fromLatin1(label), owner));
+  auto* row = new QHBoxLayout;
+  auto* edit = new QLineEdit(owner);
+  edit->setObjectName(QString::fromLatin1(name));
+  browse = new QPushButton(QStringLiteral("Browse..."), owner);
+  browse->setObjectName(QString::fromLatin1(name) + QStringLiteral("Browse"));
+  row->addWidget(edit, 1);
+  row->addWidget(browse);
+  layout->addLayout(row);
+  return edit;
+}
+
+// The page's own layout (MakePage gives each page a column).
+QBoxLayout* Column(QWizardPage* page) { return static_cast<QBoxLayout*>(page->layout()); }
+
 QPlainTextEdit* Memo(QWizardPage* page, const char* text, const char* name) {
   auto* memo = Add(page, new QPlainTextEdit(QString::fromLatin1(text)), name);
   memo->setReadOnly(true);
@@ -78,6 +101,7 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   setOption(QWizard::NoBackButtonOnLastPage);
   setOption(QWizard::NoCancelButtonOnLastPage);
   setOption(QWizard::HaveHelpButton);
+  connect(this, &QWizard::helpRequested, this, [this] { OpenHelpPage(services_.shell, "setupwizard"); });
   if (seams_.programFolder.empty()) seams_.programFolder = ProgramFolder().string() + "/";
   if (!seams_.services) seams_.services = CreateServiceManager();
   if (seams_.pages == nullptr) {
@@ -118,13 +142,16 @@ void TSetupWizard::BuildPages() {
   connect(selectServer_, &QRadioButton::toggled, this, [this] { SelectSetupClick(); });
 
   QWizardPage* store = MakePage("ServiceSetting", "Database store", "Database name and location");
-  mainDir_ = LabelledEdit(store, "Database store", "DB_MainDir");
+  QPushButton* browse = nullptr;
+  mainDir_ = BrowsedEdit(Column(store), store, "Database store", "DB_MainDir", browse);
+  BrowseFolder(*browse, *mainDir_, "Select folder for the database store");
   dbName_ = LabelledEdit(store, "Database name", "DB_Name");
   store->layout()->addWidget(new QLabel(QStringLiteral("(Extension is added automatically)")));
   connect(dbName_, &QLineEdit::textEdited, this, [this] { pathDb_->clear(); });
 
   QWizardPage* advanced = MakePage("AdvancedSetup", "Service settings", "Tweak default settings");
-  logDir_ = LabelledEdit(advanced, "Log files", "DB_LogDir");
+  logDir_ = BrowsedEdit(Column(advanced), advanced, "Log files", "DB_LogDir", browse);
+  BrowseFolder(*browse, *logDir_, "Select folder for the log files");
   auto* options = Add(advanced, new QGroupBox(QStringLiteral("Advanced options")), "AdvancedOptions");
   auto* optionsLayout = new QVBoxLayout(options);
   optionsLayout->addWidget(new QLabel(QStringLiteral("Idle time between scan cycles (minutes)")));
@@ -150,10 +177,13 @@ void TSetupWizard::BuildPages() {
   enableBackup_ = Add(backup, new QCheckBox(QStringLiteral("Enable backup")), "DB_EnableBackup");
   backup->layout()->addWidget(
       new QLabel(QStringLiteral("(Highly recommended unless a 3rd party backup solution is used)")));
-  backupDir_ = LabelledEdit(backup, "Backup folder", "DB_BackupDir");
+  QPushButton* backupBrowse = nullptr;
+  backupDir_ = BrowsedEdit(Column(backup), backup, "Backup folder", "DB_BackupDir", backupBrowse);
+  BrowseFolder(*backupBrowse, *backupDir_, "Select backup folder");
   backupCompress_ = Add(backup, new QCheckBox(QStringLiteral("Compress backup folder")), "DB_BackupCompress");
-  const auto backupClick = [this] {
+  const auto backupClick = [this, backupBrowse] {
     backupDir_->setEnabled(enableBackup_->isChecked());
+    backupBrowse->setEnabled(enableBackup_->isChecked());
     backupCompress_->setEnabled(enableBackup_->isChecked());
   };
   connect(enableBackup_, &QCheckBox::toggled, this, backupClick);
@@ -191,10 +221,30 @@ void TSetupWizard::BuildPages() {
   mount_ = new QCheckBox(QStringLiteral("Mount automatically"));
   mount_->setObjectName(QStringLiteral("Cli_Mount"));
   mount_->setChecked(true);
-  pathDb_ = new QLineEdit;
-  pathDb_->setObjectName(QStringLiteral("PathDB"));
   defaultsLayout->addWidget(mount_);
-  defaultsLayout->addWidget(pathDb_);
+  // The machine whose service settings name the database ("Detect"), for
+  // the console alone.
+  detectBox_ = new QGroupBox(QStringLiteral("Detect database location automatically"), defaults);
+  detectBox_->setObjectName(QStringLiteral("DetectBox"));
+  auto* detectLayout = new QHBoxLayout(detectBox_);
+  detectLayout->addWidget(new QLabel(QStringLiteral("Server"), detectBox_));
+  serverBox_ = new QLineEdit(detectBox_);
+  serverBox_->setObjectName(QStringLiteral("ServerBox"));
+  detectLayout->addWidget(serverBox_, 1);
+  auto* getPath = new QPushButton(QStringLiteral("Detect"), detectBox_);
+  getPath->setObjectName(QStringLiteral("GetPath"));
+  detectLayout->addWidget(getPath);
+  connect(getPath, &QPushButton::clicked, this, [this] { GetPathClick(); });
+  defaultsLayout->addWidget(detectBox_);
+  QPushButton* pathBrowse = nullptr;
+  pathDb_ = BrowsedEdit(defaultsLayout, defaults, nullptr, "PathDB", pathBrowse);
+  connect(pathBrowse, &QPushButton::clicked, this, [this] {
+    if (services_.files == nullptr) return;
+    if (const std::optional<std::string> chosen =
+            services_.files->OpenFileName("Browse for default database", "Database files|*.ydb", Text(*pathDb_))) {
+      pathDb_->setText(Q(*chosen));
+    }
+  });
 
   QWizardPage* apply = MakePage("Apply", "Apply", "Confirm setup");
   repairLabel_ = Add(apply,
@@ -228,6 +278,28 @@ void TSetupWizard::BuildPages() {
 
 void TSetupWizard::SelectSetupClick() {
   serviceStart_->setVisible(selectServer_->isChecked());
+  detectBox_->setVisible(!selectServer_->isChecked());
+}
+
+void TSetupWizard::BrowseFolder(QPushButton& button, QLineEdit& edit, const char* caption) {
+  connect(&button, &QPushButton::clicked, this, [this, &edit, caption] {
+    if (services_.files == nullptr) return;
+    if (const std::optional<std::string> chosen = services_.files->FolderName(caption, Text(edit))) {
+      // Folders are written with their trailing "/", as the pages fill them.
+      std::string folder = *chosen;
+      if (!folder.empty() && folder.back() != '/') folder += '/';
+      edit.setText(Q(folder));
+    }
+  });
+}
+
+void TSetupWizard::GetPathClick() {
+  const DetectedDatabase found = DetectDatabase(Text(*serverBox_));
+  if (!found.refusal.empty()) {
+    if (services_.messages) services_.messages->Show(found.refusal, "Error", MessageButtons::kOk, MessageIcon::kError);
+  } else if (!found.path.empty()) {
+    pathDb_->setText(Q(found.path));
+  }
 }
 
 int TSetupWizard::nextId() const {
@@ -258,7 +330,7 @@ SetupChoices TSetupWizard::Choices() const {
   choices.backupCompress = backupCompress_->isChecked();
   choices.runAs = {systemAccount_->isChecked(), userName_->text().toStdString()};
   choices.defaultDatabase = pathDb_->text().toStdString();
-  choices.detectServer = client_.detectServer;
+  choices.detectServer = Text(*serverBox_);
   choices.autoMount = mount_->isChecked();
   return choices;
 }
@@ -292,6 +364,7 @@ bool TSetupWizard::validateCurrentPage() {
       choices.defaultDatabase = client_.defaultDatabase;
       WelcomeNext(choices, welcome_.repairVisible, DataFolder().string(), current);
       pathDb_->setText(Q(choices.defaultDatabase));
+      serverBox_->setText(Q(client_.detectServer));
       mount_->setChecked(client_.autoMount);
       mainDir_->setText(Q(choices.storeFolder));
       dbName_->setText(Q(choices.databaseName));

@@ -7,15 +7,21 @@
 // or an error box the services' status line when the control service did
 // not come up.
 //
-// Controls carry the names the rules speak of (objectName). Cancel on any
-// page before Finish writes nothing. Not a window kind; the main window
+// Controls carry the names the rules speak of (objectName). Folder and file
+// edits have a "Browse..." button (the console's pickers); the console-only
+// setup has "Detect" beside "ServerBox" (the database location from another
+// machine's service settings, as the "Behavior" page detects it); Help opens
+// the "setupwizard" help page. Cancel on any page before Finish writes
+// nothing. Not a window kind; the main window
 // creates it for order 100 and frees it. User-interface thread only.
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QWizard>
@@ -60,6 +66,12 @@ class TSetupWizard : public QWizard {
  private:
   void BuildPages();
   void SelectSetupClick();
+  // "Browse..." beside a folder edit: the console's folder picker, starting
+  // at the edit's folder.
+  void BrowseFolder(QPushButton& button, QLineEdit& edit, const char* caption);
+  // "Detect": the database location from the service settings of the
+  // machine in "ServerBox", or a box saying why there is none.
+  void GetPathClick();
   void CommitSettings();
   void CommitStep();
   void ShowRefusal(const SetupRefusal& refusal);
@@ -92,6 +104,8 @@ class TSetupWizard : public QWizard {
   QLineEdit* userName_ = nullptr;
   QCheckBox* mount_ = nullptr;
   QLineEdit* pathDb_ = nullptr;
+  QGroupBox* detectBox_ = nullptr;
+  QLineEdit* serverBox_ = nullptr;
   QLabel* repairLabel_ = nullptr;
   QCheckBox* applyMe_ = nullptr;
   QCheckBox* serviceStart_ = nullptr;

@@ -92,17 +92,23 @@ TEST_F(BehaviorPageTest, DetectReadsTheServersLocationAndRefusesWhatItCannotReac
   StoreOn("empty", std::nullopt, "net");
   StoreOn("shared", "\\\\other\\c$\\data\\", "net");
   StoreOn("odd", "data\\", "net");
+  // A server whose store is configured but holds no service settings.
+  std::filesystem::create_directories(folder.Path() / "store-bare");
+  std::ofstream(home.Path() / "registry-machines.conf", std::ios::app)
+      << "bare " << (folder.Path() / "store-bare").string() << "\n";
   struct Case {
     const char* server;
     const char* path;
-    const char* message;
+    const char* message;  // the box's text begins so
   } cases[] = {
       {"srv", "\\\\srv\\d$\\data\\store.ydb", nullptr},
       {"linuxbox", "/srv/Quorvantis/net.ydb", nullptr},
       {"empty", "before", "Could not locate database"},
       {"shared", "before", "Server redirection not allowed"},
       {"odd", "before", "Registry setting on remote server corrupt"},
-      {"unknown", "before", nullptr},  // no store for it: nothing happens
+      {"unknown", "before", "Could not locate database: the registry of \"unknown\" is not reachable: no folder "
+                            "configured for it"},
+      {"bare", "before", "Could not locate database: bare has no service settings ("},
   };
   for (const Case& c : cases) {
     BehaviorPage page;
@@ -112,10 +118,15 @@ TEST_F(BehaviorPageTest, DetectReadsTheServersLocationAndRefusesWhatItCannotReac
     ASSERT_TRUE(page.Set("ServerBox", c.server));
     EXPECT_TRUE(page.Press("GetPath", channels));
     EXPECT_EQ(page.Value("PathDB"), c.path) << c.server;
-    EXPECT_EQ(channels.Result().messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
-        << c.server;
+    const std::vector<std::string>& said = channels.Result().messages;
+    if (c.message == nullptr) {
+      EXPECT_TRUE(said.empty()) << c.server;
+    } else {
+      ASSERT_EQ(said.size(), 1u) << c.server;
+      EXPECT_EQ(said[0].rfind(c.message, 0), 0u) << c.server << ": " << said[0];
+    }
   }
-  EXPECT_EQ(messages.shown.size(), 3u);
+  EXPECT_EQ(messages.shown.size(), 5u);
 }
 
 }  // namespace

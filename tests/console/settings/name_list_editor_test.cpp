@@ -66,7 +66,10 @@ TEST(NameListEditor, AddRefusesCharactersDuplicatesInAnyCaseAndNamesTooLongForTh
   for (const Case& c : cases) EXPECT_EQ(list.Add(c.text), c.verdict) << c.text;
   EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", std::string(32, 'n'), "Srv01"}));
   EXPECT_EQ(NameAddStatusText(NameAddVerdict::kTooLong, "x"), "Not added: 'x' is longer than 32 bytes");
-  EXPECT_EQ(NameAddStatusText(NameAddVerdict::kDuplicate, "x"), "");
+  EXPECT_EQ(NameAddStatusText(NameAddVerdict::kDuplicate, "x"), "Not added: 'x' is already in the list");
+  EXPECT_EQ(NameAddStatusText(NameAddVerdict::kRefusedCharacter, "a;b,c"),
+            "Not added: 'a;b,c' holds ';'; a computer name holds none of , ; \\ / % &");
+  EXPECT_EQ(NameAddStatusText(NameAddVerdict::kAdded, "x"), "");
 }
 
 TEST_F(NameListTest, NewComputersInAnEmptyTableAreNumberedOneAndTwo) {

@@ -117,7 +117,7 @@ TEST_F(SetupCommitTest, AFirstSetupWritesEverythingInstallsBothServicesAndStarts
                           "Service installed successfully",
                           "Service installed successfully",
                           "...Starting Service",
-                          "Service status: Stopped. ",
+                          "Service status: Idle. ",
                           "The installation is now complete.",
                           "Quorvantis Server Monitoring Service will now begin with the initial scan. After the scan "
                           "completes, it's possible to mount the database.",

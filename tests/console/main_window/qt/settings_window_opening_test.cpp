@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "common/presentation/graph_engine.h"
 #include "console/information/graph_collection.h"
@@ -70,6 +71,27 @@ TEST_F(SettingsWindowOpeningTest, EveryOrderReachesOneShownWindowOnItsPage) {
     EXPECT_TRUE(settings.isVisible()) << c.command;
     EXPECT_EQ(settings.Frame().Active()->Tag(), c.shown) << c.command;
     EXPECT_EQ(window->BusyNow(), c.busy) << c.command;
+  }
+}
+
+// The keys the console's texts promise: "Settings (F6)" (the setup wizard,
+// the device list's tips) and "Press F11 for Service installation".
+TEST_F(SettingsWindowOpeningTest, F6OpensTheSettingsAndF11TheServiceInstallation) {
+  const auto window = Mounted();
+  window->show();
+  struct Case {
+    Qt::Key key;
+    int32_t page;
+  } cases[] = {{Qt::Key_F6, 1}, {Qt::Key_F11, 302}};
+  for (const Case& c : cases) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), c.key);
+    window->Tick();
+    window->Tick();
+    ASSERT_EQ(Open(*window).size(), 1u) << c.key;
+    EXPECT_TRUE(Open(*window)[0]->isVisible()) << c.key;
+    EXPECT_EQ(Open(*window)[0]->Frame().Active()->Tag(), c.page) << c.key;
   }
 }
 

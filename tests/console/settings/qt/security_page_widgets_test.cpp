@@ -46,11 +46,6 @@ class SecurityPageWidgetsTest : public SettingsWindowFixture {
     for (int i = 0; i < list.count(); ++i) rows << list.item(i)->text();
     return rows;
   }
-  // Types into an editable combo box as the user does.
-  static void Type(QComboBox& box, const QString& text) {
-    box.lineEdit()->selectAll();
-    QTest::keyClicks(box.lineEdit(), text);
-  }
 };
 
 TEST_F(SecurityPageWidgetsTest, TheLoginsPageShowsDetailsAndUsageAndItsEditorAddsALogin) {
@@ -153,11 +148,11 @@ TEST_F(SecurityPageWidgetsTest, TheAccessListAddsRefusesDeletesSeveralAndNumbers
   EXPECT_FALSE(remove->isEnabled());
 
   for (const char* text : {"ws;1", "ws-1", "WS-1", "ws-2", "ws-3", "ws-4"}) {
-    Type(*name, text);
+    TypeInto(*name, text);
     add->click();
   }
   EXPECT_EQ(Rows(*list), (QStringList{"ws-1", "ws-2", "ws-3", "ws-4"})) << "';' refused, a duplicate in other case too";
-  Type(*name, QString(40, 'x'));
+  TypeInto(*name, QString(40, 'x'));
   add->click();
   EXPECT_EQ(list->count(), 4);
   EXPECT_FALSE(window->StatusText().isEmpty()) << "a name over 32 bytes is refused with a status text";
@@ -178,7 +173,7 @@ TEST_F(SecurityPageWidgetsTest, TheAccessListAddsRefusesDeletesSeveralAndNumbers
   EXPECT_EQ(CommitsOf("PortMap_2").size(), before + 2);
   // A new name takes one above the highest number kept (4), not count + 1
   // (3, which ws-3 keeps).
-  Type(*name, "ws-5");
+  TypeInto(*name, "ws-5");
   add->click();
   window->ApplyClick();
   std::vector<std::pair<std::string, uint32_t>> entries;

@@ -3,6 +3,9 @@
 // recording services (message boxes, shell, a manual clock).
 #pragma once
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -39,6 +42,11 @@ class SettingsWindowFixture : public SecurityFixture {
   template <typename W>
   W* Find(const std::string& name) {
     return window->PageStack().currentWidget()->findChild<W*>(QString::fromStdString(name));
+  }
+  // Types into an editable combo box (a name box) as the user does.
+  static void TypeInto(QComboBox& box, const QString& text) {
+    box.lineEdit()->selectAll();
+    QTest::keyClicks(box.lineEdit(), text);
   }
   // A dialog the page opened, by name.
   template <typename W>

@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <fstream>
 
 #include "console/framework/client_setup_data.h"
+#include "console/framework/help_page.h"
 #include "platform/registry.h"
 #include "tests/console/settings/recording_services.h"
 #include "tests/support/console_service_fakes.h"
@@ -26,6 +29,8 @@ class SetupWizardTest : public ::testing::Test {
     options.choiceFolder = folder.Path();
     options.servicePolling = false;
     consoleServices.messages = &messages;
+    consoleServices.files = &files;
+    consoleServices.shell = &shell;
     seams.services = services;
     seams.programFolder = programs.Path().string() + "/";
     seams.facts = SetupWelcomeFacts{true, true, false, false};
@@ -37,10 +42,19 @@ class SetupWizardTest : public ::testing::Test {
   test::TempFolder programs;
   ClientSetupOptions options;
   test::RecordingMessages messages;
+  test::RecordingFileDialogs files;
+  test::RecordingShell shell;
   ConsoleServices consoleServices;
   std::shared_ptr<test::RecordingServiceManager> services = std::make_shared<test::RecordingServiceManager>();
   test::ManualClock clock;
   TSetupWizard::Seams seams;
+
+  // Clicks the Welcome page's choice of that caption.
+  static void Choose(TSetupWizard& wizard, const QString& caption) {
+    for (QRadioButton* choice : wizard.findChildren<QRadioButton*>()) {
+      if (choice->text() == caption) choice->click();
+    }
+  }
 };
 
 TEST_F(SetupWizardTest, AFirstSetupRunsThroughEveryPageAndFinishes) {
@@ -97,6 +111,94 @@ TEST_F(SetupWizardTest, AnUnknownAccountKeepsTheWizardOnTheServicePage) {
   EXPECT_EQ(wizard.currentId(), TSetupWizard::kServiceSetup);
   ASSERT_FALSE(messages.shown.empty());
   EXPECT_EQ(messages.shown.back().text, "The account 'no-such-account-qv' does not exist on this machine");
+}
+
+TEST_F(SetupWizardTest, TheConsoleAloneDetectsItsDatabaseOnAServerAndSaysWhenItCannot) {
+  // The machine "store-host" reachable through its registry folder, with
+  // service settings naming its database.
+  const std::filesystem::path root = folder.Path() / "store-host";
+  std::filesystem::create_directories(root);
+  std::ofstream(home.Path() / "registry-machines.conf") << "store-host " << root.string() << "\n";
+  {
+    Registry registry(root);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(registry.WriteString("DatabaseDir", "/srv/quorvantis/").Ok());
+    ASSERT_TRUE(registry.WriteString("DatabaseName", "net").Ok());
+  }
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  Choose(wizard, "Quorvantis Client");
+  wizard.next();
+  ASSERT_EQ(wizard.currentId(), TSetupWizard::kClientSettings);
+  auto* detect = wizard.findChild<QGroupBox*>("DetectBox");
+  ASSERT_NE(detect, nullptr);
+  EXPECT_EQ(detect->title(), "Detect database location automatically");
+  EXPECT_TRUE(detect->isVisible()) << "the console alone finds its database on a server";
+  auto* server = wizard.findChild<QLineEdit*>("ServerBox");
+  auto* path = wizard.findChild<QLineEdit*>("PathDB");
+  auto* getPath = wizard.findChild<QPushButton*>("GetPath");
+  ASSERT_TRUE(server && path && getPath);
+
+  server->setText("no-such-server-qv");
+  path->setText("before");
+  getPath->click();
+  EXPECT_EQ(path->text(), "before");
+  ASSERT_EQ(messages.shown.size(), 1u) << "an unknown server is said, not passed over";
+  EXPECT_EQ(messages.shown[0].text.rfind("Could not locate database: the registry of \"no-such-server-qv\" is not "
+                                         "reachable",
+                                         0),
+            0u)
+      << messages.shown[0].text;
+
+  server->setText("store-host");
+  getPath->click();
+  EXPECT_EQ(path->text(), "/srv/quorvantis/net.ydb");
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(wizard.Choices().detectServer, "store-host") << "the server typed is the one stored";
+
+  // The whole setup on the server has no use for it.
+  wizard.back();
+  Choose(wizard, "Quorvantis Client && Quorvantis Server Monitoring Service");
+  EXPECT_FALSE(detect->isVisibleTo(&wizard));
+}
+
+TEST_F(SetupWizardTest, FolderAndFileFieldsBrowseAndHelpOpensTheWizardsPage) {
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  struct Case {
+    const char* edit;
+    const char* asked;  // the dialog's caption and where it starts
+    bool folder;
+  } cases[] = {
+      {"DB_MainDir", "Select folder for the database store|", true},
+      {"DB_LogDir", "Select folder for the log files|", true},
+      {"DB_BackupDir", "Select backup folder|", true},
+      {"PathDB", "Browse for default database|Database files|*.ydb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    auto* edit = wizard.findChild<QLineEdit*>(c.edit);
+    auto* browse = wizard.findChild<QPushButton*>(QString::fromLatin1(c.edit) + "Browse");
+    ASSERT_TRUE(edit && browse);
+    edit->setText("/kept/");
+    files.asked.clear();
+    files.folderAnswer.reset();
+    files.openAnswer.reset();
+    browse->click();
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0], std::string(c.asked) + (c.folder ? "/kept/" : ""));
+    EXPECT_EQ(edit->text(), "/kept/") << "cancelled: the field keeps its text";
+    files.folderAnswer = "/srv/chosen";
+    files.openAnswer = "/srv/chosen/db.ydb";
+    browse->click();
+    EXPECT_EQ(edit->text().toStdString(), c.folder ? "/srv/chosen/" : "/srv/chosen/db.ydb");
+  }
+
+  wizard.button(QWizard::HelpButton)->click();
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0], HelpPagePath("setupwizard").string());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -32,7 +33,13 @@ QPixmap SetupWizardSnapshotOf(SetupWizardSnapshot which) {
   wizard.show();
   const int target = which == SetupWizardSnapshot::kWelcome   ? TSetupWizard::kWelcome
                      : which == SetupWizardSnapshot::kAccount ? TSetupWizard::kServiceSetup
+                     : which == SetupWizardSnapshot::kClient  ? TSetupWizard::kClientSettings
                                                               : TSetupWizard::kFinish;
+  if (which == SetupWizardSnapshot::kClient) {
+    for (QRadioButton* choice : wizard.findChildren<QRadioButton*>()) {
+      if (choice->text() == "Quorvantis Client") choice->click();
+    }
+  }
   while (wizard.currentId() != target) {
     if (wizard.currentId() == TSetupWizard::kServiceSetup) {
       wizard.findChild<QLineEdit*>("Run_Username")->setText("root");
