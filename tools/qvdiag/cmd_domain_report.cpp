@@ -95,6 +95,9 @@ int DomainReportCommand(const qvdiag::Args& args) {
   const std::string path = reader.Positional("DB");
   reader.Done();
   if (lists == writing) throw qvdiag::UsageError{"either --lists or --out FILE"};
+  if (writing && SplitCommas(reports).empty()) {
+    throw qvdiag::UsageError{"--out needs --reports: a page without a report is not written"};
+  }
 
   qvdiag::ConsoleFront front;
   if (!front.Mount("domain-report", path)) return 1;
