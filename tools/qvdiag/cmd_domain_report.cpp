@@ -183,7 +183,7 @@ int DomainReportCommand(const qvdiag::Args& args) {
 
 QVDIAG_COMMAND("domain-report",
                "DB --lists [--offline-domains 0|1] [--obsolete-domains 0|1] | DB --out FILE "
-               "[--reports inventory,warranty,dCODE,uCODE] [--domains IDS] [--types CODES] [--no-summary] "
+               "--reports inventory,warranty,dCODE,uCODE [--domains IDS] [--types CODES] [--no-summary] "
                "[--no-details] [--no-split] [--no-ratio] [--no-offline] [--obsolete] [--no-npv] [--rate N]",
                DomainReportCommand);
 
