@@ -60,7 +60,7 @@ class TDomainGUI : public TovaWindowBase {
   static constexpr int kHeight = 650;
   static constexpr int kMinimumWidth = 800;
   static constexpr int kMinimumHeight = 650;
-  static constexpr const char* kHelpPage = "domain";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kDomain;
   enum Page { kOverview, kMembers, kSettings, kNewMembers, kAudit, kMonitors, kPageCount };
 
   // The selection dialog: mode 1 monitors / 2 responses with the context

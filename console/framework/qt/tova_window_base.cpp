@@ -130,9 +130,9 @@ void TovaWindowBase::CopyFocusedCell() {
   services_.clipboard->SetText(view->FocusedCellText().toStdString());
 }
 
-void TovaWindowBase::OpenHelp(const std::string& page) {
+void TovaWindowBase::OpenHelp(HelpTopic topic) {
   ShowStatusText("Launching the help file");
-  if (services_.shell) services_.shell->Open((ProgramFolder() / "help" / (page + ".htm")).string());
+  if (services_.shell) services_.shell->Open(HelpPagePath(ProgramFolder(), topic).string());
 }
 
 std::string TovaWindowBase::CopyFooter(DateTime now) {

@@ -7,6 +7,7 @@
 #include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/help_topics.h"
 #include "console/settings/setup_model_pages.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/data_folder.h"
@@ -78,6 +79,10 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   setOption(QWizard::NoBackButtonOnLastPage);
   setOption(QWizard::NoCancelButtonOnLastPage);
   setOption(QWizard::HaveHelpButton);
+  // Every page's Help opens the wizard's page beside the program.
+  connect(this, &QWizard::helpRequested, this, [this] {
+    if (services_.shell) services_.shell->Open(HelpPagePath(seams_.programFolder, HelpTopic::kSetupWizard).string());
+  });
   if (seams_.programFolder.empty()) seams_.programFolder = ProgramFolder().string() + "/";
   if (!seams_.services) seams_.services = CreateServiceManager();
   if (seams_.pages == nullptr) {
