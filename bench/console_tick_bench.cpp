@@ -44,7 +44,7 @@ class BenchHost : public MainWindowHost {
   explicit BenchHost(ClientSetupData* settings = nullptr) : settings_(settings) {}
   void OpenDatabaseDialog() override {}
   void ShowHeaderCheck() override {}
-  void OpenHelpPage(const std::string&) override {}
+  void OpenHelpPage(HelpTopic) override {}
   int UnmountDatabase() override { return 0; }
   int MountDatabaseFile(const std::string& path) override { return settings_ ? settings_->MountDatabase(path) : 0; }
   void RebuildColumns(bool, bool) override {}

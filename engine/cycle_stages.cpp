@@ -46,6 +46,9 @@ CycleStages DefaultCycleStages() {
                                CycleStages::EventList& events) {
     return LoadLastEvents(engine.Model(), events, record, acceptOtherSize);
   };
+  stages.seedPortNames = [](ScanningEngine&, PortMappings& table) {
+    return SeedPortNamesFromServices(table, kSystemServicesFile);
+  };
   stages.applyCommits = ApplyEngineCommitStage;
   stages.moveFilesByPattern = MoveFilesByPattern;
   stages.moveFolder = MoveFolder;

@@ -7,7 +7,8 @@
 // DefaultCycleStages gives what the engine does: the mount loads the whole
 // database (database_sections.h) or creates a new one, answering
 // kMountCreated so that the cycle's new-database branch runs; the events of
-// the last scan are read by LoadLastEvents; the commit files are taken over
+// the last scan are read by LoadLastEvents; an empty TCP port table is named
+// from /etc/services (service_names.h); the commit files are taken over
 // and applied (engine_commit_files.h); the save writes every record
 // (database_save.h); the day shift runs the backup (daily_upkeep.h); the
 // folder moves move files and folders for real (file_operations.h), a
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/connectors/service_names.h"
 #include "common/records/event_object.h"
 
 namespace qv {
@@ -45,6 +47,9 @@ struct CycleStages {
   // damaged record, or -(n + 1000) when the record needs n bytes.
   std::function<int32_t(ScanningEngine&, std::span<const uint8_t> record, bool acceptOtherSize, EventList& events)>
       parseLastEvents;
+  // Names the ports of the empty TCP port table: from /etc/services by
+  // default. Empty: the table stays empty.
+  std::function<PortNameSeed(ScanningEngine&, PortMappings& table)> seedPortNames;
   // Applies the pending commit files: the number of changes, or negative;
   // `logText` collects what the application reports.
   std::function<int32_t(ScanningEngine&, std::string& logText)> applyCommits;

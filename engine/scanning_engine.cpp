@@ -296,6 +296,7 @@ void ScanningEngine::LoadSettingsAndCommits() {
   // The engine's own machine is always on the write-access list; its entry
   // takes a number of its own (AddNameIfMissing never reuses a kept one's).
   writeAccess.AddNameIfMissing(localMachineName_);
+  SeedPortNames();
 
   try {
     std::string logText;
@@ -329,6 +330,16 @@ void ScanningEngine::LoadSettingsAndCommits() {
     if (!oldScript.empty() && oldScript != now.databaseScript) MoveScriptFolder(oldScript, now.databaseScript);
   }
   Log(5, 0, "Parsing commits - Done");
+}
+
+void ScanningEngine::SeedPortNames() {
+  // A database without port names (a new one set up without the news file's
+  // port list) is named from this machine's service names, before the
+  // commits: a port list a console committed still adds and renames.
+  const PortMappings* ports = model_->PortTable(kPortMapTcpPorts);
+  if ((ports != nullptr && ports->Count() > 0) || !stages_.seedPortNames) return;
+  const PortNameSeed seed = stages_.seedPortNames(*this, model_->EnsurePortTable(kPortMapTcpPorts));
+  Log(1, 0, PortNameSeedText(seed));
 }
 
 void ScanningEngine::CancelledMoveEvent(const std::string& text) {

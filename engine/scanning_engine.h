@@ -157,6 +157,8 @@ class ScanningEngine {
   void CrashCheck();
   void Mount();
   void LoadSettingsAndCommits();
+  // Names the TCP ports of a table that has none (the stage's source).
+  void SeedPortNames();
   void MoveFolders();
   void Unmount();
   void Log(int level, int32_t code, const std::string& text);

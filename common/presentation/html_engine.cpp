@@ -143,6 +143,7 @@ int HTMLEngine::Open(const std::string& fileName, std::string_view title, bool w
     Put(kStyleSheet);
     Put("</style>\n");
   }
+  Put("</head>\n");
   Put("<body leftmargin='0' topmargin='0' marginwidth='0' marginheight='0' >\n");
   fileName_ = fileName;
   return kDone;

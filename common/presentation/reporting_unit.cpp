@@ -508,7 +508,8 @@ void ReportingUnit::WriteRichText(RichTextSink& control, int fieldCode, bool dev
 void ReportingUnit::BeginHTMLTable(const std::string& c1, const std::string& c2, const std::string& c3,
                                    const std::string& c4, const std::string& c5) {
   ColumnCount = 3;
-  Writer->WriteTagList("p", "", true, "", "", nullptr);
+  // A division, not a paragraph: a paragraph cannot hold a table.
+  Writer->WriteTagList("div", "", true, "", "", nullptr);
   Writer->WriteTag("table", "ReportContent", true, "", "", "2,0,0,80%");
   Writer->WriteCell(c1, 1, true, "");
   Writer->WriteCell(c2, 0, true, "");
@@ -535,7 +536,7 @@ void ReportingUnit::WriteHTMLRow(const std::string& d1, const std::string& d2, c
 void ReportingUnit::EndHTMLTable(const std::string& summary) {
   Writer->CloseTag("table");
   if (!summary.empty()) Writer->WriteLine(Writer->DivText(summary, "font-size: 10px;", "", ""), false);
-  Writer->CloseTag("p");
+  Writer->CloseTag("div");
 }
 
 void ReportingUnit::WriteHTMLRatio(const std::string& label, double server, double client) {
@@ -548,7 +549,9 @@ void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
   fieldCode &= 0xFFFF;
   if (ValueCount == 0) ValueCount = Values.Total();
   const std::string nouns = Nouns(devices);
-  if (ValueCount == 0 && OfferedCount == 0) {
+  // A column that no record has a value for says so (a table would show
+  // the start values of its ranges, or nothing at all).
+  if (ValueCount == 0) {
     writer.WriteLine(writer.DivText("Nothing found in " + Num(OfferedCount) + nouns + "<br />",
                                     "color: red; font-weight: bold; font-size: 10px;", "", ""),
                      false);
@@ -657,7 +660,22 @@ void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
         WriteHTMLRow(r.label, TextTools::EscapeHtml(r.text.minimum), TextTools::EscapeHtml(r.text.maximum), "", "");
       }
       break;
-    default: return;
+    default:
+      // A column without figures: its distinct texts with their counts, or
+      // (a yes/no column) the summary alone.
+      if (k == 0) {
+        writer.WriteLine(writer.DivText(summary, "font-size: 10px;", "", ""), false);
+        return;
+      }
+      writer.WriteTagList("div", "", true, "", "", nullptr);
+      writer.WriteTag("table", "ReportContent", true, "", "", "2,0,0,80%");
+      writer.WriteCell("Value", 1, true, "");
+      writer.WriteCell("Count", 2, true, "");
+      for (const UniqueCounterItem& item : Values.Items()) {
+        writer.WriteCell(TextTools::EscapeHtml(item.text), 1, false, "");
+        writer.WriteCell(Num(item.count), 2, false, "");
+      }
+      break;
   }
   EndHTMLTable(summary);
   if (ratio && ShowRatio) {

@@ -264,7 +264,7 @@ void TGraphUI::BuildMenus() {
   toggle(yAxis, "Minimum", false, [&switches](bool on) { switches.minimum = on; });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { OpenHelp("visual"); });
+  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { OpenHelp(HelpTopic::kVisual); });
 
   treeMenu_ = new QMenu(this);
   allowMultiple_ = treeMenu_->addAction(QStringLiteral("Allow multiple graphs"));

@@ -31,8 +31,8 @@ void TovaOrderManager::RunMainOrder(const TovaOrderItem& order) {
     case 2:
       if (host_.IsMounted()) host_.ShowHeaderCheck();
       return;
-    case 3: host_.OpenHelpPage("default"); return;
-    case 5: host_.OpenHelpPage("start"); return;
+    case 3: host_.OpenHelpPage(HelpTopic::kDefault); return;
+    case 5: host_.OpenHelpPage(HelpTopic::kStart); return;
     case 7:
       if (host_.UnmountDatabase() == 1) {
         busyCount_ = 0;

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "console/framework/help_topics.h"
 #include "console/framework/tova_core.h"
 #include "console/framework/tova_order.h"
 
@@ -58,7 +59,7 @@ class MainWindowHost {
   // ---- group-0 commands ----
   virtual void OpenDatabaseDialog() = 0;                       // 1
   virtual void ShowHeaderCheck() = 0;                          // 2
-  virtual void OpenHelpPage(const std::string& page) = 0;      // 3, 5
+  virtual void OpenHelpPage(HelpTopic topic) = 0;              // 3, 5
   // Unmounts; 1 when the settings object unmounted.
   virtual int UnmountDatabase() = 0;                           // 7
   // 1 asked or queued, 0 while busy, -1 declined.

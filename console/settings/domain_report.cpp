@@ -320,8 +320,10 @@ void DomainReport::WriteSectionHeading(HTMLEngine& writer, const std::string& ca
 void DomainReport::WriteDocumentFrame(HTMLEngine& writer, DateTime now, const std::string& webMain) {
   const std::string header = "#6A6F61";
   const std::string navigation = "#9B9F77";
-  writer.WriteLine("<table style='width: 980px;' cellpadding='0' cellspacing='0' border='1'>", false);
-  writer.WriteTag("table", "", true, "", "bgcolor='white'", "0,0,0");
+  // One table frames the page (the page end closes it): a table straight
+  // inside a table would close the outer one in a browser.
+  writer.WriteLine(
+      "<table style='width: 980px; background-color: white;' cellpadding='0' cellspacing='0' border='0'>", false);
   writer.WriteLine("<tr><td style='width: 180px; border-bottom: 2px solid #e6e6e6; background-color: " + header + "'>",
                    false);
   writer.WriteLine(TitleLink(webMain), false);
@@ -388,6 +390,7 @@ void DomainReport::WriteDocumentFrame(HTMLEngine& writer, DateTime now, const st
     if (options.includeOffline && options.includeObsolete) {
       writer.WriteLine("<li>Obsolete items are included in this report</li>", false);
     }
+    if (!options.includeOffline) writer.WriteLine("<li>Only online items are included in this report</li>", false);
     writer.WriteLine("</ul>", false);
   }
   if (options.showSummary) {
@@ -487,6 +490,18 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
   const double rate = std::clamp(options.npvRate, 0, 100);
   const std::string currency = Html(CurrencySymbol());
   WriteSectionHeading(writer, caption, kind, "man_report");
+  SortByDeviceName(objectIds_);
+  std::vector<const DynamicData*> devices;
+  for (const uint32_t id : objectIds_) {
+    if (const DynamicData* device = FindDevice(id); device != nullptr) devices.push_back(device);
+  }
+  if (devices.empty()) {
+    // No table of headings over nothing: the section says it found nothing.
+    writer.WriteLine(writer.DivText("No device is covered by this report<br />",
+                                    "color: red; font-weight: bold; font-size: 10px;", "", ""),
+                     false);
+    return 0;
+  }
   writer.WriteTag("table", "ReportContent", true, "", "", "2,0,0,100%");
   writer.WriteCell("Device", 1, true, "");
   writer.WriteCell("Purchase date", 0, true, "");
@@ -507,25 +522,22 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
     }
     writer.WriteCell("End of SLA", 2, true, "");
   }
-  SortByDeviceName(objectIds_);
   double totalPurchase = 0;
   double totals[4] = {0, 0, 0, 0};  // current value, NPV 1, 2, 3
   double valued = 0;
   int32_t rows = 0;
   const std::string green = "style='color: green;'";
-  for (const uint32_t id : objectIds_) {
-    const DynamicData* device = FindDevice(id);
-    if (device == nullptr || device->IsUser()) continue;
+  for (const DynamicData* device : devices) {
     ++rows;
     writer.WriteCell(Html(device->Name()), 1, false, "");
-    writer.WriteCell(device->purchaseDate.IsSet() ? device->purchaseDate.DateText() : "&nbsp", 0, false, "");
+    writer.WriteCell(device->purchaseDate.IsSet() ? device->purchaseDate.DateText() : "&nbsp;", 0, false, "");
     if (inventory) {
       writer.WriteCell(Num(device->purchaseValue), 0, false, "");
       std::string devaluation = "&nbsp;";
       if ((device->devaluation & kDevaluationPercentBit) != 0) {
         devaluation = std::to_string(device->DevaluationPercent()) + " %";
       } else if (device->DevaluationAmount() != 0) {
-        devaluation = Num(device->DevaluationAmount()) + " " + currency;
+        devaluation = Num(device->DevaluationAmount()) + (currency.empty() ? "" : " " + currency);
       }
       writer.WriteCell(devaluation, 0, false, "");
       totalPurchase += device->purchaseValue;
@@ -564,7 +576,7 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
         writer.WriteCell("&nbsp;", 0, false, "");
       }
       writer.WriteCell(Html(device->SlaNumber()), 0, false, "");
-      writer.WriteCell(device->slaEnd.IsSet() ? device->slaEnd.DateText() : "&nbsp", 2, false,
+      writer.WriteCell(device->slaEnd.IsSet() ? device->slaEnd.DateText() : "&nbsp;", 2, false,
                        device->SlaActiveAt(now) ? green : "");
     }
   }
@@ -583,27 +595,27 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
       }
     };
     writer.WriteCell("<b>Sum</b>", 1, false, "");
-    writer.WriteCell("&nbsp", 0, false, "");
+    writer.WriteCell("&nbsp;", 0, false, "");
     writer.WriteCell(Bold(totalPurchase), 0, false, "");
-    writer.WriteCell("&nbsp", 0, false, "");
+    writer.WriteCell("&nbsp;", 0, false, "");
     figures(1);
     if (valued > 0) {
       writer.WriteCell(fmt::format("<b>Average <small>({} items)</small></b>", valued), 1, false, "");
-      writer.WriteCell("&nbsp", 0, false, "");
+      writer.WriteCell("&nbsp;", 0, false, "");
       writer.WriteCell(Bold(totalPurchase / valued), 0, false, "");
-      writer.WriteCell("&nbsp", 0, false, "");
+      writer.WriteCell("&nbsp;", 0, false, "");
       figures(valued);
     }
   }
   writer.CloseTag("table");
   if (inventory) {
-    if (npv) {
-      writer.WriteLine(fmt::format("<div><small>NPV discount rate: {}%. Values in {}</small></div><br />",
-                                   options.npvRate, currency),
-                       false);
-    } else {
-      writer.WriteLine("<div><small>Values in " + currency + "</small></div><br />", false);
-    }
+    // Without a currency symbol (the setting is empty, as the system's
+    // locale gives none) the note names no unit rather than an empty one.
+    const std::string unit = currency.empty() ? std::string() : "Values in " + currency;
+    std::string note = npv ? fmt::format("NPV discount rate: {}%.", options.npvRate) : std::string();
+    if (!note.empty() && !unit.empty()) note += ' ';
+    note += unit;
+    if (!note.empty()) writer.WriteLine("<div><small>" + note + "</small></div><br />", false);
   }
   return rows;
 }
@@ -641,9 +653,21 @@ void DomainReport::WritePageEnd(HTMLEngine& writer, const std::string& database)
   writer.WriteLine("</td></tr></table>", false);
 }
 
+bool DomainReport::AnyReportChecked() const {
+  for (const RowId group : groups_) {
+    if (group != TreeRowTree::kNoRow && CheckedCount(reports_, group) > 0) return true;
+  }
+  return false;
+}
+
 DomainReportRun DomainReport::Execute(HTMLEngine& writer, DateTime now, const std::string& database,
                                       const std::string& webMain) {
   DomainReportRun run;
+  if (!AnyReportChecked()) {
+    run.noReport = true;
+    run.error = kNoReportChosen;
+    return run;
+  }
   CollectRecords(now);
   run.open = writer.Open(options.fileName, "Domain Report", true, "");
   if (run.open < 1) {

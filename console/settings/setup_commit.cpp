@@ -256,6 +256,9 @@ void SetupCommit::ServiceSettings() {
 
   Line("Loading port names");
   XMLReader(*seams_.client).UpdatePortNames("quorvantis", false);
+  if (const PortMappings* ports = model.PortTable(kPortMapTcpPorts); ports == nullptr || ports->Count() == 0) {
+    Line(kNoPortListLine);
+  }
   Line("Loading port names. done");
   stage_ = Stage::kFiles;
 }

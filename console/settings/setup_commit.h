@@ -31,6 +31,11 @@ namespace qv {
 class ClientSetupData;
 class EngineData;
 
+// The log's line when no port list named a port: the engine names the
+// ports of a database without names from this machine's service names.
+inline constexpr const char* kNoPortListLine =
+    "No port list at hand: the engine takes the port names from /etc/services when the database has none";
+
 // What the wizard's pages chose.
 struct SetupChoices {
   int choice = 0;                   // 0 console and services, 1 the console alone

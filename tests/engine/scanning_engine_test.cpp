@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/connectors/service_names.h"
 #include "common/database/ydb_writer.h"
+#include "common/model/commit_record.h"
 #include "engine/engine_log.h"
 #include "engine/database_sections.h"
 #include "engine/local_server_info.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scoped_umask.h"
+#include "tests/support/source_folder.h"
 
 namespace qv::test {
 namespace {
@@ -89,6 +93,55 @@ TEST_F(ScanningEngineTest, TheNewDatabaseBranchLogsTwoMoreLevels) {
   ASSERT_GT(database.ReadHeaderBlock(&store, sizeof store), 0);
   EXPECT_EQ(store.blockMarker, 1u);
   EXPECT_EQ(store.settingsVersion, kEngineSettingsVersion);
+}
+
+TEST_F(ScanningEngineTest, AnEmptyPortTableIsNamedFromTheServicesFileBeforeTheCommits) {
+  NameDatabase();
+  const std::string services = (SourceFolder() / "tests/connectors/fixtures/services").string();
+  int seeds = 0;
+  const auto setupWith = [&] {
+    ScanningEngineSetup setup = EngineSetup();
+    setup.stages.seedPortNames = [&](ScanningEngine&, PortMappings& table) {
+      ++seeds;
+      return SeedPortNamesFromServices(table, services);
+    };
+    return setup;
+  };
+  // A console's import of the news file's port list, committed before the
+  // first cycle (by this machine, which a new database's access list
+  // names), still renames a port the services file named.
+  PortMappingEntry web;
+  web.key = 80;
+  web.name = "Web";
+  web.definedOnline = true;
+  test::WriteFile(Folder() + "net_commit.bdat",
+                  [&] {
+                    const std::vector<uint8_t> record =
+                        BuildCommitRecord(PortMappingKind(0), "engine-host", PortMappingPayload(web));
+                    return std::string(record.begin(), record.end());
+                  }());
+  ASSERT_EQ(RunCycle(setupWith()), 0);
+  EXPECT_EQ(seeds, 1);
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr("Port names: 9 taken from " + services + ", 7 lines skipped"));
+
+  // The next cycle finds the names stored and names nothing again.
+  std::vector<PortMappingEntry> stored;
+  ScanningEngineSetup next = setupWith();
+  next.stages.scanDevices = [&](ScanningEngine& engine, int64_t) {
+    if (const PortMappings* table = engine.Model().PortTable(kPortMapTcpPorts)) table->CollectEntries(stored);
+  };
+  ASSERT_EQ(RunCycle(std::move(next)), 0);
+  EXPECT_EQ(seeds, 1);
+  ASSERT_EQ(stored.size(), 9u);
+  const auto named = [&](uint32_t port) {
+    for (const PortMappingEntry& entry : stored) {
+      if (entry.key == port) return entry;
+    }
+    return PortMappingEntry{};
+  };
+  EXPECT_EQ(named(22).name, "ssh");
+  EXPECT_EQ(named(8443).name, "last-without-newline");
+  EXPECT_EQ(named(80), web);
 }
 
 TEST_F(ScanningEngineTest, TheSettingsBlockNamesThisMachineAfterTheMount) {

@@ -85,6 +85,7 @@ TEST_F(HtmlEngineTest, PreludeAndStyleSheetAreTheFixedBytes) {
       "<style type='text/css'>" +
       std::string(HTMLEngine::StyleSheet()) +
       "</style>\r\n"
+      "</head>\r\n"
       "<body leftmargin='0' topmargin='0' marginwidth='0' marginheight='0' >\r\n"
       "</body></html>";
   EXPECT_EQ(ReadFile(PagePath()), expected);
@@ -95,7 +96,7 @@ TEST_F(HtmlEngineTest, WithoutHeadTextOrSheetThePreludeGoesStraightToTheBody) {
   ASSERT_EQ(engine_.Open(PagePath(), "t", false, ""), 1);
   ASSERT_EQ(engine_.Close(true), 1);
   const std::string bytes = ReadFile(PagePath());
-  EXPECT_NE(bytes.find("charset=utf-8'><body "), std::string::npos);
+  EXPECT_NE(bytes.find("charset=utf-8'></head>\r\n<body "), std::string::npos);
   EXPECT_EQ(bytes.find("<style"), std::string::npos);
   EXPECT_EQ(opener_.opened, std::vector<std::string>{PagePath()});
 }

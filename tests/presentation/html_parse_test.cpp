@@ -1,7 +1,6 @@
-// Every page the HTML writer makes is read back by libxml2's HTML parser: the
-// pages parse without errors (but the one the report's paragraph-around-table
-// shape causes), hold only the writer's elements, and names from outside
-// arrive as text, never as markup.
+// Every page the HTML writer makes is read back by libxml2's HTML parser and
+// by the strict page check: the pages parse without errors, hold only the
+// writer's elements, and names from outside arrive as text, never as markup.
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -26,6 +25,7 @@
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/html_check.h"
 #include "tests/support/model_nodes.h"
 #include "tests/support/temp_home.h"
 
@@ -79,15 +79,16 @@ const std::set<std::string> kWriterElements = {"html", "head", "title", "meta", 
                                                "tr", "th", "td", "div", "span", "br", "small", "b", "i", "u",
                                                "font", "li", "fieldset", "legend"};
 
-void ExpectCleanPage(const std::string& bytes, bool reportTables) {
+// libxml2 reads the page without an error, and the strict check finds
+// nothing either.
+void ExpectCleanPage(const std::string& bytes) {
   const ParsedPage page = Parse(bytes);
-  for (const std::string& error : page.errors) {
-    if (reportTables && error == "Unexpected end tag : p") continue;
-    ADD_FAILURE() << "parse error: " << error;
-  }
+  for (const std::string& error : page.errors) ADD_FAILURE() << "parse error: " << error;
   for (const std::string& element : page.elements) {
     EXPECT_TRUE(kWriterElements.count(element) == 1) << "unexpected element " << element;
   }
+  const test::HtmlCheck check = test::CheckHtml(bytes);
+  EXPECT_TRUE(check.problems.empty()) << test::ProblemText(check);
 }
 
 class HtmlParse : public ::testing::Test {
@@ -138,7 +139,7 @@ TEST_F(HtmlParse, AReportWithEveryTableCodeSplitAndRatio) {
   writer.WriteLine(writer.FooterText(), false);
   ASSERT_EQ(writer.Close(false), 1);
   const std::string bytes = test::ReadFile(Path());
-  ExpectCleanPage(bytes, true);
+  ExpectCleanPage(bytes);
   const ParsedPage page = Parse(bytes);
   for (const std::string& name : kHostileRead) EXPECT_NE(page.text.find(name), std::string::npos) << name;
   EXPECT_EQ(bytes.find("<script>"), std::string::npos);
@@ -185,7 +186,7 @@ TEST_F(HtmlParse, EventHtmlAndDescriptionsCarryHostileNamesAsText) {
   writer.WriteLine(writer.FooterText(), false);
   ASSERT_EQ(writer.Close(false), 1);
   const std::string bytes = test::ReadFile(Path());
-  ExpectCleanPage(bytes, false);
+  ExpectCleanPage(bytes);
   const ParsedPage page = Parse(bytes);
   for (const std::string& name : kHostileRead) EXPECT_NE(page.text.find(name), std::string::npos) << name;
   EXPECT_EQ(bytes.find("<script>"), std::string::npos);
@@ -262,7 +263,7 @@ TEST_F(HtmlParse, SummaryPagesCarryHostileNamesAsText) {
   ASSERT_EQ(writer.Close(false), 1);
 
   const std::string bytes = test::ReadFile(Path());
-  ExpectCleanPage(bytes, false);
+  ExpectCleanPage(bytes);
   const ParsedPage parsed = Parse(bytes);
   for (const std::string& name : kHostileRead) EXPECT_NE(parsed.text.find(name), std::string::npos) << name;
   EXPECT_EQ(bytes.find("<script>"), std::string::npos);

@@ -239,31 +239,50 @@ TEST_F(ReportingUnitHtml, Code6WithSplitAndOnlyServers) {
     unit.AddRecord(*d, 6);
   }
   EXPECT_EQ(Write(unit, 6),
-            "<p ><table class=ReportContent cellpadding = '2' cellspacing = '0' border = '0' width = '80%' >"
+            "<div ><table class=ReportContent cellpadding = '2' cellspacing = '0' border = '0' width = '80%' >"
             "<tr ><th >&nbsp;</th><th >Min</th><th >Max</th><th >Average</th></tr>\n"
             "<tr ><td >All</td><td >10 ms</td><td >30 ms</td><td >20 ms</td></tr>\n"
             "<tr ><td >Server</td><td >10 ms</td><td >30 ms</td><td >20 ms</td></tr>\n"
             "</table>\n"
             "<div  style='font-size: 10px;'  >Discovered in 3 out of 3 devices (3 servers, 0 clients)</div>\n"
-            "</p>\n");
+            "</div>\n");
 }
 
-TEST_F(ReportingUnitHtml, DistinctCodesAndEmptyReports) {
+TEST_F(ReportingUnitHtml, DistinctCodesListTheirTextsAndEmptyColumnsSaySo) {
+  // A text column lists its distinct texts, escaped, with their counts.
   ReportingUnit distinct(nullptr, nullptr, "");
-  distinct.Values.Add("Windows");
-  distinct.OfferedCount = 1;
-  EXPECT_EQ(Write(distinct, 4), "");
+  distinct.Values.Add("Windows <11>");
+  distinct.Values.Add("Debian");
+  distinct.Values.Add("Debian");
+  distinct.OfferedCount = 4;
+  EXPECT_EQ(Write(distinct, 4),
+            "<div ><table class=ReportContent cellpadding = '2' cellspacing = '0' border = '0' width = '80%' >"
+            "<tr ><th >Value</th><th >Count</th></tr>\n"
+            "<tr ><td >Debian</td><td >2</td></tr>\n"
+            "<tr ><td >Windows &lt;11&gt;</td><td >1</td></tr>\n"
+            "</table>\n"
+            "<div  style='font-size: 10px;'  >4 devices with 2 unique values</div>\n"
+            "</div>\n");
+  // A yes/no column: the summary alone.
+  ReportingUnit counted(nullptr, nullptr, "");
+  auto described = Device(1);
+  described->SetDescription("x");
+  counted.AddRecord(*described, 11);
+  counted.AddRecord(*Device(2), 11);
+  EXPECT_EQ(Write(counted, 11), "<div  style='font-size: 10px;'  >Discovered in 1 out of 2 devices</div>\n");
+  // Records without a value, of a text column and of range columns (whose
+  // table would show the start values of the ranges): nothing found.
+  const std::string nothing =
+      "<div  style='color: red; font-weight: bold; font-size: 10px;'  >Nothing found in 1 devices<br /></div>\n";
+  for (const int code : {4, 32, 2, 6}) {
+    SCOPED_TRACE(code);
+    ReportingUnit blank(nullptr, nullptr, "");
+    blank.AddRecord(*Device(1), code);
+    EXPECT_EQ(Write(blank, code), nothing);
+  }
   ReportingUnit none(nullptr, nullptr, "");
   EXPECT_EQ(Write(none, 6, false),
             "<div  style='color: red; font-weight: bold; font-size: 10px;'  >Nothing found in 0 users<br /></div>\n");
-  // Records without values: the start values of the range codes.
-  ReportingUnit blank(nullptr, nullptr, "");
-  blank.AddRecord(*Device(1), 32);
-  const std::string page = Write(blank, 32);
-  EXPECT_NE(page.find("<td >All</td><td >4294967295</td><td >0</td>"), std::string::npos);
-  ReportingUnit address(nullptr, nullptr, "");
-  address.AddRecord(*Device(1), 2);
-  EXPECT_NE(Write(address, 2).find("<td >All</td><td >255.255.255.255</td><td >---</td>"), std::string::npos);
 }
 
 TEST_F(ReportingUnitHtml, RatioBarOnlyWithSplitAndUnitsOnEveryNumber) {
@@ -280,7 +299,7 @@ TEST_F(ReportingUnitHtml, RatioBarOnlyWithSplitAndUnitsOnEveryNumber) {
     if (!split) {
       EXPECT_EQ(page.find("Ratio:"), std::string::npos);
     } else {
-      const std::size_t p = page.find("</p>\n");
+      const std::size_t p = page.find("</table>\n");
       ASSERT_NE(p, std::string::npos);
       EXPECT_NE(page.find("Ratio: Combined (1 : 9)", p), std::string::npos);
       EXPECT_NE(page.find("<td >Client</td><td >2</td><td >4</td><td >9</td><td >3</td>"), std::string::npos);

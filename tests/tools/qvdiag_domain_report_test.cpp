@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/file_contents.h"
+#include "tests/support/html_check.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -48,13 +50,22 @@ TEST_F(QvdiagDomainReport, PageSectionsAndFailures) {
   EXPECT_EQ(Field(r.out, "close"), "1");
   EXPECT_GT(std::filesystem::file_size(page), 1000u);
 
-  r = Qvdiag({"domain-report", db_, "--out", (home_.Path() / "none" / "r.htm").string()});
+  const test::HtmlCheck check = test::CheckHtml(test::ReadFile(page));
+  EXPECT_TRUE(check.problems.empty()) << test::ProblemText(check);
+
+  r = Qvdiag({"domain-report", db_, "--out", (home_.Path() / "none" / "r.htm").string(), "--reports", "d13"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Field(r.out, "close"), "-1");
   EXPECT_NE(r.out.find("error=cannot open"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("No such file or directory"), std::string::npos);
 
   EXPECT_EQ(Qvdiag({"domain-report", db_, "--out", page, "--reports", "d"}).exitCode, 2);
+  // A page without a report is refused before anything is written.
+  std::filesystem::remove(page);
+  r = Qvdiag({"domain-report", db_, "--out", page});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--out needs --reports"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(page));
   EXPECT_EQ(Qvdiag({"domain-report", db_, "--out", page, "--rate", "101"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"domain-report", db_}).exitCode, 2);
 }

@@ -88,7 +88,7 @@ class TDeviceListUI : public TovaWindowBase {
  public:
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
-  static constexpr const char* kHelpPage = "devicelist";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kDeviceList;
   enum Page { kOverview, kEditor };
 
   // Runs the dialog; answers its result (QDialog::Accepted when confirmed).

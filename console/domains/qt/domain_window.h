@@ -67,7 +67,7 @@ class TDomainGUI : public TovaWindowBase {
   static constexpr int kHeight = 650;
   static constexpr int kMinimumWidth = 800;
   static constexpr int kMinimumHeight = 650;
-  static constexpr const char* kHelpPage = "domain";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kDomain;
   // Asked before another domain is shown in place of unapplied values.
   static constexpr const char* kUnappliedDomainQuestion =
       "The changes to this domain have not been applied.\n\nShow the other domain and discard them?";

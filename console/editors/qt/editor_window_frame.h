@@ -86,7 +86,7 @@ struct EditorFrameLook {
   const char* barName;           // the status bar; its panels "<bar>Panel<i>"
   const char* recordsPanel;      // panel 0: "<n> <recordsPanel>"
   const char* templatesHeading;  // the Templates menu's first, disabled item
-  const char* helpTopic;
+  HelpTopic helpTopic;
   const char* listBoxTitle;      // a group box around the overview tree, or null
   const char* detailsName;       // the details; their box "<detailsName>Box"
   bool copyBeforeEdit;           // the Options menu's order

@@ -79,7 +79,7 @@ const EditorFrameLook& MonitorLook() {
                                                  .barName = "MonitorBar",
                                                  .recordsPanel = "monitors",
                                                  .templatesHeading = "Create a new monitor based upon:",
-                                                 .helpTopic = "monitor",
+                                                 .helpTopic = HelpTopic::kMonitor,
                                                  .listBoxTitle = nullptr,
                                                  .detailsName = "MonitorDetails",
                                                  .copyBeforeEdit = true,

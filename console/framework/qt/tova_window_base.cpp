@@ -250,9 +250,9 @@ void TovaWindowBase::CopyFocusedCell() {
   services_.clipboard->SetText(view->FocusedCellText().toStdString());
 }
 
-void TovaWindowBase::OpenHelp(const std::string& page) {
+void TovaWindowBase::OpenHelp(HelpTopic topic) {
   ShowStatusText("Launching the help file");
-  OpenHelpPage(services_.shell, page);
+  OpenHelpPage(services_.shell, topic);
 }
 
 std::string TovaWindowBase::CopyFooter(DateTime now) {

@@ -45,6 +45,7 @@
 
 #include "console/framework/busy_count_token.h"
 #include "console/framework/console_services.h"
+#include "console/framework/help_topics.h"
 #include "console/framework/tova_core.h"
 
 namespace qv {
@@ -113,8 +114,9 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   void Replace(int32_t group, int32_t command, OrderValue data = 0, OrderValue extra = 0,
                std::shared_ptr<void> payload = nullptr);
 
-  // Shows "Launching the help file" and opens help/<page>.htm.
-  void OpenHelp(const std::string& page);
+  // Shows "Launching the help file" and opens the topic's page,
+  // help/<page>.htm in the program folder.
+  void OpenHelp(HelpTopic topic);
   // The text copy: `content`, the footer line of nine dashes, the product
   // name and the copy time, to the clipboard.
   void CopyAsText(const std::string& content);

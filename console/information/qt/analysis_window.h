@@ -51,7 +51,7 @@ class TAnalysisUI : public TovaWindowBase {
   static constexpr int kHeight = 506;
   static constexpr int kMinimumWidth = 600;
   static constexpr int kMinimumHeight = 450;
-  static constexpr const char* kHelpPage = "dataanalysis";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kDataAnalysis;
   static constexpr const char* kCopyFile = "copy.html";
 
   TAnalysisUI(TovaActiveEditor& entry, ConsoleServices& services, ListSettings& settings);

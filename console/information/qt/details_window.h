@@ -45,7 +45,7 @@ class TDetails : public TovaWindowBase {
   static constexpr int kHeight = 442;
   static constexpr int kMinimumWidth = 400;
   static constexpr int kMinimumHeight = 250;
-  static constexpr const char* kHelpPage = "details";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kDetails;
   static constexpr int kMaximumCacheSize = 1000;
 
   TDetails(TovaActiveEditor& entry, ConsoleServices& services, DetailCacheSetting cache);

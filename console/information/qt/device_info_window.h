@@ -50,7 +50,7 @@ class TDeviceInfo : public InformationWindow {
   Q_OBJECT
 
  public:
-  static constexpr const char* kHelpPage = "device";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kDevice;
 
   TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TDeviceInfo() override;

@@ -54,7 +54,7 @@ class TUserInformation : public InformationWindow {
   Q_OBJECT
 
  public:
-  static constexpr const char* kHelpPage = "user";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kUser;
 
   TUserInformation(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TUserInformation() override;

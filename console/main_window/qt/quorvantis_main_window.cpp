@@ -325,9 +325,9 @@ void TQuorvantis::OpenDatabaseDialog() {
 
 void TQuorvantis::ShowHeaderCheck() { ConsoleMainWindow::Settings().Poll(true); }
 
-void TQuorvantis::OpenHelpPage(const std::string& page) {
+void TQuorvantis::OpenHelpPage(HelpTopic topic) {
   if (!Services().shell) return;
-  Services().shell->Open((ConsoleMainWindow::Settings().programFolder / "help" / (page + ".htm")).string());
+  Services().shell->Open(HelpPagePath(ConsoleMainWindow::Settings().programFolder, topic).string());
 }
 
 void TQuorvantis::RebuildColumns(bool devices, bool users) { listPages_->RebuildColumns(devices, users); }

@@ -112,7 +112,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   // MainWindowHost
   void OpenDatabaseDialog() override;
   void ShowHeaderCheck() override;
-  void OpenHelpPage(const std::string& page) override;
+  void OpenHelpPage(HelpTopic topic) override;
   int UnmountDatabase() override;
   void RebuildColumns(bool devices, bool users) override;
   void OpenLogFile(int which) override;

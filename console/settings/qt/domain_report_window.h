@@ -58,7 +58,7 @@ class TDomainReport : public TovaWindowBase {
   static constexpr int kHeight = 513;
   static constexpr int kMinimumWidth = 700;
   static constexpr int kMinimumHeight = 450;
-  static constexpr const char* kHelpPage = "report";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kReport;
   static constexpr const char* kDefaultFile = "domainreport.htm";
 
   // lists: the model and the list handler's settings; choosers: the

@@ -156,7 +156,7 @@ void TPreferences::BuildMenus() {
     }
   }
   QMenu* help = menus->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp("pref"); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(HelpTopic::kPref); });
 }
 
 int32_t TPreferences::HandleOwnOrder(const TovaOrderItem& order) {

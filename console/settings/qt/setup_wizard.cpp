@@ -101,7 +101,9 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   setOption(QWizard::NoBackButtonOnLastPage);
   setOption(QWizard::NoCancelButtonOnLastPage);
   setOption(QWizard::HaveHelpButton);
-  connect(this, &QWizard::helpRequested, this, [this] { OpenHelpPage(services_.shell, "setupwizard"); });
+  // Every page's Help opens the wizard's page beside the program.
+  connect(this, &QWizard::helpRequested, this,
+          [this] { OpenHelpPage(services_.shell, HelpTopic::kSetupWizard, seams_.programFolder); });
   if (seams_.programFolder.empty()) seams_.programFolder = ProgramFolder().string() + "/";
   if (!seams_.services) seams_.services = CreateServiceManager();
   if (seams_.pages == nullptr) {

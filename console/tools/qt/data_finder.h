@@ -70,7 +70,7 @@ class TDataFinder : public TovaWindowBase {
 
   static constexpr int kWidth = 696;
   static constexpr int kHeight = 512;
-  static constexpr const char* kHelpPage = "find";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kFind;
 
   TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TDataFinder() override;

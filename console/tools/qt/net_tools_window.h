@@ -38,7 +38,7 @@ class TNetTools : public ToolJobWindow {
  public:
   static constexpr int kWidth = 610;
   static constexpr int kHeight = 499;
-  static constexpr const char* kHelpPage = "tools";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kTools;
 
   TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TNetTools() override;

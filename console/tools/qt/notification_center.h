@@ -53,7 +53,7 @@ class TNotificationCenter : public TovaWindowBase {
  public:
   static constexpr int kWidth = 600;
   static constexpr int kHeight = 500;
-  static constexpr const char* kHelpPage = "notifications";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kNotifications;
   enum Page { kOverview = 0, kSetup = 1, kMailForward = 2, kSystemNotifications = 3 };
 
   TNotificationCenter(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);

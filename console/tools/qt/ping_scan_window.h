@@ -51,7 +51,7 @@ class TPingAndScan : public ToolJobWindow {
  public:
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
-  static constexpr const char* kHelpPage = "pingport";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kPingPort;
   enum Page { kPingPage = 0, kScanPage = 1 };
 
   TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);

@@ -46,7 +46,7 @@ class TTCPPortEditor : public TovaWindowBase {
  public:
   static constexpr int kWidth = 475;
   static constexpr int kHeight = 400;
-  static constexpr const char* kHelpPage = "porteditor";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kPortEditor;
   // Shows the dialog modally and answers its result (QDialog::exec by
   // default; tests answer it themselves).
   using DialogRunner = std::function<int(TTCPPortEditorDialog&)>;

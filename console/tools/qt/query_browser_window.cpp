@@ -311,7 +311,7 @@ WindowFactory TSNMPBrowser::Factory(ConsoleServices& services, ClientSetupData& 
 
 TSNMPBrowser::TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
     : TQueryBrowser(entry, services, settings,
-                    {"SNMPBrowser", "SNMP Browser", "snmp", "Object ID (OID)", "", "Community", "public", 4, 3,
+                    {"SNMPBrowser", "SNMP Browser", HelpTopic::kSnmp, "Object ID (OID)", "", "Community", "public", 4, 3,
                      "Please enter an OID", "Please enter a Community (for instance 'public')", kJobSnmp,
                      {{"Device", 175, 0}, {"OID", 90, 0}, {"Name", 220, 0}, {"Data", 151, 0}},
                      kSelectSnmpOids, "Label4"}) {
@@ -362,7 +362,7 @@ WindowFactory TWMIBrowser::Factory(ConsoleServices& services, ClientSetupData& s
 
 TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings)
     : TQueryBrowser(entry, services, settings,
-                    {"WMIBrowser", "WMI Browser", "wmi", "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
+                    {"WMIBrowser", "WMI Browser", HelpTopic::kWmi, "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
                      1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}},
                      kSelectWmiQueries, "WMIEdit"}) {
   connect(AddOption(QStringLiteral("Edit queries")), &QAction::triggered, this, [this] { EditHistoryClick(); });

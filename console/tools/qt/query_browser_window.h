@@ -55,7 +55,7 @@ class TQueryBrowser : public ToolJobWindow {
   struct Kind {
     const char* objectName;
     const char* caption;
-    const char* helpPage;
+    HelpTopic helpPage;
     const char* queryLabel;
     const char* queryDefault;
     const char* secondLabel;

@@ -45,7 +45,7 @@ class TTrackIP : public TovaWindowBase {
   static constexpr int kWidth = 543;
   static constexpr int kHeight = 445;
   static constexpr int kSlice = 16;  // devices per timer slice
-  static constexpr const char* kHelpPage = "address";
+  static constexpr HelpTopic kHelpPage = HelpTopic::kAddress;
 
   TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings);
   ~TTrackIP() override;

@@ -17,7 +17,7 @@ class RecordingHost : public MainWindowHost {
  public:
   void OpenDatabaseDialog() override { Note("dialog"); }
   void ShowHeaderCheck() override { Note("header"); }
-  void OpenHelpPage(const std::string& page) override { Note("help " + page); }
+  void OpenHelpPage(HelpTopic topic) override { Note("help " + std::string(HelpPageName(topic))); }
   int UnmountDatabase() override {
     Note("unmount");
     return unmountAnswer;

@@ -2,7 +2,9 @@
 // three lists, the status texts, the collection pass and its counters, the
 // frame and its anchors, the management sections with a fixed "now", the
 // statistics sections' split flags, and the page as libxml2 reads it back
-// (hostile names stay text; a page that cannot be written says why).
+// (hostile names stay text; a page that cannot be written says why). Every
+// page a test writes passes the strict page check; a run without a report
+// writes nothing; each section says when it has nothing.
 #include "console/settings/domain_report.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "common/presentation/reporting_unit.h"
 #include "common/records/device_type.h"
 #include "tests/console/settings/domain_report_fixture.h"
+#include "tests/support/html_check.h"
 #include "tests/support/source_folder.h"
 
 namespace qv {
@@ -56,9 +59,15 @@ class DomainReportTest : public ::testing::Test {
       if (list.Row(row)->id == id) list.SetCheckState(row, RowCheckState::kUnchecked);
     }
   }
+  // A run; every page it writes must pass the strict check.
   DomainReportRun Run(DateTime now = kNow) {
     HTMLEngine writer;
-    return report.Execute(writer, now, "lab.ydb", "https://example.invalid/");
+    const DomainReportRun run = report.Execute(writer, now, "lab.ydb", "https://example.invalid/");
+    if (run.close == HTMLEngine::kDone) {
+      const test::HtmlCheck check = test::CheckHtml(Raw());
+      EXPECT_TRUE(check.problems.empty()) << test::ProblemText(check);
+    }
+    return run;
   }
   ReportPage Page() { return test::ParseReport(report.options.fileName); }
   std::string Raw() { return test::ReadFile(report.options.fileName); }
@@ -249,6 +258,7 @@ TEST_F(DomainReportPassTest, CountersFollowTheFilters) {
 }
 
 TEST_F(DomainReportPassTest, UncheckedUserTypeCountsNoUser) {
+  Check(20);
   Uncheck(report.Types(), 0);
   ASSERT_EQ(Run().open, 1);
   EXPECT_EQ(report.Counters().directoryUsers + report.Counters().localUsers, 0);
@@ -277,7 +287,21 @@ TEST_F(DomainReportPassTest, AddObjectIdKeepsEachIdOnceInFirstOrder) {
 
 // ---- the frame ----
 
-TEST_F(DomainReportPassTest, PageWithoutReportsIsWholeAndItsSettingsListDomainsOnceSorted) {
+TEST_F(DomainReportPassTest, NoReportChosenWritesNothing) {
+  std::ofstream(report.options.fileName) << "earlier";
+  const DomainReportRun run = Run();
+  EXPECT_TRUE(run.noReport);
+  EXPECT_EQ(run.open, 0);
+  EXPECT_EQ(run.error, kNoReportChosen);
+  EXPECT_TRUE(run.sections.empty());
+  EXPECT_EQ(Raw(), "earlier");
+  EXPECT_FALSE(report.AnyReportChecked());
+  Check(kUserReportBit + 11);
+  EXPECT_TRUE(report.AnyReportChecked());
+}
+
+TEST_F(DomainReportPassTest, PageOfOneReportIsWholeAndItsSettingsListDomainsOnceSorted) {
+  Check(20);
   ASSERT_EQ(Run().close, HTMLEngine::kDone);
   const ReportPage page = Page();
   ASSERT_TRUE(page.parsed);
@@ -304,6 +328,7 @@ TEST_F(DomainReportPassTest, PageWithoutReportsIsWholeAndItsSettingsListDomainsO
 }
 
 TEST_F(DomainReportPassTest, OptionsShapeTheFrame) {
+  Check(20);
   report.options.serverDivide = false;
   report.options.showDetails = false;
   Uncheck(report.Domains(), 2);  // no SQL server, no virtual server left
@@ -315,6 +340,55 @@ TEST_F(DomainReportPassTest, OptionsShapeTheFrame) {
   EXPECT_EQ(Raw().find("Report settings"), std::string::npos);
   EXPECT_EQ(std::find(page.anchors.begin(), page.anchors.end(), "pc_report1000"), page.anchors.end())
       << "no Notes without their counters";
+  // Settings without offline items say so.
+  report.options.showDetails = true;
+  report.options.includeOffline = false;
+  ASSERT_EQ(Run().close, HTMLEngine::kDone);
+  EXPECT_NE(Raw().find("<li>Only online items are included in this report</li>"), std::string::npos);
+  EXPECT_EQ(Raw().find("Offline items are included"), std::string::npos);
+}
+
+TEST_F(DomainReportPassTest, EverySectionSaysWhenItHasNothing) {
+  // No covered device has an operating system, a memory figure or an
+  // address; the management sections cover no device once only users are
+  // chosen.
+  data.AddColumn(true, 4, 8, "Operating system", "Operating system without service pack");
+  report.FillReportList();
+  Check(4);
+  Check(13);
+  Check(2);
+  Check(kInventoryReport);
+  Check(kWarrantyReport);
+  for (const RowId row : report.Types().Children(TreeRowTree::kNoRow)) {
+    report.Types().SetCheckState(row, report.Types().Row(row)->id == 0 ? RowCheckState::kChecked
+                                                                        : RowCheckState::kUnchecked);
+  }
+  ASSERT_EQ(Run().close, HTMLEngine::kDone);
+  const std::string raw = Raw();
+  for (const char* anchor : {"pc_report4", "pc_report13", "pc_report2"}) {
+    const std::size_t at = raw.find(std::string("<a name='") + anchor + "'");
+    ASSERT_NE(at, std::string::npos) << anchor;
+    const std::size_t next = raw.find("<a name=", at + 1);
+    EXPECT_NE(raw.substr(at, next - at).find(">Nothing found in 0 devices<br />"), std::string::npos) << anchor;
+  }
+  for (const char* anchor : {"man_report1", "man_report2"}) {
+    const std::size_t at = raw.find(std::string("<a name='") + anchor + "'");
+    ASSERT_NE(at, std::string::npos) << anchor;
+    const std::size_t next = raw.find("<a name=", at + 1);
+    const std::string section = raw.substr(at, next - at);
+    EXPECT_NE(section.find(">No device is covered by this report<br />"), std::string::npos) << anchor;
+    EXPECT_EQ(section.find("<table"), std::string::npos) << anchor;
+  }
+  // With devices of a known system: the section lists it.
+  DomainReport::SetChildChecks(report.Types(), TreeRowTree::kNoRow, true);
+  data.model.FindNode(nullptr, 1, false)->plus.identity.osVersion = 0x0A00;
+  data.model.FindNode(nullptr, 4, false)->plus.identity.osVersion = 0x0A00;
+  ASSERT_EQ(Run().close, HTMLEngine::kDone);
+  const ReportPage page = Page();
+  const std::string name = data.model.FindNode(nullptr, 1, false)->plus.identity.OsName();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(page.RowAfter(name, 1), std::vector<std::string>{"2"});
+  EXPECT_NE(page.text.find("5 devices with 1 unique values"), std::string::npos) << page.text;
 }
 
 TEST_F(DomainReportPassTest, EveryNavigationLinkFindsItsAnchor) {
@@ -378,6 +452,7 @@ TEST_F(DomainReportPassTest, SameLocatorAsDeviceAndUserReportAndAnEmptyColumn) {
 
 // ---- management ----
 
+
 class DomainReportManagementTest : public DomainReportTest {
  protected:
   DomainReportManagementTest() { data.AddDomain("lab", 1); }
@@ -417,10 +492,9 @@ TEST_F(DomainReportManagementTest, InventoryRowsValuesAndTotals) {
   EXPECT_EQ(page.RowAfter("Alpha", 3), (std::vector<std::string>{"2026-01-10", "\xC2\xA0", "150.00 EUR"}));
   EXPECT_TRUE(page.HasCell("NPV, 2027"));
   EXPECT_TRUE(page.HasCell("NPV, 2029"));
-  // "&nbsp" without its ";" is what the page writes there: a browser shows
-  // the text.
-  EXPECT_EQ(page.RowAfter("Sum", 4), (std::vector<std::string>{"&nbsp", "1,000.00", "&nbsp", "600.00"}));
-  EXPECT_EQ(page.RowAfter("Average (1 items)", 4), (std::vector<std::string>{"&nbsp", "1,000.00", "&nbsp", "600.00"}));
+  EXPECT_EQ(page.RowAfter("Sum", 4), (std::vector<std::string>{"\xC2\xA0", "1,000.00", "\xC2\xA0", "600.00"}));
+  EXPECT_EQ(page.RowAfter("Average (1 items)", 4),
+            (std::vector<std::string>{"\xC2\xA0", "1,000.00", "\xC2\xA0", "600.00"}));
   EXPECT_NE(Raw().find("NPV discount rate: 10%. Values in EUR"), std::string::npos);
 }
 
@@ -435,9 +509,29 @@ TEST_F(DomainReportManagementTest, NoPurchaseValueAndNoNpv) {
   EXPECT_EQ(page.RowAfter("Yearly devaluation", 2), (std::vector<std::string>{"Current value", "plain"}))
       << "the header row ends with the current value";
   EXPECT_EQ(page.RowAfter("Sum", 5),
-            (std::vector<std::string>{"&nbsp", "\xC2\xA0", "&nbsp", "\xC2\xA0", "\xC2\xA0"}));
+            (std::vector<std::string>{"\xC2\xA0", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0"}));
   EXPECT_EQ(Raw().find("Average"), std::string::npos);
   EXPECT_NE(Raw().find("<div><small>Values in EUR</small></div>"), std::string::npos);
+}
+
+TEST_F(DomainReportManagementTest, WithoutACurrencySymbolNoUnitIsNamed) {
+  auto settings = std::make_unique<DefaultRegistrySettings>();
+  settings->SetCurrencySymbol("");
+  data.model.SetRegistrySettings(std::move(settings));
+  DynamicData* device = Device(1, "amount");
+  device->purchaseValue = 900;
+  device->SetDevaluationMode(false);
+  device->SetDevaluationAmount(150);
+  Finish();
+  Check(kInventoryReport);
+  for (const bool npv : {true, false}) {
+    report.options.includeNpv = npv;
+    ASSERT_EQ(Run().close, HTMLEngine::kDone);
+    const std::string raw = Raw();
+    EXPECT_EQ(raw.find("Values in"), std::string::npos) << npv;
+    EXPECT_EQ(Page().RowAfter("amount", 3), (std::vector<std::string>{"\xC2\xA0", "900.00", "150.00"})) << npv;
+    EXPECT_EQ(raw.find("NPV discount rate: 10%.</small>") != std::string::npos, npv);
+  }
 }
 
 TEST_F(DomainReportManagementTest, WarrantyAndSlaStayGreenUntilADayAfterTheirEnd) {
@@ -469,7 +563,7 @@ TEST_F(DomainReportManagementTest, OwnerNamesTheUser) {
   Finish();
   Check(kWarrantyReport);
   ASSERT_EQ(Run().close, HTMLEngine::kDone);
-  EXPECT_EQ(Page().RowAfter("owned", 2), (std::vector<std::string>{"&nbsp", "owner"}));
+  EXPECT_EQ(Page().RowAfter("owned", 2), (std::vector<std::string>{"\xC2\xA0", "owner"}));
 }
 
 TEST_F(DomainReportManagementTest, SortIsAStrictOrderOverDevicesUsersAndGoneIds) {
@@ -508,6 +602,7 @@ TEST_F(DomainReportManagementTest, HostileNamesStayText) {
 
 TEST_F(DomainReportTest, UnwritableFolderIsReportedWithItsReason) {
   Fill();
+  Check(kInventoryReport);
   report.options.fileName = (folder.Path() / "missing" / "domainreport.htm").string();
   const DomainReportRun run = Run();
   EXPECT_EQ(run.open, HTMLEngine::kCannotCreate);
@@ -518,6 +613,7 @@ TEST_F(DomainReportTest, UnwritableFolderIsReportedWithItsReason) {
 
 TEST_F(DomainReportTest, PlantedLinkIsLeftUntouched) {
   Fill();
+  Check(kInventoryReport);
   const std::filesystem::path target = folder.Path() / "victim.txt";
   std::ofstream(target) << "keep";
   std::filesystem::create_symlink(target, report.options.fileName);

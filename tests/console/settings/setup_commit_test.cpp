@@ -107,6 +107,7 @@ TEST_F(SetupCommitTest, AFirstSetupWritesEverythingInstallsBothServicesAndStarts
                           "Client setup complete",
                           "Creating settings for the service",
                           "Loading port names",
+                          kNoPortListLine,
                           "Loading port names. done",
                           "Default device list file inserted",
                           "Injecting monitor templates",
@@ -239,7 +240,7 @@ TEST_F(SetupCommitTest, ShortRunsClientOnlySkippedAndKeptServices) {
       {"skipped", 0, false, false, {"Setup skipped"}},
       {"services kept", 0, true, true,
        {"Creating settings for the client", "Saving settings for the client", "Client setup complete",
-        "Creating settings for the service", "Loading port names", "Loading port names. done",
+        "Creating settings for the service", "Loading port names", kNoPortListLine, "Loading port names. done",
         "Default device list file inserted", "Injecting monitor templates", "3 monitors inserted",
         "Service settings created", "", "Setup complete"}},
   };

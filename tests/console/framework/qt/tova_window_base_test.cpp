@@ -247,7 +247,7 @@ TEST_F(WindowBaseTest, HideAllAndShowAllSpareTheMainWindow) {
 
 TEST_F(WindowBaseTest, HelpOpensThePageUnderTheProgramFolder) {
   StandInWindow* window = Open();
-  window->OpenHelp("details");
+  window->OpenHelp(HelpTopic::kDetails);
   ASSERT_EQ(services.shell.opened.size(), 1u);
   EXPECT_EQ(services.shell.opened[0], (ProgramFolder() / "help" / "details.htm").string());
   EXPECT_EQ(window->status, (std::vector<std::string>{"Launching the help file"}));

@@ -48,6 +48,7 @@ TEST_F(DomainReportOpeningTest, TheToolsItemOpensTheWindowAndExecuteWritesThePag
   EXPECT_TRUE(reports[0]->isVisible());
   reports[0]->AutoLaunch().setChecked(false);
   reports[0]->WarnOverwrite().setChecked(false);
+  reports[0]->SelectReports(kSelectManagementReports);
   const DomainReportRun run = reports[0]->CreateReportClick();
   EXPECT_EQ(run.close, HTMLEngine::kDone);
   EXPECT_TRUE(std::filesystem::exists(reports[0]->FileName().text().toStdString()));

@@ -24,6 +24,7 @@
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/html_check.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -156,9 +157,29 @@ TEST_F(DomainReportWindowTest, MenusSelectBoxesAndInformation) {
   EXPECT_EQ(orders[0], (TovaOrderItem{6, 0, 0, 0, nullptr}));
 }
 
+TEST_F(DomainReportWindowTest, ExecuteWithoutAReportSaysSoAndWritesNothing) {
+  Order(1);
+  TDomainReport& window = Window();
+  EnsureDataFolder();
+  window.CreateReport().click();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, kNoReportChosen);
+  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::kInformation);
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  EXPECT_TRUE(services.shell.opened.empty());
+  // With a report chosen through the menu, the button writes and opens it.
+  window.SelectReports(kSelectDeviceReports);
+  window.CreateReport().click();
+  EXPECT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.shell.opened, std::vector<std::string>{File()});
+  const test::HtmlCheck check = test::CheckHtml(test::ReadFile(File()));
+  EXPECT_TRUE(check.problems.empty()) << test::ProblemText(check);
+}
+
 TEST_F(DomainReportWindowTest, ExecuteAsksBeforeOverwritingAndOpensTheWholePage) {
   Order(1);
   TDomainReport& window = Window();
+  window.SelectReports(kSelectDeviceReports);
   EnsureDataFolder();
   std::ofstream(File()) << "old";
   services.messages.answers.push_back(MessageResult::kNo);
@@ -169,7 +190,7 @@ TEST_F(DomainReportWindowTest, ExecuteAsksBeforeOverwritingAndOpensTheWholePage)
   EXPECT_EQ(test::ReadFile(File()), "old");
   EXPECT_TRUE(services.shell.opened.empty());
 
-  // No question when the box is off; no report checked still gives a page.
+  // No question when the box is off.
   window.WarnOverwrite().setChecked(false);
   const DomainReportRun run = window.CreateReportClick();
   EXPECT_EQ(run.close, HTMLEngine::kDone);
@@ -190,6 +211,7 @@ TEST_F(DomainReportWindowTest, PageThatCannotBeWrittenIsReportedAndNotOpened) {
   const std::string file = (home.Path() / "none" / "report.htm").string();
   window.FileName().setText(QString::fromStdString(file));
   EXPECT_EQ(window.StatusText(3), file);
+  window.SelectReports(kSelectAllReports);
   EXPECT_EQ(window.CreateReportClick().open, HTMLEngine::kCannotCreate);
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_NE(services.messages.shown[0].text.find(file), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,6 +100,24 @@ TEST_F(SetupWizardTest, WithoutTheServiceProgramsOnlyTheConsoleIsSetUpAndCancelW
   wizard.reject();
   EXPECT_FALSE(Registry().KeyExists("\\Software\\KX Software\\Quorvantis Pro\\Service"));
   EXPECT_TRUE(services->calls.empty());
+}
+
+TEST_F(SetupWizardTest, HelpOnEveryPageOpensTheWizardsPage) {
+  test::RecordingShell shell;
+  consoleServices.shell = &shell;
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  const std::string page = programs.Path().string() + "/help/setupwizard.htm";
+  for (int turn = 0; turn < 3; ++turn) {
+    QAbstractButton* help = wizard.button(QWizard::HelpButton);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    help->click();
+    ASSERT_EQ(shell.opened.size(), static_cast<std::size_t>(turn + 1));
+    EXPECT_EQ(shell.opened.back(), page);
+    wizard.next();
+  }
 }
 
 TEST_F(SetupWizardTest, AnUnknownAccountKeepsTheWizardOnTheServicePage) {
@@ -198,7 +217,7 @@ TEST_F(SetupWizardTest, FolderAndFileFieldsBrowseAndHelpOpensTheWizardsPage) {
 
   wizard.button(QWizard::HelpButton)->click();
   ASSERT_EQ(shell.opened.size(), 1u);
-  EXPECT_EQ(shell.opened[0], HelpPagePath("setupwizard").string());
+  EXPECT_EQ(shell.opened[0], HelpPagePath(seams.programFolder, HelpTopic::kSetupWizard).string());
 }
 
 }  // namespace
