@@ -14,6 +14,9 @@ packages=(
   nmap
   snmpd snmp fping python3-aiosmtpd openssl locales
   xvfb xauth fonts-liberation imagemagick x11-utils
+  # The console's icons: the icon theme its image names are chosen for, and
+  # Qt's SVG support (icon engine and image plugins) that draws the theme.
+  breeze-icon-theme libqt6svg6
   slapd ldap-utils
 )
 

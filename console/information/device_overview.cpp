@@ -99,7 +99,9 @@ DeviceOverview OverviewOf(const DynamicData& device, EngineData& model, const Do
   add("Sys_Device", type);
 
   // The user logged on.
-  OverviewIcon userIcon{"Icon_user", true, device.basic.loggedOnUserId != 0, 0, {}};
+  // A user's picture until the user is known.
+  OverviewIcon userIcon{"Icon_user", true, device.basic.loggedOnUserId != 0,
+                        DeviceTypeImageIndex(kDeviceUser, false, false, false, false), {}};
   if (device.basic.loggedOnUserId != 0) {
     const DynamicData* user = FindUserRecord(model, device.basic.loggedOnUserId);
     if (user != nullptr) {

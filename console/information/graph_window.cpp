@@ -22,6 +22,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/graph_file_reader.h"
 #include "common/presentation/html_engine.h"
+#include "console/framework/qt/console_images.h"
 #include "console/information/graph_data_copy.h"
 #include "console/information/graph_pane.h"
 #include "platform/data_folder.h"
@@ -120,7 +121,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   // Information line and zoom.
   auto* bottom = new QHBoxLayout();
   auto* infoIcon = new QToolButton(this);
-  infoIcon->setText(QStringLiteral("i"));
+  ShowConsoleImage(*infoIcon, 6);
   infoIcon->setToolTip(QStringLiteral("Additional information"));
   regressionInfo_ = new QLabel(this);
   regressionInfo_->setFont(QFont(QStringLiteral("Arial"), 8));

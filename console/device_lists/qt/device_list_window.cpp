@@ -14,6 +14,7 @@
 #include "common/records/device_type.h"
 #include "common/settings/file_connection_control.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
 
@@ -48,7 +49,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
 QToolButton* InfoImage(QWidget* parent, const char* name, const char* tip) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
-  button->setText(QStringLiteral("i"));
+  ShowConsoleImage(*button, 6);
   button->setToolTip(QString::fromUtf8(tip));
   button->setAutoRaise(true);
   return button;

@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_engine.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/row_tree_export.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -274,6 +275,7 @@ QWidget* TDomainGUI::BuildMembersPage() {
     hourly_[b] = new QComboBox(statBox);
     forever_[b] = new QPushButton(QStringLiteral("Graph"), statBox);
     forever_[b]->setToolTip(QStringLiteral("Click to visualize"));
+    ShowConsoleImage(*forever_[b], 23);
     grid->addWidget(today_[b], b * 2 + 1, 0);
     grid->addWidget(hourly_[b], b * 2 + 1, 1);
     grid->addWidget(forever_[b], b * 2 + 1, 2);
@@ -296,6 +298,7 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   connectLayout->addWidget(secLogin_, 0, 0);
   auto* refresh = new QPushButton(QStringLiteral("Refresh"), connectAs);
   refresh->setObjectName(QStringLiteral("IconRefresh"));
+  ShowConsoleImage(*refresh, 34);
   connect(refresh, &QPushButton::clicked, this, [this] {
     // The refresh lists the logins again, the stored choice kept.
     const int64_t chosen = secLogin_->currentData().toLongLong();

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "console/framework/qt/icon_theme.h"
+
 namespace qv {
 namespace {
 
@@ -179,7 +181,8 @@ int QtPrintService::PaintJob(QPagedPaintDevice& device, const PrintJob& job) {
   return painter.end() ? pages : 0;
 }
 
-QtTrayService::QtTrayService(const QIcon& icon) : icon_(std::make_unique<QSystemTrayIcon>(icon)) {
+QtTrayService::QtTrayService(const QIcon& icon)
+    : icon_(std::make_unique<QSystemTrayIcon>(icon.isNull() ? ApplicationIcon() : icon)) {
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
     if (!clicked_) return;
     if (reason == QSystemTrayIcon::Trigger) clicked_(TrayClick::kLeft);

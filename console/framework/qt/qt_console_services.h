@@ -73,6 +73,7 @@ class QtPrintService : public PrintService {
 
 class QtTrayService : public TrayService {
  public:
+  // Without an icon the tray shows the application's (ApplicationIcon).
   explicit QtTrayService(const QIcon& icon = {});
   ~QtTrayService() override;
   void ShowIcon(bool show) override;

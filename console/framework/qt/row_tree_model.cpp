@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/framework/list_appearance.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/row_tree_export.h"
 
 namespace qv {
@@ -77,6 +78,12 @@ QVariant RowTreeModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdString(DefaultRowText(*record, index.column()));
+    case Qt::DecorationRole: {
+      // The row's image index, in column 0 only.
+      if (index.column() != 0) return {};
+      const QIcon icon = ConsoleImage(record->imageIndex);
+      return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     case Qt::CheckStateRole: {
       if (index.column() != 0 || tree_.CheckType(row) == RowCheckType::kNone) return {};
       switch (tree_.CheckState(row)) {

@@ -2,7 +2,9 @@
 // role of a cell comes from a callback bound for this tree (RoleFunction),
 // asked only for the cells a view paints or a sort compares. The display
 // role defaults to the record's caption, second text and extra texts; the
-// check-state role of column 0 comes from the row's check type; the
+// decoration role of column 0 to the icon of the row's image index
+// (ConsoleImage); the check-state role of column 0 comes from the row's
+// check type; the
 // row-height role (kRowHeightRole) from the row-height callback (by default ListAppearance's
 // 24 pixels for a top-level row, 18 below, times the lines of a multi-line
 // row).

@@ -8,6 +8,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/order_poster.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/information/device_audit_walk.h"
 #include "console/information/device_copy.h"
 #include "console/information/qt/date_menu_actions.h"
@@ -59,13 +60,13 @@ DeviceAuditPage::DeviceAuditPage(TDeviceInfo& window, QWidget* parent) : DeviceP
   visualize_->setObjectName(QStringLiteral("VisualizeMe"));
   visualize_->setText(QStringLiteral("Visualize"));
   visualize_->setToolTip(QStringLiteral("Visualize selected information"));
-  visualize_->setProperty("imageIndex", 23);
+  ShowConsoleImage(*visualize_, 23);
   visualize_->setEnabled(false);
   browse_ = new QToolButton(options_);
   browse_->setObjectName(QStringLiteral("BrowseWMI"));
   browse_->setText(QStringLiteral("WMI"));
   browse_->setToolTip(QStringLiteral("Query the computer directly"));
-  browse_->setProperty("imageIndex", 4);
+  ShowConsoleImage(*browse_, 4);
   browse_->setEnabled(false);
   grid->addWidget(new QLabel(QStringLiteral("From"), options_), 0, 0);
   grid->addWidget(low_, 0, 1);

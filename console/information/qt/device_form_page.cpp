@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "console/framework/qt/console_images.h"
 #include "console/information/device_management.h"
 #include "console/information/device_pages.h"
 #include "console/information/device_settings.h"
@@ -41,6 +42,7 @@ void DeviceFormPage::BuildSettings() {
   QLabel* realLogin = binder_.Label("RealLogin", "");
   auto* refresh = new QPushButton(Q("Refresh"), this);
   refresh->setObjectName(Q("IconRefresh"));
+  ShowConsoleImage(*refresh, 34);
   layout_->addRow(refresh);
   connect(refresh, &QPushButton::clicked, this, [this] {
     Window().Editing().ShowSettings(Window().Form(), true);

@@ -14,6 +14,7 @@
 #include "common/records/audit_information.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "common/base/fixed_text.h"
 #include "console/information/device_copy.h"
 #include "console/information/device_pages.h"
@@ -60,7 +61,7 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
   setWindowTitle(QStringLiteral("Device information"));
   deviceUp_ = new QLabel(Panel(0).parentWidget());
   deviceUp_->setObjectName(QStringLiteral("DeviceUp"));
-  deviceUp_->setFixedWidth(12);
+  deviceUp_->setFixedWidth(18);
   StatusLayout().insertWidget(0, deviceUp_);
   connect(&ApplyButton(), &QPushButton::clicked, this, [this] { ApplyClick(); });
 
@@ -239,10 +240,9 @@ void TDeviceInfo::RefreshDevice(bool keepDates, bool unchanged) {
   // The window's icon is the device's image without its user.
   DynamicData plain(device);
   plain.basic.loggedOnUserId = 0;
-  setProperty("imageIndex", plain.ImageIndex(false));
-  int typeImage = 0;
-  Handler().NodeStatusText(device, nullptr, &typeImage, nullptr);
-  setProperty("typeImageIndex", typeImage);
+  ShowConsoleImage(*this, plain.ImageIndex(false));
+  typeImage_ = 0;
+  Handler().NodeStatusText(device, nullptr, &typeImage_, nullptr);
   setWindowTitle(Q(device.Name()));
 
   information_.ClearDetectedUsers();
@@ -273,7 +273,7 @@ void TDeviceInfo::ApplyMenus() {
   for (const DeviceTypeItem& item : menus.types) {
     QAction* action = typeMenu_->addAction(MenuText(item.caption));
     action->setData(item.type);
-    action->setProperty("imageIndex", item.image);
+    ShowConsoleImage(*action, item.image);
     action->setCheckable(true);
     action->setChecked(item.checked);
     action->setEnabled(!menus.changesDenied);
@@ -372,8 +372,7 @@ void TDeviceInfo::AddDetectedUsers(const std::vector<uint32_t>& ids) {
 
 void TDeviceInfo::SetUptime(const std::string& text, int statusImage) {
   Panel(0).setText(Q(text));
-  deviceUp_->setProperty("imageIndex", statusImage);
-  deviceUp_->setText(statusImage == 15 ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
+  ShowConsoleImage(*deviceUp_, statusImage);
 }
 
 void TDeviceInfo::PostToolOrder(const DeviceToolOrder& order) {

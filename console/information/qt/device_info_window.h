@@ -96,6 +96,8 @@ class TDeviceInfo : public InformationWindow {
   void AddDetectedUsers(const std::vector<uint32_t>& ids);
   // Status panel 0: the up-time text and the state image.
   void SetUptime(const std::string& text, int statusImage);
+  // The device's image as the lists show it (DeviceTypeIcon).
+  int TypeImage() const { return typeImage_; }
   // A control's hint in status panel 2, unless a share-explore text was
   // shown on this page within the last 10 seconds.
   void ShowHintInformation(const std::string& hint);
@@ -140,6 +142,7 @@ class TDeviceInfo : public InformationWindow {
   DeviceSettingsForm shownForm_;  // the form as LoadForm filled it
   std::vector<DevicePage*> pageList_;  // in form order
   QLabel* deviceUp_ = nullptr;
+  int typeImage_ = 0;
   QMenu* exploreMenu_ = nullptr;
   QMenu* usersMenu_ = nullptr;
   QMenu* typeMenu_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
 
@@ -38,27 +39,40 @@ DeviceOverviewPage::DeviceOverviewPage(TDeviceInfo& window, QWidget* parent) : D
   };
   line("Operating system", nullptr, controls_.AddLabel(*this, "Sys_OS"));
   line("Description", nullptr, controls_.AddLabel(*this, "Info_Des"));
-  line("User", controls_.AddIcon(*this, "Icon_user", "U", "Show the user"), controls_.AddLabel(*this, "Sys_User"));
-  line("Events", controls_.AddIcon(*this, "iMonitor", "M", "Monitors"), controls_.AddLabel(*this, "EventInfo"));
-  line("Notifications", controls_.AddIcon(*this, "iNotify", "N", "Notifications"), controls_.AddLabel(*this, "NotificationInfo"));
-  line("Processor", controls_.AddIcon(*this, "IconCPU", "C", ""), controls_.AddLabel(*this, "Info_CPU"));
-  line("Memory", controls_.AddIcon(*this, "IconMem", "R", ""), controls_.AddLabel(*this, "Info_Mem"));
-  line("Disc", controls_.AddIcon(*this, "IconDisk", "D", ""), controls_.AddLabel(*this, "Info_Disk"));
-  line("Addresses", controls_.AddIcon(*this, "IconIP", "IP", ""), controls_.AddLabel(*this, "Info_IP"));
-  line("Machine", controls_.AddIcon(*this, "IconMain", "S", ""), controls_.AddLabel(*this, "Info_Main"));
-  line("Domain", controls_.AddIcon(*this, "DomainIcon", "Do", "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
+  // The fixed icons of the shared image list; the user's and the domain's
+  // come with the device.
+  line("User", controls_.AddIcon(*this, "Icon_user", 0, "Show the user"), controls_.AddLabel(*this, "Sys_User"));
+  line("Events", controls_.AddIcon(*this, "iMonitor", 7, "Monitors"), controls_.AddLabel(*this, "EventInfo"));
+  line("Notifications", controls_.AddIcon(*this, "iNotify", 40, "Notifications"), controls_.AddLabel(*this, "NotificationInfo"));
+  line("Processor", controls_.AddIcon(*this, "IconCPU", 38, ""), controls_.AddLabel(*this, "Info_CPU"));
+  line("Memory", controls_.AddIcon(*this, "IconMem", 36, ""), controls_.AddLabel(*this, "Info_Mem"));
+  line("Disc", controls_.AddIcon(*this, "IconDisk", 35, ""), controls_.AddLabel(*this, "Info_Disk"));
+  line("Addresses", controls_.AddIcon(*this, "IconIP", 39, ""), controls_.AddLabel(*this, "Info_IP"));
+  line("Machine", controls_.AddIcon(*this, "IconMain", 127, ""), controls_.AddLabel(*this, "Info_Main"));
+  line("Domain", controls_.AddIcon(*this, "DomainIcon", 0, "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
   grid->setColumnStretch(2, 1);
   outer->addWidget(systemBox_);
 
   auto* tools = new QHBoxLayout();
+  // The form's own marks, named by their hints.
   const struct {
     const char* name;
-    const char* text;
-  } marks[] = {{"ToolFloppy", "FD"},         {"ToolUSB", "USB"},           {"ToolFirewire", "1394"},
-               {"ToolIR", "IR"},             {"ToolPCCard", "PC"},         {"ToolBattery", "Bat"},
-               {"SecurityAntivirus", "AV"},  {"SecurityFireWall", "FW"},   {"SecurityAntispyware", "AS"},
-               {"ToolRDP", "RDP"}};
-  for (const auto& mark : marks) tools->addWidget(controls_.AddIcon(*this, mark.name, mark.text, ""));
+    const char* hint;
+  } marks[] = {{"ToolFloppy", "Floppy disk drive"},
+               {"ToolUSB", "USB"},
+               {"ToolFirewire", "FireWire (IEEE 1394)"},
+               {"ToolIR", "Infrared"},
+               {"ToolPCCard", "PC card"},
+               {"ToolBattery", "Battery"},
+               {"SecurityAntivirus", "Antivirus installed"},
+               {"SecurityFireWall", "Firewall installed"},
+               {"SecurityAntispyware", "Antispyware installed"},
+               {"ToolRDP", "Remote desktop"}};
+  for (const auto& mark : marks) {
+    QToolButton* icon = controls_.AddIcon(*this, mark.name, 0, mark.hint);
+    icon->setIcon(FormImage(mark.name));
+    tools->addWidget(icon);
+  }
   tools->addStretch(1);
   outer->addLayout(tools);
   QLabel* error = controls_.AddLabel(*this, "ErrorInfo");
@@ -105,10 +119,10 @@ void DeviceOverviewPage::ShowPage() {
     if (icon == nullptr) continue;
     icon->setVisible(value.visible);
     icon->setEnabled(value.enabled);
-    if (value.image >= 0) icon->setProperty("imageIndex", value.image);
+    if (value.image >= 0) ShowConsoleImage(*icon, value.image);
     if (!value.hint.empty()) icon->setToolTip(Q(value.hint));
   }
-  controls_.Icon("DeviceTypeIcon")->setProperty("imageIndex", Window().property("typeImageIndex"));
+  ShowConsoleImage(*controls_.Icon("DeviceTypeIcon"), Window().TypeImage());
   const OverviewIcon* up = overview.Icon("DeviceUp");
   Window().SetUptime(overview.Label("Info_UpPro")->text, up != nullptr ? up->image : 0);
   filled_ = true;

@@ -28,6 +28,7 @@
 
 #include "common/base/choice_list.h"
 #include "console/framework/qt/choice_list_model.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/qt/optional_date_edit.h"
 #include "platform/date_time.h"
@@ -170,7 +171,7 @@ struct DeadlineControls {
     assign->setEnabled(pages);
     mail->setEnabled(pages);
     date->setEnabled(deadlineDate);
-    image->setProperty("imageIndex", imageIndex);
+    ShowConsoleImage(*image, imageIndex);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/console_services.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 
@@ -99,7 +100,7 @@ void TMergeControl::FillCandidates() {
   nameCurrent_->setText(Q(choices_.name));
   mergeType_->setText(Q(choices_.type));
   mergeDetails_->setText(Q(choices_.details));
-  typeIcon_->setProperty("imageIndex", choices_.image);
+  ShowConsoleImage(*typeIcon_, choices_.image);
   // Room for every row at once: no regrowth while they are added.
   tree_.Reserve(choices_.candidates.size());
   // The texts move into the rows (the list shows them from there); the

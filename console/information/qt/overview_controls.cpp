@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+#include "console/framework/qt/console_images.h"
+
 namespace qv {
 
 QLabel* OverviewControls::AddLabel(QWidget& parent, const char* name) {
@@ -12,10 +14,10 @@ QLabel* OverviewControls::AddLabel(QWidget& parent, const char* name) {
   return label;
 }
 
-QToolButton* OverviewControls::AddIcon(QWidget& parent, const char* name, const char* text, const char* hint) {
+QToolButton* OverviewControls::AddIcon(QWidget& parent, const char* name, int image, const char* hint) {
   auto* icon = new QToolButton(&parent);
   icon->setObjectName(QString::fromLatin1(name));
-  icon->setText(QString::fromLatin1(text));
+  ShowConsoleImage(*icon, image);
   icon->setToolTip(QString::fromLatin1(hint));
   icon->setAutoRaise(true);
   icon->setMinimumWidth(28);
@@ -48,7 +50,7 @@ void OverviewControls::Show(const OverviewLabel& value) const {
 
 QHBoxLayout* OverviewControls::AddTitle(QWidget& parent, const char* name) {
   auto* title = new QHBoxLayout();
-  QToolButton* typeIcon = AddIcon(parent, "DeviceTypeIcon", "", "");
+  QToolButton* typeIcon = AddIcon(parent, "DeviceTypeIcon", 0, "");
   typeIcon->setEnabled(false);
   QLabel* label = AddLabel(parent, name);
   QFont big = label->font();

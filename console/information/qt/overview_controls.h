@@ -24,7 +24,9 @@ namespace qv {
 class OverviewControls {
  public:
   QLabel* AddLabel(QWidget& parent, const char* name);
-  QToolButton* AddIcon(QWidget& parent, const char* name, const char* text, const char* hint);
+  // An icon button showing image `image` of the console's list (0: none
+  // yet, the page shows one later).
+  QToolButton* AddIcon(QWidget& parent, const char* name, int image, const char* hint);
   // The label or icon of a form name; null when none.
   QLabel* Label(const std::string& name) const;
   QToolButton* Icon(const std::string& name) const;

@@ -10,6 +10,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/user_account_page.h"
 #include "console/information/qt/user_overview_page.h"
@@ -187,7 +188,7 @@ void TUserInformation::OnDataChanged(const TovaOrderItem&) {
 
 void TUserInformation::Refresh(bool full) {
   const DynamicData& user = information_.User();
-  setProperty("imageIndex", user.ImageIndex(false));
+  ShowConsoleImage(*this, user.ImageIndex(false));
   setWindowTitle(Q(user.Name()));
   Panel(0).setText(Q(information_.DisplayName()));
   if (full) {
@@ -223,7 +224,7 @@ void TUserInformation::ApplyMenus() {
   for (const UsedDevice& device : information_.Devices()) {
     QAction* action = deviceMenu_->addAction(MenuText(device.MenuCaption()));
     action->setData(device.id);
-    action->setProperty("imageIndex", device.image);
+    ShowConsoleImage(*action, device.image);
     connect(action, &QAction::triggered, this, [this, id = device.id] { RunTool(UserTool::kDeviceInformation, id); });
   }
   deviceMenu_->setEnabled(!information_.Devices().empty());

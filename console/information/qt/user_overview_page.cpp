@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "console/information/device_copy.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/user_info_window.h"
@@ -31,10 +32,10 @@ UserOverviewPage::UserOverviewPage(TUserInformation& window, QWidget* parent) : 
     OverviewControls::AddLine(*grid, *this, row, caption, icon, value);
   };
   line("Log-on name", nullptr, controls_.AddLabel(*this, "LoginName"));
-  line("Domain", controls_.AddIcon(*this, "DomainIcon", "Do", "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
-  line("Events", controls_.AddIcon(*this, "iMonitor", "M", "Monitors"), controls_.AddLabel(*this, "EventInfo"));
-  line("Notifications", controls_.AddIcon(*this, "iNotify", "N", "Notifications"), controls_.AddLabel(*this, "NotificationInfo"));
-  line("Availability", controls_.AddIcon(*this, "UserUp", "", ""), controls_.AddLabel(*this, "Info_UpPro"));
+  line("Domain", controls_.AddIcon(*this, "DomainIcon", 0, "Domain information"), controls_.AddLabel(*this, "Info_Domain"));
+  line("Events", controls_.AddIcon(*this, "iMonitor", 7, "Monitors"), controls_.AddLabel(*this, "EventInfo"));
+  line("Notifications", controls_.AddIcon(*this, "iNotify", 40, "Notifications"), controls_.AddLabel(*this, "NotificationInfo"));
+  line("Availability", controls_.AddIcon(*this, "UserUp", 0, ""), controls_.AddLabel(*this, "Info_UpPro"));
   grid->setColumnStretch(2, 1);
   outer->addLayout(grid);
   QLabel* error = controls_.AddLabel(*this, "ErrorInfo");
@@ -86,9 +87,9 @@ void UserOverviewPage::ShowPage() {
   const DynamicData& user = information.User();
   const UserOverview overview = UserOverviewOf(user, information.Model(), information.Domain());
   for (const OverviewLabel& value : overview.labels) controls_.Show(value);
-  controls_.Icon("DomainIcon")->setProperty("imageIndex", overview.domainImage);
-  controls_.Icon("DeviceTypeIcon")->setProperty("imageIndex", overview.userImage);
-  controls_.Icon("UserUp")->setProperty("imageIndex", overview.statusImage);
+  ShowConsoleImage(*controls_.Icon("DomainIcon"), overview.domainImage);
+  ShowConsoleImage(*controls_.Icon("DeviceTypeIcon"), overview.userImage);
+  ShowConsoleImage(*controls_.Icon("UserUp"), overview.statusImage);
   tree_.HoldUpdates(true);
   tree_.Clear();
   UserOverviewFacts facts;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/base/choice_list.h"
+#include "console/framework/qt/console_images.h"
 #include "console/lists/selection_boxes.h"
 
 namespace qv {
@@ -37,7 +38,7 @@ void FillDomainMenu(QMenu& menu, const DomainWorkGroup* domains, bool withDevice
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     QAction* action = menu.addAction(caption);
     action->setData(static_cast<uint>(item.tag));
-    action->setProperty("imageIndex", item.imageIndex);
+    ShowConsoleImage(*action, item.imageIndex);
     action->setCheckable(true);
     action->setChecked(item.checked);
     action->setEnabled(static_cast<bool>(onClick));
@@ -65,6 +66,7 @@ void FillDeviceTypeCombo(QComboBox& combo) {
   for (const DeviceTypeChoice& choice : DeviceTypeChoices()) {
     combo.addItem(QString::fromStdString(choice.name), choice.type);
     combo.setItemData(combo.count() - 1, choice.imageIndex, Qt::UserRole + 1);
+    combo.setItemIcon(combo.count() - 1, ConsoleImage(choice.imageIndex));
   }
   combo.setUpdatesEnabled(true);
 }

@@ -19,6 +19,7 @@
 #include "common/mount/news_list.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/date_picker_setup.h"
+#include "console/framework/qt/console_images.h"
 #include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 
@@ -308,9 +309,7 @@ void FilterPane::AddFilterItems(QMenu& target, QAction* before) {
       item->setText(QString::fromStdString(entry.caption));
       item->setCheckable(true);
       item->setChecked(entry.checked);
-      // The shared small image list's index; shown where the console has
-      // the image list.
-      item->setProperty("imageIndex", entry.imageIndex);
+      ShowConsoleImage(*item, entry.imageIndex);
       // A checkable item has already flipped when it reports the click.
       QObject::connect(item, &QAction::triggered, context_.get(),
                        [this, tag = entry.tag](bool checkedNow) { FilterFlagChange(tag, !checkedNow); });

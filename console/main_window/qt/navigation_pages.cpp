@@ -19,6 +19,7 @@
 #include "common/mount/news_list.h"
 #include "common/presentation/graph_engine.h"
 #include "common/settings/registry_settings_adapter.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/graph_pane.h"
@@ -207,7 +208,7 @@ void NavigationPages::ShowMountState() {
   const bool mounted = setup.IsMounted();
   EngineData& model = *setup.Model();
   databaseImage_ = front.StateImageIndex();
-  databaseIcon_->setProperty("imageIndex", databaseImage_);
+  ShowConsoleImage(*databaseIcon_, databaseImage_);
   mountPanel_->setText(Q(MountPanelText(setup.MountStateText(), mounted, model.commitCounter)));
   MountHintFacts facts;
   facts.mounted = mounted;
@@ -239,7 +240,7 @@ void NavigationPages::ShowServiceState() {
   facts.expectedMinutes = setup.lastScanMinutes;
   facts.remoteMount = setup.IsRemoteMount();
   serviceImage_ = services.CombinedImageIndex();
-  serviceIcon_->setProperty("imageIndex", serviceImage_);
+  ShowConsoleImage(*serviceIcon_, serviceImage_);
   servicePanel_->setText(Q(ServicePanelText(facts)));
   QtRichTextSink sink(*serviceDetails_);
   WriteServiceDetails(sink, facts);
@@ -273,6 +274,7 @@ void NavigationPages::ShowTrendCaptions() {
   panelUsers_->setText(Q(captions.users));
   trendImage_ = captions.trendImage;
   trendPageImage_ = captions.pageImage;
+  navigation_.setTabIcon(kTrendPage, ConsoleImage(trendPageImage_));
   navigation_.setTabText(kTrendPage, Q(captions.pageCaption));
   SetEnabled(window_, "MonWiz", captions.wizardsEnabled);
   SetEnabled(window_, "ResWiz", captions.wizardsEnabled);
@@ -330,6 +332,7 @@ void NavigationPages::UpdateMenuStates() {
   SetEnabled(window_, "Domainreport2", !(restricted && (restriction & kRestrictDomainReport) != 0));
   SetEnabled(window_, "Dataanalysis2", !(restricted && (restriction & kRestrictDataAnalysis) != 0));
   monitorsImage_ = setup.EventCountTexts();
+  navigation_.setTabIcon(kMonitorsPage, ConsoleImage(monitorsImage_));
   const std::string& count = !setup.eventCountText.empty() ? setup.eventCountText : setup.notificationCountText;
   navigation_.setTabText(kMonitorsPage, count.empty() ? QStringLiteral("Monitors") : Q("Monitors - " + count));
   UpdateDomainCaption();

@@ -24,6 +24,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
+#include "console/framework/qt/icon_theme.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/write_access_refusal.h"
 #include "console/domains/qt/domain_window.h"
@@ -73,6 +74,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
       manager_(Core(), *this, ConsoleMainWindow::Settings().autoRotateTicks) {
   OrderTimer().stop();
   setWindowTitle(QString::fromUtf8(kTitle));
+  // The application's icon: every window without one of its own shows it.
+  QApplication::setWindowIcon(ApplicationIcon());
+  setWindowIcon(ApplicationIcon());
   auto* splitter = new QSplitter(this);
   navigation_ = new QTabWidget(splitter);
   navigation_->setObjectName(QStringLiteral("QV_Navigation"));

@@ -13,7 +13,6 @@
 #include "common/connectors/batch_query.h"
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
-#include "console/framework/qt/console_images.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
 #include "console/lists/list_columns.h"
@@ -130,7 +129,6 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   view_->SetRowModel(&model_);
   binding_->AttachView(*view_);
   binding_->SetupColumns(*view_, {{"Computers", 444, 0}});
-  ShowConsoleImages(model_);
   right->addWidget(view_);
   splitter->addWidget(searchBox);
   splitter->addWidget(results_);

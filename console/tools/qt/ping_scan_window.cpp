@@ -14,6 +14,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/console_images.h"
 #include "common/connectors/batch_control.h"
 #include "common/connectors/job_status_text.h"
 #include "console/lists/domain_statistics.h"
@@ -63,6 +64,7 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   repeat_->setObjectName(QStringLiteral("AutoRepeat"));
   visualize_ = new QPushButton(QStringLiteral("Graph"), settingsBox_);
   visualize_->setObjectName(QStringLiteral("VisualizeMe"));
+  ShowConsoleImage(*visualize_, 23);
   visualize_->setEnabled(false);
   top->addWidget(filter_, 1);
   top->addWidget(execute_);

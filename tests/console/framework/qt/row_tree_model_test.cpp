@@ -8,9 +8,16 @@
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <set>
 #include <string>
 
+#include "common/records/device_type.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "common/records/ping_result.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -106,6 +113,45 @@ TEST(RowTreeModelTest, RolesComeFromTheRecordAndTheCallbacks) {
   EXPECT_EQ(f.model.index(0, 1).data().toString(), QString("r%1c1").arg(top));
   f.model.SetRoleFunction(Qt::DisplayRole, {});
   EXPECT_EQ(f.model.index(0, 1).data().toString(), "second");
+}
+
+TEST(RowTreeModelTest, ColumnZeroShowsTheIconOfTheRowsImageIndex) {
+  ModelFixture f;
+  // A device online, a workgroup domain, an obsolete device (offline, last
+  // seen long ago), as the lists put their images into the rows.
+  DynamicData device(kDeviceComputer);
+  SetPingOnline(device.basic.pingResult, true);
+  DomainWorkGroup domain;
+  domain.id = 4;
+  DynamicData obsolete(kDeviceServer);
+  obsolete.basic.pingResult = 0x8000;
+  obsolete.lastSeen.Set(*DateTime::FromDate(2000, 1, 1));
+  obsolete.obsoleteDays = 1;
+  ASSERT_EQ(obsolete.ImageIndex(false), 17);
+  const struct {
+    const char* caption;
+    int image;
+  } rows[] = {{"device", device.ImageIndex(false)}, {"domain", domain.ImageIndex()},
+              {"obsolete", obsolete.ImageIndex(false)}, {"none", 0}};
+  for (const auto& row : rows) {
+    TreeRowRecord record = Rec(row.caption, "second");
+    record.imageIndex = static_cast<int16_t>(row.image);
+    f.tree.AppendRow(kRoot, record);
+  }
+  std::set<qint64> shown;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i].caption);
+    const QIcon icon = f.model.index(i, 0).data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.cacheKey(), ConsoleImage(rows[i].image).cacheKey());
+    EXPECT_FALSE(icon.pixmap(16).isNull());
+    shown.insert(icon.cacheKey());
+    // Column 1 shows no icon.
+    EXPECT_FALSE(f.model.index(i, 1).data(Qt::DecorationRole).isValid());
+  }
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_FALSE(f.model.index(3, 0).data(Qt::DecorationRole).isValid());  // image 0: none
+  EXPECT_TRUE(f.messages.list.empty()) << f.messages.list.front();
 }
 
 TEST(RowTreeModelTest, SelectionExpansionAndPersistentIndexesSurviveARefillAndASort) {

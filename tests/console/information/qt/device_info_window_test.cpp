@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/engine_data_store.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_audit_page.h"
@@ -105,6 +108,49 @@ TEST_F(DeviceWindowTest, ShowOrdersOpenTheDeviceOnTheirPage) {
   Drain();
   EXPECT_EQ(busy, 0);
   EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(DeviceWindowTest, TheOverviewsButtonsAndTheWindowShowImagesNotLetters) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 1), 1);
+  TDeviceInfo* window = Window();
+  ASSERT_NE(window, nullptr);
+  auto* overview = static_cast<DeviceOverviewPage*>(window->Page(kDevicePageOverview));
+  // The fixed images of the shared list, the device's domain's (the default
+  // device domain) and the device's own.
+  const struct {
+    const char* name;
+    int image;
+  } buttons[] = {{"Icon_user", 115}, {"iMonitor", 7},   {"iNotify", 40},  {"IconCPU", 38},
+                 {"IconMem", 36},    {"IconDisk", 35},  {"IconIP", 39},   {"IconMain", 127},
+                 {"DomainIcon", 1},  {"DeviceTypeIcon", window->TypeImage()}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    QToolButton* button = overview->Icon(b.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+    EXPECT_EQ(ShownConsoleImage(*button), b.image);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->icon().cacheKey(), ConsoleImage(b.image).cacheKey());
+  }
+  EXPECT_EQ(window->TypeImage(), 59);  // a computer, online
+  // The form's own marks.
+  for (const char* mark : {"ToolFloppy", "ToolUSB", "ToolFirewire", "ToolIR", "ToolPCCard", "ToolBattery",
+                           "SecurityAntivirus", "SecurityFireWall", "SecurityAntispyware", "ToolRDP"}) {
+    QToolButton* button = overview->Icon(mark);
+    ASSERT_NE(button, nullptr) << mark;
+    EXPECT_TRUE(button->text().isEmpty()) << mark;
+    EXPECT_FALSE(button->icon().isNull()) << mark;
+  }
+  // The window's icon is the device's image; the status bar's state icon
+  // shows online.
+  EXPECT_EQ(ShownConsoleImage(*window), 59);
+  EXPECT_EQ(window->windowIcon().cacheKey(), ConsoleImage(59).cacheKey());
+  auto* up = window->findChild<QLabel*>("DeviceUp");
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(ShownConsoleImage(*up), 15);
+  EXPECT_FALSE(up->pixmap().isNull());
+  EXPECT_TRUE(up->text().isEmpty());
 }
 
 TEST_F(DeviceWindowTest, AUserOrAMissingIdClosesTheWindow) {

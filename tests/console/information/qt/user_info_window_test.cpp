@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <QMenu>
 
@@ -29,6 +30,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/engine_data_store.h"
 #include "common/records/event_object.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/user_account_page.h"
@@ -124,6 +126,31 @@ TEST_F(UserWindowTest, ShowOrdersOpenTheUserOnTheirPage) {
   EXPECT_EQ(orders[orders.size() - 2].command, 1001);
   EXPECT_EQ(orders.back().command, TovaWindowBase::kCloseRefresh);
   EXPECT_EQ(WindowCount(), 0u);
+}
+
+TEST_F(UserWindowTest, TheOverviewsButtonsAndTheWindowShowImagesNotLetters) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation* window = Window();
+  ASSERT_NE(window, nullptr);
+  auto* overview = static_cast<UserOverviewPage*>(window->Page(kUserPageOverview));
+  const int userImage = window->Information().User().ImageIndex(false);
+  const int statusImage = window->Information().User().StatusImageIndex();
+  const struct {
+    const char* name;
+    int image;
+  } buttons[] = {{"iMonitor", 7}, {"iNotify", 40}, {"UserUp", statusImage}, {"DeviceTypeIcon", userImage}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    QToolButton* button = overview->Icon(b.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty()) << button->text().toStdString();
+    EXPECT_EQ(ShownConsoleImage(*button), b.image);
+    EXPECT_FALSE(button->icon().isNull());
+  }
+  // The user's image as the window's icon.
+  EXPECT_EQ(ShownConsoleImage(*window), userImage);
+  EXPECT_EQ(window->windowIcon().cacheKey(), ConsoleImage(userImage).cacheKey());
 }
 
 TEST_F(UserWindowTest, TheIndexListsFivePagesUnderItsGroups) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include "common/records/engine_data_store.h"
 #include "common/presentation/graph_engine.h"
 #include "common/settings/registry_settings_adapter.h"
+#include "console/framework/qt/console_images.h"
+#include "console/framework/qt/icon_theme.h"
 #include "console/information/graph_pane.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/registry.h"
@@ -192,6 +195,40 @@ TEST_F(NavigationPagesTest, MountStateCommitsDomainsAndMenus) {
   EXPECT_TRUE(window->findChild<QAction*>("Domainreport2")->isEnabled());
   EXPECT_EQ(window->Navigation().tabText(NavigationPages::kMonitorsPage).toStdString(), "Monitors - 2 events");
   EXPECT_EQ(pages.MonitorsImage(), 17);
+}
+
+TEST_F(NavigationPagesTest, TheWindowItsStatusIconsAndItsPagesShowTheirImages) {
+  WriteDatabase(false, 0, true);
+  const auto window = Make();
+  NavigationPages& pages = window->NavigationParts();
+  // The application's icon, on the window and for every window without one.
+  EXPECT_FALSE(window->windowIcon().isNull());
+  EXPECT_EQ(window->windowIcon().cacheKey(), ApplicationIcon().cacheKey());
+  EXPECT_EQ(QApplication::windowIcon().cacheKey(), ApplicationIcon().cacheKey());
+  ASSERT_TRUE(MountAndTakeOver(*window));
+  window->Refresh(1);
+
+  // The status bar's database and service icons.
+  auto* database = window->findChild<QLabel*>("DBIcon");
+  auto* service = window->findChild<QLabel*>("IconService");
+  ASSERT_NE(database, nullptr);
+  ASSERT_NE(service, nullptr);
+  EXPECT_EQ(ShownConsoleImage(*database), pages.DatabaseImage());
+  EXPECT_EQ(pages.DatabaseImage(), 43);  // mounted
+  EXPECT_FALSE(database->pixmap().isNull());
+  EXPECT_EQ(ShownConsoleImage(*service), pages.ServiceImage());
+  EXPECT_FALSE(service->pixmap().isNull());
+  // The "Monitors" and "Trend" pages' images.
+  const QTabWidget& navigation = window->Navigation();
+  EXPECT_EQ(pages.MonitorsImage(), 17);
+  EXPECT_EQ(navigation.tabIcon(NavigationPages::kMonitorsPage).cacheKey(), ConsoleImage(17).cacheKey());
+  EXPECT_FALSE(navigation.tabIcon(NavigationPages::kTrendPage).isNull());
+  EXPECT_EQ(navigation.tabIcon(NavigationPages::kTrendPage).cacheKey(),
+            ConsoleImage(pages.TrendPageImage()).cacheKey());
+  // The domain overview's rows: the domain's image.
+  RowTreeModel& domains = pages.DomainModel();
+  ASSERT_EQ(domains.rowCount(), 1);
+  EXPECT_FALSE(domains.index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 TEST_F(NavigationPagesTest, ARestrictedConsoleLosesTheReportsItsRestrictionNames) {
