@@ -14,6 +14,7 @@ namespace {
 class SettingsWindowHintsTest : public test::SettingsWindowFixture {};
 
 TEST_F(SettingsWindowHintsTest, TheHintOfTheControlUnderTheMouseShowsInTheStatusBar) {
+  MountWritable();
   TPreferences& window = Open(1);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
