@@ -1,12 +1,12 @@
 #include "console/tools/qt/query_browser_window.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 

@@ -2,7 +2,9 @@
 // and a window (a second window for another tool, none taken while stuck),
 // names from the pop-up become wake-up targets, a wake run sends its
 // datagrams to a UDP receiver on 127.0.0.1, messages go through the
-// messenger, and a shutdown of several machines asks first.
+// messenger, a shutdown of several machines asks first, a typed MAC
+// address that does not parse is refused with a message, and the log keeps
+// the lines of earlier steps.
 #include "console/tools/qt/net_tools_window.h"
 
 #include <arpa/inet.h>

@@ -4,7 +4,7 @@
 // seconds apart on the manual clock, the orders of group 10, and a job the
 // engine rejects ending the run instead of being polled for ever; port
 // monitor tests answered from a fresh window and judged as the editor
-// judges them.
+// judges them; the result tree's pop-up.
 #include "console/tools/qt/ping_scan_window.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 // second field and a device id), the checks before a run, a run whose job
 // is answered as the batch engine answers it (no engine here: the post is
 // dropped), the summary, the histories, the copies escaping what the
-// devices sent, and "Edit" over the query history in the selection dialog.
+// devices sent, "Edit" over the query history in the selection dialog, the
+// SNMP presets, OID copy and double click, the results' pop-up, and the WMI
+// browser's login panel, button and lacking properties.
 #include "console/tools/qt/query_browser_window.h"
 
 #include <gtest/gtest.h>
