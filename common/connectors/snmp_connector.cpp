@@ -310,18 +310,22 @@ int SNMPConnector::WalkToList(const std::string& oid, std::vector<std::string>& 
 }
 
 void SNMPConnector::AppendTreeLines(const SNMP_Entry* entry, std::vector<std::string>& lines) {
-  // Depth first without recursion: a stack of the siblings still to visit.
+  // Depth first without recursion. A walk attaches each entry before its
+  // siblings, so a sibling list runs newest first: it goes on the stack
+  // head first, and its oldest entry (the agent's first) comes off first.
   std::vector<const SNMP_Entry*> pending;
-  if (entry != nullptr) pending.push_back(entry);
+  const auto pushSiblings = [&pending](const SNMP_Entry* first) {
+    for (const SNMP_Entry* at = first; at != nullptr; at = at->Next()) pending.push_back(at);
+  };
+  pushSiblings(entry);
   while (!pending.empty()) {
     const SNMP_Entry* current = pending.back();
     pending.pop_back();
-    if (current->Next() != nullptr) pending.push_back(current->Next());
     if (!current->value.empty() && (current->type & 0x80) == 0) {
       const bool walked = (current->flags & SNMP_Entry::kGroup) == 0 && (current->flags & SNMP_Entry::kWalked) != 0;
       lines.push_back("[" + current->identifier + (walked ? current->index : std::string()) + "]|" + current->value);
     }
-    if (current->FirstChild() != nullptr) pending.push_back(current->FirstChild());
+    pushSiblings(current->FirstChild());
   }
 }
 

@@ -66,7 +66,9 @@ class SNMPConnector {
   // For the entry and each following sibling: "[" + identifier + "]|" +
   // value when the value is not empty and the type is no exception marker
   // (types 0x80 and above: no such object or instance, end of view), then
-  // the entry's children, depth first. Iterative, so any depth is safe.
+  // the entry's children, depth first, each level in the order the agent
+  // sent it (a sibling list holds its newest entry first, so it is read
+  // from its end). Iterative, so any depth is safe.
   static void AppendTreeLines(const SNMP_Entry* entry, std::vector<std::string>& lines);
   // The text of an SNMP error status as ErrorText().
   void SetErrorText(int status);

@@ -72,8 +72,14 @@ int MonitorEventSummary(const EngineData& model, std::vector<std::string>& lines
 
 int MonitorEventSummaryHtml(const EngineData& model, std::vector<std::string>& lines, const MonitorObject* monitor,
                             const EventObject* event, int& result, std::string_view sourceName) {
-  MonitorEventSummary(model, lines, monitor, event, result, sourceName);
   for (std::string& line : lines) line = TextTools::HtmlToText(line);
+  const size_t heading = lines.size();
+  MonitorEventSummary(model, lines, monitor, event, result, sourceName);
+  // The heading reads as plain words ("<monitor> on <target>"): its bold
+  // and sized parts would otherwise come out as quotes around the names.
+  const std::string target = TargetText(monitor, event, sourceName);
+  lines[heading] = monitor != nullptr ? monitor->GetName() + " on " + target : target;
+  for (size_t i = heading + 1; i < lines.size(); ++i) lines[i] = TextTools::HtmlToText(lines[i]);
   return 1;
 }
 

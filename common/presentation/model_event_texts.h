@@ -35,7 +35,9 @@ std::unique_ptr<EventMessage> ComposeEventMessage(EngineData& model, const Event
 int MonitorEventSummary(const EngineData& model, std::vector<std::string>& lines, const MonitorObject* monitor,
                         const EventObject* event, int& result, std::string_view sourceName);
 // The same, then every line of `lines` (also those it held before) turned
-// into plain text.
+// into plain text; the heading is written plainly, "<monitor> on <target>"
+// (the target alone without a monitor), without the quotes the conversion
+// gives bold and sized text.
 int MonitorEventSummaryHtml(const EngineData& model, std::vector<std::string>& lines, const MonitorObject* monitor,
                             const EventObject* event, int& result, std::string_view sourceName);
 

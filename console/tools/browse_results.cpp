@@ -180,6 +180,43 @@ std::string BrowseResults::SummaryText() const {
   return text;
 }
 
+std::vector<std::string> BrowseResults::MissingColumns(const std::string& query) const {
+  std::vector<std::string> missing;
+  if (items_ == 0) return missing;
+  // The select list: between "SELECT" and the first "FROM" standing as a word.
+  const std::string lower = TextTools::ToLowerAscii(query);
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t start = 0;
+  while (start < lower.size() && space(lower[start])) ++start;
+  if (lower.compare(start, 6, "select") != 0 || start + 6 >= lower.size() || !space(lower[start + 6])) return missing;
+  start += 6;
+  size_t end = std::string::npos;
+  for (size_t at = lower.find("from", start); at != std::string::npos; at = lower.find("from", at + 4)) {
+    if (space(lower[at - 1]) && (at + 4 >= lower.size() || space(lower[at + 4]))) {
+      end = at;
+      break;
+    }
+  }
+  if (end == std::string::npos) return missing;
+  std::string_view list(query);
+  list = list.substr(start, end - start);
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string name(TextTools::Trim(list.substr(0, comma)));
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (name.empty() || name == "*") continue;
+    const std::string wanted = TextTools::ToLowerAscii(name);
+    const bool shown = std::any_of(columns_.begin(), columns_.end(), [&wanted](const std::string& column) {
+      return TextTools::ToLowerAscii(column) == wanted;
+    });
+    const bool listed = std::any_of(missing.begin(), missing.end(), [&wanted](const std::string& seen) {
+      return TextTools::ToLowerAscii(seen) == wanted;
+    });
+    if (!shown && !listed) missing.push_back(name);
+  }
+  return missing;
+}
+
 void BrowseResults::Render(RowTree& tree) const {
   tree.HoldUpdates(true);
   tree.Clear();

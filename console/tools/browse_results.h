@@ -18,6 +18,10 @@
 // cells of properties an object lacks stay empty. Values with doubled
 // backslashes show single ones.
 //
+// A property the query names that no object returned gets no column (the
+// provider has no such property): MissingColumns says which, so that the
+// window can say so.
+//
 // Monitor tests: the lines the monitor editor judges are appended to a
 // list given by the caller (SNMP "[name]|value" per value row, "Error:
 // Nothing found"; WMI the first responding device's object lines, "Error:
@@ -91,6 +95,10 @@ class BrowseResults {
   // computer(s) failed to return data", the parts with counts of zero left
   // out.
   std::string SummaryText() const;
+  // The properties `query` (WQL) names in its select list that no returned
+  // object had, as the query spells them; none for "SELECT *" or before an
+  // object came back.
+  std::vector<std::string> MissingColumns(const std::string& query) const;
   int Responded() const { return responded_; }
   int Failed() const { return failed_; }
   int Items() const { return items_; }

@@ -99,6 +99,7 @@ NetToolOutput ResolveWakeTargets(const EngineData* model, const DeviceMacFunctio
       lines.push_back(word);
     } else {
       out.log.push_back("MAC address not valid (" + word + ")");
+      out.refused.push_back(out.log.back());
       ++out.errors;
     }
   }

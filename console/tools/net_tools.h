@@ -50,6 +50,9 @@ NetToolTexts NetToolTextsOf(int tool);
 struct NetToolOutput {
   std::vector<std::string> log;
   std::vector<std::string> report;
+  // What the user typed that was refused, one line each (a word that is
+  // neither a device nor a MAC address); the window says it in a message.
+  std::vector<std::string> refused;
   int errors = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/base/format_tools.h"
+#include "common/base/system_texts.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/batch_query.h"
 #include "common/connectors/job_status_text.h"
@@ -23,6 +24,13 @@ std::uint64_t RawSize(const WmiObjectLines& lines) {
 }
 
 }  // namespace
+
+std::string FailedSearchText(int32_t state) {
+  // -1 is a query that never ran (no session, no answer); other negative
+  // states are the result code of the device's answer.
+  if (state == -1) return "Nothing found: the device could not be queried";
+  return "Nothing found: " + SystemTools::HResultText(static_cast<uint32_t>(state));
+}
 
 SearchResultMerge::SearchResultMerge(SearchKind kind, RowTree& tree) : kind_(kind), tree_(tree) {}
 
@@ -58,7 +66,7 @@ int SearchResultMerge::Merge(const WMIBrowseObject* chain) {
     tree_.RowChanged(device.row);
     if (state < 0) {
       TreeRowRecord message;
-      message.caption = "Nothing found";
+      message.caption = FailedSearchText(state);
       message.imageIndex = kDeviceFailedIcon;
       message.strings = std::vector<std::string>{};
       tree_.MakeVisible(tree_.AppendRow(device.row, message));

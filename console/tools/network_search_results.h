@@ -3,7 +3,8 @@
 //
 // SearchResultMerge indexes the device rows (top-level rows as the device
 // filter added them) by name in a hash, then takes each device's result once
-// its state is final: a failed device gets the child "Nothing found", a
+// its state is final: a failed device gets the child "Nothing found: " and
+// the reason (FailedSearchText), a
 // device with objects one child per object with the kind's column texts and
 // icon, and its row the item count (file searches: the count and the total
 // size as the row's two column texts). The login a device ran as is added to
@@ -74,6 +75,9 @@ SearchPoll PollSearchJob(const BatchQuery& job, DateTime start);
 // The "Results" caption on the next poll: "\ " put in front, then every "\"
 // turned into "/" and back on alternate polls.
 std::string TurnResultsCaption(std::string caption);
+// The child of a device whose search failed: "Nothing found: " and why
+// (the text of its result code).
+std::string FailedSearchText(int32_t state);
 // "Ready. " + count + " computers returned with data".
 std::string SearchReadyText(int devicesWithData);
 

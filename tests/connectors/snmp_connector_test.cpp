@@ -443,17 +443,20 @@ TEST_F(SnmpConnectorAgent, GetTextCopiesTheValueOrLeavesTheTextAlone) {
   EXPECT_EQ(closed.WalkToList(SnmpdServer::kTableOid, lines), -1);
 }
 
-TEST_F(SnmpConnectorAgent, WalkToListGivesOneLinePerValueRowByRow) {
+// Row by row (the walk groups values by instance), rows and columns in the
+// order the agent sent them.
+TEST_F(SnmpConnectorAgent, WalkToListGivesOneLinePerValueRowByRowInTheAgentsOrder) {
   std::vector<std::string> lines;
   ASSERT_EQ(snmp.WalkToList(SnmpdServer::kTableOid, lines), 1) << snmp.ErrorText();
   ASSERT_EQ(lines.size(), 3000u);
-  EXPECT_EQ(lines[0], "[.1.3.6.1.4.1.99999.1.1.3.1000]|1000000");
-  EXPECT_EQ(lines[1], "[.1.3.6.1.4.1.99999.1.1.2.1000]|row-1000");
-  EXPECT_EQ(lines[2], "[.1.3.6.1.4.1.99999.1.1.1.1000]|1000");
-  EXPECT_EQ(lines[3], "[.1.3.6.1.4.1.99999.1.1.3.999]|999000");
+  EXPECT_EQ(lines[0], "[.1.3.6.1.4.1.99999.1.1.1.1]|1");
+  EXPECT_EQ(lines[1], "[.1.3.6.1.4.1.99999.1.1.2.1]|row-1");
+  EXPECT_EQ(lines[2], "[.1.3.6.1.4.1.99999.1.1.3.1]|1000");
+  EXPECT_EQ(lines[3], "[.1.3.6.1.4.1.99999.1.1.1.2]|2");
+  EXPECT_EQ(lines[2999], "[.1.3.6.1.4.1.99999.1.1.3.1000]|1000000");
 }
 
-TEST(SnmpConnectorLines, TreeLinesAreDepthFirstAndSkipEmptyAndExceptionValues) {
+TEST(SnmpConnectorLines, TreeLinesAreDepthFirstInTheAgentsOrderAndSkipEmptyAndExceptionValues) {
   SNMP_Entry start(".1.3.6.1.4.1.5");
   auto walked = [](const char* identifier, const char* index, const char* value, uint16_t type) {
     auto* entry = new SNMP_Entry(identifier, SNMP_Entry::kWalked);
@@ -469,8 +472,8 @@ TEST(SnmpConnectorLines, TreeLinesAreDepthFirstAndSkipEmptyAndExceptionValues) {
   ASSERT_TRUE(SNMP_Entry::Insert(&start, walked(".1.3.6.1.4.1.5.4", ".2", "d", 2)));
   std::vector<std::string> lines = {"kept"};
   SNMPConnector::AppendTreeLines(&start, lines);
-  EXPECT_EQ(lines, (std::vector<std::string>{"kept", "[.1.3.6.1.4.1.5.4.2]|d", "[.1.3.6.1.4.1.5.2.7.2]|nested",
-                                             "[.1.3.6.1.4.1.5.1.1]|a"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"kept", "[.1.3.6.1.4.1.5.1.1]|a", "[.1.3.6.1.4.1.5.2.7.2]|nested",
+                                             "[.1.3.6.1.4.1.5.4.2]|d"}));
 }
 
 }  // namespace

@@ -69,15 +69,25 @@ TEST_F(ModelFixture, MonitorEventSummary) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(lines.front(), "<b>anna</b>");
 
-  lines.clear();
-  MonitorEventSummaryHtml(model, lines, nullptr, nullptr, result, "anna");
-  EXPECT_EQ(lines.front(), "\"anna\"");
+  // The plain-text summary's heading names the monitor and the target
+  // without quotes around them; the other lines are converted.
+  const struct {
+    const MonitorObject* monitor;
+    const char* heading;
+  } plainCases[] = {{nullptr, "anna"}, {monitor, "Logins on anna"}};
+  for (const auto& c : plainCases) {
+    lines.clear();
+    MonitorEventSummaryHtml(model, lines, c.monitor, nullptr, result, "anna");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], c.heading);
+    EXPECT_EQ(lines[1], "\r\nThe monitor did not create an event");
+  }
 
   // Every line of the list is turned into plain text, those held before too.
   lines = {"<b>before</b>"};
   MonitorEventSummaryHtml(model, lines, nullptr, nullptr, result, "anna");
   EXPECT_EQ(lines.front(), "\"before\"");
-  EXPECT_EQ(lines[1], "\"anna\"");
+  EXPECT_EQ(lines[1], "anna");
 }
 
 TEST_F(ModelFixture, EventLogLine) {

@@ -120,6 +120,7 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
       listSettings_(settings),
       handler_(entry.record, &listSettings_),
       editor_(settings.Model()) {
+  ShowHintsInStatusBar(true);
   setObjectName(QStringLiteral("DeviceListEditor"));
   setWindowTitle(QStringLiteral("Device list editor"));
   resize(kWidth, kHeight);

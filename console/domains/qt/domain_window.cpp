@@ -79,6 +79,7 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
       listSettings_(settings),
       handler_(entry.record, &listSettings_),
       information_(settings) {
+  ShowHintsInStatusBar(true);
   // The merge dialog in domain mode; tests hand in their own chooser.
   mergeChooser_ = [this](int16_t id) -> int16_t {
     const std::optional<int32_t> target =

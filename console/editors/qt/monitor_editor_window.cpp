@@ -47,6 +47,9 @@ namespace {
 
 const EditorFrameLook& MonitorLook();
 
+// The range page's check box beside "Exceptions".
+constexpr const char* kExceptionsCaption = "Skip the addresses checked under Exceptions";
+
 }  // namespace
 
 // The console as the editor sees it, with the test runners' order.
@@ -201,7 +204,8 @@ QWidget* TMonitorEditor::BuildPortPage() {
   range->addWidget(limit);
   auto* exceptions = new QGroupBox(QStringLiteral("Exceptions"), rangeBox_);
   auto* exLayout = new QVBoxLayout(exceptions);
-  QCheckBox* enable = Check(rangeBox_, "Port_EnableEx", "");
+  // Checked: the addresses checked under "Exceptions" are not monitored.
+  QCheckBox* enable = Check(rangeBox_, "Port_EnableEx", kExceptionsCaption);
   range->addWidget(enable);
   rangeList_ = new QListWidget(exceptions);
   rangeList_->setObjectName(QStringLiteral("Port_Ex"));

@@ -22,6 +22,33 @@ constexpr const char* kProductName = "Quorvantis Server Monitoring";
 // How often a window waiting for modal loops to end looks again.
 constexpr int kModalWaitMs = 50;
 
+// The mouse entering a control: its hint goes to the status bar of its
+// window when that window shows hints. One watch for the application,
+// made on the first window that asks; it looks only at Enter events.
+class HintWatch : public QObject {
+ public:
+  static void Install() {
+    static HintWatch* watch = nullptr;
+    if (watch != nullptr || QCoreApplication::instance() == nullptr) return;
+    watch = new HintWatch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Enter || !watched->isWidgetType()) return false;
+    auto* control = static_cast<QWidget*>(watched);
+    auto* window = qobject_cast<TovaWindowBase*>(control->window());
+    if (window == nullptr || control == window || !window->HintsInStatusBar()) return false;
+    const QString hint = control->toolTip();
+    if (!hint.isEmpty()) window->ShowHintInformation(hint.toStdString());
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+};
+
 // A modal dialog or a pop-up menu is open: whoever opened it with exec()
 // waits in its loop, and the order timer runs inside that loop.
 bool ModalLoopOpen() {
@@ -242,6 +269,11 @@ void TovaWindowBase::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void TovaWindowBase::ShowHintsInStatusBar(bool on) {
+  hintsInStatusBar_ = on;
+  if (on) HintWatch::Install();
 }
 
 void TovaWindowBase::CopyFocusedCell() {

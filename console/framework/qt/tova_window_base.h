@@ -26,6 +26,8 @@
 //    (DeferDisposal), and the window asks for another refresh once no such
 //    loop is open; a window disposed of all the same (CloseAllWindows at
 //    exit) is deleted only then;
+//  - hints: a window that asks for them shows the hint (tool tip) of the
+//    control the mouse enters in its status bar (ShowHintInformation);
 //  - keys: Escape closes where the window asks for it; Ctrl+C calls
 //    CopyFocusedCell (by default the focused cell of a RowTreeView);
 //  - Help opens "help/<page>.htm" under the program folder with the shell;
@@ -104,6 +106,14 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   // or a merge was committed, the database unmounted): nothing is asked.
   void CloseDone();
   void SetEscapeCloses(bool on) { escapeCloses_ = on; }
+  // Status-bar hints: while on, the mouse entering a control of the window
+  // that has a hint (its tool tip) shows that hint through
+  // ShowHintInformation. Off by default; the windows whose status bar
+  // shows hints turn it on.
+  void ShowHintsInStatusBar(bool on);
+  bool HintsInStatusBar() const { return hintsInStatusBar_; }
+  // A control's hint for the status bar; by default as a status text.
+  virtual void ShowHintInformation(const std::string& hint) { ShowStatusText(hint); }
   // The "Stick" item; windows put it into their menus.
   QAction* StickAction() const { return stickAction_; }
 
@@ -175,6 +185,7 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   bool closeDecided_ = false;  // CloseDone runs: nothing is asked
   bool escapeCloses_ = false;
   bool shownOnce_ = false;
+  bool hintsInStatusBar_ = false;
 };
 
 }  // namespace qv

@@ -100,7 +100,7 @@ class TDeviceInfo : public InformationWindow {
   int TypeImage() const { return typeImage_; }
   // A control's hint in status panel 2, unless a share-explore text was
   // shown on this page within the last 10 seconds.
-  void ShowHintInformation(const std::string& hint);
+  void ShowHintInformation(const std::string& hint) override;
   // Posts (replace) an order of the window, with its payload.
   void PostToolOrder(const DeviceToolOrder& order);
 

@@ -31,6 +31,7 @@ InformationWindow::InformationWindow(TovaActiveEditor& entry, ConsoleServices& s
       listSettings_(settings),
       handler_(entry.record, &listSettings_),
       index_(std::move(index)) {
+  ShowHintsInStatusBar(true);
   resize(kWidth, kHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -34,6 +34,7 @@ TPreferences::TPreferences(TovaActiveEditor& entry, ConsoleServices& services, C
       settings_(settings),
       frame_(settings, true, &services, services.clock != nullptr ? *services.clock : SystemClock()) {
   setObjectName(QStringLiteral("Preferences"));
+  ShowHintsInStatusBar(true);
   setWindowTitle(QString::fromUtf8(SettingsFrame::kCaption));
   PlaceCentred(*this, kWidth, kHeight);
   setMinimumSize(kWidth, kHeight);
@@ -270,6 +271,11 @@ void TPreferences::Refresh() {
   apply_->setVisible(state.applyVisible);
   readOnly_->setEnabled(state.readOnlyMark);
   widgets_[index]->Show(*frame_.Pages()[static_cast<size_t>(index)]);
+  ShowStatus();
+}
+
+void TPreferences::ShowHintInformation(const std::string& hint) {
+  frame_.SetStatusText(hint, false);
   ShowStatus();
 }
 

@@ -67,6 +67,9 @@ class TPreferences : public TovaWindowBase {
   bool ChooseEntry(int32_t tag);
   // The active page holds edits "Apply" did not save.
   bool HasUnappliedChanges() const override { return frame_.HasUnappliedChanges(); }
+  // A control's hint: the status text, not sticky (a sticky page status
+  // stands for its time).
+  void ShowHintInformation(const std::string& hint) override;
 
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;

@@ -569,7 +569,10 @@ void TDataFinder::SaveSearchHistories() {
 void TDataFinder::Button2Click() {
   if (!job_) return;
   monitorCaption_ = std::make_shared<std::string>("Monitor | " + S(windowTitle()));
-  Post(TovaCore::kBatchGroup, kStatusWindowOrder, job_->JobNumber, 0, monitorCaption_);
+  // The batch engine reads the caption through extra as a C string; the
+  // window keeps the text, so the pointer stays valid while the order waits.
+  Post(TovaCore::kBatchGroup, kStatusWindowOrder, job_->JobNumber,
+       static_cast<OrderValue>(reinterpret_cast<std::intptr_t>(monitorCaption_->c_str())), monitorCaption_);
 }
 
 void TDataFinder::ExecuteWMI() {

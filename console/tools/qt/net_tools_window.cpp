@@ -239,10 +239,16 @@ void TNetTools::InsertMACClick(const std::string& text) {
   for (const std::string& line : lines) targets_->addItem(Q(line));
   for (const std::string& line : out.log) log_->appendPlainText(Q(line));
   report_->setPlainText(Q(Lines(out.report)));
+  if (!out.refused.empty() && Services().messages != nullptr) {
+    Services().messages->Show(Lines(out.refused), "Wake on LAN", MessageButtons::kOk, MessageIcon::kWarning);
+  }
 }
 
-void TNetTools::Show(const NetToolOutput& out, bool clearLog, bool clearReport) {
-  if (clearLog) log_->clear();
+void TNetTools::Show(const NetToolOutput& out, bool newRun, bool clearReport) {
+  // A new run starts below the lines of the earlier ones, after a blank
+  // line: the log keeps what the tools said before (a refused target, an
+  // earlier run), so that "See log for more details" finds it.
+  if (newRun && !log_->toPlainText().isEmpty()) log_->appendPlainText(QString());
   for (const std::string& line : out.log) log_->appendPlainText(Q(line));
   if (clearReport) report_->clear();
   for (const std::string& line : out.report) report_->appendPlainText(Q(line));
@@ -305,7 +311,7 @@ void TNetTools::StartShutdown(bool abort) {
   }
   abortJob_ = abort;
   if (!abort) {
-    log_->clear();
+    if (!log_->toPlainText().isEmpty()) log_->appendPlainText(QString());
     log_->appendPlainText(QStringLiteral("Device shutdown started"));
     report_->setPlainText(
         Q("Sending shutdown command to " + std::to_string(targets.size()) + " devices. Please wait."));

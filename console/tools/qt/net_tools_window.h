@@ -11,6 +11,10 @@
 // second; more than one target is asked first ("Shut down <n> devices?").
 // The window refuses to close while a job runs.
 //
+// The Log page keeps the lines of every run, a blank line between runs. A
+// typed word that is neither a device nor a MAC address is refused with a
+// message (and a log line); the other targets are still added.
+//
 // Rules live in console/tools/net_tools.h. User-interface thread only.
 #pragma once
 
@@ -80,7 +84,8 @@ class TNetTools : public ToolJobWindow {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  void Show(const NetToolOutput& out, bool clearLog, bool clearReport);
+  // Appends the log lines (`newRun`: below a blank line) and the report.
+  void Show(const NetToolOutput& out, bool newRun, bool clearReport);
   void Inform(const std::string& text, QWidget* focus);
   void StartShutdown(bool abort);
   std::string DeviceName(OrderValue id);

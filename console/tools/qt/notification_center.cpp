@@ -217,11 +217,19 @@ QWidget* TNotificationCenter::BuildMailForward() {
   mailServer_->setObjectName(QStringLiteral("CurrentMailserver"));
   layout->addWidget(mailServer_);
   layout->addStretch(1);
-  // The link to the settings window's mail server page (11, 1305) waits for
-  // that window; until then it only names the place.
-  auto* where = new QLabel(QStringLiteral("Note: The mailserver must be specified in <font color=blue>Settings</font>"),
-                           page);
-  layout->addWidget(where);
+  // "Settings" opens the settings window on its "Mail server" page.
+  auto* whereRow = new QHBoxLayout();
+  whereRow->setSpacing(4);
+  whereRow->addWidget(new QLabel(QStringLiteral("Note: The mailserver must be specified in"), page));
+  settingsLink_ = new QPushButton(QStringLiteral("Settings"), page);
+  settingsLink_->setObjectName(QStringLiteral("Label13"));
+  settingsLink_->setFlat(true);
+  settingsLink_->setCursor(Qt::PointingHandCursor);
+  settingsLink_->setStyleSheet(QStringLiteral("color: blue; padding: 0px; border: none;"));
+  connect(settingsLink_, &QPushButton::clicked, this, [this] { Label13Click(); });
+  whereRow->addWidget(settingsLink_);
+  whereRow->addStretch(1);
+  layout->addLayout(whereRow);
   return page;
 }
 
@@ -424,6 +432,8 @@ void TNotificationCenter::Clipboard1Click(int which) {
   });
 }
 
+void TNotificationCenter::Label13Click() { Post(kSettingsKind, kMailServerPage); }
+
 void TNotificationCenter::ApplyChangesClick() {
   std::vector<std::string> refusals;
   switch (tabs_->currentIndex()) {
@@ -453,7 +463,8 @@ void TNotificationCenter::ApplyChangesClick() {
   if (!write.text.empty()) refusals.push_back(write.text);
   std::string text;
   for (const std::string& refusal : refusals) text += (text.empty() ? "" : "; ") + refusal;
-  panels_[2]->setText(Q(text));
+  // A refusal says what was not saved; otherwise the user is told it was.
+  panels_[2]->setText(Q(text.empty() ? kDataSaved : text));
   panels_[2]->setToolTip(Q(text));
   if (!text.empty()) return;  // what was not saved stays unapplied
   switch (tabs_->currentIndex()) {

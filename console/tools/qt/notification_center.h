@@ -10,7 +10,9 @@
 //  - System notifications: the service-log and event-log thresholds.
 // "Apply" (shown on the three setting pages) commits the Setup page as
 // "_Engine" and writes the service settings to "\Commit"; whatever was not
-// saved is said in status panel 2. A setting page whose controls differ
+// saved is said in status panel 2, else "Data saved". "Settings" on the
+// Mail forwarding page posts (11, 1305): the settings window opens on its
+// "Mail server" page. A setting page whose controls differ
 // from what it showed when filled or last applied holds unapplied changes:
 // a close asks before it discards them (TovaWindowBase).
 //
@@ -95,6 +97,14 @@ class TNotificationCenter : public TovaWindowBase {
   QCheckBox& SysEventLog() { return *eventLog_; }
   QSpinBox& EventSize() { return *eventSize_; }
   QPushButton& ApplyButton() { return *apply_; }
+  // "Settings" beside the mail note: the settings window on its "Mail
+  // server" page.
+  QPushButton& SettingsLink() { return *settingsLink_; }
+  void Label13Click();
+  // Panel 2 after an Apply that saved everything.
+  static constexpr const char* kDataSaved = "Data saved";
+  static constexpr int32_t kSettingsKind = 11;
+  static constexpr int32_t kMailServerPage = 1305;
   QPushButton& CloseButton() { return *close_; }
   std::string StatusText(int panel) const;
   // Selects the list's row at `index` (display order); false when none.
@@ -144,6 +154,7 @@ class TNotificationCenter : public TovaWindowBase {
   QCheckBox* eventLog_ = nullptr;
   QSpinBox* eventSize_ = nullptr;
   QPushButton* apply_ = nullptr;
+  QPushButton* settingsLink_ = nullptr;
   QPushButton* close_ = nullptr;
   std::array<QLabel*, 3> panels_{};
   // Each setting page as filled or last applied; none before it was filled.

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kPassGapSeconds = 2;
 constexpr const char* kCaption = "Port Test";
+constexpr const char* kNoPortChosen = "No port chosen: check the ports to scan under 'Specific ports'";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -119,6 +120,18 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   outer->addWidget(settingsBox_);
 
   list_ = std::make_unique<ToolResultList>(entry, settings, *this, "ScanList");
+  list_->AddCollapseExpand();
+  list_->AddPopupItem(QStringLiteral("Copy cell value"), [this] {
+    if (Services().clipboard != nullptr) Services().clipboard->SetText(list_->View().FocusedCellText().toStdString());
+  });
+  auto* copyResults = new QMenu(QStringLiteral("Copy results"), &list_->View());
+  QAction* clipboard2 = copyResults->addAction(QStringLiteral("Clipboard"));
+  clipboard2->setObjectName(QStringLiteral("Clipboard2"));
+  connect(clipboard2, &QAction::triggered, this, [this] { CopyResults(0); });
+  QAction* html2 = copyResults->addAction(QStringLiteral("HTML"));
+  html2->setObjectName(QStringLiteral("HTML2"));
+  connect(html2, &QAction::triggered, this, [this] { CopyResults(1); });
+  list_->AddPopupItem(copyResults->title(), nullptr, copyResults);
   outer->addWidget(&list_->View(), 1);
   panels_ = AddStatusPanels(*outer, *this, "StatusBar1", {120, 300, 0});
   panels_[1]->setText(QStringLiteral("Ready"));
@@ -165,6 +178,15 @@ void TPingAndScan::BuildMenus(QWidget& barWidget) {
   bar.addAction(StickAction());
   QMenu* help = bar.addMenu(QStringLiteral("Help"));
   connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
+}
+
+void TPingAndScan::OnDataChanged(const TovaOrderItem&) {
+  // A port added or renamed in the port editor shows here at once; the
+  // checks stay as the user set them.
+  const EngineData* model = Settings().Model();
+  if (model == nullptr) return;
+  ports_.AddTable(model->PortTable(0));
+  FillPortList();
 }
 
 void TPingAndScan::FillPortList() {
@@ -225,9 +247,15 @@ void TPingAndScan::ExecuteItClick() {
     Post(BatchControl::kGroup, BatchControl::kAbortMarkOrder, job->JobNumber, 0);
     return;
   }
+  const bool scan = pages_->currentIndex() == kScanPage;
+  if (scan && selected_->isChecked() && ports_.CheckedPorts().empty()) {
+    // "Specific ports" with no port checked: nothing to probe, and the
+    // results of the last run stay.
+    panels_[1]->setText(QString::fromLatin1(kNoPortChosen));
+    return;
+  }
   panels_[1]->setText(QStringLiteral("Running"));
   visualize_->setEnabled(false);
-  const bool scan = pages_->currentIndex() == kScanPage;
   passesLeft_ = repeat_->isChecked() ? -1 : scan ? 0 : retries_->value();
   auto job = std::make_unique<BatchQuery>();
   job->PreferIPv6 = preferIPv6_->isChecked() ? 1 : 0;

@@ -17,6 +17,11 @@
 // (0x10000 | port, 0x20000 | port not scanned, 0x10000 a ping time-out);
 // -1 when nothing could be probed or the job failed. Then it closes.
 //
+// The result tree's pop-up: "Collapse", "Expand", "Copy cell value" and
+// "Copy results" (clipboard or HTML). "Specific ports" with no port
+// checked says so in the status bar and posts nothing. A port saved in the
+// port editor (Options > "Port editor") joins the list of the open window.
+//
 // Ping passes start at least two whole seconds apart; "Repeat" runs until
 // "Stop". "Prefer IPv6" starts from the model's setting and goes with the
 // window's own pings (the job's prefer-IPv6 byte).
@@ -93,6 +98,9 @@ class TPingAndScan : public ToolJobWindow {
   void ShowStatusText(const std::string& text) override;
   void PollJob(BatchQuery& job) override;
   void JobFailed(const BatchQuery& job) override;
+  // The model changed (the port editor saved): the port list takes the
+  // model's port names again.
+  void OnDataChanged(const TovaOrderItem& order) override;
 
  private:
   void BuildMenus(QWidget& bar);

@@ -229,6 +229,9 @@ void TTCPPortEditor::DeleteSelectedPort() {
 }
 
 void TTCPPortEditor::ShowChange(const PortChange& change) {
+  // Windows that list the port names (the ping and port-scan window) take
+  // the change at once.
+  if (change.add > 0 || change.committed) Replace(0, kDataChanged);
   if (change.refusal.empty()) return;
   Services().messages->Show(change.refusal, "TCP port editor", MessageButtons::kOk, MessageIcon::kWarning);
 }

@@ -4,7 +4,8 @@
 // (TTCPPortEditorDialog); every change is made in the model, committed as
 // "PortMap_0" and copied into the process-wide port-name table
 // (SavePortEntry). A change the table or the commit writer refused is shown
-// in a warning box.
+// in a warning box; a change that went through tells the open windows that
+// the data changed (32766), so that their port lists take it.
 //
 // Orders: while no database is mounted any order closes the window; (21, 1)
 // reloads and shows it and is taken, so one editor serves every "TCP

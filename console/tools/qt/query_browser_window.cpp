@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,6 +65,7 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   SetEscapeCloses(true);
   auto* outer = new QVBoxLayout(this);
   auto* bar = new QMenuBar(this);
+  bar_ = bar;
   outer->setMenuBar(bar);
 
   setup_ = new QGroupBox(QStringLiteral("Query setup"), this);
@@ -72,7 +74,7 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   QtChoiceList queries(*query_);
   settings.FillHistoryCombo(queries, kind_.queryDefault, kind_.queryHistory, "");
   query_->setEditText(QString::fromLatin1(kind_.queryDefault));
-  run_ = new QPushButton(QStringLiteral("Run"), setup_);
+  run_ = new QPushButton(QString::fromLatin1(kind_.runCaption), setup_);
   run_->setObjectName(QStringLiteral("RunQuery"));
   run_->setDefault(true);
   edit_ = new QPushButton(QStringLiteral("Edit"), setup_);
@@ -100,10 +102,11 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
 
   list_ = std::make_unique<ToolResultList>(entry, settings, *this, "ResultList");
   list_->SetColumns(kind_.columns);
+  list_->AddCollapseExpand();
   outer->addWidget(&list_->View(), 1);
   panels_ = AddStatusPanels(*outer, *this, "StatusBar", {100, 85, 0});
-  panels_[0]->setText(QStringLiteral("Ready"));
-  panels_[2]->setText(Q(std::string("Enter query string in '") + kind_.queryLabel + "' and press 'Run'"));
+  if (kind_.stateInPanel0) panels_[0]->setText(QStringLiteral("Ready"));
+  panels_[2]->setText(QString::fromLatin1(kind_.todoText));
 
   QMenu* options = bar->addMenu(QStringLiteral("Options"));
   includeOffline_ = options->addAction(QStringLiteral("Include offline devices"));
@@ -119,6 +122,7 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
       std::max(panels_[1]->minimumWidth(), panels_[1]->fontMetrics().horizontalAdvance(panels_[1]->text()) + 12));
   QMenu* copy = options->addMenu(QStringLiteral("Copy"));
   options_ = options;
+  lockedInTest_.push_back(options->menuAction());
   copyMenu_ = copy->menuAction();
   connect(copy->addAction(QStringLiteral("Clipboard")), &QAction::triggered, this, [this] { Copy(0); });
   connect(copy->addAction(QStringLiteral("HTML")), &QAction::triggered, this, [this] { Copy(1); });
@@ -129,6 +133,13 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
           [this] { OpenHelp(kind_.helpPage); });
   connect(run_, &QPushButton::clicked, this, [this] { RunClick(); });
   connect(edit_, &QPushButton::clicked, this, [this] { EditHistoryClick(); });
+}
+
+QMenu* TQueryBrowser::AddMenu(const QString& title, bool lockedInTest) {
+  auto* menu = new QMenu(title, bar_);
+  bar_->insertMenu(StickAction(), menu);
+  if (lockedInTest) lockedInTest_.push_back(menu->menuAction());
+  return menu;
 }
 
 QAction* TQueryBrowser::AddOption(const QString& text) {
@@ -185,8 +196,9 @@ void TQueryBrowser::RunClick() {
     panels_[2]->setText(QStringLiteral("Nothing to search"));
     return;
   }
-  panels_[0]->setText(QStringLiteral("Working"));
+  if (kind_.stateInPanel0) panels_[0]->setText(QStringLiteral("Working"));
   panels_[2]->clear();
+  if (kind_.waitCaption != nullptr) run_->setText(QString::fromLatin1(kind_.waitCaption));
   run_->setEnabled(false);
   setup_->setEnabled(false);
   PostJob(std::move(job), kind_.jobKind);
@@ -207,10 +219,11 @@ void TQueryBrowser::PollJob(BatchQuery& job) {
   JobDone(job);
   EndJob();
   if (test_ != nullptr) return EndMonitorTest(MonitorTestRequest::kComplete);
-  panels_[0]->setText(QStringLiteral("Ready"));
+  if (kind_.stateInPanel0) panels_[0]->setText(QStringLiteral("Ready"));
+  run_->setText(QString::fromLatin1(kind_.runCaption));
   run_->setEnabled(true);
   setup_->setEnabled(true);
-  panels_[2]->setText(Q(rows_.SummaryText()));
+  panels_[2]->setText(Q(DoneText()));
   if (rows_.Responded() > 0) {
     Remember(History(Settings(), kind_.queryHistory), *query_, query_->currentText().toStdString());
     Remember(History(Settings(), kind_.secondHistory), *second_, SecondHistoryText());
@@ -219,8 +232,9 @@ void TQueryBrowser::PollJob(BatchQuery& job) {
 
 void TQueryBrowser::JobFailed(const BatchQuery& job) {
   if (test_ != nullptr) return EndMonitorTest(MonitorTestRequest::kAborted);
-  panels_[0]->setText(QStringLiteral("Ready"));
+  if (kind_.stateInPanel0) panels_[0]->setText(QStringLiteral("Ready"));
   panels_[2]->setText(Q(JobStatusText(job.JobStatus)));
+  run_->setText(QString::fromLatin1(kind_.runCaption));
   run_->setEnabled(true);
   setup_->setEnabled(true);
 }
@@ -263,6 +277,7 @@ int32_t TQueryBrowser::StartMonitorTest(std::shared_ptr<MonitorTestRequest> requ
   testLines_.clear();
   setWindowTitle(windowTitle() + QStringLiteral(" | Monitor Test"));
   StickAction()->setEnabled(false);
+  for (QAction* menu : lockedInTest_) menu->setEnabled(false);
   filter_->setEditText(test_->target.empty() ? QStringLiteral(".") : Q(test_->target));
   // The scan connects with the monitor's login, never the device's own.
   deviceSecurity_->setChecked(false);
@@ -286,13 +301,13 @@ void TQueryBrowser::closeEvent(QCloseEvent* event) {
 
 void TQueryBrowser::Copy(int which) {
   const std::vector<std::string> setup = SetupLines();
-  const std::string title = kind_.caption;
   if (which == 0) {
-    std::string text = "\r" + title + "\r\r";
+    std::string text = "\r" + std::string(kind_.caption) + "\r\r";
     for (const std::string& line : setup) text += line + "\r";
     CopyAsText(text + "\rResult:\r\r" + list_->AsText());
     return;
   }
+  const std::string title = kind_.htmlTitle;
   CopyAsHtml("copy.html", title, [&](HTMLEngine& html) {
     html.WriteLine("<p class=\"sectionHead\">" + HtmlText(title) + "</p>", false);
     std::string lines = "<p>";
@@ -314,14 +329,70 @@ TSNMPBrowser::TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, C
                     {"SNMPBrowser", "SNMP Browser", HelpTopic::kSnmp, "Object ID (OID)", "", "Community", "public", 4, 3,
                      "Please enter an OID", "Please enter a Community (for instance 'public')", kJobSnmp,
                      {{"Device", 175, 0}, {"OID", 90, 0}, {"Name", 220, 0}, {"Data", 151, 0}},
-                     kSelectSnmpOids, "Label4"}) {
+                     kSelectSnmpOids, "Label4", "Run", nullptr,
+                     "Enter query string in 'Object ID (OID)' and press 'Run'", "SNMP Browser", true}) {
   oidText_ = new QLabel(this);
   oidText_->setObjectName(QStringLiteral("OIDText"));
   oidText_->setStyleSheet(QStringLiteral("color: teal;"));
   oidText_->setToolTip(QStringLiteral("Click on the text to copy the data to the clipboard"));
   if (auto* form = qobject_cast<QFormLayout*>(QueryBox().parentWidget()->layout())) form->insertRow(1, oidText_);
+  oidText_->setCursor(Qt::PointingHandCursor);
+  oidText_->installEventFilter(this);
   connect(&QueryBox(), &QComboBox::editTextChanged, this, [this] { SNMP_OIDChange(); });
   SNMP_OIDChange();
+
+  QMenu* oids = AddMenu(QStringLiteral("SNMP objects (OID)"), true);
+  oids->setObjectName(QStringLiteral("OID"));
+  autoQuery_ = oids->addAction(QStringLiteral("Auto query"));
+  autoQuery_->setObjectName(QStringLiteral("Autowalk1"));
+  autoQuery_->setCheckable(true);
+  autoQuery_->setChecked(true);
+  QMenu* presets = oids->addMenu(QStringLiteral("OID"));
+  for (size_t i = 0; i < kPresetOids.size(); ++i) {
+    const QString caption = QString::fromLatin1(kPresetOids[i]);
+    connect(presets->addAction(caption), &QAction::triggered, this, [this, caption] { WalkOID(caption); });
+    if (i == 0) presets->addSeparator();
+  }
+  connect(&Results().View(), &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { SNMPListDblClick(index); });
+}
+
+const std::array<const char*, 10> TSNMPBrowser::kPresetOids = {
+    "System information (.1.3.6.1.2.1.1)",
+    "Domain (.1.3.6.1.4.1.77.1.4)",
+    "Enterprises (.1.3.6.1.4.1)",
+    "Interfaces (.1.3.6.1.2.1.2)",
+    "IP address table (.1.3.6.1.2.1.4.20)",
+    "Memory (.1.3.6.1.2.1.25.2.2)",
+    "Route (.1.3.6.1.2.1.4.21.1)",
+    "Running processes (.1.3.6.1.2.1.25.4.2.1.2)",
+    "Services table (.1.3.6.1.4.1.77.1.2.3.1.1)",
+    "Users (.1.3.6.1.4.1.77.1.2.25.1)"};
+
+void TSNMPBrowser::WalkOID(const QString& caption) {
+  const qsizetype open = caption.indexOf(QLatin1Char('('));
+  if (open < 0 || caption.size() < open + 2) return;
+  QueryBox().setEditText(caption.mid(open + 1, caption.size() - open - 2));
+  if (autoQuery_->isChecked()) RunClick();
+}
+
+void TSNMPBrowser::SNMPListDblClick(const QModelIndex& index) {
+  const TreeRowRecord* row = Results().RowAt(index);
+  if (row == nullptr || !row->strings || row->strings->size() <= 2) return;
+  QueryBox().setEditText(Q((*row->strings)[1]));
+  oidText_->setText(Q((*row->strings)[2]));
+}
+
+bool TSNMPBrowser::eventFilter(QObject* watched, QEvent* event) {
+  // A click on the OID's symbolic form copies it.
+  if (watched == oidText_ && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && Services().clipboard != nullptr && !oidText_->text().isEmpty()) {
+      Services().clipboard->SetText(oidText_->text().toStdString());
+    }
+    return true;
+  }
+  return TQueryBrowser::eventFilter(watched, event);
 }
 
 void TSNMPBrowser::SNMP_OIDChange() {
@@ -364,7 +435,10 @@ TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, Cli
     : TQueryBrowser(entry, services, settings,
                     {"WMIBrowser", "WMI Browser", HelpTopic::kWmi, "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
                      1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}},
-                     kSelectWmiQueries, "WMIEdit"}) {
+                     kSelectWmiQueries, "WMIEdit", "Run query", "Wait",
+                     "Todo: Enter query string in 'Query' and press 'Run query'", "Browser Query", false}) {
+  // Panel 0 names the account the query connects as.
+  panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
   connect(AddOption(QStringLiteral("Edit queries")), &QAction::triggered, this, [this] { EditHistoryClick(); });
   connect(AddOption(QStringLiteral("Connect as")), &QAction::triggered, this, [this] { ConnectAs1Click(); });
   connect(AddOption(QStringLiteral("Connection log")), &QAction::triggered, this, [this] {
@@ -414,6 +488,19 @@ void TWMIBrowser::FillFromTest(const MonitorTestConnection& connection) {
 }
 
 void TWMIBrowser::JobDone(const BatchQuery& job) { connectionLog_ = job.ConnectionLog; }
+
+std::string TWMIBrowser::DoneText() const {
+  std::string text = rows_.SummaryText();
+  // A property the query asked for that the provider does not have gets no
+  // column: say which, rather than leave the user looking for it.
+  const std::vector<std::string> missing =
+      rows_.MissingColumns(const_cast<TWMIBrowser&>(*this).QueryBox().currentText().toStdString());
+  if (missing.empty()) return text;
+  if (!text.empty() && text.back() != ' ') text += ". ";
+  text += "Not returned by any object: ";
+  for (size_t i = 0; i < missing.size(); ++i) text += (i == 0 ? "" : ", ") + missing[i];
+  return text;
+}
 
 std::string TWMIBrowser::SecondHistoryText() const {
   return const_cast<TWMIBrowser&>(*this).SecondBox().currentText().toStdString();

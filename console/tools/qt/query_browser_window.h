@@ -19,6 +19,15 @@
 // A monitor test (order 20) runs the monitor's query with the login the
 // engine's check would use (TestConnectionOf): "Use device security" is
 // cleared for it, and the WMI browser connects as the monitor's login.
+// "Options", "Stick" and the SNMP presets are disabled in a test's window.
+//
+// The result list's pop-up collapses or expands the whole tree. The SNMP
+// browser adds the menu "SNMP objects (OID)" ("Auto query" and ten preset
+// OIDs), copies OIDText with a click and takes a value row's OID with a
+// double click; its panel 0 reads "Ready" or "Working". The WMI browser's
+// panel 0 names the account it connects as, its button reads "Run query"
+// ("Wait" while a query runs), and a property the query names that no
+// object returned is said at the end.
 //
 // A run posts one job (SNMP walk or WQL query), polls it once a second and
 // shows "Query done. ..." at the end; the query and the second field join
@@ -32,6 +41,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <array>
 #include <memory>
@@ -68,6 +78,11 @@ class TQueryBrowser : public ToolJobWindow {
     std::vector<ListColumn> columns;
     std::uint16_t editMode;  // the selection dialog's mode over the query history
     const char* editName;    // the "Edit" button's object name
+    const char* runCaption;  // "Run"; the WMI browser's "Run query"
+    const char* waitCaption; // the button while a query runs (null: as it was)
+    const char* todoText;    // panel 2 before the first run
+    const char* htmlTitle;   // the HTML copy's title and heading
+    bool stateInPanel0;      // "Ready"/"Working" in panel 0 (the WMI browser keeps its login there)
   };
 
   TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings, Kind kind);
@@ -108,12 +123,17 @@ class TQueryBrowser : public ToolJobWindow {
   // kinds add theirs from their own constructors: the frame's constructor
   // cannot reach them).
   QAction* AddOption(const QString& text);
+  // A menu of the menu bar, placed before "Stick"; `lockedInTest` menus are
+  // disabled while a monitor test runs, as "Options" is.
+  QMenu* AddMenu(const QString& title, bool lockedInTest);
   // A monitor test's query, second field and login (TestConnectionOf).
   virtual void FillFromTest(const MonitorTestConnection& connection) = 0;
   // The lines a monitor test collects (null outside a test).
   TestLines* TestLinesOrNull() { return test_ != nullptr ? &testLines_ : nullptr; }
   // The job finished (before it is freed).
   virtual void JobDone(const BatchQuery& job) { (void)job; }
+  // Panel 2 at the end of a query.
+  virtual std::string DoneText() const { return rows_.SummaryText(); }
   // The second field's text as its history keeps it.
   virtual std::string SecondHistoryText() const { return second_->currentText().toStdString(); }
 
@@ -143,6 +163,8 @@ class TQueryBrowser : public ToolJobWindow {
   QAction* deviceSecurity_ = nullptr;
   QMenu* options_ = nullptr;
   QAction* copyMenu_ = nullptr;
+  QMenuBar* bar_ = nullptr;
+  std::vector<QAction*> lockedInTest_;
   std::array<QLabel*, 3> panels_{};
   bool interactive_ = false;
 };
@@ -157,15 +179,26 @@ class TSNMPBrowser : public TQueryBrowser {
   QLabel& OIDText() { return *oidText_; }
   // The OID field's numeric form, empty when it does not parse.
   void SNMP_OIDChange();
+  // A preset of "SNMP objects (OID)": the OID inside the caption's
+  // parentheses; with "Auto query" checked it runs as "Run" does.
+  void WalkOID(const QString& caption);
+  // A double click on a row of the results: a value row gives its OID to
+  // the OID field and its name to OIDText.
+  void SNMPListDblClick(const QModelIndex& index);
+  QAction& AutoQuery() { return *autoQuery_; }
+  // The captions of the preset OIDs, in menu order.
+  static const std::array<const char*, 10> kPresetOids;
 
  protected:
   void FillJob(BatchQuery& job) override;
   bool ShowResults(const BatchQuery& job) override;
   std::vector<std::string> SetupLines() const override;
   void FillFromTest(const MonitorTestConnection& connection) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* oidText_ = nullptr;
+  QAction* autoQuery_ = nullptr;
 };
 
 // The WMI browser, kind 4.
@@ -186,6 +219,7 @@ class TWMIBrowser : public TQueryBrowser {
   bool ShowResults(const BatchQuery& job) override;
   std::vector<std::string> SetupLines() const override;
   void JobDone(const BatchQuery& job) override;
+  std::string DoneText() const override;
   std::string SecondHistoryText() const override;
   void FillFromTest(const MonitorTestConnection& connection) override;
 

@@ -1,5 +1,8 @@
 #include "console/tools/qt/tool_result_list.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include "console/framework/row_tree_export.h"
 #include "console/framework/tova_core.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -59,5 +62,27 @@ void ToolResultList::SpanCaptionRows() {
 }
 
 std::vector<std::string> ToolResultList::RowLines() const { return ToolRowLines(tree_); }
+
+const TreeRowRecord* ToolResultList::RowAt(const QModelIndex& index) const {
+  if (!index.isValid()) return nullptr;
+  return tree_.Row(model_.RowOf(index));
+}
+
+QAction* ToolResultList::AddPopupItem(const QString& text, std::function<void()> run, QMenu* submenu) {
+  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* action = new QAction(text, view_);
+  if (submenu != nullptr) {
+    action->setMenu(submenu);
+  } else {
+    QObject::connect(action, &QAction::triggered, view_, [run = std::move(run)] { run(); });
+  }
+  view_->addAction(action);
+  return action;
+}
+
+void ToolResultList::AddCollapseExpand() {
+  AddPopupItem(QStringLiteral("Collapse"), [this] { view_->collapseAll(); });
+  AddPopupItem(QStringLiteral("Expand"), [this] { view_->expandAll(); });
+}
 
 }  // namespace qv

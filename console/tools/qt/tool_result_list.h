@@ -7,6 +7,9 @@
 // User-interface thread only.
 #pragma once
 
+#include <QAction>
+#include <QMenu>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +43,14 @@ class ToolResultList {
   void SpanCaptionRows();
   // The rows as ToolRowLines gives them.
   std::vector<std::string> RowLines() const;
+  // The record of the row at `index`; null for none.
+  const TreeRowRecord* RowAt(const QModelIndex& index) const;
+
+  // An item of the list's pop-up menu (a right click); `run` is called when
+  // it is chosen. With `submenu` the item opens that menu instead.
+  QAction* AddPopupItem(const QString& text, std::function<void()> run, QMenu* submenu = nullptr);
+  // "Collapse" and "Expand": the whole tree.
+  void AddCollapseExpand();
 
  private:
   std::string Cell(TreeRowTree::RowId row, int column) const;

@@ -125,6 +125,8 @@ TEST_F(MonitorTestRunTest, APortTestWithEveryPortOpenIsOkForLocalhost) {
   EXPECT_EQ(run.CompletionSeconds(), 5);  // 5.9 s, rounded down
   EXPECT_EQ(run.Target(), "Localhost");
   ASSERT_FALSE(run.SummaryLines().empty());
+  // The summary's heading names the monitor and the target plainly.
+  EXPECT_EQ(run.SummaryLines().front(), web->GetName() + " on Localhost");
 
   test::RecordingRichTextSink sink;
   run.WriteResult(sink);

@@ -166,5 +166,33 @@ TEST(BrowseResultsTest, SnmpWalksNestRepeatedAndExtendedOidsPerDevice) {
                              {"[ifDescr]|eth0", 0}}));
 }
 
+// The properties a query names that no returned object had, as the query
+// spells them; "*" names none, and before any object came back nothing is
+// said.
+TEST(BrowseResultsTest, MissingColumnsAreThePropertiesNoObjectReturned) {
+  BatchQuery job;
+  WMIBrowseObject& pc1 = AddObject(job, "pc1", 1);
+  pc1.ResultLines = {ObjectText({{"Name", "\"C$\""}, {"Path", "\"C:\\\\\""}})};
+  BrowseResults results;
+  results.Start({"pc1"}, true);
+  ASSERT_TRUE(results.ShowWmi(job, nullptr, ""));
+  const struct {
+    const char* query;
+    std::vector<std::string> missing;
+  } cases[] = {
+      {"SELECT Name, Bogus FROM Win32_Share", {"Bogus"}},
+      {"  select name,  PATH ,Bogus, bogus from Win32_Share where Name = 'x'", {"Bogus"}},
+      {"SELECT * FROM Win32_Share", {}},
+      {"SELECT Name FROM Win32_Share", {}},
+      {"SELECT Fromage\tFROM Win32_Share", {"Fromage"}},
+      {"not a query", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(results.MissingColumns(c.query), c.missing) << c.query;
+
+  BrowseResults none;
+  none.Start({"pc1"}, true);
+  EXPECT_TRUE(none.MissingColumns("SELECT Bogus FROM Win32_Share").empty());
+}
+
 }  // namespace
 }  // namespace qv

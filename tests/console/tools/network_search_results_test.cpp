@@ -89,7 +89,7 @@ TEST_F(SearchMergeTest, ServicesMergeOnceWithLoginAndCounts) {
 
   EXPECT_EQ(Top(2).imageIndex, kDeviceFailedIcon);
   ASSERT_EQ(ChildrenOf(2).size(), 1u);
-  EXPECT_EQ(ChildrenOf(2)[0]->caption, "Nothing found");
+  EXPECT_EQ(ChildrenOf(2)[0]->caption, "Nothing found: the device could not be queried");
   EXPECT_EQ(ChildrenOf(2)[0]->imageIndex, kDeviceFailedIcon);
 
   EXPECT_EQ(Top(3).caption, "pc3") << "a running device's login is not read yet";
@@ -183,6 +183,22 @@ TEST(SearchPoll, ResultsCaptionTurns) {
   std::vector<std::string> seen;
   for (int i = 0; i < 3; ++i) seen.push_back(caption = TurnResultsCaption(caption));
   EXPECT_EQ(seen, (std::vector<std::string>{"\\ Results", "/ Results", "\\ Results"}));
+}
+
+// A failed device's row says why: the text of its result code, or for a
+// query that never ran that it could not be queried.
+TEST(SearchFailureTextTest, AFailedSearchSaysWhy) {
+  const struct {
+    int32_t state;
+    const char* text;
+  } cases[] = {
+      {-1, "Nothing found: the device could not be queried"},
+      {static_cast<int32_t>(0x80070005), "Nothing found: Access denied"},
+      {static_cast<int32_t>(0x800706BA), "Nothing found: RPC unavailable"},
+      {static_cast<int32_t>(0x8004100E), "Nothing found: Invalid namespace (the target does not support this query)"},
+      {-7, "Nothing found: (#-7)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailedSearchText(c.state), c.text) << c.state;
 }
 
 }  // namespace

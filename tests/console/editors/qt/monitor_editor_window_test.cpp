@@ -7,11 +7,13 @@
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -147,6 +149,28 @@ TEST_F(MonitorWindowTest, APortMonitorSavedThroughThePagesReachesTheCommitFile) 
   EXPECT_TRUE(settings->refreshMonitors);
   Drain();
   EXPECT_EQ(busy, 0);
+}
+
+// An address-range monitor's page: the check box that turns the
+// exceptions on says what it does, and enables the list of addresses.
+TEST_F(MonitorWindowTest, TheRangeExceptionsCheckBoxIsLabelled) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  QWidget* page = window->Pages().currentWidget();
+  page->findChild<QLineEdit*>("Name_Name")->setText("Lab range");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindIpRange))->click();
+  window->NextClick();
+  QWidget* range = window->Pages().currentWidget();
+  ASSERT_EQ(range->objectName(), "PortScan");
+  auto* enable = range->findChild<QCheckBox*>("Port_EnableEx");
+  auto* list = range->findChild<QListWidget*>("Port_Ex");
+  ASSERT_NE(enable, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(enable->text().trimmed().isEmpty());
+  EXPECT_FALSE(list->isEnabled());
+  enable->click();
+  EXPECT_TRUE(list->isEnabled());
+  window->CancelClick();
 }
 
 TEST_F(MonitorWindowTest, AnEmptyNameIsRefusedWithItsMessage) {

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -587,6 +588,39 @@ TEST_F(WindowBaseTest, AKindCanExtendTheOrderHandler) {
   core.MainRecord().Post(0, TovaWindowBase::kCloseWindow, 0, 0);
   Tick();
   EXPECT_TRUE(core.OpenWindows().empty());
+}
+
+// A window that shows hints gets the hint (tool tip) of the control the
+// mouse enters through ShowHintInformation, by default as its status text;
+// a control without a hint says nothing, and a window that does not show
+// hints gets none.
+TEST_F(WindowBaseTest, HintsOfTheControlsUnderTheMouseReachTheStatusBar) {
+  StandInWindow* window = Open();
+  auto* layout = new QVBoxLayout(window);
+  auto* hinted = new QPushButton(QStringLiteral("Apply"), window);
+  hinted->setToolTip(QStringLiteral("Saves the page"));
+  auto* plain = new QPushButton(QStringLiteral("Close"), window);
+  layout->addWidget(hinted);
+  layout->addWidget(plain);
+  window->resize(200, 120);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const auto hover = [&](QWidget* control) {
+    QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+    QTest::mouseMove(control);
+  };
+  hover(hinted);
+  EXPECT_TRUE(window->status.empty()) << "hints are off unless the window asks";
+  window->ShowHintsInStatusBar(true);
+  hover(plain);
+  EXPECT_TRUE(window->status.empty());
+  hover(hinted);
+  EXPECT_EQ(window->status, std::vector<std::string>{"Saves the page"});
+  // A hint set after the window showed is the one shown.
+  hinted->setToolTip(QStringLiteral("Saves the page now"));
+  hover(hinted);
+  ASSERT_EQ(window->status.size(), 2u);
+  EXPECT_EQ(window->status.back(), "Saves the page now");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -25,6 +26,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 #include "console/framework/qt/batch_window.h"
+#include "console/framework/qt/wmi_status_window.h"
 #include "console/main_window/main_window_controls.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 #include "tests/support/wmi_fixtures.h"
@@ -179,7 +181,11 @@ TEST_F(DataFinderTest, ServiceSearchMergesEachDeviceThroughTheBatchEngine) {
       EXPECT_EQ(row.imageIndex, 5);
       const auto children = tree.Children(device);
       ASSERT_EQ(children.size(), 1u);
-      EXPECT_EQ(tree.Row(children[0])->caption, "Nothing found");
+      // The failed device's row says why (the reason depends on how the
+      // name fails to resolve here).
+      const std::string& caption = tree.Row(children[0])->caption;
+      EXPECT_EQ(caption.rfind("Nothing found: ", 0), 0u) << caption;
+      EXPECT_GT(caption.size(), std::string("Nothing found: ").size()) << caption;
     }
   }
   // The fields and the filter became histories; a stuck window stays stuck.
@@ -229,6 +235,27 @@ TEST_F(DataFinderTest, AbortMarksTheProgressUntilTheJobEnds) {
   RunToEnd(*window);
   EXPECT_EQ(Seen(1000), 1);
   EXPECT_EQ(Seen(1001), 1);
+}
+
+// "Monitor" opens the batch engine's status window of the running search,
+// titled "Monitor | " and the search window's caption.
+TEST_F(DataFinderTest, MonitorTitlesTheStatusWindowAfterTheSearch) {
+  TDataFinder* window = OpenFromMenu("Installedservices1");
+  ASSERT_NE(window, nullptr);
+  window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
+  window->SearchButton().click();
+  ASSERT_TRUE(window->Running());
+  Pump();
+  window->CheckSearch();
+  ASSERT_TRUE(window->MonitorButton().isVisibleTo(window));
+  window->MonitorButton().click();
+  Pump();
+  QStringList titles;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (dynamic_cast<TWMI_Status*>(widget) != nullptr) titles << widget->windowTitle();
+  }
+  EXPECT_EQ(titles, QStringList{QStringLiteral("Monitor | ") + window->windowTitle()});
+  RunToEnd(*window);
 }
 
 TEST_F(DataFinderTest, CloseDuringAJobWaitsForItsEndAndLowersTheBusyCountOnce) {

@@ -2,7 +2,9 @@
 // and a window (a second window for another tool, none taken while stuck),
 // names from the pop-up become wake-up targets, a wake run sends its
 // datagrams to a UDP receiver on 127.0.0.1, messages go through the
-// messenger, and a shutdown of several machines asks first.
+// messenger, a shutdown of several machines asks first, a typed MAC
+// address that does not parse is refused with a message, and the log keeps
+// the lines of earlier steps.
 #include "console/tools/qt/net_tools_window.h"
 
 #include <arpa/inet.h>
@@ -11,6 +13,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QPushButton>
 
 #include "platform/user_messenger.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
@@ -80,6 +84,8 @@ TEST_F(NetToolsWindowTest, WakeRunSendsEveryTargetsDatagrams) {
   ASSERT_EQ(window->TargetBox().count(), 2);
   EXPECT_NE(Log(*window).find("pc-01 The MAC address could not be resolved"), std::string::npos) << Log(*window);
   EXPECT_NE(Log(*window).find("MAC address not valid (bogus)"), std::string::npos);
+  ASSERT_EQ(services.messages.shown.size(), 1u) << "the word that is no MAC address is refused aloud";
+  EXPECT_EQ(services.messages.shown[0].text, "MAC address not valid (bogus)");
   EXPECT_EQ(window->WOL_Port().value(), 9);
   window->WOL_Subnet().setText(QStringLiteral("127.0.0.1"));
   window->WOL_Port().setValue(ntohs(address.sin_port));
@@ -100,6 +106,10 @@ TEST_F(NetToolsWindowTest, WakeRunSendsEveryTargetsDatagrams) {
   EXPECT_EQ(bytes, 1536u);
   const std::string log = Log(*window);
   EXPECT_NE(log.find("Wake: '00-11-22-33-44-55'"), std::string::npos) << log;
+  // The run's lines follow what was logged before it.
+  const size_t refused = log.find("MAC address not valid (bogus)");
+  ASSERT_NE(refused, std::string::npos) << log;
+  EXPECT_LT(refused, log.find("Wake on lan. Initialized.")) << log;
   EXPECT_NE(log.find("Packet sent 3 times"), std::string::npos);
   EXPECT_NE(log.find("Total packet size: 768 bytes"), std::string::npos);
   EXPECT_EQ(log.find("failed"), std::string::npos);
@@ -156,6 +166,43 @@ TEST_F(NetToolsWindowTest, ShutdownOfSeveralDevicesAsksFirst) {
   window->Timer1Timer();
   EXPECT_FALSE(window->Running());
   EXPECT_NE(Log(*window).find("Shutdown command sent to 'pc-01'"), std::string::npos) << Log(*window);
+}
+
+// A MAC address typed into the field and sent with "->": one that does not
+// parse is refused with a message and added to nothing; one that parses is
+// added as typed. The Log page keeps the lines of every step.
+TEST_F(NetToolsWindowTest, ATypedMacThatDoesNotParseIsRefusedWithAMessage) {
+  MountDatabase();
+  TNetTools* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  auto* insert = window->findChild<QPushButton*>(QStringLiteral("InsertMAC"));
+  ASSERT_NE(insert, nullptr);
+  const struct {
+    const char* typed;
+    int targets;  // the target list's size afterwards
+    const char* message;
+  } cases[] = {
+      {"12-34-56", 0, "MAC address not valid (12-34-56)"},
+      {"00-11-22-33-44-GG", 0, "MAC address not valid (00-11-22-33-44-GG)"},
+      {"00-11-22-33-44-55", 1, nullptr},
+  };
+  size_t shown = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    window->WOL_MAC().setText(QString::fromLatin1(c.typed));
+    insert->click();
+    EXPECT_EQ(window->TargetBox().count(), c.targets);
+    if (c.message == nullptr) {
+      EXPECT_EQ(services.messages.shown.size(), shown);
+      continue;
+    }
+    ASSERT_EQ(services.messages.shown.size(), ++shown);
+    EXPECT_EQ(services.messages.shown.back().text, c.message);
+    EXPECT_EQ(services.messages.shown.back().caption, "Wake on LAN");
+  }
+  const std::string log = Log(*window);
+  EXPECT_NE(log.find("MAC address not valid (12-34-56)"), std::string::npos) << log;
+  EXPECT_NE(log.find("MAC address not valid (00-11-22-33-44-GG)"), std::string::npos) << log;
 }
 
 }  // namespace

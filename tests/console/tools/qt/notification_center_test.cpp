@@ -127,8 +127,9 @@ TEST_F(NotificationCenterTest, ApplyByPage) {
   LoadServiceSettings();
   TNotificationCenter* window = OpenCentre();
   ASSERT_NE(window, nullptr);
-  // Overview: nothing.
+  // Overview: nothing, and nothing is said.
   window->ApplyChangesClick();
+  EXPECT_EQ(window->StatusText(2), "");
   EXPECT_TRUE(Commits().empty());
   EXPECT_FALSE(Registry().OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Commit", false));
 
@@ -140,7 +141,7 @@ TEST_F(NotificationCenterTest, ApplyByPage) {
   window->ColumnAll(2, false);
   window->Box(2, 3).setChecked(true);
   window->ApplyChangesClick();
-  EXPECT_EQ(window->StatusText(2), "");
+  EXPECT_EQ(window->StatusText(2), "Data saved") << "an Apply that saved says so";
   const EngineDataStore& store = Model().store;
   EXPECT_EQ(store.informationLogTargets & 0x82u, 0x80u);
   EXPECT_EQ(store.eventFileTargets & 0x3F2u, 0x372u);
@@ -192,7 +193,7 @@ TEST_F(NotificationCenterTest, AnAppliedPageClosesWithoutAsking) {
   window->ServiceSize().stepUp();
   EXPECT_TRUE(window->HasUnappliedChanges());
   QTest::mouseClick(&window->ApplyButton(), Qt::LeftButton);
-  EXPECT_EQ(window->StatusText(2), "");
+  EXPECT_EQ(window->StatusText(2), "Data saved");
   EXPECT_FALSE(window->HasUnappliedChanges());
   QTest::mouseClick(&window->CloseButton(), Qt::LeftButton);
   EXPECT_EQ(window->Status(), -1);

@@ -4,11 +4,13 @@
 // seconds apart on the manual clock, the orders of group 10, and a job the
 // engine rejects ending the run instead of being polled for ever; port
 // monitor tests answered from a fresh window and judged as the editor
-// judges them.
+// judges them; the result tree's pop-up.
 #include "console/tools/qt/ping_scan_window.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 
 #include "common/connectors/job_status_text.h"
@@ -16,6 +18,7 @@
 #include "common/records/event_object.h"
 #include "console/editors/monitor_test_run.h"
 #include "console/framework/qt/batch_window.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 #include "tests/support/loopback_listener.h"
 
@@ -141,6 +144,61 @@ TEST_F(PingScanWindowTest, ScanShowsOpenAndClosedPorts) {
   EXPECT_NE(all.find("row depth=0 icon=8"), std::string::npos) << all;
 }
 
+// The result tree's pop-up: "Collapse" and "Expand" over the whole tree,
+// "Copy cell value" of the focused cell, and "Copy results" with the
+// clipboard and HTML copies.
+TEST_F(PingScanWindowTest, TheResultPopUpCollapsesExpandsAndCopies) {
+  MountDatabase();
+  test::LoopbackListener listener;
+  ASSERT_TRUE(listener.Start([](int) {}));
+  TPingAndScan* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  window->show();
+  window->SearchForPC().setEditText(QStringLiteral("127.0.0.1"));
+  window->ScanSelected().setChecked(true);
+  window->CheckPort(static_cast<uint32_t>(listener.Port()));
+  window->ExecuteIt().click();
+  ASSERT_TRUE(RunToEnd(*window));
+  RowTreeView& view = window->Results().View();
+  EXPECT_EQ(view.contextMenuPolicy(), Qt::ActionsContextMenu);
+  QStringList popup;
+  QMenu* copyResults = nullptr;
+  for (QAction* item : view.actions()) {
+    popup << item->text();
+    if (item->menu() != nullptr) copyResults = item->menu();
+  }
+  ASSERT_EQ(popup, (QStringList{"Collapse", "Expand", "Copy cell value", "Copy results"}));
+  ASSERT_NE(copyResults, nullptr);
+  const auto item = [&view](const char* text) {
+    for (QAction* action : view.actions()) {
+      if (action->text() == QString::fromLatin1(text)) return action;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  const QModelIndex device = view.model()->index(0, 0);
+  ASSERT_TRUE(view.isExpanded(device));
+  item("Collapse")->trigger();
+  EXPECT_FALSE(view.isExpanded(device));
+  item("Expand")->trigger();
+  EXPECT_TRUE(view.isExpanded(device));
+
+  // The focused cell: the port row's result.
+  view.setFocus();
+  view.setCurrentIndex(view.model()->index(0, 2, device));
+  item("Copy cell value")->trigger();
+  EXPECT_EQ(services.clipboard.text, "Success");
+
+  QStringList copies;
+  for (QAction* action : copyResults->actions()) copies << action->objectName();
+  ASSERT_EQ(copies, (QStringList{"Clipboard2", "HTML2"}));
+  copyResults->actions()[0]->trigger();
+  EXPECT_NE(services.clipboard.text.find("Success"), std::string::npos) << services.clipboard.text;
+  EXPECT_NE(services.clipboard.text.find("Device filter: 127.0.0.1"), std::string::npos) << services.clipboard.text;
+  const std::size_t opened = services.shell.opened.size();
+  copyResults->actions()[1]->trigger();
+  EXPECT_EQ(services.shell.opened.size(), opened + 1);
+}
+
 TEST_F(PingScanWindowTest, PingPassesStartTwoSecondsApart) {
   MountDatabase();
   TPingAndScan* window = OpenWindow();
@@ -183,9 +241,10 @@ TEST_F(PingScanWindowTest, NothingToProbePostsNoJobAndASwappedRangeIsPutRight) {
   ASSERT_NE(window, nullptr);
   window->SearchForPC().setEditText(QStringLiteral("127.0.0.1"));
   window->ScanSelected().setChecked(true);
-  window->ExecuteItClick();  // no port checked
+  window->ExecuteIt().click();  // no port checked
   EXPECT_FALSE(window->Running());
   EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Execute"));
+  EXPECT_EQ(window->StatusText(1), "No port chosen: check the ports to scan under 'Specific ports'");
   window->ScanRange().setChecked(true);
   window->RangeFrom().setValue(90);
   window->RangeTo().setValue(80);

@@ -2,7 +2,9 @@
 // second field and a device id), the checks before a run, a run whose job
 // is answered as the batch engine answers it (no engine here: the post is
 // dropped), the summary, the histories, the copies escaping what the
-// devices sent, and "Edit" over the query history in the selection dialog.
+// devices sent, "Edit" over the query history in the selection dialog, the
+// SNMP presets, OID copy and double click, the results' pop-up, and the WMI
+// browser's login panel, button and lacking properties.
 #include "console/tools/qt/query_browser_window.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +13,14 @@
 #include <sstream>
 
 #include <QAction>
-#include <QMenu>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 
 #include "common/base/fixed_text.h"
+#include "common/connectors/snmp_entry.h"
 #include "common/records/security_object.h"
 #include "console/editors/monitor_test_request.h"
 #include "console/editors/qt/select_form.h"
@@ -51,6 +56,38 @@ class QueryBrowserTest : public test::ToolWindowFixture {
     }
     job.TargetCount = job.TargetsDone = static_cast<int32_t>(job.Targets.size());
     job.JobStatus = kJobFinished;
+  }
+  // The item of the window's menu bar captioned `title`.
+  static QAction* BarItem(QWidget& window, const QString& title) {
+    for (QAction* item : window.findChild<QMenuBar*>()->actions()) {
+      if (item->text() == title) return item;
+    }
+    return nullptr;
+  }
+  // A walk's answer: sysDescr.0 and sysName.0 under the system group.
+  static std::unique_ptr<SNMP_Entry> SystemGroupWalk() {
+    auto root = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.1");
+    const std::pair<const char*, const char*> values[][2] = {
+        {{".1.3.6.1.2.1.1.1", "sysDescr"}, {"Linux lab", ""}},
+        {{".1.3.6.1.2.1.1.5", "sysName"}, {"lab-01", ""}}};
+    for (const auto& value : values) {
+      auto* entry = new SNMP_Entry(value[0].first, SNMP_Entry::kWalked);
+      entry->index = ".0";
+      entry->name = value[0].second;
+      entry->value = value[1].first;
+      EXPECT_TRUE(SNMP_Entry::Insert(root.get(), entry));
+    }
+    return root;
+  }
+  // Runs the browser's query on pc1 and answers it with `fill`.
+  void RunAnswered(TQueryBrowser& browser, const std::function<void(WMIBrowseObject&)>& fill) {
+    browser.SearchForPC().setEditText(QStringLiteral("pc1"));
+    browser.RunButton().click();
+    ASSERT_TRUE(browser.Running());
+    Drain();
+    Answer(*browser.Job(), fill);
+    browser.Timer1Timer();
+    ASSERT_FALSE(browser.Running());
   }
 };
 
@@ -271,6 +308,11 @@ TEST_F(QueryBrowserTest, AMonitorTestConnectsAsTheScansCheckOfTheMonitorDoes) {
     const BatchQuery& job = *runner->Job();
     EXPECT_EQ(job.UseDeviceSecurity, 0);
     EXPECT_FALSE(runner->UseDeviceSecurity().isChecked());
+    // A test's window offers no options, nor (SNMP) the presets.
+    for (const char* menu : {"Options", "Stick", "SNMP objects (OID)"}) {
+      if (QAction* item = BarItem(*runner, QString::fromLatin1(menu))) EXPECT_FALSE(item->isEnabled()) << menu;
+    }
+    EXPECT_EQ(BarItem(*runner, QStringLiteral("SNMP objects (OID)")) != nullptr, c.group == 14);
     EXPECT_EQ(Utf16ToUtf8(job.Namespace), c.second);
     EXPECT_EQ(Utf16ToUtf8(job.QueryText), c.group == 14 ? c.location : c.query);
     EXPECT_EQ(Utf16ToUtf8(job.ConnectUser), c.user);
@@ -370,6 +412,162 @@ TEST_F(QueryBrowserTest, EditShowsTheHistoryAPickFillsTheQueryAndCancelChangesNo
     ASSERT_EQ(c.window->QueryBox().count(), static_cast<int>(before.size()));
     EXPECT_EQ(c.window->QueryBox().itemText(0).toStdString(), before[0]);
   }
+}
+
+// "SNMP objects (OID)" sits between "Options" and "Stick": its ten presets
+// put their OID into the field, and with "Auto query" checked the walk runs
+// at once.
+TEST_F(QueryBrowserTest, SnmpObjectPresetsFillTheOidAndAutoQueryRunsThem) {
+  MountDatabase();
+  auto* snmp = OpenWindow<TSNMPBrowser>(14, 1);
+  ASSERT_NE(snmp, nullptr);
+  QStringList bar;
+  for (QAction* item : snmp->findChild<QMenuBar*>()->actions()) bar << item->text();
+  EXPECT_EQ(bar, (QStringList{"Options", "SNMP objects (OID)", "Stick", "Help"}));
+  QAction* oidsItem = BarItem(*snmp, QStringLiteral("SNMP objects (OID)"));
+  ASSERT_NE(oidsItem, nullptr);
+  QMenu* oids = oidsItem->menu();
+  ASSERT_NE(oids, nullptr);
+  EXPECT_EQ(oids->objectName(), QStringLiteral("OID"));
+  ASSERT_EQ(oids->actions().size(), 2);
+  QAction* autoQuery = oids->actions()[0];
+  QMenu* presets = oids->actions()[1]->menu();
+  ASSERT_NE(presets, nullptr);
+  EXPECT_EQ(oids->actions()[1]->text(), QStringLiteral("OID"));
+  EXPECT_EQ(autoQuery->text(), QStringLiteral("Auto query"));
+  EXPECT_TRUE(autoQuery->isChecked());
+  QStringList captions;
+  for (QAction* item : presets->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  ASSERT_EQ(captions.size(), 11);
+  EXPECT_EQ(captions[0], QStringLiteral("System information (.1.3.6.1.2.1.1)"));
+  EXPECT_EQ(captions[1], QStringLiteral("-"));
+  EXPECT_EQ(captions[10], QStringLiteral("Users (.1.3.6.1.4.1.77.1.2.25.1)"));
+  const auto preset = [presets](const char* caption) {
+    for (QAction* item : presets->actions()) {
+      if (item->text() == QString::fromLatin1(caption)) return item;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  snmp->SearchForPC().setEditText(QStringLiteral("pc1"));
+  autoQuery->trigger();  // off
+  preset("Running processes (.1.3.6.1.2.1.25.4.2.1.2)")->trigger();
+  EXPECT_EQ(snmp->QueryBox().currentText(), QStringLiteral(".1.3.6.1.2.1.25.4.2.1.2"));
+  EXPECT_FALSE(snmp->Running());
+  autoQuery->trigger();  // on again
+  preset("Interfaces (.1.3.6.1.2.1.2)")->trigger();
+  ASSERT_TRUE(snmp->Running());
+  EXPECT_EQ(Utf16ToUtf8(snmp->Job()->QueryText), ".1.3.6.1.2.1.2");
+  Drain();
+  Answer(*snmp->Job(), [](WMIBrowseObject& o) { o.State = -1; });
+  snmp->Timer1Timer();
+  EXPECT_FALSE(snmp->Running());
+}
+
+// A double click on a value row takes its OID into the field and its name
+// into OIDText; a click on OIDText copies that text.
+TEST_F(QueryBrowserTest, ADoubleClickedValueRowGivesItsOidAndOidTextCopies) {
+  MountDatabase();
+  auto* snmp = OpenWindow<TSNMPBrowser>(14, 1);
+  ASSERT_NE(snmp, nullptr);
+  snmp->show();
+  snmp->QueryBox().setEditText(QStringLiteral(".1.3.6.1.2.1.1"));
+  RunAnswered(*snmp, [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.SnmpResult = SystemGroupWalk();
+  });
+  RowTreeView& view = snmp->Results().View();
+  const QModelIndex device = view.model()->index(0, 0);
+  ASSERT_EQ(view.model()->rowCount(device), 2) << ::testing::PrintToString(snmp->Results().RowLines());
+  const QModelIndex sysName = view.model()->index(1, 0, device);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(snmp));
+  view.scrollTo(sysName);
+  ASSERT_TRUE(view.viewport()->rect().contains(view.visualRect(sysName).center()))
+      << view.viewport()->rect().width() << "x" << view.viewport()->rect().height() << " "
+      << view.visualRect(sysName).y();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(sysName).center());
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(sysName).center());
+  EXPECT_EQ(snmp->QueryBox().currentText(), QStringLiteral(".1.3.6.1.2.1.1.5.0"));
+  EXPECT_EQ(snmp->OIDText().text(), QStringLiteral("sysName"));
+  // The device row has no OID: the fields stay.
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(device).center());
+  EXPECT_EQ(snmp->QueryBox().currentText(), QStringLiteral(".1.3.6.1.2.1.1.5.0"));
+
+  QTest::mouseClick(&snmp->OIDText(), Qt::LeftButton);
+  EXPECT_EQ(services.clipboard.text, "sysName");
+}
+
+// Both browsers' result lists have the pop-up "Collapse" / "Expand" over
+// the whole tree.
+TEST_F(QueryBrowserTest, TheResultPopUpCollapsesAndExpandsTheTree) {
+  MountDatabase();
+  std::vector<std::pair<TQueryBrowser*, std::function<void(WMIBrowseObject&)>>> windows;
+  windows.emplace_back(OpenWindow<TSNMPBrowser>(14, 1), [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.SnmpResult = SystemGroupWalk();
+  });
+  windows.emplace_back(OpenWindow<TWMIBrowser>(4, 1), [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"C$\";\n};"};
+  });
+  for (auto& [window, fill] : windows) {
+    ASSERT_NE(window, nullptr);
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    window->QueryBox().setEditText(window == windows[0].first ? QStringLiteral(".1.3.6.1.2.1.1")
+                                                               : QStringLiteral("SELECT Name FROM Win32_Share"));
+    RunAnswered(*window, fill);
+    RowTreeView& view = window->Results().View();
+    EXPECT_EQ(view.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList popup;
+    for (QAction* item : view.actions()) popup << item->text();
+    ASSERT_EQ(popup, (QStringList{"Collapse", "Expand"}));
+    const QModelIndex device = view.model()->index(0, 0);
+    EXPECT_TRUE(view.isExpanded(device));
+    view.actions()[0]->trigger();
+    EXPECT_FALSE(view.isExpanded(device));
+    view.actions()[1]->trigger();
+    EXPECT_TRUE(view.isExpanded(device));
+  }
+}
+
+// The WMI browser: panel 0 names the account it connects as, through a run
+// too (the run's state is in panel 2); the button reads "Run query" and
+// "Wait" while the query runs; a property the query names that no object
+// returned is said; the HTML copy is titled "Browser Query".
+TEST_F(QueryBrowserTest, WmiKeepsItsLoginInPanelZeroAndSaysWhatTheProviderLacks) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  EXPECT_EQ(wmi->StatusText(0), "<Default user>");
+  EXPECT_EQ(wmi->StatusText(2), "Todo: Enter query string in 'Query' and press 'Run query'");
+  EXPECT_EQ(wmi->RunButton().text(), QStringLiteral("Run query"));
+  wmi->QueryBox().setEditText(QStringLiteral("SELECT Name, Bogus FROM Win32_Share"));
+  wmi->SearchForPC().setEditText(QStringLiteral("pc1"));
+  wmi->RunButton().click();
+  ASSERT_TRUE(wmi->Running());
+  EXPECT_EQ(wmi->RunButton().text(), QStringLiteral("Wait"));
+  EXPECT_FALSE(wmi->RunButton().isEnabled());
+  EXPECT_EQ(wmi->StatusText(0), "<Default user>") << "the login shown stays until Connect as changes it";
+  Drain();
+  Answer(*wmi->Job(), [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"C$\";\n};"};
+  });
+  wmi->Timer1Timer();
+  ASSERT_FALSE(wmi->Running());
+  EXPECT_EQ(wmi->RunButton().text(), QStringLiteral("Run query"));
+  EXPECT_TRUE(wmi->RunButton().isEnabled());
+  EXPECT_EQ(wmi->StatusText(0), "<Default user>");
+  EXPECT_EQ(wmi->StatusText(2),
+            "Query done. 1 computer(s) responded with 1 item(s). Not returned by any object: Bogus");
+  EXPECT_EQ(wmi->Results().Headers(), (std::vector<std::string>{"Computer", "Name"}));
+
+  wmi->Copy(1);
+  ASSERT_FALSE(services.shell.opened.empty());
+  std::ifstream page(services.shell.opened.back());
+  std::stringstream html;
+  html << page.rdbuf();
+  EXPECT_NE(html.str().find("<p class=\"sectionHead\">Browser Query</p>"), std::string::npos) << html.str();
+  EXPECT_NE(html.str().find("| Browser Query</title>"), std::string::npos) << html.str();
 }
 
 }  // namespace
