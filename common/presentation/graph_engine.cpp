@@ -283,6 +283,12 @@ bool GraphEngine::ApplyPointRange(std::size_t first, std::size_t last) {
   // A range without a point has no bounds; the view stays as it is.
   if (first == last) return true;
   view_ = BoundsOf(points_, first, last);
+  // One point in time: a window of one unit either side, as a view window
+  // without width gets, rather than a scale that spreads the grid far away.
+  if (view_.minX == view_.maxX) {
+    view_.minX -= 1.0;
+    view_.maxX += 1.0;
+  }
   if (view_.minY == view_.maxY) {
     view_.minY -= 1.0;
     view_.maxY += 1.0;
@@ -492,12 +498,18 @@ std::string GraphEngine::FormatValue(int32_t kind, const std::vector<std::string
         const auto c = static_cast<int64_t>(value);
         return fmt::format("{}.{}", c >> 8, c & 255);
       }
-      case kFormatLabel:
-        if (labels && value >= 0.0 && value < static_cast<double>(labels->size())) {
-          return (*labels)[static_cast<std::size_t>(value)];
+      case kFormatLabel: {
+        // Labels stand at whole values; a whole value that arithmetic left a
+        // hair below itself still takes its own label.
+        const double index = std::floor(value + 1e-7);
+        if (labels && index >= 0.0 && index < static_cast<double>(labels->size())) {
+          return (*labels)[static_cast<std::size_t>(index)];
         }
         return "---";
+      }
       default:
+        // A value that rounds to zero at the decimals shown is "0", never "-0".
+        if (std::fabs(value) < 0.5 * std::pow(10.0, -std::max(decimals_, 0))) value = 0.0;
         return FormatTools::DecimalText(value, decimals_, "");
     }
   } catch (...) {

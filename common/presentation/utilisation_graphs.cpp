@@ -34,6 +34,9 @@ std::pair<std::shared_ptr<GraphEngine>, std::shared_ptr<GraphEngine>> Utilisatio
     maximum->AddPoint(i, statistics.hourlyMax[i - 1]);
   }
   for (auto* graph : {minimum.get(), maximum.get()}) {
+    // The preset writes dates on the X axis; the hours take their labels.
+    graph->SetTimeFormatKind(GraphEngine::kFormatLabel);
+    graph->SetValueFormatKind(GraphEngine::kFormatNumber);
     graph->SetXCaption("Hour");
     graph->SetYCaption("Count");
     graph->SetLayoutCounts(10, 0);

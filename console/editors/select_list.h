@@ -68,7 +68,7 @@ inline constexpr int kSelectMaxPairs = 63;
 // port monitor (port mode). Not owned.
 struct SelectContext {
   DynamicData* node = nullptr;
-  DomainWorkGroup* domain = nullptr;
+  const DomainWorkGroup* domain = nullptr;
   MonitorPortSetup* ports = nullptr;
 };
 
@@ -160,7 +160,7 @@ class SelectList {
  private:
   struct Target {
     DynamicData* node = nullptr;
-    DomainWorkGroup* domain = nullptr;  // a node's domain, or the context
+    const DomainWorkGroup* domain = nullptr;  // a node's domain, or the context
   };
   bool ResolveTarget(Target& target) const;
   void Reset(std::vector<std::pair<std::string, int>> columns);

@@ -23,14 +23,18 @@ std::size_t DateMenu::ItemCount() const {
 }
 
 void DateMenu::Add(int64_t node, TimeTag from, uint32_t toRaw) {
+  // Without a start there is no month to file the item under (nor a date to
+  // choose it by): the node gets no item.
+  if (!from.IsSet()) return;
   Item item;
   item.node = node;
   item.caption = from.DateTimeText();
   if (toRaw != kDateMenuStartOnly) item.caption += " -> " + TimeTag::FromRaw(toRaw).DateTimeText();
 
   const auto civil = from.Decode().ToCivil();
-  const int year = civil ? civil->year : 1899;
-  const int monthNumber = civil ? civil->month : 12;
+  if (!civil) return;
+  const int year = civil->year;
+  const int monthNumber = civil->month;
   const int32_t tag = year * 16 + monthNumber;
   Month* month = nullptr;
   for (Month& m : months_) {

@@ -41,7 +41,7 @@ class DateMenu {
 
   void Clear() { months_.clear(); }
   // Adds the item of a node that starts at `from` and ends at the raw
-  // TimeTag `toRaw`.
+  // TimeTag `toRaw`; a node whose start is unset gets no item.
   void Add(int64_t node, TimeTag from, uint32_t toRaw);
   const std::vector<Month>& Months() const { return months_; }
   std::size_t ItemCount() const;

@@ -284,7 +284,12 @@ TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, 
                               (request.filterEnd && start >= request.filterEnd->Decode().Value()))) {
       continue;
     }
-    if (result.boxCaption.empty()) result.boxCaption = "Timeline - From " + from.DateTimeText();
+    // The heads of a first scan cycle carry no start yet: the device's
+    // first-seen date stands in, and without one the entry has no start.
+    const TimeTag entryStart = from.IsSet() ? from : device.firstSeen;
+    if (result.boxCaption.empty()) {
+      result.boxCaption = entryStart.IsSet() ? "Timeline - From " + entryStart.DateTimeText() : std::string("Timeline");
+    }
     const bool open = answer == 0;
     const int state = history.StateIndex();
     const int identity = history.IdentityIndex();
@@ -301,15 +306,17 @@ TimelineResult BuildTimeline(DeviceHistory& history, const DynamicData& device, 
     entry.identity = identity;
     entry.previousState = previousState;
     entry.previousIdentity = previousIdentity;
-    entry.from = from;
+    entry.from = entryStart;
     entry.toRaw = open ? 0 : to.Raw();
-    entry.caption = from.DateTimeText();
-    if (!open) {
-      entry.caption += " to " + to.DateTimeText();
+    const bool now = open && IsOnlineHead(current);
+    const std::string end = now ? std::string() : open ? device.lastSeen.DateTimeText() : to.DateTimeText();
+    if (entryStart.IsSet()) {
+      entry.caption = entryStart.DateTimeText() + " to " + (now ? std::string("now") : end);
     } else {
-      entry.caption += IsOnlineHead(current) ? std::string(" to now") : " to " + device.lastSeen.DateTimeText();
+      // Only the end is known: "Now", or the end's date.
+      entry.caption = now ? std::string("Now") : end.empty() ? std::string("No date") : "Until " + end;
     }
-    if (from == device.firstSeen) entry.caption += " [First record]";
+    if (entryStart.IsSet() && entryStart == device.firstSeen) entry.caption += " [First record]";
     // Online after a gap: the device was away between the two entries.
     entry.offlineAfter = IsOnlineHead(current) && keptEnd.has_value() && !(*keptEnd == from) &&
                          previousState >= 0 && (previousState != state || previousIdentity != identity);

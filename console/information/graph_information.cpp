@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/base/format_tools.h"
 #include "common/presentation/graph_engine.h"
 
 namespace qv {
@@ -45,7 +46,13 @@ void GraphInformationList::Compute(const GraphEngine* graph) {
     const double n = static_cast<double>(summary.count);
     lines_.push_back({"X Range: " + x(summary.minX) + " -> " + x(summary.maxX), 1});
     lines_.push_back({"Y Range: " + y(summary.minY) + " -> " + y(summary.maxY), 1});
-    lines_.push_back({"Sum (X): " + x(summary.sumX) + ". Average (X): " + x(summary.sumX / n), 1});
+    // A sum of dates or of label positions is no date and no label: it is
+    // written as the number it is; the average is a time again.
+    const int32_t kind = graph->TimeFormatKind();
+    const bool timeLike = kind == GraphEngine::kFormatDate || kind == GraphEngine::kFormatTimeTag ||
+                          kind == GraphEngine::kFormatLabel;
+    const std::string sumX = timeLike ? FormatTools::DecimalText(summary.sumX, 2, "") : x(summary.sumX);
+    lines_.push_back({"Sum (X): " + sumX + ". Average (X): " + x(summary.sumX / n), 1});
     lines_.push_back({"Sum (Y): " + y(summary.sumY) + ". Average (Y): " + y(summary.sumY / n), 1});
     AddExtremeLine(lines_, summary, *graph, "Maximum values", summary.maxY);
     AddExtremeLine(lines_, summary, *graph, "Minimum values", summary.minY);

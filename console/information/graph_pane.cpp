@@ -1,5 +1,6 @@
 #include "console/information/graph_pane.h"
 
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +17,37 @@ GraphPane::GraphPane(bool paneRole, TovaOrder* record, QLabel* trendLabel, QWidg
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
   plot_.switches.pane = paneRole;
-  if (!paneRole) list_.SetPalette(GraphPlot::kPalette);
+  if (!paneRole) {
+    list_.SetPalette(GraphPlot::kPalette);
+    return;
+  }
+  popUp = new QMenu(this);
+  popUp->setObjectName(QStringLiteral("TreeMenu"));
+  paneGroup_ = new QActionGroup(popUp);
+  paneSeparator_ = popUp->addSeparator();
+  connect(popUp->addAction(QStringLiteral("View big graph")), &QAction::triggered, this, [this] { ViewBigGraph(); });
+}
+
+void GraphPane::FillPaneMenu() {
+  if (paneSeparator_ == nullptr) return;
+  for (QAction* action : popUp->actions()) {
+    if (action == paneSeparator_) break;
+    // A click on an entry refreshes the pane while the entry still runs.
+    popUp->removeAction(action);
+    paneGroup_->removeAction(action);
+    action->deleteLater();
+  }
+  const GraphEngine* current = list_.Current();
+  for (std::size_t i = 0; i < list_.Size(); ++i) {
+    const GraphEngine* graph = list_.At(i);
+    auto* entry = new QAction(QString::fromStdString(graph->Name()), popUp);
+    entry->setCheckable(true);
+    entry->setChecked(graph == current);
+    paneGroup_->addAction(entry);
+    const int32_t id = graph->GraphId();
+    connect(entry, &QAction::triggered, this, [this, id] { SelectGraph(id); });
+    popUp->insertAction(paneSeparator_, entry);
+  }
 }
 
 GraphPane::~GraphPane() = default;
@@ -58,6 +89,7 @@ int32_t GraphPane::TrendValueAt(int32_t count, double* coefficient, double x) co
 
 void GraphPane::RefreshGraphs() {
   GraphEngine* current = list_.Refresh();
+  FillPaneMenu();
   if (captionText) captionText(current != nullptr ? current->Name() : "[no graph]");
   if (refreshed) refreshed();
   if (current != nullptr) {

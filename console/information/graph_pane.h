@@ -25,6 +25,8 @@
 #include "console/information/graph_plot.h"
 #include "console/information/graph_zoom.h"
 
+class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 
@@ -86,7 +88,9 @@ class GraphPane : public QWidget {
   std::function<void()> refreshed;
   // The caption control's text ("[no graph]" without a current graph).
   std::function<void(const std::string&)> captionText;
-  // The pop-up menu of the paint box, set by the host (TreeMenu).
+  // The pop-up menu of the paint box (TreeMenu): the graph window sets its
+  // own; a pane makes one that lists its graphs above "View big graph", a
+  // click on one making it the current graph.
   QMenu* popUp = nullptr;
 
  signals:
@@ -105,6 +109,9 @@ class GraphPane : public QWidget {
   GraphCollection list_;
   GraphPlot plot_;
   GraphInformationList information_;
+  QAction* paneSeparator_ = nullptr;  // the pane's graph entries stand above it
+  QActionGroup* paneGroup_ = nullptr;
+  void FillPaneMenu();
 };
 
 }  // namespace qv

@@ -242,7 +242,6 @@ void GraphPlot::DrawGrid(QPainter& painter, const GraphEngine& current) {
   const QColor label(kLabelColour);
   const QColor grid(kGridColour);
   const QFontMetrics metrics(painter.font());
-  const double sx = current.Scale().x;
   const double sy = current.Scale().y;
   for (int32_t i = 0; i <= current.HorizontalGridCount(); ++i) {
     const int y = Truncate(current.YGridPosition(i));
@@ -260,12 +259,33 @@ void GraphPlot::DrawGrid(QPainter& painter, const GraphEngine& current) {
     if (!InXRange(x)) continue;
     painter.setPen(SolidPen(grid));
     painter.drawLine(ScreenX(x), ScreenY(plotHeight_), ScreenX(x), ScreenY(0));
-    if (switches.xLabels) {
-      const QString text = Q(current.FormatXValue(true, current.ViewMinX() + x / sx));
-      painter.setPen(label);
-      TextOut(painter, ScreenX(x - metrics.horizontalAdvance(text) / 2), ScreenY(-2), text);
-    }
   }
+  if (!switches.xLabels) return;
+  painter.setPen(label);
+  for (const XLabel& text : XLabels(current, image_.width())) {
+    TextOut(painter, text.left, ScreenY(-2), Q(text.text));
+  }
+}
+
+std::vector<GraphPlot::XLabel> GraphPlot::XLabels(const GraphEngine& current, int imageWidth) const {
+  std::vector<XLabel> labels;
+  const QFontMetrics metrics(font_);
+  const double sx = current.Scale().x;
+  int labelsEnd = std::numeric_limits<int>::min();
+  for (int32_t i = 0; i <= current.VerticalGridCount(); ++i) {
+    const int x = Truncate(current.XGridPosition(i));
+    if (!InXRange(x)) continue;
+    // The label names the grid line's own time, not the time of its pixel
+    // (a label list would otherwise name the unit before it).
+    XLabel label;
+    label.text = current.FormatXValue(true, current.ViewMinX() + current.XGridPosition(i) / sx);
+    label.width = metrics.horizontalAdvance(Q(label.text));
+    label.left = std::max(0, std::min(ScreenX(x - label.width / 2), imageWidth - label.width));
+    if (label.left < labelsEnd + kXLabelSpacing) continue;
+    labelsEnd = label.left + label.width;
+    labels.push_back(std::move(label));
+  }
+  return labels;
 }
 
 void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const GraphEngine& current, bool wideLine) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -60,6 +61,9 @@ class GraphPlot {
   // How far outside the plot area a point is still drawn (not above it).
   static constexpr int kOutsideReach = 10;
   static constexpr int kLabelListMarginLimit = 200;
+  // The least gap between two time labels; a label closer to the one
+  // before it is not drawn.
+  static constexpr int kXLabelSpacing = 6;
 
   // Colours (RGB).
   static constexpr QRgb kLabelColour = 0xFF0000FF;        // 0, 0, 255
@@ -132,6 +136,17 @@ class GraphPlot {
   // the last mouse position, painted with `painter` (the screen copy), and
   // the status text "Tracking: X: <time>. Y: <value>". None otherwise.
   std::optional<std::string> DrawTrackingCross(QPainter& painter, const GraphEngine& current) const;
+
+  // The time labels under the vertical grid lines of the last layout, in
+  // the plot font: each centred under its line but kept inside an image of
+  // `imageWidth`, and left out where it would come closer than
+  // kXLabelSpacing to the label before it.
+  struct XLabel {
+    int left = 0;  // image x of the text's left edge
+    int width = 0;
+    std::string text;
+  };
+  std::vector<XLabel> XLabels(const GraphEngine& current, int imageWidth) const;
 
   // Number of graphs drawn by the last rendering's rules: visible or
   // selected.

@@ -99,4 +99,24 @@ std::string LoginTestDeviceText(EngineData& model, std::uint32_t deviceId) {
   return device != nullptr ? device->Name() : ".";
 }
 
+std::optional<TovaOrderItem> UsageRowOrder(EngineData& model, const TreeRowRecord& row) {
+  if (row.id == 0) return std::nullopt;
+  const auto id = static_cast<std::uint32_t>(row.id);
+  const DynamicData* node = model.FindNode(nullptr, id, true);
+  if (node == nullptr) return std::nullopt;
+  const int type = node->basic.deviceType;
+  if (type == 0) return TovaOrderItem{2, 1, static_cast<OrderValue>(id), 0, nullptr};
+  if (type >= 1 && type <= 19) return TovaOrderItem{1, 1, static_cast<OrderValue>(id), 0, nullptr};
+  return std::nullopt;
+}
+
+std::vector<RowTree::RowId> UsageRowsInListOrder(const RowTree& usage) {
+  std::vector<RowTree::RowId> rows;
+  rows.reserve(usage.Size());
+  for (const RowTree::RowId group : usage.Children(RowTree::kNoRow)) {
+    for (const RowTree::RowId row : usage.Children(group)) rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace qv

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/framework/row_tree.h"
+#include "console/framework/tova_order.h"
 
 namespace qv {
 
@@ -50,6 +52,14 @@ struct LoginDetails {
 // The selection handler: fills the usage tree (emptied first) and answers
 // the details of the login (found false, usage text "Usage", for none).
 LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage);
+
+// A double click on a usage row: the user's information window {2, 1, id}
+// or, for a device of type 1 to 19, the device's {1, 1, id}; nothing for
+// a group or monitor row, another type, or a node the model no longer has.
+std::optional<TovaOrderItem> UsageRowOrder(EngineData& model, const TreeRowRecord& row);
+// The usage rows in the order of the page's LoginList texts (the rows under
+// each group, group by group).
+std::vector<RowTree::RowId> UsageRowsInListOrder(const RowTree& usage);
 
 // The devices offered as test targets are a DeviceNameRows
 // (name_list_controls.h): sorted by name ignoring ASCII case, users left out.

@@ -124,6 +124,21 @@ void SecurityLoginsPage::SelectLogin(int32_t id, SettingsChannels& channels) {
 
 void SecurityLoginsPage::Changed(const SettingsControl& control, SettingsChannels* channels) {
   if (control.name == "SecItems" && channels != nullptr) ShowSelection(*channels);
+  if (control.name == "LoginList") {
+    // A double click: the row's information window; the list keeps no
+    // value of its own.
+    const std::string row = control.value;
+    At("LoginList").value.clear();
+    if (channels == nullptr || row.empty()) return;
+    const std::vector<RowTree::RowId> rows = UsageRowsInListOrder(*usage_);
+    const std::size_t index = static_cast<std::size_t>(std::stoul(row));
+    if (index >= rows.size()) return;
+    if (const TreeRowRecord* record = usage_->Row(rows[index])) {
+      if (const auto order = UsageRowOrder(channels->Model(), *record)) {
+        channels->Post(order->group, order->command, static_cast<int64_t>(order->data));
+      }
+    }
+  }
 }
 
 void SecurityLoginsPage::ShowSelection(SettingsChannels& channels) {

@@ -381,6 +381,7 @@ TEST(GraphEngineTest, FormatKinds) {
       {10, 7, "---"},
       {10, -1, "---"},
       {10, 1.9, "one"},
+      {10, 2.0 - 1e-12, "two"},  // a whole value a hair low keeps its label
       {1, std::nan(""), "[x]"},
   };
   for (const auto& c : cases) {
@@ -397,6 +398,40 @@ TEST(GraphEngineTest, FormatKinds) {
   EXPECT_EQ(g.FormatXValue(false, when), "2026-03-04, 13:05");
   g.SetTimeFormatKind(10);
   EXPECT_EQ(g.FormatXValue(false, 0), "---");  // no time labels
+}
+
+// A value that rounds to zero at the decimals shown is written without a
+// sign; a value that rounds away from zero keeps it.
+TEST(GraphEngineTest, ValuesRoundingToZeroHaveNoSign) {
+  const struct {
+    int32_t decimals;
+    double value;
+    const char* text;
+  } cases[] = {
+      {0, -0.0, "0"},    {0, -0.4, "0"},        {0, -0.6, "-1"},      {2, -0.004, "0.00"},
+      {2, -0.006, "-0.01"}, {2, -1e-13, "0.00"}, {0, 1e-13, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    GraphEngine g;
+    g.SetDecimals(c.decimals);
+    EXPECT_EQ(g.FormatYValue(false, false, c.value), c.text);
+  }
+}
+
+// One point: a unit of time either side of it, so the grid of a date axis
+// stays within a few days of the point rather than running years ahead.
+TEST(GraphEngineTest, OnePointGetsAWindowOfAUnitEitherSide) {
+  const double day = DateTime::FromCivil({2026, 3, 4, 0, 0, 0}).value().Value();
+  GraphEngine g = WithPoints({{day, 7}});
+  g.ApplyPreset(0);
+  g.SetPointRange(0, 0);
+  g.SetPlotSize(600, 200);
+  EXPECT_EQ(g.ViewWindow().minX, day - 1);
+  EXPECT_EQ(g.ViewWindow().maxX, day + 1);
+  const double lastLine = g.ViewMinX() + g.XGridPosition(g.VerticalGridCount()) / g.Scale().x;
+  EXPECT_LE(lastLine, day + 2);
+  EXPECT_EQ(g.FormatXValue(true, lastLine).substr(0, 7), "2026-03");
 }
 
 TEST(GraphEngineTest, FormatYValueMarksLimitsAndHidesNegatives) {

@@ -1,5 +1,6 @@
 #include "console/domains/qt/domain_window.h"
 
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -13,9 +14,10 @@
 
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_engine.h"
+#include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
-#include "console/framework/row_tree_export.h"
+#include "console/domains/qt/domain_selection_dialog.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -80,7 +82,11 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
       handler_(entry.record, &listSettings_),
       information_(settings) {
   ShowHintsInStatusBar(true);
-  // The merge dialog in domain mode; tests hand in their own chooser.
+  // The selection dialog over the window's copy, and the merge dialog in
+  // domain mode; tests hand in their own choosers.
+  monitorChooser_ = [this](int32_t mode, int limit, const DomainWorkGroup& domain) {
+    return DomainSelectionChooser(this, settings_.Model())(mode, limit, domain);
+  };
   mergeChooser_ = [this](int16_t id) -> int16_t {
     const std::optional<int32_t> target =
         MergeDialogChooser(this, *settings_.Model(), Services().messages, true)(static_cast<int32_t>(id));
@@ -171,7 +177,86 @@ RowTreeView* TDomainGUI::MakeTree(RowTree& tree, RowTreeModel& model, std::uniqu
   view->SetRowModel(&model);
   view->SetHeaderSorting(false);
   if (columns > 1) view->setColumnWidth(0, 240);
+  AddTreePopup(*view);
   return view;
+}
+
+void TDomainGUI::AddTreePopup(RowTreeView& view) {
+  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  view.installEventFilter(this);
+  connect(&view, &QWidget::customContextMenuRequested, this, [this, &view](const QPoint& at) {
+    PopupThingPopup(view);
+    treePopup_->popup(view.viewport()->mapToGlobal(at));
+  });
+}
+
+bool TDomainGUI::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* view = qobject_cast<RowTreeView*>(watched)) PopupThingPopup(*view);
+  }
+  return TovaWindowBase::eventFilter(watched, event);
+}
+
+void TDomainGUI::PopupThingPopup(RowTreeView& view) {
+  activeList_ = &view;
+  popupFilter_->setVisible(&view == domView_);
+}
+
+void TDomainGUI::CollapseExpandClick(bool expand) {
+  if (activeList_ == nullptr) return;
+  if (expand) {
+    activeList_->expandAll();
+  } else {
+    activeList_->collapseAll();
+  }
+}
+
+std::string TDomainGUI::ListHeading(const RowTreeView& view) const {
+  for (QWidget* w = view.parentWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+    if (auto* box = qobject_cast<QGroupBox*>(w); box != nullptr && !box->title().isEmpty()) {
+      return box->title().toStdString();
+    }
+    // The "Monitors" page has no box of its own: its tab names it.
+    const int page = pages_->indexOf(w);
+    if (page >= 0) return pages_->tabText(page).toStdString();
+  }
+  return windowTitle().toStdString();
+}
+
+RowTextFunction TDomainGUI::ShownText(const RowTreeView& view) const {
+  const auto* model = static_cast<const RowTreeModel*>(view.model());
+  return [model](TreeRowTree::RowId row, int column) {
+    return model->data(model->IndexOf(row, column), Qt::DisplayRole).toString().toStdString();
+  };
+}
+
+std::vector<std::string> TDomainGUI::ShownHeaders(const RowTreeView& view) const {
+  std::vector<std::string> headers;
+  const QAbstractItemModel* model = view.model();
+  for (int c = 0; c < model->columnCount(); ++c) {
+    headers.push_back(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+  }
+  return headers;
+}
+
+bool TDomainGUI::CopyClipboardClick() {
+  if (activeList_ == nullptr) return false;
+  auto* model = static_cast<RowTreeModel*>(activeList_->model());
+  const std::string heading = ListHeading(*activeList_);
+  CopyAsText("\r" + heading + "\r\rResult:\r\r" +
+             RowTreeAsText(model->Tree(), ShownHeaders(*activeList_), ShownText(*activeList_)));
+  return true;
+}
+
+bool TDomainGUI::CopyHTMLClick() {
+  if (activeList_ == nullptr) return false;
+  auto* model = static_cast<RowTreeModel*>(activeList_->model());
+  const std::string heading = ListHeading(*activeList_);
+  return CopyAsHtml("copy.html", heading, [&](HTMLEngine& html) {
+    html.WriteTagList("p", "sectionHead", false, "<span style='font-size: 14px;'>" + HtmlText(heading) + "</span>",
+                      "", nullptr);
+    html.WriteLine(RowTreeAsHtmlTable(model->Tree(), ShownHeaders(*activeList_), ShownText(*activeList_)), false);
+  });
 }
 
 void TDomainGUI::BuildMenus(QWidget& owner) {
@@ -199,6 +284,22 @@ void TDomainGUI::BuildMenus(QWidget& owner) {
   options->addSeparator();
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   bar->addAction(StickAction());
+
+  treePopup_ = new QMenu(&owner);
+  treePopup_->setObjectName(QStringLiteral("PopupThing"));
+  QMenu* popupOptions = treePopup_->addMenu(QStringLiteral("Options"));
+  // Its own "Filter" submenu over the same check items: hiding it off the
+  // domain tree leaves the main menu's as it is.
+  QMenu* popupFilter = popupOptions->addMenu(QStringLiteral("Filter"));
+  popupFilter->addActions(filterMenu_->actions());
+  popupFilter_ = popupFilter->menuAction();
+  popupOptions->addAction(mergeAction_);
+  popupOptions->addAction(deleteAction_);
+  treePopup_->addAction(QStringLiteral("Collapse"), this, [this] { CollapseExpandClick(false); });
+  treePopup_->addAction(QStringLiteral("Expand"), this, [this] { CollapseExpandClick(true); });
+  QMenu* copy = treePopup_->addMenu(QStringLiteral("Copy table"));
+  copy->addAction(QStringLiteral("Clipboard"), this, [this] { CopyClipboardClick(); });
+  copy->addAction(QStringLiteral("HTML"), this, [this] { CopyHTMLClick(); });
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
 }

@@ -18,10 +18,16 @@
 // A handler whose dialog was open while the console ended the window
 // (Status -1) does nothing more when the dialog returns.
 //
+// Every tree has the pop-up "Options" ("Filter" on the domain tree only,
+// "Merge", "Delete"), "Collapse", "Expand" and "Copy table" ("Clipboard",
+// "HTML"); the last three work on the tree that last took the focus or
+// asked for the pop-up (ActiveList), and do nothing before there is one.
+//
 // Its rules live in DomainInformation, FillDomainTree and the settings
 // form (console/domains); this class shows them. The monitor selection
-// dialog and the merge dialog are seams (MonitorChooser, MergeChooser):
-// until a chooser is set, their buttons are disabled.
+// dialog (TSelectForm, domain_selection_dialog.h) and the merge dialog are
+// seams (MonitorChooser, MergeChooser) that tests may replace; an empty
+// chooser disables its buttons.
 //
 // User-interface thread only.
 #pragma once
@@ -49,6 +55,7 @@
 #include "console/domains/domain_information.h"
 #include "console/domains/domain_tree.h"
 #include "console/framework/qt/row_tree_model.h"
+#include "console/framework/row_tree_export.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "console/lists/client_list_settings.h"
@@ -116,6 +123,13 @@ class TDomainGUI : public TovaWindowBase {
   void ForeverClick(DomainStatBlock block);
   void SelectPage(int page);
   std::string StatusText(int panel) const;
+  // The pop-up of the trees and what its items do on ActiveList; the copies
+  // answer false without a list (or when the page could not be written).
+  QMenu& TreePopup() { return *treePopup_; }
+  RowTreeView* ActiveList() const { return activeList_; }
+  void CollapseExpandClick(bool expand);
+  bool CopyClipboardClick();
+  bool CopyHTMLClick();
 
   RowTree& DomTree() { return domTree_; }
   RowTree& MemberTree() { return memberTree_; }
@@ -140,12 +154,21 @@ class TDomainGUI : public TovaWindowBase {
   void OnDataChanged(const TovaOrderItem& order) override;
   void ShowStatusText(const std::string& text) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct AuditColumn {
     std::array<QCheckBox*, kAuditItemCount> items{};
   };
   void BuildMenus(QWidget& owner);
+  // Gives a tree the pop-up and makes it ActiveList when it takes the focus.
+  void AddTreePopup(RowTreeView& view);
+  void PopupThingPopup(RowTreeView& view);
+  // The caption of the group box that holds a tree (the copies' heading).
+  std::string ListHeading(const RowTreeView& view) const;
+  // The texts a tree shows, its columns' headers (empty when hidden).
+  RowTextFunction ShownText(const RowTreeView& view) const;
+  std::vector<std::string> ShownHeaders(const RowTreeView& view) const;
   QWidget* BuildOverviewPage();
   QWidget* BuildMembersPage();
   QWidget* BuildSettingsPage();
@@ -192,6 +215,9 @@ class TDomainGUI : public TovaWindowBase {
   QPushButton* applyButton_ = nullptr;
   std::array<QLabel*, 3> panels_{};
   QMenu* filterMenu_ = nullptr;
+  QMenu* treePopup_ = nullptr;
+  QAction* popupFilter_ = nullptr;  // the "Filter" submenu in the pop-up's "Options"
+  RowTreeView* activeList_ = nullptr;
   QAction* mergeAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   // Overview.

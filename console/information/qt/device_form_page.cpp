@@ -1,6 +1,8 @@
 #include "console/information/qt/device_form_page.h"
 
+#include <QDateEdit>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <algorithm>
 #include <optional>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "console/information/device_pages.h"
 #include "console/information/device_settings.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/information/qt/device_list_setup.h"
 
 namespace qv {
 
@@ -43,7 +46,16 @@ void DeviceFormPage::BuildSettings() {
   auto* refresh = new QPushButton(Q("Refresh"), this);
   refresh->setObjectName(Q("IconRefresh"));
   ShowConsoleImage(*refresh, 34);
-  layout_->addRow(refresh);
+  // "Edit" opens the security logins page of the preferences window.
+  auto* edit = new QPushButton(Q("Edit"), this);
+  edit->setObjectName(Q("Label1"));
+  edit->setToolTip(Q("Edit the logins"));
+  connect(edit, &QPushButton::clicked, this, [this] { Window().RunTool(DeviceTool::kEditSettings); });
+  auto* loginButtons = new QHBoxLayout();
+  loginButtons->addWidget(refresh);
+  loginButtons->addWidget(edit);
+  loginButtons->addStretch(1);
+  layout_->addRow(loginButtons);
   connect(refresh, &QPushButton::clicked, this, [this] {
     Window().Editing().ShowSettings(Window().Form(), true);
     ShowPage();
@@ -194,7 +206,14 @@ void DeviceFormPage::BuildManagement() {
   // The edit boxes take 15 characters; Apply cuts to 16.
   binder_.Text("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15);
   binder_.Text("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15);
-  binder_.OptionalDate("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
+  QDateEdit* slaEnd = binder_.OptionalDate("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
+  // A date the user picks here also has the audit list built anew, as the
+  // audit page's own date pickers do (never while the page is filled, nor
+  // while the calendar is dropped down).
+  connect(slaEnd, &QDateEdit::dateChanged, this, [this, slaEnd] {
+    if (binder_.Showing() || CalendarDropped(*slaEnd)) return;
+    if (DevicePage* audit = Window().Page(kDevicePageAudit)) audit->Changed();
+  });
   QLabel* warranty = binder_.Label("Warranty", "");
   QLabel* current = binder_.Label("CurrentValue", "");
   binder_.OnShow([this, summary] {

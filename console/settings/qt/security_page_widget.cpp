@@ -1,5 +1,7 @@
 #include "console/settings/qt/security_page_widget.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFont>
 #include <QGroupBox>
@@ -90,6 +92,15 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   // The rows sort by their text until the user clicks the header again.
   emit usage_->header()->sectionClicked(0);
   outer->addWidget(usage_, 1);
+  // A double click on a device or user row opens its information window
+  // (the page posts the order); the row goes by its place in LoginList.
+  QObject::connect(usage_, &QTreeView::doubleClicked, usage_, [this](const QModelIndex& index) {
+    if (page_ == nullptr) return;
+    const RowTree::RowId row = usageModel_->RowOf(index);
+    const std::vector<RowTree::RowId> rows = UsageRowsInListOrder(page_->UsageTree());
+    const auto found = std::find(rows.begin(), rows.end(), row);
+    if (found != rows.end()) Input().set("LoginList", std::to_string(found - rows.begin()));
+  });
 
   targetNames_ = new ChoiceListModel(&root);
   targets_ = new QListView(&root);

@@ -10,10 +10,12 @@
 #include <QVBoxLayout>
 
 #include "common/base/time_tag.h"
+#include "common/presentation/html_engine.h"
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/date_picker_setup.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/row_tree_export.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -50,6 +52,9 @@ TTrackIP::TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSet
   searchAudit_ = options->addAction(QStringLiteral("Search Audit"));
   searchAudit_->setCheckable(true);
   searchAudit_->setChecked(true);
+  QMenu* copy = options->addMenu(QStringLiteral("Copy"));
+  copy->addAction(QStringLiteral("Clipboard"), this, [this] { Copy1Click(false); });
+  copy->addAction(QStringLiteral("HTML"), this, [this] { Copy1Click(true); });
   options->addSeparator();
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   bar->addAction(StickAction());
@@ -106,6 +111,13 @@ TTrackIP::TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSet
       Post(1, 1, static_cast<OrderValue>(static_cast<uint32_t>(record->id)), 0);
     }
   });
+  resultPopup_ = new QMenu(this);
+  resultPopup_->setObjectName(QStringLiteral("ResultPopup"));
+  resultPopup_->addAction(QStringLiteral("Collapse"), resultView_, &QTreeView::collapseAll);
+  resultPopup_->addAction(QStringLiteral("Expand"), resultView_, &QTreeView::expandAll);
+  resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(resultView_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { resultPopup_->popup(resultView_->viewport()->mapToGlobal(at)); });
   right->addWidget(resultView_);
   middle->addWidget(results, 1);
   outer->addLayout(middle, 1);
@@ -204,6 +216,36 @@ void TTrackIP::RunToEnd() {
 
 std::string TTrackIP::StatusText(int panel) const {
   return panel >= 0 && panel < 2 ? panels_[panel]->text().toStdString() : std::string();
+}
+
+void TTrackIP::ShowStatusText(const std::string& text) { panels_[1]->setText(Q(text)); }
+
+bool TTrackIP::Copy1Click(bool html) {
+  // The heading and the results as the window shows them; the plain form
+  // ends its lines with "\r", the page with "<br>" and bold captions.
+  const std::string lineEnd = html ? "<br>" : "\r";
+  const auto caption = [html](const std::string& text) { return html ? "<b>" + text + ": </b>" : text + ": "; };
+  const auto plain = [html](const std::string& text) { return html ? HtmlText(text) : text; };
+  const std::string date = QtDatePicker::FromQDate(date_->date()).DateText().value_or(std::string());
+  const QAbstractButton* what = searchWhat_->checkedButton();
+  const std::string lines = caption("Address") + plain(address_->text().toStdString()) + lineEnd +
+                            caption("Search back to") + plain(date) + lineEnd + caption("Search for") +
+                            plain(what != nullptr ? what->text().toStdString() : std::string()) + lineEnd;
+  const std::vector<std::string> headers = {"Address", "Device"};
+  const RowTextFunction cell = [this](TreeRowTree::RowId row, int column) {
+    return resultModel_.data(resultModel_.IndexOf(row, column), Qt::DisplayRole).toString().toStdString();
+  };
+  const std::string title = windowTitle().toStdString();
+  if (!html) {
+    CopyAsText("\r" + title + "\r" + lines + "\rResults: \r\r" + RowTreeAsText(results_, headers, cell));
+    return true;
+  }
+  return CopyAsHtml("copy.html", "Address Tracker", [&](HTMLEngine& page) {
+    page.WriteLine(page.DivText(HtmlText(title), "color: blue; font-size: 16px; font-weight: bold;", "", "") +
+                       "<ul>" + lines + "<b>Results</b><br><br>" + RowTreeAsHtmlTable(results_, headers, cell) +
+                       "</ul>",
+                   false);
+  });
 }
 
 void TTrackIP::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,11 @@
 // after the slice; further clicks while stopping are ignored; the window
 // refuses to close while a search runs.
 //
+// "Options" > "Copy" writes the search (address, date, IP or MAC) and the
+// result tree to the clipboard or an HTML page; the result tree's pop-up
+// collapses or expands it; status panel 1 takes the window's notes
+// ("Launching the help file").
+//
 // User-interface thread only.
 #pragma once
 
@@ -21,6 +26,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -59,6 +65,11 @@ class TTrackIP : public TovaWindowBase {
   // Runs the timer's slices until the search ends (tests, snapshots).
   void RunToEnd();
   std::string StatusText(int panel) const;
+  // "Copy" > "Clipboard" (false) or "HTML" (true); false when the page could
+  // not be written.
+  bool Copy1Click(bool html);
+  QMenu& ResultPopup() { return *resultPopup_; }
+  RowTreeView& ResultView() { return *resultView_; }
 
   QLineEdit& Address() { return *address_; }
   QButtonGroup& SearchWhat() { return *searchWhat_; }
@@ -71,6 +82,7 @@ class TTrackIP : public TovaWindowBase {
  protected:
   int32_t HandleOwnOrder(const TovaOrderItem& order) override;
   void closeEvent(QCloseEvent* event) override;
+  void ShowStatusText(const std::string& text) override;
 
  private:
   void Slice();
@@ -90,6 +102,7 @@ class TTrackIP : public TovaWindowBase {
   QCheckBox* onlyOnline_ = nullptr;
   QAction* searchAudit_ = nullptr;
   QPushButton* button_ = nullptr;
+  QMenu* resultPopup_ = nullptr;
   QLabel* panels_[2] = {nullptr, nullptr};
   QTimer timer_;
   bool stopping_ = false;

@@ -292,6 +292,10 @@ TEST_F(DomainInformationTest, HourlyGraphsAndTexts) {
   ASSERT_EQ(maximum->Points().size(), 24u);
   ASSERT_NE(maximum->TimeLabels(), nullptr);
   EXPECT_EQ(maximum->TimeLabels()->at(4), "3 -> 4");
+  // The X texts come from the labels, the counts are plain numbers.
+  EXPECT_EQ(maximum->FormatXValue(true, 4), "3 -> 4");
+  EXPECT_EQ(minimum->FormatXValue(false, 24), "23 -> 24");
+  EXPECT_EQ(maximum->FormatYValue(false, false, 9), "9");
   EXPECT_EQ(maximum->XCaption(), "Hour");
 }
 

@@ -137,6 +137,39 @@ TEST_F(TimelineTest, ADeviceWithoutHistoryShowsItsLiveState) {
   EXPECT_EQ(Entries(lines), (std::vector<std::string>{"0401 Offline", "1001 2026-03-05, 08:00 to 2026-03-06, 08:00"}));
 }
 
+// A database in its first scan cycle: the live heads have no start yet.
+// The first-seen date stands in; without it the entry names only its end,
+// and no date item is filed under a month of the unset date.
+TEST_F(TimelineTest, LiveHeadsWithoutAStartOfAFirstCycle) {
+  const struct {
+    TimeTag firstSeen;
+    uint16_t ping;
+    TimeTag lastSeen;
+    const char* entry;
+    const char* box;
+    std::size_t dateItems;
+  } cases[] = {
+      {TimeTag(), kOnline, TimeTag(), "1001 Now", "Timeline", 0},
+      {TimeTag(), kOffline, Day(6), "1001 Until 2026-03-06, 08:00", "Timeline", 0},
+      {Day(5), kOnline, TimeTag(), "1001 2026-03-05, 08:00 to now [First record]", "Timeline - From 2026-03-05, 08:00", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    SetHistory({}, StateHead(TimeTag(), TimeTag(), c.ping), {}, IdentityHead(TimeTag(), 0x0A000001));
+    device->firstSeen = c.firstSeen;
+    device->lastSeen = c.lastSeen;
+    const std::vector<std::string> entries = Entries(Show(false));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back(), c.entry);
+    EXPECT_EQ(result.boxCaption, c.box);
+    EXPECT_EQ(dates.ItemCount(), c.dateItems);
+    for (const DateMenu::Month& month : dates.Months()) {
+      EXPECT_EQ(month.caption.find("1899"), std::string::npos) << month.caption;
+      for (const DateMenu::Item& item : month.items) EXPECT_EQ(item.caption.rfind(" -> ", 0), std::string::npos);
+    }
+  }
+}
+
 TEST_F(TimelineTest, TheFilterStartIsRaisedToTheFirstScan) {
   EXPECT_EQ(TimelineFilterStart(Day(1), Day(3)), Day(3));
   EXPECT_EQ(TimelineFilterStart(Day(4), Day(3)), Day(4));

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/presentation/graph_engine.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -44,6 +46,22 @@ TEST(GraphInformationTest, LinesDescribeTheVisibleRange) {
   EXPECT_EQ(Texts(list), expected);
   EXPECT_EQ(list.Index(), 1);
   EXPECT_EQ(list.GraphId(), g.GraphId());
+}
+
+// On a time axis the sum of the times is no time: it is written as the
+// number it is, while the average is a time again.
+TEST(GraphInformationTest, TheSumOfTimesIsANumber) {
+  const double day = DateTime::FromCivil({2026, 3, 4, 0, 0, 0}).value().Value();
+  GraphEngine g = Series("Ping", {{day, 5}, {day + 2, 7}});
+  g.SetTimeFormatKind(GraphEngine::kFormatDate);
+  GraphInformationList list;
+  list.Compute(&g);
+  const std::vector<std::string> texts = Texts(list);
+  char sum[64];
+  std::snprintf(sum, sizeof sum, "%.2f", 2 * day + 2);
+  const std::string expected =
+      std::string("Sum (X): ") + sum + ". Average (X): " + g.FormatXValue(false, day + 1) + "|1";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
 }
 
 TEST(GraphInformationTest, AnEmptyRangeGivesThreeLines) {

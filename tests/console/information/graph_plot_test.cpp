@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/presentation/graph_engine.h"
+#include "common/presentation/utilisation_graphs.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -333,6 +335,45 @@ TEST_F(GraphPlotTest, TheTrendValueGoesToTheTrendText) {
   // The line through the first two points (all but the last three) is
   // 10 + 10x.
   EXPECT_EQ(trend, "110");
+}
+
+// The time labels under the grid: each inside the image and clear of the
+// one before it; an hour axis names its hours, a date axis its dates.
+TEST_F(GraphPlotTest, TimeLabelsStayInsideTheImageAndApart) {
+  const double day = DateTime::FromCivil({2026, 3, 4, 0, 0, 0}).value().Value();
+  GraphEngine dates;
+  for (int i = 0; i < 40; ++i) dates.AddPoint(day + i, i % 7);
+  dates.ApplyPreset(0);
+  DomainStatistics statistics{};
+  for (int h = 0; h < 24; ++h) statistics.hourlyMax[h] = static_cast<uint16_t>(h);
+  auto [hours, unused] = UtilisationGraphs(statistics, "min", "max");
+  const struct {
+    GraphEngine* graph;
+    const char* first;  // the first label's text
+    int width;
+  } cases[] = {{&dates, "2026-03-04", 300}, {&dates, "2026-03-04", 700}, {hours.get(), "0 -> 1", 400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " " + std::to_string(c.width));
+    GraphPlot plot;
+    plot.switches.yLabels = false;  // a narrow left margin: the first label would reach out of the image
+    c.graph->SetVisible(true);
+    c.graph->SetSelected(true);
+    c.graph->SetPointRange(0, 0);
+    GraphEngine* list[] = {c.graph};
+    ASSERT_TRUE(plot.Render(list, c.graph, c.width, 200));
+    const std::vector<GraphPlot::XLabel> labels = plot.XLabels(*c.graph, c.width);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.front().text, c.first);
+    int end = -GraphPlot::kXLabelSpacing;
+    for (const GraphPlot::XLabel& label : labels) {
+      EXPECT_GE(label.left, 0) << label.text;
+      EXPECT_LE(label.left + label.width, c.width) << label.text;
+      EXPECT_GE(label.left, end + GraphPlot::kXLabelSpacing) << label.text;
+      EXPECT_EQ(label.text.find("1899"), std::string::npos);
+      EXPECT_EQ(label.text.find("1900"), std::string::npos);
+      end = label.left + label.width;
+    }
+  }
 }
 
 }  // namespace

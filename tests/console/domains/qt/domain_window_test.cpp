@@ -10,18 +10,31 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QPushButton>
 #include <QTest>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
+#include "common/records/monitor_object.h"
+#include "common/records/pairings.h"
+#include "common/records/response_object.h"
+#include "console/editors/qt/select_form.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/domains/domain_model.h"
 #include "tests/console/domains/domain_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
 
 namespace qv {
@@ -126,8 +139,11 @@ TEST_F(DomainWindowTest, CtrlDigitsSelectPages) {
   QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
   EXPECT_EQ(window->DomainPages().currentIndex(), TDomainGUI::kSettings);
   EXPECT_FALSE(window->ApplyButton().isHidden());
-  // The selection dialog's seam is disabled until set; the merge dialog
-  // is there from the start, and an empty seam disables "Merge".
+  // The selection and merge dialogs are there from the start; an empty
+  // seam disables their controls.
+  EXPECT_TRUE(window->MonitorButton().isEnabled());
+  EXPECT_TRUE(window->ResponseButton().isEnabled());
+  window->SetMonitorChooser(nullptr);
   EXPECT_FALSE(window->MonitorButton().isEnabled());
   EXPECT_TRUE(window->MergeAction().isEnabled());
   window->SetMergeChooser(nullptr);
@@ -329,6 +345,202 @@ TEST_F(DomainWindowTest, FilterMenuRebuildsTheTree) {
   window->SetFilterBit(kDomainFilterOffline, true);
   window->SetFilterBit(kDomainFilterObsolete, true);
   EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5)");
+}
+
+// The commit records written since the mount: kind and payload.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainWindowCommits(const ClientSetupData& settings) {
+  std::ifstream in(settings.Model()->location.commitFile, std::ios::binary);
+  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+  for (const CommitRecordView& view : ScanCommitImage(image).records) {
+    out.emplace_back(view.head.Kind(), std::vector<uint8_t>(view.payload.begin(), view.payload.end()));
+  }
+  return out;
+}
+
+uint16_t DomainWindowWord(const std::vector<uint8_t>& payload, std::size_t offset) {
+  uint16_t value = 0;
+  if (offset + 2 <= payload.size()) std::memcpy(&value, payload.data() + offset, 2);
+  return value;
+}
+
+// Whether the dialog lists a row with the caption; checks it when asked.
+bool DomainWindowDialogRow(TSelectForm& form, const char* caption, bool check) {
+  QAbstractItemModel& rows = *form.Tree().model();
+  const QModelIndexList found =
+      rows.match(rows.index(0, 0), Qt::DisplayRole, caption, 1, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return false;
+  if (check) rows.setData(found.front(), Qt::Checked, Qt::CheckStateRole);
+  return true;
+}
+
+// "Monitors" and "Responses" open the selection dialog over the domain in
+// the mode of its kind; OK writes the choice as "DWG_Monitor" and into the
+// model's record, Cancel writes nothing.
+TEST_F(DomainWindowTest, MonitorsAndResponsesChooseThroughTheSelectionDialog) {
+  SetUpDatabase();
+  EngineData& model = settings->ModelRef();
+  const struct {
+    int16_t id;
+    const char* name;
+    uint8_t kind;
+  } monitors[] = {{9, "Web port", kMonitorKindPort}, {11, "Logins", kMonitorKindUserLogin}};
+  for (const auto& m : monitors) {
+    auto monitor = std::make_unique<MonitorObject>();
+    monitor->Image().id = m.id;
+    monitor->Image().kind = m.kind;
+    monitor->Image().revision = 1;
+    monitor->SetName(m.name);
+    model.InsertMonitorAtHead(std::move(monitor));
+  }
+  auto response = std::make_unique<ResponseObject>();
+  response->Image().id = 4;
+  response->Image().options |= kResponseApprovedPairsOnly;
+  response->SetName("Page admin");
+  model.InsertResponseAtHead(std::move(response));
+  if (model.PairingChain() == nullptr) model.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  QTest::keyClick(window, Qt::Key_6, Qt::ControlModifier);
+  ASSERT_EQ(window->DomainPages().currentIndex(), TDomainGUI::kMonitors);
+
+  // Cancelled: nothing is committed.
+  test::AnswerNextDialog<TSelectForm>([](TSelectForm& form) { form.findChild<QPushButton*>("Button2")->click(); });
+  window->MonitorButton().click();
+  EXPECT_TRUE(DomainWindowCommits(*settings).empty());
+
+  const struct {
+    int16_t domain;
+    uint32_t mode;
+    const char* listed;
+    const char* notListed;  // nullptr: both kinds are listed
+  } cases[] = {
+      {kDefaultDeviceDomainId, 0x110001, "Web port", "Logins"},
+      {kDefaultUserDomainId, 0x120001, "Logins", "Web port"},
+      {5, 0x130001, "Web port", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.domain);
+    ASSERT_EQ(Order(1, static_cast<uint16_t>(c.domain)), 1);
+    ASSERT_EQ(window->Information().CurrentId(), c.domain);
+    uint32_t mode = 0;
+    bool listed = false, notListed = false, other = false;
+    test::AnswerNextDialog<TSelectForm>([&](TSelectForm& form) {
+      mode = form.List().ModeWord();
+      notListed = c.notListed != nullptr && DomainWindowDialogRow(form, c.notListed, false);
+      other = c.notListed == nullptr && DomainWindowDialogRow(form, "Logins", false);
+      listed = DomainWindowDialogRow(form, c.listed, true);
+      form.findChild<QPushButton*>("OkButton")->click();
+    });
+    window->MonitorButton().click();
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(notListed);
+    if (c.notListed == nullptr) EXPECT_TRUE(other);
+    const auto commits = DomainWindowCommits(*settings);
+    ASSERT_FALSE(commits.empty());
+    const int16_t expected = std::string(c.listed) == "Web port" ? 9 : 11;
+    const auto& [kind, payload] = commits.back();
+    EXPECT_EQ(kind, "DWG_Monitor");
+    ASSERT_EQ(payload.size(), 68u);
+    EXPECT_EQ(static_cast<int16_t>(DomainWindowWord(payload, 0)), c.domain);
+    EXPECT_EQ(DomainWindowWord(payload, 4), expected);   // the first monitor slot
+    EXPECT_EQ(DomainWindowWord(payload, 6), 0);
+    EXPECT_EQ(model.FindDomain(c.domain)->monitorIds[0], expected);
+  }
+
+  // Responses of domain 5 (which now has "Web port"): the paired response
+  // and the monitor that may trigger it.
+  uint32_t mode = 0;
+  bool paired = false;
+  test::AnswerNextDialog<TSelectForm>([&](TSelectForm& form) {
+    mode = form.List().ModeWord();
+    DomainWindowDialogRow(form, "Page admin", true);
+    paired = DomainWindowDialogRow(form, "Web port", true);
+    form.findChild<QPushButton*>("OkButton")->click();
+  });
+  window->ResponseButton().click();
+  EXPECT_EQ(mode, 0x100002u);
+  EXPECT_TRUE(paired);
+  bool sent = false;
+  for (const auto& [kind, payload] : DomainWindowCommits(*settings)) {
+    if (kind != "DWG_Monitor" || DomainWindowWord(payload, 36) != 4) continue;
+    sent = true;
+    EXPECT_EQ(DomainWindowWord(payload, 0), 5);
+    EXPECT_EQ(DomainWindowWord(payload, 4), 9);  // the monitors stay
+  }
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(model.FindDomain(5)->responseIds[0], 4);
+  EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 5, true, 4, 9));
+  EXPECT_NE(window->MonitorTree().Size(), 0u);
+}
+
+// The trees' pop-up: its items work on the tree that last took the focus or
+// asked for the pop-up; "Filter" shows only on the domain tree.
+TEST_F(DomainWindowTest, TreePopupCollapsesExpandsAndCopiesTheActiveList) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  QMenu& popup = window->TreePopup();
+  const auto item = [&popup](std::initializer_list<const char*> path) -> QAction* {
+    QMenu* menu = &popup;
+    QAction* found = nullptr;
+    for (const char* text : path) {
+      found = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->text() == QString::fromLatin1(text)) found = action;
+      }
+      if (found == nullptr) return nullptr;
+      menu = found->menu();
+    }
+    return found;
+  };
+  for (auto path : {std::initializer_list<const char*>{"Options", "Merge"}, {"Options", "Delete"}, {"Collapse"},
+                    {"Expand"}, {"Copy table", "Clipboard"}, {"Copy table", "HTML"}}) {
+    ASSERT_NE(item(path), nullptr) << *path.begin();
+  }
+  // Without a list the copies do nothing.
+  item({"Copy table", "Clipboard"})->trigger();
+  EXPECT_EQ(services.clipboard.sets, 0);
+
+  const auto rightClick = [&popup](QWidget& view) {
+    auto* tree = qobject_cast<RowTreeView*>(&view);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), tree->viewport()->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(tree->viewport(), &event);
+    EXPECT_TRUE(popup.isVisible());
+    popup.hide();
+  };
+  QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+  auto* members = window->findChild<RowTreeView*>("DeviceList");
+  ASSERT_NE(members, nullptr);
+  rightClick(*members);
+  EXPECT_EQ(window->ActiveList(), members);
+  EXPECT_FALSE(item({"Options", "Filter"})->isVisible());
+  const QModelIndex group = members->model()->index(0, 0);
+  ASSERT_TRUE(group.isValid());
+  item({"Collapse"})->trigger();
+  EXPECT_FALSE(members->isExpanded(group));
+  item({"Expand"})->trigger();
+  EXPECT_TRUE(members->isExpanded(group));
+  item({"Copy table", "Clipboard"})->trigger();
+  const std::string text = services.clipboard.text;
+  EXPECT_EQ(text.rfind("\rMembers\r\rResult:\r\r", 0), 0u) << text;
+  EXPECT_NE(text.find("pc1"), std::string::npos) << text;
+  EXPECT_NE(text.find(" copytime: "), std::string::npos) << text;
+
+  rightClick(window->DomView());
+  EXPECT_EQ(window->ActiveList(), &window->DomView());
+  EXPECT_TRUE(item({"Options", "Filter"})->isVisible());
+  item({"Copy table", "HTML"})->trigger();
+  ASSERT_FALSE(services.shell.opened.empty());
+  const std::filesystem::path page = services.shell.opened.back();
+  EXPECT_EQ(page.filename(), "copy.html");
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("Domains (5) - Filter active"), std::string::npos);
+  EXPECT_NE(html.find("home"), std::string::npos);
+  EXPECT_NE(html.find("Result"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // Escape key that ended it.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+
 #include <QApplication>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -33,6 +35,7 @@
 #include "console/information/qt/device_graphs_page.h"
 #include "console/information/device_graphs.h"
 #include "console/information/graph_pane.h"
+#include "common/presentation/graph_engine.h"
 #include "common/presentation/statistics_file.h"
 #include "console/information/qt/device_notes_page.h"
 #include "console/information/device_note.h"
@@ -385,6 +388,68 @@ TEST_F(DeviceEditingWindowTest, GraphsReadTheDevicesFilesOnce) {
   ASSERT_TRUE(Window().SelectPage(kDevicePageOverview));
   ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
   EXPECT_EQ(graphs.Reads(), reads) << "shown twice, read once";
+}
+
+// "Edit" beside the login list opens the security logins page of the
+// preferences window.
+TEST_F(DeviceEditingWindowTest, TheEditLinkBesideTheLoginsOpensTheLoginsPage) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  auto* edit = Window().Page(kDevicePageSettings)->findChild<QPushButton*>("Label1");
+  ASSERT_NE(edit, nullptr);
+  (void)Window().Entry().record->TakeOrders();
+  edit->click();
+  std::vector<std::pair<int32_t, int32_t>> orders;
+  for (const TovaOrderItem& order : Window().Entry().record->TakeOrders()) orders.emplace_back(order.group, order.command);
+  EXPECT_EQ(orders, (std::vector<std::pair<int32_t, int32_t>>{{11, 1310}}));
+}
+
+// A pane of several graphs: its pop-up lists them above "View big graph";
+// choosing one makes it the pane's graph, and "View big graph" hands a copy
+// of it to the graph window.
+TEST_F(DeviceEditingWindowTest, TheGraphsPopUpChoosesTheGraphAndViewsItBig) {
+  EngineData& model = settings->ModelRef();
+  model.store.engineOptions |= kEngineOptionPerNodeFolders;
+  const std::filesystem::path folder(settings->NodeFolder(&Stored()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "CPU.ys3", std::ios::binary) << test::StatisticsBytes(3, test::Day(10).Decode());
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  auto& graphs = *dynamic_cast<DeviceGraphsPage*>(Window().Page(kDevicePageGraphs));
+  GraphPane* pane = graphs.Pane(1);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->popUp, nullptr);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), pane->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(pane, &event);
+  EXPECT_TRUE(pane->popUp->isVisible());
+  pane->popUp->hide();
+  std::vector<QAction*> entries;
+  QAction* big = nullptr;
+  for (QAction* action : pane->popUp->actions()) {
+    if (action->text() == "View big graph") big = action;
+    if (action->isCheckable()) entries.push_back(action);
+  }
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(entries[0]->text().toStdString(), pane->Graphs().At(0)->Name());
+  EXPECT_TRUE(entries[0]->isChecked());
+  entries[2]->trigger();
+  EXPECT_EQ(pane->Current(), pane->Graphs().At(2));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The entries are made again and follow the choice.
+  std::vector<QAction*> again;
+  for (QAction* action : pane->popUp->actions()) {
+    if (action->isCheckable()) again.push_back(action);
+  }
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_TRUE(again[2]->isChecked());
+  (void)Window().Entry().record->TakeOrders();
+  big->trigger();
+  std::vector<TovaOrderItem> orders = Window().Entry().record->TakeOrders();
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(orders[0].group, 3);
+  EXPECT_EQ(orders[0].command, 2);
+  EXPECT_EQ(orders[0].extra, 1);
+  EXPECT_EQ(reinterpret_cast<const GraphEngine*>(orders[0].data)->Name(), pane->Current()->Name());
+  EXPECT_EQ(orders[1].command, 3);
 }
 
 }  // namespace

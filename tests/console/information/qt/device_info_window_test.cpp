@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -281,6 +283,27 @@ TEST_F(DeviceWindowTest, DataChangedKeepsOrRebuildsByTheChangeStamp) {
   ASSERT_TRUE(window.SelectPage(kDevicePageUsage));
   EXPECT_GT(timeline.Tree().Size(), 0u);
   EXPECT_EQ(window.Information().History().Reads(), reads) << "the cached heads serve the rebuild";
+}
+
+// A date picked in the Management page's SLA end picker drops the audit
+// list, which the audit page builds again when it shows; filling the page
+// drops nothing.
+TEST_F(DeviceWindowTest, TheSlaEndPickerRebuildsTheAuditList) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 1), 1);
+  TDeviceInfo& window = *Window();
+  ASSERT_TRUE(window.SelectPage(kDevicePageAudit));
+  auto& audit = *static_cast<DeviceAuditPage*>(window.Page(kDevicePageAudit));
+  ASSERT_GT(audit.Tree().Size(), 0u);
+  ASSERT_TRUE(window.SelectPage(kDevicePageManagement));
+  EXPECT_GT(audit.Tree().Size(), 0u) << "showing the page fills its picker without a rebuild";
+  auto* slaEnd = window.Page(kDevicePageManagement)->findChild<QDateEdit*>("SLAEndOfService");
+  ASSERT_NE(slaEnd, nullptr);
+  slaEnd->setDate(QDate(2026, 6, 30));
+  EXPECT_EQ(audit.Tree().Size(), 0u);
+  ASSERT_TRUE(window.SelectPage(kDevicePageAudit));
+  EXPECT_GT(audit.Tree().Size(), 0u);
+  EXPECT_EQ(audit.StatusText(), "Audit - 1 shown");
 }
 
 TEST_F(DeviceWindowTest, TheNotesPageIsGoneInARestrictedConsole) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,6 +102,54 @@ TEST_F(SecurityPageWidgetsTest, TheLoginsPageShowsDetailsAndUsageAndItsEditorAdd
   EXPECT_EQ(editor->SecSave().text(), "Update");
   EXPECT_EQ(editor->SecUsername().text(), "CORP\\scan");
   editor->reject();
+}
+
+// A double click on a device or user of the usage list opens its
+// information window; the group rows open nothing.
+TEST_F(SecurityPageWidgetsTest, ADoubleClickInTheUsageListOpensThatNodesWindow) {
+  MountWritable();
+  Open(1310);
+  window->show();
+  auto* items = Find<QListWidget>("SecItems");
+  auto* usage = Find<RowTreeView>("LoginList");
+  ASSERT_TRUE(items && usage);
+  items->setCurrentRow(0);
+  const auto orders = [this] {
+    std::vector<std::pair<int32_t, int32_t>> taken;
+    for (TovaOrder* from : {&record, &main}) {
+      for (const TovaOrderItem& order : from->TakeOrders()) {
+        if (order.group == 1 || order.group == 2) taken.emplace_back(order.group, order.command);
+      }
+    }
+    return taken;
+  };
+  (void)orders();
+  // A double click as the desktop delivers it: press, release, then the
+  // second press as a double-click event, and its release.
+  const auto doubleClick = [usage](const QModelIndex& index) {
+    usage->scrollTo(index);
+    const QPoint at = usage->visualRect(index).center();
+    QTest::mouseClick(usage->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, usage->viewport()->mapToGlobal(at), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(usage->viewport(), &second);
+    QTest::mouseRelease(usage->viewport(), Qt::LeftButton, {}, at);
+  };
+  const struct {
+    const char* name;
+    int32_t group;
+  } cases[] = {{"pc-01", 1}, {"anna", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QAbstractItemModel& rows = *usage->model();
+    const QModelIndexList found =
+        rows.match(rows.index(0, 0), Qt::DisplayRole, c.name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    doubleClick(found.front());
+    EXPECT_EQ(orders(), (std::vector<std::pair<int32_t, int32_t>>{{c.group, 1}}));
+  }
+  doubleClick(usage->model()->index(0, 0));  // "Devices"
+  EXPECT_TRUE(orders().empty());
 }
 
 TEST_F(SecurityPageWidgetsTest, TheTestButtonTestsThisComputerAndItsListADevice) {

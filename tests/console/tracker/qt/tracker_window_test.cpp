@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/model/engine_data.h"
 #include "console/framework/qt/qt_widget_adapters.h"
@@ -80,6 +88,81 @@ TEST_F(TrackerWindowTest, SearchFillsAddressRowsAndBalancesTheBusyCount) {
     rows.push_back(w.Results().Row(row)->caption + "|" + w.Results().Row(row)->secondText);
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"10.0.0.5|2 devices", "|pc-a", "|pc-b", "10.0.0.7|1 devices", "|pc-a"}));
+}
+
+// The item of the window's main menu along the captions.
+QAction* TrackerMenuItem(QWidget& window, std::initializer_list<const char*> path) {
+  auto* bar = window.findChild<QMenuBar*>();
+  if (bar == nullptr) return nullptr;
+  QList<QAction*> actions = bar->actions();
+  QAction* found = nullptr;
+  for (const char* text : path) {
+    found = nullptr;
+    for (QAction* action : actions) {
+      if (action->text() == QString::fromLatin1(text)) found = action;
+    }
+    if (found == nullptr) return nullptr;
+    if (found->menu() != nullptr) actions = found->menu()->actions();
+  }
+  return found;
+}
+
+// "Options" > "Copy" writes the search and its results; the results' pop-up
+// collapses and expands them; Help says so in the status bar.
+TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
+  TTrackIP& w = Open();
+  w.Address().setText("10.0.*.*");
+  w.Button1Click();
+  w.RunToEnd();
+  const std::string date = QtDatePicker::FromQDate(w.Date().date()).DateText().value_or("");
+  ASSERT_FALSE(date.empty());
+
+  QAction* clipboard = TrackerMenuItem(w, {"Options", "Copy", "Clipboard"});
+  ASSERT_NE(clipboard, nullptr);
+  clipboard->trigger();
+  const std::string text = services.clipboard.text;
+  const std::string head = "\rAddress tracker\rAddress: 10.0.*.*\rSearch back to: " + date +
+                           "\rSearch for: IP\r\rResults: \r\r";
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  EXPECT_NE(text.find("10.0.0.5\t2 devices"), std::string::npos) << text;
+  EXPECT_NE(text.find("pc-b"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r---------\rQuorvantis Server Monitoring copytime: "), std::string::npos) << text;
+
+  QAction* html = TrackerMenuItem(w, {"Options", "Copy", "HTML"});
+  ASSERT_NE(html, nullptr);
+  w.Address().setText("10.0.<b>");  // typed text is escaped on the page
+  html->trigger();
+  ASSERT_FALSE(services.shell.opened.empty());
+  const std::filesystem::path file = services.shell.opened.back();
+  EXPECT_EQ(file.filename(), "copy.html");
+  std::ifstream in(file);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("| Address Tracker</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("10.0.&lt;b&gt;"), std::string::npos) << page;
+  EXPECT_EQ(page.find("10.0.<b>"), std::string::npos);
+  EXPECT_NE(page.find("<b>Results</b>"), std::string::npos);
+  EXPECT_NE(page.find("pc-a"), std::string::npos);
+
+  RowTreeView& view = w.ResultView();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), view.viewport()->mapToGlobal(QPoint(4, 4)));
+  QApplication::sendEvent(view.viewport(), &event);
+  EXPECT_TRUE(w.ResultPopup().isVisible());
+  w.ResultPopup().hide();
+  const QModelIndex top = view.model()->index(0, 0);
+  ASSERT_TRUE(view.isExpanded(top));
+  for (QAction* action : w.ResultPopup().actions()) {
+    if (action->text() == "Collapse") action->trigger();
+  }
+  EXPECT_FALSE(view.isExpanded(top));
+  for (QAction* action : w.ResultPopup().actions()) {
+    if (action->text() == "Expand") action->trigger();
+  }
+  EXPECT_TRUE(view.isExpanded(top));
+
+  QAction* help = TrackerMenuItem(w, {"Help", "Help"});
+  ASSERT_NE(help, nullptr);
+  help->trigger();
+  EXPECT_EQ(w.StatusText(1), "Launching the help file");
 }
 
 TEST_F(TrackerWindowTest, BadTextShowsTheErrorAndSearchesNothing) {
