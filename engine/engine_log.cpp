@@ -22,7 +22,7 @@ constexpr uint32_t kDeviceOwnLog = 1u << 15;  // bit 7 of byte 165 of the record
 struct Target {
   std::string path;
   bool engineLog = false;
-  bool device = false;  // the device's own file: opened for each line
+  bool device = false;  // the device's own file, named once it is known
 };
 
 // "hh:nn:ss: " of now.
@@ -104,7 +104,7 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
         }
         line.append(text);
         line += "\r\n";
-        if (const Status appended = engine.LogFiles().Append(target.path, line, !target.device);
+        if (const Status appended = engine.LogFiles().Append(target.path, line);
             !appended && engine.NoteLogOpenFailure() && engine.Syslog() != nullptr) {
           engine.Syslog()->Write(SyslogSeverity::kWarning,
                                  "Cannot write the log file " + target.path + ": " + appended.Text());

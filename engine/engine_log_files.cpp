@@ -25,39 +25,19 @@ EngineLogFiles::~EngineLogFiles() {
   }
 }
 
-Status EngineLogFiles::Append(const std::string& path, const std::string& line, bool keepOpen) {
-  auto found = open_.find(path);
-  std::unique_ptr<File> opened;
-  File* file = found != open_.end() ? found->second.get() : nullptr;
-  if (file == nullptr) {
-    FileOpenOptions options;
-    options.mode = FileOpenMode::kAppend;
-    options.createMode = kSharedFileMode;
-    options.keepNonBlocking = true;
-    auto result = fileSystem_->Open(path, options);
-    if (!result) return result.GetStatus();
-    opened = std::move(*result);
-    file = opened.get();
-    // A file that was empty may be new: its name lasts once its folder is
-    // flushed too.
-    if (auto size = file->SizeAtOpen(); size && *size == 0) newIn_.insert(FolderOf(path));
-  }
-  const Status written = file->Append(line.data(), line.size());
-  if (!written) {
-    // A file that failed once is opened again for the next line; what it
-    // holds so far still goes to the disk at the flush.
-    written_.insert(path);
-    if (found != open_.end()) open_.erase(found);
-    return written;
-  }
-  if (opened != nullptr) {
-    if (keepOpen) {
-      open_.emplace(path, std::move(opened));
-    } else {
-      written_.insert(path);
-    }
-  }
-  return {};
+Status EngineLogFiles::Append(const std::string& path, const std::string& line) {
+  FileOpenOptions options;
+  options.mode = FileOpenMode::kAppend;
+  options.createMode = kSharedFileMode;
+  options.keepNonBlocking = true;
+  auto file = fileSystem_->Open(path, options);
+  if (!file) return file.GetStatus();
+  // A file that was empty may be new: its name lasts once its folder is
+  // flushed too.
+  if (auto size = (*file)->SizeAtOpen(); size && *size == 0) newIn_.insert(FolderOf(path));
+  // Even a failed write may have left part of the line: flushed all the same.
+  written_.insert(path);
+  return (*file)->Append(line.data(), line.size());
 }
 
 Status EngineLogFiles::Flush() {
@@ -65,11 +45,6 @@ Status EngineLogFiles::Flush() {
   const auto note = [&first](const Status& status) {
     if (!status && first) first = status;
   };
-  for (auto& [path, file] : open_) {
-    note(file->Sync());
-    written_.erase(path);
-  }
-  open_.clear();
   for (const std::string& path : written_) {
     // The kernel flushes a file's pages whichever descriptor asks; opened
     // for reading, a file removed meanwhile is not made again.

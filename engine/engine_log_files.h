@@ -14,16 +14,13 @@
 // A file found empty when it is opened may be new, so the flush also
 // flushes its folder, and its name lasts with its lines.
 //
-// The engine log and the global event log stay open between flushes; a
-// device's own event file is opened for each line (there may be thousands)
-// and remembered for the flush. A flush closes every file, so a file that
-// was moved, removed or replaced behind the engine's back is opened by its
-// name again at the next line.
+// Each line opens its file, is written in one write and closes it again, so
+// a file moved, removed or replaced behind the engine's back is found by its
+// name at the next line, as before; only the flush is gathered.
 //
 // Used on the service thread only.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,24 +39,22 @@ class EngineLogFiles {
   EngineLogFiles& operator=(const EngineLogFiles&) = delete;
 
   // Appends `line` to the file at `path` (created 0660 when missing) in one
-  // write. `keepOpen`: the file stays open until the next flush. The
-  // failure, if any; the file is then not kept open.
-  Status Append(const std::string& path, const std::string& line, bool keepOpen);
+  // write. The failure, if any.
+  Status Append(const std::string& path, const std::string& line);
 
-  // Brings every line appended since the last flush to the disk and closes
-  // the files. The first failure, if any; the others are still flushed.
+  // Brings every line appended since the last flush to the disk. The first
+  // failure, if any; the other files are still flushed.
   Status Flush();
 
   // Whether lines wait for a flush.
-  bool Pending() const { return !open_.empty() || !written_.empty() || !newIn_.empty(); }
+  bool Pending() const { return !written_.empty() || !newIn_.empty(); }
 
   FileSystem& Files() { return *fileSystem_; }
 
  private:
   std::shared_ptr<FileSystem> fileSystem_;
-  std::map<std::string, std::unique_ptr<File>> open_;  // kept open, by path
-  std::set<std::string> written_;                      // appended to and closed since the last flush
-  std::set<std::string> newIn_;                        // folders where a file may have been created
+  std::set<std::string> written_;  // appended to since the last flush
+  std::set<std::string> newIn_;    // folders where a file may have been created
 };
 
 }  // namespace qv

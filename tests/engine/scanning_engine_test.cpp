@@ -102,9 +102,11 @@ TEST_F(ScanningEngineTest, TheNewDatabaseBranchLogsTwoMoreLevels) {
 TEST_F(ScanningEngineTest, TheCycleTimeCoversTheSaveAndClosesTheCyclesLines) {
   NameDatabase();
   ScanningEngineSetup setup = EngineSetup();
+  // A save whose writing takes a while after it took the engine time.
   setup.stages.saveDatabase = [save = setup.stages.saveDatabase](ScanningEngine& engine) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a save that takes a while
-    return save(engine);
+    const int32_t saved = save(engine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    return saved;
   };
   ASSERT_EQ(RunCycle(std::move(setup)), 0);
   const std::string log = ReadFile(LogPath());
