@@ -46,8 +46,8 @@ class LogBenchNoNames final : public qv::NameResolver {
 // A scratch folder removed with everything in it when the object goes.
 struct LogBenchFolder {
   fs::path path;
-  explicit LogBenchFolder(const fs::path& parent)
-      : path(parent / ("engine_log_bench_" + std::to_string(::getpid()))) {
+  LogBenchFolder(const fs::path& parent, const std::string& tag)
+      : path(parent / ("engine_log_bench_" + tag + "_" + std::to_string(::getpid()))) {
     fs::create_directories(path);
   }
   ~LogBenchFolder() {
@@ -110,9 +110,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engine_log_bench: needs /dev/shm and %s\n", disk.c_str());
     return 1;
   }
-  LogBenchFolder onTmpfs("/dev/shm");
-  LogBenchFolder onDisk(disk);
-  LogBenchFolder store("/dev/shm");
+  LogBenchFolder onTmpfs("/dev/shm", "tmpfs");
+  LogBenchFolder onDisk(disk, "disk");
+  LogBenchFolder store("/dev/shm", "created");
   const fs::path created = store.path / "created.ydb";
   const auto made = qv::bench::RunCountingLines(
       {QV_QVDIAG, "ydb-create", created.string(), "--devices", std::to_string(devices), "--users",
