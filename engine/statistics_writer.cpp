@@ -1,5 +1,7 @@
 #include "engine/statistics_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -121,9 +123,12 @@ bool Trending(ScanningEngine& engine) {
   return (engine.Model().store.engineOptions & kEngineOptionTrendInformation) != 0;
 }
 
+// A regular file at `path` (a link is not followed). Asked for every record
+// at every save, and mostly answered "no": a plain lstat, without the
+// failure text the file system seam would build for each missing file.
 bool Exists(const std::string& path) {
-  auto info = PosixFileSystem()->Stat(path);
-  return info.IsOk() && info->kind == FileInfo::Kind::kRegular;
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
