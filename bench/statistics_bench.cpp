@@ -2,9 +2,12 @@
 // memory rows for 50,000 devices through WriteNodeStatistics (one write per
 // row with O_APPEND, one syncfs a cycle), against a plain open/write/close
 // loop of the same rows with one syncfs a cycle (the anchor, same run). The
-// first cycle of each side creates the files and is timed apart. Then one
-// cycle that flushes every row, and a year of the network file (105,120
-// rows) read into graphs.
+// first cycle of each side creates the files and is timed apart. The day's
+// cycles run on one engine, which knows the files it appended to; a real
+// engine runs one cycle a process and meets every file afresh, so a few
+// cycles are then timed with a new engine each, against the same plain
+// loop. Then one cycle that flushes every row, and a year of the network
+// file (105,120 rows) read into graphs.
 //
 // Run: build/bench/statistics_bench [--devices N] [--cycles N] (defaults
 // 50000 and 288). Everything lives in a scratch folder removed at the end.
@@ -134,6 +137,15 @@ int main(int argc, char** argv) {
     engineRest += EngineCycle(*engine);
     plainRest += PlainCycle(devices, false, false);
   }
+  // A new engine a cycle: nothing known, every header checked.
+  constexpr int kFreshCycles = 5;
+  double freshEngine = 0.0;
+  double freshPlain = 0.0;
+  for (int cycle = 0; cycle < kFreshCycles; ++cycle) {
+    engine = Engine(devices);
+    freshEngine += EngineCycle(*engine);
+    freshPlain += PlainCycle(devices, false, false);
+  }
   const double flushed = PlainCycle(devices, false, true);
   const double year = ReadYear();
   const double rows = 3.0 * devices * (cycles - 1);
@@ -141,7 +153,9 @@ int main(int argc, char** argv) {
   std::printf("first cycle (creates the files): engine %.3f s, plain %.3f s\n", engineFirst, plainFirst);
   std::printf("later cycles: engine %.3f s (%.2f us a row), plain open/write/close + syncfs %.3f s (%.2f us a row)\n",
               engineRest, engineRest / rows * 1e6, plainRest, plainRest / rows * 1e6);
-  std::printf("ratio engine/plain %.2f (goal at most 1.5)\n", engineRest / plainRest);
+  std::printf("ratio engine/plain %.2f (goal at most 1.3)\n", engineRest / plainRest);
+  std::printf("%d cycles of a new engine each (one cycle a process): engine %.3f s, plain %.3f s, ratio %.2f\n",
+              kFreshCycles, freshEngine, freshPlain, freshEngine / freshPlain);
   std::printf("one cycle flushing every row: %.3f s (%.1f times a cycle with one syncfs)\n", flushed,
               flushed / (plainRest / (cycles - 1)));
   std::printf("a year of the network file (105120 rows) read into 7 graphs: %.3f s\n", year);

@@ -249,7 +249,9 @@ int32_t SaveDatabase(ScanningEngine& engine, SaveSummary* summaryOut) {
 
   // 13.
   engine.Status(9, 890);
-  saver.Log(1, 0, "Engine time (sec): " + std::to_string(duration) + "\r\n--------------------\r\n\r\n");
+  // The cycle's end logs its whole time after this and closes the cycle's
+  // lines with the separator.
+  saver.Log(1, 0, "Engine time (sec): " + std::to_string(duration));
   return 1;
 }
 

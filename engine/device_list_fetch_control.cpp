@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "common/base/ipv4_pattern.h"
@@ -14,6 +15,7 @@
 #include "common/records/domain_work_group.h"
 #include "engine/network_devices2.h"
 #include "platform/date_time.h"
+#include "platform/file_system.h"
 
 namespace qv {
 
@@ -153,16 +155,21 @@ int DeviceListFetchControl::ParseDeviceListFile(int kind, ScanQueue& queue, cons
 int DeviceListFetchControl::GetHOSTS(ScanQueue& queue, const std::string& path) {
   Trace("GetHOSTS()");
   const std::string file = path.empty() ? HostsFilePath() : path;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Trace("GetHOSTS(): Failure");
+  // Read as every other file is: a named pipe or a device in the hosts
+  // file's place is refused at once instead of stopping the discovery.
+  const auto bytes = ReadWholeFile(*PosixFileSystem(), file, kMaxDeviceListFileSize);
+  if (!bytes) {
+    Trace("GetHOSTS(): Failure (" + bytes.GetStatus().Text() + ")");
     return -1;
   }
   Trace("GetHOSTS(): Parsing: " + file);
   const DomainWorkGroup* defaults = model_.FindDomain(kDefaultDeviceDomainId);
   const std::string domainName = defaults != nullptr ? defaults->Name() : std::string();
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   int count = 0;
-  for (std::string raw; std::getline(in, raw);) {
+  for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    std::string raw(text.substr(start, end - start));
     if (raw.size() > kHostsLineLimit) raw.resize(kHostsLineLimit);
     std::string line = Trim(raw);
     if (const size_t equals = line.find('='); equals != std::string::npos) line = Trim(line.substr(0, equals));

@@ -7,6 +7,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "engine/engine_fatal_stop.h"
+#include "engine/engine_log_files.h"
 #include "engine/scanning_engine.h"
 #include "platform/data_folder.h"
 #include "platform/file_system.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kDeviceOwnLog = 1u << 15;  // bit 7 of byte 165 of the record
 struct Target {
   std::string path;
   bool engineLog = false;
+  bool device = false;  // the device's own file, named once it is known
 };
 
 // "hh:nn:ss: " of now.
@@ -30,25 +32,6 @@ std::string TimePrefix() {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d: ", civil->hour, civil->minute, civil->second);
   return text;
-}
-
-// Appends one line to `path`; false with `error` when it cannot be opened or
-// written.
-bool AppendLine(const std::string& path, const std::string& line, std::string& error) {
-  FileOpenOptions options;
-  options.mode = FileOpenMode::kAppend;
-  options.createMode = kSharedFileMode;
-  options.writeThrough = true;
-  auto file = PosixFileSystem()->Open(path, options);
-  if (!file) {
-    error = file.GetStatus().Text();
-    return false;
-  }
-  if (const Status status = (*file)->Append(line.data(), line.size()); !status) {
-    error = status.Text();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -88,24 +71,24 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
       targets.push_back({EngineLogFolder(engine) + base + "_events.csv", false});
       if (device != nullptr && (options & kEngineOptionPerNodeFolders) != 0 &&
           (device->optionsB & kDeviceOwnLog) != 0) {
-        targets.push_back({"device", false});
+        targets.push_back({"", false, true});
       }
     }
     if (engine.InitialScan() && !(level == 1 && code == 1)) level -= 2;
 
     if (enabled) {
       for (Target& target : targets) {
-        if (target.path == "device") {
+        if (target.device) {
           const std::string folder = DeviceLogFolder(engine, *device);
           const std::string file = folder + "Events.csv";
-          auto info = PosixFileSystem()->Stat(file);
+          auto info = engine.LogFiles().Files().Stat(file);
           if (!info) {
             WriteEngineLog(engine, 5, 0, nullptr, false, "Creating folder: " + file);
             if (folder.empty()) {
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create foldername.");
               return -4;
             }
-            if (!PosixFileSystem()->CreateFolders(folder)) {
+            if (!engine.LogFiles().Files().CreateFolders(folder)) {
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create folder.");
               return -3;
             }
@@ -121,13 +104,16 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
         }
         line.append(text);
         line += "\r\n";
-        std::string error;
-        if (!AppendLine(target.path, line, error) && engine.NoteLogOpenFailure() && engine.Syslog() != nullptr) {
-          engine.Syslog()->Write(SyslogSeverity::kWarning, "Cannot write the log file " + target.path + ": " + error);
+        if (const Status appended = engine.LogFiles().Append(target.path, line);
+            !appended && engine.NoteLogOpenFailure() && engine.Syslog() != nullptr) {
+          engine.Syslog()->Write(SyslogSeverity::kWarning,
+                                 "Cannot write the log file " + target.path + ": " + appended.Text());
         }
       }
     }
     if (code < 0 && !engine.FatalSuppression()) {
+      // The process ends: what the log holds goes to the disk first.
+      (void)engine.LogFiles().Flush();
       engine.Settings().SetEngineStatus(-1, code);
       engine.Settings().SetEngineMessage(std::string(text));
       throw EngineFatalStop{code, true};

@@ -7,13 +7,16 @@
 // to "Events.csv" in its folder below DatabaseScript. A line is written when
 // its level is at most the settings block's log level (two more levels in an
 // initial scan), when it is level 1 with code 1, or when its code is 20 or
-// more. Each line opens its file (append, create 0660, write-through), is
-// written in one write and closes it, so it is on disk before the next step.
+// more. Each line is one write at the end of its file (created 0660), so
+// readers see it at once; the lines reach the disk together at the end of
+// each stage or batch of lines, at a fatal stop and at the end of the
+// engine (engine_log_files.h).
 //
 // Positive codes are kept in the engine's notice list (code 30 only with
 // option bit 13; with bit 12 a code-30 engine line also makes a notification
 // event). A negative code, once the crash check has passed, writes the
-// status (-1, code) and the text and throws EngineFatalStop. A file that
+// status (-1, code) and the text, after flushing the log, and throws
+// EngineFatalStop. A file that
 // cannot be opened is skipped; the first such failure of a cycle goes to
 // syslog with its path and error.
 //

@@ -152,6 +152,12 @@ int MatchEventsToResponses(ScanningEngine& engine, std::vector<std::string>& not
   const ServiceSettings& settings = engine.Settings().Settings();
   const DateTime now = TimeTag::FromRaw(model.cycleTimeTag).Decode();
   int notices = 0;
+  // A record's notification count is the number of its open notifications.
+  // Those of earlier cycles are not carried into this list, so the count
+  // starts again from the notifications of this cycle.
+  for (DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    node->notificationCount = 0;
+  }
   for (auto& held : model.Events()) {
     EventObject& event = *held;
     if (EventPassesFilter(model, &event, model.store.informationLogTargets, true)) {

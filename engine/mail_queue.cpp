@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -48,13 +46,16 @@ Status MoveNoReplace(const fs::path& file, const fs::path& folder, const std::st
   return moved;
 }
 
-bool ReadWhole(const fs::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  text = buffer.str();
+// A queued mail is a regular file of at most `limit` bytes, opened without
+// waiting (a named pipe put in its place meanwhile is refused, not waited
+// on); false with the reason otherwise.
+bool ReadWhole(const fs::path& file, std::uint64_t limit, std::string& text, std::string& reason) {
+  auto bytes = ReadWholeFile(*PosixFileSystem(), file.string(), limit, false);
+  if (!bytes) {
+    reason = bytes.GetStatus().Text();
+    return false;
+  }
+  text.assign(bytes->begin(), bytes->end());
   return true;
 }
 
@@ -124,8 +125,8 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
       continue;
     }
     std::string text;
-    if (!ReadWhole(file, text)) {
-      log(2, 0, "Mail queue: the mail " + name + " cannot be read and stays in the queue");
+    if (std::string reason; !ReadWhole(file, options.maxMailBytes, text, reason)) {
+      log(2, 0, "Mail queue: the mail " + name + " cannot be read and stays in the queue (" + reason + ")");
       continue;
     }
     const MailLogEntry entry = MailLog::Parse(text);

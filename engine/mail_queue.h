@@ -50,6 +50,10 @@ struct MailQueueOptions {
   std::function<void(int level, int code, const std::string& text)> log;
   // The clock of the resend limit and of the new names.
   Clock* clock = nullptr;  // null: the system clock
+  // A queued mail is read only when it is a regular file of at most this
+  // many bytes (far above any mail the sender files); anything else stays
+  // in the queue with its reason logged.
+  std::uint64_t maxMailBytes = 64ull << 20;
 };
 
 // The pass: the number of mails delivered; 0 when "Queue" cannot be read

@@ -67,7 +67,8 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 }  // namespace
 
 ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
-    : messenger_(setup.messenger != nullptr ? setup.messenger : &DefaultUserMessenger()),
+    : logFiles_(std::make_unique<EngineLogFiles>(setup.logFileSystem)),
+      messenger_(setup.messenger != nullptr ? setup.messenger : &DefaultUserMessenger()),
       stages_(std::move(setup.stages)),
       syslog_(setup.syslog),
       statusObserver_(std::move(setup.statusObserver)) {
@@ -127,6 +128,11 @@ EngineRegistryServer& ScanningEngine::Settings() {
 }
 
 void ScanningEngine::Status(int step, int progress) {
+  if (logFiles_->Pending()) {
+    if (const qv::Status flushed = logFiles_->Flush(); !flushed && NoteLogOpenFailure() && syslog_ != nullptr) {
+      syslog_->Write(SyslogSeverity::kWarning, "Cannot flush the log files: " + flushed.Text());
+    }
+  }
   Settings().SetEngineStatus(step, progress);
   if (statusObserver_) statusObserver_(step, progress);
 }
@@ -595,6 +601,11 @@ int ScanningEngine::RunScanCycle() {
 
   // 26-27.
   Unmount();
+  // The engine time above ends before the save; this is the whole cycle,
+  // save and unmount included, counted as the engine time is.
+  const double cycleSeconds = (DateTime::Now().Value() - startTime_.Value()) * 86400.0;
+  Log(1, 0, "Cycle time (sec): " + std::to_string(static_cast<int64_t>(cycleSeconds > 0 ? cycleSeconds : 0) + 1) +
+                "\r\n--------------------\r\n\r\n");
 
   // 28.
   Message("Saving. Unmount complete");

@@ -33,9 +33,11 @@
 #include "common/mount/database_loader.h"
 #include "common/settings/file_connection_control.h"
 #include "engine/cycle_stages.h"
+#include "engine/engine_log_files.h"
 #include "engine/engine_registry_server.h"
 #include "engine/mail_object.h"
 #include "engine/network_devices2.h"
+#include "engine/statistics_writer.h"
 #include "platform/syslog_writer.h"
 #include "platform/user_messenger.h"
 
@@ -53,6 +55,8 @@ struct ScanningEngineSetup {
   const SyslogWriter* syslog = nullptr;
   // The file system of the database file; null: the real one.
   std::shared_ptr<FileSystem> databaseFileSystem;
+  // The file system of the log files; null: the real one.
+  std::shared_ptr<FileSystem> logFileSystem;
   // Told each (step, progress) pair the cycle writes, after the write.
   std::function<void(int step, int progress)> statusObserver;
   // Where user warnings go; null: DefaultUserMessenger().
@@ -126,7 +130,8 @@ class ScanningEngine {
   // found or created them.
   MountTableSlots& Tables() { return tables_; }
 
-  // A (step, progress) pair and a status text in "\Service".
+  // A (step, progress) pair and a status text in "\Service"; the log lines
+  // written before it are flushed first.
   void Status(int step, int progress);
   void Message(const std::string& text);
 
@@ -149,6 +154,10 @@ class ScanningEngine {
   // The full address of the last report to the online service.
   std::string& LastReportUrl() { return lastReportUrl_; }
 
+  // The files the log writer appends to (engine_log_files.h).
+  EngineLogFiles& LogFiles() { return *logFiles_; }
+  // The statistics files this engine appended to (statistics_writer.h).
+  KnownStatisticsFiles& StatisticsFiles() { return knownStatisticsFiles_; }
   // Log files that could not be opened are reported to syslog once a cycle.
   bool NoteLogOpenFailure() { return !std::exchange(logOpenFailureReported_, true); }
 
@@ -168,6 +177,8 @@ class ScanningEngine {
   void MoveScriptFolder(const std::string& old, const std::string& now);
   void CancelledMoveEvent(const std::string& text);
 
+  // First, so that it is destroyed (and flushed) last.
+  std::unique_ptr<EngineLogFiles> logFiles_;
   bool fatalSuppression_ = true;
   bool initialScan_ = false;
   bool logOpenFailureReported_ = false;
@@ -188,6 +199,7 @@ class ScanningEngine {
   UserMessenger* messenger_ = nullptr;
   CycleStages::EventList lastScanEvents_;
   std::vector<Notice> notices_;
+  KnownStatisticsFiles knownStatisticsFiles_;
   std::string localComputerName_;
   std::string localMachineName_;
   std::string moveErrorText_;

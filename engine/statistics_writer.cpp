@@ -1,5 +1,7 @@
 #include "engine/statistics_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -121,29 +123,48 @@ bool Trending(ScanningEngine& engine) {
   return (engine.Model().store.engineOptions & kEngineOptionTrendInformation) != 0;
 }
 
+// A regular file at `path` (a link is not followed). Asked for every record
+// at every save, and mostly answered "no": a plain lstat, without the
+// failure text the file system seam would build for each missing file.
 bool Exists(const std::string& path) {
-  auto info = PosixFileSystem()->Stat(path);
-  return info.IsOk() && info->kind == FileInfo::Kind::kRegular;
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
 
+const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) const {
+  const auto found = entries_.find(path);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
-                            std::string* error, const std::shared_ptr<FileSystem>& fileSystem) {
+                            std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
+                            KnownStatisticsFiles* known) {
   if (created != nullptr) *created = false;
-  std::shared_ptr<FileSystem> files = fileSystem ? fileSystem : PosixFileSystem();
+  const std::shared_ptr<FileSystem>& files = fileSystem ? fileSystem : PosixFileSystem();
   if (names.size() < 2 || row.size() != names.size() - 1) {
     Fail(error, "the row does not match the column names");
     return -2;
   }
-  const std::vector<std::string> columns(names.begin() + 1, names.end());
-  const std::string header = EncodeStatisticsHeader(names.front(), columns, kind, flags);
-  if (header.empty()) {
+  const std::size_t columnCount = names.size() - 1;
+  if (columnCount > static_cast<std::size_t>(kStatisticsMaxColumns)) {
     Fail(error, "more than 16 columns");
     return -2;
   }
-  const std::size_t rowSize = (kind == kStatisticsValue32 ? 4 : 8) * columns.size();
+  const std::size_t headerSize = kStatisticsHeaderSize + columnCount * kStatisticsNameSize;
+  const std::size_t rowSize = (kind == kStatisticsValue32 ? 4 : 8) * columnCount;
+  // The header is encoded only when a file needs it (a new one, or one whose
+  // header is checked).
+  std::string header;
+  const auto encoded = [&]() -> const std::string& {
+    if (header.empty()) {
+      header = EncodeStatisticsHeader(names.front(), std::vector<std::string>(names.begin() + 1, names.end()), kind,
+                                      flags);
+    }
+    return header;
+  };
 
   FileOpenOptions options;
   options.mode = FileOpenMode::kReadAppend;
@@ -151,6 +172,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   options.keepNonBlocking = true;
   auto opened = files->Open(fullPath, options);
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
+    if (known != nullptr) known->Forget(fullPath);
     const std::string folder = FolderOf(fullPath);
     if (folder.empty()) {
       Fail(error, "no folder in " + fullPath);
@@ -164,7 +186,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
     std::string reason;
-    const AtomicFileStatus published = PublishFileNoReplace(fullPath, header, &reason, publish);
+    const AtomicFileStatus published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
     if (published == AtomicFileStatus::kFailed) {
       Fail(error, reason);
       return -1;
@@ -173,19 +195,35 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     opened = files->Open(fullPath, options);
   }
   if (!opened) {
+    if (known != nullptr) known->Forget(fullPath);
     Fail(error, opened.GetStatus().Text());
     return -1;
   }
   File& file = **opened;
+  const File::Identity identity = file.IdentityAtOpen();
+  const auto sizeAtOpen = file.SizeAtOpen();
+  const KnownStatisticsFiles::Entry* entry = known != nullptr ? known->Find(fullPath) : nullptr;
+  // As the engine left it: the same file, nothing added or cut since, and
+  // rows of this shape.
+  const bool asLeft = entry != nullptr && identity.inode != 0 && entry->identity == identity && sizeAtOpen &&
+                      *sizeAtOpen == entry->end && entry->headerSize == headerSize && entry->rowSize == rowSize &&
+                      entry->kind == kind;
   uint64_t before = 0;
-  if (!PrepareForAppend(file, header, rowSize, kind, before, error)) return -1;
+  if (asLeft) {
+    before = entry->end;
+  } else if (!PrepareForAppend(file, encoded(), rowSize, kind, before, error)) {
+    if (known != nullptr) known->Forget(fullPath);
+    return -1;
+  }
   const std::string bytes = RowBytes(row, kind);
   if (Status written = file.Append(bytes.data(), bytes.size()); !written.IsOk()) {
     // A short write leaves part of a row: cut it back so later rows stay aligned.
     (void)file.Truncate(before);
+    if (known != nullptr) known->Forget(fullPath);
     Fail(error, written.Text());
     return -1;
   }
+  if (known != nullptr) known->Remember(fullPath, {identity, before + bytes.size(), headerSize, rowSize, kind});
   return 1;
 }
 
@@ -195,7 +233,8 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
   if (row.empty() || names.empty()) return -2;
   bool created = false;
   std::string error;
-  const int32_t result = AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error);
+  const int32_t result =
+      AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr, &engine.StatisticsFiles());
   if (created || result == -3 || result == -4) {
     WriteEngineLog(engine, 5, 0, nullptr, false, "Creating Folder: " + fullPath);
   }

@@ -13,6 +13,11 @@
 // before appending, a header of another column count or value kind is
 // never appended to, and a short write is cut back.
 //
+// A file the engine appended to before, found as it left it (the same file
+// by device and inode, the same size), takes its next row without its
+// header being read again (KnownStatisticsFiles); any other file, one put
+// in its place or changed behind the engine's back, is checked in full.
+//
 // Used on the service thread.
 #pragma once
 
@@ -21,13 +26,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace qv {
 
 class DomainWorkGroup;
 class DynamicData;
-class FileSystem;
 class ScanningEngine;
 struct DomainStatistics;
 
@@ -51,6 +58,29 @@ struct CycleStatisticsCounts {
   uint32_t responses = 0;
 };
 
+// The statistics files an engine appended to, by path: which file it was and
+// where its last row ended. Nothing is trusted beyond that: a file whose
+// open finds another file or another size at the path is checked as a new
+// acquaintance, and a failed append forgets it.
+class KnownStatisticsFiles {
+ public:
+  struct Entry {
+    File::Identity identity;
+    std::uint64_t end = 0;        // the size after the last row
+    std::size_t headerSize = 0;   // header and column names
+    std::size_t rowSize = 0;
+    std::int32_t kind = 0;
+  };
+  // The entry of `path`, or null.
+  const Entry* Find(const std::string& path) const;
+  void Remember(const std::string& path, const Entry& entry) { entries_[path] = entry; }
+  void Forget(const std::string& path) { entries_.erase(path); }
+  std::size_t Size() const { return entries_.size(); }
+
+ private:
+  std::unordered_map<std::string, Entry> entries_;
+};
+
 // One append to the file at `fullPath` (the file-level part of
 // WriteStatisticsRow, without the engine). `names` is the title followed by
 // the column names; `row` one value per column, written as 4 bytes (kind 0)
@@ -58,10 +88,13 @@ struct CycleStatisticsCounts {
 // opened, read or written, or its header has another column count or value
 // kind (nothing appended); -3 the folder could not be created; -4 the path
 // has no folder part. `created` tells whether the file was new; `error` the
-// reason of a failure. `fileSystem` null: the real one.
+// reason of a failure. `fileSystem` null: the real one. With `known`, a
+// file it remembers as it is found takes the row without the header check,
+// and every file appended to is remembered.
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
-                            std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr);
+                            std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr,
+                            KnownStatisticsFiles* known = nullptr);
 
 // The engine's append: -1 with trend collection off ("Collect trend
 // information", option bit 10), -2 without a row or names, else what

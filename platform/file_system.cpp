@@ -27,10 +27,15 @@ namespace {
 
 class PosixFile final : public File {
  public:
-  PosixFile(UniqueFd fd, std::string path, bool appendMode, std::uint64_t sizeAtOpen)
-      : fd_(std::move(fd)), path_(std::move(path)), appendMode_(appendMode), sizeAtOpen_(sizeAtOpen) {}
+  PosixFile(UniqueFd fd, std::string path, bool appendMode, const struct stat& atOpen)
+      : fd_(std::move(fd)),
+        path_(std::move(path)),
+        appendMode_(appendMode),
+        sizeAtOpen_(static_cast<std::uint64_t>(atOpen.st_size)),
+        identity_{static_cast<std::uint64_t>(atOpen.st_dev), static_cast<std::uint64_t>(atOpen.st_ino)} {}
 
   Result<std::uint64_t> SizeAtOpen() override { return sizeAtOpen_; }
+  Identity IdentityAtOpen() const override { return identity_; }
 
   Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
     std::size_t done = 0;
@@ -133,6 +138,7 @@ class PosixFile final : public File {
   std::string path_;
   bool appendMode_;
   std::uint64_t sizeAtOpen_;
+  Identity identity_;
 };
 
 class Posix final : public FileSystem {
@@ -201,7 +207,7 @@ class Posix final : public FileSystem {
     }
     const bool appendMode = options.mode == FileOpenMode::kAppend || options.mode == FileOpenMode::kReadAppend;
     return std::unique_ptr<File>(
-        std::make_unique<PosixFile>(std::move(fd), path, appendMode, static_cast<std::uint64_t>(st.st_size)));
+        std::make_unique<PosixFile>(std::move(fd), path, appendMode, st));
   }
 
   Status Rename(const std::string& from, const std::string& to) override {
@@ -325,8 +331,8 @@ Result<std::unique_ptr<File>> AdoptRegularFile(UniqueFd fd, const std::string& p
     return Status::FromErrno(errno, path, "cannot set up");
   }
   const int mode = status & O_ACCMODE;
-  return std::unique_ptr<File>(std::make_unique<PosixFile>(std::move(fd), path, (status & O_APPEND) != 0 && mode != O_RDONLY,
-                                                           static_cast<std::uint64_t>(st.st_size)));
+  return std::unique_ptr<File>(
+      std::make_unique<PosixFile>(std::move(fd), path, (status & O_APPEND) != 0 && mode != O_RDONLY, st));
 }
 
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,

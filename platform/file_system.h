@@ -75,6 +75,15 @@ class File {
   // open already learnt it); the current size only for a file that nobody
   // else writes.
   virtual Result<std::uint64_t> SizeAtOpen() { return Size(); }
+  // The device and inode of the file that was opened (learnt by the open;
+  // no system call), so a caller that remembers a file can tell it from
+  // one put in its place since. 0, 0 where the file system cannot say.
+  struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  virtual Identity IdentityAtOpen() const { return {}; }
   virtual Status Truncate(std::uint64_t size) = 0;
   // An open-file-description write lock over the whole file (F_OFD_SETLK);
   // it belongs to this open file, not to the process, and goes when the

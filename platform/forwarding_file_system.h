@@ -31,6 +31,7 @@ class ForwardingFile : public File {
   Status Sync() override { return inner_->Sync(); }
   Result<std::uint64_t> Size() override { return inner_->Size(); }
   Result<std::uint64_t> SizeAtOpen() override { return inner_->SizeAtOpen(); }
+  Identity IdentityAtOpen() const override { return inner_->IdentityAtOpen(); }
   Status Truncate(std::uint64_t size) override { return inner_->Truncate(size); }
   Result<FileLockResult> LockWrite(bool wait) override { return inner_->LockWrite(wait); }
   Result<bool> StillAt(const std::string& path) override { return inner_->StillAt(path); }

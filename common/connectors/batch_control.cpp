@@ -258,7 +258,8 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
         s.pingTimeToLive = static_cast<int32_t>(std::min<uint32_t>(job.ProbeList[3], INT32_MAX));
         s.pingDataSize = static_cast<int32_t>(std::min<uint32_t>(job.ProbeList[4], INT32_MAX));
       }
-      const uint32_t timeout = ReadBatchModelSettings(seams_.model).probeTimeoutMs;
+      const uint32_t timeout =
+          job.ProbeTimeoutMs != 0 ? job.ProbeTimeoutMs : ReadBatchModelSettings(seams_.model).probeTimeoutMs;
       s.probeTimeoutMs = timeout == 0 ? kDefaultProbeTimeoutMs : static_cast<int>(std::min<uint32_t>(timeout, 600000));
       s.resultWordBase = index * count;
       Post(0, kBusyOn, 0, 0);

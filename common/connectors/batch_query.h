@@ -109,6 +109,9 @@ class BatchQuery {
   // Names that resolve to both: 1 ping IPv6 first, 0 IPv4 first,
   // kJobPreferModel the model's "Prefer IPv6 over IPv4".
   uint8_t PreferIPv6 = kJobPreferModel;
+  // Port probe jobs: each connect's time-out in milliseconds (at most
+  // 600000); 0 the model's probe time-out (1000 ms when it has none).
+  uint32_t ProbeTimeoutMs = 0;
   DateTime LastChange;            // set each time one of the items completes
   int32_t JobNumber = 0;          // given by the engine: 1, 2, 3, ...
   uint8_t JobFlags = 0;           // kJob... bits

@@ -97,11 +97,18 @@ struct Item {
 
 size_t ConnectionBudget() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return NetworkSweep::kConnectionBudget;
-  return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 4), 16, NetworkSweep::kConnectionBudget);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return NetworkSweep::ConnectionBudgetFor(1024);
+  if (limit.rlim_cur == RLIM_INFINITY) return NetworkSweep::kConnectionBudget;
+  return NetworkSweep::ConnectionBudgetFor(static_cast<uint64_t>(limit.rlim_cur));
 }
 
 }  // namespace
+
+size_t NetworkSweep::ConnectionBudgetFor(uint64_t softLimit) {
+  const uint64_t reserve = std::max<uint64_t>(kDescriptorReserve, softLimit / 8);
+  const uint64_t left = softLimit > reserve ? softLimit - reserve : 0;
+  return static_cast<size_t>(std::clamp<uint64_t>(left, kLeastConnectionBudget, kConnectionBudget));
+}
 
 struct NetworkSweep::State {
   explicit State(const Backends& b) : backends(std::make_shared<SweepBackends>(b.resolver, b.icmp, b.tcp)) {}

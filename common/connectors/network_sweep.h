@@ -23,9 +23,10 @@
 // real), drops the plans and done calls not yet run, and joins the threads.
 //
 // At most kEchoesInFlight echo requests are in flight at once, and as many
-// connections as the descriptor budget allows (a quarter of the process's
-// descriptor limit, at most kConnectionBudget), so that a large range never
-// floods the socket's buffers or runs the process out of descriptors.
+// connections as the descriptor budget allows (ConnectionBudgetFor: the
+// process's descriptor limit less a reserve for everything else it opens,
+// at most kConnectionBudget), so that a large range never floods the
+// socket's buffers or runs the process out of descriptors.
 //
 // Thread-safety: Add... and Stop are safe from any thread.
 #pragma once
@@ -43,7 +44,11 @@ namespace qv {
 class NetworkSweep {
  public:
   static constexpr size_t kEchoesInFlight = 512;
-  static constexpr size_t kConnectionBudget = 256;
+  static constexpr size_t kConnectionBudget = 4096;
+  // Descriptors the budget leaves to the rest of the process: this many, or
+  // an eighth of the limit when that is more.
+  static constexpr size_t kDescriptorReserve = 64;
+  static constexpr size_t kLeastConnectionBudget = 16;
   static constexpr size_t kHelperThreads = 8;
 
   struct Backends {
@@ -61,6 +66,10 @@ class NetworkSweep {
     uint64_t echoAnswers = 0;
     uint64_t connections = 0;
   };
+
+  // The connections in flight at once under a descriptor limit of
+  // `softLimit` (RLIMIT_NOFILE's soft value).
+  static size_t ConnectionBudgetFor(uint64_t softLimit);
 
   NetworkSweep();  // the system's backends
   explicit NetworkSweep(Backends backends);

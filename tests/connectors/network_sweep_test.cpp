@@ -255,6 +255,21 @@ TEST_F(ScriptedSweepTest, AStoppedSweepLetsItsTargetsGo) {
   EXPECT_TRUE(late->Settled());
 }
 
+// The connects in flight follow the descriptor limit: what it leaves after
+// the reserve, never below the floor nor above the cap.
+TEST(NetworkSweepTest, TheConnectionBudgetFollowsTheDescriptorLimit) {
+  const struct {
+    uint64_t limit;
+    size_t budget;
+  } cases[] = {
+      {0, NetworkSweep::kLeastConnectionBudget},  {64, NetworkSweep::kLeastConnectionBudget},
+      {100, 36},                                  {512, 448},
+      {1024, 896},                                {4096, 3584},
+      {20000, NetworkSweep::kConnectionBudget},   {uint64_t{1} << 40, NetworkSweep::kConnectionBudget},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NetworkSweep::ConnectionBudgetFor(c.limit), c.budget) << c.limit;
+}
+
 // Open, refused and silent ports (a full accept queue drops the connect
 // without a word until the time-out), a port listed twice and entries that
 // are no port.

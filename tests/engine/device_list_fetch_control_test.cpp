@@ -12,6 +12,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "engine/network_devices2.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -69,6 +70,17 @@ TEST_F(DeviceListFetchTest, HostsLinesOfEveryShape) {
   }
   EXPECT_EQ(control.GetHOSTS(queue_, path), 0);  // every host is queued already
   EXPECT_EQ(control.GetHOSTS(queue_, Folder() + "/missing"), -1);
+}
+
+TEST_F(DeviceListFetchTest, AHostsFileThatIsNoRegularFileIsRefusedAtOnce) {
+  test::NamedPipe pipe(Folder() + "/hosts-pipe");
+  DeviceListFetchControl control(model_, "");
+  EXPECT_EQ(control.GetHOSTS(queue_, pipe.Path().string()), -1);
+  EXPECT_FALSE(pipe.Released()) << "the read waited for a writer";
+  EXPECT_EQ(control.GetHOSTS(queue_, Folder()), -1);  // a folder
+  EXPECT_EQ(queue_, nullptr);
+  // A last line without its line end still counts.
+  EXPECT_EQ(control.GetHOSTS(queue_, Write("hosts", "127.0.1.1 one\n127.0.1.2 two")), 2);
 }
 
 TEST_F(DeviceListFetchTest, HostsFileComesFromTheEnvironment) {

@@ -8,7 +8,9 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
+#include "engine/engine_fatal_stop.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/syslog_receiver.h"
 
 namespace qv::test {
@@ -25,8 +27,10 @@ class EngineLogTest : public EngineTest {
   void SetUp() override { NameDatabase(); }
 
   // An engine before its cycle: fatal lines are written but do not stop.
-  std::unique_ptr<ScanningEngine> MakeEngine() {
-    auto engine = std::make_unique<ScanningEngine>(EngineSetup());
+  std::unique_ptr<ScanningEngine> MakeEngine(std::shared_ptr<FileSystem> logFiles = nullptr) {
+    ScanningEngineSetup setup = EngineSetup();
+    setup.logFileSystem = std::move(logFiles);
+    auto engine = std::make_unique<ScanningEngine>(std::move(setup));
     engine->SetInitialScan(false);
     EngineDataStore& store = engine->Model().store;
     store.logLevel = 3;
@@ -170,6 +174,55 @@ TEST_F(EngineLogTest, EventLinesGoToTheEventLogAndADevicesFirstEventsFile) {
   engine->Model().store.engineOptions &= ~kEngineOptionEventFile;
   EXPECT_EQ(WriteEngineLog(*engine, 3, 0, &device, true, "pc7;gone"), 1);
   EXPECT_THAT(ReadFile(Folder() + "net_events.csv"), Not(HasSubstr("gone")));
+}
+
+// Lines reach the disk with the stage they belong to: the (step, progress)
+// that follows them, a fatal stop, or the end of the engine. A power cut
+// keeps exactly the lines of the stages that were announced, a new file's
+// name included, and each file is flushed once a stage, not once a line.
+TEST_F(EngineLogTest, APowerCutKeepsTheLinesOfEveryFinishedStage) {
+  const std::string cut = Folder() + "cut/";
+  const std::string logs = cut + "logs/";
+  const std::string script = cut + "script/";
+  DynamicData device(1);
+  std::strcpy(device.name, "pc7");
+  device.optionsB |= 1u << 15;
+  enum class End { kStatus, kFatal, kEngineGone };
+  for (const End end : {End::kStatus, End::kFatal, End::kEngineGone}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::filesystem::remove_all(cut);
+    std::filesystem::create_directories(logs);
+    auto files = std::make_shared<FaultyFileSystem>();
+    files->TrackPowerCuts(cut);
+    auto engine = MakeEngine(files);
+    engine->Settings().Settings().databaseLog = logs;
+    engine->Settings().Settings().databaseScript = script;
+    engine->Model().store.engineOptions |= kEngineOptionPerNodeFolders;
+    for (int i = 1; i <= 3; ++i) WriteEngineLog(*engine, 1, 0, nullptr, false, "line " + std::to_string(i));
+    WriteEngineLog(*engine, 1, 0, &device, true, "pc7;offline");
+    const std::string deviceFile = DeviceLogFolder(*engine, device) + "Events.csv";
+    switch (end) {
+      case End::kStatus:
+        engine->Status(1, 10);
+        WriteEngineLog(*engine, 1, 0, nullptr, false, "after the stage");
+        break;
+      case End::kFatal:
+        engine->SetFatalSuppression(false);
+        EXPECT_THROW(WriteEngineLog(*engine, 0, -2030, nullptr, false, "moving"), EngineFatalStop);
+        break;
+      case End::kEngineGone:
+        engine.reset();
+        break;
+    }
+    int logSyncs = 0;
+    for (const std::string& operation : files->Log()) logSyncs += operation == "sync " + logs + "net.log" ? 1 : 0;
+    EXPECT_EQ(logSyncs, 1);
+    files->CutPower();
+    const std::string kept = "line 1\r\nline 2\r\nline 3\r\n";
+    EXPECT_EQ(ReadFile(logs + "net.log"), end == End::kFatal ? kept + "[E2030]: moving\r\n" : kept);
+    EXPECT_EQ(ReadFile(logs + "net_events.csv"), "pc7;offline\r\n");
+    EXPECT_EQ(ReadFile(deviceFile), "pc7;offline\r\n");
+  }
 }
 
 TEST_F(EngineLogTest, ADeviceFolderThatCannotBeCreatedAnswersMinus3) {

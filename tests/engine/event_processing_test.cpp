@@ -94,6 +94,38 @@ TEST_F(EventProcessingTest, RepeatsCarryTimeAndCountAndEndedEventsBecomeNotifica
   EXPECT_NE(EngineLog().find("Found 2 repeated events"), std::string::npos);
 }
 
+TEST_F(EventProcessingTest, ARecordCountsTheOpenNotificationsOfTheCycleOnly) {
+  DynamicData* pc1 = Device(10, "pc1");
+  DynamicData* pc2 = Device(11, "pc2");
+  DynamicData* user = User(20, "ann");
+  pc2->notificationCount = 7;  // left by an earlier cycle
+  const auto notification = [this](uint32_t source, bool handled = false) {
+    EventObject* event = Event(0, source, kEventKindNotification, {});
+    if (handled) event->SetFlag(kEventFlagHandled, true);
+  };
+  struct Cycle {
+    std::vector<std::pair<uint32_t, bool>> notifications;  // (source, handled)
+    int pc1, pc2, user;
+  };
+  const Cycle cycles[] = {
+      {{{10, false}, {10, false}, {11, true}, {20, false}}, 2, 0, 1},
+      // The next cycle's list holds only its own notifications (the engine
+      // does not carry the earlier ones over): the counts follow it.
+      {{{10, false}}, 1, 0, 0},
+      {{}, 0, 0, 0},
+  };
+  int number = 0;
+  for (const Cycle& cycle : cycles) {
+    SCOPED_TRACE("cycle " + std::to_string(++number));
+    Model().Events().clear();
+    for (const auto& [source, handled] : cycle.notifications) notification(source, handled);
+    EXPECT_EQ(ProcessEvents(*engine_), 1);
+    EXPECT_EQ(pc1->notificationCount, cycle.pc1);
+    EXPECT_EQ(pc2->notificationCount, cycle.pc2);
+    EXPECT_EQ(user->notificationCount, cycle.user);
+  }
+}
+
 TEST_F(EventProcessingTest, ResponsesComeFromTheDeviceItsDomainAndTheirPairings) {
   DomainWorkGroup* corp = Domain(5, "corp");
   corp->optionsB |= 1u << 7;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/smtp_test_server.h"
 #include "tests/support/temp_home.h"
 
@@ -140,6 +142,29 @@ TEST_F(MailQueueTest, AShortQueueFolderTouchesNothing) {
   std::string error;
   EXPECT_EQ(ProcessMailQueue(*sender, 90, &error, Options()), 0);
   EXPECT_FALSE(error.empty());
+}
+
+TEST_F(MailQueueTest, WhatIsNoMailToReadStaysAndThePassGoesOn) {
+  auto server = Server();
+  Queue("2026-12-15 00.00.01 _1", server->Port());
+  const fs::path large = Queue("2026-12-15 00.00.02 _2", server->Port());
+  Queue("2026-12-15 00.00.03 _3", server->Port());
+  const std::uint64_t size = fs::file_size(large);
+  std::ofstream(large, std::ios::binary | std::ios::app) << "one more line<br />\r\n";
+  test::NamedPipe pipe(root_ / "Queue" / "2026-12-15 00.00.04 _4");
+  auto sender = Sender();
+  MailQueueOptions options = Options();
+  options.maxMailBytes = size;
+  // The two mails within the limit go; the one past it stays with its
+  // reason, and the pipe stays without being waited on.
+  EXPECT_EQ(ProcessMailQueue(*sender, 90, nullptr, options), 2);
+  EXPECT_FALSE(pipe.Released()) << "the pass waited for a writer";
+  EXPECT_EQ(Names(root_ / "Queue"), (std::vector<std::string>{"2026-12-15 00.00.02 _2", "2026-12-15 00.00.04 _4"}));
+  const auto said = std::find_if(log_.begin(), log_.end(), [](const std::string& line) {
+    return line.find("the mail 2026-12-15 00.00.02 _2 cannot be read and stays in the queue (") != std::string::npos;
+  });
+  ASSERT_NE(said, log_.end());
+  EXPECT_NE(said->find("allowed"), std::string::npos) << *said;
 }
 
 TEST_F(MailQueueTest, CountsOnlyTheDeliveredMails) {

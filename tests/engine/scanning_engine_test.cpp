@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/connectors/service_names.h"
 #include "common/database/ydb_writer.h"
@@ -93,6 +95,37 @@ TEST_F(ScanningEngineTest, TheNewDatabaseBranchLogsTwoMoreLevels) {
   ASSERT_GT(database.ReadHeaderBlock(&store, sizeof store), 0);
   EXPECT_EQ(store.blockMarker, 1u);
   EXPECT_EQ(store.settingsVersion, kEngineSettingsVersion);
+}
+
+// "Engine time" ends where the save begins; the cycle's whole time, save
+// and unmount included, follows the unmount and closes the cycle's lines.
+TEST_F(ScanningEngineTest, TheCycleTimeCoversTheSaveAndClosesTheCyclesLines) {
+  NameDatabase();
+  ScanningEngineSetup setup = EngineSetup();
+  // A save whose writing takes a while after it took the engine time.
+  setup.stages.saveDatabase = [save = setup.stages.saveDatabase](ScanningEngine& engine) {
+    const int32_t saved = save(engine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    return saved;
+  };
+  ASSERT_EQ(RunCycle(std::move(setup)), 0);
+  const std::string log = ReadFile(LogPath());
+  const std::string engineLine = "Engine time (sec): ";
+  const std::string cycleLine = "Cycle time (sec): ";
+  const std::size_t engineAt = log.find(engineLine);
+  const std::size_t cycleAt = log.find(cycleLine);
+  ASSERT_NE(engineAt, std::string::npos) << log;
+  ASSERT_NE(cycleAt, std::string::npos) << log;
+  EXPECT_LT(engineAt, cycleAt);
+  const long engineSeconds = std::stol(log.substr(engineAt + engineLine.size()));
+  const long cycleSeconds = std::stol(log.substr(cycleAt + cycleLine.size()));
+  EXPECT_GE(cycleSeconds, engineSeconds + 1);
+  // The engine time's line is a line of its own; the separator comes last.
+  EXPECT_EQ(log.substr(engineAt, log.find("\r\n", engineAt) - engineAt),
+            engineLine + std::to_string(engineSeconds));
+  EXPECT_TRUE(log.substr(cycleAt).starts_with(cycleLine + std::to_string(cycleSeconds) +
+                                               "\r\n--------------------\r\n\r\n\r\n"))
+      << log.substr(cycleAt);
 }
 
 TEST_F(ScanningEngineTest, AnEmptyPortTableIsNamedFromTheServicesFileBeforeTheCommits) {

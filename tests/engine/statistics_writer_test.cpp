@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "common/presentation/graph_file_reader.h"
@@ -11,6 +12,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "tests/engine/engine_fixture.h"
+#include "platform/forwarding_file_system.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/model_nodes.h"
 
@@ -99,6 +101,87 @@ TEST_F(StatisticsFileAppendTest, RepairsWhatACrashLeftAndRefusesForeignHeaders) 
       EXPECT_EQ((after.size() - header.size()) % 12, 0u);
       EXPECT_EQ(Rows(Path()), c.rowsAfter);
     }
+  }
+}
+
+// A file system that counts the reads of the files it opens.
+class StatisticsReadCountingFileSystem final : public ForwardingFileSystem {
+ public:
+  int reads = 0;
+
+ private:
+  class Counted final : public ForwardingFile {
+   public:
+    Counted(std::unique_ptr<File> inner, int& reads) : ForwardingFile(std::move(inner)), reads_(reads) {}
+    Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+      ++reads_;
+      return ForwardingFile::ReadAt(destination, size, offset);
+    }
+
+   private:
+    int& reads_;
+  };
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+    return std::make_unique<Counted>(std::move(file), reads);
+  }
+};
+
+// A file the appender knows takes its next row without a header read; one
+// changed behind its back (replaced, removed, cut or added to) is checked
+// in full as before, so the repair rules hold for it.
+TEST_F(StatisticsFileAppendTest, AKnownFileSkipsItsHeaderCheckUntilItChangesBehindTheAppender) {
+  const std::string header = EncodeStatisticsHeader("Title", {"Time", "A", "B"}, kStatisticsValue32, 1);
+  const std::string row(12, '\x02');
+  const struct {
+    const char* what;
+    std::function<void(const std::string& path)> change;  // between two appends; null: none
+    int32_t result;
+    int headerReads;          // of the second append
+    std::string afterChange;  // the file once changed (what the second append found)
+    std::size_t rowsAfter;
+  } cases[] = {
+      {"left as it was", nullptr, 1, 0, "", 2},
+      {"replaced by a file of another shape",
+       [](const std::string& path) {
+         const std::string other = path + ".new";
+         std::ofstream(other, std::ios::binary)
+             << EncodeStatisticsHeader("Title", {"Time", "A"}, kStatisticsValue32, 1) + std::string(8, '\0');
+         fs::rename(other, path);
+       },
+       -1, 1, EncodeStatisticsHeader("Title", {"Time", "A"}, kStatisticsValue32, 1) + std::string(8, '\0'), 1},
+      {"removed", [](const std::string& path) { fs::remove(path); }, 1, 1, "", 1},
+      {"a part of a row added", [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << "xyz";
+       }, 1, 1, "", 2},
+      {"cut to its header", [&header](const std::string& path) { fs::resize_file(path, header.size()); }, 1, 1, "",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_.Path() / "sub");
+    KnownStatisticsFiles known;
+    auto files = std::make_shared<StatisticsReadCountingFileSystem>();
+    const std::vector<int64_t> first{1, 2, 3};
+    ASSERT_EQ(AppendStatisticsRow(Path(), kNames, first, kStatisticsValue32, 1, nullptr, nullptr, files, &known), 1);
+    ASSERT_NE(known.Find(Path()), nullptr);
+    if (c.change) c.change(Path());
+    files->reads = 0;
+    std::string error;
+    const std::vector<int64_t> second{4, 5, 6};
+    EXPECT_EQ(AppendStatisticsRow(Path(), kNames, second, kStatisticsValue32, 1, nullptr, &error, files, &known),
+              c.result)
+        << error;
+    EXPECT_EQ(files->reads, c.headerReads);
+    if (c.result < 0) {
+      EXPECT_EQ(EngineTest::ReadFile(Path()), c.afterChange);
+      EXPECT_EQ(known.Find(Path()), nullptr);
+      continue;
+    }
+    const std::string after = EngineTest::ReadFile(Path());
+    EXPECT_EQ(after.substr(0, header.size()), header);
+    EXPECT_EQ(after.size(), header.size() + c.rowsAfter * 12);
+    ASSERT_NE(known.Find(Path()), nullptr);
+    EXPECT_EQ(known.Find(Path())->end, after.size());
   }
 }
 

@@ -8,10 +8,14 @@
 // last refresh: "status-caption=... status-panels=A|B", then
 // "status-row=TARGET|TEXT" per target.
 //
-// qvdiag batch-probe --targets LIST --ports LIST
+// qvdiag batch-probe --targets LIST --ports LIST [--timeout MS]
 // qvdiag batch-ping --targets LIST [--timeout MS --ttl N --size N]
 //   print "status=N" (the job's status), then per target
 //   "target=HOST words=0x........,0x........" (its result words).
+//   batch-probe raises its soft descriptor limit to the hard one: the
+//   connects in flight at once are what that limit leaves after a reserve
+//   (NetworkSweep::ConnectionBudgetFor), so silent addresses are waited
+//   out together rather than in waves.
 // qvdiag batch-wql --targets LIST --ns NS --query Q [--user U --password-file F]
 // qvdiag batch-method --targets LIST --ns NS [--user U --password-file F] METHOD CLASS PATH [NAME=VALUE...]
 // qvdiag batch-snmp --targets LIST --community C --oid OID [--walk]
@@ -28,6 +32,8 @@
 // The WMI commands take --recorded DIR, which names the recorded machines
 // for the interface library (QUORVANTIS_WMI_RECORDED). Jobs exit 0 when the
 // job finished (99), login tests when the result is 1.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -126,6 +132,16 @@ int PrintProbes(qv::BatchQuery& job, StatusOption& status) {
   return FinishedExit(job);
 }
 
+// The soft descriptor limit raised to the hard one (nothing here waits in
+// select(2), so descriptors past 1024 are safe); left as it is when that
+// fails.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int BatchProbe(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   qv::BatchQuery job;
@@ -133,7 +149,9 @@ int BatchProbe(const qvdiag::Args& args) {
   StatusOption status(reader);
   std::string ports;
   if (!reader.TakeOption("--ports", ports)) throw qvdiag::UsageError{"--ports is required"};
+  job.ProbeTimeoutMs = static_cast<uint32_t>(IntOption(reader, "--timeout", 1000, 1, 600000));
   reader.Done();
+  RaiseDescriptorLimit();
   job.ProbeList.push_back(0);
   for (const std::string& port : qvdiag::CommaList(ports)) {
     const long long number = qvdiag::ParseInteger(port, "a port");
@@ -346,7 +364,7 @@ int LoginTest(const qvdiag::Args& args) {
   return worker.Result() == 1 ? 0 : 1;
 }
 
-QVDIAG_COMMAND("batch-probe", "--targets LIST --ports LIST [--status]", BatchProbe);
+QVDIAG_COMMAND("batch-probe", "--targets LIST --ports LIST [--timeout MS] [--status]", BatchProbe);
 QVDIAG_COMMAND("batch-ping", "--targets LIST [--timeout MS --ttl N --size N] [--status]", BatchPing);
 QVDIAG_COMMAND("batch-wql",
                "[--recorded DIR] --targets LIST --ns NS --query Q [--user U --password-file F] [--status]",

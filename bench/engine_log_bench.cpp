@@ -1,0 +1,147 @@
+// What the engine log costs on a disk: one first cycle (an initial scan, so
+// two more log levels and about eight lines a device) over a database of
+// 10,000 devices with twice as many users, as `qvdiag ydb-create` writes it,
+// run once in a folder on a disk and once in /dev/shm (tmpfs, where a flush
+// costs nothing). No name resolves and nothing answers, so the engine's own
+// work and its writes set the figures. Goal: the cycle on the disk within 2
+// times the same cycle on tmpfs.
+//
+// Run: build/bench/engine_log_bench [--devices N] [--rounds N] [--disk DIR]
+// (defaults 10000, 1 and /var/tmp). Each figure is the median of the rounds;
+// every round starts from a copy of the created database with nothing the
+// round before left. The scratch folders are removed at the end.
+#include <netdb.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_engine.h"
+#include "bench/bench_process.h"
+#include "engine/scan_phase.h"
+#include "engine/scanning_engine.h"
+#include "platform/name_resolver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+class LogBenchNoNames final : public qv::NameResolver {
+ public:
+  int Resolve(const std::string&, std::vector<qv::InetAddress>& addresses) override {
+    addresses.clear();
+    return EAI_NONAME;
+  }
+};
+
+// A scratch folder removed with everything in it when the object goes.
+struct LogBenchFolder {
+  fs::path path;
+  LogBenchFolder(const fs::path& parent, const std::string& tag)
+      : path(parent / ("engine_log_bench_" + tag + "_" + std::to_string(::getpid()))) {
+    fs::create_directories(path);
+  }
+  ~LogBenchFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+};
+
+struct LogBenchFigures {
+  double cycle = -1;  // the engine made, its cycle run, the engine gone; -1 failed
+  std::size_t logLines = 0;
+};
+
+// One first cycle in `folder` over a copy of `created`.
+LogBenchFigures LogBenchCycle(const fs::path& folder, const fs::path& created) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  LogBenchFigures figures;
+  if (!qv::bench::UseBenchDatabase(folder)) return figures;
+  fs::copy_file(created, folder / "net.ydb");
+  static LogBenchNoNames noNames;
+  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
+  setup.stages.scanDevices = [](qv::ScanningEngine& engine, int64_t lostSeconds) {
+    qv::ScanPhaseOptions options;
+    options.environment.resolver = &noNames;
+    qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
+    phase.ScanDevices(lostSeconds);
+  };
+  const auto start = Clock::now();
+  try {
+    qv::ScanningEngine engine(std::move(setup));
+    if (!engine.InitialScan()) std::fprintf(stderr, "engine_log_bench: the cycle is no initial scan\n");
+    engine.RunScanCycle();
+  } catch (...) {
+    return figures;
+  }
+  figures.cycle = Seconds(start);
+  std::ifstream log(folder / "net.log", std::ios::binary);
+  figures.logLines = static_cast<std::size_t>(
+      std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'));
+  return figures;
+}
+
+double LogBenchMedian(std::vector<double> figures) {
+  std::sort(figures.begin(), figures.end());
+  return figures[figures.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int devices = 10000;
+  int rounds = 1;
+  fs::path disk = "/var/tmp";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--devices") == 0) devices = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--disk") == 0) disk = argv[i + 1];
+  }
+  if (!fs::is_directory("/dev/shm") || !fs::is_directory(disk)) {
+    std::fprintf(stderr, "engine_log_bench: needs /dev/shm and %s\n", disk.c_str());
+    return 1;
+  }
+  LogBenchFolder onTmpfs("/dev/shm", "tmpfs");
+  LogBenchFolder onDisk(disk, "disk");
+  LogBenchFolder store("/dev/shm", "created");
+  const fs::path created = store.path / "created.ydb";
+  const auto made = qv::bench::RunCountingLines(
+      {QV_QVDIAG, "ydb-create", created.string(), "--devices", std::to_string(devices), "--users",
+       std::to_string(2 * devices)},
+      {"PATH=/usr/bin:/bin", "QUORVANTIS_HOME=" + store.path.string()});
+  if (made.exitCode != 0) {
+    std::fprintf(stderr, "engine_log_bench: qvdiag ydb-create failed\n");
+    return 1;
+  }
+  std::vector<double> diskCycles, tmpfsCycles;
+  std::size_t lines = 0;
+  // Alternating, so both meet the same state of the shared machine.
+  for (int round = 0; round < rounds; ++round) {
+    const LogBenchFigures onShm = LogBenchCycle(onTmpfs.path, created);
+    const LogBenchFigures onDsk = LogBenchCycle(onDisk.path, created);
+    if (onShm.cycle < 0 || onDsk.cycle < 0) {
+      std::fprintf(stderr, "engine_log_bench: a cycle failed\n");
+      return 1;
+    }
+    tmpfsCycles.push_back(onShm.cycle);
+    diskCycles.push_back(onDsk.cycle);
+    lines = onDsk.logLines;
+  }
+  const double onDiskSeconds = LogBenchMedian(diskCycles);
+  const double onTmpfsSeconds = LogBenchMedian(tmpfsCycles);
+  std::printf("devices %d, users %d, engine log lines of the cycle %zu\n", devices, 2 * devices, lines);
+  std::printf("first cycle on the disk (%s): %.2f s; on tmpfs (/dev/shm): %.2f s\n", disk.c_str(), onDiskSeconds,
+              onTmpfsSeconds);
+  const double ratio = onDiskSeconds / onTmpfsSeconds;
+  std::printf("ratio disk/tmpfs %.2f (goal: at most 2.0) %s\n", ratio, ratio <= 2.0 ? "met" : "missed");
+  return 0;
+}
