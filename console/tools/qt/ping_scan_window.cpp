@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "common/base/format_tools.h"
@@ -116,7 +115,6 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   pages_->addTab(scan, QStringLiteral("Scan"));
   pages_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   pages_->setMaximumHeight(170);
-  pages_->setMinimumWidth(pages_->tabBar()->sizeHint().width());  // both tabs whole
   settingsLayout->addWidget(pages_);
   outer->addWidget(settingsBox_);
 

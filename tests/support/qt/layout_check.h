@@ -2,7 +2,8 @@
 //  - LayoutFaults lists each visible widget that is smaller than its
 //    minimum size hint (its explicit minimum when one is set), each pair of
 //    visible siblings that overlap, each widget that reaches out of its
-//    parent, each label, button or tab whose text does not fit its width (a
+//    parent, each label, button or tab whose text does not fit its width
+//    (a label that ignores its size hint, an echo of typed text, excepted; a
 //    word-wrapped label: whose lines do not fit its height; a tab bar that
 //    does not scroll: whose tabs do not fit it together) and each row of
 //    a header-less tree or list whose text its column cuts;
@@ -109,6 +110,8 @@ inline std::vector<QWidget*> CheckedChildren(QWidget& widget, const QWidget& top
 inline bool TextCut(const QWidget& widget, std::string& why) {
   if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
     if (label->text().isEmpty() || label->pixmap().isNull() == false) return false;
+    // A label that takes whatever width it gets (an echo of typed text).
+    if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) return false;
     const QRect inside = label->contentsRect();
     if (label->wordWrap()) {
       const int needed = label->heightForWidth(label->width());
@@ -152,7 +155,9 @@ inline void CheckTabBar(const QTabBar& bar, const std::string& path, std::vector
     option.shape = bar.shape();
     const int margin = bar.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, &bar);
     const int iconWidth = bar.tabIcon(i).isNull() ? 0 : bar.iconSize().width() + 4;
-    const int needed = bar.fontMetrics().horizontalAdvance(bar.tabText(i)) + iconWidth + margin;
+    QString text = bar.tabText(i);
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    const int needed = bar.fontMetrics().horizontalAdvance(text) + iconWidth + margin;
     const QRect rect = bar.tabRect(i);
     const bool vertical = bar.shape() == QTabBar::RoundedWest || bar.shape() == QTabBar::RoundedEast ||
                           bar.shape() == QTabBar::TriangularWest || bar.shape() == QTabBar::TriangularEast;
@@ -205,12 +210,16 @@ inline void CheckWidget(QWidget& widget, const QWidget& top, std::vector<std::st
     QWidget& child = *children[i];
     const std::string path = Path(child, top);
     const QSizePolicy policy = child.sizePolicy();
-    const QSize hint = child.minimumSizeHint();
+    // A minimum hint above the size hint is Qt's guess for elided texts
+    // (a tab bar's), not a need: the smaller of the two counts.
+    const QSize hint = child.minimumSizeHint().boundedTo(child.sizeHint().isValid() ? child.sizeHint()
+                                                                                     : child.minimumSizeHint());
     const QSize least(child.minimumWidth() > 0 ? child.minimumWidth() : hint.width(),
                       child.minimumHeight() > 0 ? child.minimumHeight() : hint.height());
     if (policy.horizontalPolicy() != QSizePolicy::Ignored && least.width() > 0 && child.width() < least.width()) {
       faults.push_back(path + ": " + std::to_string(child.width()) + " px wide, its minimum is " +
-                       std::to_string(least.width()));
+                       std::to_string(least.width()) + " (parent " + SizeText(widget.size()) + ", hint " +
+                       SizeText(child.sizeHint()) + ")");
     }
     if (policy.verticalPolicy() != QSizePolicy::Ignored && least.height() > 0 && child.height() < least.height()) {
       faults.push_back(path + ": " + std::to_string(child.height()) + " px high, its minimum is " +

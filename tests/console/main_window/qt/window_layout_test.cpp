@@ -10,8 +10,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -88,10 +86,6 @@ TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
     window->Tick();
     for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
       auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
-      if (std::getenv("QV_LAYOUT_TRACE") != nullptr) {
-        std::fprintf(stderr, "open: kind %d instance %d window %p visible %d\n", entry->group, entry->instance,
-                     static_cast<void*>(open), open != nullptr && open->isVisible());
-      }
       if (open == nullptr || !seen.insert(entry->instance).second || !open->isVisible()) continue;
       reached.insert(entry->group);
       const std::string name = "kind " + std::to_string(entry->group) + " " + entry->displayName;
