@@ -31,10 +31,11 @@ class RemountModelsTest : public test::MainWindowFixture {
   RemountModelsTest() : MainWindowFixture("remount-models-test") {}
 
   // A database of `devices` devices and two users, each device watched by
-  // the disk monitor with one open event on the last.
+  // the disk monitor with one open event on the last; none at all is a
+  // database before its first scan (what the set-up wizard mounts).
   void WriteDatabase(int devices) {
     test::DatabaseBuilder builder;
-    builder.settings.scansPerformed = 1;
+    builder.settings.scansPerformed = devices == 0 ? 0 : 1;
     builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
     builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
     for (int i = 1; i <= devices; ++i) {
@@ -43,9 +44,11 @@ class RemountModelsTest : public test::MainWindowFixture {
       WatchByDiskMonitor(device);
       builder.AddNode(device);
     }
-    builder.AddNode(test::MakeNode(100, "anna", 0, 0xFFFE));
-    builder.AddNode(test::MakeNode(101, "bert", 0, 0xFFFE));
-    AddDiskMonitorEvent(builder, static_cast<uint32_t>(devices));
+    if (devices > 0) {
+      builder.AddNode(test::MakeNode(100, "anna", 0, 0xFFFE));
+      builder.AddNode(test::MakeNode(101, "bert", 0, 0xFFFE));
+      AddDiskMonitorEvent(builder, static_cast<uint32_t>(devices));
+    }
     ASSERT_EQ(builder.Write(Db()), 1);
   }
   // The next database is written beside the mounted one and made the
@@ -88,9 +91,9 @@ TEST_F(RemountModelsTest, ListsSignalEveryChangeRightlyAcrossRemounts) {
     }
   }
   ASSERT_FALSE(testers.empty());
-  // The same database again, then one with fewer devices, then more: the
-  // refilled lists merge into the rows they hold.
-  for (const int devices : {6, 3, 8}) {
+  // The same database again, then one with fewer devices, one before its
+  // first scan, then more: the refilled lists merge into the rows they hold.
+  for (const int devices : {6, 3, 0, 8}) {
     database = "Net" + std::to_string(devices) + ".ydb";
     WriteDatabase(devices);
     Remount(*window);

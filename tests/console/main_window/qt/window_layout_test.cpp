@@ -73,6 +73,9 @@ class WindowLayoutTest : public test::MainWindowFixture {
 };
 
 TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
+  // The desktop's font, as the installed fonts give it.
+  const QString family = QFontInfo(QApplication::font()).family();
+  EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans") << family.toStdString();
   const auto window = Mounted();
   window->show();
   std::vector<std::string> faults;
