@@ -13,7 +13,9 @@ packages=(
   clang libclang-rt-14-dev lld
   nmap
   snmpd snmp fping python3-aiosmtpd openssl locales
-  xvfb xauth fonts-liberation imagemagick x11-utils
+  # The fonts the console is drawn with under Xvfb and off screen (fontconfig
+  # picks DejaVu Sans for "Sans"); the layout test checks every window at them.
+  xvfb xauth fonts-liberation fonts-dejavu-core imagemagick x11-utils
   # The console's icons: the icon theme its image names are chosen for, and
   # Qt's SVG support (icon engine and image plugins) that draws the theme.
   breeze-icon-theme libqt6svg6

@@ -332,8 +332,9 @@ int FillTargetMonitorNodes(TreeRowTree& tree, RowId monitorParent, RowId respons
         RowId& group = item.inherited ? inheritedGroup : ownGroup;
         if (group == TreeRowTree::kNoRow) {
           group = item.inherited ? Append(tree, responseParent, "Domain assigned responses", "", 16, 29, nullptr)
-                                 : Append(tree, responseParent, "Device assigned responses", "", 16,
-                                          node.ImageIndex(false), nullptr);
+                                 : Append(tree, responseParent,
+                                          node.IsUser() ? "User assigned responses" : "Device assigned responses", "",
+                                          16, node.ImageIndex(false), nullptr);
         }
         AddResponseNode(tree, group, model, &node, true, item);
       }

@@ -41,12 +41,12 @@ TreeRowTree::RowId KindGroup(TreeRowTree& tree, TreeRowTree::RowId root, const O
 
 template <typename Chain, typename ToView>
 void Fill(TreeRowTree& tree, const Chain* first, std::int16_t selectedId, std::uint32_t filter, int kind,
-          ToView toView, bool countRows) {
+          const char* rootCaption, ToView toView, bool countRows) {
   tree.Clear();
   tree.HoldUpdates(true);
   TreeRowRecord rootRow;
   rootRow.flags = kRootFlags;
-  rootRow.caption = "Monitors";
+  rootRow.caption = rootCaption;
   const TreeRowTree::RowId monitorsRoot = tree.AppendRow(TreeRowTree::kNoRow, rootRow);
   rootRow.caption = "Templates";
   const TreeRowTree::RowId templatesRoot = tree.AppendRow(TreeRowTree::kNoRow, rootRow);
@@ -91,7 +91,7 @@ void Fill(TreeRowTree& tree, const Chain* first, std::int16_t selectedId, std::u
 
 int FillMonitorTree(TreeRowTree& tree, const EngineData& model, std::int16_t selectedId, std::uint32_t filter,
                     int kind) {
-  Fill(tree, static_cast<const MonitorObject*>(model.FirstMonitor()), selectedId, filter, kind,
+  Fill(tree, static_cast<const MonitorObject*>(model.FirstMonitor()), selectedId, filter, kind, "Monitors",
        [](const MonitorObject& m) {
          if (m.HasOption(kMonitorDeleted)) return ObjectView{0, 0, "", "", false, false, 0, nullptr};
          return ObjectView{m.Id(), m.Kind(), m.KindName(), m.GetName(), m.HasOption(kMonitorPaused),
@@ -103,7 +103,8 @@ int FillMonitorTree(TreeRowTree& tree, const EngineData& model, std::int16_t sel
 
 int FillResponseTree(TreeRowTree& tree, const EngineData& model, std::int16_t selectedId, std::uint32_t filter,
                      int kind) {
-  Fill(tree, static_cast<const ResponseObject*>(model.FirstResponse()), selectedId, filter, kind,
+  // The responses' own group row says "Responses" (not "Monitors").
+  Fill(tree, static_cast<const ResponseObject*>(model.FirstResponse()), selectedId, filter, kind, "Responses",
        [](const ResponseObject& r) {
          if (r.HasOption(kResponseDeleted)) return ObjectView{0, 0, "", "", false, false, 0, nullptr};
          return ObjectView{r.Id(), r.Kind(), ResponseKindName(r.Kind()), r.ListCaption(),

@@ -255,7 +255,7 @@ PageCheck CheckPortScanPage(const PageState& state, int kind) {
   std::uint32_t last = 0;
   const bool valid = ParseAddress(state.Text("Port_IPFrom"), first) && ParseAddress(state.Text("Port_IPTo"), last);
   if (!valid || RangeTooLarge(first, last)) {
-    return PageCheck::Fail("Please limit the IP range to 127 adresses or less", "Port_IPFrom");
+    return PageCheck::Fail("Please limit the IP range to 127 addresses or less", "Port_IPFrom");
   }
   return PageCheck::Pass();
 }

@@ -70,7 +70,7 @@ FieldChooserElement::FieldChooserElement(int32_t id, int32_t group, int32_t sort
       description(std::move(description)) {}
 
 std::string FieldChooserElement::CategoryName(int32_t group) {
-  static const char* const kNames[] = {"Information", "Periphials",       "Adress",     "Processor",
+  static const char* const kNames[] = {"Information", "Peripherals",       "Address",     "Processor",
                                        "Memory",      "Disk",             "Monitoring", "Operating system",
                                        "Management",  "Security"};
   if (group >= 1 && group <= 10) return kNames[group - 1];

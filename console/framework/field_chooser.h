@@ -42,7 +42,7 @@ class FieldChooserElement {
   FieldChooserElement(int32_t id, int32_t group, int32_t sort, int32_t width, std::string name,
                       std::string description);
 
-  // 1 "Information", 2 "Periphials", 3 "Adress", 4 "Processor", 5 "Memory",
+  // 1 "Information", 2 "Peripherals", 3 "Address", 4 "Processor", 5 "Memory",
   // 6 "Disk", 7 "Monitoring", 8 "Operating system", 9 "Management",
   // 10 "Security", any other "Misc".
   std::string CategoryName() const;

@@ -47,7 +47,7 @@ void FillDeviceDetails(TreeRowTree& tree, const DynamicData& device, EngineData&
   Row(tree, general, "First seen", device.firstSeen.DateTimeText("Never"));
   Row(tree, general, "Last seen", device.lastSeen.DateTimeText("Never"));
   AppendUptimeRows(tree, general, device);
-  Row(tree, general, "Obseletion date", device.ObsoleteDateText());
+  Row(tree, general, "Obsolescence date", device.ObsoleteDateText());
   Row(tree, general, "Connect as", RecordLoginText(&model, device));
 
   const RowId audit = Row(tree, TreeRowTree::kNoRow, "Audit", "", kDetailsGroupFlags);

@@ -97,7 +97,7 @@ void FillUserOverviewTree(TreeRowTree& tree, const DynamicData& user, EngineData
     Row(tree, group, "Notifications", std::to_string(user.notificationCount), kNotificationsRowFlags);
   }
   AppendUptimeRows(tree, group, user);
-  Row(tree, group, "Obseletion date", user.ObsoleteDateText());
+  Row(tree, group, "Obsolescence date", user.ObsoleteDateText());
 
   const RowId database = Row(tree, TreeRowTree::kNoRow, "Database", "", kDetailsGroupFlags);
   Row(tree, database, "Database records",

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kFont = "Arial";
 
 std::string N(std::int64_t n) { return std::to_string(n); }
+// "1 device", "2 devices": a count with its noun in the number it takes.
+std::string Counted(std::int64_t n, const char* noun) { return N(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 // `id` is the row's record field: the device or user a double click opens.
 TreeRowTree::RowId AddRow(TreeRowTree& tree, TreeRowTree::RowId parent, const std::string& caption,
@@ -120,12 +122,13 @@ DashboardCounts GatherDashboardCounts(EngineData& model, console::UserCounters* 
 }
 
 std::string DevicesStatusText(const DashboardCounts& counts) {
-  return N(counts.OnlineDevices()) + " devices online. " + N(counts.OfflineDevices()) + " devices offline. ";
+  return Counted(counts.OnlineDevices(), "device") + " online. " + Counted(counts.OfflineDevices(), "device") +
+         " offline. ";
 }
 
 std::string UsersStatusText(const DashboardCounts& counts) {
-  return N(counts.usersOnline) + " users online on " + N(counts.stats[16]) + " devices. " + N(counts.stats[22]) +
-         " users offline. ";
+  return Counted(counts.usersOnline, "user") + " online on " + Counted(counts.stats[16], "device") + ". " +
+         Counted(counts.stats[22], "user") + " offline. ";
 }
 
 std::string DashboardCountsText(EngineData& model, const DashboardCounts& counts) {
@@ -165,9 +168,9 @@ DashboardContent FillDashboardContent(EngineData& model, const DashboardFacts& f
       content.wizardHeadline = PopulationHeadline(facts);
     } else {
       const DashboardCounts counts = GatherDashboardCounts(model, users);
-      content.deviceHeadline = N(counts.OnlineDevices()) + " devices online";
+      content.deviceHeadline = Counted(counts.OnlineDevices(), "device") + " online";
       handler.ShowDeviceSummary(deviceText, counts.stats);
-      content.userHeadline = N(counts.stats[17]) + " users online";
+      content.userHeadline = Counted(counts.stats[17], "user") + " online";
       handler.ShowUserSummary(userText, counts.stats);
       content.devicesStatus = DevicesStatusText(counts);
       content.usersStatus = UsersStatusText(counts);

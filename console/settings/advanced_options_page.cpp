@@ -36,11 +36,11 @@ AdvancedOptionsPage::AdvancedOptionsPage()
   Add(CheckControl("Engine_NoInstalled", "Disable scanning for installed programs", true));
   Add(CheckControl("IgnoreGhost", "Ignore 'ghost' users on Windows NT4  (recommended)", true));
   Add(CheckControl("DetectLANman", "Use LAN manager to detect computers and servers", true));
-  Add(NumberControl("ICMP_Timeout", "Timeout (ms)", 0, 4095, 1));
-  Add(NumberControl("ICMP_RetryNet", "Retries, network devices", 0, 7, 1));
-  Add(NumberControl("ICMP_RetryPC", "Retries, computers", 0, 7, 1));
-  Add(NumberControl("CPU_Threads", "Concurrent worker threads", 1, 128, 4));
-  Add(NumberControl("WorkerTime", "Worker thread timeout (sec)", 1, 3599, 60));
+  Add(NumberControl("ICMP_Timeout", "Timeout (ms)", 0, 4095, 1)).box = "TCP and Ping settings";
+  Add(NumberControl("ICMP_RetryNet", "Network Devices", 0, 7, 1)).box = "Retries";
+  Add(NumberControl("ICMP_RetryPC", "Computers", 0, 7, 1)).box = "Retries";
+  Add(NumberControl("CPU_Threads", "Concurrent worker threads", 1, 128, 4)).box = "Worker threads";
+  Add(NumberControl("WorkerTime", "Worker thread timeout (sec)", 1, 3599, 60)).box = "Worker threads";
   Add(CheckControl("CriticalRecovery",
                    "Allow recover from critical database stops (Require that backup is enabled and set)", true));
   SettingsControl& errors = Add(CheckControl("KXO_Error", "Submit errors to KX Software", true));

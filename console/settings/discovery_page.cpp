@@ -42,17 +42,23 @@ std::string DesktopFolderAddress(const std::string& folder) {
 
 DiscoveryPage::DiscoveryPage()
     : SettingsPage(kTag, "_Discovery", "Define discovery options and edit device lists", SettingsPageKind::kService) {
-  Add(CheckControl("Discover_Win", "Windows Network", true));
-  Add(CheckControl("Discover_PCList", "Computer device lists", true));
-  Add(CheckControl("Discover_NetworkList", "Network device lists", true));
-  Add(CheckControl("Discover_DeviceLists", "Device lists", true));
-  Add({.name = "JvImgBtn1", .caption = "Browse", .kind = SettingsControlKind::kButton});
-  Add(CheckControl("Discover_HOSTS", "HOSTS file", false));
-  Add({.name = "OpenHOSTS", .caption = "Open", .kind = SettingsControlKind::kButton});
-  Add(CheckControl("DetectHost", "Always detect host", true));
-  Add(CheckControl("AutoRediscover", "Auto rediscover", true));
-  Add(NumberControl("RediscoverMinutes", "Rediscover period (min):", 1, 240, kDefaultRediscoverMinutes));
-  Add(CheckControl("AlwaysScan", "Probe all devices in each scan cycle", false));
+  // The box "Discovery methods" holds every choice of how devices are found.
+  for (SettingsControl control : {
+           CheckControl("Discover_Win", "Windows Network", true),
+           CheckControl("Discover_PCList", "Computer device lists", true),
+           CheckControl("Discover_NetworkList", "Network device lists", true),
+           CheckControl("Discover_DeviceLists", "Device lists", true),
+           SettingsControl{.name = "JvImgBtn1", .caption = "Browse", .kind = SettingsControlKind::kButton},
+           CheckControl("Discover_HOSTS", "HOSTS file", false),
+           SettingsControl{.name = "OpenHOSTS", .caption = "Open", .kind = SettingsControlKind::kButton},
+           CheckControl("DetectHost", "Always detect host", true),
+           CheckControl("AutoRediscover", "Auto rediscover", true),
+           NumberControl("RediscoverMinutes", "Rediscover period (min):", 1, 240, kDefaultRediscoverMinutes),
+           CheckControl("AlwaysScan", "Probe all devices in each scan cycle", false),
+       }) {
+    control.box = "Discovery methods";
+    Add(std::move(control));
+  }
   // "Devices to ignore": the name box (its drop-down rows the devices'
   // names), the list, its selected rows as the window hands them over, Add,
   // Delete and the count.

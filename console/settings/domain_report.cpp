@@ -114,7 +114,7 @@ void DomainReport::FillReportList() {
   groups_[1] = AddNode(reports_, TreeRowTree::kNoRow, "Device reports", kReportGroupFlags, 59, 0, false);
   groups_[2] = AddNode(reports_, TreeRowTree::kNoRow, "User reports", kReportGroupFlags, 115, 0, false);
   AddNode(reports_, groups_[0], "Inventory value analysis", kReportItemFlags, 0, kInventoryReport, true);
-  AddNode(reports_, groups_[0], "Warrenty analysis", kReportItemFlags, 0, kWarrantyReport, true);
+  AddNode(reports_, groups_[0], "Warranty analysis", kReportItemFlags, 0, kWarrantyReport, true);
   const FieldChooserControl* lists[2] = {&choosers_.devices, &choosers_.users};
   for (int group = 0; group < 2; ++group) {
     for (const FieldChooserElement* element : lists[group]->ByCategory()) {
@@ -517,7 +517,7 @@ int32_t DomainReport::WriteManagementReport(HTMLEngine& writer, int32_t data, co
       }
     }
   } else {
-    for (const char* title : {"System owner", "Customer number", "Warrenty period", "End of warrenty", "SLA number"}) {
+    for (const char* title : {"System owner", "Customer number", "Warranty period", "End of warranty", "SLA number"}) {
       writer.WriteCell(title, 0, true, "");
     }
     writer.WriteCell("End of SLA", 2, true, "");

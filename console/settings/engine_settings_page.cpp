@@ -11,13 +11,15 @@ namespace qv {
 EngineSettingsPage::EngineSettingsPage()
     : SettingsPage(kTag, "_Settings", "Scan interval, logging levels and statistics setup",
                    SettingsPageKind::kService) {
-  Add(NumberControl("Scan_Sleep", "Idle time between scan cycles", 1, 45, 5));
-  Add({.name = "EngineConnect",
-       .caption = "Connect as (Default login credentials on remote devices)",
-       .kind = SettingsControlKind::kChoice});
-  Add(NumberControl("EngineTimeOut", "Suspend scan if idle for (minutes)", 2, 1440, 5));
+  Add(NumberControl("Scan_Sleep", "Idle time between scan cycles", 1, 45, 5)).box = "Scan interval";
+  constexpr const char* kConnectBox = "Connect as (Default login credentials on remote devices)";
+  Add({.name = "EngineConnect", .kind = SettingsControlKind::kChoice, .box = kConnectBox});
+  Add(NoteControl("EngineConnectNote",
+                  "This will apply to all domains, unless another login is specified for the domain.", kConnectBox));
+  Add(NumberControl("EngineTimeOut", "Suspend scan if idle for (minutes)", 2, 1440, 5)).box = "Watchdog";
   SettingsControl& log = Add(CheckControl("WatchDogLog", "Watchdog log enabled (see techdoc #1)", false));
   log.enabled = false;
+  log.box = "Watchdog";
   Add(CheckControl("Statistics", "Collect trend information", false));
 }
 

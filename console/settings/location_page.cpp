@@ -57,16 +57,21 @@ LocationPage::LocationPage()
     : SettingsPage(kTag, "_Location and backup", "Database location and database backup settings",
                    SettingsPageKind::kService) {
   for (const FolderEdit& folder : kFolders) {
+    // The three engine folders sit in the box "Database files"; the backup
+    // folder with the backup switches below the note.
+    const std::string box = folder.notice != nullptr ? "Database files" : "";
     if (folder.notice == nullptr) {
+      Add(NoteControl("BackupNote", "Backup is highly recommended unless a 3rd party backup solution is used"));
       Add(CheckControl("DB_EnableBackup", "Enable daily backup (Backup will run at first scan after midnight)", false));
     }
     Add({.name = folder.control,
          .caption = folder.caption,
          .kind = SettingsControlKind::kText,
-         .value = folder.control});
-    Add({.name = BrowseButton(folder.control), .caption = "...", .kind = SettingsControlKind::kButton});
+         .value = folder.control,
+         .box = box});
+    Add({.name = BrowseButton(folder.control), .caption = "...", .kind = SettingsControlKind::kButton, .box = box});
     if (folder.notice != nullptr) {
-      Add({.name = folder.notice, .caption = "", .kind = SettingsControlKind::kLabel, .visible = false});
+      Add({.name = folder.notice, .caption = "", .kind = SettingsControlKind::kLabel, .visible = false, .box = box});
     }
   }
   Add(CheckControl("DB_BackupDate",

@@ -8,14 +8,15 @@
 namespace qv {
 
 LogSettingsPage::LogSettingsPage() : SettingsPage(kTag, "_Log settings", "", SettingsPageKind::kService) {
-  Add(CheckControl("Log_File", "Enable service log file (*.log)", false));
-  Add(CheckControl("Log_AddTime", "Add time stamp for each log entry", true));
-  Add(NumberControl("Log_Level", "Log level", 1, 9, 3));
-  Add({.name = "JvImgBtn2", .caption = "Open service log", .kind = SettingsControlKind::kButton});
-  Add(CheckControl("Log_Event", "Enable event log (_events.csv)", true));
+  Add(CheckControl("Log_File", "Enable service log file (*.log)", false)).box = "Service log";
+  Add(CheckControl("Log_AddTime", "Add time stamp for each log entry", true)).box = "Service log";
+  Add(NumberControl("Log_Level", "Log level", 1, 9, 3)).box = "Service log";
+  Add({.name = "JvImgBtn2", .caption = "Open service log", .kind = SettingsControlKind::kButton, .box = "Service log"});
+  Add(CheckControl("Log_Event", "Enable event log (_events.csv)", true)).box = "Event logs";
   Add(CheckControl("PerDeviceLog", "Enable per-device folders and logging (Events.csv in device specific folder)",
-                   true));
-  Add({.name = "JvImgBtn3", .caption = "Open event log", .kind = SettingsControlKind::kButton});
+                   true))
+      .box = "Event logs";
+  Add({.name = "JvImgBtn3", .caption = "Open event log", .kind = SettingsControlKind::kButton, .box = "Event logs"});
 }
 
 void LogSettingsPage::DoLoad(SettingsChannels& channels) {

@@ -30,7 +30,7 @@ struct SecurityObject;
 inline constexpr const char* kPasswordUnchangedText = "(unchanged)";
 inline constexpr const char* kLoginNoUserText = "Please enter a valid username";
 inline constexpr const char* kLoginNoPasswordText = "Please enter a valid password";
-inline constexpr const char* kLoginPasswordsDifferText = "The password and the confirmed password is not equal";
+inline constexpr const char* kLoginPasswordsDifferText = "The password and the confirmed password are not equal";
 inline constexpr const char* kLoginPasswordTooLongText = "The password is longer than 96 characters";
 inline constexpr const char* kLoginVanishedText = "Could not complete modification of the security object";
 inline constexpr const char* kLoginDeleteQuestion = "Please confirm that you want to delete this login";

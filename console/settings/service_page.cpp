@@ -238,7 +238,7 @@ bool ServicePage::Press(std::string_view button, SettingsChannels& channels) {
   if (button == "StartEngine" &&
       !Confirmed(channels,
                  "Please confirm that you wish to start the Engine.\n\nQuorvantis Engine execution is controlled "
-                 "automatically by the Control Service.\nHowever, it is save to start the engine manually. ",
+                 "automatically by the Control Service.\nHowever, it is safe to start the engine manually. ",
                  MessageButtons::kOkCancel, MessageResult::kCancel)) {
     return true;
   }

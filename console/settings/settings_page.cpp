@@ -47,6 +47,10 @@ SettingsControl CheckControl(std::string name, std::string caption, bool checked
           .value = checked ? "1" : "0"};
 }
 
+SettingsControl NoteControl(std::string name, std::string text, std::string box) {
+  return {.name = std::move(name), .kind = SettingsControlKind::kLabel, .value = std::move(text), .box = std::move(box)};
+}
+
 SettingsControl NumberControl(std::string name, std::string caption, int64_t minimum, int64_t maximum, int64_t value) {
   return {.name = std::move(name),
           .caption = std::move(caption),

@@ -59,7 +59,13 @@ struct SettingsControl {
   int64_t maximum = 0;
   bool enabled = true;
   bool visible = true;
+  // The caption of the framed box the control sits in, with the controls
+  // next to it that name the same box; "" for none.
+  std::string box;
 };
+
+// A note of a page: a label that always shows `text` on a line of its own.
+SettingsControl NoteControl(std::string name, std::string text, std::string box = {});
 
 // The two controls most pages are made of.
 SettingsControl CheckControl(std::string name, std::string caption, bool checked);

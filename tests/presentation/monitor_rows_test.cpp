@@ -208,6 +208,21 @@ TEST_F(MonitorRowsTest, TargetRowsAndStatus) {
   EXPECT_EQ(status, "Monitors disabled. No responses. ");
 }
 
+// The group of a node's own responses names what the node is.
+TEST_F(MonitorRowsTest, OwnResponsesGroupNamesTheNodeKind) {
+  for (const auto& [deviceType, caption] : {std::pair<std::uint8_t, const char*>{3, "Device assigned responses"},
+                                            std::pair<std::uint8_t, const char*>{0, "User assigned responses"}}) {
+    tree_.Clear();
+    device_->basic.deviceType = deviceType;
+    const RowId monitors = tree_.AppendRow(TreeRowTree::kNoRow, {});
+    const RowId responses = tree_.AppendRow(TreeRowTree::kNoRow, {});
+    std::string status;
+    FillTargetMonitorNodes(tree_, monitors, responses, model_, 3, status, domain_, *device_);
+    ASSERT_EQ(tree_.Children(responses).size(), 1u);
+    EXPECT_EQ(tree_.Row(tree_.Children(responses).at(0))->caption, caption);
+  }
+}
+
 TEST_F(MonitorRowsTest, DomainRows) {
   domain_->monitorIds[0] = 5;
   domain_->responseIds[0] = 20;

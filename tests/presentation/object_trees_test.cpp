@@ -92,7 +92,7 @@ TEST(ResponseTree, RootsCountTheirKindGroups) {
   EngineData model;
   test::MemoryTreeRows tree;
   FillResponseTree(tree, model, 0, 0, 0);
-  EXPECT_EQ(Captions(tree, TreeRowTree::kNoRow), (std::vector<std::string>{"Monitors (0)", "Templates (0)"}));
+  EXPECT_EQ(Captions(tree, TreeRowTree::kNoRow), (std::vector<std::string>{"Responses (0)", "Templates (0)"}));
 }
 
 }  // namespace

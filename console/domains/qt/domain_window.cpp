@@ -517,7 +517,7 @@ QWidget* TDomainGUI::BuildNewMembersPage() {
   groupUsers_->setObjectName(QStringLiteral("GroupUsers"));
   auto* users = new QGridLayout(groupUsers_);
   loginCount_ = Spin(groupUsers_, "D_LoginCount", 0, 65535);
-  users->addWidget(new QLabel(QStringLiteral("Simultaneously logins allowed"), groupUsers_), 0, 0);
+  users->addWidget(new QLabel(QStringLiteral("Simultaneous logins allowed"), groupUsers_), 0, 0);
   users->addWidget(loginCount_, 0, 1);
   users->addWidget(new QLabel(QStringLiteral("(useful for user account fraud detection)"), groupUsers_), 0, 2);
   userInformation_ = Check(groupUsers_, "D_UserCollectAccount", "Retrieve user information");

@@ -198,7 +198,7 @@ QWidget* TMonitorEditor::BuildPortPage() {
   fields->addRow(QStringLiteral("From"), from);
   fields->addRow(QStringLiteral("To"), to);
   range->addLayout(fields);
-  auto* limit = new QLabel(QStringLiteral("Maximum allowed range is 127 adresses"), rangeBox_);
+  auto* limit = new QLabel(QStringLiteral("Maximum allowed range is 127 addresses"), rangeBox_);
   limit->setObjectName(QStringLiteral("RangeLimit"));
   limit->setStyleSheet(QStringLiteral("color: red"));
   range->addWidget(limit);
@@ -357,7 +357,7 @@ QWidget* TMonitorEditor::BuildUserPage() {
   auto* layout = new QVBoxLayout(page);
   QGroupBox* mode = RadioGroup(page, "UserMode", "Monitor mode", UserModeTexts());
   QSpinBox* loginMax = Spin(mode, "LoginMax", 1, 16384);
-  mode->layout()->addWidget(new QLabel(QStringLiteral("Number of allowed simultaneously logins:"), mode));
+  mode->layout()->addWidget(new QLabel(QStringLiteral("Number of allowed simultaneous logins:"), mode));
   mode->layout()->addWidget(loginMax);
   connect(mode->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
           [loginMax](int id, bool on) {
@@ -366,7 +366,7 @@ QWidget* TMonitorEditor::BuildUserPage() {
   layout->addWidget(mode);
   auto* notify = new QGroupBox(QStringLiteral("User notification"), page);
   auto* notifyLayout = new QVBoxLayout(notify);
-  QCheckBox* warn = Check(notify, "WarnUser", "Warn users, that the number of allowed simultaneously logins is exceeded");
+  QCheckBox* warn = Check(notify, "WarnUser", "Warn users, that the number of allowed simultaneous logins is exceeded");
   auto* message = new QPlainTextEdit(notify);
   message->setObjectName(QStringLiteral("UserWarning"));
   notifyLayout->addWidget(warn);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QShortcut>
 #include <QWindow>
@@ -54,6 +55,32 @@ class HintWatch : public QObject {
 bool ModalLoopOpen() {
   return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
 }
+
+// Keeps a window at least as large as its layout needs: a window opens at a
+// size chosen for one font and grows where the desktop's font is wider, or
+// where a page's texts grew; the user cannot shrink it below that either.
+class FitToLayoutWatch : public QObject {
+ public:
+  explicit FitToLayoutWatch(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) &&
+        window_.layout() != nullptr) {
+      const QSize least = window_.layout()->totalMinimumSize();
+      if (window_.minimumWidth() < least.width() || window_.minimumHeight() < least.height()) {
+        window_.setMinimumSize(window_.minimumSize().expandedTo(least));
+      }
+      if (window_.width() < least.width() || window_.height() < least.height()) {
+        window_.resize(window_.size().expandedTo(least));
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -110,6 +137,7 @@ TovaWindowBase::TovaWindowBase(TovaActiveEditor& entry, ConsoleServices& service
       busy_(entry.mainRecord != nullptr ? entry.mainRecord : entry.record) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   escapeWatch_ = new EscapeWatch(*this);
+  new FitToLayoutWatch(*this);
   stickAction_ = new QAction(QStringLiteral("Stick"), this);
   connect(stickAction_, &QAction::triggered, this, [this] { SetFrozen(!frozen_); });
   auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);

@@ -1,5 +1,6 @@
 #include "console/information/qt/analysis_window.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -79,7 +80,9 @@ TAnalysisUI::TAnalysisUI(TovaActiveEditor& entry, ConsoleServices& services, Lis
   splitter->addWidget(pages_);
   splitter->addWidget(breakView_);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({kPagesWidth, kWidth - kPagesWidth});
+  // The pages at least as wide as their captions need.
+  const int pagesWidth = std::max(kPagesWidth, pages_->minimumSizeHint().width());
+  splitter->setSizes({pagesWidth, kWidth - pagesWidth});
   outer->addWidget(splitter, 1);
 
   auto* status = new QWidget(this);

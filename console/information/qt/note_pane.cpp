@@ -26,7 +26,7 @@ NotePane::NotePane(NoteHost host, QWidget* parent) : QWidget(parent), host_(std:
     void (NotePane::*run)();
   } buttons[] = {{"ToolButton1", "Print the note", &NotePane::PrintNote},
                  {"ToolButton2", "Open the note in the default RTF editor", &NotePane::OpenNote},
-                 {"ToolButton3", "Browse the Per-device folder", &NotePane::BrowseFolder}};
+                 {"ToolButton3", "Browse the per-device folder", &NotePane::BrowseFolder}};
   for (const auto& entry : buttons) {
     auto* button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(entry.name));

@@ -45,7 +45,7 @@ void UserFormPage::BuildSettings() {
     assigned->setChecked(!Window().Form().desAuto);
   });
   QLineEdit* desText = binder_.Text("Des_Text", "Description", &UserSettingsForm::desText, 0);
-  binder_.Spin("Login_Count", "Allowed simultaneously logins", &UserSettingsForm::loginCount, 0, kLoginCountMax);
+  binder_.Spin("Login_Count", "Allowed simultaneous logins", &UserSettingsForm::loginCount, 0, kLoginCountMax);
   QCheckBox* directory = binder_.Check("DirectoryAccount", "Enable directory information lookup", &UserSettingsForm::directoryAccount);
   QCheckBox* local = binder_.Check("LocalAccount", "Collect account information", &UserSettingsForm::localAccount);
   binder_.Check("Monitor_Enable", "Enable monitors", &UserSettingsForm::monitorEnable);

@@ -80,6 +80,10 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   auto* splitter = new QSplitter(this);
   navigation_ = new QTabWidget(splitter);
   navigation_->setObjectName(QStringLiteral("QV_Navigation"));
+  // The page names carry counts ("Monitors - 1 events"): whole names that
+  // scroll, never names cut short.
+  navigation_->setElideMode(Qt::ElideNone);
+  navigation_->setUsesScrollButtons(true);
   for (const char* name : kNavigationNames) navigation_->addTab(new QWidget(navigation_), QString::fromUtf8(name));
   masterPanel_ = new QTabWidget(splitter);
   masterPanel_->setObjectName(QStringLiteral("MasterPanel"));
@@ -87,6 +91,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   splitter->setStretchFactor(1, 1);
   setCentralWidget(splitter);
   statusLabel_ = new QLabel(this);
+  statusLabel_->setWordWrap(true);  // a long state takes a second line
   statusBar()->addWidget(statusLabel_, 1);
 
   // The parts build their controls into their pages.

@@ -25,7 +25,8 @@ bool IsIgnoreControl(std::string_view name) {
 
 void DiscoveryPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   auto* outer = new QHBoxLayout(&root);
-  auto* options = new QWidget(&root);
+  const SettingsControl* first = page.Control("Discover_Win");
+  auto* options = new QGroupBox(QString::fromStdString(first != nullptr ? first->box : std::string()), &root);
   auto* form = new QFormLayout(options);
   for (const SettingsControl& control : page.Controls()) {
     if (!IsIgnoreControl(control.name)) Row(*form, page, control.name.c_str());

@@ -1,5 +1,6 @@
 #include "console/settings/qt/domain_report_window.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -98,7 +99,7 @@ TDomainReport::TDomainReport(TovaActiveEditor& entry, ConsoleServices& services,
   information_->setObjectName(QStringLiteral("ReportInformation"));
   information_->setReadOnly(true);
   information_->setFrameShape(QFrame::NoFrame);
-  information_->setMaximumHeight(60);
+  information_->setMaximumHeight(std::max(60, information_->minimumSizeHint().height()));
   reportsLayout->addWidget(information_, 1);
   doWait_ = new QLabel(QStringLiteral("Please wait"), reports);
   doWait_->setObjectName(QStringLiteral("DoWait"));

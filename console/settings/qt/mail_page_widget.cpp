@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,7 +24,12 @@ void MailPageWidget::Lay(const SettingsPage& page, QWidget& root) {
     Row(*serverForm, page, name);
   }
   auto* senderLine = new QHBoxLayout;
-  senderLine->addWidget(Plain(page, "Label45", server), 1);
+  // The sender line repeats what is typed: it wraps and is cut in the
+  // page's width, never widening the page as the sender grows.
+  auto* sender = static_cast<QLabel*>(Plain(page, "Label45", server));
+  sender->setWordWrap(true);
+  sender->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  senderLine->addWidget(sender, 1);
   QWidget* test = Plain(page, "TestSMTP", server);
   senderLine->addWidget(test);
   serverForm->addRow(senderLine);

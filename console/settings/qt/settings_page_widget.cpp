@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -214,15 +215,32 @@ void ShowSettingsControl(QWidget& widget, const SettingsControl& control) { Show
 QWidget* SettingsFormWidget::Build(const SettingsPage& page, QWidget* parent, SettingsPageInput input) {
   form_ = new QWidget(parent);
   auto* layout = new QFormLayout(form_);
+  // Controls that name a box sit in a framed box of that caption, one box
+  // for a run of controls naming the same one.
+  QFormLayout* rows = layout;
+  std::string box;
   for (const SettingsControl& control : page.Controls()) {
-    QWidget* widget = MakeControl(control, form_, input);
-    const bool captioned = control.kind != SettingsControlKind::kCheck && control.kind != SettingsControlKind::kButton;
+    if (control.box != box) {
+      box = control.box;
+      rows = layout;
+      if (!box.empty()) {
+        auto* frame = new QGroupBox(Text(box), form_);
+        rows = new QFormLayout(frame);
+        layout->addRow(frame);
+      }
+    }
+    QWidget* holder = rows->parentWidget();
+    QWidget* widget = MakeControl(control, holder, input);
+    const bool captioned = control.kind != SettingsControlKind::kCheck && control.kind != SettingsControlKind::kButton &&
+                           !control.caption.empty();
     if (captioned) {
-      auto* label = new QLabel(Text(control.caption), form_);
+      auto* label = new QLabel(Text(control.caption), holder);
       label->setBuddy(widget);
-      layout->addRow(label, widget);
+      rows->addRow(label, widget);
+      captions_.emplace_back(widget, label);
     } else {
-      layout->addRow(widget);
+      if (auto* note = qobject_cast<QLabel*>(widget)) note->setWordWrap(true);
+      rows->addRow(widget);
     }
   }
   return form_;
@@ -230,12 +248,13 @@ QWidget* SettingsFormWidget::Build(const SettingsPage& page, QWidget* parent, Se
 
 void SettingsFormWidget::Show(const SettingsPage& page) {
   if (form_ == nullptr) return;
-  auto* layout = static_cast<QFormLayout*>(form_->layout());
   for (const SettingsControl& control : page.Controls()) {
-    QWidget* widget = form_->findChild<QWidget*>(Text(control.name), Qt::FindDirectChildrenOnly);
+    QWidget* widget = form_->findChild<QWidget*>(Text(control.name));
     if (widget == nullptr) continue;
     ShowValue(*widget, control);
-    if (QWidget* label = layout->labelForField(widget)) label->setVisible(control.visible);
+    for (const auto& [field, caption] : captions_) {
+      if (field == widget) caption->setVisible(control.visible);
+    }
   }
 }
 

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/settings/settings_page.h"
 
@@ -62,6 +64,7 @@ class SettingsFormWidget : public SettingsPageWidget {
 
  private:
   QWidget* form_ = nullptr;
+  std::vector<std::pair<QWidget*, QWidget*>> captions_;  // field, its caption
 };
 
 // One plain control as the form draws it (named as its control), and the

@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
@@ -112,6 +114,12 @@ TPreferences::TPreferences(TovaActiveEditor& entry, ConsoleServices& services, C
     return {};
   });
   indexView_->expandAll();
+  // The panel is as wide as its longest page name at the desktop's font.
+  content->setMinimumWidth(std::max(kContentWidth, static_cast<QAbstractItemView*>(indexView_)->sizeHintForColumn(0) + indexView_->indentation() +
+                                                       2 * indexView_->frameWidth() +
+                                                       indexView_->verticalScrollBar()->sizeHint().width() +
+                                                       contentLayout->contentsMargins().left() +
+                                                       contentLayout->contentsMargins().right()));
   connect(indexView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     if (!selecting_) IndexListChange(indexModel_.RowOf(current));
   });

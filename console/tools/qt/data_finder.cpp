@@ -73,7 +73,7 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   outer->setMenuBar(new QMenuBar(this));
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   auto* searchBox = new QGroupBox(QStringLiteral("Search"), splitter);
-  searchBox->setMinimumSize(220, 420);
+  searchBox->setMinimumHeight(420);  // as wide as its pages need
   auto* left = new QVBoxLayout(searchBox);
   pages_[1] = BuildFilePage();
   pages_[2] = BuildSharePage();
@@ -132,7 +132,8 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   right->addWidget(view_);
   splitter->addWidget(searchBox);
   splitter->addWidget(results_);
-  splitter->setSizes({233, kWidth - 233});
+  const int searchWidth = std::max(233, searchBox->minimumSizeHint().width());
+  splitter->setSizes({searchWidth, kWidth - searchWidth});
   outer->addWidget(splitter, 1);
 
   auto* bar = new QStatusBar(this);

@@ -210,7 +210,7 @@ QWidget* TNotificationCenter::BuildMailForward() {
   mailTargets_->setObjectName(QStringLiteral("NotificationMailTargets"));
   mailTargets_->setMaxLength(kMailTargetsLength);
   layout->addWidget(mailTargets_);
-  auto* note = new QLabel(QStringLiteral("Seperate multiple addresses with a comma (,)"), page);
+  auto* note = new QLabel(QStringLiteral("Separate multiple addresses with a comma (,)"), page);
   note->setStyleSheet(QStringLiteral("color: grey;"));
   layout->addWidget(note);
   mailServer_ = new QLabel(page);

@@ -47,8 +47,8 @@ TEST(FieldChooserTest, ElementsAndCategories) {
   const FieldChooserElement element(7, 42, 0, 10, "name", "text");
   EXPECT_EQ(element.sort, FieldChooserElement::kNotShown);
   EXPECT_EQ(element.CategoryName(), "Misc");
-  EXPECT_EQ(FieldChooserElement::CategoryName(2), "Periphials");
-  EXPECT_EQ(FieldChooserElement::CategoryName(3), "Adress");
+  EXPECT_EQ(FieldChooserElement::CategoryName(2), "Peripherals");
+  EXPECT_EQ(FieldChooserElement::CategoryName(3), "Address");
   EXPECT_EQ(FieldChooserElement::CategoryName(10), "Security");
   FieldChooserControl list;
   list.AddOrUpdate(1, 8, 3, 10, "Zeta", "");

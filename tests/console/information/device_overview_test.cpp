@@ -162,7 +162,7 @@ TEST_F(OverviewTest, DetailsRowsOfDatesCountersAndFiles) {
   std::vector<std::string> rows = DetailRows(model, *device, {});
   EXPECT_EQ(rows, (std::vector<std::string>{"Device= #4097", "  Ignored= #1024", "  Note deadline=2026-03-01 #1024",
                                             "  First seen=Never", "  Last seen=Never", "  Uptime=Never online",
-                                            "  Downtime=2h. ", "  Obseletion date=Never", "  Connect as=(Run as)",
+                                            "  Downtime=2h. ", "  Obsolescence date=Never", "  Connect as=(Run as)",
                                             "Audit= #4097", "  Disabled= #1024", "  Last audit=",
                                             "  Audit interval (hours)=24", "  Audits=2", "Database= #4097",
                                             "  Tracking entries=4", "  Database records=6", "Per device logs= #4097",

@@ -151,9 +151,9 @@ TEST_F(DashboardFillTest, PopulatedDatabaseShowsCountsAndPageTexts) {
   EXPECT_EQ(content.wizardHeadline, "");
   EXPECT_EQ(content.deviceHeadline, "3 devices online");
   EXPECT_EQ(content.userHeadline, "2 users online");
-  EXPECT_EQ(content.devicesStatus, "3 devices online. 1 devices offline. ");
+  EXPECT_EQ(content.devicesStatus, "3 devices online. 1 device offline. ");
   ASSERT_TRUE(content.counts.has_value());
-  EXPECT_EQ(content.usersStatus, "2 users online on 1 devices. 1 users offline. ");
+  EXPECT_EQ(content.usersStatus, "2 users online on 1 device. 1 user offline. ");
   // The summaries went into the two rich texts (the caller cleared them).
   EXPECT_EQ(devices_.Clears(), 1);
   EXPECT_EQ(users_.Clears(), 1);

@@ -97,8 +97,8 @@ TEST_F(DomainReportTest, ReportListHoldsGroupsManagementAndMarkedColumnsByCatego
   EXPECT_EQ(list.Row(report.DeviceGroup())->imageIndex, 59);
   EXPECT_EQ(list.Row(report.UserGroup())->imageIndex, 115);
   EXPECT_EQ(Captions(list, report.ManagementGroup()),
-            (std::vector<std::string>{"Inventory value analysis", "Warrenty analysis"}));
-  // "Adress" (3) before "Memory" (5) before "Monitoring" (7); the column
+            (std::vector<std::string>{"Inventory value analysis", "Warranty analysis"}));
+  // "Address" (3) before "Memory" (5) before "Monitoring" (7); the column
   // without the mark is left out.
   EXPECT_EQ(Captions(list, report.DeviceGroup()),
             (std::vector<std::string>{"IPv4 address", "Memory", "Watch code"}));

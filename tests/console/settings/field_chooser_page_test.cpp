@@ -24,7 +24,7 @@ class FieldChooserPageTest : public ::testing::Test, protected test::SettingsFix
  protected:
   FieldChooserPageTest() : channels(*settings, true) {
     FieldChooserMainControl& choosers = settings->Choosers();
-    // Categories by name: "Adress" (3), "Information" (1), "Processor" (4).
+    // Categories by name: "Address" (3), "Information" (1), "Processor" (4).
     choosers.devices.AddOrUpdate(1, 1, FieldChooserElement::kNotShown, 80, "Name", "The device's name");
     choosers.devices.AddOrUpdate(2, 3, FieldChooserElement::kNotShown, 80, "IP", "The address");
     choosers.devices.AddOrUpdate(3, 3, FieldChooserElement::kNotShown, 80, "MAC", "The hardware address");
@@ -46,11 +46,11 @@ class FieldChooserPageTest : public ::testing::Test, protected test::SettingsFix
 TEST_F(FieldChooserPageTest, ShowsTheDeviceSetGroupedByCategoryWithTheShownColumnsSelected) {
   page.Load(channels);
   EXPECT_EQ(page.Current(), FieldChooserPage::ColumnSet::kDevices);
-  EXPECT_EQ(Available(), (Rows{"Adress", "    IP", "    MAC", "Information", "    Name"}));
+  EXPECT_EQ(Available(), (Rows{"Address", "    IP", "    MAC", "Information", "    Name"}));
   EXPECT_EQ(Selected(), (Rows{"CPU (Processor)"}));
   EXPECT_EQ(page.Value("FieldsAvail"), "Available (3)");
   EXPECT_EQ(page.Value("FieldsSelected"), "Selected (1)");
-  EXPECT_EQ(page.RowHint("FieldListAvailable", 1), "Adress\\IP\n\nThe address");
+  EXPECT_EQ(page.RowHint("FieldListAvailable", 1), "Address\\IP\n\nThe address");
   EXPECT_EQ(page.RowHint("FieldListAvailable", 0), "");
   EXPECT_EQ(page.RowHint("FieldListSelected", 0), "Processor\\CPU\n\nThe processor");
 
@@ -69,9 +69,9 @@ TEST_F(FieldChooserPageTest, AddingInsertsAfterTheSelectedRowAndApplyNumbersTheL
   Pick("FieldListAvailable", 1);  // IP
   Pick("FieldListSelected", 0);   // after CPU, before Name
   Press("FieldListAvailable");    // a double click adds too
-  EXPECT_EQ(Selected(), (Rows{"CPU (Processor)", "IP (Adress)", "Name (Information)"}));
+  EXPECT_EQ(Selected(), (Rows{"CPU (Processor)", "IP (Address)", "Name (Information)"}));
   // The category row stays when its last column leaves.
-  EXPECT_EQ(Available(), (Rows{"Adress", "    MAC", "Information"}));
+  EXPECT_EQ(Available(), (Rows{"Address", "    MAC", "Information"}));
   EXPECT_EQ(page.Value("Devices"), "4,2,1");
 
   page.Apply(channels);
@@ -96,13 +96,13 @@ TEST_F(FieldChooserPageTest, RemovingAColumnWhoseCategoryRowIsGoneAddsTheCategor
   page.Load(channels);
   Pick("FieldListSelected", 0);
   Press("FieldRemove");  // CPU: "Processor" had no row in Available
-  EXPECT_EQ(Available(), (Rows{"Adress", "    IP", "    MAC", "Information", "    Name", "Processor", "    CPU"}));
+  EXPECT_EQ(Available(), (Rows{"Address", "    IP", "    MAC", "Information", "    Name", "Processor", "    CPU"}));
   // Back under an existing category, after its last column.
   Pick("FieldListAvailable", 1);
   Press("FieldAdd");
   Pick("FieldListSelected", 0);
   Press("FieldListSelected");
-  EXPECT_EQ(Available(), (Rows{"Adress", "    MAC", "    IP", "Information", "    Name", "Processor", "    CPU"}));
+  EXPECT_EQ(Available(), (Rows{"Address", "    MAC", "    IP", "Information", "    Name", "Processor", "    CPU"}));
   EXPECT_EQ(page.Value("FieldsSelected"), "Selected (0)");
   // Nothing selected: "-" and "+" do nothing.
   Press("FieldRemove");
@@ -119,10 +119,10 @@ TEST_F(FieldChooserPageTest, UpAndDownMoveTheSelectedRowWithinTheList) {
     Rows expected;
   };
   const Case cases[] = {
-      {0, "FieldUp", {"CPU (Processor)", "IP (Adress)", "Name (Information)"}},    // first row: nothing
-      {2, "FieldDown", {"CPU (Processor)", "IP (Adress)", "Name (Information)"}},  // last row: nothing
-      {1, "FieldUp", {"IP (Adress)", "CPU (Processor)", "Name (Information)"}},
-      {1, "FieldDown", {"IP (Adress)", "Name (Information)", "CPU (Processor)"}},
+      {0, "FieldUp", {"CPU (Processor)", "IP (Address)", "Name (Information)"}},    // first row: nothing
+      {2, "FieldDown", {"CPU (Processor)", "IP (Address)", "Name (Information)"}},  // last row: nothing
+      {1, "FieldUp", {"IP (Address)", "CPU (Processor)", "Name (Information)"}},
+      {1, "FieldDown", {"IP (Address)", "Name (Information)", "CPU (Processor)"}},
   };
   for (const Case& c : cases) {
     Pick("FieldListSelected", c.row);

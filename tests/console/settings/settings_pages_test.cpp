@@ -34,6 +34,50 @@ TEST_F(SettingsPagesTest, TheTableMakesEveryPageByItsTagAndNoneForAnUnknownTag) 
             nullptr);  // "Add Devices" selects another page, it is none
 }
 
+// The framed boxes the engine pages group their controls in, and the notes
+// they show beside them.
+TEST_F(SettingsPagesTest, EnginePagesNameTheirBoxesAndNotes) {
+  struct Case {
+    int32_t tag;
+    const char* control;
+    const char* box;
+  };
+  const Case boxes[] = {
+      {301, "Scan_Sleep", "Scan interval"},
+      {301, "EngineConnect", "Connect as (Default login credentials on remote devices)"},
+      {301, "EngineTimeOut", "Watchdog"},
+      {303, "ICMP_Timeout", "TCP and Ping settings"},
+      {303, "ICMP_RetryNet", "Retries"},
+      {303, "ICMP_RetryPC", "Retries"},
+      {303, "CPU_Threads", "Worker threads"},
+      {307, "Log_Level", "Service log"},
+      {307, "PerDeviceLog", "Event logs"},
+      {309, "Discover_Win", "Discovery methods"},
+      {309, "AlwaysScan", "Discovery methods"},
+      {203, "DB_MainDir", "Database files"},
+      {203, "DB_BackupDir", ""},
+  };
+  for (const Case& c : boxes) {
+    const std::unique_ptr<SettingsPage> page = MakeSettingsPage(c.tag);
+    ASSERT_NE(page, nullptr) << c.tag;
+    const SettingsControl* control = page->Control(c.control);
+    ASSERT_NE(control, nullptr) << c.control;
+    EXPECT_EQ(control->box, c.box) << c.control;
+  }
+  const std::pair<int32_t, const char*> notes[] = {
+      {301, "This will apply to all domains, unless another login is specified for the domain."},
+      {203, "Backup is highly recommended unless a 3rd party backup solution is used"},
+  };
+  for (const auto& [tag, text] : notes) {
+    const std::unique_ptr<SettingsPage> page = MakeSettingsPage(tag);
+    bool shown = false;
+    for (const SettingsControl& control : page->Controls()) {
+      shown = shown || (control.kind == SettingsControlKind::kLabel && control.value == text && control.visible);
+    }
+    EXPECT_TRUE(shown) << tag << ": " << text;
+  }
+}
+
 TEST_F(SettingsPagesTest, SetTakesOnlyValuesThatFitTheControl) {
   UserInterfacePage page;
   SettingsChannels channels(*settings, true);

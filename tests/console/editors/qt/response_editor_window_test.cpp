@@ -84,7 +84,7 @@ TEST_F(ResponseWindowTest, TheOrderOpensTheOverviewAndAMailResponseIsSavedThroug
   EXPECT_EQ(window->StatusPanel(0).text(), "1 responses");
   window->NewClick();
   EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Name");
-  // The first new response shows "Proces (command, program etc)".
+  // The first new response shows "Process (command, program etc)".
   EXPECT_EQ(Find<QButtonGroup>(*window, "ResponseTypeGroup")->checkedId(), 1);
   Find<QLineEdit>(*window, "Name_Name")->setText("Night shift");
   Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(0)->setChecked(true);

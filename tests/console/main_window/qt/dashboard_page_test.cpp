@@ -135,7 +135,7 @@ TEST_F(DashboardPageTest, MountedDatabaseFillsHeadlinesTreeAndTexts) {
   EXPECT_EQ(page.UserHeadline().text().toStdString(), "0 users online");
   EXPECT_NE(page.DeviceText().toPlainText().toStdString().find("2 servers online"), std::string::npos)
       << page.DeviceText().toPlainText().toStdString();
-  EXPECT_EQ(window->PageStatus()[1], "2 devices online. 1 devices offline. ");
+  EXPECT_EQ(window->PageStatus()[1], "2 devices online. 1 device offline. ");
   EXPECT_EQ(window->PageStatus()[2], "0 users online on 0 devices. 2 users offline. ");
   EXPECT_EQ(page.CountsText(), "\rDomains: 1\rDevices: 2\rUsers: 0\r\rEvents: 2");
   EXPECT_EQ(window->PageStatus()[5], page.CountsText());

@@ -29,6 +29,7 @@
 #include "console/settings/qt/login_dialogs.h"
 #include "console/tools/qt/smtp_test_window.h"
 #include "tests/console/settings/qt/settings_window_fixture.h"
+#include "tests/support/qt/layout_check.h"
 #include "tests/support/smtp_test_server.h"
 
 namespace qv::test {
@@ -277,6 +278,28 @@ TEST_F(SecurityPageWidgetsTest, TheIgnoreListOnDiscoveryDeletesByKeyAndIsSavedFi
   EXPECT_EQ(commits[0].kind, "PortMap_1") << "the ignore list goes first";
   EXPECT_EQ(commits.back().kind, "_EngineC");
   EXPECT_EQ(Model().PortTable(kPortMapIgnoredDevices)->Count(), 1);
+}
+
+// A long sender typed on the mail server page: the sender line below it
+// repeats it, and neither the page nor the window grows with it.
+TEST_F(SecurityPageWidgetsTest, ALongSenderKeepsTheWindowsWidthAndEveryTextInPlace) {
+  MountWritable();
+  Open(1305);
+  auto* sender = Find<QLineEdit>("SenderName");
+  ASSERT_NE(sender, nullptr);
+  ASSERT_TRUE(sender->isEnabled());
+  QWidget& window = *sender->window();
+  const int width = window.width();
+  sender->clear();
+  QTest::keyClicks(sender, "monitoring-and-alerting-notifications-for-the-whole-network@operations.example.org");
+  QTest::qWait(1300);  // the window shows its page again each second
+  ASSERT_NE(Find<QLabel>("Label45"), nullptr);
+  EXPECT_TRUE(Find<QLabel>("Label45")->text().contains("monitoring-and-alerting"));
+  EXPECT_EQ(window.width(), width);
+  const std::vector<std::string> faults = LayoutFaults(window);
+  std::string all;
+  for (const std::string& fault : faults) all += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << all;
 }
 
 TEST_F(SecurityPageWidgetsTest, MailTestOpensTheSmtpTestWithThePagesValuesUnapplied) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +47,53 @@ class FormPage : public SettingsPage {
 SettingsPageInput Recording(std::vector<std::pair<std::string, std::string>>& sets, std::vector<std::string>& presses) {
   return {[&sets](const std::string& name, const std::string& value) { sets.emplace_back(name, value); },
           [&presses](const std::string& name) { presses.push_back(name); }};
+}
+
+class BoxedFormPage : public SettingsPage {
+ public:
+  BoxedFormPage() : SettingsPage(8, "Boxed", "", SettingsPageKind::kConsole) {
+    Add(NumberControl("Timeout", "Timeout (ms)", 0, 9, 1)).box = "Ping";
+    Add(NoteControl("PingNote", "Applies to every device.", "Ping"));
+    Add(NumberControl("Threads", "Threads", 1, 9, 4)).box = "Workers";
+    Add(CheckControl("Loose", "Outside any box", false));
+  }
+  using SettingsPage::At;
+
+ protected:
+  void DoLoad(SettingsChannels&) override {}
+  void DoApply(SettingsChannels&) override {}
+};
+
+// Controls that name a box are drawn inside a framed box of that caption,
+// and still shown by their names; a note is a line of its own.
+TEST(SettingsFormWidget, DrawsEachBoxAroundTheControlsThatNameIt) {
+  BoxedFormPage page;
+  std::vector<std::pair<std::string, std::string>> sets;
+  std::vector<std::string> presses;
+  QWidget parent;
+  SettingsFormWidget form;
+  QWidget* built = form.Build(page, &parent, Recording(sets, presses));
+  page.At("Threads").value = "7";
+  page.At("Timeout").visible = false;
+  form.Show(page);
+  const auto boxOf = [built](const char* name) {
+    auto* widget = built->findChild<QWidget*>(QString::fromLatin1(name));
+    auto* box = widget != nullptr ? qobject_cast<QGroupBox*>(widget->parentWidget()) : nullptr;
+    return box != nullptr ? box->title().toStdString() : std::string("(none)");
+  };
+  EXPECT_EQ(boxOf("Timeout"), "Ping");
+  EXPECT_EQ(boxOf("PingNote"), "Ping");
+  EXPECT_EQ(boxOf("Threads"), "Workers");
+  EXPECT_EQ(boxOf("Loose"), "(none)");
+  EXPECT_EQ(built->findChild<QSpinBox*>("Threads")->value(), 7);
+  auto* note = built->findChild<QLabel*>("PingNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), "Applies to every device.");
+  EXPECT_TRUE(note->wordWrap());
+  // A hidden control hides its caption too, inside its box.
+  for (QLabel* label : built->findChildren<QLabel*>()) {
+    if (label->text() == "Timeout (ms)") EXPECT_TRUE(label->isHidden());
+  }
 }
 
 TEST(SettingsFormWidget, ShowsThePageAndHandsInputBackByControlName) {

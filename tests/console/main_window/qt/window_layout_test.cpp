@@ -1,0 +1,156 @@
+// Every window of the console laid out at its default size, with the fonts
+// the tests install: each kind the main window registers, reached as a user
+// reaches it (its menu item, the lists' orders for the device, user and
+// detail windows), the main window itself and the set-up wizard, each on
+// every page, without a widget smaller than its minimum, overlapping
+// siblings, or a text that does not fit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/framework/qt/row_tree_model.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/framework/qt/tova_window_base.h"
+#include "console/information/detail_list.h"
+#include "console/main_window/main_window_controls.h"
+#include "console/settings/qt/setup_wizard.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
+#include "tests/support/qt/answer_next_dialog.h"
+#include "tests/support/qt/layout_check.h"
+
+namespace qv {
+namespace {
+
+class WindowLayoutTest : public test::MainWindowFixture {
+ protected:
+  WindowLayoutTest() : MainWindowFixture("window-layout-test") {
+    programFinder = [](const std::string&) { return true; };
+  }
+  auto Mounted() {
+    test::DatabaseBuilder builder;
+    builder.settings.scansPerformed = 1;
+    // Changes allowed: every window and page opens.
+    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
+    builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
+    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
+    WatchByDiskMonitor(server);
+    builder.AddNode(server);
+    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
+    AddDiskMonitorEvent(builder, 2);
+    return MountedWindow(builder);
+  }
+
+  // The faults of `window` on each of its pages, prefixed by where.
+  static void CheckEveryPage(QWidget& window, const std::string& name, std::vector<std::string>& faults) {
+    test::VisitEveryPage(window, [&](const std::string& page) {
+      for (const std::string& fault : test::LayoutFaults(window)) faults.push_back(name + ", " + page + ": " + fault);
+    });
+  }
+  // The settings window's pages are chosen in its content tree.
+  static void CheckSettingsPages(QWidget& window, const std::string& name, std::vector<std::string>& faults) {
+    auto* index = window.findChild<RowTreeView*>(QStringLiteral("IndexList"));
+    if (index == nullptr || index->model() == nullptr) return;
+    QAbstractItemModel& model = *index->model();
+    for (int group = 0; group < model.rowCount(); ++group) {
+      const QModelIndex parent = model.index(group, 0);
+      for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex page = model.index(row, 0, parent);
+        index->setCurrentIndex(page);
+        QApplication::processEvents();
+        CheckEveryPage(window, name + " \"" + page.data().toString().toStdString() + "\"", faults);
+      }
+    }
+  }
+};
+
+TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
+  // The desktop's font, as the installed fonts give it.
+  const QString family = QFontInfo(QApplication::font()).family();
+  EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans") << family.toStdString();
+  const auto window = Mounted();
+  window->show();
+  std::vector<std::string> faults;
+  CheckEveryPage(*window, "main window", faults);
+
+  // The windows the menus open, then those the lists open by their orders.
+  std::set<int32_t> reached;
+  std::set<int32_t> seen;
+  const auto checkNewWindows = [&](const std::string&) {
+    window->Tick();
+    window->Tick();
+    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
+      auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
+      if (open == nullptr || !seen.insert(entry->instance).second || !open->isVisible()) continue;
+      reached.insert(entry->group);
+      const std::string name = "kind " + std::to_string(entry->group) + " " + entry->displayName;
+      CheckEveryPage(*open, name, faults);
+      if (entry->group == 11) CheckSettingsPages(*open, name, faults);
+    }
+    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
+      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
+    }
+    window->Tick();
+    window->Tick();
+  };
+  for (const MainWindowControl& control : MainWindowControls()) {
+    if (*control.menu == '\0' || (control.tag >> 16) == 0) continue;
+    auto* item = window->findChild<QAction*>(QString::fromLatin1(control.name));
+    ASSERT_NE(item, nullptr) << control.name;
+    if (!item->isEnabled()) continue;
+    item->trigger();
+    checkNewWindows(control.caption);
+  }
+  window->Core().MainRecord().Post(1, 1, 2, 0);
+  checkNewWindows("device srv-01");
+  window->Core().MainRecord().Post(2, 3, 4, 0);
+  checkNewWindows("user anna");
+  PostDetailedInformation(window->Core().MainRecord(), "Scan", std::string("<p>done</p>"), DateTime(46000));
+  checkNewWindows("detail list");
+  window->Core().MainRecord().Post(6, 4, 0, 0);
+  checkNewWindows("data analysis");
+  window->Core().MainRecord().Post(16, 1, 0, 0);
+  checkNewWindows("domain report");
+
+  // Every kind with a window class was reached.
+  const TovaEditor& batch = window->Core().Kinds()[0];
+  for (const TovaEditor& kind : window->Core().Kinds()) {
+    if (kind.callback == batch.callback || !kind.callback->factory) continue;
+    EXPECT_TRUE(reached.count(kind.group) != 0) << "kind " << kind.group << " \"" << kind.displayName
+                                                 << "\" was not reached: add the way it opens";
+  }
+
+  // The set-up wizard, modal, from its Help item.
+  bool wizardSeen = false;
+  test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
+    wizardSeen = true;
+    CheckEveryPage(wizard, "set-up wizard", faults);
+    wizard.reject();
+  });
+  auto* wizardItem = window->findChild<QAction*>(QStringLiteral("Setupwizard1"));
+  ASSERT_NE(wizardItem, nullptr);
+  wizardItem->trigger();
+  window->Tick();
+  window->Tick();
+  EXPECT_TRUE(wizardSeen);
+
+  // One line a fault: a window opened by several ways shows the same pages.
+  std::set<std::string> distinct(faults.begin(), faults.end());
+  std::string all;
+  for (const std::string& fault : distinct) all += fault + "\n";
+  EXPECT_TRUE(distinct.empty()) << distinct.size() << " layout faults (font "
+                              << QFontInfo(QApplication::font()).family().toStdString() << " "
+                              << QFontInfo(QApplication::font()).pointSize() << " pt):\n"
+                              << all;
+}
+
+}  // namespace
+}  // namespace qv
