@@ -86,13 +86,15 @@ class DeviceDatabaseFixture : public ::testing::Test {
     EXPECT_TRUE(settings->IsMounted()) << "the database did not mount again";
   }
 
-  // Writes the database file anew and mounts it again (MountAgain); with
+  // Writes the database file anew and mounts it again (MountAgain), then
+  // reads its service settings as the console does after a mount; with
   // `readOnly` as a database of another generation, which mounts read-only.
   void RewriteAndMountAgain(bool readOnly) {
     if (readOnly) builder.UseGeneration(2);
     std::filesystem::remove(Db());
     WriteDatabase();
     MountAgain();
+    LoadServiceSettings();
   }
 
   // The service settings of the mounted database, loaded into its model:
