@@ -12,9 +12,10 @@
 //    entries loaded), against access_plain_ms: the device names collected
 //    and sorted with std::sort; ratio_access_show (goal within 2);
 //  - ignore_apply_ms: 2,000 new ignore entries applied (ApplyIgnoreList,
-//    one "PortMap_1" record each), against ignore_plain_ms: 2,000 plain
-//    AppendCommitRecord calls of the same size; ratio_ignore_apply (goal
-//    within 1.5).
+//    one "PortMap_1" record each, sent as one burst), against
+//    ignore_plain_ms: 2,000 plain AppendCommitRecord calls of the same size
+//    through one burst (one open and one flush, as an Apply sends them);
+//    ratio_ignore_apply (goal within 1.5).
 //
 // Run: build/bench/settings_lists_bench [rounds] [devices]
 // (default 3 rounds, 50,000 devices and twice as many users).
@@ -142,9 +143,16 @@ int main(int argc, char** argv) {
     {
       model.location.commitFile = (home.Path() / ("plain" + std::to_string(round) + "_commit.bdat")).string();
       const auto start = Clock::now();
-      for (int i = 0; i < kIgnoreEntries; ++i) {
-        const auto payload = qv::PortMappingPayload({static_cast<uint32_t>(i + 1), "ignored-" + std::to_string(i)});
-        model.AppendCommitRecord("PortMap_1", payload);
+      {
+        qv::CommitFileBurst burst = model.CommitBurst();
+        for (int i = 0; i < kIgnoreEntries; ++i) {
+          const auto payload = qv::PortMappingPayload({static_cast<uint32_t>(i + 1), "ignored-" + std::to_string(i)});
+          model.AppendCommitRecord("PortMap_1", payload);
+        }
+        if (!burst.Finish()) {
+          std::fprintf(stderr, "the plain burst was not flushed\n");
+          return 1;
+        }
       }
       applyPlain = std::min(applyPlain, Ms(start));
     }

@@ -128,6 +128,20 @@ Status CommitFileAppender::Close() {
   return flushed;
 }
 
+Status CommitFileAppender::Discard() {
+  Status cut;
+  if (file_ && unflushedFrom_) {
+    cut = file_->Truncate(*unflushedFrom_);
+    // The shorter size reaches the disk: records written back by the system
+    // before the cut must not come back after a power cut.
+    if (cut) cut = file_->Sync();
+  }
+  unflushedFrom_.reset();
+  file_.reset();
+  // A file that could not be opened stays so for the rest of the burst.
+  return cut;
+}
+
 Status CommitFileAppender::Flushed(File& file, std::uint64_t before) {
   Status flushed = file.Sync();
   if (flushed && before == 0) flushed = FileSystemOf(access_)->SyncFolder(FolderOf(path_));
@@ -205,7 +219,9 @@ thread_local CommitFileBurst* innermostBurst = nullptr;
 
 CommitFileBurst::CommitFileBurst(std::string path, CommitRetryPolicy policy, CommitFileAccess access)
     : appender_(std::move(path), policy, std::move(access), CommitFileAppender::Flush::kAtClose),
+      used_(&appender_),
       outer_(innermostBurst) {
+  if (CommitFileAppender* outer = For(appender_.Path())) used_ = outer;
   innermostBurst = this;
 }
 
@@ -213,10 +229,17 @@ CommitFileBurst::~CommitFileBurst() { innermostBurst = outer_; }
 
 CommitFileAppender* CommitFileBurst::For(const std::string& path) {
   for (CommitFileBurst* burst = innermostBurst; burst != nullptr; burst = burst->outer_) {
-    if (burst->appender_.Path() == path) return &burst->appender_;
+    if (burst->appender_.Path() == path) return burst->used_;
   }
   return nullptr;
 }
+
+Status CommitFileBurst::Finish() {
+  if (Joined()) return Status::Ok();
+  return appender_.Close();
+}
+
+Status CommitFileBurst::Discard() { return used_->Discard(); }
 
 CommitAppendResult AppendToCommitFile(const std::string& path, std::span<const std::uint8_t> record,
                                       const CommitRetryPolicy& policy, const CommitFileAccess& access) {

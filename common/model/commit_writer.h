@@ -118,6 +118,13 @@ class CommitFileAppender {
   // lock; a later Append opens it again. A failed flush cut the records
   // back; it is answered and reported.
   Status Close();
+  // kAtClose: cuts the records not yet flushed away (the file ends where it
+  // ended before them), flushes the cut so that none of them outlives a
+  // power cut, then releases the file (a failed open is still answered at
+  // once by later Appends). Nothing is reported:
+  // the caller says that the records were not sent. A cut that fails is
+  // answered (the records may then still reach the engine).
+  Status Discard();
   // Where a failed flush at Close is reported ("Could not commit data
   // (...)"); null for nowhere. The reporter must outlive the appender.
   void ReportFailuresTo(ErrorReporter* reporter) { reporter_ = reporter; }
@@ -137,13 +144,24 @@ class CommitFileAppender {
   Status Flushed(File& file, std::uint64_t before);
 };
 
-// A burst of appends on this thread (one save of an editor, whose model and
-// assignment helpers commit record by record): while a burst for `path`
-// lives, AppendToCommitFile(path, ...) on this thread appends through the
-// burst's CommitFileAppender (its policy and access, Flush::kAtClose), so
-// the burst pays for one open and one flush and holds the lock until it
-// ends. Other threads and other paths are not affected. Bursts nest; the
-// innermost one for a path is used.
+// A burst of appends on this thread (one user action that sends several
+// records: an editor's save, a list's Apply, whose model and assignment
+// helpers commit record by record): while a burst for `path` lives,
+// AppendToCommitFile(path, ...) on this thread appends through the burst's
+// CommitFileAppender (its policy and access, Flush::kAtClose), so the burst
+// pays for one open, one lock and one flush and holds the lock until it
+// ends. Other threads and other paths are not affected.
+//
+// Bursts nest. A burst begun while one for the same path lives on this
+// thread joins it: its records go through the outer burst's appender (a
+// second open of the file could not take the lock the outer one holds), and
+// the outer burst flushes them with its own. Bursts for other paths are
+// independent; the innermost one for a path is used.
+//
+// The records a burst answered as written reach the engine only once the
+// burst was flushed: ask Finish before telling anyone that they were sent.
+// Destruction finishes a burst that was not finished, reporting a failed
+// flush to the reporter its appender was given (ReportFailuresTo).
 class CommitFileBurst {
  public:
   explicit CommitFileBurst(std::string path, CommitRetryPolicy policy = {}, CommitFileAccess access = {});
@@ -154,8 +172,21 @@ class CommitFileBurst {
   // The appender of this thread's innermost burst for `path`, or null.
   static CommitFileAppender* For(const std::string& path);
 
+  // Flushes the burst's records now (CommitFileAppender::Close) and answers
+  // whether they are on the disk; a failed flush cut them all back, so none
+  // was sent. A joined burst answers ok: its records are the outer burst's
+  // to flush, whose Finish answers for them.
+  Status Finish();
+  // Nothing of the burst is sent: the records not yet flushed are cut away
+  // (CommitFileAppender::Discard). A joined burst cuts the outer burst's
+  // unflushed records with its own: the whole action fails together.
+  Status Discard();
+  // Whether this burst joined an outer one for its path.
+  bool Joined() const { return used_ != &appender_; }
+
  private:
   CommitFileAppender appender_;
+  CommitFileAppender* used_;  // appender_, or the outer burst's for a joined one
   CommitFileBurst* outer_;
 };
 

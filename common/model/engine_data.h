@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "common/base/counted_array.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data_name_index.h"
 #include "common/model/engine_data_node_chain.h"
 #include "common/model/engine_data_node_index.h"
@@ -130,6 +131,15 @@ class EngineData {
   std::string senderName;              // this console's machine name, written into every commit
   std::string engineReportText;        // carried for the engine
   ModelLocation location;
+  // Where the commit writer finds files and time: the real ones unless a
+  // test hands in doubles. Kept across AdoptFrom.
+  CommitFileAccess commitAccess;
+
+  // A burst over this model's commit file (commit_writer.h): the records
+  // this thread commits while it lives go out through one open, one lock
+  // and one flush. One user action that sends several records holds one,
+  // and asks its Finish before it says they were sent.
+  CommitFileBurst CommitBurst() const { return CommitFileBurst(location.commitFile, {}, commitAccess); }
 
   // Writes the block's defaults, usage report every 7 days, clears the
   // conversion flag and the reserved byte, and creates the settings object

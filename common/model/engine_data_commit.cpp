@@ -36,7 +36,7 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
   // A burst flushes its records when it ends: a failure then is this
   // model's to report.
   if (CommitFileAppender* burst = CommitFileBurst::For(location.commitFile)) burst->ReportFailuresTo(errorReporter_);
-  const CommitAppendResult result = AppendToCommitFile(location.commitFile, record);
+  const CommitAppendResult result = AppendToCommitFile(location.commitFile, record, {}, commitAccess);
   if (!result.notice.empty() && errorReporter_ != nullptr) errorReporter_->ReportError(result.notice);
   if (result.code != kCommitAppended) {
     if (errorReporter_ != nullptr) errorReporter_->ReportError(result.message);
@@ -59,11 +59,21 @@ int EngineData::CommitDomainMonitors(const DomainWorkGroup& domain) {
 }
 
 int EngineData::CommitPairings() {
+  // Every block or none: the pairings are one table.
+  CommitFileBurst burst = CommitBurst();
   int result = 0;
   for (const Pairings* block = pairings_.get(); block != nullptr; block = block->Next()) {
     const auto bytes = block->ToBytes();
     result = AppendCommitRecord(kCommitPairings, bytes);
-    if (result < 0) return result;
+    if (result < 0) {
+      (void)burst.Discard();
+      return result;
+    }
+  }
+  if (!burst.Finish()) {
+    // The flush failed and cut the blocks away; the model's reporter was told why.
+    lastCommitResult_ = kCommitWriteFailed;
+    return lastCommitResult_;
   }
   return result;
 }

@@ -68,6 +68,7 @@ int32_t YDB_Sync::CollectMount(EngineData* model) {
   mounted_ = thread_->Mounted();
   statusChanged_ = true;
   mountPending_ = false;
+  ++generation_;
   return 1;
 }
 

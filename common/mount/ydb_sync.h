@@ -111,6 +111,10 @@ class YDB_Sync {
   YDB_Status Status() const;
   YDB_MountState MountState() const { return YDB_MountState{mounted_, mountPending_}; }
   bool IsMounted() const { return mounted_; }
+  // Counts the mounts taken over and given up (every CollectMount that
+  // answered 1, an Unmount's too): a caller that held records of the model
+  // across a wait (a modal box) compares it to know they are gone.
+  uint64_t MountGeneration() const { return generation_; }
   bool IsMountPending() const { return mountPending_; }
   bool PathChanged() const { return pathChanged_; }
   // The collected model's last scan as the console shows it.
@@ -135,6 +139,7 @@ class YDB_Sync {
   bool mountPending_ = false;
   bool statusChanged_ = false;
   bool mounted_ = false;
+  uint64_t generation_ = 0;
   std::unique_ptr<YDB_ASync> thread_;
 };
 

@@ -320,6 +320,9 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
                                                    pairList.data(), copy.responseIds, copy.monitorIds);
   const auto payload = DomainMonitorsPayload(copy);
+  // The domain's lists, the assignments they bring and the pairings go out
+  // as one burst: one open, one lock and one flush of the commit file.
+  CommitFileBurst burst = model->CommitBurst();
   const int result = Commit(kCommitDomainMonitors, payload.data(), payload.size());
   if (result <= 0) return {result, FailureText(result)};
   std::memcpy(current_.monitorIds, copy.monitorIds, sizeof(copy.monitorIds));
@@ -343,6 +346,8 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     const int committed = model->CommitPairings();
     if (committed < 0) return {committed, FailureText(committed)};
   }
+  // The records reached the disk only now: a failed flush cut them away.
+  if (!burst.Finish()) return {kCommitWriteFailed, FailureText(kCommitWriteFailed)};
   Select(id);  // the model's helpers may have changed the record again
   return {result, {}};
 }

@@ -6,6 +6,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/summary_pages.h"
 #include "console/editors/save_support.h"
+#include "console/framework/send_check.h"
 #include "console/lists/v_list_view_handler.h"
 
 namespace qv {
@@ -233,6 +234,11 @@ void EditorRules::ClickTarget(RowId row, bool checked) {
 
 // ---- Save and delete ----
 
+std::function<std::string()> MonitorEditorHost::BeforeQuestion() {
+  const bool deniedBefore = IsChangeDenied();
+  return [this, deniedBefore]() -> std::string { return !deniedBefore && IsChangeDenied() ? kSendRefusedDenied : ""; };
+}
+
 int EditorRules::Record(const std::string& kind, int result) {
   commits_.push_back({kind, result});
   return result;
@@ -311,9 +317,16 @@ std::string EditorRules::Delete() {
     ShowMessage(std::string("This ") + words_.noun + " is currently in use, and cannot be deleted.");
     return "in-use";
   }
+  const std::function<std::string()> mayStillSend = host_.BeforeQuestion();
   if (host_.Messages().Show(words_.deleteQuestion, words_.caption, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
       MessageResult::kYes) {
     return "cancelled";
+  }
+  // The selected row's record belongs to the model as it was before the
+  // question: after a new mount it is gone, and nothing may be sent.
+  if (std::string refusal = mayStillSend(); !refusal.empty()) {
+    panel3_ = std::move(refusal);
+    return "refused";
   }
   commits_.clear();
   commitWarning_.clear();

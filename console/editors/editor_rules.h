@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -57,6 +58,12 @@ class MonitorEditorHost {
   // An order into the window's record; payload is the text it carries.
   virtual void Post(int group, int command, const std::string& payload) = 0;
   virtual MessageBoxService& Messages() = 0;
+  // Made before a question (a confirmation, a file dialog) that a change
+  // waits for; called after it, answers why the editor may no longer send
+  // the change (SendCheck's texts: the window closed, the database mounted
+  // again or no longer changeable), or empty when it may. By default only
+  // whether IsChangeDenied turned true.
+  virtual std::function<std::string()> BeforeQuestion();
   virtual DateTime Now() const = 0;
   // The settings' history list (1 WMI namespaces, 2 WMI queries, 4 SNMP
   // object ids) into `box`, `selected` chosen.

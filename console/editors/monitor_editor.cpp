@@ -499,7 +499,7 @@ bool MonitorEditor::Save() {
   {
     // The target records and the record itself through one open of the
     // commit file; its lock goes before any message box.
-    CommitFileBurst burst(model->location.commitFile);
+    CommitFileBurst burst = model->CommitBurst();
     const std::int16_t id = record.Id();
     StoreTargets(kMonitorTargets, id, existing != nullptr,
                  record.Kind() != kMonitorKindIpRange && !state_.Bool("Name_Template"));

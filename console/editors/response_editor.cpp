@@ -602,7 +602,7 @@ bool ResponseEditor::Save() {
   {
     // The target records and the record itself through one open of the
     // commit file; its lock goes before any message box.
-    CommitFileBurst burst(model->location.commitFile);
+    CommitFileBurst burst = model->CommitBurst();
     const std::int16_t id = record.Id();
     StoreTargets(kResponseTargets, id, existing != nullptr,
                  !state_.Bool("Name_Template") && !image_->HasOption(kResponseTemplate));

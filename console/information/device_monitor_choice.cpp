@@ -42,8 +42,10 @@ NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const Selectio
   request.mode = (responses ? kSelectResponses : kSelectMonitors) | (copy.IsUser() ? kSelectUserKinds : kSelectDeviceKinds) |
                  (takesDomain ? kSelectDomainItems : 0u);
   request.capacity = responses ? kResponseIdCapacity : kMonitorIdCapacity;
+  const SendCheck check = commits.Check();
   const std::optional<SelectionAnswer> answer = chooser(request);
   if (!answer) return NodeEditResult::kNothing;
+  if (commits.Refused(check)) return NodeEditResult::kFailed;
 
   EngineData& model = commits.Model();
   std::vector<uint16_t> pairs;

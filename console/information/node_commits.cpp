@@ -9,6 +9,7 @@
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/send_check.h"
 #include "common/records/pairings.h"
 #include "console/information/device_information.h"
 #include "console/information/user_information.h"
@@ -31,6 +32,15 @@ int NodeCommits::Send(std::string_view kind, const std::array<std::uint8_t, N>& 
   return result;
 }
 
+SendCheck NodeCommits::Check() const { return SendCheck(settings_, windowClosed_); }
+
+bool NodeCommits::Refused(const SendCheck& check) {
+  std::string refusal = check.Refusal();
+  if (refusal.empty()) return false;
+  status_ = std::move(refusal);
+  return true;
+}
+
 void NodeCommits::ReportFailure(int code) {
   status_ = kWriteFailure + std::to_string(code);
   // -2 and -3 went to the model's error reporter with their reason.
@@ -41,33 +51,43 @@ void NodeCommits::ReportFailure(int code) {
 NodeCommitOutcome NodeCommits::CommitValues(bool commitOnly, bool full, bool noSla) {
   DynamicData& copy = copy_;
   NodeCommitOutcome outcome;
-  outcome.values = Send(kCommitNodeValues, NodeValuesPayload(copy));
-  if (outcome.values <= 0) {
-    ReportFailure(outcome.values);
+  EngineData& model = Model();
+  DynamicData* stored = commitOnly ? nullptr : model.FindNode(nullptr, copy.recordId, true);
+  int failed = 0;
+  {
+    // The records of one change go out together, with one flush, or none
+    // of them does.
+    CommitFileBurst burst = model.CommitBurst();
+    const auto sent = [&failed](int answer) {
+      if (answer <= 0 && failed == 0) failed = answer < 0 ? answer : -1;
+      return answer;
+    };
+    outcome.values = sent(Send(kCommitNodeValues, NodeValuesPayload(copy)));
+    if (failed == 0 && full) {
+      outcome.values2 = sent(Send(kCommitNodeValues2, NodeValues2Payload(copy)));
+      if (failed == 0 && !noSla) outcome.sla = sent(Send(kCommitNodeSla, NodeSlaPayload(copy)));
+    }
+    if (failed == 0 && stored != nullptr && stored->basic.domainId != copy.basic.domainId) {
+      copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDomain) << 16) | copy.basic.domainId;
+      outcome.domainMove = sent(Send(kCommitNodeValues, NodeValuesPayload(copy)));
+    }
+    if (failed != 0) {
+      (void)burst.Discard();
+    } else if (!burst.Finish()) {
+      // The flush cut every record away; the model's reporter said why.
+      failed = kCommitWriteFailed;
+    }
+  }
+  if (failed != 0) {
+    // Nothing of the change was sent: the records answered as written were
+    // cut away with the one that failed.
+    if (outcome.values > 0) outcome.values = failed;
+    if (outcome.domainMove > 0) outcome.domainMove = failed;
+    ReportFailure(failed);
     return outcome;
   }
-  if (full) {
-    outcome.values2 = Send(kCommitNodeValues2, NodeValues2Payload(copy));
-    if (outcome.values2 < 0) ReportFailure(outcome.values2);
-    if (!noSla) {
-      outcome.sla = Send(kCommitNodeSla, NodeSlaPayload(copy));
-      if (outcome.sla < 0) ReportFailure(outcome.sla);
-    }
-  }
-  if (commitOnly || !outcome.Written()) return outcome;
-
-  EngineData& model = Model();
-  DynamicData* stored = model.FindNode(nullptr, copy.recordId, true);
+  if (commitOnly) return outcome;
   if (stored != nullptr) {
-    if (stored->basic.domainId != copy.basic.domainId) {
-      copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDomain) << 16) | copy.basic.domainId;
-      outcome.domainMove = Send(kCommitNodeValues, NodeValuesPayload(copy));
-      if (outcome.domainMove <= 0) {
-        ReportFailure(outcome.domainMove);
-        if (outcome.domainMove == 0) outcome.domainMove = -1;
-        return outcome;
-      }
-    }
     *stored = copy;  // keeps the model's chain link
     model.EmptyNodeCache();
     outcome.modelUpdated = true;
@@ -136,14 +156,15 @@ NodeEditResult NodeCommits::ChangeDeviceType(int type, const std::string& typeNa
   if (type == copy.basic.deviceType || type <= 0 || type > 255) return NodeEditResult::kNothing;
   const uint8_t old = copy.basic.deviceType;
   copy.basic.deviceType = static_cast<uint8_t>(type);
+  const SendCheck check = Check();
   const MessageResult answer =
       messages_ != nullptr
           ? messages_->Show("Please confirm that you wish to change the device to '" + typeName + "'", "Quorvantis",
                             MessageButtons::kOkCancel, MessageIcon::kWarning)
           : MessageResult::kOk;
-  if (answer != MessageResult::kOk) {
+  if (answer != MessageResult::kOk || Refused(check)) {
     copy.basic.deviceType = old;
-    return NodeEditResult::kNothing;
+    return answer != MessageResult::kOk ? NodeEditResult::kNothing : NodeEditResult::kFailed;
   }
   copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDeviceType) << 16) | static_cast<uint32_t>(type);
   return Result(CommitValues(false, false));
@@ -154,10 +175,12 @@ NodeEditResult NodeCommits::ChangeDomain(int16_t domainId) {
   if (domain == nullptr) return NodeEditResult::kNothing;
   const std::string question = "Do you really want to change the domain to '" + domain->FullName() + "' (" +
                                domain->KindText() + ")";
+  const SendCheck check = Check();
   const MessageResult answer =
       messages_ != nullptr ? messages_->Show(question, "Really change domain", MessageButtons::kYesNo, MessageIcon::kQuestion)
                            : MessageResult::kYes;
   if (answer != MessageResult::kYes) return NodeEditResult::kNothing;
+  if (Refused(check)) return NodeEditResult::kFailed;
   DynamicData& copy = copy_;
   const uint16_t old = copy.basic.domainId;
   copy.basic.domainId = static_cast<uint16_t>(domainId);
@@ -177,11 +200,13 @@ NodeEditResult NodeCommits::LockToDomain(bool locked) {
 }
 
 NodeEditResult NodeCommits::Delete() {
+  const SendCheck check = Check();
   const MessageResult answer =
       messages_ != nullptr
           ? messages_->Show(texts_.deleteQuestion, "Quorvantis", MessageButtons::kYesNo, MessageIcon::kQuestion)
           : MessageResult::kYes;
   if (answer != MessageResult::kYes) return NodeEditResult::kNothing;
+  if (Refused(check)) return NodeEditResult::kFailed;
   DynamicData& copy = copy_;
   copy.flags |= kDdDeleted;
   const NodeCommitOutcome outcome = CommitValues(false, false);
@@ -194,8 +219,10 @@ NodeEditResult NodeCommits::Delete() {
 
 NodeEditResult NodeCommits::Merge(const MergeChooser& chooser) {
   if (!chooser) return NodeEditResult::kNothing;
+  const SendCheck check = Check();
   const std::optional<uint32_t> other = chooser(copy_.recordId);
   if (!other || *other == 0) return NodeEditResult::kNothing;
+  if (Refused(check)) return NodeEditResult::kFailed;
   const int result = Send(kCommitMerge, MergePayload(0, copy_.recordId, *other));
   if (result <= 0) {
     ReportFailure(result);

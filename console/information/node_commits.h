@@ -32,6 +32,8 @@
 #include <string_view>
 #include <utility>
 
+#include "console/framework/send_check.h"
+
 namespace qv {
 
 class ClientSetupData;
@@ -122,8 +124,20 @@ class NodeCommits {
   using Observer = std::function<void(const std::string& kind, int length, int result)>;
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
+  // Says whether the window that sends was closed. A change asked about
+  // (a confirmation, the merge chooser) is sent only when, after the
+  // question, the window is still open and the console may still send to
+  // the same mount (SendCheck); else nothing is sent, the result is
+  // kFailed and StatusText says why.
+  void SetWindowClosed(std::function<bool()> closed) { windowClosed_ = std::move(closed); }
+  // A check of whether the window may still send, made before a question
+  // is put (SendCheck); Refused takes its answer after it, keeping the
+  // reason as the status text.
+  SendCheck Check() const;
+  bool Refused(const SendCheck& check);
+
   // The status text of the last commit: the texts' `updated` or the
-  // failure; empty before any.
+  // failure or refusal; empty before any.
   const std::string& StatusText() const { return status_; }
 
  private:
@@ -140,6 +154,7 @@ class NodeCommits {
   MessageBoxService* messages_;
   NodeCommitTexts texts_;
   Observer observer_;
+  std::function<bool()> windowClosed_;
   std::string status_;
 };
 

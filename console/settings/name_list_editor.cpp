@@ -9,6 +9,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/send_check.h"
 #include "console/settings/name_order.h"
 
 namespace qv {
@@ -97,10 +98,22 @@ NameListEditor::Plan NameListEditor::PlanApply(const EngineData& model) const {
 
 NameListEditor::Applied NameListEditor::Send(EngineData& model, const Plan& plan) const {
   Applied applied;
+  applied.records = static_cast<int>(plan.records.size());
+  if (plan.records.empty()) return applied;
+  // One burst: one open, one lock and one flush for the whole list, and the
+  // list goes out whole or not at all.
+  CommitFileBurst burst = model.CommitBurst();
   for (const PortMappingEntry& entry : plan.records) {
     const int answer = model.CommitPortMapping(entry, kind_);
-    ++applied.records;
-    if (answer <= 0 && applied.failures++ == 0) applied.firstFailure = answer;
+    if (answer <= 0) {
+      applied.firstFailure = answer;
+      break;
+    }
+  }
+  if (applied.firstFailure == 0 && !burst.Finish()) applied.firstFailure = kCommitWriteFailed;
+  if (applied.firstFailure != 0) {
+    (void)burst.Discard();
+    applied.failures = applied.records;
   }
   return applied;
 }
@@ -151,13 +164,16 @@ AccessForm AccessFormOf(const EngineData& model) {
 NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list) {
   NameListEditor::Plan plan = list.PlanApply(model);
   const NameListEditor::Applied applied = list.Send(model, plan);
-  list.Adopt(model, std::move(plan));
+  // A list that was not sent stays as the administrator left it, to apply
+  // again; the model keeps the table the engine has.
+  if (applied.failures == 0) list.Adopt(model, std::move(plan));
   return applied;
 }
 
 AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
                             MessageBoxService& messages) {
   AccessApply result;
+  const SendCheck check(settings);
   EngineData& model = settings.ModelRef();
   NameListEditor::Plan plan = list.PlanApply(model);
   EngineDataStore store = model.store;
@@ -173,12 +189,35 @@ AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, con
       return result;
     }
   }
-  // Everything goes out while the model still admits this console; the
-  // model changes last.
-  result.list = list.Send(model, plan);
-  const auto section = store.SectionBytes(kEngineSection);
-  result.engineCommit = settings.Commit(std::string(kCommitEngine), section.data(), static_cast<int>(section.size()));
+  // The list's records go straight to the model's writer: the mount must
+  // still take changes (also after the question, while which the console
+  // may have mounted again, read-only or not), or nothing is sent.
+  result.refused = check.Refusal();
+  if (!result.refused.empty()) return result;
+  // Everything goes out while the model still admits this console, as one
+  // burst: the list and "_Engine" together or neither; the model changes
+  // last, and only when they went out.
+  {
+    CommitFileBurst burst = model.CommitBurst();
+    result.list = list.Send(model, plan);
+    if (result.list.failures == 0) {
+      const auto section = store.SectionBytes(kEngineSection);
+      result.engineCommit =
+          settings.Commit(std::string(kCommitEngine), section.data(), static_cast<int>(section.size()));
+      if (result.engineCommit <= 0) {
+        (void)burst.Discard();
+        result.list.failures = result.list.records;
+        result.list.firstFailure = result.engineCommit;
+      } else if (!burst.Finish()) {
+        result.engineCommit = kCommitWriteFailed;
+        result.list.failures = result.list.records;
+        result.list.firstFailure = kCommitWriteFailed;
+      }
+    }
+  }
+  const bool sent = result.list.failures == 0 && result.engineCommit > 0;
   result.write = WriteServiceSettings(settings);
+  if (!sent) return result;
   list.Adopt(model, std::move(plan));
   model.store.engineOptions = store.engineOptions;
   model.store.restrictionWord = store.restrictionWord;

@@ -88,11 +88,14 @@ class NameListEditor {
   Plan PlanApply(const EngineData& model) const;
 
   struct Applied {
-    int records = 0;
-    int failures = 0;     // records that did not go out
-    int firstFailure = 0; // the first failed record's answer
+    int records = 0;      // the plan's records
+    int failures = 0;     // records that did not go out: 0 or all of them
+    int firstFailure = 0; // the answer of the record (or flush) that failed
   };
-  // Writes the plan's records (the model is not changed).
+  // Writes the plan's records as one burst (one open, lock and flush of the
+  // commit file); a record refused or not written stops it and cuts the
+  // burst back, so the list goes out whole or not at all. The model is not
+  // changed.
   Applied Send(EngineData& model, const Plan& plan) const;
   // Puts the plan's table into the model, empties the removed list and loads
   // the items again.
@@ -123,17 +126,24 @@ AccessForm AccessFormOf(const EngineData& model);
 struct AccessApply {
   bool asked = false;       // the shut-out question was put
   bool cancelled = false;   // ... and answered No: nothing changed
+  // Why nothing was sent although the question (if any) was answered Yes:
+  // the mount changed or no longer takes changes (SendCheck); else empty.
+  std::string refused;
   NameListEditor::Applied list;
-  int engineCommit = 0;     // the "_Engine" record's answer
+  int engineCommit = 0;     // the "_Engine" record's answer; 0 when not sent
   SettingsWrite write;
 };
 // The access page's Apply: the list's records, the access mode and kiosk
-// bits in one "_Engine" record, then the service settings to "\Commit".
-// When the result would refuse this console, the question is put first
-// (Yes/No, No the default); No changes nothing.
+// bits in one "_Engine" record (one burst: all of them or none; the model
+// and the list take the change only when they went out), then the service
+// settings to "\Commit". When the result would refuse this console, the
+// question is put first (Yes/No, No the default); No changes nothing, and
+// so does a mount that changed or stopped taking changes meanwhile
+// (`refused` says why).
 AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
                             MessageBoxService& messages);
-// The ignore list's part of the "_Discovery" page's Apply.
+// The ignore list's part of the "_Discovery" page's Apply; the list is
+// adopted only when it went out.
 NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list);
 
 }  // namespace qv

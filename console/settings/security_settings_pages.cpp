@@ -10,6 +10,7 @@
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/send_check.h"
 #include "console/settings/about_pages.h"
 #include "console/settings/login_choices.h"
 #include "console/settings/login_editor.h"
@@ -175,9 +176,14 @@ bool SecurityLoginsPage::Press(std::string_view button, SettingsChannels& channe
     const int32_t id = SelectedLogin();
     if (id == -1 || !At("SecDelete").enabled) return true;
     ConsoleServices* services = channels.Services();
+    const SendCheck check(channels.Settings());
     if (services != nullptr && services->messages != nullptr &&
         services->messages->Show(kLoginDeleteQuestion, "Confirm", MessageButtons::kYesNo, MessageIcon::kQuestion) !=
             MessageResult::kYes) {
+      return true;
+    }
+    if (std::string refusal = check.Refusal(); !refusal.empty()) {
+      channels.Fail(std::move(refusal));
       return true;
     }
     const LoginDelete deleted = DeleteLogin(channels.Settings(), id);
@@ -272,8 +278,12 @@ void AccessControlPage::DoApply(SettingsChannels& channels) {
   ShowList();
   // No is the administrator's choice: nothing changed, nothing to say.
   if (applied.cancelled) return channels.Cancel();
-  if (applied.list.failures > 0) NoteCommit(channels, applied.list.firstFailure);
-  NoteCommit(channels, applied.engineCommit);
+  if (!applied.refused.empty()) return channels.Fail(applied.refused);
+  if (applied.list.failures > 0) {
+    NoteCommit(channels, applied.list.firstFailure);
+  } else {
+    NoteCommit(channels, applied.engineCommit);
+  }
   if (!applied.write.text.empty()) channels.Fail(applied.write.text);
   if (applied.write.attempted && applied.write.code <= 0) Tell(channels, kSettingsWriteFailedText);
 }

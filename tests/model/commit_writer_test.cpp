@@ -850,6 +850,79 @@ TEST(CommitWriterTest, ABurstIsOnTheDiskWhenItEnds) {
             std::vector<std::string>{"Could not commit data ('" + path + "' could not be written: Input/output error)"});
 }
 
+// The flushes the double saw ("sync <file>" lines; folder flushes apart).
+int CommitWriterSyncCount(const test::FaultyFileSystem& faulty) {
+  const std::vector<std::string> log = faulty.Log();
+  return static_cast<int>(
+      std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("sync "); }));
+}
+
+// A burst begun while one for the same file lives joins it: a second open
+// of the file could not take the lock the outer burst holds. The records of
+// both go out in order through one open, with one flush when the outer
+// burst finishes; the inner burst's Finish leaves the flush to it.
+TEST(CommitWriterTest, ANestedBurstForTheSameFileJoinsTheOuterOne) {
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "db_commit.bdat").string();
+  const std::string other = (folder.Path() / "other_commit.bdat").string();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  const CommitFileAccess access{faulty};
+  const CommitRetryPolicy quick{2, std::chrono::milliseconds(10)};
+  const std::vector<Bytes> records = {Record("DWG_Monitor", "host", 96, 1), Record("MonResPair", "host", 8192, 2),
+                                      Record("DD_Monitor", "host", 220, 3)};
+  {
+    CommitFileBurst outer(path, quick, access);
+    EXPECT_FALSE(outer.Joined());
+    ASSERT_EQ(AppendToCommitFile(path, records[0]).code, kCommitAppended);
+    {
+      CommitFileBurst inner(path, quick, access);
+      CommitFileBurst elsewhere(other, quick, access);  // another file: a burst of its own
+      EXPECT_TRUE(inner.Joined());
+      EXPECT_FALSE(elsewhere.Joined());
+      const CommitAppendResult joined = AppendToCommitFile(path, records[1]);
+      EXPECT_EQ(joined.code, kCommitAppended) << joined.message;
+      EXPECT_EQ(AppendToCommitFile(other, records[1]).code, kCommitAppended);
+      EXPECT_TRUE(inner.Finish().IsOk());
+      EXPECT_EQ(CommitWriterSyncCount(*faulty), 0) << "the outer burst flushes the joined records";
+    }
+    ASSERT_EQ(AppendToCommitFile(path, records[2]).code, kCommitAppended);
+    faulty->Reset();
+    EXPECT_TRUE(outer.Finish().IsOk());
+    EXPECT_EQ(CommitWriterSyncCount(*faulty), 1);
+  }
+  Bytes expected;
+  for (const Bytes& record : records) expected.insert(expected.end(), record.begin(), record.end());
+  EXPECT_EQ(FileBytes(path), expected);
+  EXPECT_EQ(FileBytes(other), records[1]);
+}
+
+// A burst whose action failed is discarded: what it wrote is cut away and
+// the cut flushed, so none of it reaches the engine, also after a power
+// cut; the records before the burst stay. A joined burst discards the
+// outer one's records with its own: the action fails as a whole.
+TEST(CommitWriterTest, ADiscardedBurstLeavesNoRecordOfItEvenAfterAPowerCut) {
+  test::TempFolder folder;
+  const std::string path = (folder.Path() / "db_commit.bdat").string();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  faulty->TrackPowerCuts(folder.Path().string());
+  const CommitFileAccess access{faulty};
+  ASSERT_EQ(AppendToCommitFile(path, Record("DD_SLA", "console", 64, 1), {}, access).code, kCommitAppended);
+  const Bytes kept = FileBytes(path);
+  for (const bool joined : {false, true}) {
+    {
+      CommitFileBurst outer(path, {}, access);
+      ASSERT_EQ(AppendToCommitFile(path, Record("Merge", "console", 12, 2)).code, kCommitAppended);
+      CommitFileBurst inner(path, {}, access);
+      ASSERT_EQ(AppendToCommitFile(path, Record("Merge", "console", 12, 3)).code, kCommitAppended);
+      EXPECT_TRUE((joined ? inner : outer).Discard().IsOk());
+      EXPECT_EQ(FileBytes(path), kept) << joined;
+    }
+    EXPECT_EQ(FileBytes(path), kept) << "nothing was left to flush at the end; joined " << joined;
+    faulty->CutPower(test::FaultyFileSystem::Unsynced::kZeros);
+    EXPECT_EQ(FileBytes(path), kept) << joined;
+  }
+}
+
 // A file that cannot be opened answers every record of a burst as the
 // record-by-record path answers it, and nothing is written.
 TEST(CommitWriterTest, BurstAnswersAsRecordByRecordWhenTheFileCannotBeOpened) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/framework/console_services.h"
@@ -48,6 +50,9 @@ class RecordingMessages : public MessageBoxService {
   MessageResult Show(const std::string& text, const std::string& caption, MessageButtons buttons,
                      MessageIcon icon) override {
     shown.push_back({text, caption, buttons, icon});
+    // What the console does while the box is up (the order timer runs in
+    // its loop): run once, before the box is answered.
+    if (whileShown) std::exchange(whileShown, {})();
     if (answers.empty()) return MessageResult::kOk;
     const MessageResult result = answers.front();
     answers.pop_front();
@@ -61,6 +66,7 @@ class RecordingMessages : public MessageBoxService {
   };
   std::vector<Box> shown;
   std::deque<MessageResult> answers;  // then kOk
+  std::function<void()> whileShown;
 };
 
 class RecordingFileDialogs : public FileDialogService {

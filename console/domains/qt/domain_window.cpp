@@ -981,11 +981,14 @@ bool TDomainGUI::Delete1Click() {
   const std::string question = "Please confirm that you want to delete this domain - '" + d.FullName() +
                                "'\nOnce deleted, all domain information will be permanently lost.\n\n"
                                "Note:\nDevices and users will be transferred to the default domains.";
+  const SendCheck check(settings_, [this] { return Status() < 0; });
   if (messages != nullptr &&
       messages->Show(question, "Delete domain", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
     return false;
   }
-  if (Status() < 0) return false;  // the console ended the window while it asked
+  // The console may have ended the window, mounted again or stopped taking
+  // changes while it asked.
+  if (RefusedAfterQuestion(check)) return false;
   const DomainChange change = information_.Delete();
   if (!change.Done()) {
     ShowFailure(change);
@@ -997,10 +1000,19 @@ bool TDomainGUI::Delete1Click() {
   return true;
 }
 
+bool TDomainGUI::RefusedAfterQuestion(const SendCheck& check) {
+  const std::string refusal = check.Refusal();
+  if (refusal.empty()) return false;
+  // A window the console ended shows nothing more.
+  if (Status() >= 0) ShowStatusText(refusal);
+  return true;
+}
+
 bool TDomainGUI::Merge1Click() {
   if (information_.ChangesDenied() || !mergeChooser_) return false;
+  const SendCheck check(settings_, [this] { return Status() < 0; });
   const int16_t target = mergeChooser_(information_.CurrentId());
-  if (target == 0 || Status() < 0) return false;  // none, or the console ended the window meanwhile
+  if (target == 0 || RefusedAfterQuestion(check)) return false;  // none, or the console changed meanwhile
   const DomainChange change = information_.Merge(target);
   if (!change.Done()) {
     ShowFailure(change);

@@ -58,6 +58,7 @@
 #include "console/framework/row_tree_export.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/framework/send_check.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/v_list_view_handler.h"
 
@@ -190,6 +191,9 @@ class TDomainGUI : public TovaWindowBase {
   void EnableAuditControls();
   void SetFullName();
   void ShowFailure(const DomainChange& change);
+  // After a question (the delete box, the merge chooser): a refusal of the
+  // SendCheck made before it goes to the status bar; true when refused.
+  bool RefusedAfterQuestion(const SendCheck& check);
   void UpdateChangeControls();
 
   ClientSetupData& settings_;

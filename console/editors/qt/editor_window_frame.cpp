@@ -15,6 +15,7 @@
 #include "common/model/engine_data.h"
 #include "console/editors/key_value_file.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/send_check.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -31,6 +32,11 @@ int EditorFrameHost::Commit(const std::string& kind, const void* data, int lengt
   return settings_.Commit(kind, data, length);
 }
 void EditorFrameHost::MonitorsChanged() { settings_.refreshMonitors = true; }
+std::function<std::string()> EditorFrameHost::BeforeQuestion() {
+  TovaWindowBase* window = &window_;
+  const SendCheck check(settings_, [window] { return window->Status() < 0; });
+  return [check] { return check.Refusal(); };
+}
 void EditorFrameHost::Post(int group, int command, const std::string& payload) {
   auto text = std::make_shared<std::string>(payload);
   window_.Post(group, command, 0, reinterpret_cast<OrderValue>(text->c_str()), text);

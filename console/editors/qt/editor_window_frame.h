@@ -60,6 +60,8 @@ class EditorFrameHost : public MonitorEditorHost {
   void SetBusy(bool on) override { window_.SetBusy(on); }
   void Post(int group, int command, const std::string& payload) override;
   MessageBoxService& Messages() override { return *window_.Services().messages; }
+  // SendCheck over the console's mount and this window's close.
+  std::function<std::string()> BeforeQuestion() override;
   DateTime Now() const override;
   void FillHistory(ChoiceList& box, const std::string& selected, int list) override;
   ListSettings* Lists() override { return &lists_; }

@@ -543,8 +543,15 @@ void TMonitorEditor::ExportClick() {
 
 void TMonitorEditor::ImportClick(bool asTemplate) {
   if (!editor_->ImportEnabled() || Services().files == nullptr) return;
+  const std::function<std::string()> mayStillSend = EditorHost().BeforeQuestion();
   const std::optional<std::string> chosen = AskOpenFile("Import Quorvantis Monitor File", std::string(kMonitorFileFilter));
   if (!chosen) return;
+  // The import sends the record: the console may have mounted again, or the
+  // window closed, while the file dialog was open.
+  if (const std::string refusal = mayStillSend(); !refusal.empty()) {
+    ShowStatusText(refusal);
+    return;
+  }
   ReadMonitorFile(EditorHost(), *chosen, asTemplate, false);
   editor_->ShowOverview();
   Sync();

@@ -348,9 +348,16 @@ void TResponseEditor::BrowseFolderClick() {
 
 void TResponseEditor::ImportClick() {
   if (!editor_->ImportEnabled() || Services().files == nullptr) return;
+  const std::function<std::string()> mayStillSend = EditorHost().BeforeQuestion();
   const std::optional<std::string> chosen =
       AskOpenFile("Import Quorvantis Response File", std::string(kResponseFileFilter));
   if (!chosen) return;
+  // The import sends the record: the console may have mounted again, or the
+  // window closed, while the file dialog was open.
+  if (const std::string refusal = mayStillSend(); !refusal.empty()) {
+    ShowStatusText(refusal);
+    return;
+  }
   ReadResponseFile(EditorHost(), *chosen);
   editor_->ShowOverview();
   Sync();

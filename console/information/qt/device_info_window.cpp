@@ -58,6 +58,8 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
       commits_(information_, services.messages),
       editing_(information_, commits_) {
   setObjectName(QStringLiteral("DeviceInfo"));
+  // A change asked about goes out only while the window is still open.
+  commits_.SetWindowClosed([this] { return Status() < 0; });
   setWindowTitle(QStringLiteral("Device information"));
   deviceUp_ = new QLabel(Panel(0).parentWidget());
   deviceUp_->setObjectName(QStringLiteral("DeviceUp"));

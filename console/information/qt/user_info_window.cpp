@@ -44,6 +44,8 @@ TUserInformation::TUserInformation(TovaActiveEditor& entry, ConsoleServices& ser
       editing_(information_, commits_),
       lookup_(LibraryDirectoryLookup()) {
   setObjectName(QStringLiteral("UserInformation"));
+  // A change asked about goes out only while the window is still open.
+  commits_.SetWindowClosed([this] { return Status() < 0; });
   setWindowTitle(QStringLiteral("User information"));
   mergeChooser_ = [this](uint32_t id) -> std::optional<uint32_t> {
     const std::optional<int32_t> target =

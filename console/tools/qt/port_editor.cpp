@@ -209,7 +209,8 @@ void TTCPPortEditor::EditPort(bool newPort) {
   }
   TTCPPortEditorDialog dialog(*Services().messages, this);
   dialog.Setup(entry, std::move(ports));
-  if (runDialog_(dialog) != QDialog::Accepted) return;
+  const SendCheck check = CheckBeforeQuestion();
+  if (runDialog_(dialog) != QDialog::Accepted || RefusedAfterQuestion(check)) return;
   ShowChange(SavePortEntry(*model, entry));
   Reload();
 }
@@ -218,14 +219,29 @@ void TTCPPortEditor::DeleteSelectedPort() {
   EngineData* model = settings_.Model();
   const PortMappingEntry* selected = SelectedEntry();
   if (model == nullptr || selected == nullptr) return;
-  if (Services().messages->Show(DeletePortQuestion(*selected), "Confirm deletion", MessageButtons::kYesNo,
-                                MessageIcon::kQuestion) != MessageResult::kYes) {
-    return;
-  }
+  // The entry lives in the model's table, which a new mount replaces while
+  // the question is open: only its number is kept.
   PortMappingEntry removed;
   removed.key = selected->key & 0xFFFF;
+  const SendCheck check = CheckBeforeQuestion();
+  if (Services().messages->Show(DeletePortQuestion(*selected), "Confirm deletion", MessageButtons::kYesNo,
+                                MessageIcon::kQuestion) != MessageResult::kYes ||
+      RefusedAfterQuestion(check)) {
+    return;
+  }
   ShowChange(SavePortEntry(*model, removed));
   Reload();
+}
+
+SendCheck TTCPPortEditor::CheckBeforeQuestion() {
+  return SendCheck(settings_, [this] { return Status() < 0; });
+}
+
+bool TTCPPortEditor::RefusedAfterQuestion(const SendCheck& check) {
+  const std::string refusal = check.Refusal();
+  if (refusal.empty()) return false;
+  ShowStatusText(refusal);
+  return true;
 }
 
 void TTCPPortEditor::ShowChange(const PortChange& change) {

@@ -31,6 +31,7 @@
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/framework/send_check.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/v_list_view_handler.h"
 #include "console/tools/port_name_editor.h"
@@ -93,6 +94,11 @@ class TTCPPortEditor : public TovaWindowBase {
   void BuildMenus();
   void FilterPopPopup();
   void ShowChange(const PortChange& change);
+  // Made before the delete question or the port dialog; after it, a
+  // refusal (the window closed, the database mounted again or no longer
+  // changeable) goes to panel 2 and nothing is sent.
+  SendCheck CheckBeforeQuestion();
+  bool RefusedAfterQuestion(const SendCheck& check);
 
   ClientSetupData& settings_;
   ClientListSettings listSettings_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -69,6 +70,31 @@ class DeviceDatabaseFixture : public ::testing::Test {
     }
     EXPECT_TRUE(settings->IsMounted()) << "the database did not mount";
     return *settings;
+  }
+
+  // The same settings object mounts the database file again, as the
+  // console does when the file changed: the model takes the new contents in
+  // place, and the records it held before are gone.
+  void MountAgain() {
+    settings->MountDatabase(Db());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      settings->Poll(false);
+      if (!settings->Mount().IsMountPending()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(settings->IsMounted()) << "the database did not mount again";
+  }
+
+  // Writes the database file anew and mounts it again (MountAgain), then
+  // reads its service settings as the console does after a mount; with
+  // `readOnly` as a database of another generation, which mounts read-only.
+  void RewriteAndMountAgain(bool readOnly) {
+    if (readOnly) builder.UseGeneration(2);
+    std::filesystem::remove(Db());
+    WriteDatabase();
+    MountAgain();
+    LoadServiceSettings();
   }
 
   // The service settings of the mounted database, loaded into its model:

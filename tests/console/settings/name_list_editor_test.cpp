@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/model/commit_payload_decoder.h"
 #include "common/model/commit_record.h"
+#include "console/framework/send_check.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/console_service_fakes.h"
 
@@ -216,6 +219,121 @@ TEST_F(NameListTest, KioskBoxesChangeOnlyTheirBits) {
   form.deny = false;
   ApplyAccessPage(*settings, list, form, messages);
   EXPECT_EQ(Model().store.restrictionWord, 0xFFFF0000u | kRestrictAdvancedOptions | kRestrictSecurityPage);
+}
+
+// A record as qvdiag commit-list --decode shows it: "key=<n> name=<text>".
+std::string NameListDecoded(const CommitSeen& commit) {
+  std::string text;
+  for (const CommitPayloadField& field : DecodeCommitPayload(commit.kind, commit.payload)) {
+    if (field.name == "key" || field.name == "name") text += (text.empty() ? "" : " ") + field.name + "=" + field.value;
+  }
+  return text;
+}
+
+int NameListSyncs(const FaultyFileSystem& faulty) {
+  const std::vector<std::string> log = faulty.Log();
+  return static_cast<int>(
+      std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.starts_with("sync "); }));
+}
+
+class NameListBurstTest : public NameListTest {
+ protected:
+  // The ignore list "printer" (1), "scanner" (2) mounted; the commit file
+  // written through the faulty double.
+  void MountIgnoreList() {
+    PortMappings block(kPortMapIgnoredDevices);
+    block.Add({1, "printer", false, false}, false);
+    block.Add({2, "scanner", false, false}, false);
+    builder.AddPortBlock(block);
+    MountWritable();
+    Model().commitAccess = CommitFileAccess{faulty};
+  }
+  // "printer" removed, three names added.
+  void Edit(NameListEditor& list) {
+    list.Load(Model());
+    list.Remove({0});
+    for (const char* name : {"pc-c", "pc-a", "pc-b"}) ASSERT_EQ(list.Add(name), NameAddVerdict::kAdded);
+  }
+  std::shared_ptr<FaultyFileSystem> faulty = std::make_shared<FaultyFileSystem>();
+};
+
+// An Apply of many entries goes out as one burst: one flush of the commit
+// file for all its records, which decode in the list's order (the removal
+// first, then the new names by name).
+TEST_F(NameListBurstTest, AnApplyFlushesAllItsRecordsOnceAndTheyDecodeInOrder) {
+  MountIgnoreList();
+  NameListEditor list(kPortMapIgnoredDevices);
+  Edit(list);
+  faulty->Reset();
+  const NameListEditor::Applied applied = ApplyIgnoreList(Model(), list);
+  EXPECT_EQ(applied.records, 4);
+  EXPECT_EQ(applied.failures, 0);
+  EXPECT_EQ(NameListSyncs(*faulty), 1) << "one flush for the whole list";
+  std::vector<std::string> decoded;
+  for (const CommitSeen& commit : CommitsOf("PortMap_1")) decoded.push_back(NameListDecoded(commit));
+  EXPECT_EQ(decoded, (std::vector<std::string>{"key=1 name=", "key=3 name=pc-a", "key=4 name=pc-b",
+                                               "key=5 name=pc-c"}));
+  EXPECT_EQ(Model().PortTable(kPortMapIgnoredDevices)->Count(), 4);
+}
+
+// Whichever write or flush of the Apply fails, the list goes out whole or
+// not at all: nothing of it is in the commit file, the failure is
+// answered, and the model and the page keep what they had, to apply again.
+TEST_F(NameListBurstTest, AFailedWriteOrFlushSendsNothingOfTheList) {
+  MountIgnoreList();
+  const std::string commitFile = Model().location.commitFile;
+  int operations = 0;
+  {
+    // Counted on a Send alone, which leaves the model as it is.
+    NameListEditor list(kPortMapIgnoredDevices);
+    Edit(list);
+    faulty->Reset();
+    ASSERT_EQ(list.Send(Model(), list.PlanApply(Model())).failures, 0);
+    operations = faulty->Operations();
+    std::filesystem::remove(commitFile);
+  }
+  ASSERT_GE(operations, 5) << "four writes and a flush";
+  for (int failing = 0; failing < operations; ++failing) {
+    NameListEditor list(kPortMapIgnoredDevices);
+    Edit(list);
+    faulty->Reset();
+    faulty->FailAt(failing);
+    const NameListEditor::Applied applied = ApplyIgnoreList(Model(), list);
+    faulty->FailAt(-1);
+    const std::string failed = faulty->Log().at(static_cast<std::size_t>(failing));
+    EXPECT_EQ(applied.failures, 4) << failed;
+    EXPECT_EQ(applied.firstFailure, kCommitWriteFailed) << failed;
+    EXPECT_TRUE(Commits().empty()) << failed;
+    EXPECT_EQ(Model().PortTable(kPortMapIgnoredDevices)->Count(), 2) << failed;
+    EXPECT_EQ(list.Items().size(), 4u) << "the page keeps the edit; " << failed;
+    EXPECT_EQ(list.Removed().size(), 1u) << failed;
+    std::filesystem::remove(commitFile);
+  }
+}
+
+// The shut-out question is a modal box: while it is up the console may
+// mount the database again, read-only. The Yes that follows sends nothing
+// (the list's records would go straight to the model's writer), and the
+// Apply says why.
+TEST_F(NameListTest, AMountThatTurnedReadOnlyDuringTheQuestionSendsNothing) {
+  MountWritable();
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  ASSERT_EQ(list.Add("other-a"), NameAddVerdict::kAdded);
+  AccessForm form = AccessFormOf(Model());
+  form.deny = true;  // shuts this console out: the question is put
+  messages.answers = {MessageResult::kYes};
+  messages.whileShown = [this] {
+    RewriteAndMountAgain(true);
+    ASSERT_TRUE(settings->IsChangeDenied());
+  };
+  const AccessApply applied = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_TRUE(applied.asked);
+  EXPECT_EQ(applied.refused, kSendRefusedDenied);
+  EXPECT_EQ(applied.list.records, 0);
+  EXPECT_TRUE(Commits().empty());
+  EXPECT_EQ(list.Items().size(), 1u) << "the page keeps what was typed";
+  EXPECT_EQ(list.Items()[0].number, 0u);
 }
 
 }  // namespace

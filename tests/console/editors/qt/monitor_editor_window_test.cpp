@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "console/editors/qt/select_form.h"
 #include "console/framework/busy_count_token.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
@@ -233,6 +235,28 @@ TEST_F(MonitorWindowTest, CancelledEditsAndTheUnmountCloseWithoutAsking) {
   EXPECT_EQ(window->HandleOrder({12, 1, 0, 0}), 0);
   EXPECT_EQ(window->Status(), -1);
   EXPECT_TRUE(services.messages.shown.empty());
+}
+
+// The delete question is a modal box; while it is up the console may mount
+// the database again: the selected row's monitor belongs to the model as it
+// was and is gone. The Yes that follows sends nothing, and the window says
+// why, whether the new mount takes changes or not.
+TEST_F(MonitorWindowTest, ADeleteConfirmedAfterTheDatabaseWasMountedAgainSendsNothing) {
+  struct Case {
+    bool readOnly;
+    const char* status;
+  };
+  for (const Case& c : {Case{false, kSendRefusedRemounted}, Case{true, kSendRefusedDenied}}) {
+    SCOPED_TRACE(c.readOnly ? "mounted again read-only" : "mounted again");
+    TMonitorEditor* window = Open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->SelectMonitor(1));
+    services.messages.answers = {MessageResult::kYes};
+    services.messages.whileShown = [this, c] { RewriteAndMountAgain(c.readOnly); };
+    window->DeleteClick();
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / "net_commit.bdat")) << "nothing was sent";
+    EXPECT_EQ(window->StatusPanel(3).text().toStdString(), c.status);
+  }
 }
 
 }  // namespace

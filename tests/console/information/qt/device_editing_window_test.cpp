@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -26,6 +27,7 @@
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
+#include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_form_page.h"
@@ -162,6 +164,44 @@ TEST_F(DeviceEditingWindowTest, ACancelledDeleteKeepsTheWindowOpenThroughTheEsca
   services.messages.answers = {MessageResult::kYes};
   Window().DeleteAction().trigger();
   EXPECT_FALSE(Window().isVisible());
+}
+
+// The delete question is a modal box; while it is up the console goes on:
+// it may mount the database again, read-only, or end the window. The Yes
+// that follows then sends nothing, and the window says why.
+TEST_F(DeviceEditingWindowTest, AYesAfterTheConsoleChangedDuringTheQuestionSendsNothing) {
+  struct Case {
+    const char* meanwhile;
+    std::function<void()> change;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"the console ended the window",
+       [this] { Window().HandleOrder({0, TovaWindowBase::kCloseWindow, 0, 0}); }, kSendRefusedClosed},
+      {"a database of another generation mounted read-only",
+       [this] {
+         RewriteAndMountAgain(true);
+         ASSERT_TRUE(settings->IsChangeDenied());
+       },
+       kSendRefusedDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meanwhile);
+    if (Window().Status() < 0) {  // the window the last case ended: open another
+      core->Refresh();
+      ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+    }
+    services.messages.shown.clear();
+    services.messages.answers = {MessageResult::kYes};
+    services.messages.whileShown = c.change;
+    TDeviceInfo& window = Window();
+    window.DeleteAction().trigger();
+    EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "nothing was sent";
+    EXPECT_EQ(window.StatusText(2), c.status);
+    EXPECT_EQ(services.messages.shown.size(), 1u) << "the question only, no failure box";
+    EXPECT_EQ(Stored().flags & kDdDeleted, 0u);
+    EXPECT_EQ(window.Commits().Copy().flags & kDdDeleted, 0u);
+  }
 }
 
 // A page's drop-down list and the merge dialog take the Escape that closes

@@ -21,6 +21,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
 #include "console/information/qt/merge_control.h"
 #include "console/information/qt/user_info_window.h"
@@ -222,6 +223,23 @@ TEST_F(UserEditingWindowTest, ChangesDeniedDisableThePagesAndTheCommands) {
   for (const char* name : {"Login_Count", "ObsoleteDays"}) EXPECT_FALSE(page.Control<QSpinBox>(name)->isEnabled()) << name;
   EXPECT_FALSE(page.Control<QLineEdit>("MailAddress")->isEnabled());
   EXPECT_FALSE(window->ApplyButton().isVisible());
+}
+
+// While the delete question is up the console mounts the database again, of
+// another generation: read-only. The Yes that follows sends nothing, and
+// the window says why.
+TEST_F(UserEditingWindowTest, AYesAfterTheMountTurnedReadOnlyDuringTheQuestionSendsNothing) {
+  services.messages.answers = {MessageResult::kYes};
+  services.messages.whileShown = [this] {
+    RewriteAndMountAgain(true);
+    ASSERT_TRUE(settings->IsChangeDenied());
+  };
+  Window()->DeleteAction().trigger();
+  EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "nothing was sent";
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_TRUE(Window()->isVisible());
+  EXPECT_EQ(Window()->StatusText(2), kSendRefusedDenied);
+  EXPECT_EQ(services.messages.shown.size(), 1u) << "the question only, no failure box";
 }
 
 }  // namespace

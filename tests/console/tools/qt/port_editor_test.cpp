@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include "console/framework/send_check.h"
 #include "console/tools/qt/port_editor_dialog.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 #include "tests/support/qt/escape_drill.h"
@@ -179,6 +180,34 @@ TEST_F(PortEditorTest, DeleteAsksFirstAndEmptiesTheList) {
   EXPECT_EQ(editor->StatusText(0), "0 ports");
   ASSERT_EQ(Commits().size(), 1u);
   EXPECT_EQ(Commits()[0].payload[4], 0) << "an empty name";
+}
+
+// The delete question is a modal box; while it is up the console may mount
+// the database again: the selected entry lived in the table the mount
+// replaced. The Yes that follows sends nothing and says why, whether the new
+// mount takes changes or not.
+TEST_F(PortEditorTest, ADeleteConfirmedAfterTheDatabaseWasMountedAgainSendsNothing) {
+  PortMappings block(kPortMapTcpPorts);
+  block.Add({25, "smtp", false, false}, false);
+  builder.AddPortBlock(block);
+  MountDatabase();
+  LoadServiceSettings();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  struct Case {
+    bool readOnly;
+    const char* status;
+  };
+  for (const Case& c : {Case{false, kSendRefusedRemounted}, Case{true, kSendRefusedDenied}}) {
+    SCOPED_TRACE(c.readOnly ? "mounted again read-only" : "mounted again");
+    editor->Reload();
+    ASSERT_TRUE(editor->SelectPort(25));
+    services.messages.answers = {MessageResult::kYes};
+    services.messages.whileShown = [this, c] { RewriteAndMountAgain(c.readOnly); };
+    editor->DeleteSelectedPort();
+    EXPECT_TRUE(Commits().empty()) << "nothing was sent";
+    EXPECT_EQ(editor->StatusText(2), c.status);
+  }
 }
 
 TEST_F(PortEditorTest, StuckEditorLeavesTheOrderToANewOne) {
