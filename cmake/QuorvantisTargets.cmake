@@ -118,14 +118,28 @@ function(quorvantis_test_code_options name)
   endif()
 endfunction()
 
-# quorvantis_gtest_pch(NAME): GoogleTest's headers precompiled once per test
-# executable, where the compiler is clang (the CI's sanitizer build). GCC
-# is left without: its -Warray-bounds guesses go wrong through the
-# precompiled header, and warnings are errors in CI.
+# quorvantis_gtest_pch(NAME): GoogleTest's headers precompiled once for
+# every test executable (qv_gtest_pch, compiled with the test files'
+# options), where the compiler is clang (the CI's sanitizer build). Clang
+# takes the header with the definitions each executable adds. GCC is left
+# without: its -Warray-bounds guesses go wrong through the precompiled
+# header, and warnings are errors in CI.
 function(quorvantis_gtest_pch name)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
   endif()
+  if(NOT TARGET qv_gtest_pch)
+    add_library(qv_gtest_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/gtest_pch.cpp")
+    target_link_libraries(qv_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(qv_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    quorvantis_apply_warnings(qv_gtest_pch)
+    quorvantis_test_code_options(qv_gtest_pch)
+    # Compiled as the executables' code is (-fPIE, not a library's -fPIC):
+    # clang takes a precompiled header only with the same code model.
+    set_target_properties(qv_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(qv_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM qv_gtest_pch)
 endfunction()
 
 # quorvantis_register_tests(NAME LABELS)
