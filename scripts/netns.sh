@@ -13,9 +13,10 @@
 # namespace sets it up (unshare -rn), and a second one, nested, gives the
 # command back its own user and group ids, so that the tests see the account
 # they run as. Where neither is allowed the command runs as before, on this
-# machine's network, after a warning. QV_NETNS=inside in the command's
-# environment says it runs in such a namespace (a nested call just runs its
-# command); QV_NETNS=off asks for no namespace.
+# machine's network, after a warning. QV_NETNS in the command's environment
+# says which it got: "inside" a namespace of its own, or "shared" (the
+# machine's network); a call made with either just runs its command, and
+# QV_NETNS=off asks for no namespace.
 set -euo pipefail
 
 self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
@@ -26,6 +27,7 @@ usage() {
 }
 
 warn_shared() {
+  export QV_NETNS=shared
   echo "scripts/netns.sh: WARNING: $1; running on this machine's network" \
        "(lookups of the tests' generated names may reach its resolver)" >&2
 }
@@ -66,7 +68,7 @@ case "${1:-}" in
     ;;
 esac
 
-if [ "${QV_NETNS:-}" = "inside" ]; then
+if [ "${QV_NETNS:-}" = "inside" ] || [ "${QV_NETNS:-}" = "shared" ]; then
   exec "$@"
 fi
 if [ "${QV_NETNS:-}" = "off" ]; then
