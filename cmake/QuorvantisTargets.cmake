@@ -47,11 +47,58 @@ function(quorvantis_executable name)
   quorvantis_apply_warnings(${name})
 endfunction()
 
+# quorvantis_unity_sources(NAME VAR SOURCES...): with QV_UNITY_TESTS, a test
+# executable's *_test.cpp files are compiled a batch at a time, each batch as
+# one unit, so that the headers they share are read once a batch. The
+# batches are chosen when CMake configures (cmake/unity_groups.py): two files
+# share one only when neither declares a file-local name (helper, fixture,
+# constant, alias) that the other declares or uses, and a file with a
+# `using namespace` at namespace scope comes last in its batch; the others
+# compile on their own. VAR is set to SOURCES in the batches' order; the
+# caller gives it to add_executable and then calls quorvantis_unity_build.
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled as one unit with QV_UNITY_TESTS")
+function(quorvantis_unity_sources name var)
+  set(sources ${ARGN})
+  if(NOT QV_UNITY_TESTS)
+    set(${var} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  set(tests ${sources})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(rest ${sources})
+  list(FILTER rest EXCLUDE REGEX "_test\\.cpp$")
+  set(absolute "")
+  foreach(source ${tests})
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(APPEND absolute "${source}")
+  endforeach()
+  set(groups "${CMAKE_CURRENT_BINARY_DIR}/${name}_unity_groups.cmake")
+  execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py"
+                          "${QV_UNITY_BATCH_SIZE}" "${groups}" ${absolute}
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Choosing the unity batches of ${name} failed")
+  endif()
+  include("${groups}")
+  # An edited test file may declare new names: the batches are chosen anew.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${absolute})
+  set(${var} ${QV_UNITY_ORDER} ${rest} PARENT_SCOPE)
+endfunction()
+
+# quorvantis_unity_build(NAME): the batches of quorvantis_unity_sources.
+function(quorvantis_unity_build name)
+  if(QV_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+endfunction()
+
 # quorvantis_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
 # A GoogleTest executable registered with CTest, one CTest entry per test case.
 function(quorvantis_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  quorvantis_unity_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   add_executable(${name} ${ARG_SOURCES})
+  quorvantis_unity_build(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   quorvantis_apply_warnings(${name})
@@ -71,14 +118,28 @@ function(quorvantis_test_code_options name)
   endif()
 endfunction()
 
-# quorvantis_gtest_pch(NAME): GoogleTest's headers precompiled once per test
-# executable, where the compiler is clang (the CI's sanitizer build). GCC
-# is left without: its -Warray-bounds guesses go wrong through the
-# precompiled header, and warnings are errors in CI.
+# quorvantis_gtest_pch(NAME): GoogleTest's headers precompiled once for
+# every test executable (qv_gtest_pch, compiled with the test files'
+# options), where the compiler is clang (the CI's sanitizer build). Clang
+# takes the header with the definitions each executable adds. GCC is left
+# without: its -Warray-bounds guesses go wrong through the precompiled
+# header, and warnings are errors in CI.
 function(quorvantis_gtest_pch name)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
   endif()
+  if(NOT TARGET qv_gtest_pch)
+    add_library(qv_gtest_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/gtest_pch.cpp")
+    target_link_libraries(qv_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(qv_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    quorvantis_apply_warnings(qv_gtest_pch)
+    quorvantis_test_code_options(qv_gtest_pch)
+    # Compiled as the executables' code is (-fPIE, not a library's -fPIC):
+    # clang takes a precompiled header only with the same code model.
+    set_target_properties(qv_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(qv_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM qv_gtest_pch)
 endfunction()
 
 # quorvantis_register_tests(NAME LABELS)
@@ -226,7 +287,9 @@ endfunction()
 function(quorvantis_qt_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   quorvantis_find_qt()
+  quorvantis_unity_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/qt/qt_test_main.cpp")
+  quorvantis_unity_build(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support Qt6::Test GTest::gtest GTest::gmock)
   quorvantis_apply_warnings(${name})

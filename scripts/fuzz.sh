@@ -19,6 +19,10 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+# The targets run in a network namespace of their own, loopback only.
+if [ "${QV_NETNS:-}" != "inside" ] && [ "${QV_NETNS:-}" != "shared" ]; then
+  exec bash scripts/netns.sh bash "$root/scripts/fuzz.sh" "$@"
+fi
 
 seconds="${1:-20}"
 if [ "$#" -gt 0 ]; then shift; fi

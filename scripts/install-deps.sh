@@ -20,6 +20,8 @@ packages=(
   # Qt's SVG support (icon engine and image plugins) that draws the theme.
   breeze-icon-theme libqt6svg6
   slapd ldap-utils
+  # The tests' network namespace (scripts/netns.sh): unshare and ip.
+  util-linux iproute2
 )
 
 missing=()
