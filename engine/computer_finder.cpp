@@ -37,7 +37,16 @@ void ComputerFinder::Resume() {
     started_ = true;
     // The job holds the worker: whoever lets it go, it ends on live data.
     const std::shared_ptr<WorkerPool>& pool = env_.pool != nullptr ? env_.pool : WorkerPool::Shared();
-    pool->Run([self = shared_from_this()] { self->Execute(); }, [self = shared_from_this()] { self->Finish(); });
+    pool->Run([self = shared_from_this()] { self->Execute(); },
+              [self = shared_from_this(), jobEnd = jobEnd_]() mutable {
+                self->Finish();
+                self.reset();  // the last owner may be this job: the worker ends here then
+                {
+                  std::lock_guard done(jobEnd->lock);
+                  jobEnd->done = true;
+                }
+                jobEnd->wake.notify_all();
+              });
     return;
   }
   ++resumeCount_;
@@ -70,9 +79,14 @@ void ComputerFinder::Abandon() {
 }
 
 bool ComputerFinder::WaitUntilEnded(std::chrono::milliseconds timeout) {
-  std::unique_lock guard(pauseLock_);
-  if (!started_) return true;
-  return pauseWake_.wait_for(guard, timeout, [&] { return ended_; });
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  {
+    std::unique_lock guard(pauseLock_);
+    if (!started_) return true;
+    if (!pauseWake_.wait_until(guard, end, [&] { return ended_; })) return false;
+  }
+  std::unique_lock guard(jobEnd_->lock);
+  return jobEnd_->wake.wait_until(guard, end, [&] { return jobEnd_->done; });
 }
 
 bool ComputerFinder::WaitUntilPaused(std::chrono::milliseconds timeout) {

@@ -88,7 +88,7 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   // afterwards is read.
   void Abandon();
   // Tests and qvdiag: waits until the scan has ended (released at 99, or
-  // returned without reaching it).
+  // returned without reaching it) and its pool job has let go of it.
   bool WaitUntilEnded(std::chrono::milliseconds timeout);
   // Waits until the worker waits (a pending request or level 99) or ended.
   bool WaitUntilPaused(std::chrono::milliseconds timeout);
@@ -249,6 +249,15 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   bool lastRequestUnanswered_ = false;
   // At 99 without a thread, until Release or Abandon.
   bool parked_ = false;
+  // Set once the pool job has let go of the worker; outlives the worker, so
+  // that WaitUntilEnded leaves the last reference (and the destruction) to
+  // its caller rather than to a pool thread racing the program's exit.
+  struct JobEnd {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+  };
+  std::shared_ptr<JobEnd> jobEnd_ = std::make_shared<JobEnd>();
   // How the scan ended (worker thread only): kEnd, kPark at a level 99 set
   // already, kReachLevel99 to set it in Finish and then park.
   enum class ScanEnd { kEnd, kPark, kReachLevel99 };
