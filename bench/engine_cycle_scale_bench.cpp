@@ -12,12 +12,17 @@
 // rounds, largest 200000; a smaller largest leaves the bigger sizes out).
 // Each figure is the median of the rounds (the machine is shared); each
 // round starts afresh, from a copy of the database as created, with none of
-// the files and registry values the round before left. Everything lives in
+// the files and registry values the round before left. The sizes run one
+// after another in this process, as they always did, and then each once
+// more in a process of its own (as mosswick runs one cycle per start), with
+// ratios for both: a cycle that takes longer after the smaller ones ran in
+// the same process shows as a gap between the two. Everything lives in
 // a scratch folder (its own registry store too) removed at the end, in
 // /dev/shm unless TMPDIR names a folder: every engine log line is a synced
 // write of its own, and on a disk those flushes, not the engine's work,
 // would set the figures.
 #include <netdb.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -108,12 +113,72 @@ double Median(std::vector<double> figures) {
   return figures[figures.size() / 2];
 }
 
+// The rounds of one size: the median cycle and scan phase; false when the
+// database could not be made or a cycle failed.
+bool RunSize(int devices, int rounds, double& cycle, double& scan, int& done) {
+  if (!Create(devices)) {
+    std::fprintf(stderr, "engine_cycle_scale_bench: qvdiag ydb-create failed for %d devices\n", devices);
+    return false;
+  }
+  std::vector<double> cycles, scans;
+  for (int round = 0; round < rounds; ++round) {
+    const Figures figures = Cycle(devices);
+    if (figures.cycle < 0) {
+      std::fprintf(stderr, "engine_cycle_scale_bench: the cycle over %d devices failed\n", devices);
+      return false;
+    }
+    cycles.push_back(figures.cycle);
+    scans.push_back(figures.scan);
+    done = figures.done;
+  }
+  std::filesystem::remove(Created(devices));
+  cycle = Median(cycles);
+  scan = Median(scans);
+  return true;
+}
+
+// The rounds of one size in a new process of this program (its own scratch
+// folder); the median cycle, or a negative figure.
+double RunSizeInOwnProcess(int devices, int rounds) {
+  const std::filesystem::path out = Folder() / ("own_process_" + std::to_string(devices) + ".txt");
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+  const auto result = qv::bench::RunCountingLines(
+      {"/proc/self/exe", "--own-process", std::to_string(devices), std::to_string(rounds), out.string()}, environment);
+  double cycle = -1;
+  if (FILE* file = result.exitCode == 0 ? std::fopen(out.c_str(), "r") : nullptr) {
+    if (std::fscanf(file, "%lf", &cycle) != 1) cycle = -1;
+    std::fclose(file);
+  }
+  return cycle;
+}
+
+void PrintRatios(const char* prefix, const std::vector<int>& sizes, const std::vector<double>& medians) {
+  const double goals[] = {6.0, 4.5};
+  for (std::size_t i = 1; i < medians.size(); ++i) {
+    const double ratio = medians[i] / medians[i - 1];
+    std::printf("%sratio_%d_to_%d=%.2f (goal: at most %.1f) %s\n", prefix, sizes[i], sizes[i - 1], ratio,
+                goals[i - 1], ratio <= goals[i - 1] ? "met" : "missed");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+  if (argc == 5 && std::string(argv[1]) == "--own-process") {
+    // One size in this new process: the median cycle goes to the file.
+    if (!qv::bench::UseBenchDatabase(Folder())) return 1;
+    double cycle = 0, scan = 0;
+    int done = 0;
+    if (!RunSize(std::atoi(argv[2]), std::max(1, std::atoi(argv[3])), cycle, scan, done)) return 1;
+    FILE* file = std::fopen(argv[4], "w");
+    if (file == nullptr) return 1;
+    std::fprintf(file, "%.3f\n", cycle);
+    return std::fclose(file) == 0 ? 0 : 1;
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const int largest = argc > 2 ? std::atoi(argv[2]) : 200000;
-  if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
   if (!qv::bench::UseBenchDatabase(Folder())) return 1;
   std::vector<int> sizes;
   for (int devices : {10000, 50000, 200000}) {
@@ -121,33 +186,26 @@ int main(int argc, char** argv) {
   }
   std::vector<double> medians;
   for (int devices : sizes) {
-    if (!Create(devices)) {
-      std::fprintf(stderr, "engine_cycle_scale_bench: qvdiag ydb-create failed for %d devices\n", devices);
-      return 1;
-    }
-    std::vector<double> cycles, scans;
+    double cycle = 0, scan = 0;
     int done = 0;
-    for (int round = 0; round < rounds; ++round) {
-      const Figures figures = Cycle(devices);
-      if (figures.cycle < 0) {
-        std::fprintf(stderr, "engine_cycle_scale_bench: the cycle over %d devices failed\n", devices);
-        return 1;
-      }
-      cycles.push_back(figures.cycle);
-      scans.push_back(figures.scan);
-      done = figures.done;
-    }
-    std::filesystem::remove(Created(devices));
-    medians.push_back(Median(cycles));
-    std::printf("cycle_%d_devices_s=%.2f scan_phase_s=%.2f devices_done=%d\n", devices, medians.back(),
-                Median(scans), done);
+    if (!RunSize(devices, rounds, cycle, scan, done)) return 1;
+    medians.push_back(cycle);
+    std::printf("cycle_%d_devices_s=%.2f scan_phase_s=%.2f devices_done=%d\n", devices, cycle, scan, done);
     std::fflush(stdout);
   }
-  const double goals[] = {6.0, 4.5};
-  for (std::size_t i = 1; i < medians.size(); ++i) {
-    const double ratio = medians[i] / medians[i - 1];
-    std::printf("ratio_%d_to_%d=%.2f (goal: at most %.1f) %s\n", sizes[i], sizes[i - 1], ratio, goals[i - 1],
-                ratio <= goals[i - 1] ? "met" : "missed");
+  PrintRatios("", sizes, medians);
+  std::fflush(stdout);
+  std::vector<double> ownMedians;
+  for (int devices : sizes) {
+    const double cycle = RunSizeInOwnProcess(devices, rounds);
+    if (cycle < 0) {
+      std::fprintf(stderr, "engine_cycle_scale_bench: the own process for %d devices failed\n", devices);
+      return 1;
+    }
+    ownMedians.push_back(cycle);
+    std::printf("own_process_cycle_%d_devices_s=%.2f\n", devices, cycle);
+    std::fflush(stdout);
   }
+  PrintRatios("own_process_", sizes, ownMedians);
   return 0;
 }

@@ -29,21 +29,24 @@ ComputerFinder::~ComputerFinder() {
   if (GetRunLevel() == 99) {
     if (audit_ != nullptr && audit_.use_count() == 1) audit_->Clean();
   }
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id()) {
-      thread_.detach();
-    } else {
-      thread_.join();
-    }
-  }
 }
 
 void ComputerFinder::Resume() {
   std::unique_lock guard(pauseLock_);
   if (!started_ && !waiting_) {
     started_ = true;
-    // The thread holds the worker: whoever lets it go, it ends on live data.
-    thread_ = std::thread([self = shared_from_this()] { self->ThreadMain(); });
+    // The job holds the worker: whoever lets it go, it ends on live data.
+    const std::shared_ptr<WorkerPool>& pool = env_.pool != nullptr ? env_.pool : WorkerPool::Shared();
+    pool->Run([self = shared_from_this()] { self->Execute(); },
+              [self = shared_from_this(), jobEnd = jobEnd_]() mutable {
+                self->Finish();
+                self.reset();  // the last owner may be this job: the worker ends here then
+                {
+                  std::lock_guard done(jobEnd->lock);
+                  jobEnd->done = true;
+                }
+                jobEnd->wake.notify_all();
+              });
     return;
   }
   ++resumeCount_;
@@ -56,7 +59,10 @@ void ComputerFinder::Release() {
   released_ = true;
   waiting_ = false;
   settings_.reset();
-  if (thread_.joinable()) thread_.detach();
+  if (parked_) {
+    parked_ = false;
+    ended_ = true;
+  }
   pauseWake_.notify_all();
 }
 
@@ -64,14 +70,23 @@ void ComputerFinder::Abandon() {
   stop_.store(1);
   std::unique_lock guard(pauseLock_);
   abandoned_ = true;
-  if (thread_.joinable()) thread_.detach();
+  if (parked_) {
+    parked_ = false;
+    waiting_ = false;
+    ended_ = true;
+  }
   pauseWake_.notify_all();
 }
 
 bool ComputerFinder::WaitUntilEnded(std::chrono::milliseconds timeout) {
-  std::unique_lock guard(pauseLock_);
-  if (!started_) return true;
-  return pauseWake_.wait_for(guard, timeout, [&] { return ended_; });
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  {
+    std::unique_lock guard(pauseLock_);
+    if (!started_) return true;
+    if (!pauseWake_.wait_until(guard, end, [&] { return ended_; })) return false;
+  }
+  std::unique_lock guard(jobEnd_->lock);
+  return jobEnd_->wake.wait_until(guard, end, [&] { return jobEnd_->done; });
 }
 
 bool ComputerFinder::WaitUntilPaused(std::chrono::milliseconds timeout) {
@@ -107,20 +122,11 @@ void ComputerFinder::Signal() {
   if (env_.wake) env_.wake();
 }
 
-void ComputerFinder::ThreadMain() {
-  Execute();
-  {
-    std::lock_guard guard(pauseLock_);
-    ended_ = true;
-    waiting_ = false;
-  }
-  pauseWake_.notify_all();
-  Signal();
-}
-
-void ComputerFinder::Execute() {
+template <typename Step>
+bool ComputerFinder::Guarded(Step step) {
   try {
-    ScanDevice();
+    step();
+    return true;
   } catch (const std::exception& e) {
     const int level = GetRunLevel();
     if (node_ != nullptr) node_->SetState(level);
@@ -131,17 +137,30 @@ void ComputerFinder::Execute() {
   } catch (...) {
     log_ += ". Unhandled Worker thread exception!";
   }
+  return false;
 }
 
-void ComputerFinder::WaitForRelease() {
-  std::unique_lock guard(pauseLock_);
-  waiting_ = true;
-  guard.unlock();
+void ComputerFinder::Execute() {
+  if (!Guarded([this] { ScanDevice(); })) scanEnd_ = ScanEnd::kEnd;
+}
+
+void ComputerFinder::Finish() {
+  // The thread is the pool's again: whoever sees level 99 and starts the
+  // next worker finds it idle.
+  bool park = scanEnd_ == ScanEnd::kPark;
+  if (scanEnd_ == ScanEnd::kReachLevel99) park = Guarded([this] { SetRunLevel(99); });
+  {
+    std::lock_guard guard(pauseLock_);
+    if (park && !released_ && !abandoned_) {
+      parked_ = true;
+      waiting_ = true;
+    } else {
+      waiting_ = false;
+      ended_ = true;
+    }
+  }
   pauseWake_.notify_all();
   Signal();
-  guard.lock();
-  pauseWake_.wait(guard, [&] { return released_ || abandoned_; });
-  waiting_ = false;
 }
 
 bool ComputerFinder::WaitForAnswer(WorkerRequest request) {

@@ -1,5 +1,5 @@
-// ComputerFinder: the scan worker of one device. Its thread runs ScanDevice
-// once: ping, server information, login and WMI audit, SNMP, the audit
+// ComputerFinder: the scan worker of one device. It runs ScanDevice once, on
+// a thread of the environment's WorkerPool: ping, server information, login and WMI audit, SNMP, the audit
 // intake that folds everything into the device's record image, and the
 // device's monitors; its progress is the run level, a number that only grows
 // (docs/scan_worker.md has the table).
@@ -10,13 +10,15 @@
 // waits. The service thread sees HasPendingRequest(), reads the arguments,
 // answers with one Answer... call (which writes the answer, clears all six
 // flags and wakes the worker once), or Resume()s it without an answer. At
-// run level 99 the worker waits until it is released or abandoned.
+// run level 99 the worker waits until it is released or abandoned; it waits
+// without a thread: the pool has the thread back before level 99 is set, so
+// the next worker the service thread starts reuses it.
 //
 // Ownership. The worker co-owns its node, its WorkerSettings and its
-// interface-library records (std::shared_ptr), and its thread holds the
+// interface-library records (std::shared_ptr), and its pool job holds the
 // worker itself, so the engine may let a worker go at any moment (Release at
-// 99, Abandon otherwise): the thread is detached and runs to its end on
-// objects that are still alive, and nothing it writes afterwards is read.
+// 99, Abandon otherwise): the job runs to its end on objects that are still
+// alive, and nothing it writes afterwards is read.
 //
 // Exceptions: nothing a device does escapes the thread. A std::exception
 // ends the scan with ". Error at Runlevel N: <message>. " in the log, the
@@ -77,14 +79,16 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   ComputerFinder& operator=(const ComputerFinder&) = delete;
 
   // Wakes a worker that waits on a request without an answer (the request
-  // then counts as unanswered); otherwise the first call starts the thread.
+  // then counts as unanswered); otherwise the first call hands the scan to
+  // the pool.
   void Resume();
-  // At 99: the settings pointer is cleared and the thread ends; detached.
+  // At 99: the settings pointer is cleared and the worker has ended.
   void Release();
-  // Stop flag set, thread detached; the worker ends by itself and nothing
-  // it writes afterwards is read.
+  // Stop flag set; the worker ends by itself and nothing it writes
+  // afterwards is read.
   void Abandon();
-  // Tests and qvdiag: waits until the thread function has returned.
+  // Tests and qvdiag: waits until the scan has ended (released at 99, or
+  // returned without reaching it) and its pool job has let go of it.
   bool WaitUntilEnded(std::chrono::milliseconds timeout);
   // Waits until the worker waits (a pending request or level 99) or ended.
   bool WaitUntilPaused(std::chrono::milliseconds timeout);
@@ -193,12 +197,18 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   ComputerFinder(std::shared_ptr<NetworkDevices2> node, TimeTag scanStamp, std::shared_ptr<WorkerSettings> settings,
                  WorkerEnvironment environment);
 
+  // The pool job: Execute runs the scan; Finish, once the thread counts as
+  // idle again, sets level 99 and waits for the release without a thread,
+  // or ends the worker.
   void Execute();
-  void ThreadMain();
+  void Finish();
+  // Runs a step of the scan; a std::exception ends the scan as described
+  // above. False when the step threw.
+  template <typename Step>
+  bool Guarded(Step step);
   // Stores the arguments' flag, wakes the service side and waits; false
   // when the worker was resumed without an answer or stopped.
   bool WaitForAnswer(WorkerRequest request);
-  void WaitForRelease();
   void Signal();
   void PublishLog();
   bool Stopped() const { return stop_.load() > 0; }
@@ -237,7 +247,21 @@ class ComputerFinder : public std::enable_shared_from_this<ComputerFinder> {
   bool ended_ = false;
   bool started_ = false;
   bool lastRequestUnanswered_ = false;
-  std::thread thread_;
+  // At 99 without a thread, until Release or Abandon.
+  bool parked_ = false;
+  // Set once the pool job has let go of the worker; outlives the worker, so
+  // that WaitUntilEnded leaves the last reference (and the destruction) to
+  // its caller rather than to a pool thread racing the program's exit.
+  struct JobEnd {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+  };
+  std::shared_ptr<JobEnd> jobEnd_ = std::make_shared<JobEnd>();
+  // How the scan ended (worker thread only): kEnd, kPark at a level 99 set
+  // already, kReachLevel99 to set it in Finish and then park.
+  enum class ScanEnd { kEnd, kPark, kReachLevel99 };
+  ScanEnd scanEnd_ = ScanEnd::kEnd;
   std::atomic<int32_t> stop_{0};
 
   int32_t requestAnswer_ = 0;

@@ -120,7 +120,39 @@ std::unique_ptr<MailObject> EventMail(ScanningEngine& engine, const ResponseObje
   return mail;
 }
 
+// The same failure of a monitor as `earlier`: same monitor and source, and
+// for an IP range the same address (the last data value).
+bool SameMonitorFailure(const EventObject& event, const EventObject& earlier) {
+  if (event.MonitorId() != earlier.MonitorId() || event.Source() != earlier.Source()) return false;
+  if (IsNotification(earlier)) return false;
+  if (event.Kind() != kMonitorKindIpRange) return true;
+  return !event.Data().empty() && !earlier.Data().empty() && event.Data().back() == earlier.Data().back();
+}
+
 }  // namespace
+
+int CountConsecutiveFailures(CycleStages::EventList& events, const CycleStages::EventList& earlier) {
+  int continued = 0;
+  for (auto& event : events) {
+    if (event == nullptr || IsNotification(*event)) continue;
+    const auto found = std::find_if(earlier.begin(), earlier.end(), [&](const std::unique_ptr<EventObject>& before) {
+      return before != nullptr && SameMonitorFailure(*event, *before);
+    });
+    if (found == earlier.end()) {
+      event->SetFailuresBefore(0);
+      continue;
+    }
+    const int count = (*found)->FailuresBefore() + 1;
+    event->SetFailuresBefore(static_cast<uint8_t>(std::min(count, 255)));
+    ++continued;
+  }
+  return continued;
+}
+
+bool FailedMoreThanAllowed(const MonitorObject& monitor, const EventObject& event) {
+  // This cycle's failure is one more than those before it.
+  return event.FailuresBefore() + 1 > monitor.Image().allowedFailures;
+}
 
 int LogEvent(ScanningEngine& engine, const MonitorObject* monitor, EventObject* event, const std::string& sourceName,
              const ResponseObject* response, std::string* lineOut) {
@@ -177,7 +209,8 @@ int MatchEventsToResponses(ScanningEngine& engine, std::vector<std::string>& not
     } else {
       ++model.openEventCount;
       const MonitorObject* monitor = model.FindMonitor(static_cast<int16_t>(event.MonitorId()), false, false, false);
-      if (monitor != nullptr && record != nullptr && (record->optionsB & kDdOptionBResponses) != 0) {
+      if (monitor != nullptr && record != nullptr && (record->optionsB & kDdOptionBResponses) != 0 &&
+          FailedMoreThanAllowed(*monitor, event)) {
         const auto domainId = static_cast<int16_t>(record->basic.domainId);
         const DomainWorkGroup* domain = model.FindDomain(domainId);
         const bool inherited = domain != nullptr && (domain->optionsB & kDomainResponsesOn) != 0 &&
@@ -302,6 +335,7 @@ int ProcessEvents(ScanningEngine& engine, const EventSources& sources) {
   // 4.
   const int repeated = MergeRepeatedEvents(events, engine.LastScanEvents());
   Log(engine, 4, 0, "Found " + std::to_string(repeated) + " repeated events");
+  CountConsecutiveFailures(events, engine.LastScanEvents());
   // 5.
   const bool notificationsOn = (model.store.engineOptions & kEngineOptionNotifications) != 0;
   for (auto& event : events) {

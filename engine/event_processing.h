@@ -42,7 +42,19 @@ struct EventSources {
 // write of the events record is fatal (-2045, -2040).
 int ProcessEvents(ScanningEngine& engine, const EventSources& sources = {});
 
-// Fills the notice lines and the responses' match lists, appends the events
+// Gives each monitor event of the cycle the number of cycles right before
+// this one in which its monitor failed on the same source (and, for an IP
+// range, the same address): the earlier event's count plus one, 0 when the
+// last cycle had no such event (the monitor passed). Answers how many events
+// continue a run of failures.
+int CountConsecutiveFailures(CycleStages::EventList& events, const CycleStages::EventList& earlier);
+
+// True when the event's monitor has now failed more times in a row than its
+// allowed failures: only then may a response answer the event.
+bool FailedMoreThanAllowed(const MonitorObject& monitor, const EventObject& event);
+
+// Fills the notice lines and the responses' match lists (a monitor event
+// only once FailedMoreThanAllowed), appends the events
 // that pass the store filter to the events record, and logs the events no
 // response took. Answers the number of notices.
 int MatchEventsToResponses(ScanningEngine& engine, std::vector<std::string>& noticeLines,

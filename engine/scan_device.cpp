@@ -56,7 +56,7 @@ void ComputerFinder::ScanDevice() {
   bool online = false;
   PingStage(*net, online);
   if (GetRunLevel() == 99) {
-    WaitForRelease();
+    scanEnd_ = ScanEnd::kPark;
     return;
   }
   if (!Stopped()) SetRunLevel(5);
@@ -95,8 +95,8 @@ void ComputerFinder::ScanDevice() {
   if (node_->HasEvents()) log_ += "Events finally: " + std::to_string(node_->EventCount()) + ". ";
   PublishLog();
   if (Stopped()) return;
-  SetRunLevel(99);
-  WaitForRelease();
+  // Level 99 comes once the thread is back in the pool (Finish).
+  scanEnd_ = ScanEnd::kReachLevel99;
 }
 
 void ComputerFinder::PingStage(NetFunctions& net, bool& online) {

@@ -2,7 +2,7 @@
 // than from the model: the ICMP backend and name resolver of its pings, the
 // SNMP port, where the interface library lies, the clock, and the wake-up it
 // signals whenever it pauses on a request or reaches run level 99 (so the
-// service thread need not poll). The engine gives every worker the system's;
+// service thread need not poll), and the pool of threads it runs on. The engine gives every worker the system's;
 // tests and qvdiag hand in their own. Nothing here is stored anywhere.
 //
 // Thread-safety: read by the worker thread; the objects pointed to must
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/connectors/interface_binder.h"
+#include "engine/worker_pool.h"
 #include "platform/clock.h"
 #include "platform/icmp_echo.h"
 #include "platform/name_resolver.h"
@@ -41,6 +42,8 @@ struct WorkerEnvironment {
   // answers of its ping (a SweepTarget), which must outlive an abandoned
   // worker.
   std::shared_ptr<void> holds;
+  // The threads the worker runs on; null: the process's pool.
+  std::shared_ptr<WorkerPool> pool;
 
   NameResolver& Resolver() const { return resolver != nullptr ? *resolver : DefaultNameResolver(); }
 };

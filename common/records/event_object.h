@@ -52,7 +52,7 @@ struct EventImage {
   std::uint8_t kind;         // 8: the monitor's kind; 191 = notification
   std::uint8_t unsettled9;   // 9
   std::uint8_t occurrences;  // 10: consecutive scans in which the event was seen
-  std::uint8_t unsettled11;  // 11
+  std::uint8_t failuresBefore;  // 11: the monitor's failures on this source in the cycles right before
   std::uint32_t flags;       // 12
   TimeTag time;              // 16: when the event began
   std::uint32_t word20;      // 20: carried whole; part of the event key
@@ -70,7 +70,7 @@ static_assert(offsetof(EventImage, source) == 4);
 static_assert(offsetof(EventImage, kind) == 8);
 static_assert(offsetof(EventImage, unsettled9) == 9);
 static_assert(offsetof(EventImage, occurrences) == 10);
-static_assert(offsetof(EventImage, unsettled11) == 11);
+static_assert(offsetof(EventImage, failuresBefore) == 11);
 static_assert(offsetof(EventImage, flags) == 12);
 static_assert(offsetof(EventImage, time) == 16);
 static_assert(offsetof(EventImage, word20) == 20);
@@ -122,6 +122,12 @@ class EventObject {
   void SetKind(std::uint8_t kind) { image_.kind = kind; }
   std::uint8_t Occurrences() const { return image_.occurrences; }
   void SetOccurrences(std::uint8_t count) { image_.occurrences = count; }
+  // How often the event's monitor failed on the same source in the cycles
+  // right before this one (0: the first failure of a run, kept at 255). The
+  // engine carries it over through the events record, whatever the event's
+  // text and data, so a monitor whose failing values change still counts.
+  std::uint8_t FailuresBefore() const { return image_.failuresBefore; }
+  void SetFailuresBefore(std::uint8_t count) { image_.failuresBefore = count; }
   std::uint32_t Flags() const { return image_.flags; }
   void SetFlags(std::uint32_t flags) { image_.flags = flags; }
   bool HasFlag(std::uint32_t bit) const { return (image_.flags & bit) != 0; }

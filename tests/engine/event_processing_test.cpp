@@ -175,6 +175,67 @@ TEST_F(EventProcessingTest, ResponsesComeFromTheDeviceItsDomainAndTheirPairings)
   EXPECT_EQ(sources(4), (std::vector<uint32_t>{10, 11}));
 }
 
+// A monitor's allowed failures hold its responses back until it has failed
+// more often in a row than it allows; the count follows the monitor on its
+// source from cycle to cycle, whatever values fail, and restarts after a
+// cycle without its event.
+TEST_F(EventProcessingTest, ResponsesWaitUntilTheMonitorFailedMoreOftenThanItAllows) {
+  struct FailureCase {
+    const char* what;
+    uint8_t allowed;
+    bool earlier;             // last cycle had an event of this monitor
+    uint32_t earlierSource;   // 0: the same source
+    uint8_t earlierFailures;  // that event's failures before it
+    bool earlierNotification;
+    std::vector<int32_t> earlierData;
+    uint8_t kind;
+    uint8_t failuresBefore;
+    bool responded;
+  };
+  const std::vector<FailureCase> cases = {
+      {"none allowed: the first failure responds", 0, false, 0, 0, false, {}, kMonitorKindPort, 0, true},
+      {"one allowed: the first failure waits", 1, false, 0, 0, false, {}, kMonitorKindPort, 0, false},
+      {"one allowed: the second failure responds, other ports failing", 1, true, 0, 0, false, {443},
+       kMonitorKindPort, 1, true},
+      {"two allowed: the second failure waits", 2, true, 0, 0, false, {80}, kMonitorKindPort, 1, false},
+      {"three allowed: the fourth failure responds", 3, true, 0, 2, false, {80}, kMonitorKindPort, 3, true},
+      {"another source's failure does not count", 1, true, 99, 4, false, {80}, kMonitorKindPort, 0, false},
+      {"a notification of the monitor is no failure", 1, true, 0, 4, true, {80}, kMonitorKindPort, 0, false},
+      {"the count stays at 255", 255, true, 0, 255, false, {80}, kMonitorKindPort, 255, true},
+      {"another address of a range restarts the count", 1, true, 0, 3, false, {80, 0x7F000002},
+       kMonitorKindIpRange, 0, false},
+      {"the same address of a range continues it", 1, true, 0, 3, false, {80, 0x7F000001}, kMonitorKindIpRange, 4,
+       false},
+  };
+  Response(1, "log", kResponseKindLog, "");
+  std::vector<EventObject*> made;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const FailureCase& c = cases[i];
+    const auto id = static_cast<int16_t>(i + 1);
+    const auto source = static_cast<uint32_t>(100 + i);
+    DynamicData* pc = Device(source, "failing" + std::to_string(i));
+    Monitor(id, "monitor" + std::to_string(i), c.kind)->Image().allowedFailures = c.allowed;
+    Assign(pc, {id}, {1});
+    made.push_back(Event(id, source, c.kind,
+                         c.kind == kMonitorKindIpRange ? std::vector<int32_t>{80, 0x7F000001} : std::vector<int32_t>{80}));
+    if (c.earlier) {
+      auto before = Previous(id, c.earlierSource != 0 ? c.earlierSource : source, 0, kEventFlagDeleted, c.earlierData);
+      before->SetKind(c.kind);
+      before->SetFailuresBefore(c.earlierFailures);
+      if (c.earlierNotification) before->SetFlags(before->Flags() | kEventFlagNotification);
+      engine_->LastScanEvents().push_back(std::move(before));
+    }
+  }
+
+  EXPECT_EQ(ProcessEvents(*engine_), 1);
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const FailureCase& c = cases[i];
+    EXPECT_EQ(made[i]->FailuresBefore(), c.failuresBefore) << c.what;
+    if (c.kind == kMonitorKindPort) EXPECT_EQ(made[i]->HasFlag(kResponded), c.responded) << c.what;
+  }
+}
+
 TEST_F(EventProcessingTest, EventLinesCarryTheirCodes) {
   DynamicData* pc = Device(10, "pc1");
   Monitor(1, "quiet");

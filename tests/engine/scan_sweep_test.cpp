@@ -4,7 +4,8 @@
 // attempts; odd addresses answer, even ones stay silent, one is
 // unreachable) both give the same nodes, records, events, counters and log
 // lines. And the look-ahead: with no worker slot free the queued nodes wait
-// with their pings already out, and workers start in queue order.
+// with their pings already out, and workers start in queue order. The
+// workers run on a pool whose threads serve one device after another.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "engine/network_devices2.h"
 #include "engine/scan_phase.h"
 #include "engine/worker_management.h"
+#include "engine/worker_pool.h"
 #include "platform/unique_fd.h"
 #include "tests/engine/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
@@ -248,6 +253,47 @@ TEST_F(ScanSweepTest, NodesPushedInFrontStartFirstAndIgnoredOnesAreNotPinged) {
   for (const test::FakeIcmpEcho::Request& request : icmp_.Requests()) {
     EXPECT_NE(request.to.Text(), "127.0.2.2");
   }
+}
+
+TEST_F(ScanSweepTest, WorkersRunOnPooledThreadsNoMoreThanTheLimitInQueueOrder) {
+  Populate();
+  constexpr int kLimit = 3;
+  Model().store.workerThreadLimit = kLimit;
+  auto pool = std::make_shared<WorkerPool>();
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  ScanPhaseOptions options = Options(true);
+  options.environment.pool = pool;
+  options.environment.onRunLevel = [&](int) {
+    std::lock_guard guard(lock);
+    threads.insert(std::this_thread::get_id());
+  };
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  phase.BuildQueue(0);
+  std::vector<std::string> queued;
+  for (const NetworkDevices2* node = phase.queue.get(); node != nullptr; node = node->next.get()) {
+    queued.push_back(node->deviceName);
+  }
+  while (ProcessWorkers(phase) != -100) phase.WaitRound();
+
+  EXPECT_EQ(phase.workersStarted, kRangeSize + kComputers);
+  EXPECT_EQ(phase.workersAbandoned, 0);
+  {
+    std::lock_guard guard(lock);
+    EXPECT_LE(threads.size(), static_cast<size_t>(kLimit));
+  }
+  EXPECT_LE(pool->ThreadsCreated(), static_cast<uint64_t>(kLimit));
+  // The starts follow the queue.
+  std::vector<std::string> started;
+  std::istringstream in(Log());
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find(": Worker thread started - ");
+    if (at == std::string::npos) continue;
+    const size_t from = line.rfind(' ', at);
+    started.push_back(line.substr(from == std::string::npos ? 0 : from + 1, at - (from == std::string::npos ? 0 : from + 1)));
+  }
+  EXPECT_EQ(started, queued);
 }
 
 }  // namespace
