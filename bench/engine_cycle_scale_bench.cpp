@@ -18,9 +18,8 @@
 // ratios for both: a cycle that takes longer after the smaller ones ran in
 // the same process shows as a gap between the two. Everything lives in
 // a scratch folder (its own registry store too) removed at the end, in
-// /dev/shm unless TMPDIR names a folder: every engine log line is a synced
-// write of its own, and on a disk those flushes, not the engine's work,
-// would set the figures.
+// /dev/shm unless TMPDIR names a folder: on a disk the log's and the save's
+// flushes, not the engine's work, would set much of the figures.
 #include <netdb.h>
 #include <unistd.h>
 

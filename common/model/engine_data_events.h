@@ -102,8 +102,8 @@ int CountOpenNotifications(const EngineData& model);
 // The same open notifications, with those whose source is a user record
 // counted apart; the rest are of devices, domains or the engine itself. The
 // dashboard's device and user boxes, its tree and the navigation pane all
-// read this one count (the records' own notification counters only ever
-// grow between cycles and are no count of what is open).
+// read this one count, taken from the events themselves (a record's own
+// notification counter is the engine's count as of its last cycle).
 struct OpenNotificationCounts {
   int all = 0;
   int ofUsers = 0;
