@@ -61,7 +61,7 @@ TEST_F(QvdiagMonitorVerdict, AFinalAnswerIsJudgedGreenAndAClosedPortsEventRed) {
   r = Qvdiag({"monitor-verdict", db_, "1", "--target", "web-01", "--event-data", "443"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r, "panel3=Test complete\nstatus=-1 verdict=The monitor created an event colour=red\n")) << r.out;
-  EXPECT_TRUE(Has(r, "\nline='\"Web servers\" on web-01'\n")) << r.out;
+  EXPECT_TRUE(Has(r, "\nline=Web servers on web-01\n")) << r.out;
   EXPECT_TRUE(Has(r, "\"1 ports failed to reply\"")) << r.out;
   EXPECT_TRUE(Has(r, "line=Failed ports:")) << r.out;
   EXPECT_TRUE(Has(r, "443")) << r.out;

@@ -64,7 +64,7 @@ TEST_F(QvdiagFind, ServicesMergedPerDevice) {
             "row=15|Print Spooler|Spooler|Running|Auto|Share Process|LocalSystem|False|True|"
             "C:\\Windows\\system32\\svchost.exe -k Spooler|Normal|0\n"
             "device=nosuchhost icon=5 texts=\n"
-            "row=5|Nothing found\n"
+            "row=5|Nothing found: RPC unavailable\n"
             "summary=Ready. 1 computers returned with data\n");
 }
 
