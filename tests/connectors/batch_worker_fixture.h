@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/connectors/batch_thread.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wmi_fixtures.h"
 
@@ -63,41 +64,5 @@ class RecordedMachines {
   ScopedVariable recorded_;
 };
 
-// A TCP port on 127.0.0.1 whose accept queue is full, so a connect to it
-// gets no answer until it gives up: a listener with a backlog of 0 and the
-// connections that filled it.
-class SilentLoopbackPort {
- public:
-  SilentLoopbackPort() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-    for (int i = 0; i < 4; ++i) {
-      const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      clients_.push_back(client);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~SilentLoopbackPort() {
-    for (const int fd : clients_) ::close(fd);
-    if (listener_ >= 0) ::close(listener_);
-  }
-  SilentLoopbackPort(const SilentLoopbackPort&) = delete;
-  SilentLoopbackPort& operator=(const SilentLoopbackPort&) = delete;
-  int Port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::vector<int> clients_;
-};
 
 }  // namespace qv::test

@@ -15,6 +15,7 @@
 
 #include "tests/support/loopback_listener.h"
 #include "tests/support/run_command.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/snmpd_server.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wmi_fixtures.h"
@@ -42,44 +43,8 @@ TEST(QvdiagBatch, AProbeJobMarksEachPortOfEachTarget) {
   EXPECT_EQ(r.out, "status=99\ntarget=127.0.0.1 words=" + words + "\ntarget=127.0.0.1 words=" + words + "\n");
 }
 
-// A port on 127.0.0.1 whose accept queue is full: a connect to it gets no
-// answer until its time-out.
-class QvdiagBatchSilentPort {
- public:
-  QvdiagBatchSilentPort() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-    for (int i = 0; i < 4; ++i) {
-      const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      clients_.push_back(client);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~QvdiagBatchSilentPort() {
-    for (const int fd : clients_) ::close(fd);
-    if (listener_ >= 0) ::close(listener_);
-  }
-  QvdiagBatchSilentPort(const QvdiagBatchSilentPort&) = delete;
-  QvdiagBatchSilentPort& operator=(const QvdiagBatchSilentPort&) = delete;
-  int Port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::vector<int> clients_;
-};
-
 TEST(QvdiagBatch, AProbeTakesItsTimeOutAndASilentPortEndsClosed) {
-  QvdiagBatchSilentPort silent;
+  test::SilentLoopbackPort silent;
   ASSERT_NE(silent.Port(), 0);
   const auto port = static_cast<uint32_t>(silent.Port());
   const auto r = Qvdiag({"batch-probe", "--targets", "127.0.0.1,127.0.0.1", "--ports", std::to_string(port),

@@ -62,12 +62,7 @@ class DeviceDatabaseFixture : public ::testing::Test {
     if (settings) settings->Shutdown(true);
     settings = std::make_unique<ClientSetupData>(nullptr, options);
     settings->MountDatabase(Db());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      settings->Poll(false);
-      if (!settings->Mount().IsMountPending()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    WaitForTheMount();
     EXPECT_TRUE(settings->IsMounted()) << "the database did not mount";
     return *settings;
   }
@@ -77,13 +72,19 @@ class DeviceDatabaseFixture : public ::testing::Test {
   // place, and the records it held before are gone.
   void MountAgain() {
     settings->MountDatabase(Db());
+    WaitForTheMount();
+    EXPECT_TRUE(settings->IsMounted()) << "the database did not mount again";
+  }
+
+  // Polls the settings object until its mount thread has answered (at most
+  // ten seconds).
+  void WaitForTheMount() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
       settings->Poll(false);
       if (!settings->Mount().IsMountPending()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(settings->IsMounted()) << "the database did not mount again";
   }
 
   // Writes the database file anew and mounts it again (MountAgain), then

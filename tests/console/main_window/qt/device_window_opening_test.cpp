@@ -31,13 +31,7 @@ class DeviceWindowOpeningTest : public test::MainWindowFixture {
   }
   void WriteDatabase() {
     test::DatabaseBuilder builder;
-    builder.settings.scansPerformed = 1;
-    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
-    builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
-    DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
-    WatchByDiskMonitor(server);
-    builder.AddNode(server);
+    AddScannedServers(builder);
     builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
     AddDiskMonitorEvent(builder, 2);
     // The cycle's history record with the event's line, for the event list.

@@ -70,13 +70,7 @@ class ListPagesTest : public test::MainWindowFixture {
   // srv-01 and an information line.
   void WriteDatabase(uint32_t scansPerformed = 1) {
     test::DatabaseBuilder builder;
-    builder.settings.scansPerformed = scansPerformed;
-    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
-    builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
-    DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
-    WatchByDiskMonitor(server);
-    builder.AddNode(server);
+    AddScannedServers(builder, scansPerformed);
     builder.AddNode(test::MakeNode(3, "router", 12, 0xFFFF));
     builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
     AddDiskMonitorEvent(builder, 2);

@@ -35,15 +35,9 @@ class WindowLayoutTest : public test::MainWindowFixture {
   }
   auto Mounted() {
     test::DatabaseBuilder builder;
-    builder.settings.scansPerformed = 1;
     // Changes allowed: every window and page opens.
     builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
-    builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
-    builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
-    DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
-    WatchByDiskMonitor(server);
-    builder.AddNode(server);
+    AddScannedServers(builder);
     builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
     AddDiskMonitorEvent(builder, 2);
     return MountedWindow(builder);
