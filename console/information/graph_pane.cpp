@@ -7,13 +7,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "common/presentation/graph_engine.h"
+#include "common/presentation/html_engine.h"
+#include "console/framework/console_services.h"
 #include "console/framework/tova_order.h"
+#include "console/information/graph_data_copy.h"
+#include "platform/data_folder.h"
 
 namespace qv {
 
-GraphPane::GraphPane(bool paneRole, TovaOrder* record, QLabel* trendLabel, QWidget* parent)
-    : QWidget(parent), pane_(paneRole), record_(record), trendLabel_(trendLabel) {
+GraphPane::GraphPane(bool paneRole, TovaOrder* record, ConsoleServices* services, QLabel* trendLabel,
+                     QWidget* parent)
+    : QWidget(parent), pane_(paneRole), record_(record), services_(services), trendLabel_(trendLabel) {
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
   plot_.switches.pane = paneRole;
@@ -25,7 +33,50 @@ GraphPane::GraphPane(bool paneRole, TovaOrder* record, QLabel* trendLabel, QWidg
   popUp->setObjectName(QStringLiteral("TreeMenu"));
   paneGroup_ = new QActionGroup(popUp);
   paneSeparator_ = popUp->addSeparator();
+  connect(popUp->addAction(QStringLiteral("Graph information")), &QAction::triggered, this,
+          [this] { ShowInformation(list_.Current()); });
   connect(popUp->addAction(QStringLiteral("View big graph")), &QAction::triggered, this, [this] { ViewBigGraph(); });
+  // The copies are headed by the title of the window the pane is in.
+  QMenu* copy = popUp->addMenu(QStringLiteral("Copy"));
+  copy->addAction(QStringLiteral("Graph data"))->setEnabled(false);
+  connect(copy->addAction(QStringLiteral("Clipboard")), &QAction::triggered, this,
+          [this] { CopyDataToClipboard(window()->windowTitle().toStdString()); });
+  connect(copy->addAction(QStringLiteral("HTML")), &QAction::triggered, this,
+          [this] { CopyDataAsHtml(window()->windowTitle().toStdString()); });
+  copy->addAction(QStringLiteral("Graph image"))->setEnabled(false);
+  connect(copy->addAction(QStringLiteral("Clipboard")), &QAction::triggered, this, [this] { CopyPicture(); });
+}
+
+void GraphPane::ShowInformation(const GraphEngine* described) {
+  if (list_.Current() == nullptr) return;
+  if (information_.Lines().empty()) information_.Compute(described);
+  if (services_ != nullptr && services_->messages != nullptr) {
+    services_->messages->Show(information_.BoxText(), "Graph information", MessageButtons::kOk,
+                              MessageIcon::kInformation);
+  }
+}
+
+bool GraphPane::CopyDataToClipboard(const std::string& caption) {
+  const GraphEngine* current = list_.Current();
+  if (current == nullptr || services_ == nullptr || services_->clipboard == nullptr) return false;
+  const Clock& clock = services_->clock != nullptr ? *services_->clock : SystemClock();
+  services_->clipboard->SetText(GraphDataText(list_.Pointers(), *current, caption, clock));
+  return true;
+}
+
+bool GraphPane::CopyDataAsHtml(const std::string& caption) {
+  const GraphEngine* current = list_.Current();
+  if (current == nullptr) return false;
+  const Clock& clock = services_ != nullptr && services_->clock != nullptr ? *services_->clock : SystemClock();
+  HTMLEngine html(clock, services_ != nullptr ? services_->shell : nullptr);
+  EnsureDataFolder();
+  const std::string path = (DataFolder() / "copy.html").string();
+  return WriteGraphDataPage(html, path, list_.Pointers(), *current, caption, clock) == HTMLEngine::kDone;
+}
+
+void GraphPane::CopyPicture() {
+  RenderNow();
+  if (!LastImage().isNull()) QGuiApplication::clipboard()->setImage(LastImage());
 }
 
 void GraphPane::FillPaneMenu() {

@@ -8,8 +8,10 @@
 // In the pane role it takes no orders: its host calls AddGraphCopy,
 // SelectGraph, RemoveGraph, SetTimeWindow and TrendValueAt, and "View big
 // graph" posts a copy of the current graph to the graph window through the
-// host's order record. The graph window (TGraphUI) hosts one in the window
-// role and shows its list, options, status and zoom around it.
+// host's order record; its pop-up also shows the graph information and
+// copies the graph data and image through the host's services. The graph
+// window (TGraphUI) hosts one in the window role and shows its list,
+// options, status and zoom around it.
 //
 // User-interface thread only.
 #pragma once
@@ -33,14 +35,17 @@ class QMenu;
 namespace qv {
 
 class TovaOrder;
+struct ConsoleServices;
 
 class GraphPane : public QWidget {
   Q_OBJECT
 
  public:
   // The window role uses the palette for further graphs; a pane keeps them
-  // black. `record` is where "View big graph" posts (the host's record).
-  GraphPane(bool paneRole, TovaOrder* record, QLabel* trendLabel, QWidget* parent);
+  // black. `record` is where "View big graph" posts (the host's record);
+  // `services` are the host window's (messages, clipboard, clock, shell),
+  // which outlive the pane.
+  GraphPane(bool paneRole, TovaOrder* record, ConsoleServices* services, QLabel* trendLabel, QWidget* parent);
   ~GraphPane() override;
 
   bool IsPane() const { return pane_; }
@@ -81,6 +86,17 @@ class GraphPane : public QWidget {
   // copy of the current graph for the graph window, {3, 2, copy, 1} (the
   // copy is the order's payload), and {3, 3, current, 0} to show it.
   void ViewBigGraph();
+  // "Graph information": the lines of the current graph (computed for
+  // `described` when there are none yet) in a message box.
+  void ShowInformation(const GraphEngine* described);
+  // "Copy" > "Graph data": the data of the graphs, formatted as the current
+  // one, as text to the clipboard or as an HTML page (copy.html in the data
+  // folder, then opened); `caption` heads the copy. False without a
+  // current graph or when the page could not be written.
+  bool CopyDataToClipboard(const std::string& caption);
+  bool CopyDataAsHtml(const std::string& caption);
+  // "Copy" > "Graph image": the rendered plot to the clipboard.
+  void CopyPicture();
 
   // Status panel texts: 2 the mouse position, 3 the tracking read-out.
   std::function<void(int panel, const std::string& text)> statusText;
@@ -89,8 +105,8 @@ class GraphPane : public QWidget {
   // The caption control's text ("[no graph]" without a current graph).
   std::function<void(const std::string&)> captionText;
   // The pop-up menu of the paint box (TreeMenu): the graph window sets its
-  // own; a pane makes one that lists its graphs above "View big graph", a
-  // click on one making it the current graph.
+  // own; a pane makes one that lists its graphs above "Graph information",
+  // "View big graph" and "Copy", a click on one making it the current graph.
   QMenu* popUp = nullptr;
 
  signals:
@@ -105,6 +121,7 @@ class GraphPane : public QWidget {
  private:
   bool pane_;
   TovaOrder* record_;
+  ConsoleServices* services_;
   QLabel* trendLabel_;
   GraphCollection list_;
   GraphPlot plot_;

@@ -2,10 +2,8 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,11 +19,8 @@
 
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/graph_file_reader.h"
-#include "common/presentation/html_engine.h"
 #include "console/framework/qt/console_images.h"
-#include "console/information/graph_data_copy.h"
 #include "console/information/graph_pane.h"
-#include "platform/data_folder.h"
 
 namespace qv {
 namespace {
@@ -106,7 +101,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   imageLayout->setContentsMargins(0, 0, 0, 0);
   imageCaption_ = new QLabel(QStringLiteral("Visualization engine v3.2"), imagePanel);
   imageCaption_->setAlignment(Qt::AlignCenter);
-  pane_ = new GraphPane(false, entry.record, nullptr, imagePanel);
+  pane_ = new GraphPane(false, entry.record, &Services(), nullptr, imagePanel);
   QFont font(QStringLiteral("Arial Narrow"), 8);
   pane_->setFont(font);
   scroll_ = new QScrollBar(Qt::Horizontal, imagePanel);
@@ -483,40 +478,13 @@ void TGraphUI::RotateInformation() {
   regressionInfo_->setText(Q(current->Name() + ": " + pane_->Information().Line(true, current, FocusedGraph())));
 }
 
-void TGraphUI::LaunchInformationWindow() {
-  GraphEngine* current = pane_->Current();
-  if (current == nullptr) return;
-  GraphInformationList& information = pane_->Information();
-  if (information.Lines().empty()) information.Compute(FocusedGraph());
-  if (Services().messages != nullptr) {
-    Services().messages->Show(information.BoxText(), "Graph information", MessageButtons::kOk,
-                              MessageIcon::kInformation);
-  }
-}
+void TGraphUI::LaunchInformationWindow() { pane_->ShowInformation(FocusedGraph()); }
 
-void TGraphUI::CopyDataToClipboard() {
-  const GraphEngine* current = pane_->Current();
-  if (current == nullptr || Services().clipboard == nullptr) return;
-  const Clock& clock = Services().clock != nullptr ? *Services().clock : SystemClock();
-  Services().clipboard->SetText(
-      GraphDataText(pane_->Graphs().Pointers(), *current, windowTitle().toStdString(), clock));
-}
+void TGraphUI::CopyDataToClipboard() { pane_->CopyDataToClipboard(windowTitle().toStdString()); }
 
-bool TGraphUI::CopyDataAsHtml() {
-  const GraphEngine* current = pane_->Current();
-  if (current == nullptr) return false;
-  const Clock& clock = Services().clock != nullptr ? *Services().clock : SystemClock();
-  HTMLEngine html(clock, Services().shell);
-  EnsureDataFolder();
-  const std::string path = (DataFolder() / "copy.html").string();
-  return WriteGraphDataPage(html, path, pane_->Graphs().Pointers(), *current, windowTitle().toStdString(), clock) ==
-         HTMLEngine::kDone;
-}
+bool TGraphUI::CopyDataAsHtml() { return pane_->CopyDataAsHtml(windowTitle().toStdString()); }
 
-void TGraphUI::CopyPicture() {
-  pane_->RenderNow();
-  if (!pane_->LastImage().isNull()) QGuiApplication::clipboard()->setImage(pane_->LastImage());
-}
+void TGraphUI::CopyPicture() { pane_->CopyPicture(); }
 
 void TGraphUI::SetAllowMultipleGraphs(bool on) {
   pane_->Graphs().allowMultiple = on;

@@ -45,7 +45,7 @@ void DeviceGraphsPage::ShowPage() {
     boxes_[i]->setTitle(QString::fromStdString(read.caption));
     if (read.graphs.empty()) continue;
     if (panes_[i] == nullptr) {
-      panes_[i] = new GraphPane(true, Window().Entry().record, nullptr, boxes_[i]);
+      panes_[i] = new GraphPane(true, Window().Entry().record, &Window().Services(), nullptr, boxes_[i]);
       boxes_[i]->layout()->addWidget(panes_[i]);
     }
     int32_t first = 0;

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
@@ -19,6 +21,8 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int kMinimumWidth = 550;
+
 }  // namespace
 
 TMergeControl::TMergeControl(int32_t id, QWidget* owner, EngineData& model, MessageBoxService* messages,
@@ -26,7 +30,7 @@ TMergeControl::TMergeControl(int32_t id, QWidget* owner, EngineData& model, Mess
     : QDialog(owner), model_(model), messages_(messages), choices_(MergeCandidates(model, id, domainMode)) {
   setObjectName(QStringLiteral("MergeControl"));
   setWindowTitle(QStringLiteral("Merge"));
-  setMinimumSize(550, 450);
+  setMinimumSize(kMinimumWidth, 450);
   auto* layout = new QVBoxLayout(this);
 
   auto* master = new QGroupBox(QStringLiteral("Merge master"), this);
@@ -103,6 +107,13 @@ void TMergeControl::FillCandidates() {
   ShowConsoleImage(*typeIcon_, choices_.image);
   // Room for every row at once: no regrowth while they are added.
   tree_.Reserve(choices_.candidates.size());
+  // The list is as wide as its longest "Created: ... Last seen: ..." line
+  // needs beside the name column: the dialog grows to it, no line is cut.
+  const QFontMetrics metrics = list_->fontMetrics();
+  int secondWidth = 0;
+  for (const MergeCandidate& candidate : choices_.candidates) {
+    secondWidth = std::max(secondWidth, metrics.horizontalAdvance(Q(candidate.text)));
+  }
   // The texts move into the rows (the list shows them from there); the
   // choices keep what a pick needs: id, flags and image.
   for (MergeCandidate& candidate : choices_.candidates) {
@@ -115,7 +126,14 @@ void TMergeControl::FillCandidates() {
     const RowTree::RowId id = tree_.AppendRow(RowTree::kNoRow, row);
     tree_.SetCheckType(id, RowCheckType::kRadio);
   }
+  const int cellMargins = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
+  const int scrollBar = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+  list_->setMinimumWidth(list_->header()->sectionSize(0) + secondWidth + cellMargins + 2 * list_->frameWidth() +
+                         scrollBar);
   groupBox_->setTitle(Q(choices_.BoxCaption()));
+  // The dialog's own minimum keeps the layout's from growing it: widen it.
+  setMinimumWidth(std::max(kMinimumWidth, layout()->minimumSize().width()));
+  if (width() < minimumWidth()) resize(minimumWidth(), height());
   tree_.HoldUpdates(false);
   doMerge_->setEnabled(false);
 }

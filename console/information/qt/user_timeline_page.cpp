@@ -75,7 +75,7 @@ void UserUsagePage::RebuildGraph() {
     return;
   }
   if (pane_ == nullptr) {
-    pane_ = new GraphPane(true, Window().Entry().record, nullptr, graphBox_);
+    pane_ = new GraphPane(true, Window().Entry().record, &Window().Services(), nullptr, graphBox_);
     pane_->setObjectName(QStringLiteral("UsageGraph"));
     graphBox_->layout()->addWidget(pane_);
   }

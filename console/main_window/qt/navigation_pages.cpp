@@ -49,10 +49,10 @@ const MainWindowControl* ControlNamed(std::string_view name) {
 }
 
 // A host panel whose one child is a graph pane filling it.
-GraphPane* PaneOn(QWidget& host, TovaOrder& record) {
+GraphPane* PaneOn(QWidget& host, TovaOrder& record, ConsoleServices& services) {
   auto* layout = new QVBoxLayout(&host);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* pane = new GraphPane(true, &record, nullptr, &host);
+  auto* pane = new GraphPane(true, &record, &services, nullptr, &host);
   layout->addWidget(pane);
   pane->hide();
   return pane;
@@ -120,8 +120,8 @@ void NavigationPages::BuildTrendPage(QWidget& page) {
   auto* users = new QWidget(&page);
   users->setObjectName(QStringLiteral("ParentUsers"));
   TovaOrder& record = window_.Core().MainRecord();
-  devicePane_ = PaneOn(*devices, record);
-  userPane_ = PaneOn(*users, record);
+  devicePane_ = PaneOn(*devices, record, window_.Services());
+  userPane_ = PaneOn(*users, record, window_.Services());
   layout->addWidget(panelDevices_);
   layout->addWidget(devices, 1);
   layout->addWidget(panelUsers_);
@@ -150,7 +150,7 @@ void NavigationPages::BuildServicePage(QWidget& page) {
   scanTimeDivider_->setObjectName(QStringLiteral("ScanTimePanelDivider"));
   auto* scanTime = new QWidget(&page);
   scanTime->setObjectName(QStringLiteral("ScanTimeGraph"));
-  scanTimePane_ = PaneOn(*scanTime, window_.Core().MainRecord());
+  scanTimePane_ = PaneOn(*scanTime, window_.Core().MainRecord(), window_.Services());
   layout->addWidget(serviceDetails_, 1);
   layout->addWidget(scanTimeDivider_);
   layout->addWidget(scanTime, 1);

@@ -1,9 +1,12 @@
 #include "console/settings/qt/login_dialogs.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "console/framework/console_services.h"
@@ -87,7 +90,11 @@ TLoginTest::TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions optio
   auto* layout = new QVBoxLayout(this);
   setup_ = new QPlainTextEdit(this);
   setup_->setReadOnly(true);
-  setup_->setMaximumHeight(60);
+  // Its lines (device, login) show whole: the box is as high as three
+  // lines need at the desktop's font, never below the editor's own minimum.
+  const int margins = 2 * (setup_->frameWidth() + static_cast<int>(setup_->document()->documentMargin()));
+  setup_->setFixedHeight(
+      std::max(setup_->fontMetrics().lineSpacing() * 3 + margins, setup_->minimumSizeHint().height()));
   layout->addWidget(setup_);
   auto* choices = new QHBoxLayout;
   wmi_ = new QCheckBox("Test WMI", this);

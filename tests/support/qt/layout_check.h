@@ -7,6 +7,8 @@
 //    word-wrapped label: whose lines do not fit its height; a tab bar that
 //    does not scroll: whose tabs do not fit it together) and each row of
 //    a header-less tree or list whose text its column cuts;
+//  - CellFaults (for dialogs, whose lists the user cannot widen) lists each
+//    cell of a tree view's rows whose text its column cuts;
 //  - VisitEveryPage shows every page the window holds (the pages of its tab
 //    widgets and stacked widgets, the pages of a wizard as Next reaches
 //    them, nested pages too) and calls `visit` on each.
@@ -274,6 +276,37 @@ inline std::vector<std::string> LayoutFaults(QWidget& top) {
   std::vector<std::string> faults;
   QApplication::processEvents();
   layout_check_detail::CheckWidget(top, top, faults);
+  return faults;
+}
+
+// The cells of the visible tree views in `top` whose text their column
+// cuts, every column, header or not: a dialog's list is as wide as the
+// dialog makes it.
+inline std::vector<std::string> CellFaults(QWidget& top) {
+  std::vector<std::string> faults;
+  QApplication::processEvents();
+  for (QTreeView* tree : top.findChildren<QTreeView*>()) {
+    if (!tree->isVisibleTo(&top) || tree->model() == nullptr) continue;
+    const std::string path = layout_check_detail::Path(*tree, top);
+    QAbstractItemModel& model = *tree->model();
+    std::function<void(const QModelIndex&, int)> rows = [&](const QModelIndex& parent, int depth) {
+      for (int row = 0; row < model.rowCount(parent) && row < 500; ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+          if (tree->isColumnHidden(column)) continue;
+          const QModelIndex index = model.index(row, column, parent);
+          const int needed = tree->sizeHintForIndex(index).width();
+          const int has = tree->columnWidth(column) - (column == 0 ? depth * tree->indentation() : 0);
+          if (needed > has) {
+            faults.push_back(path + ": cell \"" + index.data().toString().toStdString() + "\" needs " +
+                             std::to_string(needed) + " px, its column has " + std::to_string(has));
+          }
+        }
+        const QModelIndex first = model.index(row, 0, parent);
+        if (tree->isExpanded(first)) rows(first, depth + 1);
+      }
+    };
+    rows(QModelIndex(), tree->rootIsDecorated() ? 1 : 0);
+  }
   return faults;
 }
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -490,6 +491,48 @@ TEST_F(DeviceEditingWindowTest, TheGraphsPopUpChoosesTheGraphAndViewsItBig) {
   EXPECT_EQ(orders[0].extra, 1);
   EXPECT_EQ(reinterpret_cast<const GraphEngine*>(orders[0].data)->Name(), pane->Current()->Name());
   EXPECT_EQ(orders[1].command, 3);
+}
+
+// The pane's pop-up also shows the graph information and copies the graph
+// data through the window's services, as the graph window's does.
+TEST_F(DeviceEditingWindowTest, TheGraphsPopUpShowsInformationAndCopiesTheData) {
+  EngineData& model = settings->ModelRef();
+  model.store.engineOptions |= kEngineOptionPerNodeFolders;
+  const std::filesystem::path folder(settings->NodeFolder(&Stored()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "CPU.ys3", std::ios::binary) << test::StatisticsBytes(3, test::Day(10).Decode());
+  ASSERT_TRUE(Window().SelectPage(kDevicePageGraphs));
+  auto& graphs = *dynamic_cast<DeviceGraphsPage*>(Window().Page(kDevicePageGraphs));
+  GraphPane* pane = graphs.Pane(1);
+  ASSERT_TRUE(pane != nullptr && pane->popUp != nullptr);
+  QAction* information = nullptr;
+  QMenu* copy = nullptr;
+  for (QAction* action : pane->popUp->actions()) {
+    if (action->text() == "Graph information") information = action;
+    if (action->menu() != nullptr && action->text() == "Copy") copy = action->menu();
+  }
+  ASSERT_NE(information, nullptr);
+  ASSERT_NE(copy, nullptr);
+  std::vector<std::string> copies;
+  for (QAction* action : copy->actions()) copies.push_back(action->text().toStdString());
+  EXPECT_EQ(copies, (std::vector<std::string>{"Graph data", "Clipboard", "HTML", "Graph image", "Clipboard"}));
+
+  services.messages.shown.clear();
+  information->trigger();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].caption, "Graph information");
+  EXPECT_NE(services.messages.shown[0].text.find(pane->Current()->Name()), std::string::npos)
+      << services.messages.shown[0].text;
+
+  services.clipboard.text.clear();
+  copy->actions()[1]->trigger();
+  EXPECT_NE(services.clipboard.text.find("Visualization: " + Window().windowTitle().toStdString()),
+            std::string::npos)
+      << services.clipboard.text;
+  const size_t opened = services.shell.opened.size();
+  copy->actions()[2]->trigger();
+  ASSERT_EQ(services.shell.opened.size(), opened + 1);
+  EXPECT_EQ(std::filesystem::path(services.shell.opened.back()).filename(), "copy.html");
 }
 
 }  // namespace

@@ -93,13 +93,17 @@ class MainWindowFixture : public ::testing::Test {
     server.monitorIds[0] = 1;
     server.basic.openEvents = 1;
   }
-  // A database after `scansPerformed` cycles, the last one now: pc-01 (id 1)
-  // and srv-01 (id 2) watched by the disk monitor 1. Callers add the rest.
-  static void AddScannedServers(DatabaseBuilder& builder, uint32_t scansPerformed = 1) {
+  // A database after `scansPerformed` cycles, the last one now: pc-01 (id 1,
+  // as `editPc` leaves it) and srv-01 (id 2) watched by the disk monitor 1.
+  // Callers add the rest.
+  static void AddScannedServers(DatabaseBuilder& builder, uint32_t scansPerformed = 1,
+                                const std::function<void(DynamicData&)>& editPc = {}) {
     builder.settings.scansPerformed = scansPerformed;
     builder.settings.lastScanTimeTag = TimeTag::Pack(DateTime::Now());
     builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
+    DynamicData pc = test::MakeNode(1, "pc-01", 1, 0xFFFF);
+    if (editPc) editPc(pc);
+    builder.AddNode(pc);
     DynamicData server = test::MakeNode(2, "srv-01", 3, 0xFFFF);
     WatchByDiskMonitor(server);
     builder.AddNode(server);

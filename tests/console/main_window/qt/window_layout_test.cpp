@@ -3,10 +3,12 @@
 // reaches it (its menu item, the lists' orders for the device, user and
 // detail windows), the main window itself and the set-up wizard, each on
 // every page, without a widget smaller than its minimum, overlapping
-// siblings, or a text that does not fit.
+// siblings, or a text that does not fit; then the dialogs those windows
+// open, each checked while it is up.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -20,6 +22,9 @@
 #include "console/framework/qt/tova_window_base.h"
 #include "console/information/detail_list.h"
 #include "console/main_window/main_window_controls.h"
+#include "console/editors/qt/select_form.h"
+#include "console/information/qt/merge_control.h"
+#include "console/settings/qt/login_dialogs.h"
 #include "console/settings/qt/setup_wizard.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/support/qt/answer_next_dialog.h"
@@ -37,7 +42,11 @@ class WindowLayoutTest : public test::MainWindowFixture {
     test::DatabaseBuilder builder;
     // Changes allowed: every window and page opens.
     builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
-    AddScannedServers(builder);
+    // pc-01 seen once, a while ago: the merge dialog lists it with both dates.
+    AddScannedServers(builder, 1, [](DynamicData& pc) {
+      pc.firstSeen = TimeTag::FromRaw(TimeTag::Pack(DateTime(45000.5)));
+      pc.lastSeen = pc.firstSeen;
+    });
     builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
     AddDiskMonitorEvent(builder, 2);
     return MountedWindow(builder);
@@ -63,6 +72,16 @@ class WindowLayoutTest : public test::MainWindowFixture {
         CheckEveryPage(window, name + " \"" + page.data().toString().toStdString() + "\"", faults);
       }
     }
+  }
+  // The open window of `group` the console shows; null when none.
+  static TovaWindowBase* OpenWindowOf(TQuorvantis& window, int32_t group) {
+    window.Tick();
+    window.Tick();
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
+      if (entry->group == group && open != nullptr && open->isVisible()) return open;
+    }
+    return nullptr;
   }
 };
 
@@ -144,6 +163,100 @@ TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
                               << QFontInfo(QApplication::font()).family().toStdString() << " "
                               << QFontInfo(QApplication::font()).pointSize() << " pt):\n"
                               << all;
+}
+
+TEST_F(WindowLayoutTest, DialogsTheWindowsOpenFit) {
+  const auto window = Mounted();
+  window->show();
+  std::vector<std::string> faults;
+  const auto check = [&faults](QWidget& dialog, const std::string& name) {
+    EXPECT_TRUE(dialog.isVisible()) << name;
+    CheckEveryPage(dialog, name, faults);
+    for (const std::string& fault : test::CellFaults(dialog)) faults.push_back(name + ": " + fault);
+  };
+
+  // The merge dialog of the device window: its candidates with their
+  // "Created: ... Last seen: ..." lines.
+  window->Core().MainRecord().Post(1, 1, 2, 0);
+  TovaWindowBase* device = OpenWindowOf(*window, 1);
+  ASSERT_NE(device, nullptr);
+  bool mergeSeen = false;
+  test::AnswerNextDialog<TMergeControl>([&](TMergeControl& dialog) {
+    mergeSeen = true;
+    EXPECT_GT(dialog.Choices().candidates.size(), 0U);
+    check(dialog, "merge dialog");
+    dialog.reject();
+  });
+  // Its menu item is enabled only once the service settings are read,
+  // which this database does not have: the window's merge seam runs it.
+  (void)MergeDialogChooser(device, *window->Setup().Model(), nullptr, false)(2);
+  EXPECT_TRUE(mergeSeen);
+  device->close();
+
+  // The selection dialog from the WMI browser's "Edit" button.
+  auto* wmiItem = window->findChild<QAction*>(QStringLiteral("WMIbrowser1"));
+  ASSERT_NE(wmiItem, nullptr);
+  wmiItem->trigger();
+  TovaWindowBase* browser = OpenWindowOf(*window, 4);
+  ASSERT_NE(browser, nullptr);
+  QPushButton* edit = nullptr;
+  for (QPushButton* button : browser->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Edit") && button->isVisible()) edit = button;
+  }
+  ASSERT_NE(edit, nullptr);
+  bool selectSeen = false;
+  test::AnswerNextDialog<TSelectForm>([&](TSelectForm& dialog) {
+    selectSeen = true;
+    check(dialog, "selection dialog");
+    dialog.reject();
+  });
+  edit->click();
+  EXPECT_TRUE(selectSeen);
+  browser->close();
+
+  // The login editor and the login test over the settings window's
+  // security page.
+  auto* settingsItem = window->findChild<QAction*>(QStringLiteral("Settings2"));
+  ASSERT_NE(settingsItem, nullptr);
+  settingsItem->trigger();
+  TovaWindowBase* settings = OpenWindowOf(*window, 11);
+  ASSERT_NE(settings, nullptr);
+  auto* index = settings->findChild<RowTreeView*>(QStringLiteral("IndexList"));
+  ASSERT_TRUE(index != nullptr && index->model() != nullptr);
+  QPushButton* newLogin = nullptr;
+  QAbstractItemModel& pages = *index->model();
+  for (int group = 0; group < pages.rowCount() && newLogin == nullptr; ++group) {
+    const QModelIndex parent = pages.index(group, 0);
+    for (int row = 0; row < pages.rowCount(parent) && newLogin == nullptr; ++row) {
+      index->setCurrentIndex(pages.index(row, 0, parent));
+      QApplication::processEvents();
+      auto* button = settings->findChild<QPushButton*>(QStringLiteral("SecNew"));
+      if (button != nullptr && button->isVisible()) newLogin = button;
+    }
+  }
+  ASSERT_NE(newLogin, nullptr);
+  // Its buttons are enabled only once the service settings are read, which
+  // this database does not have: the dialogs open over the page as its
+  // buttons open them.
+  ASSERT_NE(settings->Services().messages, nullptr);
+  auto* editor = new TEditLogin(window->Setup(), *settings->Services().messages, std::nullopt, newLogin->window());
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  editor->open();
+  check(*editor, "login editor");
+  editor->reject();
+  auto* loginTest = new TLoginTest(window->Setup().ModelRef(), SystemClock(), {}, newLogin->window());
+  loginTest->setAttribute(Qt::WA_DeleteOnClose);
+  loginTest->Prepare("pc-01", -1);
+  loginTest->open();
+  check(*loginTest, "login test");
+  loginTest->reject();
+  QApplication::processEvents();
+  settings->close();
+
+  std::set<std::string> distinct(faults.begin(), faults.end());
+  std::string all;
+  for (const std::string& fault : distinct) all += fault + "\n";
+  EXPECT_TRUE(distinct.empty()) << distinct.size() << " layout faults:\n" << all;
 }
 
 }  // namespace
