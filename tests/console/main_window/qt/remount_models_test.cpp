@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
-#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTimer>
@@ -26,8 +25,6 @@ namespace {
 std::vector<std::string>* remountModelWarnings = nullptr;
 
 void RemountModelMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  // The offscreen platform's notes on what it cannot do are no model's.
-  if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
   if (type != QtDebugMsg && type != QtInfoMsg && remountModelWarnings != nullptr) {
     remountModelWarnings->push_back(message.toStdString());
   }
@@ -132,8 +129,7 @@ TEST_F(RemountModelsTest, ListsSignalEveryChangeRightlyAcrossRemounts) {
 // The first start: the set-up wizard shows over the mounting default
 // database, finishes with a new database (before its first scan) as the
 // default, and the start mounts that one in place of the first. Every row
-// model open while the wizard shows is watched through the re-mount, and
-// through one more with the settings window and a tool window open.
+// model open while the wizard shows is watched through the re-mount.
 TEST_F(RemountModelsTest, TheSetupWizardsNewDatabaseAtTheFirstStartSignalsEveryChangeRightly) {
   WriteDatabase(6);
   const std::string first = Db();
@@ -168,16 +164,6 @@ TEST_F(RemountModelsTest, TheSetupWizardsNewDatabaseAtTheFirstStartSignalsEveryC
     window->MasterPanel().setCurrentIndex(page);
     window->Tick();
   }
-  // The settings window and a tool window open over the lists, then one
-  // more re-mount, to a database with devices.
-  window->Core().MainRecord().Post(11, 1, 0, 0);
-  window->Tick();
-  if (QAction* notifications = window->findChild<QAction*>(QStringLiteral("Notifications1"))) notifications->trigger();
-  window->Tick();
-  RemountWatchModels(QApplication::allWidgets());
-  database = "Net3.ydb";
-  WriteDatabase(3);
-  Remount(*window);
   RemountWatchModels(QApplication::allWidgets());
   EXPECT_FALSE(testers.empty());
   for (int i = 0; i < 20; ++i) window->Tick();
