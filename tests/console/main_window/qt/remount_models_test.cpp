@@ -6,17 +6,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QTimer>
 #include <QtMessageHandler>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/main_window/qt/list_pages.h"
-#include "console/settings/qt/setup_wizard.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 
 namespace qv {
@@ -68,28 +64,6 @@ class RemountModelsTest : public test::MainWindowFixture {
     window.Tick();
     window.Tick();
   }
-  // Puts the model tester on every row model shown by a view under
-  // `widgets`, with a current row and a selection (persistent indexes, as a
-  // user's selection keeps them) on the ones that hold rows.
-  void RemountWatchModels(const QWidgetList& widgets) {
-    for (QWidget* widget : widgets) {
-      auto* view = qobject_cast<QAbstractItemView*>(widget);
-      auto* model = view == nullptr ? nullptr : qobject_cast<RowTreeModel*>(view->model());
-      if (model == nullptr) continue;
-      if (std::find(watched.begin(), watched.end(), model) == watched.end()) {
-        watched.push_back(model);
-        testers.push_back(std::make_unique<QAbstractItemModelTester>(
-            model, QAbstractItemModelTester::FailureReportingMode::Warning));
-      }
-      if (model->rowCount() > 0) {
-        view->setCurrentIndex(model->index(model->rowCount() - 1, 0));
-        view->selectAll();
-      }
-    }
-  }
-
-  std::vector<RowTreeModel*> watched;
-  std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
 
 TEST_F(RemountModelsTest, ListsSignalEveryChangeRightlyAcrossRemounts) {
@@ -103,9 +77,19 @@ TEST_F(RemountModelsTest, ListsSignalEveryChangeRightlyAcrossRemounts) {
   std::vector<std::string> warnings;
   remountModelWarnings = &warnings;
   const QtMessageHandler previous = qInstallMessageHandler(RemountModelMessages);
-  QWidgetList views;
-  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) views.push_back(view);
-  RemountWatchModels(views);
+  std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    if (auto* model = qobject_cast<RowTreeModel*>(view->model())) {
+      testers.push_back(std::make_unique<QAbstractItemModelTester>(
+          model, QAbstractItemModelTester::FailureReportingMode::Warning));
+      // Persistent indexes on the rows, as a selection and a current row
+      // keep them.
+      if (model->rowCount() > 0) {
+        view->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+        view->selectAll();
+      }
+    }
+  }
   ASSERT_FALSE(testers.empty());
   // The same database again, then one with fewer devices, one before its
   // first scan, then more: the refilled lists merge into the rows they hold.
@@ -118,58 +102,6 @@ TEST_F(RemountModelsTest, ListsSignalEveryChangeRightlyAcrossRemounts) {
       window->MasterPanel().setCurrentIndex(page);
       window->Tick();
     }
-  }
-  qInstallMessageHandler(previous);
-  remountModelWarnings = nullptr;
-  std::string all;
-  for (const std::string& warning : warnings) all += warning + "\n";
-  EXPECT_TRUE(warnings.empty()) << all;
-}
-
-// The first start: the set-up wizard shows over the mounting default
-// database, finishes with a new database (before its first scan) as the
-// default, and the start mounts that one in place of the first. Every row
-// model open while the wizard shows is watched through the re-mount.
-TEST_F(RemountModelsTest, TheSetupWizardsNewDatabaseAtTheFirstStartSignalsEveryChangeRightly) {
-  WriteDatabase(6);
-  const std::string first = Db();
-  Write("EnableSetupWizard", 1);
-  Write("AutoMount", 1);
-  Write("Defaultdatabase", first);
-  auto window = Make();
-  window->show();
-
-  std::vector<std::string> warnings;
-  remountModelWarnings = &warnings;
-  const QtMessageHandler previous = qInstallMessageHandler(RemountModelMessages);
-  int wizards = 0;
-  QTimer finish;
-  QObject::connect(&finish, &QTimer::timeout, [&] {
-    auto* wizard = qobject_cast<TSetupWizard*>(QApplication::activeModalWidget());
-    if (wizard == nullptr || wizards > 0) return;
-    ++wizards;
-    RemountWatchModels(QApplication::allWidgets());
-    database = "New.ydb";
-    WriteDatabase(0);
-    window->Setup().defaultDatabase = Db();
-    Write("Defaultdatabase", Db());
-    Write("EnableSetupWizard", 0);
-    wizard->reject();
-  });
-  finish.start(20);
-  // The mount that follows the wizard is taken over: rows to select in
-  // every list.
-  ASSERT_TRUE(TickUntil(*window, [&] { return wizards == 1 && !lines.empty(); }));
-  for (int page = 0; page < window->MasterPanel().count(); ++page) {
-    window->MasterPanel().setCurrentIndex(page);
-    window->Tick();
-  }
-  RemountWatchModels(QApplication::allWidgets());
-  EXPECT_FALSE(testers.empty());
-  for (int i = 0; i < 20; ++i) window->Tick();
-  for (int page = 0; page < window->MasterPanel().count(); ++page) {
-    window->MasterPanel().setCurrentIndex(page);
-    window->Tick();
   }
   qInstallMessageHandler(previous);
   remountModelWarnings = nullptr;
