@@ -44,8 +44,17 @@ RowTreeModel::RowId RowTreeModel::RowOf(const QModelIndex& index) const {
 }
 
 QModelIndex RowTreeModel::IndexOf(RowId row, int column) const {
-  if (row == TreeRowTree::kNoRow || !tree_.Exists(row)) return {};
-  return createIndex(tree_.Position(row), column, static_cast<quintptr>(row));
+  // The index carries the row's own id, never the id of a refilled row
+  // merged into it: those ids are freed by the next refill and reused by
+  // other rows, and a persistent index holding one would then stand for a
+  // row elsewhere in the tree. Rows the views have not been told of have
+  // no index yet.
+  const RowId id = row == TreeRowTree::kNoRow ? TreeRowTree::kNoRow : tree_.Resolved(row);
+  if (id == TreeRowTree::kNoRow) return {};
+  for (RowId at = id; at != TreeRowTree::kNoRow; at = tree_.Parent(at)) {
+    if (tree_.ChildAt(tree_.Parent(at), tree_.Position(at)) != at) return {};
+  }
+  return createIndex(tree_.Position(id), column, static_cast<quintptr>(id));
 }
 
 QModelIndex RowTreeModel::index(int row, int column, const QModelIndex& parent) const {

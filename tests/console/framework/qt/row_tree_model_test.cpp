@@ -186,6 +186,55 @@ TEST(RowTreeModelTest, SelectionExpansionAndPersistentIndexesSurviveARefillAndAS
   EXPECT_TRUE(f.messages.list.empty()) << f.messages.list.front();
 }
 
+// The filling code keeps the ids AppendRow gave it during a refill; after
+// the merge they stand for the surviving rows. An index asked by such an id
+// is the surviving row's own index, so a current row or a selection made
+// from it follows that row through the next refill (which frees the merged
+// ids for other rows). A row the views have not been told of has no index.
+TEST(RowTreeModelTest, AnIndexByAMergedRowsIdIsTheSurvivingRowsOwn) {
+  ModelFixture f;
+  RowTreeView view;
+  view.SetRowModel(&f.model);
+  RowTree& tree = f.tree;
+  for (const char* name : {"alpha", "bravo", "charlie"}) tree.AppendRow(kRoot, Rec(name));
+  tree.HoldUpdates(true);
+  tree.Clear();
+  std::vector<RowId> filled;
+  for (const char* name : {"alpha", "bravo", "charlie"}) filled.push_back(tree.AppendRow(kRoot, Rec(name)));
+  const RowId child = tree.AppendRow(filled[1], Rec("bravo's child"));
+  EXPECT_FALSE(f.model.IndexOf(filled[1]).isValid()) << "a held row of the refill has an index";
+  tree.HoldUpdates(false);
+
+  const QModelIndex bravo = f.model.IndexOf(filled[1]);
+  EXPECT_EQ(bravo, f.model.index(1, 0));
+  EXPECT_EQ(f.model.IndexOf(child), f.model.index(0, 0, f.model.index(1, 0)));
+  EXPECT_EQ(f.model.parent(f.model.IndexOf(child)), bravo);
+  view.setCurrentIndex(bravo);
+  view.selectionModel()->select(f.model.IndexOf(filled[2]), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  const QPersistentModelIndex kept(f.model.IndexOf(filled[1]));
+
+  // The next refill: new rows first (taking the freed ids), bravo moved.
+  tree.HoldUpdates(true);
+  tree.Clear();
+  for (const char* name : {"echo", "foxtrot", "alpha", "golf", "bravo", "charlie"}) {
+    const RowId row = tree.AppendRow(kRoot, Rec(name));
+    tree.AppendRow(row, Rec(std::string(name) + "'s child"));
+  }
+  tree.HoldUpdates(false);
+  ASSERT_TRUE(kept.isValid());
+  EXPECT_EQ(kept.data().toString(), "bravo");
+  EXPECT_EQ(kept.row(), 4);
+  EXPECT_EQ(view.currentIndex().data().toString(), "bravo");
+  EXPECT_TRUE(view.selectionModel()->isRowSelected(5, {}));
+  EXPECT_FALSE(view.selectionModel()->isRowSelected(0, {}));
+
+  // A removal before the row moves its index along.
+  tree.RemoveRow(tree.ChildAt(kRoot, 0));
+  EXPECT_EQ(kept.row(), 3);
+  EXPECT_EQ(view.currentIndex().data().toString(), "bravo");
+  EXPECT_TRUE(f.messages.list.empty()) << f.messages.list.front();
+}
+
 TEST(RowTreeViewTest, HeaderClicksSortAndTurnTheOrderRound) {
   ModelFixture f;
   RowTreeView view;
