@@ -1,6 +1,7 @@
 #include "common/model/monitor_assignment.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <unordered_map>
@@ -63,7 +64,7 @@ struct Side {
 constexpr Side kMonitorSide{true};
 constexpr Side kResponseSide{false};
 
-int AddToNode(EngineData& model, Side side, std::uint32_t nodeId, std::int16_t id, bool commit) {
+int AddToNode(EngineData& model, Side side, std::uint32_t nodeId, std::int16_t id, bool commit, bool purge) {
   DynamicData* node = model.FindNode(nullptr, nodeId, true);
   if (node == nullptr) return -2;
   if (node->IsObsolete() || !side.NodeEnabled(*node) || ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) {
@@ -71,24 +72,51 @@ int AddToNode(EngineData& model, Side side, std::uint32_t nodeId, std::int16_t i
   }
   if (!side.AddToNode(*node, id)) return -1;
   if (commit) model.CommitNodeMonitors(*node);
-  PurgeStalePairings(model, commit);
+  if (purge) PurgeStalePairings(model, commit);
   return 1;
 }
 
-int AddToDomain(EngineData& model, Side side, std::int16_t domainId, std::int16_t id, bool force, bool commit) {
+// `members`, when given, holds the domain's nodes in walk order (found by a
+// caller's walk for several domains at once); else the domain is walked.
+int AddToDomain(EngineData& model, Side side, std::int16_t domainId, std::int16_t id, bool force, bool commit,
+                const std::vector<DynamicData*>* members = nullptr) {
   DomainWorkGroup* domain = model.FindDomain(domainId);
   if (domain == nullptr) return -1;
   if (domain->IsDeleted() || !side.DomainSwitchOn(*domain)) return 0;
   const bool added = side.AddToDomain(*domain, id);
   if (!added && !force) return 0;
-  for (DynamicData* node = model.NextNodeInDomain(nullptr, domainId); node != nullptr;
-       node = model.NextNodeInDomain(node, domainId)) {
-    if (!side.NodeInherits(*node)) continue;
-    if (side.RemoveFromNode(*node, id) && commit) model.CommitNodeMonitors(*node);
+  const auto takeOff = [&](DynamicData& node) {
+    if (side.NodeInherits(node) && side.RemoveFromNode(node, id) && commit) model.CommitNodeMonitors(node);
+  };
+  if (members != nullptr) {
+    for (DynamicData* node : *members) takeOff(*node);
+  } else {
+    for (DynamicData* node = model.NextNodeInDomain(nullptr, domainId); node != nullptr;
+         node = model.NextNodeInDomain(node, domainId)) {
+      takeOff(*node);
+    }
   }
   if (added && commit) model.CommitDomainMonitors(*domain);
   PurgeStalePairings(model, commit);
   return 1;
+}
+
+void AddToDomains(EngineData& model, Side side, const std::vector<std::int16_t>& domainIds, std::int16_t id, bool force,
+                  bool commit, const std::function<void(int)>& answer) {
+  if (domainIds.size() < 2) {
+    for (const std::int16_t domainId : domainIds) answer(AddToDomain(model, side, domainId, id, force, commit));
+    return;
+  }
+  // Every node belongs to one domain: one walk finds the members of all.
+  std::unordered_map<std::uint16_t, std::vector<DynamicData*>> members;
+  for (const std::int16_t domainId : domainIds) members[static_cast<std::uint16_t>(domainId)];
+  for (DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    const auto found = members.find(node->basic.domainId);
+    if (found != members.end()) found->second.push_back(node);
+  }
+  for (const std::int16_t domainId : domainIds) {
+    answer(AddToDomain(model, side, domainId, id, force, commit, &members[static_cast<std::uint16_t>(domainId)]));
+  }
 }
 
 int RemoveEverywhere(EngineData& model, Side side, std::int16_t id, bool commit) {
@@ -130,17 +158,22 @@ void ListTargets(const EngineData& model, Side side, std::int16_t id, bool nodes
 void CountTargets(const EngineData& model, Side side, std::int16_t id, int& direct, int& domains) {
   direct = 0;
   domains = 0;
-  const DateTime now = DateTime::Now();
-  for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
-    if (side.NodeEnabled(*node) && ListHolds(side.NodeList(*node), side.NodeCapacity(), id) &&
-        IsLiveNode(*node, now)) {
-      ++direct;
-    }
-  }
+  // The domains using the id first (a domain id listed twice counts its
+  // members twice), then one walk over the nodes counts both the nodes using
+  // the id and the inheriting members of those domains.
+  std::vector<std::uint16_t> usingDomains;
   for (const DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
     if (!side.DomainSwitchOn(*domain) || !ListHolds(side.DomainList(*domain), kDomainListSize, id)) continue;
     ++domains;
-    direct += CountInheritingMembers(model, domain->id, side.monitors, true, true);
+    usingDomains.push_back(static_cast<std::uint16_t>(domain->id));
+  }
+  const DateTime now = DateTime::Now();
+  for (const DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
+    if (!side.NodeEnabled(*node) || !IsLiveNode(*node, now)) continue;
+    if (ListHolds(side.NodeList(*node), side.NodeCapacity(), id)) ++direct;
+    if (!usingDomains.empty() && side.NodeInherits(*node)) {
+      direct += static_cast<int>(std::count(usingDomains.begin(), usingDomains.end(), node->basic.domainId));
+    }
   }
 }
 
@@ -195,11 +228,19 @@ int CollectNodeResponses(const EngineData& model, const DynamicData& node, bool 
 }
 
 int AddMonitorToNode(EngineData& model, std::uint32_t nodeId, std::int16_t monitorId, bool commit) {
-  return AddToNode(model, kMonitorSide, nodeId, monitorId, commit);
+  return AddToNode(model, kMonitorSide, nodeId, monitorId, commit, true);
+}
+
+int AddMonitorToNodeOnly(EngineData& model, std::uint32_t nodeId, std::int16_t monitorId, bool commit) {
+  return AddToNode(model, kMonitorSide, nodeId, monitorId, commit, false);
 }
 
 int AddResponseToNode(EngineData& model, std::uint32_t nodeId, std::int16_t responseId, bool commit) {
-  return AddToNode(model, kResponseSide, nodeId, responseId, commit);
+  return AddToNode(model, kResponseSide, nodeId, responseId, commit, true);
+}
+
+int AddResponseToNodeOnly(EngineData& model, std::uint32_t nodeId, std::int16_t responseId, bool commit) {
+  return AddToNode(model, kResponseSide, nodeId, responseId, commit, false);
 }
 
 int AddMonitorToDomain(EngineData& model, std::int16_t domainId, std::int16_t monitorId, bool force, bool commit) {
@@ -208,6 +249,16 @@ int AddMonitorToDomain(EngineData& model, std::int16_t domainId, std::int16_t mo
 
 int AddResponseToDomain(EngineData& model, std::int16_t domainId, std::int16_t responseId, bool force, bool commit) {
   return AddToDomain(model, kResponseSide, domainId, responseId, force, commit);
+}
+
+void AddMonitorToDomains(EngineData& model, const std::vector<std::int16_t>& domainIds, std::int16_t monitorId,
+                         bool force, bool commit, const std::function<void(int)>& answer) {
+  AddToDomains(model, kMonitorSide, domainIds, monitorId, force, commit, answer);
+}
+
+void AddResponseToDomains(EngineData& model, const std::vector<std::int16_t>& domainIds, std::int16_t responseId,
+                          bool force, bool commit, const std::function<void(int)>& answer) {
+  AddToDomains(model, kResponseSide, domainIds, responseId, force, commit, answer);
 }
 
 int ReapplyDomainMonitorsAndResponses(EngineData& model, std::int16_t domainId, bool commit) {

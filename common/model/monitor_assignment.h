@@ -14,6 +14,7 @@
 // model. Like the model they are not thread-safe: one thread at a time.
 #pragma once
 
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -55,12 +56,24 @@ int CollectNodeResponses(const EngineData& model, const DynamicData& node, bool 
 // or already there; -1 list full; -2 no such node.
 int AddMonitorToNode(EngineData& model, std::uint32_t nodeId, std::int16_t monitorId, bool commit);
 int AddResponseToNode(EngineData& model, std::uint32_t nodeId, std::int16_t responseId, bool commit);
+// The same without the pairing purge that follows the add. Adding an id
+// never makes a pairing stale, so a caller adding to many nodes purges once
+// after the last (PurgeStalePairings) instead of once per node.
+int AddMonitorToNodeOnly(EngineData& model, std::uint32_t nodeId, std::int16_t monitorId, bool commit);
+int AddResponseToNodeOnly(EngineData& model, std::uint32_t nodeId, std::int16_t responseId, bool commit);
 
 // 1 done; 0 refused (deleted domain, switch off, or not added without force);
 // -1 no such domain. Removes the id from the own lists of the members that
 // inherit the domain's list.
 int AddMonitorToDomain(EngineData& model, std::int16_t domainId, std::int16_t monitorId, bool force, bool commit);
 int AddResponseToDomain(EngineData& model, std::int16_t domainId, std::int16_t responseId, bool force, bool commit);
+// The same for each domain id in turn, the members of all of them found in
+// one walk of the nodes; `answer` hears each domain's answer as soon as that
+// domain is done (before the next one starts).
+void AddMonitorToDomains(EngineData& model, const std::vector<std::int16_t>& domainIds, std::int16_t monitorId,
+                         bool force, bool commit, const std::function<void(int)>& answer);
+void AddResponseToDomains(EngineData& model, const std::vector<std::int16_t>& domainIds, std::int16_t responseId,
+                          bool force, bool commit, const std::function<void(int)>& answer);
 
 // Runs the two operations above with force for every id of the domain's
 // lists; answers how many answered 1 (0 for an unknown domain).

@@ -4,6 +4,7 @@
 
 #include "common/base/rich_text.h"
 #include "common/model/engine_data.h"
+#include "common/model/monitor_assignment.h"
 #include "common/presentation/summary_pages.h"
 #include "console/editors/save_support.h"
 #include "console/framework/send_check.h"
@@ -265,16 +266,24 @@ void EditorRules::StoreTargets(const TargetFunctions& functions, std::int16_t id
     kept = functions.monitor ? TakePairings(model, id, 0) : TakePairings(model, 0, id);
     if (functions.removeEverywhere(model, id, true) > 0) Record(functions.removeKind, model.LastCommitResult());
   }
+  // The nodes first, the stale pairings purged once after the last added
+  // (a purge per node would walk every pairing per target).
+  bool addedToNode = false;
   for (std::uint32_t i = 0; i < checked.Count(); ++i) {
     if ((checked[i] & kTargetDomainBit) != 0) continue;
-    if (functions.addToNode(model, checked[i], id, true) == 1) Record("DD_Monitor", model.LastCommitResult());
-  }
-  for (std::uint32_t i = 0; i < checked.Count(); ++i) {
-    if ((checked[i] & kTargetDomainBit) == 0) continue;
-    if (functions.addToDomain(model, static_cast<std::int16_t>(checked[i] & 0xFFFF), id, false, true) == 1) {
-      Record("DWG_Monitor", model.LastCommitResult());
+    if (functions.addToNode(model, checked[i], id, true) == 1) {
+      addedToNode = true;
+      Record("DD_Monitor", model.LastCommitResult());
     }
   }
+  if (addedToNode && PurgeStalePairings(model, false) > 0) Record("MonResPair", model.CommitPairings());
+  std::vector<std::int16_t> domains;
+  for (std::uint32_t i = 0; i < checked.Count(); ++i) {
+    if ((checked[i] & kTargetDomainBit) != 0) domains.push_back(static_cast<std::int16_t>(checked[i] & 0xFFFF));
+  }
+  functions.addToDomains(model, domains, id, false, true, [&](int answer) {
+    if (answer == 1) Record("DWG_Monitor", model.LastCommitResult());
+  });
   if (RestorePairings(model, kept) > 0) Record("MonResPair", model.CommitPairings());
 }
 

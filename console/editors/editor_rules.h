@@ -118,8 +118,9 @@ struct EditorWords {
 // target store (exact types: they are called through these pointers).
 struct TargetFunctions {
   int (*removeEverywhere)(EngineData&, std::int16_t, bool);
-  int (*addToNode)(EngineData&, std::uint32_t, std::int16_t, bool);
-  int (*addToDomain)(EngineData&, std::int16_t, std::int16_t, bool, bool);
+  int (*addToNode)(EngineData&, std::uint32_t, std::int16_t, bool);  // without the pairing purge
+  void (*addToDomains)(EngineData&, const std::vector<std::int16_t>&, std::int16_t, bool, bool,
+                       const std::function<void(int)>&);
   const char* removeKind;  // the Commits() entry of the removal
   bool monitor;            // the record is a monitor (else a response): which pairings are kept
 };

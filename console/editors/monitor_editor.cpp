@@ -43,7 +43,7 @@ const EditorWords kMonitorWords{"Monitor Wizard",
                                 "Do you really want to delete this monitor?",
                                 GroupDetailsLook::kWhiteIndented};
 
-const TargetFunctions kMonitorTargets{&RemoveMonitorEverywhere, &AddMonitorToNode, &AddMonitorToDomain,
+const TargetFunctions kMonitorTargets{&RemoveMonitorEverywhere, &AddMonitorToNodeOnly, &AddMonitorToDomains,
                                       "RemoveMonitorEverywhere", true};
 
 }  // namespace

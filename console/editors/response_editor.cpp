@@ -40,7 +40,7 @@ const EditorWords kResponseWords{"Response Wizard",
                                  "Press 'Yes' to delete this response.",
                                  GroupDetailsLook::kPlain};
 
-const TargetFunctions kResponseTargets{&RemoveResponseEverywhere, &AddResponseToNode, &AddResponseToDomain,
+const TargetFunctions kResponseTargets{&RemoveResponseEverywhere, &AddResponseToNodeOnly, &AddResponseToDomains,
                                        "RemoveResponseEverywhere", false};
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a checked domain already covers shown mixed, and the checked rows back
 // into an id list.
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/base/fixed_text.h"
 #include "common/model/engine_data.h"
@@ -43,9 +44,12 @@ void VListViewHandler::FillTargetTree(RowTree& tree, const DynamicData* chain, c
   if (chain == nullptr || model == nullptr) return;
   tree.HoldUpdates(true);
   const bool users = chain->IsUser();
+  // The ticked ids as a set: a look-up per row, not a scan of the list.
+  std::unordered_set<std::uint32_t> ticked;
+  if (ids != nullptr) ticked.insert(ids->begin(), ids->end());
   const auto check = [&](RowId row, std::uint32_t value) {
     tree.SetCheckType(row, RowCheckType::kPlain);
-    if (IdListContains(ids, value) == 2) tree.SetCheckState(row, RowCheckState::kChecked);
+    if (ticked.count(value) != 0) tree.SetCheckState(row, RowCheckState::kChecked);
   };
 
   // The domain rows there are, by domain id.

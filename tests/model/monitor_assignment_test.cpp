@@ -236,3 +236,42 @@ TEST_F(AssignmentFixture, CountAllMonitorTargetsAgreesWithOneMonitorAtATime) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Several domains in one call: each answers as AddMonitorToDomain would, in
+// the order given, its members cleaned and its records committed before the
+// next domain starts.
+TEST_F(AssignmentFixture, AddToSeveralDomainsAnswersAndCommitsDomainByDomain) {
+  DomainWorkGroup* second = model.AppendDomain(std::make_unique<DomainWorkGroup>("second", 5, nullptr));
+  second->optionsA |= kDwgOptionInheritMonitors;
+  DomainWorkGroup* off = model.AppendDomain(std::make_unique<DomainWorkGroup>("off", 6, nullptr));
+  off->optionsA &= ~kDwgOptionInheritMonitors;
+  DynamicData* corpMember = AddNode(100, false, true);
+  DynamicData* corpOwn = AddNode(101, false, false);
+  DynamicData* secondMember = AddNode(102, true, true, 5);
+  DynamicData* offMember = AddNode(103, false, true, 6);
+  for (DynamicData* n : {corpMember, corpOwn, secondMember, offMember}) n->AddMonitorId(10);
+
+  std::vector<int> answers;
+  AddMonitorToDomains(model, {kCorp, 77, 6, 5, kCorp}, 10, false, true,
+                      [&answers](int answer) { answers.push_back(answer); });
+  EXPECT_EQ(answers, (std::vector<int>{1, -1, 0, 1, 0}));  // the repeat: already there, no force
+  EXPECT_FALSE(corpMember->HasMonitorId(10));
+  EXPECT_TRUE(corpOwn->HasMonitorId(10));
+  EXPECT_FALSE(secondMember->HasMonitorId(10));
+  EXPECT_TRUE(offMember->HasMonitorId(10));
+  EXPECT_EQ(CommitKinds(), (std::vector<std::string>{"DD_Monitor", "DWG_Monitor", "DD_Monitor", "DWG_Monitor"}));
+
+  corpMember->AddMonitorId(10);
+  answers.clear();
+  AddResponseToDomains(model, {}, 4, false, false, [&answers](int answer) { answers.push_back(answer); });
+  EXPECT_TRUE(answers.empty());
+  AddMonitorToDomains(model, {kCorp, 5}, 10, true, false, [&answers](int answer) { answers.push_back(answer); });
+  EXPECT_EQ(answers, (std::vector<int>{1, 1}));  // force re-runs the clean-up
+  EXPECT_FALSE(corpMember->HasMonitorId(10));
+}
+
+}  // namespace
+}  // namespace qv
