@@ -134,10 +134,11 @@ class MainWindowFixture : public ::testing::Test {
     return window;
   }
 
-  // Ticks the window until `done` holds after a tick (or 10 s pass).
+  // Ticks the window until `done` holds after a tick (or 30 s pass: a
+  // loaded two-core machine mounts slowly under the sanitizers).
   static bool TickUntil(TQuorvantis& window, const std::function<bool()>& done) {
     using namespace std::chrono_literals;
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < end) {
       window.Tick();
       if (done()) return true;
@@ -145,7 +146,7 @@ class MainWindowFixture : public ::testing::Test {
     }
     return false;
   }
-  // Ticks until the window took a mount over (or 10 s pass).
+  // Ticks until the window took a mount over (or 30 s pass).
   bool TickUntilMounted(TQuorvantis& window) {
     return TickUntil(window, [this] { return !lines.empty(); });
   }
