@@ -1,5 +1,6 @@
 #include "engine/engine_log_files.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qv {
@@ -25,7 +26,21 @@ EngineLogFiles::~EngineLogFiles() {
   }
 }
 
-Status EngineLogFiles::Append(const std::string& path, const std::string& line) {
+Result<File*> EngineLogFiles::FileAt(const std::string& path) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->path != path) continue;
+    HeldFile found = std::move(*it);
+    held_.erase(it);
+    // Still the file at that name? (A link at the name is never taken for
+    // the file it leads to: such a log is opened again for every line.)
+    const File::Identity identity = found.file->IdentityAtOpen();
+    auto named = fileSystem_->Stat(path);
+    const bool same = named && named->kind == FileInfo::Kind::kRegular && identity != File::Identity{} &&
+                      named->device == identity.device && named->inode == identity.inode;
+    if (!same) break;  // moved, removed or replaced: its name is opened anew
+    held_.push_back(std::move(found));
+    return held_.back().file.get();
+  }
   FileOpenOptions options;
   options.mode = FileOpenMode::kAppend;
   options.createMode = kSharedFileMode;
@@ -35,6 +50,14 @@ Status EngineLogFiles::Append(const std::string& path, const std::string& line) 
   // A file that was empty may be new: its name lasts once its folder is
   // flushed too.
   if (auto size = (*file)->SizeAtOpen(); size && *size == 0) newIn_.insert(FolderOf(path));
+  if (held_.size() >= kHeldOpen) held_.erase(held_.begin());
+  held_.push_back(HeldFile{path, std::move(*file)});
+  return held_.back().file.get();
+}
+
+Status EngineLogFiles::Append(const std::string& path, const std::string& line) {
+  auto file = FileAt(path);
+  if (!file) return file.GetStatus();
   // Even a failed write may have left part of the line: flushed all the same.
   written_.insert(path);
   return (*file)->Append(line.data(), line.size());
@@ -46,6 +69,11 @@ Status EngineLogFiles::Flush() {
     if (!status && first) first = status;
   };
   for (const std::string& path : written_) {
+    const auto held = std::find_if(held_.begin(), held_.end(), [&path](const HeldFile& h) { return h.path == path; });
+    if (held != held_.end()) {
+      note(held->file->Sync());
+      continue;
+    }
     // The kernel flushes a file's pages whichever descriptor asks; opened
     // for reading, a file removed meanwhile is not made again.
     FileOpenOptions options;
@@ -59,6 +87,7 @@ Status EngineLogFiles::Flush() {
     note((*file)->Sync());
   }
   written_.clear();
+  held_.clear();
   for (const std::string& folder : newIn_) note(fileSystem_->SyncFolder(folder));
   newIn_.clear();
   return first;

@@ -14,16 +14,21 @@
 // A file found empty when it is opened may be new, so the flush also
 // flushes its folder, and its name lasts with its lines.
 //
-// Each line opens its file, is written in one write and closes it again, so
-// a file moved, removed or replaced behind the engine's back is found by its
-// name at the next line, as before; only the flush is gathered.
+// The files written to lately stay open until the next flush (a handful of
+// them: a stage writes the engine's own log and the event files of the
+// devices it reaches, one after the other). Before each line the name is
+// looked up once more and its file compared with the one held open, so a file
+// moved, removed or replaced behind the engine's back is found by its name at
+// the next line, as if each line opened it.
 //
 // Used on the service thread only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -42,9 +47,13 @@ class EngineLogFiles {
   // write. The failure, if any.
   Status Append(const std::string& path, const std::string& line);
 
-  // Brings every line appended since the last flush to the disk. The first
-  // failure, if any; the other files are still flushed.
+  // Brings every line appended since the last flush to the disk and closes
+  // the files held open. The first failure, if any; the other files are
+  // still flushed.
   Status Flush();
+
+  // How many files are held open at most between two flushes.
+  static constexpr std::size_t kHeldOpen = 8;
 
   // Whether lines wait for a flush.
   bool Pending() const { return !written_.empty() || !newIn_.empty(); }
@@ -52,7 +61,16 @@ class EngineLogFiles {
   FileSystem& Files() { return *fileSystem_; }
 
  private:
+  struct HeldFile {
+    std::string path;
+    std::unique_ptr<File> file;
+  };
+  // The open file that is still the one at `path`, opening it (and holding
+  // it, in place of the file used longest ago) when none is.
+  Result<File*> FileAt(const std::string& path);
+
   std::shared_ptr<FileSystem> fileSystem_;
+  std::vector<HeldFile> held_;     // most recently used last
   std::set<std::string> written_;  // appended to since the last flush
   std::set<std::string> newIn_;    // folders where a file may have been created
 };

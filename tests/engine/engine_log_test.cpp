@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "engine/engine_fatal_stop.h"
+#include "engine/engine_log_files.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/syslog_receiver.h"
@@ -222,6 +228,70 @@ TEST_F(EngineLogTest, APowerCutKeepsTheLinesOfEveryFinishedStage) {
     EXPECT_EQ(ReadFile(logs + "net.log"), end == End::kFatal ? kept + "[E2030]: moving\r\n" : kept);
     EXPECT_EQ(ReadFile(logs + "net_events.csv"), "pc7;offline\r\n");
     EXPECT_EQ(ReadFile(deviceFile), "pc7;offline\r\n");
+  }
+}
+
+// The files the log writes to stay open between lines; a file moved away,
+// removed or replaced in the meantime must not take the next line: it goes
+// to whatever is at the name then, as if every line opened it.
+TEST_F(EngineLogTest, ALineGoesToTheFileAtTheNameAfterTheOldOneWasMovedRemovedOrReplaced) {
+  auto engine = MakeEngine();
+  const std::string logs = Folder() + "logs/";
+  std::filesystem::create_directories(logs);
+  engine->Settings().Settings().databaseLog = logs;
+  const std::string log = logs + "net.log";
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "first");
+  std::filesystem::rename(log, logs + "moved.log");
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "after the move");
+  EXPECT_EQ(ReadFile(logs + "moved.log"), "first\r\n");
+  EXPECT_EQ(ReadFile(log), "after the move\r\n");
+  std::filesystem::remove(log);
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "after the removal");
+  EXPECT_EQ(ReadFile(log), "after the removal\r\n");
+  std::ofstream(logs + "other.log") << "kept\r\n";
+  std::filesystem::rename(logs + "other.log", log);
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "after the replacement");
+  EXPECT_EQ(ReadFile(log), "kept\r\nafter the replacement\r\n");
+  // A link put at the name is followed, as an open of the name would.
+  std::filesystem::rename(log, logs + "target.log");
+  std::filesystem::create_symlink(logs + "target.log", log);
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "through the link");
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "and again");
+  EXPECT_EQ(ReadFile(logs + "target.log"), "kept\r\nafter the replacement\r\nthrough the link\r\nand again\r\n");
+}
+
+// More device files in one stage than are held open: each is flushed once
+// at the end of the stage, whether still open or closed since.
+TEST_F(EngineLogTest, EveryFileOfAStageIsFlushedOnceWhetherStillOpenOrNot) {
+  const std::string cut = Folder() + "many/";
+  std::filesystem::create_directories(cut + "logs/");
+  auto files = std::make_shared<FaultyFileSystem>();
+  files->TrackPowerCuts(cut);
+  auto engine = MakeEngine(files);
+  engine->Settings().Settings().databaseLog = cut + "logs/";
+  engine->Settings().Settings().databaseScript = cut + "script/";
+  engine->Model().store.engineOptions |= kEngineOptionPerNodeFolders;
+  std::vector<std::string> deviceFiles;
+  for (int i = 0; i < static_cast<int>(EngineLogFiles::kHeldOpen) + 4; ++i) {
+    DynamicData device(1);
+    std::snprintf(device.name, sizeof device.name, "pc%d", i);
+    device.optionsB |= 1u << 15;
+    const std::string line = std::string(device.name) + ";offline";
+    WriteEngineLog(*engine, 1, 0, &device, true, line);
+    WriteEngineLog(*engine, 1, 0, &device, true, line);
+    deviceFiles.push_back(DeviceLogFolder(*engine, device) + "Events.csv");
+  }
+  engine->Status(1, 10);
+  std::map<std::string, int> syncs;
+  for (const std::string& operation : files->Log()) {
+    if (operation.rfind("sync ", 0) == 0) ++syncs[operation.substr(5)];
+  }
+  files->CutPower();
+  for (std::size_t i = 0; i < deviceFiles.size(); ++i) {
+    SCOPED_TRACE(deviceFiles[i]);
+    EXPECT_EQ(syncs[deviceFiles[i]], 1);
+    const std::string line = "pc" + std::to_string(i) + ";offline\r\n";
+    EXPECT_EQ(ReadFile(deviceFiles[i]), line + line);
   }
 }
 
