@@ -19,6 +19,13 @@ if((QV_SANITIZE OR QV_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
+# GCC warns of a class whose member's type comes from an unnamed namespace
+# when the class is not in the main file: in a unity batch every source file
+# is an included one, so the warning would fire on code that is fine.
+if(QV_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
 if(QV_TSAN)
   if(QV_SANITIZE)
     message(FATAL_ERROR "QV_TSAN and QV_SANITIZE exclude each other")
@@ -32,7 +39,9 @@ endif()
 # callers include "common/base/time_tag.h" style paths from the tree root.
 function(quorvantis_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  quorvantis_unity_library_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   add_library(${name} STATIC ${ARG_SOURCES})
+  quorvantis_unity_build(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   quorvantis_apply_warnings(${name})
@@ -41,37 +50,57 @@ endfunction()
 # quorvantis_executable(NAME SOURCES ... [DEPS ...])
 function(quorvantis_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  quorvantis_unity_library_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   add_executable(${name} ${ARG_SOURCES})
+  quorvantis_unity_build(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   quorvantis_apply_warnings(${name})
 endfunction()
 
-# quorvantis_unity_sources(NAME VAR SOURCES...): with QV_UNITY_TESTS, a test
-# executable's *_test.cpp files are compiled a batch at a time, each batch as
-# one unit, so that the headers they share are read once a batch. The
-# batches are chosen when CMake configures (cmake/unity_groups.py): two files
-# share one only when neither declares a file-local name (helper, fixture,
-# constant, alias) that the other declares or uses, and a file with a
-# `using namespace` at namespace scope comes last in its batch; the others
-# compile on their own. VAR is set to SOURCES in the batches' order; the
-# caller gives it to add_executable and then calls quorvantis_unity_build.
-set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled as one unit with QV_UNITY_TESTS")
+# quorvantis_unity_sources(NAME VAR SOURCES...): with QV_UNITY_BUILD, a
+# target's .cpp files are compiled a batch at a time, each batch as one unit,
+# so that the headers they share are read once a batch: every file of a
+# library or program, the *_test.cpp files of a test executable (its support
+# files compile on their own). The batches are chosen when CMake configures
+# (cmake/unity_groups.py): two files share one only when neither declares a
+# file-local name (helper, fixture, constant, alias) that the other declares
+# or uses, and a file with a `using namespace` at namespace scope comes last
+# in its batch; the others compile on their own. VAR is set to SOURCES in the
+# batches' order; the caller gives it to add_executable or add_library and
+# then calls quorvantis_unity_build.
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files compiled as one unit with QV_UNITY_BUILD")
 function(quorvantis_unity_sources name var)
+  quorvantis_unity_batches(${name} sources "_test\\.cpp$" ${ARGN})
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# quorvantis_unity_library_sources(NAME VAR SOURCES...): the same over every
+# .cpp file of SOURCES.
+function(quorvantis_unity_library_sources name var)
+  quorvantis_unity_batches(${name} sources "\\.cpp$" ${ARGN})
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(quorvantis_unity_batches name var pattern)
   set(sources ${ARGN})
-  if(NOT QV_UNITY_TESTS)
+  if(NOT QV_UNITY_BUILD)
     set(${var} ${sources} PARENT_SCOPE)
     return()
   endif()
-  set(tests ${sources})
-  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(batched ${sources})
+  list(FILTER batched INCLUDE REGEX "${pattern}")
   set(rest ${sources})
-  list(FILTER rest EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER rest EXCLUDE REGEX "${pattern}")
   set(absolute "")
-  foreach(source ${tests})
+  foreach(source ${batched})
     get_filename_component(source "${source}" ABSOLUTE)
     list(APPEND absolute "${source}")
   endforeach()
+  if(NOT absolute)
+    set(${var} ${sources} PARENT_SCOPE)
+    return()
+  endif()
   set(groups "${CMAKE_CURRENT_BINARY_DIR}/${name}_unity_groups.cmake")
   execute_process(COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/cmake/unity_groups.py"
                           "${QV_UNITY_BATCH_SIZE}" "${groups}" ${absolute}
@@ -80,14 +109,14 @@ function(quorvantis_unity_sources name var)
     message(FATAL_ERROR "Choosing the unity batches of ${name} failed")
   endif()
   include("${groups}")
-  # An edited test file may declare new names: the batches are chosen anew.
+  # An edited source file may declare new names: the batches are chosen anew.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${absolute})
   set(${var} ${QV_UNITY_ORDER} ${rest} PARENT_SCOPE)
 endfunction()
 
 # quorvantis_unity_build(NAME): the batches of quorvantis_unity_sources.
 function(quorvantis_unity_build name)
-  if(QV_UNITY_TESTS)
+  if(QV_UNITY_BUILD)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   endif()
 endfunction()

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Sorts a test executable's source files into unity batches whose files
-cannot clash when compiled as one unit.
+"""Sorts a target's source files into unity batches whose files cannot
+clash when compiled as one unit.
 
     unity_groups.py BATCH_SIZE OUTPUT FILE...
 
 Each file is read for the names it declares at namespace scope (in unnamed
 namespaces above all: helpers, fixtures, constants, aliases, using
 declarations, macros) and the namespaces it pulls in with `using namespace`.
+What a file defines for the rest of the program (a member defined out of
+its class, a function of a named namespace with external linkage) is one
+entity in every unit and declares no name of its own.
 Two files share a batch only when neither declares a name the other declares
 differently, and a file declaring names shares it with no file that uses
 those names (one file's local helper would otherwise hide, for the next file
@@ -92,6 +95,7 @@ class Scan:
         self.used = set()   # every identifier the file mentions
         self.leaky = False  # a using-directive at namespace scope
         self.alone = False  # macros left defined, or unbalanced braces
+        self.external = False  # the declaration being read is in named namespaces only
         text = open(path, encoding="utf-8", errors="replace").read()
         code_lines = []
         defined = set()
@@ -148,7 +152,7 @@ class Scan:
         angle_context = 0
         statement = []  # tokens of the namespace-scope declaration so far
         i = 0
-        at_namespace = lambda: all(kind == "ns" for kind in stack)
+        at_namespace = lambda: all(kind in ("ns", "anon") for kind in stack)
         while i < len(tokens):
             kind, value = tokens[i]
             if not at_namespace():
@@ -159,7 +163,7 @@ class Scan:
                     if closing == "enum_plain" and at_namespace():
                         pass
                 elif stack and stack[-1] == "enum_plain" and kind == "ident" and len(stack) >= 1 \
-                        and all(k == "ns" for k in stack[:-1]):
+                        and all(k in ("ns", "anon") for k in stack[:-1]):
                     following = tokens[i + 1][1] if i + 1 < len(tokens) else ""
                     previous = tokens[i - 1][1]
                     if previous in ("{", ",") and following in (",", "=", "}"):
@@ -175,9 +179,10 @@ class Scan:
                 i += 1
                 continue
             if value == "{":
+                self.external = bool(stack) and "anon" not in stack
                 words = [w for w in statement if w not in ("inline",)]
                 if words[:1] == ["namespace"]:
-                    stack.append("ns")
+                    stack.append("anon" if len(words) == 1 else "ns")
                 elif words[:1] == ["extern"] and len(words) == 2 and words[1] == '""':
                     stack.append("ns")
                 elif "enum" in words and "class" not in words and "struct" not in words and \
@@ -196,6 +201,7 @@ class Scan:
                 stack.pop()
                 statement = []
             elif value == ";":
+                self.external = bool(stack) and "anon" not in stack
                 self.declare_statement(statement)
                 statement = []
             else:
@@ -259,6 +265,7 @@ class Scan:
         # "{", "[" or the end, skipping template arguments.
         depth = 0
         name = None
+        index_of_name = 0
         for index, word in enumerate(words):
             if word == "<":
                 depth += 1
@@ -271,7 +278,13 @@ class Scan:
                     name = None
                     break
                 name = word
+                index_of_name = index
         if name is not None:
+            if index_of_name > 0 and words[index_of_name - 1] == "::":
+                return  # a member or a namespace's function defined here
+            linkage_words = {"static", "constexpr", "const", "inline", "thread_local"}
+            if self.external and not linkage_words.intersection(words[:index_of_name]):
+                return  # one entity of the program, whichever unit holds it
             extern = words[0] == "extern"
             self.declare(name, ("extern " + text) if extern else "def:" + self.path)
 

@@ -71,5 +71,7 @@ std::vector<std::string> CommaList(const std::string& text);
 
 #define QVDIAG_CONCAT_INNER(a, b) a##b
 #define QVDIAG_CONCAT(a, b) QVDIAG_CONCAT_INNER(a, b)
+// Each registrar is named by a counter: several command files may be
+// compiled as one unit.
 #define QVDIAG_COMMAND(name, usage, fn) \
-  static ::qvdiag::Registrar QVDIAG_CONCAT(qvdiag_registrar_, __LINE__)(name, usage, fn)
+  static ::qvdiag::Registrar QVDIAG_CONCAT(qvdiag_registrar_, __COUNTER__)(name, usage, fn)
