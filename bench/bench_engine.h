@@ -12,8 +12,8 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/monitor_object.h"
-#include "engine/network_devices2.h"
-#include "engine/scanning_engine.h"
+#include "engine/worker/network_devices2.h"
+#include "engine/cycle/scanning_engine.h"
 #include "platform/registry.h"
 
 namespace qv::bench {

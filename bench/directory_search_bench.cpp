@@ -13,7 +13,7 @@
 
 #include "bench/bench_process.h"
 #include "common/connectors/interface_boundary.h"
-#include "interface_library/directory_session.h"
+#include "interface_library/directory/directory_session.h"
 // The test directory; compiled in here because benchmarks do not link the
 // test support library.
 #include "tests/support/slapd_server.h"

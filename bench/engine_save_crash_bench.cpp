@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/bench_files.h"
-#include "tests/engine/save_crash_driver.h"
+#include "tests/engine/database/save_crash_driver.h"
 
 int main(int argc, char** argv) {
   const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;

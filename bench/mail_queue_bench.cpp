@@ -22,7 +22,7 @@
 #include "bench/bench_files.h"
 #include "common/connectors/mail_log.h"
 #include "common/connectors/smtp_sender.h"
-#include "engine/mail_queue.h"
+#include "engine/events/mail_queue.h"
 #include "tests/support/smtp_test_server.h"
 
 namespace {

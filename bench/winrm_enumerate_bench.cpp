@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "interface_library/winrm_wmi_provider.h"
+#include "interface_library/providers/winrm_wmi_provider.h"
 #include "tests/support/run_command.h"
 #include "tests/support/smtp_test_server.h"
 #include "tests/support/temp_home.h"

@@ -39,10 +39,10 @@
 #include "common/base/fixed_text.h"
 #include "common/connectors/interface_binder.h"
 #include "common/connectors/interface_boundary.h"
-#include "interface_library/wmi_object_text_reader.h"
-#include "interface_library/wmi_object_text_renderer.h"
-#include "interface_library/wmi_query_enumerator.h"
-#include "interface_library/wmi_schema.h"
+#include "interface_library/wmi/wmi_object_text_reader.h"
+#include "interface_library/wmi/wmi_object_text_renderer.h"
+#include "interface_library/wmi/wmi_query_enumerator.h"
+#include "interface_library/wmi/wmi_schema.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "bench/bench_process.h"
 #include "common/connectors/net_functions.h"
-#include "engine/computer_finder.h"
-#include "engine/worker_driver.h"
+#include "engine/worker/computer_finder.h"
+#include "engine/worker/worker_driver.h"
 #include "platform/machine_name.h"
 #include "tests/support/loopback_listener.h"
 

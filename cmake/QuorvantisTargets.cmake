@@ -225,22 +225,29 @@ function(quorvantis_folder_library name)
   quorvantis_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# quorvantis_folder_tests(PREFIX [DEPS ...] [LABELS ...] [EXCLUDE stems...])
+# quorvantis_folder_tests(PREFIX [DEPS ...] [LABELS ...] [EXCLUDE stems...]
+#                         [ROOMS folders...])
 # One test executable, PREFIX_tests, of every *_test.cpp file of the calling
-# folder: one link per folder instead of one per file. CTest has one entry
-# per test suite ("PREFIX_tests.Suite"), and
-# `build/.../PREFIX_tests --gtest_filter=Suite.*` runs one file's cases.
-# Files named in EXCLUDE (stems without .cpp) are left to the caller.
+# folder and of its ROOMS (sub-folders mirroring a layer's rooms): one link
+# per folder instead of one per file. CTest has one entry per test suite
+# ("PREFIX_tests.Suite"), and `build/.../PREFIX_tests --gtest_filter=Suite.*`
+# runs one file's cases. Files named in EXCLUDE (stems without .cpp, with
+# their room: "room/stem") are left to the caller.
 function(quorvantis_folder_tests prefix)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
-  quorvantis_folder_test_sources(sources "${ARG_EXCLUDE}")
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE;ROOMS" ${ARGN})
+  quorvantis_folder_test_sources(sources "${ARG_EXCLUDE}" ${ARG_ROOMS})
   quorvantis_test(${prefix}_tests SOURCES ${sources} DEPS ${ARG_DEPS} LABELS ${ARG_LABELS})
 endfunction()
 
-# quorvantis_folder_test_sources(VAR EXCLUDE): the *_test.cpp files of the
-# calling folder, but those whose stems EXCLUDE names.
+# quorvantis_folder_test_sources(VAR EXCLUDE [ROOMS...]): the *_test.cpp
+# files of the calling folder and of the ROOMS below it, but those whose
+# stems EXCLUDE names.
 function(quorvantis_folder_test_sources var exclude)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(room ${ARGN})
+    file(GLOB room_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${room}/*_test.cpp")
+    list(APPEND sources ${room_sources})
+  endforeach()
   foreach(stem ${exclude})
     list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp")
   endforeach()

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "interface_library/recorded_machine_file.h"
-#include "interface_library/recorded_method_answers.h"
-#include "interface_library/wmi_object_text_reader.h"
-#include "interface_library/wmi_object_text_renderer.h"
+#include "interface_library/providers/recorded_machine_file.h"
+#include "interface_library/providers/recorded_method_answers.h"
+#include "interface_library/wmi/wmi_object_text_reader.h"
+#include "interface_library/wmi/wmi_object_text_renderer.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "interface_library/ntlm_session.h"
-#include "interface_library/winrm_multipart.h"
-#include "interface_library/winrm_reply.h"
-#include "interface_library/wmi_schema.h"
+#include "interface_library/providers/ntlm_session.h"
+#include "interface_library/providers/winrm_multipart.h"
+#include "interface_library/providers/winrm_reply.h"
+#include "interface_library/wmi/wmi_schema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "interface_library/wmi_object_text_reader.h"
-#include "interface_library/wmi_object_text_renderer.h"
+#include "interface_library/wmi/wmi_object_text_reader.h"
+#include "interface_library/wmi/wmi_object_text_renderer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "interface_library/wmi_query_enumerator.h"
-#include "interface_library/wmi_schema.h"
+#include "interface_library/wmi/wmi_query_enumerator.h"
+#include "interface_library/wmi/wmi_schema.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine_fatal_stop.h"
-#include "engine/scanning_engine.h"
+#include "engine/cycle/engine_fatal_stop.h"
+#include "engine/cycle/scanning_engine.h"
 #include "platform/registry.h"
 #include "tests/support/temp_home.h"
 

@@ -13,12 +13,12 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "interface_library/ntlm_session.h"
-#include "interface_library/winrm_datetime.h"
-#include "interface_library/winrm_multipart.h"
-#include "interface_library/recorded_wmi_provider.h"
-#include "interface_library/wmi_hresult.h"
-#include "interface_library/wmi_schema.h"
+#include "interface_library/providers/ntlm_session.h"
+#include "interface_library/providers/winrm_datetime.h"
+#include "interface_library/providers/winrm_multipart.h"
+#include "interface_library/providers/recorded_wmi_provider.h"
+#include "interface_library/wmi/wmi_hresult.h"
+#include "interface_library/wmi/wmi_schema.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/source_folder.h"
 #include "tests/support/wmi_fixtures.h"

@@ -18,7 +18,7 @@
 #include "common/records/engine_data_store.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
-#include "engine/scan_users.h"
+#include "engine/scan/scan_users.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
 #include "tools/qvdiag/command_registry.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "common/connectors/smtp_sender.h"
-#include "engine/engine_fatal_stop.h"
-#include "engine/event_mail.h"
-#include "engine/mail_queue.h"
-#include "engine/response_program.h"
-#include "engine/scanning_engine.h"
+#include "engine/cycle/engine_fatal_stop.h"
+#include "engine/events/event_mail.h"
+#include "engine/events/mail_queue.h"
+#include "engine/events/response_program.h"
+#include "engine/cycle/scanning_engine.h"
 #include "platform/data_folder.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"

@@ -33,8 +33,8 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/ipv4_pattern.h"
-#include "engine/computer_finder.h"
-#include "engine/worker_driver.h"
+#include "engine/worker/computer_finder.h"
+#include "engine/worker/worker_driver.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
 #include "tools/qvdiag/scan_device_database.h"

@@ -17,8 +17,8 @@
 #include <iostream>
 #include <string>
 
-#include "interface_library/winrm_host_settings.h"
-#include "interface_library/winrm_transport.h"
+#include "interface_library/providers/winrm_host_settings.h"
+#include "interface_library/providers/winrm_transport.h"
 #include "platform/ascii_chars.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"

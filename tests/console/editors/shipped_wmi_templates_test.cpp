@@ -14,7 +14,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/monitor_object.h"
 #include "console/editors/monitor_file.h"
-#include "interface_library/local_wmi_provider.h"
+#include "interface_library/providers/local_wmi_provider.h"
 #include "tests/console/editors/editor_fixture.h"
 
 namespace qv {

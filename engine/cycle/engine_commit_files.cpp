@@ -1,0 +1,142 @@
+#include "engine/cycle/engine_commit_files.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/model/commit_file_tail.h"
+#include "common/model/engine_data.h"
+#include "common/records/event_object.h"
+#include "engine/cycle/engine_log.h"
+#include "engine/cycle/scanning_engine.h"
+#include "platform/file_system.h"
+
+namespace qv {
+namespace {
+
+bool Exists(FileSystem& fs, const std::string& path) {
+  auto found = fs.Stat(path);
+  return found.IsOk();
+}
+
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
+// Keeps a copy of the damaged file (its bytes in `image`, or read again when
+// empty) and reports the damage.
+void ReportDamage(const std::shared_ptr<FileSystem>& fs, const std::string& path, CommitFileDamage damage,
+                  std::vector<uint8_t> image, const std::function<void(const std::string&)>& note,
+                  const EngineCommitDamageHandler& onDamage) {
+  EngineCommitDamage report;
+  damage.file = path;
+  report.damage = std::move(damage);
+  std::string error;
+  if (image.empty() && !ReadCommitFile(path, image, &error, fs.get())) {
+    report.keepFailure = error;
+  } else {
+    auto kept = KeepDamagedCommitBytes(fs, path, image);
+    if (kept) {
+      report.keptAs = *kept;
+    } else {
+      report.keepFailure = kept.GetStatus().Text();
+    }
+  }
+  note(report.keptAs.empty() ? "Damaged file not kept: " + report.keepFailure + ". "
+                             : "Damaged file kept as " + report.keptAs + ". ");
+  if (onDamage) onDamage(report);
+}
+
+}  // namespace
+
+std::string EngineCommitDamageText(const EngineCommitDamage& report) {
+  const CommitFileDamage& damage = report.damage;
+  std::string text = "The commit file " + damage.file + " is damaged from offset " + std::to_string(damage.offset) +
+                     " on (" + damage.reason + "): the records before it were applied, the " +
+                     std::to_string(damage.bytes) + " bytes from there were not";
+  text += report.keptAs.empty() ? "; no copy of the file could be kept (" + report.keepFailure + ")"
+                                : "; the whole file is kept as " + report.keptAs;
+  return text;
+}
+
+bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAccess& access) {
+  const std::shared_ptr<FileSystem> fs = access.fileSystem ? access.fileSystem : PosixFileSystem();
+  const Status removed = fs->Remove(secondary);
+  if (!removed && removed.Code() != StatusCode::kNotFound) return false;
+  // A failed flush leaves a file that a power cut may bring back; the next
+  // cycle then recovers it as it would recover any secondary file.
+  (void)fs->SyncFolder(FolderOf(secondary));
+  return true;
+}
+
+int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
+                           std::string* log, const CommitCollisionHandler& onCollision,
+                           const CommitFileAccess& access, const EngineCommitDamageHandler& onDamage) {
+  const std::shared_ptr<FileSystem> fs = access.fileSystem ? access.fileSystem : PosixFileSystem();
+  const auto note = [&](const std::string& text) {
+    if (log != nullptr) *log += text;
+  };
+  model.commitCounter = 0;
+  CommitApplier applier(model, log);
+  applier.SetCollisionHandler(onCollision);
+  applier.SetFileSystem(fs);
+
+  if (Exists(*fs, secondary)) {
+    note("Recovery. Using secondary Commit file (" + secondary + "). ");
+    model.secondaryApplied = 1;
+    const int applied = applier.ApplyFile(secondary);
+    if (applier.Damage()) ReportDamage(fs, secondary, *applier.Damage(), {}, note, onDamage);
+    return applied;
+  }
+  if (!Exists(*fs, primary)) {
+    note("Commit file (" + primary + ") not found.");
+    return kEngineCommitNone;
+  }
+  const CommitTakeResult taken = TakeCommitFile(primary, secondary, access);
+  if (taken.code != kCommitTaken) {
+    // The files stay as they are: the next cycle takes the primary over (or
+    // recovers a secondary that a rename left behind).
+    note("Commit file (" + primary + ") not taken over: " +
+         (taken.message.empty() ? taken.status.Reason() : taken.message) + ". ");
+    return kEngineCommitNone;
+  }
+  if (!taken.message.empty()) note(taken.message + ". ");
+  std::vector<uint8_t> image;
+  std::string error;
+  if (!ReadCommitFile(secondary, image, &error, fs.get())) {
+    // Taken but not read: the secondary stays unmarked, so the cycle keeps
+    // it and the next one recovers it.
+    note("Could not open " + secondary + ". " + error + " ");
+    return kEngineCommitNone;
+  }
+  model.secondaryApplied = 1;
+  note(secondary + " opened. ");
+  if (image.size() >= kCommitFileMinimumSize) note(std::to_string(image.size()) + " bytes to commit. ");
+  // A file too short for a record is still looked at: its bytes may be the
+  // damage to report.
+  applier.ApplyImage(image);
+  if (applier.Damage()) ReportDamage(fs, secondary, *applier.Damage(), std::move(image), note, onDamage);
+  return kEngineCommitTaken;
+}
+
+int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText) {
+  const bool wantLog = engine.Model().store.logLevel > 4;
+  const auto onCollision = [&engine](const CommitCollision& collision) {
+    const std::string text = "Two consoles created " + collision.kind + " " + std::to_string(collision.id) +
+                             " at once ([" + collision.firstSender + "] and [" + collision.secondSender +
+                             "]); the later creation replaced the earlier one";
+    WriteEngineLog(engine, 1, 2, nullptr, false, text);
+    engine.Model().Events().push_back(std::make_unique<EventObject>(kEventKindNotification, text));
+  };
+  // Whatever the log level: changes a console sent were lost.
+  const auto onDamage = [&engine](const EngineCommitDamage& damage) {
+    const std::string text = EngineCommitDamageText(damage);
+    WriteEngineLog(engine, 1, 2, nullptr, false, text);
+    engine.Model().Events().push_back(std::make_unique<EventObject>(kEventKindNotification, text));
+  };
+  ApplyEngineCommitFiles(engine.Model(), engine.Location().CommitFileName(),
+                         engine.Location().SecondCommitFileName(), wantLog ? &logText : nullptr, onCollision, {},
+                         onDamage);
+  return static_cast<int32_t>(engine.Model().commitCounter);
+}
+
+}  // namespace qv

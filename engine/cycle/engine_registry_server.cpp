@@ -1,0 +1,141 @@
+#include "engine/cycle/engine_registry_server.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/cycle/registry_export.h"
+#include "platform/atomic_file.h"
+#include "platform/registry_machines.h"
+
+namespace qv {
+namespace {
+
+// The values of `values` that `read` does not hold as they are.
+RegistryValues ChangedValues(const RegistryValues& values, const RegistryValues& read) {
+  RegistryValues changed;
+  for (const auto& [name, value] : values.Entries()) {
+    const RegistryValue* before = read.Find(name);
+    if (before == nullptr || *before != value) changed.Set(name, value);
+  }
+  return changed;
+}
+
+}  // namespace
+
+EngineRegistryServer::EngineRegistryServer() { server_.clear(); }
+
+int EngineRegistryServer::Read(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) {
+  return ReadWithCodes(server, mode, identityLow, identityHigh, {-3, -4, kValueEngineRead});
+}
+
+int EngineRegistryServer::WriteEngineSettings(int mode, int idleMinutes) {
+  if (runState_ != 1) return 0;
+  const int opened = OpenKey(".", mode, std::nullopt, true);
+  if (opened <= 0) return opened;
+  if (settings_.databaseName.empty()) return CloseKey(-998);
+  RegistryValues values = ValuesToWrite(mode, idleMinutes);
+  values.Set("LastBackupDate", RegistryValue::DateTimeDays(settings_.lastBackupDate.Value()));
+  // "\Service" gets only the values the cycle changed since it read the key:
+  // one that a console or an administrator stored there in the meantime is
+  // not put back. (The store merges them into the key's current set under
+  // its lock.) Without a successful read, the whole set is written.
+  const bool sinceRead = mode == 0 && serviceRead_.has_value();
+  if (const auto status = registry_->WriteValues(sinceRead ? ChangedValues(values, *serviceRead_) : values);
+      !status.Ok()) {
+    // The store replaces the values whole or not at all: the key keeps its
+    // previous set, and "\Commit" keeps the consoles' pending changes.
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  // A later write-back (the heartbeat's) compares with what this one left.
+  if (sinceRead) {
+    for (const auto& [name, value] : values.Entries()) serviceRead_->Set(name, value);
+  }
+  return CloseKey(1);
+}
+
+int EngineRegistryServer::WriteFolderSettings() {
+  const int opened = OpenKey(".", 1, std::nullopt, true);
+  if (opened <= 0) return opened;
+  RegistryValues all = ValuesToWrite(1, 0);
+  RegistryValues folders;
+  for (const char* name : {"DatabaseDir", "DatabaseScript", "DatabaseLog", "BackupDir", "DatabaseName"}) {
+    if (const RegistryValue* value = all.Find(name)) folders.Set(name, *value);
+  }
+  if (const auto status = registry_->WriteValues(folders); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  if (commitRead_) {
+    for (const auto& [name, value] : folders.Entries()) commitRead_->Set(name, value);
+  }
+  return CloseKey(1);
+}
+
+int EngineRegistryServer::RecordMovedFolder(const char* name) {
+  const RegistryValues all = ValuesToWrite(0, 0);
+  const RegistryValue* value = all.Find(name);
+  if (value == nullptr) return 0;
+  const int opened = OpenKey(".", 0, std::nullopt, true);
+  if (opened <= 0) return opened;
+  RegistryValues folder;
+  folder.Set(name, *value);
+  if (const auto status = registry_->WriteValues(folder); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  // The write-back compares with what "\Service" holds now.
+  if (serviceRead_) serviceRead_->Set(name, *value);
+  return CloseKey(1);
+}
+
+int EngineRegistryServer::ClearAppliedCommit() {
+  if (!commitRead_) return 0;
+  const int opened = OpenKey(".", 1, std::nullopt, false);
+  if (opened <= 0) return opened;
+  bool cleared = false;
+  if (const auto status = registry_->ClearValuesIf(*commitRead_, cleared); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  if (cleared) commitRead_.reset();
+  return CloseKey(cleared ? 1 : 0);
+}
+
+bool EngineRegistryServer::OpenLocalService() { return OpenKey(".", 0, std::nullopt, true) > 0; }
+
+int EngineRegistryServer::SetEngineStatus(int step, int progress) {
+  if (!OpenLocalService()) return -2;
+  RegistryValues values;
+  values.Set("Engine_Step", RegistryValue::Int32(step));
+  values.Set("Engine_Progress", RegistryValue::Int32(progress));
+  values.Set("Engine_Time", RegistryValue::DateTimeDays(DateTime::Now().Value()));
+  values.Set("TimeTag_StartScan", RegistryValue::Int32(static_cast<int32_t>(startScan_.Raw())));
+  return CloseKey(registry_->WriteValues(values).Ok() ? 1 : -2);
+}
+
+int EngineRegistryServer::SetEngineMessage(const std::string& text) {
+  if (!OpenLocalService()) return -1;
+  return CloseKey(registry_->WriteString("Engine_Message", text).Ok() ? 1 : -1);
+}
+
+int EngineRegistryServer::ExportRegistryBackup(const std::string& folder) {
+  const std::filesystem::path base(folder);
+  std::error_code ignored;
+  std::filesystem::remove(base / kRegistryExport64FileName, ignored);
+  const std::filesystem::path root = localRoot_ ? *localRoot_ : LocalRegistryRoot();
+  std::string text;
+  std::string error;
+  if (!RenderRegistryExport(root, std::string(kRegistrySoftwarePath) + std::string(kRegistryCompanyKey), text,
+                            error)) {
+    AppendLog("Registry export error: " + error);
+    return -1;
+  }
+  if (WriteFileAtomically(base / kRegistryExportFileName, text, &error) != AtomicFileStatus::kOk) {
+    AppendLog("Registry export error: " + error);
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace qv

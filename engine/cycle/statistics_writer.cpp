@@ -1,0 +1,367 @@
+#include "engine/cycle/statistics_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "common/base/system_paths.h"
+#include "common/model/engine_data.h"
+#include "common/presentation/statistics_file.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "engine/cycle/engine_log.h"
+#include "engine/cycle/scanning_engine.h"
+#include "platform/atomic_file.h"
+#include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
+
+namespace qv {
+namespace {
+
+const std::vector<std::string> kNetworkNames{"Network report", "Time",     "Computers", "Servers",  "Devices",
+                                             "Users",          "Monitors", "Events",    "Responses"};
+const std::vector<std::string> kPingNames{"Ping time", "Time", "Time (ms)"};
+const std::vector<std::string> kCpuNames{"Processor", "Time", "Load (%)", "Frequency (MHz)"};
+const std::vector<std::string> kMemoryNames{"Memory", "Time", "Used (MB)", "Installed (MB)"};
+const std::vector<std::string> kUsageNames{"Device usage", "Time", "Logons", "Used devices"};
+
+std::string RowBytes(std::span<const int64_t> row, int32_t kind) {
+  std::string bytes;
+  for (int64_t value : row) {
+    if (kind == kStatisticsValue32) {
+      const auto word = static_cast<uint32_t>(value);
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(word >> (8 * i)));
+    } else {
+      const auto word = static_cast<uint64_t>(value);
+      for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(word >> (8 * i)));
+    }
+  }
+  return bytes;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+// Checks an existing file's header against the new row's shape and cuts a
+// trailing part of a row. A file that holds less than a header and whose
+// bytes are the start of the header it should have (a creation cut short by
+// an older writer) is cut to nothing and gets its header. False (with the
+// reason) when the file may not be appended to.
+bool PrepareForAppend(File& file, const std::string& header, std::size_t rowSize, int32_t kind, uint64_t& end,
+                      std::string* error) {
+  // The engine is the one writer of its statistics files.
+  auto size = file.SizeAtOpen();
+  if (!size) return Fail(error, size.GetStatus().Text());
+  end = *size;
+  std::vector<uint8_t> head(header.size());
+  auto got = file.ReadAt(head.data(), head.size(), 0);
+  if (!got) return Fail(error, got.GetStatus().Text());
+  head.resize(*got);
+  if (*size < header.size()) {
+    if (std::memcmp(head.data(), header.data(), std::min<std::size_t>(head.size(), 16)) != 0) {
+      return Fail(error, file.Path() + " is shorter than its header and not a statistics file");
+    }
+    if (Status cut = file.Truncate(0); !cut.IsOk()) return Fail(error, cut.Text());
+    if (Status written = file.Append(header.data(), header.size()); !written.IsOk()) {
+      (void)file.Truncate(0);
+      return Fail(error, written.Text());
+    }
+    end = header.size();
+    return true;
+  }
+  StatisticsFileHeader existing;
+  if (DecodeStatisticsHeader(head, existing) < 0 || static_cast<std::size_t>(existing.columns) * kStatisticsNameSize +
+                                                           kStatisticsHeaderSize != header.size() ||
+      existing.kind != kind) {
+    return Fail(error, file.Path() + " has a header of another column count or value kind");
+  }
+  const uint64_t rows = *size - header.size();
+  if (const uint64_t partial = rows % rowSize; partial != 0) {
+    if (Status cut = file.Truncate(*size - partial); !cut.IsOk()) return Fail(error, cut.Text());
+    end = *size - partial;
+  }
+  return true;
+}
+
+int HourOf(DateTime time) {
+  const int hour = static_cast<int>(std::floor(time.TimeFraction() * 24.0 + 1e-9));
+  return std::clamp(hour, 0, 23);
+}
+
+// The file system a new statistics file is published through: as the
+// given one, but the flushes of the file and its folder are left to the
+// syncfs at the end of the pass (a creation cut short by a crash leaves an
+// empty or short file, which the next append repairs).
+class DeferredFlushFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status SyncFolder(const std::string&) override { return {}; }
+
+ private:
+  class DeferredFile final : public ForwardingFile {
+   public:
+    using ForwardingFile::ForwardingFile;
+    Status Sync() override { return {}; }
+  };
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+    return std::make_unique<DeferredFile>(std::move(file));
+  }
+};
+
+bool Answers(const DynamicData& node) { return node.basic.pingResult != 0 && node.basic.IsOnline(); }
+
+bool Trending(ScanningEngine& engine) {
+  return (engine.Model().store.engineOptions & kEngineOptionTrendInformation) != 0;
+}
+
+// A regular file at `path` (a link is not followed). Asked for every record
+// at every save, and mostly answered "no": a plain lstat, without the
+// failure text the file system seam would build for each missing file.
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) const {
+  const auto found = entries_.find(path);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
+                            std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
+                            std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
+                            KnownStatisticsFiles* known) {
+  if (created != nullptr) *created = false;
+  const std::shared_ptr<FileSystem>& files = fileSystem ? fileSystem : PosixFileSystem();
+  if (names.size() < 2 || row.size() != names.size() - 1) {
+    Fail(error, "the row does not match the column names");
+    return -2;
+  }
+  const std::size_t columnCount = names.size() - 1;
+  if (columnCount > static_cast<std::size_t>(kStatisticsMaxColumns)) {
+    Fail(error, "more than 16 columns");
+    return -2;
+  }
+  const std::size_t headerSize = kStatisticsHeaderSize + columnCount * kStatisticsNameSize;
+  const std::size_t rowSize = (kind == kStatisticsValue32 ? 4 : 8) * columnCount;
+  // The header is encoded only when a file needs it (a new one, or one whose
+  // header is checked).
+  std::string header;
+  const auto encoded = [&]() -> const std::string& {
+    if (header.empty()) {
+      header = EncodeStatisticsHeader(names.front(), std::vector<std::string>(names.begin() + 1, names.end()), kind,
+                                      flags);
+    }
+    return header;
+  };
+
+  FileOpenOptions options;
+  options.mode = FileOpenMode::kReadAppend;
+  options.followLinks = false;
+  options.keepNonBlocking = true;
+  auto opened = files->Open(fullPath, options);
+  if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
+    if (known != nullptr) known->Forget(fullPath);
+    const std::string folder = FolderOf(fullPath);
+    if (folder.empty()) {
+      Fail(error, "no folder in " + fullPath);
+      return -4;
+    }
+    if (Status made = files->CreateFolders(folder); !made.IsOk()) {
+      Fail(error, made.Text());
+      return -3;
+    }
+    // The new file appears with its whole header or not at all.
+    AtomicFileOptions publish;
+    publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
+    std::string reason;
+    const AtomicFileStatus published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
+    if (published == AtomicFileStatus::kFailed) {
+      Fail(error, reason);
+      return -1;
+    }
+    if (published == AtomicFileStatus::kOk && created != nullptr) *created = true;
+    opened = files->Open(fullPath, options);
+  }
+  if (!opened) {
+    if (known != nullptr) known->Forget(fullPath);
+    Fail(error, opened.GetStatus().Text());
+    return -1;
+  }
+  File& file = **opened;
+  const File::Identity identity = file.IdentityAtOpen();
+  const auto sizeAtOpen = file.SizeAtOpen();
+  const KnownStatisticsFiles::Entry* entry = known != nullptr ? known->Find(fullPath) : nullptr;
+  // As the engine left it: the same file, nothing added or cut since, and
+  // rows of this shape.
+  const bool asLeft = entry != nullptr && identity.inode != 0 && entry->identity == identity && sizeAtOpen &&
+                      *sizeAtOpen == entry->end && entry->headerSize == headerSize && entry->rowSize == rowSize &&
+                      entry->kind == kind;
+  uint64_t before = 0;
+  if (asLeft) {
+    before = entry->end;
+  } else if (!PrepareForAppend(file, encoded(), rowSize, kind, before, error)) {
+    if (known != nullptr) known->Forget(fullPath);
+    return -1;
+  }
+  const std::string bytes = RowBytes(row, kind);
+  if (Status written = file.Append(bytes.data(), bytes.size()); !written.IsOk()) {
+    // A short write leaves part of a row: cut it back so later rows stay aligned.
+    (void)file.Truncate(before);
+    if (known != nullptr) known->Forget(fullPath);
+    Fail(error, written.Text());
+    return -1;
+  }
+  if (known != nullptr) known->Remember(fullPath, {identity, before + bytes.size(), headerSize, rowSize, kind});
+  return 1;
+}
+
+int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath, const std::vector<std::string>& names,
+                            std::span<const int64_t> row, int32_t kind, uint32_t flags) {
+  if (!Trending(engine)) return -1;
+  if (row.empty() || names.empty()) return -2;
+  bool created = false;
+  std::string error;
+  const int32_t result =
+      AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr, &engine.StatisticsFiles());
+  if (created || result == -3 || result == -4) {
+    WriteEngineLog(engine, 5, 0, nullptr, false, "Creating Folder: " + fullPath);
+  }
+  if (created) WriteEngineLog(engine, 4, 0, nullptr, false, "Creating statistics file");
+  switch (result) {
+    case -4: WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create foldername."); break;
+    case -3: WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create folder."); break;
+    case -2:
+    case -1:
+      WriteEngineLog(engine, 5, 0, nullptr, false, "Error: Statistics could not be written (" + error + ")");
+      break;
+    default: break;
+  }
+  return result;
+}
+
+int32_t WriteStatisticsRow(ScanningEngine& engine, const std::string& relativePath, const std::vector<std::string>& names,
+                           std::span<const int64_t> row, int32_t kind, uint32_t flags) {
+  const std::string& script = engine.Settings().Settings().databaseScript;
+  return WriteStatisticsFile(engine, SystemTools::PathBelow(script, relativePath), names, row, kind, flags);
+}
+
+void RecordHourStatistics(DomainStatistics& statistics, int hour, uint32_t count) {
+  const auto value = static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF));
+  const auto lower = [value](uint16_t& slot) {
+    if (slot == 0 || slot > value) slot = value;
+  };
+  const auto raise = [value](uint16_t& slot) {
+    if (slot == 0 || slot < value) slot = value;
+  };
+  hour = std::clamp(hour, 0, 23);
+  lower(statistics.hourlyMin[hour]);
+  raise(statistics.hourlyMax[hour]);
+  lower(statistics.todayMin);
+  raise(statistics.todayMax);
+}
+
+int32_t UpdateStatistics(ScanningEngine& engine, DomainWorkGroup& domain) {
+  WriteEngineLog(engine, 9, 0, nullptr, false, "Update Stat: " + domain.Name());
+  EngineData& model = engine.Model();
+  uint32_t computers = 0;
+  uint32_t network = 0;
+  uint32_t users = 0;
+  for (const DynamicData* node = model.FirstDevice(); node != nullptr; node = node->Next()) {
+    if (node->IsDeleted() || static_cast<int16_t>(node->basic.domainId) != domain.id || !Answers(*node)) continue;
+    const int type = node->basic.deviceType;
+    if ((type >= 1 && type <= 9) || (type >= 20 && type <= 28)) {
+      ++computers;
+    } else if (type >= 10 && type <= 19) {
+      ++network;
+    }
+  }
+  for (const DynamicData* node = model.FirstUser(); node != nullptr; node = node->Next()) {
+    if (!node->IsDeleted() && static_cast<int16_t>(node->basic.domainId) == domain.id && Answers(*node)) ++users;
+  }
+  const int hour = HourOf(engine.StartTime());
+  RecordHourStatistics(domain.userStats, hour, users);
+  RecordHourStatistics(domain.computerStats, hour, computers);
+  RecordHourStatistics(domain.networkStats, hour, network);
+  return static_cast<int32_t>(computers + network + users);
+}
+
+int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& counts) {
+  WriteEngineLog(engine, 9, 0, nullptr, false, "Update Stat, global");
+  EngineData& model = engine.Model();
+  if (counts.users == 0 && counts.computers == 0 && counts.devices == 0) {
+    WriteEngineLog(engine, 1, 2, nullptr, false, "Error: 0 devices reported as being online");
+  }
+  if (Trending(engine)) {
+    model.store.monitorCount = counts.ipRangeMonitors;
+    model.store.activeMonitorCount = counts.monitorChecks;
+    model.store.responseCount = counts.responses;
+    const int64_t row[] = {static_cast<int64_t>(engine.StartStamp().Raw()),
+                           counts.computers,
+                           counts.servers,
+                           counts.devices,
+                           counts.users,
+                           counts.monitorChecks,
+                           static_cast<int64_t>(model.Events().size()),
+                           counts.responses};
+    WriteStatisticsRow(engine, engine.Location().DatabaseName() + ".ys3", kNetworkNames, row, kStatisticsValue32,
+                       kPlainStatisticsFlags);
+  }
+  const int hour = HourOf(engine.StartTime());
+  RecordHourStatistics(model.store.userUtilisation, hour, counts.users);
+  RecordHourStatistics(model.store.computerUtilisation, hour, counts.computers);
+  RecordHourStatistics(model.store.networkUtilisation, hour, counts.devices);
+  return static_cast<int32_t>(counts.users + counts.computers + counts.devices);
+}
+
+void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
+  if ((engine.Model().store.engineOptions & kEngineOptionPerNodeFolders) == 0) return;
+  const std::string folder = DeviceLogFolder(engine, record);
+  if (folder.empty()) return;
+  const auto setBit = [&record](uint32_t bit, bool on) { record.flags = on ? (record.flags | bit) : (record.flags & ~bit); };
+  setBit(kDdNotesFileExists, Exists(folder + "Notes.rtf"));
+  setBit(kDdEventsFileExists, Exists(folder + "Events.csv"));
+  if ((record.optionsB & kDdOptionBGraphs) == 0) return;
+  const int64_t stamp = engine.StartStamp().Raw();
+  if (!record.IsUser()) {
+    const bool online = record.basic.IsOnline();
+    const int64_t ping[] = {stamp, online ? static_cast<int64_t>(record.basic.pingResult & 0x0FFF) : -1};
+    WriteStatisticsFile(engine, folder + "Ping.ys3", kPingNames, ping, kStatisticsValue32, kNodeStatisticsFlags);
+    if (record.basic.CpuLoad() > 0) {
+      const int64_t cpu[] = {stamp, record.basic.CpuLoad(), record.processorMhz};
+      WriteStatisticsFile(engine, folder + "CPU.ys3", kCpuNames, cpu, kStatisticsValue32, kNodeStatisticsFlags);
+    }
+    if (online && record.plus.identity.memoryMb != 0) {
+      const int64_t memory[] = {stamp, record.memoryInUseMb, record.plus.identity.memoryMb};
+      WriteStatisticsFile(engine, folder + "RAM.ys3", kMemoryNames, memory, kStatisticsValue32, kNodeStatisticsFlags);
+    }
+    return;
+  }
+  if (Exists(folder + "DeviceUsage.ys3")) (void)PosixFileSystem()->Remove(folder + "DeviceUsage.ys3");
+  const int64_t usage[] = {stamp, record.devicesInUse, record.basic.devicesUsed};
+  WriteStatisticsFile(engine, folder + "UserStatistics.ys3", kUsageNames, usage, kStatisticsValue32,
+                      kPlainStatisticsFlags);
+}
+
+int32_t SyncStatisticsFiles(ScanningEngine& engine) {
+  const std::string& script = engine.Settings().Settings().databaseScript;
+  if (script.empty()) return 1;
+  if (Status synced = SyncFileSystemOf(script); !synced.IsOk()) {
+    WriteEngineLog(engine, 5, 0, nullptr, false, "Error: Statistics could not be flushed (" + synced.Text() + ")");
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace qv

@@ -1,0 +1,206 @@
+#include "engine/events/mail_queue.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "common/base/text_tools.h"
+#include "common/connectors/mail_log.h"
+#include "common/connectors/smtp_sender.h"
+#include "common/model/engine_data.h"
+#include "common/records/response_object.h"
+#include "engine/cycle/engine_log.h"
+#include "engine/cycle/scanning_engine.h"
+#include "platform/file_system.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kShortestQueueName = 20;
+
+// "yyyy-mm-dd hh.nn.ss" of a moment.
+std::string StampText(DateTime when) {
+  const auto c = when.ToCivil();
+  if (!c) return "0000-00-00 00.00.00";
+  return fmt::format("{:04}-{:02}-{:02} {:02}.{:02}.{:02}", c->year, c->month, c->day, c->hour, c->minute, c->second);
+}
+
+// Moves `file` into `folder` as `name` without replacing anything; a taken
+// name gets " (n)" added. The failure, if any.
+Status MoveNoReplace(const fs::path& file, const fs::path& folder, const std::string& name) {
+  auto files = PosixFileSystem();
+  Status moved;
+  for (int n = 1; n < 100; ++n) {
+    const std::string target = (folder / (n == 1 ? name : name + " (" + std::to_string(n) + ")")).string();
+    moved = files->RenameNoReplace(file.string(), target);
+    if (moved || moved.Code() != StatusCode::kExists) return moved;
+  }
+  return moved;
+}
+
+// A queued mail is a regular file of at most `limit` bytes, opened without
+// waiting (a named pipe put in its place meanwhile is refused, not waited
+// on); false with the reason otherwise.
+bool ReadWhole(const fs::path& file, std::uint64_t limit, std::string& text, std::string& reason) {
+  auto bytes = ReadWholeFile(*PosixFileSystem(), file.string(), limit, false);
+  if (!bytes) {
+    reason = bytes.GetStatus().Text();
+    return false;
+  }
+  text.assign(bytes->begin(), bytes->end());
+  return true;
+}
+
+int CountFiles(const fs::path& folder) {
+  std::error_code error;
+  int count = 0;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) ++count;
+  }
+  return count;
+}
+
+bool Allowed(const std::vector<MailLoginScope>& scopes, const std::string& host, int port, int32_t login) {
+  const std::string lower = TextTools::ToLowerAscii(host);
+  return std::any_of(scopes.begin(), scopes.end(), [&](const MailLoginScope& scope) {
+    return scope.loginId == login && scope.port == port && TextTools::ToLowerAscii(scope.host) == lower;
+  });
+}
+
+}  // namespace
+
+int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorText, const MailQueueOptions& options) {
+  const std::string& root = sender.QueueFolder();
+  if (root.size() < 3) return -1;
+  auto log = [&](int level, int code, const std::string& text) {
+    if (options.log) options.log(level, code, text);
+  };
+  const Clock& clock = options.clock != nullptr ? *options.clock : SystemClock();
+  const int defaultLogin = sender.LoginId();
+  const fs::path base(root);
+  const fs::path queue = base / MailLog::kQueueFolder;
+  const fs::path success = base / MailLog::kSuccessFolder;
+  const fs::path failure = base / MailLog::kFailureFolder;
+  auto files = PosixFileSystem();
+  for (const fs::path& folder : {queue, success, failure}) {
+    if (Status made = files->CreateFolders(folder.string()); !made) log(2, 0, "Mail queue: " + made.Text());
+  }
+
+  std::error_code error;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(queue, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  if (error) {
+    if (errorText != nullptr) *errorText += TextTools::ReplaceAll(error.message(), "\n", "") + ". ";
+    return 0;
+  }
+  std::sort(entries.begin(), entries.end());
+
+  sender.ForgetDownServers();
+  const DateTime now = clock.Now();
+  const auto wallNow = std::chrono::system_clock::now();
+  int delivered = 0;
+  for (const fs::path& file : entries) {
+    const std::string name = file.filename().string();
+    struct stat info {};
+    if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || name.size() < kShortestQueueName) continue;
+
+    const auto written = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(wallNow - written).count();
+    if (minutes > resendMinutes) {
+      if (Status moved = MoveNoReplace(file, failure, name + ".Quit." + StampText(now)); !moved) {
+        log(2, 0, "Mail queue: the mail " + name + " is past its resend limit but stays: " + moved.Text());
+      } else {
+        log(5, 0, "Mail queue: the mail " + name + " was given up after " + std::to_string(minutes) + " minutes");
+      }
+      continue;
+    }
+    std::string text;
+    if (std::string reason; !ReadWhole(file, options.maxMailBytes, text, reason)) {
+      log(2, 0, "Mail queue: the mail " + name + " cannot be read and stays in the queue (" + reason + ")");
+      continue;
+    }
+    const MailLogEntry entry = MailLog::Parse(text);
+    if (entry.from.size() <= 3) continue;
+
+    int port = 0;
+    const std::string portText(TextTools::Trim(entry.port));
+    if (!portText.empty() && portText.size() <= 5 &&
+        std::all_of(portText.begin(), portText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      port = std::stoi(portText);
+    }
+    if (sender.IsServerDown(entry.host, port)) continue;
+    sender.ClearRecipients();
+    sender.SetServer(entry.host, port);
+    sender.SetHtml(entry.html);
+    sender.SetMessage(entry.to, entry.from, entry.subject);
+    const int login = entry.loginGiven ? entry.loginId : defaultLogin;
+    if (login > 0) {
+      if (Allowed(options.loginScopes, entry.host, port, login)) {
+        sender.UseSecurityLogin(login);
+      } else {
+        log(2, 0, "Mail queue: the mail " + name + " goes to " + entry.host + ":" + std::to_string(port) +
+                      " without the stored login " + std::to_string(login) + ", which is not for that server");
+      }
+    }
+    if (sender.Transmit(entry.body) != 1) continue;
+    ++delivered;
+    if (Status moved = MoveNoReplace(file, success, name + ".Late." + StampText(now)); !moved) {
+      log(1, 1, "Mail queue: the mail " + name + " was delivered but could not leave the queue: " + moved.Text());
+    }
+  }
+  return delivered;
+}
+
+MailQueueCounts CountMailQueue(const std::string& queueFolder) {
+  const fs::path base(queueFolder);
+  return {CountFiles(base / MailLog::kQueueFolder), CountFiles(base / MailLog::kSuccessFolder),
+          CountFiles(base / MailLog::kFailureFolder)};
+}
+
+std::vector<MailLoginScope> EngineMailLoginScopes(ScanningEngine& engine) {
+  const ServiceSettings& settings = engine.Settings().Settings();
+  std::vector<MailLoginScope> scopes;
+  if (!settings.smtpServer.empty()) scopes.push_back({settings.smtpServer, settings.smtpPort, settings.smtpLogin});
+  for (const ResponseObject* r = engine.Model().FirstResponse(); r != nullptr; r = r->Next()) {
+    if (r->Kind() != kResponseKindMail || !r->HasOption(kResponseOwnMailServer) || r->HasOption(kResponseDeleted)) {
+      continue;
+    }
+    const std::string server = r->MailServerName();
+    if (server.empty()) continue;
+    scopes.push_back({server, static_cast<int>(r->Image().mailPort), static_cast<int32_t>(r->Image().loginId)});
+  }
+  return scopes;
+}
+
+int ResendQueuedMail(ScanningEngine& engine) {
+  engine.Message("Initializing. SMTP resend");
+  const ServiceSettings& settings = engine.Settings().Settings();
+  SMTP_Sender& sender = *engine.MailSender();
+  sender.SetServer(settings.smtpServer, settings.smtpPort);
+  sender.UseSecurityLogin(settings.smtpLogin);
+  MailQueueOptions options;
+  options.loginScopes = EngineMailLoginScopes(engine);
+  options.log = [&](int level, int code, const std::string& text) {
+    WriteEngineLog(engine, level, code, nullptr, false, text);
+  };
+  std::string error;
+  const int delivered = ProcessMailQueue(sender, settings.smtpResendMinutes, &error, options);
+  if (delivered > 0) {
+    WriteEngineLog(engine, 3, 0, nullptr, false, std::to_string(delivered) + " mails were delivered late to the mailserver");
+  } else if (!error.empty()) {
+    WriteEngineLog(engine, 2, 0, nullptr, false, "The mail queue cannot be read: " + error);
+  }
+  return delivered;
+}
+
+}  // namespace qv

@@ -1,0 +1,119 @@
+// The engine's file operations with real files: pattern copies and moves,
+// a copy failing part-way, folder moves, tree copies that never follow
+// links, and file sizes.
+#include "engine/cycle/file_operations.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scoped_umask.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileOperationsTest : public ::testing::Test {
+ protected:
+  std::string Dir(const std::string& name) const { return (folder_.Path() / name).string() + "/"; }
+  static void Write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << text;
+  }
+  test::TempFolder folder_;
+};
+
+TEST_F(FileOperationsTest, PatternCopiesAndMoves) {
+  const std::string from = Dir("from"), to = Dir("to/deeper");
+  for (const char* name : {"a.ys3", "b.ys3", "c.txt", ".hidden.ys3"}) Write(from + name, name);
+  fs::create_directories(from + "folder.ys3");
+  std::string error = "stale";
+  EXPECT_EQ(CopyFilesByPattern("*.ys3", from, true, error, to), 2);
+  EXPECT_TRUE(error.empty());
+  EXPECT_TRUE(fs::exists(to + "a.ys3"));
+  EXPECT_TRUE(fs::exists(from + "a.ys3"));
+  EXPECT_FALSE(fs::exists(to + "folder.ys3"));
+  // A move deletes each source; the target is overwritten.
+  Write(to + "c.txt", "old");
+  EXPECT_EQ(CopyFilesByPattern("?.txt", from, false, error, to), 1);
+  EXPECT_FALSE(fs::exists(from + "c.txt"));
+  std::ifstream in(to + "c.txt");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "c.txt");
+  // Nothing matching, or no folder: 0 with the reason.
+  EXPECT_EQ(CopyFilesByPattern("*.none", from, true, error, to), 0);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(CopyFilesByPattern("*", Dir("missing"), true, error, to), 0);
+  EXPECT_FALSE(error.empty());
+  // A target that cannot be a folder.
+  Write(folder_.Path().string() + "/plain", "x");
+  EXPECT_EQ(CopyFilesByPattern("*.ys3", from, true, error, folder_.Path().string() + "/plain/sub/"), -1);
+}
+
+TEST_F(FileOperationsTest, FoldersTheCopiesMakeAreTheGroupsWhateverTheUmask) {
+  Write(Dir("from") + "a.ys3", "a");
+  Write(Dir("tree") + "pc1/deep/Events.csv", "e");
+  std::string error;
+  {
+    test::ScopedUmask mask(022);
+    EXPECT_EQ(CopyFilesByPattern("*.ys3", Dir("from"), true, error, Dir("made/deeper")), 1) << error;
+    EXPECT_TRUE(CopyFolderTree(Dir("tree"), Dir("copy"), error)) << error;
+  }
+  for (const char* made : {"made", "made/deeper", "copy", "copy/pc1", "copy/pc1/deep"}) {
+    EXPECT_EQ(test::PermissionBitsOf(folder_.Path() / made), 02770u) << made;
+  }
+}
+
+TEST_F(FileOperationsTest, ACopyFailingAtTheThirdFileIsNegative) {
+  const std::string from = Dir("from"), to = Dir("to");
+  for (const char* name : {"1.ys3", "2.ys3", "3.ys3", "4.ys3", "5.ys3"}) Write(from + name, name);
+  // The third target is a folder: its copy fails after two succeeded.
+  fs::create_directories(to + "3.ys3/inside");
+  std::string error;
+  EXPECT_EQ(CopyFilesByPattern("*.ys3", from, false, error, to), -3);
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(from + "1.ys3"));
+  EXPECT_TRUE(fs::exists(from + "3.ys3"));  // not moved: its copy failed
+  fs::remove_all(to + "3.ys3");
+  fs::remove(to + "1.ys3");
+  fs::create_directories(to + "1.ys3/inside");
+  Write(from + "1.ys3", "again");
+  EXPECT_EQ(CopyFilesByPattern("*.ys3", from, true, error, to), -1);  // the first file fails
+}
+
+TEST_F(FileOperationsTest, FolderMovesAndTreeCopies) {
+  const std::string from = Dir("tree");
+  Write(from + "pc1/Events.csv", "e");
+  Write(from + "pc2/deep/stats.ys3", "s");
+  fs::create_directories(from + "empty");
+  Write(folder_.Path().string() + "/outside/secret", "s");
+  fs::create_symlink(folder_.Path() / "outside", from + "link");
+  std::string error;
+  EXPECT_TRUE(CopyFolderTree(from, Dir("copy"), error)) << error;
+  EXPECT_TRUE(fs::exists(Dir("copy") + "pc2/deep/stats.ys3"));
+  EXPECT_FALSE(fs::exists(Dir("copy") + "empty"));
+  EXPECT_TRUE(fs::is_symlink(Dir("copy") + "link"));  // copied as a link, not followed
+  EXPECT_FALSE(fs::exists(Dir("copy") + "link/secret") && !fs::is_symlink(Dir("copy") + "link"));
+
+  // A move onto an existing folder merges; a file move replaces.
+  Write(Dir("target") + "pc1/Other.csv", "o");
+  EXPECT_EQ(MoveFileOrFolder(folder_.Path().string() + "/tree", folder_.Path().string() + "/target"), 1);
+  EXPECT_TRUE(fs::exists(Dir("target") + "pc1/Events.csv"));
+  EXPECT_TRUE(fs::exists(Dir("target") + "pc1/Other.csv"));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "tree"));
+  Write(Dir("f") + "a", "new");
+  Write(Dir("f") + "b", "old");
+  EXPECT_EQ(MoveFileOrFolder(Dir("f") + "a", Dir("f") + "b"), 1);
+  EXPECT_EQ(FileSizeOf(Dir("f") + "b"), 3);
+  EXPECT_EQ(MoveFileOrFolder(Dir("f") + "missing", Dir("f") + "c"), -1);
+  EXPECT_EQ(FileSizeOf(Dir("f") + "missing"), -2);
+}
+
+}  // namespace
+}  // namespace qv

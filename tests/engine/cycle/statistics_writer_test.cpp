@@ -1,0 +1,417 @@
+#include "engine/cycle/statistics_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "common/presentation/graph_file_reader.h"
+#include "common/presentation/statistics_file.h"
+#include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
+#include "tests/engine/engine_fixture.h"
+#include "platform/forwarding_file_system.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/model_nodes.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const std::vector<std::string> kNames{"Title", "Time", "A", "B"};
+
+uint32_t WordAt(const std::string& bytes, std::size_t offset) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+  return value;
+}
+
+class StatisticsFileAppendTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name = "sub/dir/stats.ys3") const { return (folder_.Path() / name).string(); }
+  static int32_t Append(const std::string& path, std::initializer_list<int64_t> row, int32_t kind = kStatisticsValue32,
+                        const std::vector<std::string>& names = kNames,
+                        const std::shared_ptr<FileSystem>& fileSystem = nullptr, std::string* error = nullptr) {
+    const std::vector<int64_t> values(row);
+    return AppendStatisticsRow(path, names, values, kind, 1, nullptr, error, fileSystem);
+  }
+  static std::size_t Rows(const std::string& path) {
+    GraphList graphs;
+    GraphFileInfo info;
+    return ReadGraphFile(path, graphs, &info) >= 0 ? info.rows : 0;
+  }
+  TempFolder folder_;
+};
+
+TEST_F(StatisticsFileAppendTest, ANewFileGetsItsWholeHeaderThenRowsFollow) {
+  bool created = false;
+  const std::vector<int64_t> row{1000, 5, -1};
+  ASSERT_EQ(AppendStatisticsRow(Path(), kNames, row, kStatisticsValue32, 1, &created, nullptr), 1);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(AppendStatisticsRow(Path(), kNames, std::vector<int64_t>{1001, 6, 7}, kStatisticsValue32, 0, &created,
+                                nullptr),
+            1);
+  EXPECT_FALSE(created);
+  const std::string bytes = EngineTest::ReadFile(Path());
+  ASSERT_EQ(bytes.size(), 48u + 3 * 32 + 2 * 12);
+  EXPECT_EQ(WordAt(bytes, 0), kStatisticsFileVersion);
+  EXPECT_EQ(WordAt(bytes, 4), 3u);
+  EXPECT_EQ(WordAt(bytes, 8), 0u);
+  EXPECT_EQ(WordAt(bytes, 12), 1u);  // the header keeps the flags it was created with
+  EXPECT_EQ(bytes.substr(16, 6), std::string("Title\0", 6));
+  EXPECT_EQ(bytes.substr(112, 2), std::string("B\0", 2));
+  EXPECT_EQ(WordAt(bytes, 144), 1000u);
+  EXPECT_EQ(WordAt(bytes, 152), 0xFFFFFFFFu);
+  EXPECT_EQ(WordAt(bytes, 164), 7u);
+  EXPECT_EQ((fs::status(Path()).permissions() & fs::perms::all), fs::perms(0660));
+}
+
+TEST_F(StatisticsFileAppendTest, RepairsWhatACrashLeftAndRefusesForeignHeaders) {
+  const std::string header = EncodeStatisticsHeader("Title", {"Time", "A", "B"}, kStatisticsValue32, 1);
+  const std::string row(12, '\x01');
+  const struct {
+    const char* what;
+    std::string before;
+    int32_t result;
+    std::size_t rowsAfter;  // whole rows after the append
+  } cases[] = {
+      {"a trailing part of a row is cut first", header + row + row.substr(0, 5), 1, 2},
+      {"an empty file left by a crash gets its header", "", 1, 1},
+      {"a header cut short gets its header again", header.substr(0, 20), 1, 1},
+      {"another column count", EncodeStatisticsHeader("Title", {"Time", "A"}, 0, 1) + std::string(8, '\0'), -1, 1},
+      {"another value kind", EncodeStatisticsHeader("Title", {"Time", "A", "B"}, 1, 1) + std::string(24, '\0'), -1, 1},
+      {"not a statistics file", std::string(12, 'x'), -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(fs::path(Path()).parent_path());
+    std::ofstream(Path(), std::ios::binary | std::ios::trunc) << c.before;
+    std::string error;
+    EXPECT_EQ(Append(Path(), {1, 2, 3}, kStatisticsValue32, kNames, nullptr, &error), c.result);
+    if (c.result < 0) {
+      EXPECT_EQ(EngineTest::ReadFile(Path()), c.before);  // untouched
+      EXPECT_FALSE(error.empty());
+    } else {
+      const std::string after = EngineTest::ReadFile(Path());
+      EXPECT_EQ(after.substr(0, header.size()), header);
+      EXPECT_EQ((after.size() - header.size()) % 12, 0u);
+      EXPECT_EQ(Rows(Path()), c.rowsAfter);
+    }
+  }
+}
+
+// A file system that counts the reads of the files it opens.
+class StatisticsReadCountingFileSystem final : public ForwardingFileSystem {
+ public:
+  int reads = 0;
+
+ private:
+  class Counted final : public ForwardingFile {
+   public:
+    Counted(std::unique_ptr<File> inner, int& reads) : ForwardingFile(std::move(inner)), reads_(reads) {}
+    Result<std::size_t> ReadAt(void* destination, std::size_t size, std::uint64_t offset) override {
+      ++reads_;
+      return ForwardingFile::ReadAt(destination, size, offset);
+    }
+
+   private:
+    int& reads_;
+  };
+  std::unique_ptr<File> WrapFile(std::unique_ptr<File> file) override {
+    return std::make_unique<Counted>(std::move(file), reads);
+  }
+};
+
+// A file the appender knows takes its next row without a header read; one
+// changed behind its back (replaced, removed, cut or added to) is checked
+// in full as before, so the repair rules hold for it.
+TEST_F(StatisticsFileAppendTest, AKnownFileSkipsItsHeaderCheckUntilItChangesBehindTheAppender) {
+  const std::string header = EncodeStatisticsHeader("Title", {"Time", "A", "B"}, kStatisticsValue32, 1);
+  const std::string row(12, '\x02');
+  const struct {
+    const char* what;
+    std::function<void(const std::string& path)> change;  // between two appends; null: none
+    int32_t result;
+    int headerReads;          // of the second append
+    std::string afterChange;  // the file once changed (what the second append found)
+    std::size_t rowsAfter;
+  } cases[] = {
+      {"left as it was", nullptr, 1, 0, "", 2},
+      {"replaced by a file of another shape",
+       [](const std::string& path) {
+         const std::string other = path + ".new";
+         std::ofstream(other, std::ios::binary)
+             << EncodeStatisticsHeader("Title", {"Time", "A"}, kStatisticsValue32, 1) + std::string(8, '\0');
+         fs::rename(other, path);
+       },
+       -1, 1, EncodeStatisticsHeader("Title", {"Time", "A"}, kStatisticsValue32, 1) + std::string(8, '\0'), 1},
+      {"removed", [](const std::string& path) { fs::remove(path); }, 1, 1, "", 1},
+      {"a part of a row added", [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << "xyz";
+       }, 1, 1, "", 2},
+      {"cut to its header", [&header](const std::string& path) { fs::resize_file(path, header.size()); }, 1, 1, "",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_.Path() / "sub");
+    KnownStatisticsFiles known;
+    auto files = std::make_shared<StatisticsReadCountingFileSystem>();
+    const std::vector<int64_t> first{1, 2, 3};
+    ASSERT_EQ(AppendStatisticsRow(Path(), kNames, first, kStatisticsValue32, 1, nullptr, nullptr, files, &known), 1);
+    ASSERT_NE(known.Find(Path()), nullptr);
+    if (c.change) c.change(Path());
+    files->reads = 0;
+    std::string error;
+    const std::vector<int64_t> second{4, 5, 6};
+    EXPECT_EQ(AppendStatisticsRow(Path(), kNames, second, kStatisticsValue32, 1, nullptr, &error, files, &known),
+              c.result)
+        << error;
+    EXPECT_EQ(files->reads, c.headerReads);
+    if (c.result < 0) {
+      EXPECT_EQ(EngineTest::ReadFile(Path()), c.afterChange);
+      EXPECT_EQ(known.Find(Path()), nullptr);
+      continue;
+    }
+    const std::string after = EngineTest::ReadFile(Path());
+    EXPECT_EQ(after.substr(0, header.size()), header);
+    EXPECT_EQ(after.size(), header.size() + c.rowsAfter * 12);
+    ASSERT_NE(known.Find(Path()), nullptr);
+    EXPECT_EQ(known.Find(Path())->end, after.size());
+  }
+}
+
+TEST_F(StatisticsFileAppendTest, AShortWriteIsCutBackAndLaterRowsStayAligned) {
+  ASSERT_EQ(Append(Path(), {1, 2, 3}), 1);
+  auto faulty = std::make_shared<FaultyFileSystem>();
+  faulty->FailAt(0);  // the row's write stores half its bytes and fails
+  EXPECT_EQ(Append(Path(), {4, 5, 6}, kStatisticsValue32, kNames, faulty), -1);
+  EXPECT_EQ(fs::file_size(Path()), 48u + 96 + 12);
+  ASSERT_EQ(Append(Path(), {7, 8, 9}), 1);
+  GraphList graphs;
+  ASSERT_EQ(ReadGraphFile(Path(), graphs), 2);
+  ASSERT_EQ(graphs[0]->Points().size(), 2u);
+  EXPECT_EQ(graphs[0]->Points()[1].y, 8.0);
+}
+
+TEST_F(StatisticsFileAppendTest, EveryFailingStepOfACreationLeavesNoFileOrAWholeHeader) {
+  auto faulty = std::make_shared<FaultyFileSystem>();
+  ASSERT_EQ(Append(Path("count.ys3"), {1, 2, 3}, kStatisticsValue32, kNames, faulty), 1);
+  const int operations = faulty->Operations();
+  for (int k = 0; k < operations; ++k) {
+    SCOPED_TRACE(k);
+    fs::remove(Path("new.ys3"));
+    faulty->Reset();
+    faulty->FailAt(k);
+    EXPECT_EQ(Append(Path("new.ys3"), {1, 2, 3}, kStatisticsValue32, kNames, faulty), -1);
+    if (fs::exists(Path("new.ys3"))) {
+      const auto size = fs::file_size(Path("new.ys3"));
+      EXPECT_TRUE(size == 48u + 96 || size == 48u + 96 + 12) << size;
+    }
+  }
+}
+
+TEST_F(StatisticsFileAppendTest, RefusesPathsItMayNotWrite) {
+  EXPECT_EQ(Append("stats.ys3", {1, 2, 3}), -4);
+  std::ofstream(Path("blocker")) << "a file where a folder should be";
+  EXPECT_EQ(Append(Path("blocker/stats.ys3"), {1, 2, 3}), -3);
+  // A link in the script folder is not followed to its target.
+  const std::string target = Path("target.ys3");
+  std::ofstream(target) << "keep";
+  fs::create_symlink(target, Path("link.ys3"));
+  EXPECT_EQ(Append(Path("link.ys3"), {1, 2, 3}), -1);
+  EXPECT_EQ(EngineTest::ReadFile(target), "keep");
+  EXPECT_EQ(Append(Path(), {1, 2}), -2);  // a row of another width
+}
+
+class StatisticsWriterTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    NameDatabase();
+    engine_ = std::make_unique<ScanningEngine>(EngineSetup());
+    engine_->Settings().Settings().databaseScript = Script();
+    EngineDataStore& store = engine_->Model().store;
+    store.logLevel = 9;
+    store.engineOptions = kEngineOptionServiceLog | kEngineOptionTrendInformation | kEngineOptionPerNodeFolders;
+  }
+  std::string Script() const { return Folder() + "script/"; }
+  DynamicData& AddNode(std::unique_ptr<DynamicData> node) {
+    node->optionsB |= kDdOptionBGraphs;
+    return *engine_->Model().AppendNode(std::move(node));
+  }
+  static uint32_t FileFlags(const std::string& path) { return WordAt(ReadFile(path), 12); }
+  static std::vector<double> LastValues(const std::string& path) {
+    GraphList graphs;
+    std::vector<double> values;
+    if (ReadGraphFile(path, graphs) < 0) return values;
+    for (const auto& graph : graphs) values.push_back(graph->Points().back().y);
+    return values;
+  }
+
+  std::unique_ptr<ScanningEngine> engine_;
+};
+
+TEST_F(StatisticsWriterTest, DevicesWriteThePingProcessorAndMemoryRowsTheyHave) {
+  DynamicData& answering = AddNode(MakeNode(1, 10, "pc1", -1));
+  answering.basic.pingResult = 0x1000 | 23;
+  answering.basic.SetCpuLoad(42);
+  answering.processorMhz = 2400;
+  answering.plus.identity.memoryMb = 8192;
+  answering.memoryInUseMb = 3000;
+  DynamicData& silent = AddNode(MakeNode(1, 11, "pc2", -1));
+  silent.basic.pingResult = 0x8000 | 0x1000;
+  silent.basic.cpuLoad = 0x80 | 30;  // stale: reads 0 while offline
+  silent.plus.identity.memoryMb = 4096;
+  WriteNodeStatistics(*engine_, answering);
+  WriteNodeStatistics(*engine_, silent);
+
+  const std::string pc1 = Script() + "Devices/pc1/";
+  const std::string pc2 = Script() + "Devices/pc2/";
+  EXPECT_EQ(LastValues(pc1 + "Ping.ys3"), std::vector<double>{23});
+  EXPECT_EQ(LastValues(pc1 + "CPU.ys3"), (std::vector<double>{42, 2400}));
+  EXPECT_EQ(LastValues(pc1 + "RAM.ys3"), (std::vector<double>{3000, 8192}));
+  for (const char* file : {"Ping.ys3", "CPU.ys3", "RAM.ys3"}) EXPECT_EQ(FileFlags(pc1 + file), 1u) << file;
+  EXPECT_EQ(LastValues(pc2 + "Ping.ys3"), std::vector<double>{-1});
+  EXPECT_FALSE(fs::exists(pc2 + "CPU.ys3"));
+  EXPECT_FALSE(fs::exists(pc2 + "RAM.ys3"));
+  GraphList graphs;
+  GraphFileInfo info;
+  ASSERT_EQ(ReadGraphFile(pc1 + "CPU.ys3", graphs, &info), 2);
+  EXPECT_EQ(info.header.title, "Processor");
+  EXPECT_EQ(info.header.names, (std::vector<std::string>{"Time", "Load (%)", "Frequency (MHz)"}));
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr("Creating statistics file"));
+}
+
+TEST_F(StatisticsWriterTest, UsersWriteTheirUsageRowAndLoseTheOldUsageFile) {
+  auto domain = std::make_unique<DomainWorkGroup>("corp", 5, nullptr);
+  engine_->Model().AppendDomain(std::move(domain));
+  DynamicData& user = AddNode(MakeNode(0, 20, "alice", 5));
+  user.devicesInUse = 2;
+  user.basic.devicesUsed = 3;
+  const std::string folder = Script() + "Users/corp_alice/";
+  fs::create_directories(folder);
+  std::ofstream(folder + "DeviceUsage.ys3") << "old";
+  // A device's processor file written first must not lend its flags.
+  DynamicData& device = AddNode(MakeNode(1, 21, "pc9", 5));
+  device.basic.pingResult = 0x1005;
+  WriteNodeStatistics(*engine_, device);
+  WriteNodeStatistics(*engine_, user);
+  EXPECT_FALSE(fs::exists(folder + "DeviceUsage.ys3"));
+  EXPECT_EQ(LastValues(folder + "UserStatistics.ys3"), (std::vector<double>{2, 3}));
+  EXPECT_EQ(FileFlags(folder + "UserStatistics.ys3"), 0u);
+}
+
+TEST_F(StatisticsWriterTest, TrendOffWritesNoFileButRefreshesTheFolderBits) {
+  engine_->Model().store.engineOptions &= ~kEngineOptionTrendInformation;
+  DynamicData& device = AddNode(MakeNode(1, 10, "pc1", -1));
+  device.basic.pingResult = 0x1005;
+  device.flags |= kDdEventsFileExists;
+  const std::string folder = Script() + "Devices/pc1/";
+  fs::create_directories(folder);
+  std::ofstream(folder + "Notes.rtf") << "{\\rtf1}";
+  WriteNodeStatistics(*engine_, device);
+  EXPECT_NE(device.flags & kDdNotesFileExists, 0u);
+  EXPECT_EQ(device.flags & kDdEventsFileExists, 0u);
+  EXPECT_FALSE(fs::exists(folder + "Ping.ys3"));
+  const std::vector<int64_t> row{1, 2};
+  EXPECT_EQ(WriteStatisticsRow(*engine_, "net.ys3", {"T", "Time", "V"}, row, 0, 0), -1);
+  EXPECT_FALSE(fs::exists(Script() + "net.ys3"));
+  // Without per-node folders nothing is looked at.
+  engine_->Model().store.engineOptions = kEngineOptionTrendInformation;
+  fs::remove(folder + "Notes.rtf");
+  WriteNodeStatistics(*engine_, device);
+  EXPECT_NE(device.flags & kDdNotesFileExists, 0u);
+  EXPECT_FALSE(fs::exists(folder + "Ping.ys3"));
+}
+
+TEST_F(StatisticsWriterTest, RowsWithoutNamesOrValuesAreRefused) {
+  const std::vector<int64_t> none;
+  const std::vector<int64_t> row{1, 2};
+  EXPECT_EQ(WriteStatisticsRow(*engine_, "a.ys3", {"T", "Time", "V"}, none, 0, 0), -2);
+  EXPECT_EQ(WriteStatisticsRow(*engine_, "a.ys3", {}, row, 0, 0), -2);
+  EXPECT_EQ(WriteStatisticsRow(*engine_, "sub\\a.ys3", {"T", "Time", "V"}, row, 0, 0), 1);
+  EXPECT_TRUE(fs::exists(Script() + "sub/a.ys3"));  // "\" is a folder level below a Linux folder
+}
+
+TEST_F(StatisticsWriterTest, TheNetworkRowIsWrittenEvenWhenNothingAnswered) {
+  engine_->Model().Events().push_back(std::make_unique<EventObject>());
+  CycleStatisticsCounts counts;
+  EXPECT_EQ(UpdateStatistics(*engine_, counts), 0);
+  counts = {.users = 4, .computers = 7, .servers = 2, .devices = 3, .ipRangeMonitors = 1, .monitorChecks = 40,
+            .responses = 5};
+  EXPECT_EQ(UpdateStatistics(*engine_, counts), 14);
+  const std::string file = Script() + "net.ys3";
+  GraphList graphs;
+  GraphFileInfo info;
+  ASSERT_EQ(ReadGraphFile(file, graphs, &info), 7);
+  EXPECT_EQ(info.rows, 2u);
+  EXPECT_EQ(info.header.title, "Network report");
+  EXPECT_EQ(info.header.flags, 0u);
+  const double first[] = {0, 0, 0, 0, 0, 1, 0};
+  const double second[] = {7, 2, 3, 4, 40, 1, 5};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(graphs[c]->Points()[0].y, first[c]) << graphs[c]->Name();
+    EXPECT_EQ(graphs[c]->Points()[1].y, second[c]) << graphs[c]->Name();
+  }
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr("Error: 0 devices reported as being online"));
+  const EngineDataStore& store = engine_->Model().store;
+  EXPECT_EQ(store.monitorCount, 1u);
+  EXPECT_EQ(store.activeMonitorCount, 40u);
+  EXPECT_EQ(store.responseCount, 5u);
+  EXPECT_EQ(store.computerUtilisation.todayMax, 7);
+  EXPECT_EQ(store.computerUtilisation.todayMin, 7);  // the zero of the first pass counts as unset
+}
+
+TEST_F(StatisticsWriterTest, ADomainCountsItsAnsweringMembersByKind) {
+  DomainWorkGroup& domain = *engine_->Model().AppendDomain(std::make_unique<DomainWorkGroup>("corp", 5, nullptr));
+  int id = 100;
+  const auto add = [&](uint8_t type, int16_t domainId, uint16_t ping) {
+    ++id;
+    auto node = MakeNode(type, static_cast<uint32_t>(id), ("n" + std::to_string(id)).c_str(), domainId);
+    node->basic.pingResult = ping;
+    engine_->Model().AppendNode(std::move(node));
+  };
+  add(1, 5, 0x1001);     // computer
+  add(25, 5, 0x1001);    // counts with computers and servers
+  add(12, 5, 0x1001);    // network device
+  add(99, 5, 0x1001);    // neither
+  add(3, 5, 0x9001);     // offline
+  add(3, 5, 0);          // never pinged
+  add(1, 6, 0x1001);     // another domain
+  add(0, 5, 0x1001);     // a user
+  EXPECT_EQ(UpdateStatistics(*engine_, domain), 4);
+  EXPECT_EQ(domain.computerStats.todayMax, 2);
+  EXPECT_EQ(domain.networkStats.todayMax, 1);
+  EXPECT_EQ(domain.userStats.todayMax, 1);
+}
+
+TEST(HourStatisticsTest, MinimaTreatZeroAsUnsetAndCountsSaturate) {
+  DomainStatistics statistics{};
+  const struct {
+    int hour;
+    uint32_t count;
+    uint16_t min;
+    uint16_t max;
+  } steps[] = {
+      {3, 0, 0, 0},          // a first 0 is stored as 0 ...
+      {3, 5, 5, 5},          // ... and replaced by the next value
+      {3, 2, 2, 5},
+      {3, 9, 2, 9},
+      {3, 70000, 2, 65535},  // 16 bits, saturated
+  };
+  for (const auto& step : steps) {
+    RecordHourStatistics(statistics, step.hour, step.count);
+    EXPECT_EQ(statistics.hourlyMin[3], step.min);
+    EXPECT_EQ(statistics.hourlyMax[3], step.max);
+  }
+  EXPECT_EQ(statistics.hourlyMin[4], 0);
+  EXPECT_EQ(statistics.todayMin, 2);
+  EXPECT_EQ(statistics.todayMax, 65535);
+}
+
+}  // namespace
+}  // namespace qv::test

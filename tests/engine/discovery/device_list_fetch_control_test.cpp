@@ -1,0 +1,149 @@
+// Lists and the hosts file as sources of the scanning queue: hosts lines of
+// every shape, the 255-file cap, renegade domains, matching by address and
+// the network list that retypes a hosts node.
+#include "engine/discovery/device_list_fetch_control.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
+#include "engine/worker/network_devices2.h"
+#include "tests/support/named_pipe.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+class DeviceListFetchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { model_.SetDefaults(); }
+
+  std::string Folder() const { return home_.Path().string(); }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = Folder() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::vector<NetworkDevices2*> Nodes() {
+    std::vector<NetworkDevices2*> nodes;
+    for (NetworkDevices2* n = queue_.get(); n != nullptr; n = n->next.get()) nodes.push_back(n);
+    return nodes;
+  }
+
+  test::TempHome home_;
+  EngineData model_;
+  ScanQueue queue_;
+};
+
+TEST_F(DeviceListFetchTest, HostsLinesOfEveryShape) {
+  const std::string path = Write("hosts",
+                                 "# a comment line\n"
+                                 "127.0.1.1 Alpha   # trailing comment\n"
+                                 "127.0.1.2\tbeta\talias2 alias3\n"
+                                 "nohostonthisline\n"
+                                 "127.0.1.3 gamma = ignored part\n"
+                                 "127.0.1.9 ALPHA\n"
+                                 "::1 delta\n"
+                                 "   \n"
+                                 "  127.0.1.4   epsilon  \r\n");
+  DeviceListFetchControl control(model_, "");
+  EXPECT_EQ(control.GetHOSTS(queue_, path), 5);
+  const struct {
+    const char* name;
+    uint32_t address;
+  } expected[] = {{"epsilon", 0x7F000104}, {"delta", 0}, {"gamma", 0x7F000103}, {"beta", 0x7F000102},
+                  {"alpha", 0x7F000101}};
+  const auto nodes = Nodes();
+  ASSERT_EQ(nodes.size(), 5u);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(nodes[i]->deviceName, expected[i].name);
+    EXPECT_EQ(nodes[i]->IPv4(), expected[i].address) << expected[i].name;
+    EXPECT_EQ(nodes[i]->deviceType, 10);
+    EXPECT_EQ(nodes[i]->DomainId(), kDefaultDeviceDomainId);
+    EXPECT_EQ(nodes[i]->State(), kNodeQueued);
+    EXPECT_EQ(nodes[i]->delayed, 1);
+    EXPECT_TRUE(nodes[i]->HasFlag(kNodeFromList));
+  }
+  EXPECT_EQ(control.GetHOSTS(queue_, path), 0);  // every host is queued already
+  EXPECT_EQ(control.GetHOSTS(queue_, Folder() + "/missing"), -1);
+}
+
+TEST_F(DeviceListFetchTest, AHostsFileThatIsNoRegularFileIsRefusedAtOnce) {
+  test::NamedPipe pipe(Folder() + "/hosts-pipe");
+  DeviceListFetchControl control(model_, "");
+  EXPECT_EQ(control.GetHOSTS(queue_, pipe.Path().string()), -1);
+  EXPECT_FALSE(pipe.Released()) << "the read waited for a writer";
+  EXPECT_EQ(control.GetHOSTS(queue_, Folder()), -1);  // a folder
+  EXPECT_EQ(queue_, nullptr);
+  // A last line without its line end still counts.
+  EXPECT_EQ(control.GetHOSTS(queue_, Write("hosts", "127.0.1.1 one\n127.0.1.2 two")), 2);
+}
+
+TEST_F(DeviceListFetchTest, HostsFileComesFromTheEnvironment) {
+  const std::string path = Write("hosts2", "127.0.1.5 zeta\n");
+  ::setenv("QUORVANTIS_HOSTS_FILE", path.c_str(), 1);
+  EXPECT_EQ(HostsFilePath(), path);
+  DeviceListFetchControl control(model_, "");
+  EXPECT_EQ(control.GetHOSTS(queue_), 1);
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  EXPECT_EQ(HostsFilePath(), "/etc/hosts");
+}
+
+TEST_F(DeviceListFetchTest, AtMost255ListsAreRead) {
+  for (int i = 0; i < 300; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "qv2_pc_l%03d.txt", i);
+    Write(name, "[Quorvantis device List 2]\nhost" + std::to_string(i) + "\n");
+  }
+  Write("notalist.txt", "[Quorvantis device List 2]\nignored\n");
+  DeviceListFetchControl control(model_, "");
+  EXPECT_EQ(control.GetComputerListText(kListKindComputer, queue_, Folder()), 255);
+  int renegades = 0, devices = 0;
+  for (NetworkDevices2* node : Nodes()) {
+    if (node->deviceType == kNodeTypeRenegade) {
+      ++renegades;
+      EXPECT_EQ(node->State(), kNodeNeedsRenegadeDomain);
+    } else {
+      ++devices;
+      EXPECT_EQ(node->deviceType, 1);
+    }
+  }
+  EXPECT_EQ(renegades, 255);
+  EXPECT_EQ(devices, 255);
+  EXPECT_EQ(control.GetComputerListText(7, queue_, Folder()), -1);
+}
+
+TEST_F(DeviceListFetchTest, KnownDomainsAddressMatchesAndRetypedHostsNodes) {
+  DomainWorkGroup* corp = model_.AppendDomain(std::make_unique<DomainWorkGroup>("{net_office}", 5, nullptr));
+  Write("hosts", "127.0.1.7 printer7\n127.0.1.8 other8\n");
+  Write("qv2_net_office.txt",
+        "[Quorvantis device List 2] = office\n%DELAY: 30\nprinter7 = by name\n127.0.1.8 = by address\n?newbox\n");
+  Write("Mixed_QV.XML", "not xml at all");
+  DeviceListFetchControl control(model_, "");
+  ASSERT_EQ(control.GetHOSTS(queue_, Folder() + "/hosts"), 2);
+  EXPECT_EQ(control.GetComputerListText(kListKindNetwork, queue_, Folder()), 1);  // only newbox is new
+  EXPECT_EQ(corp->scanInterval, 30);
+  NetworkDevices2* printer = queue_->FindByName("printer7");
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->deviceType, 1);
+  EXPECT_EQ(printer->DomainId(), 5);
+  EXPECT_EQ(printer->DomainName(), "{net_office}");
+  NetworkDevices2* byAddress = queue_->FindByAddress(0x7F000108);
+  ASSERT_NE(byAddress, nullptr);
+  EXPECT_EQ(byAddress->deviceName, "other8");
+  NetworkDevices2* added = queue_->FindByName("newbox");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->delayed, 1);
+  EXPECT_EQ(added->deviceType, 10);
+  EXPECT_EQ(added->DomainId(), 5);
+  EXPECT_EQ(Nodes().size(), 3u);  // a known domain makes no renegade node
+  // The XML pattern is matched whatever its case; the damaged file counts nothing.
+  EXPECT_EQ(control.GetComputerListText(kListKindXml, queue_, Folder()), 0);
+}
+
+}  // namespace
+}  // namespace qv
