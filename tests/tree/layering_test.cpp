@@ -1,7 +1,9 @@
 // The tree is cut into layers, each using only the layers before it: every
 // quoted include of a source file and every library a folder's CMakeLists.txt
 // links must name its own layer or an earlier one. Connectors and
-// presentation share a rank and use neither the other.
+// presentation share a rank and use neither the other. Inside a layer, its
+// rooms (the engine's, the interface library's and the console's components)
+// keep an order of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +46,57 @@ constexpr Layer kLayers[] = {
     {"tools/qvdiag", "qvdiag", 13},
     {"tools/quorvantis_admin", "qv_quorvantis_admin", 13},
 };
+
+// The rooms inside a layer, each in the order of its includes: a file of a
+// room includes headers of its own room and of rooms of a lower rank of the
+// same layer only; rooms of one rank use neither the other. A room's `qt/`
+// folder counts with its room.
+struct Room {
+  const char* folder;  // from the tree root
+  int rank;
+};
+
+constexpr Room kRooms[] = {
+    // The WMI model below its providers; the locator among the providers
+    // picks one by host; the requests use it; the directory session and the
+    // audit sit on the requests; the exports serve them all.
+    {"interface_library/wmi", 0},
+    {"interface_library/providers", 1},
+    {"interface_library/requests", 2},
+    {"interface_library/directory", 3},
+    {"interface_library/audit", 3},
+    {"interface_library/exports", 4},
+    // The scan worker below the engine object; the stages work on the
+    // engine object; the scan phase starts workers, discovery and the
+    // stages' upkeep; the host runs a cycle.
+    {"engine/worker", 0},
+    {"engine/cycle", 1},
+    {"engine/upkeep", 2},
+    {"engine/database", 2},
+    {"engine/events", 2},
+    {"engine/discovery", 2},
+    {"engine/scan", 3},
+    {"engine/host", 4},
+};
+
+// The one file that reaches up through the rooms of its layer: the list of
+// the cycle's stages, which the engine object takes by default, names every
+// stage.
+constexpr const char* kStageList = "engine/cycle/cycle_stages.cpp";
+
+// The room of a path from the tree root, if it lies in one.
+std::optional<Room> RoomOf(const std::string& path) {
+  for (const Room& room : kRooms) {
+    if (path.rfind(std::string(room.folder) + "/", 0) == 0) return room;
+  }
+  return std::nullopt;
+}
+
+// Whether a file of room `user` may include a header of room `used` (both of
+// one layer).
+bool RoomMayUse(const Room& user, const Room& used) {
+  return std::string(user.folder) == used.folder || used.rank < user.rank;
+}
 
 // The layer of a path from the tree root (the longest folder that holds it).
 std::optional<Layer> LayerOf(const std::string& path) {
@@ -131,6 +184,13 @@ std::vector<std::string> LayerViolations(const fs::path& root) {
           const std::optional<Layer> used = LayerOf(m[1].str());
           if (used && !MayUse(*own, *used)) {
             found.push_back(path + ":" + std::to_string(number) + ": includes " + m[1].str());
+            continue;
+          }
+          const std::optional<Room> ownRoom = RoomOf(path);
+          const std::optional<Room> usedRoom = RoomOf(m[1].str());
+          if (ownRoom && usedRoom && used && std::string(used->folder) == own->folder && path != kStageList &&
+              !RoomMayUse(*ownRoom, *usedRoom)) {
+            found.push_back(path + ":" + std::to_string(number) + ": includes " + m[1].str() + " of a later room");
           }
         }
       } else if (name == "CMakeLists.txt") {
@@ -208,6 +268,29 @@ TEST_F(PlantedTree, TheConsoleFrameworkIsItsOwnLayerInsideTheConsole) {
   Write("console/framework/tova_order.cpp", "#include \"console/main_window.h\"\n");
   Write("console/main_window.cpp", "#include \"console/framework/tova_order.h\"\n");
   EXPECT_EQ(LayerViolations(root_), std::vector<std::string>{"console/framework/tova_order.cpp:1: includes console/main_window.h"});
+}
+
+TEST_F(PlantedTree, AnIncludeReachingALaterRoomOfItsLayerIsNamed) {
+  Write("engine/worker/computer_finder.cpp", "#include \"engine/worker/worker_pool.h\"\n");
+  Write("engine/scan/scan_phase.cpp",
+        "#include \"engine/worker/computer_finder.h\"\n#include \"engine/cycle/scanning_engine.h\"\n");
+  Write("engine/cycle/cycle_stages.cpp", "#include \"engine/scan/scan_phase.h\"\n#include \"engine/host/heartbeat.h\"\n");
+  Write("interface_library/audit/audit_request.cpp", "#include \"interface_library/requests/wmi_session.h\"\n");
+  EXPECT_TRUE(LayerViolations(root_).empty());
+  Write("engine/worker/worker_pool.cpp", "#include \"engine/cycle/engine_log.h\"\n");
+  Write("engine/events/event_mail.cpp", "#include \"engine/cycle/engine_log.h\"\n#include \"engine/database/database_save.h\"\n");
+  Write("engine/cycle/scanning_engine.cpp", "#include \"engine/scan/scan_phase.h\"\n");
+  Write("interface_library/wmi/wmi_object.cpp", "#include \"interface_library/providers/wmi_locator.h\"\n");
+  const std::vector<std::string> found = LayerViolations(root_);
+  std::vector<std::string> sorted = found;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{
+                        "engine/cycle/scanning_engine.cpp:1: includes engine/scan/scan_phase.h of a later room",
+                        "engine/events/event_mail.cpp:2: includes engine/database/database_save.h of a later room",
+                        "engine/worker/worker_pool.cpp:1: includes engine/cycle/engine_log.h of a later room",
+                        "interface_library/wmi/wmi_object.cpp:1: includes interface_library/providers/wmi_locator.h "
+                        "of a later room",
+                    }));
 }
 
 }  // namespace
