@@ -1,5 +1,7 @@
 #include "console/main_window/tova_order_manager.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <utility>
 
@@ -148,11 +150,20 @@ bool TovaOrderManager::TakeOver() {
     host_.ResetGraphs(std::nullopt);
   } else {
     host_.ResetGraphs(facts->lastWriteTime + facts->scanIntervalMinutes / (24.0 * 60));
-    core_.MainRecord().Replace(0, 32766);
+    ReplaceKeepingSetupWizard(32766);
     host_.ShowServicePage();
   }
   host_.ClearNewData();
   return true;
+}
+
+void TovaOrderManager::ReplaceKeepingSetupWizard(int32_t command) {
+  TovaOrder& main = core_.MainRecord();
+  const auto isWizard = [](const TovaOrderItem& order) { return order.group == 0 && order.command == 100; };
+  const bool wizardWaits = main.PendingCount() > 0 &&
+                           (isWizard(main.Inline()) || std::any_of(main.Overflow().begin(), main.Overflow().end(), isWizard));
+  main.Replace(0, command);
+  if (wizardWaits) main.AppendOverflow(0, 100, 0, 0);
 }
 
 void TovaOrderManager::RunClocks() {

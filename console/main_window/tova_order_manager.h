@@ -142,6 +142,11 @@ class TovaOrderManager {
 
  private:
   void RunClocks();
+  // Makes `command` the main record's only waiting order, as the refresh
+  // after a take-over does, but keeps the first start's set-up wizard when it
+  // still waits: a mount that finishes before the wizard's order ran must not
+  // take the wizard away.
+  void ReplaceKeepingSetupWizard(int32_t command);
   void CountDown(const OrderManagerSettings& settings, bool modal);
   bool TakeOver();
   void Broadcast(const TovaOrderItem& order);

@@ -293,6 +293,29 @@ TEST_F(TovaOrderManagerTest, StartUpActionsRunOnTheSixthTick) {
   EXPECT_EQ(host.Count("wizard"), 0);  // offered once
 }
 
+// The default database may be mounted and taken over in the very tick that
+// offers the set-up wizard (a quick mount thread, a slow start): the refresh
+// that follows the take-over must not discard the waiting wizard.
+TEST_F(TovaOrderManagerTest, AMountTakenOverInTheStartTickKeepsTheSetupWizard) {
+  host.settings = {.enableSetupWizard = true, .autoMount = true, .autoSync = true, .defaultDatabase = "/data/fixture.ydb"};
+  Ticks(5);
+  host.mounted = true;
+  host.statusChanged = true;
+  host.facts = {.lastWriteTime = 2.0, .scanIntervalMinutes = 60, .newlyMounted = true, .path = "/data/fixture.ydb",
+                .name = "fixture"};
+  manager.Tick();
+  EXPECT_EQ(host.Count("alert fixture mounted|\n/data/fixture.ydb"), 1);
+  EXPECT_EQ(host.Count("wizard"), 0);
+  // The take-over's refresh waits first, the wizard behind it.
+  ASSERT_EQ(Main().PendingCount(), 2);
+  EXPECT_EQ(Main().Inline().command, 32766);
+  EXPECT_EQ(Main().Overflow()[0].command, 100);
+  manager.Tick();
+  EXPECT_EQ(host.Count("wizard"), 1);
+  Ticks(11);
+  EXPECT_EQ(host.Count("wizard"), 1);
+}
+
 TEST_F(TovaOrderManagerTest, NoUpdateCheckOrMountWhenNotAsked) {
   host.settings = {.enableSetupWizard = false, .updateCheck = true, .updateDue = false, .autoMount = true};
   Ticks(6);

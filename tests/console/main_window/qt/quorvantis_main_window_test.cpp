@@ -230,16 +230,21 @@ TEST_F(QuorvantisMainWindowTest, TheSetupWizardAtTheFirstStartLeavesTheMountedDe
   Write("AutoMount", 1);
   Write("Defaultdatabase", Db());
   auto window = Make();
+  // Each wizard shown counts once, however often the timer finds it before
+  // its dialog has closed (a loaded machine may run two timeouts in a row).
   int wizards = 0;
+  QPointer<TSetupWizard> lastWizard;
   QTimer cancel;
-  QObject::connect(&cancel, &QTimer::timeout, [&wizards] {
+  QObject::connect(&cancel, &QTimer::timeout, [&wizards, &lastWizard] {
     if (auto* wizard = qobject_cast<TSetupWizard*>(QApplication::activeModalWidget())) {
-      ++wizards;
+      if (wizard != lastWizard) ++wizards;
+      lastWizard = wizard;
       wizard->reject();
     }
   });
   cancel.start(20);
-  ASSERT_TRUE(TickUntil(*window, [&] { return wizards == 1 && !lines.empty(); }));
+  ASSERT_TRUE(TickUntil(*window, [&] { return wizards >= 1 && !lines.empty(); }))
+      << wizards << " wizards shown, " << lines.size() << " mounts";
   // The mount countdown that follows the wizard runs its first-start step.
   for (int i = 0; i < 20; ++i) window->Tick();
   EXPECT_EQ(wizards, 1);
