@@ -32,7 +32,7 @@ class AdminCommandsTest : public ::testing::Test {
   AdminCommandsTest() {
     for (const char* unit : {"QuorvantisEngine2.service", "QuorvantisController2.service",
                              "QuorvantisController2.timer"}) {
-      std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "systemd" / unit,
+      std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "host" / "systemd" / unit,
                                  programs.Path() / unit);
     }
     SystemdServiceManagerOptions options;
@@ -250,7 +250,7 @@ TEST(AdminPolicyTest, TheActionNamesTheInstalledHelper) {
       << policy;
   EXPECT_EQ(policy.find("<allow_any>yes"), std::string::npos) << "an administrator's password is always asked";
   for (const char* unit : {"QuorvantisEngine2.service", "QuorvantisController2.service"}) {
-    const std::string text = ReadText(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "systemd" / unit);
+    const std::string text = ReadText(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "host" / "systemd" / unit);
     EXPECT_NE(text.find("ExecStart=" + std::string(QV_PROGRAM_FOLDER) + "/"), std::string::npos) << unit;
   }
   const std::filesystem::path dtd = "/usr/share/polkit-1/policyconfig-1.dtd";
