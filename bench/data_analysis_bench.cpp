@@ -26,8 +26,8 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/row_tree.h"
-#include "console/information/data_analysis.h"
 #include "console/lists/model_list_settings.h"
+#include "console/reports/data_analysis.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/field_chooser.h"
-#include "console/settings/domain_report.h"
+#include "console/reports/domain_report.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "common/records/dynamic_data.h"
+#include "console/framework/explore_shares.h"
 #include "console/framework/tova_order.h"
 #include "console/information/device_history.h"
-#include "console/main_window/popup_commands.h"
 
 namespace qv {
 

@@ -6,8 +6,8 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/console_tools.h"
 #include "console/information/device_pages.h"
-#include "console/main_window/console_tools.h"
 
 namespace qv {
 

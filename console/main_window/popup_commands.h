@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "console/framework/explore_shares.h"
 #include "console/framework/tova_order.h"
 
 namespace qv {
 
 class DynamicData;
 class EngineData;
-class ShellService;
 
 enum class MainPage { kDashboard, kDevices, kUsers, kMonitors, kEvents };
 
@@ -67,24 +67,9 @@ inline constexpr int32_t kTagPing = 11;
 inline constexpr int32_t kTagSendMail = 81;
 inline constexpr int32_t kTagRdpNormal = 49;
 inline constexpr int32_t kTagRdpConsole = 50;
-inline constexpr int32_t kTagExploreName = 51;
-inline constexpr int32_t kTagExploreIPv4 = 52;
-inline constexpr int32_t kTagExploreIPv6 = 53;
 inline constexpr int32_t kTagWakeOnLan = 983041;  // {15, 1}
 inline constexpr int32_t kTagSendMessage = 983042;
 inline constexpr int32_t kTagShutdown = 983043;
-
-// At most this many drive shares ("A$" to "Z$") are offered.
-inline constexpr int kMaxDriveLetters = 26;
-
-// One entry of a submenu built at run time; a separator has no caption.
-struct PopUpEntry {
-  std::string caption;
-  int32_t image = -1;
-  int32_t tag = 0;
-  bool separator = false;
-  std::vector<PopUpEntry> children;
-};
 
 // A selected row of the active list: its record (null for a placeholder
 // row without one).
@@ -136,21 +121,6 @@ std::vector<PopUpOrder> PopUpCommandOrders(int32_t tag, const std::string& capti
 // for a negative tag, else the device or user with that id; none when the
 // model lacks it.
 std::optional<TovaOrderItem> DeviceInformationOrder(int32_t tag, EngineData& model);
-
-// The "Explore" submenus of a device: "Name" (when the name is not its IPv4
-// text), "IPv4 address" and "IPv6 address" where set, each with one item
-// per drive share ("A$" on, Tag 51, 52 or 53) and a separator after the
-// second. The drives are the low 7 bits of the highest-drive byte, 26 for 0,
-// and never more than 26 (A to Z).
-std::vector<PopUpEntry> ExploreEntries(const DynamicData& device);
-// The host an Explore Tag names: the device name (51), its IPv4 text (52)
-// or its IPv6 text in brackets (53); "" for any other Tag.
-std::string ExploreHost(const DynamicData& device, int32_t tag);
-// Opens the administrative share of `letter` on `host` with the shell, when
-// the host is a host name or address (a name from the network never reaches
-// the shell otherwise). Answers the status text: "Exploring: <address>",
-// "Error exploring: <address>: the desktop refused it", or the refusal.
-std::string ExploreShare(const std::string& host, char letter, ShellService* shell);
 
 // The double click on a monitor-list or event row (MonitorListDblClick):
 // the monitors page of the row's device or user, or of an event's source.

@@ -9,7 +9,7 @@
 #include "common/base/system_paths.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/interface_boundary.h"
-#include "console/main_window/console_tools.h"
+#include "console/framework/host_text.h"
 
 namespace qv {
 

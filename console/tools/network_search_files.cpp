@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/framework/console_services.h"
-#include "console/main_window/console_tools.h"
+#include "console/framework/host_text.h"
 #include "console/tools/network_search_actions.h"
 #include "platform/atomic_file.h"
 #include "platform/share_paths.h"

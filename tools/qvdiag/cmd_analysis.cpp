@@ -9,9 +9,9 @@
 
 #include "common/model/engine_data.h"
 #include "console/framework/row_tree.h"
-#include "console/information/data_analysis.h"
 #include "console/information/detail_list.h"
 #include "console/lists/client_list_settings.h"
+#include "console/reports/data_analysis.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/framework/client_setup_data.h"
-#include "console/main_window/console_tools.h"
+#include "console/framework/console_tools.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
 

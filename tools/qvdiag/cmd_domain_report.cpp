@@ -9,7 +9,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/audit_report_reader.h"
 #include "common/presentation/html_engine.h"
-#include "console/settings/domain_report.h"
+#include "console/reports/domain_report.h"
 #include "platform/clock.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"

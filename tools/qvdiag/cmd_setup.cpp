@@ -1,5 +1,5 @@
 // qvdiag setup-commit: the setup wizard's Finish page without a window
-// (console/settings/setup_commit.h), over the console's settings object, the
+// (console/setup/setup_commit.h), over the console's settings object, the
 // engine option pages and this machine's service manager.
 //
 // qvdiag setup-commit --choice 0|1 [--repair] [--no-apply] --store DIR
@@ -17,8 +17,8 @@
 
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
-#include "console/settings/setup_commit.h"
-#include "console/settings/setup_model_pages.h"
+#include "console/setup/setup_commit.h"
+#include "console/setup/setup_model_pages.h"
 #include "platform/data_folder.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"

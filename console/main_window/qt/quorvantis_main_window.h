@@ -30,8 +30,8 @@
 #include <optional>
 #include <string>
 
+#include "console/framework/console_tools.h"
 #include "console/framework/qt/console_main_window.h"
-#include "console/main_window/console_tools.h"
 #include "console/main_window/tova_order_manager.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/model/engine_data.h"
-#include "console/main_window/console_tools.h"
+#include "console/framework/console_tools.h"
 #include "console/main_window/popup_commands.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"

@@ -10,8 +10,8 @@
 #include "common/model/engine_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/information/detail_list.h"
-#include "console/information/qt/analysis_window.h"
 #include "console/information/qt/details_window.h"
+#include "console/reports/qt/analysis_window.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 
 namespace qv {

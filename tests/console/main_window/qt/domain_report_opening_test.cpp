@@ -12,7 +12,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/html_engine.h"
 #include "common/records/engine_data_store.h"
-#include "console/settings/qt/domain_report_window.h"
+#include "console/reports/qt/domain_report_window.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/main_window/console_tools.h"
+#include "console/framework/console_tools.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"

@@ -10,11 +10,11 @@
 #include <QTest>
 
 #include "common/presentation/graph_engine.h"
-#include "console/information/graph_collection.h"
-#include "console/information/graph_pane.h"
-#include "console/information/graph_window.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/row_tree_view.h"
+#include "console/information/graph_collection.h"
+#include "console/information/graph_pane.h"
+#include "console/reports/qt/graph_window.h"
 #include "console/settings/qt/settings_window.h"
 #include "console/tools/qt/port_editor.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"

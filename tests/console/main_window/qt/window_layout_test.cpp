@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "console/editors/qt/select_form.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "console/information/detail_list.h"
-#include "console/main_window/main_window_controls.h"
-#include "console/editors/qt/select_form.h"
 #include "console/information/qt/merge_control.h"
+#include "console/main_window/main_window_controls.h"
 #include "console/settings/qt/login_dialogs.h"
-#include "console/settings/qt/setup_wizard.h"
+#include "console/setup/qt/setup_wizard.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/layout_check.h"

@@ -1,0 +1,389 @@
+#include "console/setup/setup_commit.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "common/base/audit_code_texts.h"
+#include "common/base/system_paths.h"
+#include "common/connectors/service_information.h"
+#include "common/connectors/xml_reader.h"
+#include "common/model/engine_data.h"
+#include "common/records/port_mappings.h"
+#include "common/settings/file_connection_control.h"
+#include "common/settings/model_location.h"
+#include "common/settings/registry_server.h"
+#include "console/editors/monitor_file.h"
+#include "console/framework/client_setup_data.h"
+#include "console/tools/service_settings_access.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
+
+namespace qv {
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Creates a folder with its parents (each one the group's, mode 2770); the
+// reason when that fails.
+std::string CreateFolder(const std::string& folder) {
+  if (const Status made = PosixFileSystem()->CreateFolders(folder); !made) return made.Reason();
+  return {};
+}
+
+std::string SystemKeyPath() {
+  return std::string(kRegistrySoftwarePath) + std::string(kRegistryCompanyKey) + "\\" +
+         std::string(kRegistryProductKey);
+}
+
+// Connection settings of the console ("\Interface") survive a repair.
+constexpr std::string_view kKeptSubkey = "Interface";
+
+std::optional<ServiceStatus> QueryOrNone(ServiceManager* services, const char* name) {
+  return services != nullptr ? services->Query(name) : std::nullopt;
+}
+
+}  // namespace
+
+std::string SetupServiceStatusLine(ServiceManager& services) {
+  // The line the console shows for the polled services, from what the
+  // manager says now: the engine between its cycles is "Idle", and the
+  // control service's state decides whether anything is amiss.
+  const auto facts = [&services](const char* name) {
+    ServiceLineFacts line;
+    if (const std::optional<ServiceStatus> status = services.Query(name)) {
+      line.state = ServiceStateCode(ServiceRunStateText(status->state));
+      if (status->startMode) line.startMode = ServiceStartModeCode(ServiceStartModeText(*status->startMode));
+    }
+    return line;
+  };
+  return ServiceStatusLineOf(facts(kControlServiceName), facts(kEngineServiceName), true);
+}
+
+SetupCommit::SetupCommit(SetupChoices choices, SetupCommitSeams seams)
+    : choices_(std::move(choices)), seams_(std::move(seams)) {
+  if (choices_.logFolder.empty()) choices_.logFolder = choices_.storeFolder;
+}
+
+std::string SetupCommit::CompletionText() {
+  return "The installation is now complete.\r\nQuorvantis Server Monitoring Service will now begin with the initial "
+         "scan. After the scan completes, it's possible to mount the database.";
+}
+
+std::string SetupCommit::StoreFolder() const { return WithSlash(choices_.storeFolder); }
+std::string SetupCommit::DatabasePath() const { return StoreFolder() + choices_.databaseName + ".ydb"; }
+
+Clock& SetupCommit::TheClock() const { return seams_.clock != nullptr ? *seams_.clock : SystemClock(); }
+
+void SetupCommit::Fail(std::string line) {
+  failed_ = true;
+  Line(std::move(line));
+}
+
+bool SetupCommit::BothInstalled() const {
+  return QueryOrNone(seams_.services, kControlServiceName) && QueryOrNone(seams_.services, kEngineServiceName);
+}
+
+bool SetupCommit::Step() {
+  switch (stage_) {
+    case Stage::kBegin: Begin(); break;
+    case Stage::kRemoveServices: RemoveServices(); break;
+    case Stage::kRemoveTry: RemoveTry(); break;
+    case Stage::kRemoveRegistry: RemoveRegistry(); break;
+    case Stage::kClient: ClientSettings(); break;
+    case Stage::kServiceSettings: ServiceSettings(); break;
+    case Stage::kFiles: Files(); break;
+    case Stage::kServiceKey: ServiceKey(); break;
+    case Stage::kInstall: Install(); break;
+    case Stage::kStartControl: StartControl(); break;
+    case Stage::kFirstWait:
+      TheClock().SleepFor(std::chrono::seconds(1));
+      stage_ = Stage::kSecondWait;
+      break;
+    case Stage::kSecondWait:
+      TheClock().SleepFor(std::chrono::seconds(1));
+      stage_ = Stage::kStatus;
+      break;
+    case Stage::kStatus: Status(); break;
+    case Stage::kEnd: End(); break;
+    case Stage::kDone: return false;
+  }
+  return stage_ != Stage::kDone;
+}
+
+void SetupCommit::Run() {
+  while (Step()) {
+  }
+}
+
+void SetupCommit::Begin() {
+  if (!choices_.apply) {
+    Line("Setup skipped");
+    stage_ = Stage::kDone;
+    return;
+  }
+  if (!choices_.repair) {
+    stage_ = Stage::kClient;
+    return;
+  }
+  Line("Repair");
+  stage_ = choices_.choice == 0 && choices_.installationPresent && !choices_.keepServices ? Stage::kRemoveServices
+                                                                                          : Stage::kRemoveRegistry;
+}
+
+void SetupCommit::RemoveServices() {
+  Line("Removing service");
+  if (seams_.services == nullptr) {
+    Fail("Error: Service could not be removed (the service manager cannot be reached)");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  const std::optional<ServiceStatus> control = seams_.services->Query(kControlServiceName);
+  if (control && control->state == ServiceRunState::kRunning) {
+    seams_.services->Stop(kControlServiceName);
+    seams_.services->Stop(kEngineServiceName);
+  }
+  stage_ = Stage::kRemoveTry;
+}
+
+void SetupCommit::RemoveTry() {
+  if (BothInstalled() && removalTries_ < kRemovalTries) {
+    ++removalTries_;
+    seams_.services->Remove(kControlServiceName);
+    seams_.services->Remove(kEngineServiceName);
+    TheClock().SleepFor(std::chrono::seconds(1));
+    return;
+  }
+  if (BothInstalled()) {
+    Fail("Error: Service could not be removed. Please check that the service is not running, and run the Setup "
+         "Wizard again");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Line("Service uninstalled");
+  stage_ = Stage::kRemoveRegistry;
+}
+
+void SetupCommit::RemoveRegistry() {
+  Registry registry;
+  const std::string key = SystemKeyPath();
+  if (!registry.OpenKey(key, true)) {
+    Fail("Could not remove registry settings (" + registry.LastStatus().message + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Line("Removing registry settings");
+  // The key goes whole (one step, not a write per value); the console's
+  // connection settings are put back after.
+  const std::string kept = key + "\\" + std::string(kKeptSubkey);
+  std::optional<RegistryValues> connection;
+  if (registry.OpenKey(kept, false)) connection = registry.Values();
+  registry.CloseKey();
+  std::string reason;
+  if (!registry.DeleteKey(key)) {
+    reason = registry.LastStatus().message;
+  } else if (connection && (!registry.OpenKey(kept, true) || !registry.WriteValues(*connection).Ok())) {
+    reason = "the connection settings could not be kept: " + registry.LastStatus().message;
+  }
+  registry.CloseKey();
+  if (!reason.empty()) {
+    Fail("Could not remove registry settings (" + reason + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Line("Registry settings removed");
+  stage_ = Stage::kClient;
+}
+
+void SetupCommit::ClientSettings() {
+  ClientSetupData& client = *seams_.client;
+  EngineData& model = client.ModelRef();
+  const std::string name = seams_.machineName.substr(0, sizeof(model.store.hostName) - 1);
+  std::fill(std::begin(model.store.hostName), std::end(model.store.hostName), '\0');
+  std::copy(name.begin(), name.end(), model.store.hostName);
+
+  Line("Creating settings for the client");
+  client.defaultDatabase = choices_.defaultDatabase;
+  client.detectServer = choices_.detectServer;
+  client.autoMount = choices_.autoMount;
+  client.enableSetupWizard = false;
+  Line("Saving settings for the client");
+  if (const uint8_t saved = client.SaveSettings(true); saved != ClientSetupData::kDone) {
+    Fail(std::string("Error: Could not save the settings for the client (") +
+         (saved == ClientSetupData::kKeyNotOpened ? "the registry key could not be opened" : "a value failed") + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Line("Client setup complete");
+  if (choices_.choice != 0) {
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Line("Creating settings for the service");
+  stage_ = Stage::kServiceSettings;
+}
+
+void SetupCommit::ServiceSettings() {
+  EngineData& model = seams_.client->ModelRef();
+  FileConnectionControl connection;
+  connection.SetLocation(DatabasePath(), seams_.machineName);
+  model.location = ModelLocationFrom(connection);
+
+  const std::string logFolder = WithSlash(choices_.logFolder);
+  for (const std::string& folder : {logFolder, StoreFolder()}) {
+    if (const std::string reason = CreateFolder(folder); !reason.empty()) {
+      Fail("Error: Could not create the folder " + folder + " (" + reason + ")");
+      stage_ = Stage::kEnd;
+      return;
+    }
+  }
+  if (RegistryServer* server = ServiceSettingsServer(*seams_.client)) {
+    server->Settings().databaseLog = logFolder;
+    server->SetDatabaseName(choices_.databaseName);
+    server->SetDatabaseDir(StoreFolder());
+  }
+
+  // The console may commit to the database it sets up: a new database's
+  // write-access list names this computer (in the model only; the engine's
+  // settings reach the database through the commits).
+  std::error_code error;
+  if (!std::filesystem::exists(DatabasePath(), error)) {
+    PortMappings& access = model.EnsurePortTable(kPortMapWriteAccess);
+    access.Add({static_cast<uint32_t>(access.Count() + 1), std::string(model.store.hostName), false, false}, false);
+  }
+
+  Line("Loading port names");
+  XMLReader(*seams_.client).UpdatePortNames("quorvantis", false);
+  if (const PortMappings* ports = model.PortTable(kPortMapTcpPorts); ports == nullptr || ports->Count() == 0) {
+    Line(kNoPortListLine);
+  }
+  Line("Loading port names. done");
+  stage_ = Stage::kFiles;
+}
+
+void SetupCommit::Files() {
+  const std::filesystem::path deviceList = std::filesystem::path(seams_.programFolder) / "default_QV.xml";
+  const std::filesystem::path target = std::filesystem::path(StoreFolder()) / "default_QV.xml";
+  std::error_code error;
+  if (!std::filesystem::exists(target, error) &&
+      std::filesystem::copy_file(deviceList, target, std::filesystem::copy_options::skip_existing, error) && !error) {
+    Line("Default device list file inserted");
+  }
+  Line("Injecting monitor templates");
+  const std::filesystem::path templates = std::filesystem::path(seams_.programFolder) / "Templates";
+  const int inserted = seams_.templates ? seams_.templates(seams_.client->ModelRef(), templates)
+                                        : InstallMonitorTemplates(seams_.client->ModelRef(), templates.string());
+  Line(std::to_string(inserted) + " monitors inserted");
+  stage_ = Stage::kServiceKey;
+}
+
+void SetupCommit::ServiceKey() {
+  RegistryServer key;
+  if (key.OpenServiceKey(true) != 1 || key.OpenRegistry() == nullptr) {
+    Fail("Error: Could not open/create registry location for the service");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Registry& registry = *key.OpenRegistry();
+  RegistryValues values;
+  values.Set("DatabaseName", RegistryValue::String(choices_.databaseName));
+  values.Set("DatabaseDir", RegistryValue::String(StoreFolder()));
+  values.Set("DatabaseLog", RegistryValue::String(WithSlash(choices_.logFolder)));
+  values.Set("ClientBuild", RegistryValue::Int32(kClientBuild));
+  if (const RegistryStatus written = registry.WriteValues(values); !written.Ok()) {
+    key.Close();
+    Fail("Error: Could not write the service settings (" + written.message + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
+
+  std::string reason;
+  if (seams_.pages != nullptr &&
+      !seams_.pages->ApplySetupPages({choices_.scanSleep, choices_.perDeviceLog, choices_.checkHosts,
+                                      choices_.preferIPv6},
+                                     reason)) {
+    key.Close();
+    Fail("Error: Could not apply the engine settings (" + reason + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  if (RegistryServer* server = ServiceSettingsServer(*seams_.client)) {
+    // Nothing is written while the settings were never read (a new
+    // database); below 0 the write failed.
+    if (const int written = server->Write(1, static_cast<int>(seams_.client->ModelRef().store.idleMinutes));
+        written < 0) {
+      key.Close();
+      Fail("Error: Could not write the service settings to \\Commit (" + std::to_string(written) + ")");
+      stage_ = Stage::kEnd;
+      return;
+    }
+  }
+  RegistryValues backup;
+  backup.Set("BackupDir",
+             RegistryValue::String(WithSlash(SystemTools::LocalPathFromAdminShare(choices_.backupFolder))));
+  backup.Set("Backup_Compress", RegistryValue::Int32(choices_.backupCompress ? 1 : 0));
+  backup.Set("Backup_Enable", RegistryValue::Int32(choices_.backupEnable ? 1 : 0));
+  const RegistryStatus written = registry.WriteValues(backup);
+  key.Close();
+  if (!written.Ok()) {
+    Fail("Error: Could not write the backup settings (" + written.message + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
+  Line("Service settings created");
+  stage_ = choices_.keepServices ? Stage::kEnd : Stage::kInstall;
+}
+
+void SetupCommit::Install() {
+  Line("Installing service");
+  const SetupLogLine log = [this](const std::string& line) { Line(line); };
+  installed_ = InstallServices(SetupService::kEngine, choices_.runAs, seams_.services, seams_.programFolder,
+                               seams_.grant, log) &&
+               InstallServices(SetupService::kControl, choices_.runAs, seams_.services, seams_.programFolder,
+                               seams_.grant, log);
+  if (!installed_) {
+    failed_ = true;
+    stage_ = Stage::kEnd;
+    return;
+  }
+  stage_ = choices_.startService ? Stage::kStartControl : Stage::kEnd;
+}
+
+void SetupCommit::StartControl() {
+  Line("...Starting Service");
+  const ServiceOutcome started = seams_.services->Start(kControlServiceName);
+  if (started != ServiceOutcome::kSuccess && started != ServiceOutcome::kAlreadyRunning) {
+    Fail("Error: The control service could not be started: " +
+         ServiceOutcomeText(started, seams_.services->LastReason()) + " (" +
+         std::to_string(static_cast<int>(started)) + ")");
+  }
+  stage_ = Stage::kFirstWait;
+}
+
+void SetupCommit::Status() {
+  message_ = SetupServiceStatusLine(*seams_.services);
+  Line("Service status: " + message_);
+  const std::optional<ServiceStatus> control = seams_.services->Query(kControlServiceName);
+  if (control && control->state == ServiceRunState::kRunning) {
+    complete_ = true;
+    message_ = CompletionText();
+    const std::string text = CompletionText();
+    const size_t split = text.find("\r\n");
+    Line(text.substr(0, split));
+    Line(text.substr(split + 2));
+    seams_.client->autoSync = true;
+  } else if (!failed_) {
+    Fail("Error: The control service is not running");
+  }
+  stage_ = Stage::kEnd;
+}
+
+void SetupCommit::End() {
+  Line("");
+  Line(failed_ ? "Setup incomplete" : "Setup complete");
+  stage_ = Stage::kDone;
+}
+
+}  // namespace qv

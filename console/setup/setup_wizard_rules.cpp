@@ -1,0 +1,92 @@
+#include "console/setup/setup_wizard_rules.h"
+
+namespace qv {
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+SetupWelcome WelcomeRules(const SetupWelcomeFacts& facts) {
+  SetupWelcome welcome;
+  if (!facts.servicePrograms) {
+    welcome.serviceChoiceEnabled = false;
+    welcome.caption = "Setup (Service files not present)";
+    welcome.choice = 1;
+  } else if (!facts.sharedDataFolder) {
+    welcome.serviceChoiceEnabled = false;
+    welcome.caption = "Setup (run quorvantis-admin prepare first)";
+    welcome.choice = 1;
+  }
+  if (facts.setupTimeSet) {
+    if (facts.systemKeyOpens) {
+      welcome.installationPresent = true;
+    } else {
+      welcome.choice = 1;
+    }
+  }
+  welcome.repairVisible = welcome.installationPresent && facts.setupTimeSet;
+  return welcome;
+}
+
+void WelcomeNext(SetupChoices& choices, bool repairVisible, const std::string& dataFolder,
+                 const SetupCurrentValues& current) {
+  if (choices.repair || !repairVisible) {
+    choices.runAs.account.clear();
+    choices.databaseName = "Store";
+    choices.storeFolder = WithSlash(dataFolder) + "Store/";
+    if (choices.defaultDatabase.empty()) {
+      choices.defaultDatabase = choices.storeFolder + choices.databaseName + ".ydb";
+    }
+    return;
+  }
+  choices.keepServices = choices.installationPresent;
+  std::string path = current.databasePath;
+  if (path.empty()) path = WithSlash(dataFolder) + "Store/" + kSetupProductTitle + ".ydb";
+  const size_t slash = path.rfind('/');
+  choices.storeFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  choices.databaseName = name;
+  choices.runAs.account = current.engineAccount;
+  choices.logFolder = current.logFolder;
+  choices.scanSleep = current.scanSleep;
+  choices.perDeviceLog = current.perDeviceLog;
+  choices.preferIPv6 = current.preferIPv6;
+  choices.checkHosts = current.checkHosts;
+  choices.backupEnable = current.backupEnable;
+  choices.backupFolder = current.backupFolder;
+  choices.backupCompress = current.backupCompress;
+}
+
+std::optional<SetupRefusal> StorePageNext(SetupChoices& choices) {
+  if (choices.databaseName.empty()) return SetupRefusal{"Please enter a name for the database", "DB_Name"};
+  if (choices.storeFolder.empty()) return SetupRefusal{"Please select a folder for the database", "DB_MainDir"};
+  if (choices.choice == 0) {
+    if (choices.defaultDatabase.empty()) {
+      choices.defaultDatabase = WithSlash(choices.storeFolder) + choices.databaseName + ".ydb";
+    } else {
+      choices.autoMount = true;
+    }
+  }
+  if (choices.logFolder.empty()) choices.logFolder = choices.storeFolder;
+  return std::nullopt;
+}
+
+std::optional<SetupRefusal> ServicePageNext(const SetupChoices& choices,
+                                            const std::function<bool(const std::string&)>& accountExists) {
+  if (choices.keepServices || choices.runAs.systemAccount) return std::nullopt;
+  if (choices.runAs.account.empty()) {
+    return SetupRefusal{std::string("Please provide a username for the ") + kSetupProductTitle + " Service",
+                        "Run_Username"};
+  }
+  if (!accountExists(choices.runAs.account)) {
+    return SetupRefusal{"The account '" + choices.runAs.account + "' does not exist on this machine", "Run_Username"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+// The setup wizard's page rules without widgets: what the Welcome page
+// offers, which pages take part, the values a first setup or a configured
+// machine starts from, and the checks that keep the wizard on a page.
+//
+// On Linux the services' programs (mosswick, hallowet) must lie beside the
+// console, and under systemd the console must share the engine's data
+// folder (/var/lib/quorvantis, set up by "quorvantis-admin prepare"):
+// otherwise only the console can be set up. The store is "<data
+// folder>/Store/", the backup "<data folder>/backup/"; paths keep their case.
+//
+// Plain functions; any thread.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/setup/setup_commit.h"
+
+namespace qv {
+
+inline constexpr char kSetupProductTitle[] = "Quorvantis Server Monitoring";
+inline constexpr char kSharedDataFolder[] = "/var/lib/quorvantis";
+
+struct SetupWelcomeFacts {
+  bool servicePrograms = true;   // mosswick and hallowet beside the console
+  bool sharedDataFolder = true;  // the data folder is the engine's (or no systemd)
+  bool setupTimeSet = false;     // the console's "SetupTime"
+  bool systemKeyOpens = false;   // the system's registry key opens
+};
+
+struct SetupWelcome {
+  bool serviceChoiceEnabled = true;  // choice 0 may be taken
+  std::string caption = "Setup";     // of the choice group
+  int choice = 0;
+  bool installationPresent = false;
+  bool repairVisible = false;
+};
+
+SetupWelcome WelcomeRules(const SetupWelcomeFacts& facts);
+
+// The service pages ("Database store", "Service settings", "Backup",
+// "Service installation") take part only for choice 0.
+inline bool ServicePagesEnabled(int choice) { return choice == 0; }
+
+// What the machine already holds, for a wizard that does not start afresh.
+struct SetupCurrentValues {
+  std::string databasePath;  // the model's location; empty when none
+  std::string engineAccount; // of the engine service as last polled
+  std::string logFolder;     // "DatabaseLog"
+  int scanSleep = 5;
+  bool perDeviceLog = true;
+  bool preferIPv6 = false;
+  bool checkHosts = false;
+  bool backupEnable = true;
+  std::string backupFolder;
+  bool backupCompress = true;
+};
+
+// Leaving the Welcome page: the values of a first setup or a repair (store
+// "<data folder>/Store/", name "Store", no account, and the default database
+// there unless one is set), else those the machine holds, with "Skip
+// Service (re)installation" checked when an installation is present.
+void WelcomeNext(SetupChoices& choices, bool repairVisible, const std::string& dataFolder,
+                 const SetupCurrentValues& current);
+
+// A refused Next: the message box text and the control to focus.
+struct SetupRefusal {
+  std::string text;
+  std::string control;
+};
+
+// "Database store": a name and a folder; on leaving, an empty default
+// database is computed from them (choice 0), a set one checks "Mount
+// automatically", and an empty log folder becomes the store.
+std::optional<SetupRefusal> StorePageNext(SetupChoices& choices);
+// "Service installation" with a specified account: a name that the machine
+// knows (no password: Linux services take none).
+std::optional<SetupRefusal> ServicePageNext(const SetupChoices& choices,
+                                            const std::function<bool(const std::string&)>& accountExists);
+
+}  // namespace qv

@@ -1,0 +1,254 @@
+#include "console/reports/qt/graph_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <memory>
+#include <string>
+
+#include "common/presentation/graph_engine.h"
+#include "console/framework/tova_core.h"
+#include "console/information/graph_collection.h"
+#include "console/information/graph_pane.h"
+#include "platform/date_time.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/escape_drill.h"
+#include "tests/support/temp_home.h"
+
+#include <fstream>
+
+namespace qv {
+namespace {
+
+std::shared_ptr<GraphEngine> Series(const std::string& name, double level) {
+  auto g = std::make_shared<GraphEngine>();
+  g->SetName(name);
+  for (int i = 0; i < 20; ++i) g->AddPoint(i, level + i % 3);
+  g->SetPointRange(0, 0);
+  g->SetVisible(true);
+  return g;
+}
+
+class GraphWindowTest : public ::testing::Test {
+ protected:
+  GraphWindowTest() {
+    entry_.group = 3;
+    entry_.record = &record_;
+    entry_.displayName = "Visualization Engine";
+    bundle_ = services_.Bundle();
+    GraphWindowContext context;
+    context.trendFile = [] { return std::string("/data/net.ys3"); };
+    context.trendEnabled = [this] { return trendEnabled_; };
+    context.readGraphFile = [this](const std::string& path, GraphCollection& list) {
+      readPaths_.push_back(path);
+      if (readResult_ > 0) list.Adopt(Series("Trend: devices", 5));
+      return readResult_;
+    };
+    window_ = std::make_unique<TGraphUI>(entry_, bundle_, context);
+    window_->resize(TGraphUI::kWidth, TGraphUI::kHeight);
+  }
+
+  // Order 2 handing the graph over as the order's payload.
+  int32_t HandOver(std::shared_ptr<GraphEngine> graph) {
+    const auto data = reinterpret_cast<OrderValue>(graph.get());
+    return window_->HandleOrder({3, 2, data, 0, std::move(graph)});
+  }
+  GraphCollection& Graphs() { return window_->Pane().Graphs(); }
+
+  TovaOrder record_;
+  TovaActiveEditor entry_;
+  test::RecordingServices services_;
+  ConsoleServices bundle_;
+  bool trendEnabled_ = true;
+  int32_t readResult_ = 1;
+  std::vector<std::string> readPaths_;
+  std::unique_ptr<TGraphUI> window_;
+};
+
+TEST_F(GraphWindowTest, OrdersCopyTakeOverAndTakeOutGraphs) {
+  // A copy: the sender frees its own graph afterwards.
+  {
+    auto sent = Series("copied", 1);
+    EXPECT_EQ(window_->HandleOrder({3, 2, reinterpret_cast<OrderValue>(sent.get()), 1}), 1);
+  }
+  // Taken over from the payload: the window holds it alone now.
+  auto handed = Series("handed", 10);
+  std::weak_ptr<GraphEngine> watch = handed;
+  GraphEngine* handedRaw = handed.get();
+  EXPECT_EQ(HandOver(std::move(handed)), 1);
+  ASSERT_EQ(Graphs().Size(), 2u);
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(window_->StatusText(0), "2 graphs");
+  EXPECT_EQ(window_->StatusText(1), "2 graphs shown");
+  EXPECT_EQ(window_->List().count(), 2);
+
+  // Order 9 takes it out; nobody else holds it, so it is freed.
+  EXPECT_EQ(window_->HandleOrder({3, 9, reinterpret_cast<OrderValue>(handedRaw), 0}), 1);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(Graphs().Size(), 1u);
+  // A graph not in the list: not taken, nothing changes.
+  GraphEngine stranger;
+  EXPECT_EQ(window_->HandleOrder({3, 9, reinterpret_cast<OrderValue>(&stranger), 0}), 0);
+
+  // Order 9 for the last visible graph closes the window.
+  EXPECT_EQ(window_->HandleOrder({3, 9, reinterpret_cast<OrderValue>(Graphs().At(0)), 0}), 1);
+  EXPECT_EQ(window_->Status(), -1);
+  EXPECT_EQ(record_.Inline().command, TovaWindowBase::kCloseRefresh);
+}
+
+TEST_F(GraphWindowTest, ClosingFreesEveryGraph) {
+  auto handed = Series("handed", 10);
+  std::weak_ptr<GraphEngine> watch = handed;
+  HandOver(std::move(handed));
+  window_->close();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(window_->Status(), -1);
+}
+
+// The options' "Graph type" list and the plot's pop-up menu take the
+// Escape that closes them; the graphs stay. Before, the window closed with
+// the list and every graph shown was gone.
+TEST_F(GraphWindowTest, EscapeClosesTheListOrTheMenuOnlyThenTheWindow) {
+  HandOver(Series("a", 1));
+  window_->show();
+  QComboBox* types = nullptr;
+  for (QComboBox* box : window_->findChildren<QComboBox*>()) {
+    if (box->findText(QStringLiteral("Line and dots")) >= 0) types = box;
+  }
+  ASSERT_NE(types, nullptr);
+  window_->findChild<QTabWidget*>()->setCurrentWidget(types->parentWidget());
+  test::ExpectEscapeClosesOnlyTheList(*window_, *types);
+  test::ExpectEscapeClosesOnlyWhatOpens(*window_, [&] {
+    QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {},
+                      window_->Pane().mapTo(window_.get(), window_->Pane().rect().center()));
+  });
+  EXPECT_EQ(window_->List().count(), 1);
+  test::PressEscape(*window_);
+  EXPECT_EQ(window_->Status(), -1);
+  EXPECT_TRUE(services_.messages.shown.empty()) << "nothing to apply, nothing asked";
+}
+
+TEST_F(GraphWindowTest, AFrozenWindowDeclinesItsOwnOrders) {
+  HandOver(Series("a", 1));
+  window_->SetFrozen(true);
+  auto other = Series("b", 2);
+  for (const int32_t command : {1, 2, 3, 9}) {
+    EXPECT_EQ(window_->HandleOrder({3, command, reinterpret_cast<OrderValue>(other.get()), 1}), 0) << command;
+  }
+  EXPECT_EQ(Graphs().Size(), 1u);
+  EXPECT_TRUE(readPaths_.empty());
+  // Broadcasts still reach it.
+  EXPECT_EQ(window_->HandleOrder({0, TovaWindowBase::kCloseWindow, 0, 0}), 0);
+  EXPECT_EQ(window_->Status(), -1);
+}
+
+TEST_F(GraphWindowTest, TheTrendFileOpensWithItsStatusTexts) {
+  EXPECT_EQ(window_->HandleOrder({3, 1, 0, 0}), 1);
+  EXPECT_EQ(readPaths_, std::vector<std::string>{"/data/net.ys3"});
+  EXPECT_EQ(Graphs().Size(), 1u);
+  EXPECT_TRUE(services_.messages.shown.empty());
+
+  struct Case {
+    int32_t result;
+    const char* text;
+  };
+  for (const Case& c : {Case{-10, "Error: The statistics file is corrupt."},
+                        Case{-8, "The statistics file could not be opened"},
+                        Case{0, "Error: The file could not be loaded"}}) {
+    readResult_ = c.result;
+    EXPECT_EQ(window_->OpenGraphFile("/data/x.ys3", false), c.result);
+    EXPECT_EQ(window_->StatusText(3), c.text);
+  }
+  // Read all the same, but the engine does not write it.
+  trendEnabled_ = false;
+  readResult_ = 1;
+  window_->OpenGraphFile("/data/net.ys3", false);
+  ASSERT_EQ(services_.messages.shown.size(), 1u);
+  EXPECT_EQ(services_.messages.shown[0].text, "The trend graph is currently disabled");
+}
+
+TEST_F(GraphWindowTest, DeleteKeepsTrendGraphs) {
+  window_->HandleOrder({3, 1, 0, 0});
+  HandOver(Series("Disk", 3));
+  ASSERT_EQ(window_->List().count(), 2);
+  window_->List().setCurrentRow(0);  // "Trend: devices"
+  window_->DeleteFocusedGraph();
+  EXPECT_EQ(Graphs().Size(), 2u);
+  window_->List().setCurrentRow(1);
+  window_->DeleteFocusedGraph();
+  ASSERT_EQ(Graphs().Size(), 1u);
+  EXPECT_EQ(Graphs().At(0)->Name(), "Trend: devices");
+}
+
+TEST_F(GraphWindowTest, CopiesTakeTheDataAndTheRenderingWithoutTheCross) {
+  auto g = Series("Load", 2);
+  g->SetTracking(true);
+  HandOver(g);
+  window_->show();
+  window_->Pane().RenderNow();
+  window_->CopyDataToClipboard();
+  ASSERT_EQ(services_.clipboard.sets, 1);
+  const std::string& text = services_.clipboard.text;
+  EXPECT_EQ(text.rfind("\rVisualization: Load\rGraph information: \r\r\tLoad: \r\rX\tY\r", 0), 0u) << text;
+
+  window_->CopyPicture();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), window_->Pane().LastImage());
+}
+
+TEST_F(GraphWindowTest, ZoomButtonsMoveTheScrollBar) {
+  HandOver(Series("Load", 2));
+  window_->ZoomBy(1);
+  EXPECT_EQ(window_->ScrollBar().pageStep(), 50);
+  window_->ZoomBy(-1);
+  EXPECT_EQ(window_->ScrollBar().pageStep(), 100);
+  for (int i = 0; i < 8; ++i) window_->ZoomBy(1);
+  EXPECT_EQ(window_->ScrollBar().pageStep(), 1);
+  // The information lines follow the zoom.
+  EXPECT_FALSE(window_->Pane().Information().Lines().empty());
+}
+
+TEST_F(GraphWindowTest, TheInformationLineRotates) {
+  HandOver(Series("Load", 2));
+  const std::string first = window_->RegressionInfo();
+  EXPECT_EQ(first.rfind("Load: ", 0), 0u) << first;
+  window_->RotateInformation();
+  EXPECT_NE(window_->RegressionInfo(), first);
+  window_->LaunchInformationWindow();
+  ASSERT_EQ(services_.messages.shown.size(), 1u);
+  EXPECT_NE(services_.messages.shown[0].text.find("Graph points, entire graph: 20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(GraphWindowFileTest, CorruptAndMissingStatisticsFilesAreReportedInTheStatusBar) {
+  TovaOrder record;
+  TovaActiveEditor entry;
+  entry.group = 3;
+  entry.record = &record;
+  test::RecordingServices services;
+  ConsoleServices bundle = services.Bundle();
+  TGraphUI window(entry, bundle, {});  // the statistics-file reader itself
+  test::TempFolder folder;
+  const std::string corrupt = (folder.Path() / "bad.ys3").string();
+  std::ofstream(corrupt) << std::string(50, 'x');
+  EXPECT_EQ(window.OpenGraphFile(corrupt, false), -10);
+  EXPECT_EQ(window.StatusText(3), "Error: The statistics file is corrupt.");
+  EXPECT_EQ(window.OpenGraphFile((folder.Path() / "none.ys3").string(), false), -8);
+  EXPECT_EQ(window.StatusText(3), "The statistics file could not be opened");
+  EXPECT_TRUE(window.Pane().Graphs().Empty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,224 @@
+#include "console/setup/qt/setup_wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <fstream>
+
+#include "console/framework/client_setup_data.h"
+#include "console/framework/help_page.h"
+#include "platform/registry.h"
+#include "tests/console/settings/recording_services.h"
+#include "tests/support/console_service_fakes.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+class SetupWizardTest : public ::testing::Test {
+ protected:
+  SetupWizardTest() {
+    std::ofstream(folder.Path() / "machine-id") << "wizard-test\n";
+    options.machineIdFile = folder.Path() / "machine-id";
+    options.masterFolder = folder.Path();
+    options.choiceFolder = folder.Path();
+    options.servicePolling = false;
+    consoleServices.messages = &messages;
+    consoleServices.files = &files;
+    consoleServices.shell = &shell;
+    seams.services = services;
+    seams.programFolder = programs.Path().string() + "/";
+    seams.facts = SetupWelcomeFacts{true, true, false, false};
+    seams.clock = &clock;
+  }
+
+  test::TempHome home;
+  test::TempFolder folder;
+  test::TempFolder programs;
+  ClientSetupOptions options;
+  test::RecordingMessages messages;
+  test::RecordingFileDialogs files;
+  test::RecordingShell shell;
+  ConsoleServices consoleServices;
+  std::shared_ptr<test::RecordingServiceManager> services = std::make_shared<test::RecordingServiceManager>();
+  test::ManualClock clock;
+  TSetupWizard::Seams seams;
+
+  // Clicks the Welcome page's choice of that caption.
+  static void Choose(TSetupWizard& wizard, const QString& caption) {
+    for (QRadioButton* choice : wizard.findChildren<QRadioButton*>()) {
+      if (choice->text() == caption) choice->click();
+    }
+  }
+};
+
+TEST_F(SetupWizardTest, AFirstSetupRunsThroughEveryPageAndFinishes) {
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  EXPECT_EQ(wizard.windowTitle(), "Quorvantis. Setup Wizard");
+  wizard.show();
+  EXPECT_EQ(wizard.currentId(), TSetupWizard::kWelcome);
+  EXPECT_FALSE(wizard.findChild<QCheckBox*>("RepairMe")->isVisible()) << "a first setup has nothing to repair";
+  std::vector<int> pages;
+  while (wizard.currentId() != TSetupWizard::kFinish) {
+    pages.push_back(wizard.currentId());
+    // An account this machine has (the unit's own "quorvantis" may not exist here).
+    if (wizard.currentId() == TSetupWizard::kServiceSetup) wizard.findChild<QLineEdit*>("Run_Username")->setText("root");
+    wizard.next();
+    ASSERT_LT(pages.size(), 10u);
+  }
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(wizard.findChild<QLineEdit*>("DB_MainDir")->text().toStdString(), (home.Path() / "Store").string() + "/");
+  for (int turn = 0; turn < 200 && (wizard.Commit() == nullptr || !wizard.Commit()->Done()); ++turn) {
+    QCoreApplication::processEvents();
+  }
+  ASSERT_NE(wizard.Commit(), nullptr);
+  ASSERT_TRUE(wizard.Commit()->Done());
+  EXPECT_TRUE(wizard.Commit()->Complete());
+  const std::string log = wizard.findChild<QPlainTextEdit*>("CompletionLog")->toPlainText().toStdString();
+  EXPECT_NE(log.find("Service installed successfully"), std::string::npos) << log;
+  EXPECT_NE(log.find("Setup complete"), std::string::npos) << log;
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, SetupCommit::CompletionText());
+  EXPECT_EQ(services->calls.back(), "start QuorvantisController2");
+}
+
+TEST_F(SetupWizardTest, WithoutTheServiceProgramsOnlyTheConsoleIsSetUpAndCancelWritesNothing) {
+  seams.facts = SetupWelcomeFacts{false, true, false, false};
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  EXPECT_EQ(wizard.findChild<QGroupBox*>("SelectSetup")->title(), "Setup (Service files not present)");
+  wizard.next();
+  EXPECT_EQ(wizard.currentId(), TSetupWizard::kClientSettings) << "the four service pages are skipped";
+  wizard.reject();
+  EXPECT_FALSE(Registry().KeyExists("\\Software\\KX Software\\Quorvantis Pro\\Service"));
+  EXPECT_TRUE(services->calls.empty());
+}
+
+TEST_F(SetupWizardTest, HelpOnEveryPageOpensTheWizardsPage) {
+  test::RecordingShell shell;
+  consoleServices.shell = &shell;
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  const std::string page = programs.Path().string() + "/help/setupwizard.htm";
+  for (int turn = 0; turn < 3; ++turn) {
+    QAbstractButton* help = wizard.button(QWizard::HelpButton);
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    help->click();
+    ASSERT_EQ(shell.opened.size(), static_cast<std::size_t>(turn + 1));
+    EXPECT_EQ(shell.opened.back(), page);
+    wizard.next();
+  }
+}
+
+TEST_F(SetupWizardTest, AnUnknownAccountKeepsTheWizardOnTheServicePage) {
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  while (wizard.currentId() != TSetupWizard::kServiceSetup) wizard.next();
+  wizard.findChild<QLineEdit*>("Run_Username")->setText("no-such-account-qv");
+  wizard.next();
+  EXPECT_EQ(wizard.currentId(), TSetupWizard::kServiceSetup);
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown.back().text, "The account 'no-such-account-qv' does not exist on this machine");
+}
+
+TEST_F(SetupWizardTest, TheConsoleAloneDetectsItsDatabaseOnAServerAndSaysWhenItCannot) {
+  // The machine "store-host" reachable through its registry folder, with
+  // service settings naming its database.
+  const std::filesystem::path root = folder.Path() / "store-host";
+  std::filesystem::create_directories(root);
+  std::ofstream(home.Path() / "registry-machines.conf") << "store-host " << root.string() << "\n";
+  {
+    Registry registry(root);
+    ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(registry.WriteString("DatabaseDir", "/srv/quorvantis/").Ok());
+    ASSERT_TRUE(registry.WriteString("DatabaseName", "net").Ok());
+  }
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  Choose(wizard, "Quorvantis Client");
+  wizard.next();
+  ASSERT_EQ(wizard.currentId(), TSetupWizard::kClientSettings);
+  auto* detect = wizard.findChild<QGroupBox*>("DetectBox");
+  ASSERT_NE(detect, nullptr);
+  EXPECT_EQ(detect->title(), "Detect database location automatically");
+  EXPECT_TRUE(detect->isVisible()) << "the console alone finds its database on a server";
+  auto* server = wizard.findChild<QLineEdit*>("ServerBox");
+  auto* path = wizard.findChild<QLineEdit*>("PathDB");
+  auto* getPath = wizard.findChild<QPushButton*>("GetPath");
+  ASSERT_TRUE(server && path && getPath);
+
+  server->setText("no-such-server-qv");
+  path->setText("before");
+  getPath->click();
+  EXPECT_EQ(path->text(), "before");
+  ASSERT_EQ(messages.shown.size(), 1u) << "an unknown server is said, not passed over";
+  EXPECT_EQ(messages.shown[0].text.rfind("Could not locate database: the registry of \"no-such-server-qv\" is not "
+                                         "reachable",
+                                         0),
+            0u)
+      << messages.shown[0].text;
+
+  server->setText("store-host");
+  getPath->click();
+  EXPECT_EQ(path->text(), "/srv/quorvantis/net.ydb");
+  EXPECT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(wizard.Choices().detectServer, "store-host") << "the server typed is the one stored";
+
+  // The whole setup on the server has no use for it.
+  wizard.back();
+  Choose(wizard, "Quorvantis Client && Quorvantis Server Monitoring Service");
+  EXPECT_FALSE(detect->isVisibleTo(&wizard));
+}
+
+TEST_F(SetupWizardTest, FolderAndFileFieldsBrowseAndHelpOpensTheWizardsPage) {
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  struct Case {
+    const char* edit;
+    const char* asked;  // the dialog's caption and where it starts
+    bool folder;
+  } cases[] = {
+      {"DB_MainDir", "Select folder for the database store|", true},
+      {"DB_LogDir", "Select folder for the log files|", true},
+      {"DB_BackupDir", "Select backup folder|", true},
+      {"PathDB", "Browse for default database|Database files|*.ydb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    auto* edit = wizard.findChild<QLineEdit*>(c.edit);
+    auto* browse = wizard.findChild<QPushButton*>(QString::fromLatin1(c.edit) + "Browse");
+    ASSERT_TRUE(edit && browse);
+    edit->setText("/kept/");
+    files.asked.clear();
+    files.folderAnswer.reset();
+    files.openAnswer.reset();
+    browse->click();
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0], std::string(c.asked) + (c.folder ? "/kept/" : ""));
+    EXPECT_EQ(edit->text(), "/kept/") << "cancelled: the field keeps its text";
+    files.folderAnswer = "/srv/chosen";
+    files.openAnswer = "/srv/chosen/db.ydb";
+    browse->click();
+    EXPECT_EQ(edit->text().toStdString(), c.folder ? "/srv/chosen/" : "/srv/chosen/db.ydb");
+  }
+
+  wizard.button(QWizard::HelpButton)->click();
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0], HelpPagePath(seams.programFolder, HelpTopic::kSetupWizard).string());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,352 @@
+#include "console/setup/setup_commit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/records/engine_data_store.h"
+#include "console/framework/client_setup_data.h"
+#include "console/setup/setup_model_pages.h"
+#include "platform/machine_name.h"
+#include "platform/registry.h"
+#include "tests/console/settings/recording_services.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scoped_umask.h"
+#include "tests/support/temp_home.h"
+
+namespace qv {
+namespace {
+
+constexpr char kSystemKey[] = "\\Software\\KX Software\\Quorvantis Pro";
+constexpr char kServiceKey[] = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+
+using Lines = std::vector<std::string>;
+
+class SetupCommitTest : public ::testing::Test {
+ protected:
+  SetupCommitTest() {
+    std::ofstream(folder.Path() / "machine-id") << "setup-test\n";
+    options.machineIdFile = folder.Path() / "machine-id";
+    options.masterFolder = folder.Path();
+    options.choiceFolder = folder.Path();
+    options.servicePolling = false;
+    std::filesystem::create_directories(programs.Path());
+    std::ofstream(programs.Path() / "default_QV.xml") << "<devices/>\n";
+    choices.storeFolder = (home.Path() / "Store").string();
+    choices.databaseName = "Store";
+    choices.defaultDatabase = (home.Path() / "Store" / "Store.ydb").string();
+    choices.runAs = {false, "quorvantis"};
+    choices.backupFolder = (home.Path() / "backup").string();
+  }
+
+  SetupCommitSeams Seams(ClientSetupData& client) {
+    SetupCommitSeams seams;
+    seams.client = &client;
+    seams.services = &services;
+    seams.clock = &clock;
+    seams.pages = &pages.emplace(client);
+    seams.templates = [this](EngineData&, const std::filesystem::path& templates) {
+      templateFolders.push_back(templates);
+      return 3;
+    };
+    seams.grant = [](const std::string&) -> std::optional<int> { return 0; };
+    seams.programFolder = programs.Path().string() + "/";
+    seams.machineName = LocalMachineName();
+    return seams;
+  }
+
+  // Runs a whole setup in a console of its own; its log.
+  SetupCommit Run() {
+    ClientSetupData client(nullptr, options);
+    SetupCommit commit(choices, Seams(client));
+    while (commit.Step()) {
+    }
+    EXPECT_TRUE(commit.Done());
+    autoSync = client.autoSync;
+    return commit;
+  }
+
+  static std::optional<std::string> StringValue(const char* key, const char* name) {
+    Registry registry;
+    if (!registry.OpenKey(key, false)) return std::nullopt;
+    std::string value;
+    if (!registry.ReadString(name, value).Ok()) return std::nullopt;
+    return value;
+  }
+  static std::optional<int32_t> IntegerValue(const char* key, const char* name) {
+    Registry registry;
+    if (!registry.OpenKey(key, false)) return std::nullopt;
+    int32_t value = 0;
+    if (!registry.ReadInteger(name, value).Ok()) return std::nullopt;
+    return value;
+  }
+  std::vector<std::uint8_t> CommitImage() const {
+    std::ifstream in(home.Path() / "Store" / "Store_commit.bdat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  test::TempHome home;
+  test::TempFolder folder;
+  test::TempFolder programs;
+  ClientSetupOptions options;
+  SetupChoices choices;
+  test::RecordingServiceManager services;
+  test::ManualClock clock;
+  std::optional<ModelSetupPages> pages;
+  std::vector<std::filesystem::path> templateFolders;
+  bool autoSync = false;
+};
+
+TEST_F(SetupCommitTest, AFirstSetupWritesEverythingInstallsBothServicesAndStartsTheControlService) {
+  const SetupCommit done = Run();
+  const Lines expected = {"Creating settings for the client",
+                          "Saving settings for the client",
+                          "Client setup complete",
+                          "Creating settings for the service",
+                          "Loading port names",
+                          kNoPortListLine,
+                          "Loading port names. done",
+                          "Default device list file inserted",
+                          "Injecting monitor templates",
+                          "3 monitors inserted",
+                          "Service settings created",
+                          "Installing service",
+                          "Assigning run-as-a-service privilege to quorvantis (0)",
+                          "Service installed successfully",
+                          "Service installed successfully",
+                          "...Starting Service",
+                          "Service status: Idle. ",
+                          "The installation is now complete.",
+                          "Quorvantis Server Monitoring Service will now begin with the initial scan. After the scan "
+                          "completes, it's possible to mount the database.",
+                          "",
+                          "Setup complete"};
+  EXPECT_EQ(done.Log(), expected);
+  EXPECT_FALSE(done.Failed());
+  EXPECT_TRUE(done.Complete());
+  EXPECT_EQ(done.Message(), SetupCommit::CompletionText());
+  EXPECT_TRUE(autoSync);
+  EXPECT_EQ(clock.TotalSlept(), std::chrono::seconds(2)) << "the two waits after the start";
+
+  // The engine first, then the control service, which alone is started.
+  EXPECT_EQ(services.calls, (Lines{"install QuorvantisEngine2", "install QuorvantisController2",
+                                   "start QuorvantisController2"}));
+  EXPECT_EQ(templateFolders, std::vector<std::filesystem::path>{programs.Path() / "Templates"});
+  EXPECT_TRUE(std::filesystem::exists(home.Path() / "Store" / "default_QV.xml"));
+
+  // The console's values.
+  EXPECT_EQ(StringValue(kSystemKey, "Defaultdatabase"), choices.defaultDatabase);
+  EXPECT_EQ(IntegerValue(kSystemKey, "EnableSetupWizard"), 0);
+  Registry console;
+  ASSERT_TRUE(console.OpenKey(kSystemKey, false));
+  DateTime setupTime;
+  ASSERT_TRUE(console.ReadDateTime("SetupTime", setupTime).Ok());
+  EXPECT_NE(setupTime.Value(), 0.0);
+  // "\Service", folders with their trailing "/" and their case.
+  EXPECT_EQ(StringValue(kServiceKey, "DatabaseName"), "Store");
+  EXPECT_EQ(StringValue(kServiceKey, "DatabaseDir"), (home.Path() / "Store").string() + "/");
+  EXPECT_EQ(StringValue(kServiceKey, "DatabaseLog"), (home.Path() / "Store").string() + "/");
+  EXPECT_EQ(IntegerValue(kServiceKey, "ClientBuild"), 322);
+  EXPECT_EQ(StringValue(kServiceKey, "BackupDir"), (home.Path() / "backup").string() + "/");
+  EXPECT_EQ(IntegerValue(kServiceKey, "Backup_Enable"), 1);
+  EXPECT_EQ(IntegerValue(kServiceKey, "Backup_Compress"), 1);
+
+  // The engine settings wait in the commit file beside the new database:
+  // the block as a new database holds it, with the wizard's four values.
+  const std::vector<std::uint8_t> image = CommitImage();
+  const CommitFileScan scan = ScanCommitImage(image);
+  ASSERT_TRUE(scan.Complete(image.size()));
+  Lines kinds;
+  for (const CommitRecordView& record : scan.records) kinds.push_back(record.head.Kind());
+  EXPECT_EQ(kinds, (Lines{"_Engine", "_Engine", "_Engine", "_EngineC", "_Engine"}));
+  EngineDataStore last;
+  last.SetDefaults();
+  last.ApplySection(kEngineSection, scan.records[4].payload);
+  EXPECT_EQ(scan.records[4].head.Sender(), LocalMachineName());
+  EXPECT_EQ(last.probeTimeoutMs, 1000u) << "not the 1-ms initial state of a spin box";
+  EXPECT_EQ(last.idleMinutes, 5u);
+  EXPECT_NE(last.engineOptions & kEngineOptionPerNodeFolders, 0u);
+  EXPECT_NE(last.engineOptions & kEngineOptionEventFile, 0u);
+  EXPECT_NE(last.engineOptions & kEngineOptionPreferIPv4, 0u) << "IPv6 not preferred";
+  EXPECT_EQ(last.discoveryOptions & kDiscoveryHostsFile, 0u);
+  EngineDataStore defaults;
+  defaults.SetDefaults();
+  const uint32_t kept = kEngineOptionTrendInformation | kEngineOptionServiceLog | kEngineOptionProbeAllDevices;
+  EXPECT_EQ(last.engineOptions & kept, defaults.engineOptions & kept) << "options the wizard does not set keep theirs";
+}
+
+TEST_F(SetupCommitTest, TheFoldersItMakesAreTheGroupsWhateverTheUmask) {
+  choices.storeFolder = (home.Path() / "srv" / "Store").string();
+  choices.defaultDatabase = (home.Path() / "srv" / "Store" / "Store.ydb").string();
+  choices.logFolder = (home.Path() / "logs" / "engine").string();
+  {
+    test::ScopedUmask mask(022);
+    EXPECT_FALSE(Run().Failed());
+  }
+  for (const char* made : {"srv", "srv/Store", "logs", "logs/engine"}) {
+    EXPECT_EQ(test::PermissionBitsOf(home.Path() / made), 02770u) << made;
+  }
+}
+
+TEST_F(SetupCommitTest, TheWizardsFourChoicesReachTheEngineSettings) {
+  choices.scanSleep = 17;
+  choices.checkHosts = true;
+  choices.preferIPv6 = true;
+  choices.perDeviceLog = false;
+  ASSERT_TRUE(Run().Complete());
+  const std::vector<std::uint8_t> image = CommitImage();
+  const CommitFileScan scan = ScanCommitImage(image);
+  ASSERT_EQ(scan.records.size(), 5u);
+  EngineDataStore last;
+  last.SetDefaults();
+  last.ApplySection(kEngineSection, scan.records[4].payload);
+  EXPECT_EQ(last.idleMinutes, 17u);
+  EXPECT_NE(last.discoveryOptions & kDiscoveryHostsFile, 0u);
+  EXPECT_EQ(last.engineOptions & kEngineOptionPreferIPv4, 0u);
+  EXPECT_EQ(last.engineOptions & (kEngineOptionPerNodeFolders | kEngineOptionEventFile), 0u);
+}
+
+TEST_F(SetupCommitTest, OnlyANewDatabaseGetsTheAccessEntry) {
+  for (const bool exists : {false, true}) {
+    std::filesystem::remove_all(home.Path() / "Store");
+    if (exists) {
+      std::filesystem::create_directories(home.Path() / "Store");
+      std::ofstream(home.Path() / "Store" / "Store.ydb") << "x";
+    }
+    ClientSetupData client(nullptr, options);
+    SetupCommit commit(choices, Seams(client));
+    commit.Run();
+    const PortMappings* access = client.ModelRef().PortTable(kPortMapWriteAccess);
+    const bool named = access != nullptr && access->HasName(LocalMachineName());
+    EXPECT_EQ(named, !exists) << "database present: " << exists;
+  }
+}
+
+TEST_F(SetupCommitTest, ShortRunsClientOnlySkippedAndKeptServices) {
+  struct Case {
+    const char* name;
+    int choice;
+    bool apply;
+    bool keepServices;
+    Lines log;
+  };
+  const std::vector<Case> cases = {
+      {"client only", 1, true, false,
+       {"Creating settings for the client", "Saving settings for the client", "Client setup complete", "",
+        "Setup complete"}},
+      {"skipped", 0, false, false, {"Setup skipped"}},
+      {"services kept", 0, true, true,
+       {"Creating settings for the client", "Saving settings for the client", "Client setup complete",
+        "Creating settings for the service", "Loading port names", kNoPortListLine, "Loading port names. done",
+        "Default device list file inserted", "Injecting monitor templates", "3 monitors inserted",
+        "Service settings created", "", "Setup complete"}},
+  };
+  for (const Case& c : cases) {
+    test::TempHome own;
+    choices.choice = c.choice;
+    choices.apply = c.apply;
+    choices.keepServices = c.keepServices;
+    services.calls.clear();
+    const SetupCommit done = Run();
+    EXPECT_EQ(done.Log(), c.log) << c.name;
+    EXPECT_FALSE(done.Failed()) << c.name;
+    EXPECT_FALSE(done.Complete()) << c.name;
+    EXPECT_TRUE(services.calls.empty()) << c.name;
+    EXPECT_EQ(IntegerValue(kServiceKey, "ClientBuild").has_value(), c.keepServices) << c.name;
+    EXPECT_EQ(IntegerValue(kSystemKey, "EnableSetupWizard").has_value(), c.apply) << c.name << ": skipped writes nothing";
+  }
+}
+
+TEST_F(SetupCommitTest, ARepairRemovesTheServicesAndTheKeyButTheConnectionSettings) {
+  ASSERT_TRUE(Run().Complete());
+  {
+    Registry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string(kSystemKey) + "\\Interface", true));
+    ASSERT_TRUE(registry.WriteString("Connection", "kept").Ok());
+    ASSERT_TRUE(registry.OpenKey(kServiceKey, false));
+    ASSERT_TRUE(registry.WriteString("Stale", "gone").Ok());
+  }
+  choices.repair = true;
+  choices.installationPresent = true;
+  services.calls.clear();
+  const SetupCommit done = Run();
+  ASSERT_GE(done.Log().size(), 6u);
+  EXPECT_EQ((Lines{done.Log().begin(), done.Log().begin() + 6}),
+            (Lines{"Repair", "Removing service", "Service uninstalled", "Removing registry settings",
+                   "Registry settings removed", "Creating settings for the client"}));
+  EXPECT_TRUE(done.Complete());
+  EXPECT_EQ(done.Log().back(), "Setup complete");
+  EXPECT_EQ((Lines{services.calls.begin(), services.calls.begin() + 4}),
+            (Lines{"stop QuorvantisController2", "stop QuorvantisEngine2", "remove QuorvantisController2",
+                   "remove QuorvantisEngine2"}));
+  EXPECT_EQ(StringValue((std::string(kSystemKey) + "\\Interface").c_str(), "Connection"), "kept");
+  EXPECT_FALSE(StringValue(kServiceKey, "Stale")) << "the old \\Service values went";
+  EXPECT_EQ(IntegerValue(kServiceKey, "ClientBuild"), 322);
+}
+
+TEST_F(SetupCommitTest, ServicesThatStayInstalledStopARepairAfterTenTries) {
+  ASSERT_TRUE(Run().Complete());
+  choices.repair = true;
+  choices.installationPresent = true;
+  services.removable = false;
+  services.calls.clear();
+  const auto sleptBefore = clock.TotalSlept();
+  const SetupCommit done = Run();
+  EXPECT_EQ(done.Log(), (Lines{"Repair", "Removing service",
+                               "Error: Service could not be removed. Please check that the service is not running, "
+                               "and run the Setup Wizard again",
+                               "", "Setup incomplete"}));
+  EXPECT_TRUE(done.Failed());
+  EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "remove QuorvantisEngine2"), 10);
+  EXPECT_EQ(clock.TotalSlept() - sleptBefore, std::chrono::seconds(10)) << "a second between tries";
+  EXPECT_TRUE(IntegerValue(kServiceKey, "ClientBuild").has_value()) << "nothing was reset";
+}
+
+TEST_F(SetupCommitTest, FailuresAreLoggedWithTheirReasonAndEndIncomplete) {
+  struct Case {
+    const char* name;
+    std::function<void(test::RecordingServiceManager&, const std::filesystem::path& home)> arrange;
+    std::string errorLine;
+    Lines calls;
+  };
+  const std::vector<Case> cases = {
+      {"engine install refused",
+       [](test::RecordingServiceManager& s, const std::filesystem::path&) { s.refuseInstall["QuorvantisEngine2"] = ServiceOutcome::kExists; },
+       "Service installation error: The specified service already exists. (23)", {"install QuorvantisEngine2"}},
+      {"authentication refused",
+       [](test::RecordingServiceManager& s, const std::filesystem::path&) {
+         s.refuseInstall["QuorvantisEngine2"] = ServiceOutcome::kAccessDenied;
+         s.reason = "Administrator rights are needed to change the services (not authorized)";
+       },
+       "Service installation error: Administrator rights are needed to change the services (not authorized) (2)",
+       {"install QuorvantisEngine2"}},
+      {"control service does not start", [](test::RecordingServiceManager& s, const std::filesystem::path&) { s.startRuns = false; },
+       "Error: The control service could not be started: The service could not be started. (8)",
+       {"install QuorvantisEngine2", "install QuorvantisController2", "start QuorvantisController2"}},
+      {"\\Service cannot be opened",
+       [](test::RecordingServiceManager&, const std::filesystem::path& home) {
+         const auto key = home / "registry" / "Software" / "KX Software" / "Quorvantis Pro";
+         std::filesystem::create_directories(key);
+         std::ofstream(key / "Service") << "not a key";
+       },
+       "Error: Could not open/create registry location for the service", {}},
+  };
+  for (const Case& c : cases) {
+    test::TempHome own;
+    services = {};
+    c.arrange(services, own.Path());
+    const SetupCommit done = Run();
+    EXPECT_TRUE(done.Failed()) << c.name;
+    EXPECT_FALSE(done.Complete()) << c.name;
+    EXPECT_NE(std::find(done.Log().begin(), done.Log().end(), c.errorLine), done.Log().end()) << c.name;
+    EXPECT_EQ(done.Log().back(), "Setup incomplete") << c.name;
+    EXPECT_EQ(std::count(done.Log().begin(), done.Log().end(), "Setup complete"), 0) << c.name;
+    EXPECT_EQ(services.calls, c.calls) << c.name << ": the control service only after the engine";
+  }
+}
+
+}  // namespace
+}  // namespace qv

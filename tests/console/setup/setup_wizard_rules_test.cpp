@@ -1,0 +1,119 @@
+#include "console/setup/setup_wizard_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(SetupWizardRules, TheWelcomePageOffersWhatTheMachineCanTake) {
+  struct Case {
+    const char* name;
+    SetupWelcomeFacts facts;
+    bool serviceChoice;
+    std::string caption;
+    int choice;
+    bool present;
+    bool repair;
+  };
+  const std::vector<Case> cases = {
+      {"first setup", {true, true, false, false}, true, "Setup", 0, false, false},
+      {"programs missing", {false, true, false, false}, false, "Setup (Service files not present)", 1, false, false},
+      {"data folder not shared", {true, false, false, false}, false, "Setup (run quorvantis-admin prepare first)", 1,
+       false, false},
+      {"configured machine", {true, true, true, true}, true, "Setup", 0, true, true},
+      // A setup time without a key that opens: only the console again.
+      {"key gone", {true, true, true, false}, true, "Setup", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    const SetupWelcome welcome = WelcomeRules(c.facts);
+    EXPECT_EQ(welcome.serviceChoiceEnabled, c.serviceChoice) << c.name;
+    EXPECT_EQ(welcome.caption, c.caption) << c.name;
+    EXPECT_EQ(welcome.choice, c.choice) << c.name;
+    EXPECT_EQ(welcome.installationPresent, c.present) << c.name;
+    EXPECT_EQ(welcome.repairVisible, c.repair) << c.name;
+  }
+}
+
+TEST(SetupWizardRules, AFirstSetupStartsFromTheStoreAndAConfiguredMachineFromItsValues) {
+  SetupChoices first;
+  first.runAs.account = "typed";
+  WelcomeNext(first, false, "/var/lib/Quorvantis", {});
+  EXPECT_EQ(first.storeFolder, "/var/lib/Quorvantis/Store/") << "the case is kept";
+  EXPECT_EQ(first.databaseName, "Store");
+  EXPECT_EQ(first.defaultDatabase, "/var/lib/Quorvantis/Store/Store.ydb");
+  EXPECT_EQ(first.runAs.account, "");
+  EXPECT_FALSE(first.keepServices);
+
+  SetupChoices set;
+  set.defaultDatabase = "/data/Other.ydb";
+  WelcomeNext(set, false, "/var/lib/quorvantis", {});
+  EXPECT_EQ(set.defaultDatabase, "/data/Other.ydb") << "a default database already set stays";
+
+  SetupCurrentValues current;
+  current.databasePath = "/srv/Net/Main.ydb";
+  current.engineAccount = "scan";
+  current.logFolder = "/srv/log/";
+  current.scanSleep = 12;
+  current.preferIPv6 = true;
+  current.backupFolder = "/srv/backup/";
+  SetupChoices again;
+  again.installationPresent = true;
+  WelcomeNext(again, true, "/var/lib/quorvantis", current);
+  EXPECT_TRUE(again.keepServices) << "Skip Service (re)installation";
+  EXPECT_EQ(again.storeFolder, "/srv/Net/");
+  EXPECT_EQ(again.databaseName, "Main");
+  EXPECT_EQ(again.runAs.account, "scan") << "the polled account";
+  EXPECT_EQ(again.logFolder, "/srv/log/");
+  EXPECT_EQ(again.scanSleep, 12);
+  EXPECT_TRUE(again.preferIPv6);
+  EXPECT_EQ(again.backupFolder, "/srv/backup/");
+
+  SetupChoices noDatabase;
+  WelcomeNext(noDatabase, true, "/var/lib/quorvantis", {});
+  EXPECT_EQ(noDatabase.storeFolder, "/var/lib/quorvantis/Store/");
+  EXPECT_EQ(noDatabase.databaseName, "Quorvantis Server Monitoring");
+
+  SetupChoices repair;
+  repair.repair = true;
+  WelcomeNext(repair, true, "/var/lib/quorvantis", current);
+  EXPECT_EQ(repair.databaseName, "Store") << "a repair starts afresh";
+}
+
+TEST(SetupWizardRules, PageChecksKeepTheWizardOnThePage) {
+  SetupChoices choices;
+  choices.databaseName = "";
+  choices.storeFolder = "/s";
+  EXPECT_EQ(StorePageNext(choices)->text, "Please enter a name for the database");
+  EXPECT_EQ(StorePageNext(choices)->control, "DB_Name");
+  choices.databaseName = "Net";
+  choices.storeFolder = "";
+  EXPECT_EQ(StorePageNext(choices)->text, "Please select a folder for the database");
+
+  // A changed name empties the default database; leaving fills it again.
+  choices.storeFolder = "/s";
+  choices.defaultDatabase = "";
+  choices.autoMount = false;
+  EXPECT_FALSE(StorePageNext(choices));
+  EXPECT_EQ(choices.defaultDatabase, "/s/Net.ydb");
+  EXPECT_EQ(choices.logFolder, "/s") << "an empty log folder becomes the store";
+  EXPECT_FALSE(StorePageNext(choices));
+  EXPECT_TRUE(choices.autoMount) << "a set default database mounts automatically";
+
+  const auto known = [](const std::string& account) { return account == "quorvantis"; };
+  SetupChoices service;
+  service.runAs.account = "";
+  EXPECT_EQ(ServicePageNext(service, known)->text,
+            "Please provide a username for the Quorvantis Server Monitoring Service");
+  service.runAs.account = "ghost";
+  EXPECT_EQ(ServicePageNext(service, known)->text, "The account 'ghost' does not exist on this machine");
+  service.runAs.account = "quorvantis";
+  EXPECT_FALSE(ServicePageNext(service, known)) << "no password is asked for";
+  service.runAs = {true, ""};
+  EXPECT_FALSE(ServicePageNext(service, known)) << "root needs no name";
+  service.runAs = {false, ""};
+  service.keepServices = true;
+  EXPECT_FALSE(ServicePageNext(service, known));
+}
+
+}  // namespace
+}  // namespace qv
