@@ -77,6 +77,20 @@ constexpr Room kRooms[] = {
     {"engine/discovery", 2},
     {"engine/scan", 3},
     {"engine/host", 4},
+    // The console's windows above its framework and lists (layers of their
+    // own): the editors, device lists and address tracker; the tools; the
+    // information windows and the settings; the domains, the reports and the
+    // set-up; the main window, which opens them all.
+    {"console/editors", 2},
+    {"console/device_lists", 2},
+    {"console/tracker", 2},
+    {"console/tools", 3},
+    {"console/information", 4},
+    {"console/settings", 4},
+    {"console/domains", 5},
+    {"console/reports", 5},
+    {"console/setup", 5},
+    {"console/main_window", 6},
 };
 
 // The one file that reaches up through the rooms of its layer: the list of
@@ -281,10 +295,14 @@ TEST_F(PlantedTree, AnIncludeReachingALaterRoomOfItsLayerIsNamed) {
   Write("engine/events/event_mail.cpp", "#include \"engine/cycle/engine_log.h\"\n#include \"engine/database/database_save.h\"\n");
   Write("engine/cycle/scanning_engine.cpp", "#include \"engine/scan/scan_phase.h\"\n");
   Write("interface_library/wmi/wmi_object.cpp", "#include \"interface_library/providers/wmi_locator.h\"\n");
+  Write("console/information/qt/device_information.cpp", "#include \"console/main_window/popup_commands.h\"\n");
+  Write("console/reports/qt/graph_window.cpp", "#include \"console/information/graph_pane.h\"\n");
   const std::vector<std::string> found = LayerViolations(root_);
   std::vector<std::string> sorted = found;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<std::string>{
+                        "console/information/qt/device_information.cpp:1: includes "
+                        "console/main_window/popup_commands.h of a later room",
                         "engine/cycle/scanning_engine.cpp:1: includes engine/scan/scan_phase.h of a later room",
                         "engine/events/event_mail.cpp:2: includes engine/database/database_save.h of a later room",
                         "engine/worker/worker_pool.cpp:1: includes engine/cycle/engine_log.h of a later room",
