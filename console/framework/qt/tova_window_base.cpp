@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 #include <filesystem>
 #include <utility>
@@ -202,6 +203,10 @@ void TovaWindowBase::Dispose() {
     return;
   }
   if (modalWait_ != nullptr) modalWait_->stop();
+  // Gone from the registry, the window does nothing more until its deferred
+  // delete: a refresh timer of its own must not run into the setup data or
+  // model that may be gone before the event loop deletes the window.
+  for (QTimer* timer : findChildren<QTimer*>()) timer->stop();
   deleteLater();
 }
 

@@ -192,6 +192,27 @@ TEST_F(WindowBaseTest, AWindowShowsOnItsFirstOrderAndClosesThroughTheRegistry) {
   EXPECT_TRUE(windows[0].isNull());  // destroyed by the deferred delete
 }
 
+// A window ended by the registry waits for its deferred delete; until then
+// its own timers must not run (what they read may be gone already).
+TEST_F(WindowBaseTest, AnEndedWindowsTimersStopBeforeItsDeferredDelete) {
+  StandInWindow* window = Open();
+  int ticks = 0;
+  auto* refresh = new QTimer(window);
+  QObject::connect(refresh, &QTimer::timeout, [&ticks] { ++ticks; });
+  refresh->start(0);
+  QTest::qWait(20);
+  ASSERT_GT(ticks, 0);
+  QPointer<StandInWindow> alive(window);
+  core.CloseAllWindows();
+  ASSERT_FALSE(alive.isNull());  // not deleted before the event loop runs
+  const int before = ticks;
+  QCoreApplication::processEvents();
+  QTest::qWait(20);
+  EXPECT_EQ(ticks, before);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+}
+
 TEST_F(WindowBaseTest, TheRefuseCloseFlagRefusesTheClose) {
   StandInWindow* window = Open();
   window->SetRefuseClose(true);
