@@ -1,8 +1,8 @@
 // ComputerFinder: the scan worker of one device. It runs ScanDevice once, on
-// a thread of the environment's WorkerPool: ping, server information, login and WMI audit, SNMP, the audit
-// intake that folds everything into the device's record image, and the
-// device's monitors; its progress is the run level, a number that only grows
-// (docs/scan_worker.md has the table).
+// a thread of the environment's WorkerPool: ping, server information, login
+// and WMI audit, SNMP, the audit intake that folds everything into the
+// device's record image, and the device's monitors; its progress is the run
+// level, a number that only grows (docs/scan_worker.md has the table).
 //
 // The worker never touches the model. What it needs beyond its
 // WorkerSettings it asks for with a request: it stores the arguments, raises

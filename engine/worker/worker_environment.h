@@ -2,8 +2,9 @@
 // than from the model: the ICMP backend and name resolver of its pings, the
 // SNMP port, where the interface library lies, the clock, and the wake-up it
 // signals whenever it pauses on a request or reaches run level 99 (so the
-// service thread need not poll), and the pool of threads it runs on. The engine gives every worker the system's;
-// tests and qvdiag hand in their own. Nothing here is stored anywhere.
+// service thread need not poll), and the pool of threads it runs on. The
+// engine gives every worker the system's; tests and qvdiag hand in their
+// own. Nothing here is stored anywhere.
 //
 // Thread-safety: read by the worker thread; the objects pointed to must
 // outlive every worker that uses them, and `wake` must be callable from any

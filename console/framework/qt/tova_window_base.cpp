@@ -202,10 +202,10 @@ void TovaWindowBase::Dispose() {
     AfterModalLoops([this] { deleteLater(); });
     return;
   }
-  if (modalWait_ != nullptr) modalWait_->stop();
   // Gone from the registry, the window does nothing more until its deferred
-  // delete: a refresh timer of its own must not run into the setup data or
-  // model that may be gone before the event loop deletes the window.
+  // delete: no timer of its own (the modal wait's, a page's refresh) may run
+  // into the setup data or model that may be gone before the event loop
+  // deletes the window.
   for (QTimer* timer : findChildren<QTimer*>()) timer->stop();
   deleteLater();
 }
