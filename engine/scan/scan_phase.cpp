@@ -506,7 +506,9 @@ void ScanPhase::DomainStatistics() {
     // Synchronisation is on by the domain's option; the directory-enabled
     // flag is what the first answering sync sets, so it cannot gate it.
     const bool syncOn = !domain->IsUserDefined() && (domain->optionsA & kDwgOptionDirectory) != 0;
-    const bool due = IsScanDue(domain->syncInterval, 0, domain->lastSync.Decode(), startTime);
+    // The domain's spread moves each domain's due time by its own random
+    // amount, so domains that synchronised together do not stay together.
+    const bool due = IsScanDue(domain->syncInterval, domain->spreadMinutes, domain->lastSync.Decode(), startTime);
     if (!domain->IsDeleted() && syncOn && domain->id >= 0 && (due || (domain->flags & kDwgSyncNextCycle) != 0)) {
       Log(4, 0, domain->Name() + ": Directory sync");
       // Only a sync that reached the directory may mark members obsolete: a

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "common/records/domain_work_group.h"
@@ -251,6 +252,41 @@ TEST_F(ScanPhaseTest, AnAuditErrorOfAnAnsweringDeviceIsNotifiedAndAnOfflineDevic
   const std::string line = "Scan error on \"\"pcq\"\": " + DynamicData::AuditErrorText(answering->basic.auditError);
   EXPECT_NE(ReadFile(Folder() + "net_events.csv").find(line), std::string::npos)
       << ReadFile(Folder() + "net_events.csv");
+}
+
+// Each domain's directory synchronisation is due by its own spread: of
+// domains a little past their interval, those whose spread moves the due
+// time later wait for a later cycle (about half of them with 30 minutes),
+// so they do not all synchronise in the same cycle.
+TEST_F(ScanPhaseTest, TheDomainsSpreadSpreadsTheirDirectorySyncsOverCycles) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  // Two minutes past the interval: due unless the domain's offset (-29 to
+  // 30 minutes) is 3 or more.
+  const DateTime before = DateTime(DateTime::Now().Value() - (8 * 60 + 2) / 1440.0);
+  constexpr int kDomains = 24;
+  for (int i = 0; i < kDomains; ++i) {
+    auto domain =
+        std::make_unique<DomainWorkGroup>("d" + std::to_string(i) + ".example", static_cast<int16_t>(100 + i), nullptr);
+    domain->optionsA |= kDwgOptionDirectory;
+    domain->flags &= ~kDwgSyncNextCycle;
+    domain->syncInterval = 8;
+    domain->spreadMinutes = 30;
+    domain->lastSync = TimeTag::FromRaw(TimeTag::Pack(before));
+    Model().AppendDomain(std::move(domain));
+  }
+  ScanPhaseHooks hooks = DefaultScanPhaseHooks();
+  hooks.updateStatistics = [](ScanPhase&, DomainWorkGroup*) { return 1; };
+  std::set<int16_t> synced;
+  hooks.syncDirectoryDomain = [&synced](ScanPhase&, DomainWorkGroup& domain) {
+    synced.insert(domain.id);
+    return 0;
+  };
+  ScanPhase phase(*engine_, hooks, Options());
+  ASSERT_EQ(phase.ScanDevices(0), 1);
+  // All or none would each happen about once in three million runs.
+  EXPECT_GT(synced.size(), 0u);
+  EXPECT_LT(synced.size(), static_cast<size_t>(kDomains));
 }
 
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {
