@@ -94,10 +94,11 @@ TEST_F(SnmpConnectorAgent, RelativeAndAbsoluteTexts) {
   ASSERT_EQ(snmp.Get(relative), 1);
   ASSERT_EQ(snmp.Get(absolute), 1);
   EXPECT_EQ(relative.value, absolute.value);
-  // Without the leading dot the full text is read below mib-2.
-  SNMP_Entry misread("1.3.6.1.2.1.1.1.0");
-  EXPECT_EQ(snmp.Get(misread), -4);
-  EXPECT_EQ(snmp.CurrentOid().size(), 15u);
+  // A full identifier typed without its leading dot is read as it stands.
+  SNMP_Entry undotted("1.3.6.1.2.1.1.1.0");
+  ASSERT_EQ(snmp.Get(undotted), 1) << snmp.ErrorText();
+  EXPECT_EQ(undotted.value, absolute.value);
+  EXPECT_EQ(snmp.CurrentOid().size(), 9u);
 }
 
 TEST_F(SnmpConnectorAgent, NoSuchName) {
