@@ -84,6 +84,10 @@ TEST(QvdiagNetTools, WmiBrowseOfRecordedMachines) {
   EXPECT_NE(r.out.find("summary=Query done. 2 computer(s) responded with 2 item(s). "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("log=Query: SELECT Name FROM Win32_OperatingSystem"), std::string::npos);
   EXPECT_EQ(r.out.find("Recorded-2"), std::string::npos);
+  // A malformed query reads as what it is, with its code.
+  const auto bad = Qvdiag({"wmi-browse", "--recorded", (home.Path() / "machines").string(), "--targets", "pc1",
+                           "--query", "SELECT * FROM"});
+  EXPECT_NE(bad.out.find("texts=Error: Invalid query (#-2147217385)\n"), std::string::npos) << bad.out;
 }
 
 TEST(QvdiagNetTools, SnmpBrowseOfTheAgent) {
