@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/records/security_object.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/run_command.h"
@@ -112,13 +111,7 @@ TEST(QvdiagNetTools, SnmpBrowseOfTheAgent) {
   test::TempHome home;
   const std::string db = (home.Path() / "browse.ydb").string();
   test::DatabaseBuilder builder;
-  SecurityObject login(601);
-  login.SetUserNameUtf8("k");
-  login.SetDescription("Lab agents");
-  builder.AddLogin(login);
-  DynamicData device = test::MakeNode(7, agent.Agent(), 1, 0xFFFF);
-  device.loginId = 601;
-  builder.AddNode(device);
+  builder.AddDeviceWithLogin(7, agent.Agent(), 601, "k", "Lab agents");
   builder.settings.highestRecordId = 7;
   ASSERT_EQ(builder.Write(db), 1);
   const auto secured = Qvdiag({"snmp-browse", "--db", db, "--targets", agent.Agent(), "--community", "public",

@@ -14,7 +14,6 @@
 #include "common/presentation/query_evaluation.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
-#include "common/records/security_object.h"
 #include "console/editors/monitor_test_request.h"
 #include "console/framework/qt/batch_window.h"
 #include "console/tools/qt/query_browser_window.h"
@@ -122,13 +121,7 @@ TEST_F(SnmpBrowserWalkTest, AWalkListsTheValuesInTheAgentsOrder) {
 // default "Use device security") says which login it used and why it
 // failed.
 TEST_F(SnmpBrowserWalkTest, AnUndottedInstanceShowsItsValueAndARefusedDeviceLoginSaysWhichAndWhy) {
-  SecurityObject stale(601);
-  stale.SetUserNameUtf8("stale-community");
-  stale.SetDescription("Old routers");
-  builder.AddLogin(stale);
-  DynamicData device = test::MakeNode(77, agent.AgentIPv6(), 1, 0xFFFF);
-  device.loginId = 601;
-  builder.AddNode(device);
+  builder.AddDeviceWithLogin(77, agent.AgentIPv6(), 601, "stale-community", "Old routers");
   MountDatabase();
   StartBrowsers();
   ASSERT_EQ(Order(14, 1), 1);
