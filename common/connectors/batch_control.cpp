@@ -240,9 +240,9 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
       SetCredentials(worker, job, s.host);
       s.namespaceText = job.Namespace;
       // SNMP has no user: a device's own SNMP login lends its user name as
-      // the community (the object's LoginUser stays empty).
+      // the community, and the login is named by its description only.
       if (item.kind == kJobSnmp && job.UseDeviceSecurity != 0 && seams_.model != nullptr) {
-        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText);
+        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText, &s.loginLabel);
       }
       s.query = job.QueryText;
       s.argumentCount = job.Operation;

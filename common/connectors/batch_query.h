@@ -92,8 +92,12 @@ struct WMIBrowseObject {
   // WQL jobs: one object text per row, in the order of the library's list.
   std::vector<std::string> ResultLines;
   std::string TargetName;
-  // The user the query ran as; empty for the program's own account.
+  // The user the query ran as; empty for the program's own account. SNMP
+  // jobs: the device login whose user name served as the community, by its
+  // description (the community itself is never shown); empty for the job's.
   std::string LoginUser;
+  // SNMP jobs: why the target failed (State -1), as the job's log says it.
+  std::string FailText;
   std::unique_ptr<WMIBrowseObject> next;
 };
 

@@ -336,12 +336,21 @@ int32_t BatchThread::State::RunMethod() {
 int32_t BatchThread::State::RunSnmp() {
   WMIBrowseObject* object = settings.item.resultObject;
   const std::string& host = settings.host;
+  // A device login that lent its community is named in the result and in
+  // every failure, so that a refused community points at the login to fix.
+  const std::string login = settings.loginLabel;
+  const std::string loginNote = login.empty() ? std::string() : " (community of the login '" + login + "')";
+  const auto fail = [&](const std::string& reason, const std::string& logLine) {
+    WriteJob([&](BatchQuery& job) {
+      object->LoginUser = login;
+      object->FailText = reason;
+      object->State = -1;
+      job.ConnectionLog += Utf8ToUtf16(logLine + loginNote + "\r\n");
+    });
+  };
   SNMPConnector connector;
   if (connector.Open(host, Utf16ToUtf8(settings.namespaceText), 1000, 3) < 1) {
-    WriteJob([&](BatchQuery& job) {
-      object->State = -1;
-      job.ConnectionLog += Utf8ToUtf16(host + ". Could not connect\r\n");
-    });
+    fail("Could not connect: " + connector.ErrorText(), host + ". Could not connect");
   } else {
     progress = 30;
     const std::string oid = Utf16ToUtf8(settings.query);
@@ -349,9 +358,10 @@ int32_t BatchThread::State::RunSnmp() {
     int outcome = -1;
     std::string failure;
     if (settings.argumentCount == kSnmpWalk) {
+      // What the OID names: its instance's value, or the subtree below it.
       entry->flags = SNMP_Entry::kResolveNames;
       entry->name = SnmpOidName(oid);
-      outcome = connector.Walk(*entry);
+      outcome = connector.Read(*entry);
       failure = connector.ErrorText();
     } else if (settings.argumentCount == kSnmpGet) {
       entry->flags = SNMP_Entry::kResolveNames | SNMP_Entry::kWalked;
@@ -362,13 +372,11 @@ int32_t BatchThread::State::RunSnmp() {
     }
     progress = 50;
     if (outcome < 1) {
-      WriteJob([&](BatchQuery& job) {
-        object->State = -1;
-        job.ConnectionLog += Utf8ToUtf16(host + ". Fail [" + failure + "]\r\n");
-      });
+      fail(failure, host + ". Fail [" + failure + "]");
     } else {
       entry->typeName = SnmpTypeText(entry->type);
       WriteJob([&](BatchQuery&) {
+        object->LoginUser = login;
         object->SnmpResult = std::move(entry);
         object->State = 1;
       });
