@@ -258,7 +258,7 @@ TEST_F(MonitorTest, AnSnmpMonitorOnAnInstanceJudgesThatInstancesValue) {
     const std::vector<EventObject> events = RunOne(monitor);
     EXPECT_EQ(worker->QueryLines(), c.lines);
     ASSERT_EQ(events.size(), c.events);
-    if (c.events == 1) EXPECT_EQ(events[0].MonitorId(), 12u);
+    if (c.events == 1) { EXPECT_EQ(events[0].MonitorId(), 12u); }
   }
 }
 
