@@ -88,7 +88,9 @@ class PingScanWindowTest : public test::ToolWindowFixture {
     int status = 0;
     MonitorEventSummaryHtml(Model(), lines, &monitor, event, status, request.target);
     bool green = false;
-    return TestVerdictText(status, green) + (green ? " green" : " red");
+    // The text first: it sets `green` (the operands of + are unsequenced).
+    const std::string text = TestVerdictText(status, green);
+    return text + (green ? " green" : " red");
   }
 
   std::vector<TovaOrderItem> mainOrders;
