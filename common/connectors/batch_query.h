@@ -61,6 +61,9 @@ inline constexpr int32_t kJobRejected = -1;
 inline constexpr int32_t kJobAborted = -2;
 inline constexpr int32_t kJobCompletionError = -3;
 inline constexpr int32_t kJobUnbalanced = -10;
+// A method target whose call failed before the method answered (its text
+// says why).
+inline constexpr int32_t kMethodFailed = -10;
 
 // Probe lists: the first entry after the count word tells a ping from ports.
 inline constexpr uint32_t kProbePingMarker = 0x1FFFF;
