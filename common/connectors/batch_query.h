@@ -131,6 +131,8 @@ class BatchQuery {
   // engine accepts the job; a poster that posts the job again empties it.
   std::vector<uint32_t> Results;
   // Method jobs: one text per target; none when the call left no text.
+  // Probe jobs: one slot per target, holding why its name did not resolve
+  // ("could not resolve <name>: ..."); none for a name that resolved.
   std::vector<std::optional<std::string>> ResultTexts;
   std::vector<int32_t> TargetStates;  // one per target
   int32_t TargetsDone = 0;

@@ -256,11 +256,21 @@ int32_t BatchThread::State::RunProbes() {
   int32_t outcome = 99;
   const bool ports = !settings.entries.empty() && settings.entries.front() <= 0xFFFF;
   std::vector<InetAddress> addresses;
+  const size_t base = settings.resultWordBase;
+  const size_t target = static_cast<size_t>(settings.item.targetIndex);
+  // A name that does not resolve is said as such: its ports then read as
+  // closed and its ping as offline, which alone would not tell why.
+  const auto noteUnresolved = [&](const Status& failure) {
+    WriteJob([&](BatchQuery& job) {
+      if (target < job.ResultTexts.size()) job.ResultTexts[target] = failure.Text();
+    });
+  };
   if (ports) {
     NameResolver& resolver = options.resolver != nullptr ? *options.resolver : DefaultNameResolver();
-    resolver.Resolve(settings.host, addresses);
+    if (const int rc = resolver.Resolve(settings.host, addresses); rc != 0 || addresses.empty()) {
+      noteUnresolved(ResolveFailure(settings.host, rc));
+    }
   }
-  const size_t base = settings.resultWordBase;
   for (int32_t i = 0; i < settings.entryCount; ++i) {
     progress = 20;
     if (stop.load(std::memory_order_acquire)) {
@@ -281,6 +291,7 @@ int32_t BatchThread::State::RunProbes() {
       net.SetBackends(options.icmp, options.resolver);
       const uint16_t ping = PingHost(net, settings.host, settings.pingTimeToLive, settings.pingDataSize,
                                      settings.pingTimeoutMs, settings.preferIPv6);
+      if (!net.LastResolveFailure().IsOk()) noteUnresolved(net.LastResolveFailure());
       std::array<uint32_t, kProbePingWords> words{};
       words[0] = (ping == 0 || PingIsOffline(ping)) ? 1u : (static_cast<uint32_t>(ping) << 16) | 2u;
       words[1] = net.LastIPv4();

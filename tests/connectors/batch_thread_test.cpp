@@ -185,6 +185,44 @@ TEST(BatchThreadPing, NoAnswerIsOneAndAnIPv6NameFillsTheAddressWords) {
   EXPECT_EQ(script.names.asked.front(), "v6only");
 }
 
+// A target whose name does not resolve gets the reason as its text, for a
+// port list as for a ping in either family order; the words stay what they
+// were (ports closed, the ping offline and unresolvable, never "pinged over
+// IPv6"). A name that resolves leaves no text.
+TEST(BatchThreadProbe, ANameThatDoesNotResolveSaysSo) {
+  const std::string reason = "could not resolve nohost: " + ResolverErrorText(EAI_NONAME);
+  struct Case {
+    std::string host;
+    std::vector<uint32_t> entries;
+    bool preferIPv6;
+    std::vector<uint32_t> words;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"nohost", {81, 82}, false, {81u << 16 | 3, 82u << 16 | 3}, reason},
+      {"nohost", {kProbePingMarker, 500, 64, 32}, false, {1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0}, reason},
+      {"nohost", {kProbePingMarker, 500, 64, 32}, true, {1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0}, reason},
+      {"v4host", {kProbePingMarker, 500, 64, 32}, true, {1, inet_addr("127.0.0.5"), 0xFFFFFFFF, 0, 0, 0},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host + (c.entries.front() == kProbePingMarker ? " ping" : " ports"));
+    ScriptedPing script;
+    script.names.Add("v4host", {"127.0.0.5"});
+    script.icmp.AddTimeout();
+    BatchQuery job;
+    job.ResultTexts.assign(1, std::nullopt);
+    BatchThread worker(script.Options());
+    SetUpProbe(worker, job, c.host, c.entries);
+    worker.Setup().preferIPv6 = c.preferIPv6;
+    RunToEnd(worker);
+    EXPECT_EQ(worker.Result(), 99);
+    EXPECT_EQ(ResultWords(job), c.words);
+    std::lock_guard<std::mutex> hold(BatchLock());
+    EXPECT_EQ(job.ResultTexts[0], c.text);
+  }
+}
+
 TEST(BatchThreadPing, RealEchoesOfBothLoopbacks) {
   if (!NetFunctions().Ready()) GTEST_SKIP() << IcmpPermissionHint();
   for (const char* host : {"127.0.0.1", "::1"}) {
