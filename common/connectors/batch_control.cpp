@@ -188,6 +188,8 @@ int BatchControl::AcceptJob(int32_t kind, BatchQuery* jobPointer) {
       break;
     case kJobProbe:
       Prepare(job, targets, static_cast<size_t>(targets) * job.ProbeList[0]);
+      // A target whose name does not resolve gets its text here.
+      job.ResultTexts.assign(static_cast<size_t>(targets), std::nullopt);
       for (int32_t i = 0; i < targets; ++i) Queue(kind, job, i, nullptr);
       break;
     case kJobMethod:

@@ -484,7 +484,9 @@ int PingScan(const qvdiag::Args& args) {
     if (dash == std::string::npos) throw qvdiag::UsageError{"--range takes A-B"};
     const long long from = qvdiag::ParseInteger(range.substr(0, dash), "--range");
     const long long to = qvdiag::ParseInteger(range.substr(dash + 1), "--range");
-    if (from < 0 || to < 0 || from > 65535 || to > 65535) throw qvdiag::UsageError{"ports 0..65535"};
+    if (from < qv::kFirstPort || to < qv::kFirstPort || from > 65535 || to > 65535) {
+      throw qvdiag::UsageError{"--range takes ports 1..65535"};
+    }
     job.ProbeList = qv::PortRangeProbeList(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
   } else {
     std::vector<uint32_t> list;
