@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractButton>
+#include <QIcon>
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,17 @@ QAction* TrackerMenuItem(QWidget& window, std::initializer_list<const char*> pat
 // collapses and expands them; Help says so in the status bar.
 TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   TTrackIP& w = Open();
+  // Before any search the page heads the empty results with the controls;
+  // typed text is escaped there.
+  w.Address().setText("10.0.<b>");
+  TrackerMenuItem(w, {"Options", "Copy", "HTML"})->trigger();
+  ASSERT_FALSE(services.shell.opened.empty());
+  {
+    std::ifstream in(services.shell.opened.back());
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find("10.0.&lt;b&gt;"), std::string::npos) << page;
+    EXPECT_EQ(page.find("10.0.<b>"), std::string::npos);
+  }
   w.Address().setText("10.0.*.*");
   w.Button1Click();
   w.RunToEnd();
@@ -130,7 +143,6 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
 
   QAction* html = TrackerMenuItem(w, {"Options", "Copy", "HTML"});
   ASSERT_NE(html, nullptr);
-  w.Address().setText("10.0.<b>");  // typed text is escaped on the page
   html->trigger();
   ASSERT_FALSE(services.shell.opened.empty());
   const std::filesystem::path file = services.shell.opened.back();
@@ -138,8 +150,7 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   std::ifstream in(file);
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(page.find("| Address Tracker</title>"), std::string::npos) << page;
-  EXPECT_NE(page.find("10.0.&lt;b&gt;"), std::string::npos) << page;
-  EXPECT_EQ(page.find("10.0.<b>"), std::string::npos);
+  EXPECT_NE(page.find("10.0.*.*"), std::string::npos) << page;
   EXPECT_NE(page.find("<b>Results</b>"), std::string::npos);
   EXPECT_NE(page.find("pc-a"), std::string::npos);
 
@@ -163,6 +174,69 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   ASSERT_NE(help, nullptr);
   help->trigger();
   EXPECT_EQ(w.StatusText(1), "Launching the help file");
+}
+
+// The copies head the results with the search they came from: what was
+// typed, dated or chosen since (a refused address too) does not join them;
+// a refused address leaves no summary of the last search in the status bar.
+TEST_F(TrackerWindowTest, CopiesKeepTheSearchTheResultsCameFrom) {
+  TTrackIP& w = Open();
+  const std::string searchedDate = QtDatePicker::FromQDate(w.Date().date()).DateText().value_or("");
+  w.Address().setText("10.0.*.*");
+  w.SearchButton().click();
+  w.RunToEnd();
+  ASSERT_EQ(w.StatusText(1), "3 devices returned a positive match");
+
+  w.Address().setText("10.1.2.300");
+  w.SearchButton().click();
+  ASSERT_FALSE(services.messages.shown.empty());
+  EXPECT_EQ(services.messages.shown.back().text, "'IP Address' is not correct");
+  EXPECT_EQ(w.StatusText(0), "Ready");
+  EXPECT_EQ(w.StatusText(1), "");
+  w.Date().setDate(w.Date().date().addDays(3));
+  w.SearchWhat().button(1)->setChecked(true);
+
+  TrackerMenuItem(w, {"Options", "Copy", "Clipboard"})->trigger();
+  const std::string text = services.clipboard.text;
+  EXPECT_EQ(text.rfind("\rAddress tracker\rAddress: 10.0.*.*\rSearch back to: " + searchedDate + "\rSearch for: IP\r", 0),
+            0u)
+      << text;
+  TrackerMenuItem(w, {"Options", "Copy", "HTML"})->trigger();
+  ASSERT_FALSE(services.shell.opened.empty());
+  std::ifstream in(services.shell.opened.back());
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("<b>Address: </b>10.0.*.*<br>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<b>Search for: </b>IP<br>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("10.1.2.300"), std::string::npos) << page;
+  EXPECT_NE(page.find("10.0.0.7"), std::string::npos);
+}
+
+// Address rows show the address image, device rows each device's own image.
+TEST_F(TrackerWindowTest, ResultRowsShowTheDevicesImages) {
+  TTrackIP& w = Open();
+  w.Address().setText("10.0.*.*");
+  w.SearchButton().click();
+  w.RunToEnd();
+  RowTree& rows = w.Results();
+  int devices = 0;
+  for (const auto row : rows.AllRows()) {
+    const TreeRowRecord* record = rows.Row(row);
+    if (rows.Level(row) == 0) {
+      EXPECT_EQ(record->imageIndex, 4) << record->caption;
+      continue;
+    }
+    ++devices;
+    const DynamicData* device = settings->Model()->FindNode(nullptr, static_cast<uint32_t>(record->id), false);
+    ASSERT_NE(device, nullptr) << record->secondText;
+    EXPECT_NE(record->imageIndex, 0) << record->secondText;
+    EXPECT_EQ(record->imageIndex, device->ImageIndex(false)) << record->secondText;
+  }
+  EXPECT_EQ(devices, 3);
+  // The view draws them.
+  QAbstractItemModel& model = *w.ResultView().model();
+  const QModelIndex child = model.index(0, 0, model.index(0, 0));
+  ASSERT_TRUE(child.isValid());
+  EXPECT_FALSE(model.data(child, Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 TEST_F(TrackerWindowTest, BadTextShowsTheErrorAndSearchesNothing) {
