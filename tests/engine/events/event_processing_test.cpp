@@ -234,7 +234,7 @@ TEST_F(EventProcessingTest, ResponsesWaitUntilTheMonitorFailedMoreOftenThanItAll
   for (size_t i = 0; i < cases.size(); ++i) {
     const FailureCase& c = cases[i];
     EXPECT_EQ(made[i]->FailuresBefore(), c.failuresBefore) << c.what;
-    if (c.kind == kMonitorKindPort) EXPECT_EQ(made[i]->HasFlag(kResponded), c.responded) << c.what;
+    if (c.kind == kMonitorKindPort) { EXPECT_EQ(made[i]->HasFlag(kResponded), c.responded) << c.what; }
   }
 }
 
