@@ -24,6 +24,7 @@
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/menu_bar_item.h"
 
 namespace qv {
 namespace {
@@ -113,15 +114,7 @@ TEST_F(DeviceListWindowTest, OrderOpensTheOverviewOfTheFolder) {
 
 // The main menu's "Options" item of that caption.
 QAction* DeviceListOption(QWidget& window, const char* caption) {
-  auto* bar = window.findChild<QMenuBar*>();
-  if (bar == nullptr) return nullptr;
-  for (QAction* menu : bar->actions()) {
-    if (menu->text() != "Options" || menu->menu() == nullptr) continue;
-    for (QAction* item : menu->menu()->actions()) {
-      if (item->text() == QString::fromLatin1(caption)) return item;
-    }
-  }
-  return nullptr;
+  return test::MenuBarItem(window, {"Options", caption});
 }
 
 // Whether the commands on a list are enabled: "Edit Device List" and

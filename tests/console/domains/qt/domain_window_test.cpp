@@ -43,6 +43,7 @@
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/menu_bar_item.h"
 
 namespace qv {
 namespace {
@@ -356,23 +357,6 @@ TEST_F(DomainWindowTest, FilterMenuRebuildsTheTree) {
   EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5)");
 }
 
-// The item of the window's main menu along the captions.
-QAction* DomainMenuItem(QWidget& window, std::initializer_list<const char*> path) {
-  auto* bar = window.findChild<QMenuBar*>();
-  if (bar == nullptr) return nullptr;
-  QList<QAction*> actions = bar->actions();
-  QAction* found = nullptr;
-  for (const char* text : path) {
-    found = nullptr;
-    for (QAction* action : actions) {
-      if (action->text() == QString::fromLatin1(text)) found = action;
-    }
-    if (found == nullptr) return nullptr;
-    if (found->menu() != nullptr) actions = found->menu()->actions();
-  }
-  return found;
-}
-
 // The filter items are clicked like any check item, carry their images
 // and show the mask however it was set.
 TEST_F(DomainWindowTest, FilterItemsShowTheirImagesAndTheMask) {
@@ -387,19 +371,19 @@ TEST_F(DomainWindowTest, FilterItemsShowTheirImagesAndTheMask) {
                {"Custom domains", 30, true},  {"Default domains", 1, true}, {"Directories", 28, true},
                {"Workgroups", 29, true}};
   for (const auto& item : items) {
-    QAction* action = DomainMenuItem(*window, {"Options", "Filter", item.caption});
+    QAction* action = test::MenuBarItem(*window, {"Options", "Filter", item.caption});
     ASSERT_NE(action, nullptr) << item.caption;
     EXPECT_EQ(ShownConsoleImage(*action), item.image) << item.caption;
     EXPECT_FALSE(action->icon().isNull()) << item.caption;
     EXPECT_EQ(action->isChecked(), item.checked) << item.caption;
   }
-  QAction* offline = DomainMenuItem(*window, {"Options", "Filter", "Offline"});
+  QAction* offline = test::MenuBarItem(*window, {"Options", "Filter", "Offline"});
   offline->trigger();
   EXPECT_FALSE(offline->isChecked());
   EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (1) - Filter active");
   window->SetFilterBit(kDomainFilterOffline, true);
   EXPECT_TRUE(offline->isChecked());
-  DomainMenuItem(*window, {"Options", "Filter", "Obsolete"})->trigger();
+  test::MenuBarItem(*window, {"Options", "Filter", "Obsolete"})->trigger();
   EXPECT_EQ(window->FilterMask(), 0xFFFFFFFFu);
   EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5)");
 }

@@ -22,6 +22,7 @@
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/menu_bar_item.h"
 
 namespace qv {
 namespace {
@@ -92,23 +93,6 @@ TEST_F(TrackerWindowTest, SearchFillsAddressRowsAndBalancesTheBusyCount) {
   EXPECT_EQ(rows, (std::vector<std::string>{"10.0.0.5|2 devices", "|pc-a", "|pc-b", "10.0.0.7|1 devices", "|pc-a"}));
 }
 
-// The item of the window's main menu along the captions.
-QAction* TrackerMenuItem(QWidget& window, std::initializer_list<const char*> path) {
-  auto* bar = window.findChild<QMenuBar*>();
-  if (bar == nullptr) return nullptr;
-  QList<QAction*> actions = bar->actions();
-  QAction* found = nullptr;
-  for (const char* text : path) {
-    found = nullptr;
-    for (QAction* action : actions) {
-      if (action->text() == QString::fromLatin1(text)) found = action;
-    }
-    if (found == nullptr) return nullptr;
-    if (found->menu() != nullptr) actions = found->menu()->actions();
-  }
-  return found;
-}
-
 // "Options" > "Copy" writes the search and its results; the results' pop-up
 // collapses and expands them; Help says so in the status bar.
 TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
@@ -116,7 +100,7 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   // Before any search the page heads the empty results with the controls;
   // typed text is escaped there.
   w.Address().setText("10.0.<b>");
-  TrackerMenuItem(w, {"Options", "Copy", "HTML"})->trigger();
+  test::MenuBarItem(w, {"Options", "Copy", "HTML"})->trigger();
   ASSERT_FALSE(services.shell.opened.empty());
   {
     std::ifstream in(services.shell.opened.back());
@@ -130,7 +114,7 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   const std::string date = QtDatePicker::FromQDate(w.Date().date()).DateText().value_or("");
   ASSERT_FALSE(date.empty());
 
-  QAction* clipboard = TrackerMenuItem(w, {"Options", "Copy", "Clipboard"});
+  QAction* clipboard = test::MenuBarItem(w, {"Options", "Copy", "Clipboard"});
   ASSERT_NE(clipboard, nullptr);
   clipboard->trigger();
   const std::string text = services.clipboard.text;
@@ -141,7 +125,7 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   EXPECT_NE(text.find("pc-b"), std::string::npos) << text;
   EXPECT_NE(text.find("\r---------\rQuorvantis Server Monitoring copytime: "), std::string::npos) << text;
 
-  QAction* html = TrackerMenuItem(w, {"Options", "Copy", "HTML"});
+  QAction* html = test::MenuBarItem(w, {"Options", "Copy", "HTML"});
   ASSERT_NE(html, nullptr);
   html->trigger();
   ASSERT_FALSE(services.shell.opened.empty());
@@ -170,7 +154,7 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   }
   EXPECT_TRUE(view.isExpanded(top));
 
-  QAction* help = TrackerMenuItem(w, {"Help", "Help"});
+  QAction* help = test::MenuBarItem(w, {"Help", "Help"});
   ASSERT_NE(help, nullptr);
   help->trigger();
   EXPECT_EQ(w.StatusText(1), "Launching the help file");
@@ -196,12 +180,12 @@ TEST_F(TrackerWindowTest, CopiesKeepTheSearchTheResultsCameFrom) {
   w.Date().setDate(w.Date().date().addDays(3));
   w.SearchWhat().button(1)->setChecked(true);
 
-  TrackerMenuItem(w, {"Options", "Copy", "Clipboard"})->trigger();
+  test::MenuBarItem(w, {"Options", "Copy", "Clipboard"})->trigger();
   const std::string text = services.clipboard.text;
   EXPECT_EQ(text.rfind("\rAddress tracker\rAddress: 10.0.*.*\rSearch back to: " + searchedDate + "\rSearch for: IP\r", 0),
             0u)
       << text;
-  TrackerMenuItem(w, {"Options", "Copy", "HTML"})->trigger();
+  test::MenuBarItem(w, {"Options", "Copy", "HTML"})->trigger();
   ASSERT_FALSE(services.shell.opened.empty());
   std::ifstream in(services.shell.opened.back());
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
