@@ -271,9 +271,9 @@ std::string ServiceStatusLineOf(const ServiceLineFacts& control, const ServiceLi
     line = ServiceState::StateTextOf(engine.state);
     if (detailed) line += "*Control service is not running. ";
   } else {
-    // Nothing on this desktop launches a service management control: the
-    // services are installed from the service installation page itself.
+    // F11 opens the console's service installation.
     line = "Not installed. ";
+    if (detailed) line += "Press F11 to launch the service management control. ";
   }
   if (detailed) {
     if (!control.errorText.empty()) line += "*Control service error (" + control.errorText + "). ";

@@ -6,12 +6,16 @@
 
 namespace qv {
 
-EngineData::EngineData() {
+EngineData::EngineData() : EngineData(SystemClock()) {}
+
+EngineData::EngineData(const Clock& clock) {
   SetDefaults();
   addressTable_ = std::make_unique<Pairings>(kPairingsKindTexts);
   pairings_ = std::make_unique<Pairings>(kPairingsKindPairs);
-  auto devicesDomain = std::make_unique<DomainWorkGroup>(kDefaultDeviceDomainName, kDefaultDeviceDomainId, nullptr);
-  devicesDomain->SetNext(std::make_unique<DomainWorkGroup>(kDefaultUserDomainName, kDefaultUserDomainId, nullptr));
+  auto devicesDomain =
+      std::make_unique<DomainWorkGroup>(kDefaultDeviceDomainName, kDefaultDeviceDomainId, nullptr, clock);
+  devicesDomain->SetNext(
+      std::make_unique<DomainWorkGroup>(kDefaultUserDomainName, kDefaultUserDomainId, nullptr, clock));
   domains_ = std::move(devicesDomain);
 }
 

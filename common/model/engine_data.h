@@ -108,6 +108,9 @@ bool IsCommitAllowedBy(const PortMappings* list, std::uint32_t engineOptions, st
 class EngineData {
  public:
   EngineData();
+  // The two default domains are first seen at `clock`'s now: tests that
+  // compare two models built at different times hand in one manual clock.
+  explicit EngineData(const Clock& clock);
   ~EngineData();
   EngineData(const EngineData&) = delete;
   EngineData& operator=(const EngineData&) = delete;
@@ -343,7 +346,8 @@ class EngineData {
   int CommitPortMapping(const PortMappingEntry& entry, int table);
 
   // --- Other.
-  bool NaggingMailsSentToday() const;
+  // Whether the reminder mails were stamped on the day of `now` or later.
+  bool NaggingMailsSentToday(DateTime now = DateTime::Now()) const;
 
  private:
   struct NodeChain {

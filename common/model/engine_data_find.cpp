@@ -270,9 +270,8 @@ ResponseObject* EngineData::FindResponseByName(std::string_view name, bool alsoT
 
 // --- Other -------------------------------------------------------------------
 
-bool EngineData::NaggingMailsSentToday() const {
-  TimeTag today;
-  return store.remindersSentDay >= today.SetToday();
+bool EngineData::NaggingMailsSentToday(DateTime now) const {
+  return store.remindersSentDay >= TimeTag::Pack(DateTime(static_cast<double>(now.DayNumber())));
 }
 
 }  // namespace qv

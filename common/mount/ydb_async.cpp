@@ -191,7 +191,7 @@ int32_t YDB_ASync::RequestMount(const std::string& machine, const std::string& p
     if (core.prepared) return kMountBusy;
     try {
       core.location.SetLocation(path, machine);
-      auto model = std::make_unique<EngineData>();
+      auto model = std::make_unique<EngineData>(*core.clock);
       SetModelLocation(*model, core.location);
       core.prepared = std::move(model);
       core.preparedMounted = false;
@@ -218,7 +218,7 @@ int32_t YDB_ASync::RequestChangeCheck(const std::string& machine) {
     if (core.prepared) return -1;
     try {
       core.location.SetLocation(core.path, machine);
-      auto model = std::make_unique<EngineData>();
+      auto model = std::make_unique<EngineData>(*core.clock);
       SetModelLocation(*model, core.location);
       core.prepared = std::move(model);
       core.preparedMounted = false;

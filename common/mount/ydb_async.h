@@ -87,8 +87,9 @@ struct YDB_SyncShared {
 
 // What the mount thread runs on; the defaults are the real ones.
 struct MountThreadOptions {
-  // The clock of the mount times, the status refresh time and the poll
-  // interval; none: SystemClock().
+  // The clock of the mount times, the status refresh time, the poll
+  // interval and the prepared models (their default domains' first-seen
+  // date); none: SystemClock().
   std::shared_ptr<Clock> clock;
   // Makes the thread's engine at its first mount (tests hand in an engine
   // on a file system of their own); none: an engine on the real one.

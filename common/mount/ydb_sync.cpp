@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "common/database/ydb_database_engine.h"
@@ -55,6 +56,15 @@ int32_t YDB_Sync::RequestMount(const std::string& path, const std::string& machi
 int32_t YDB_Sync::CollectMount(EngineData* model) {
   if (!mountPending_ || thread_->IsBusy()) return 0;
   if (std::unique_ptr<EngineData> taken = thread_->TakeEngineData(); taken && model) {
+    // The service settings that the take-over reads are those stored for
+    // this database: settings whose "YDB_ID" names another are not read.
+    uint64_t identity = 0;
+    {
+      std::lock_guard<OrderedMutex> s(shared_->statusLock);
+      static_assert(sizeof identity == sizeof shared_->status.databaseIdentity);
+      std::memcpy(&identity, &shared_->status.databaseIdentity, sizeof identity);
+    }
+    taken->RegistrySettings().SetIdentity(static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
     // The nodes replaced are freed on the mount thread: this thread shows
     // the new model without waiting for them.
     auto [devices, users] = model->TakeNodeChains();

@@ -77,7 +77,9 @@ class YDB_Sync {
   // 0 while no mount is pending or the thread is busy. Otherwise takes the
   // mounted model, if any, into `model` (AdoptFrom; a failed mount hands
   // none over, so the model stays as it was; the nodes replaced are freed
-  // on the mount thread) and marks the status changed; 1.
+  // on the mount thread) and marks the status changed; 1. The model's
+  // service settings are read with the mounted database's identity, so that
+  // settings stored for another database stay unread.
   int32_t CollectMount(EngineData* model);
   int32_t Unmount();
   // 0 when nothing is mounted, else 1 (see the header paragraph).

@@ -69,7 +69,7 @@ DomainWorkGroup::DomainWorkGroup() {
 }
 
 DomainWorkGroup::DomainWorkGroup(const std::string& domainName, std::int16_t domainId,
-                                 const DomainWorkGroup* source) {
+                                 const DomainWorkGroup* source, const Clock& clock) {
   if (source != nullptr) {
     Image() = source->Image();
     nextSlot = 0;
@@ -81,7 +81,7 @@ DomainWorkGroup::DomainWorkGroup(const std::string& domainName, std::int16_t dom
   id = domainId;
   directoryComputers = 0;
   directoryUsers = 0;
-  firstSeen.SetNow();
+  firstSeen.Set(clock.Now());
   firstSeenHigh = 0;
   lastSeen.SetRaw(0);
   lastSeenHigh = 0;

@@ -28,6 +28,7 @@
 #include "common/base/time_tag.h"
 #include "common/records/monitor_response_item.h"
 #include "common/records/record_chain.h"
+#include "platform/clock.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -178,9 +179,10 @@ class DomainWorkGroup : public DomainWorkGroupImage, public RecordChain<DomainWo
   // SetDefaults, then id -1.
   DomainWorkGroup();
   // The settings and id lists of `source` (or the defaults without one), then
-  // the lower-cased name, locator 0, the id, first seen now and every count,
-  // date and statistics block 0.
-  DomainWorkGroup(const std::string& name, std::int16_t id, const DomainWorkGroup* source);
+  // the lower-cased name, locator 0, the id, first seen now (by `clock`) and
+  // every count, date and statistics block 0.
+  DomainWorkGroup(const std::string& name, std::int16_t id, const DomainWorkGroup* source,
+                  const Clock& clock = SystemClock());
   // A record holding a stored image (the chain slot cleared).
   explicit DomainWorkGroup(const DomainWorkGroupImage& image);
   DomainWorkGroup(const DomainWorkGroup& other);

@@ -69,6 +69,9 @@ class RegistryServer : public RegistryBase {
   const ServiceSettings& Settings() const { return settings_; }
   // Whether the last read found a YDB_ID value.
   bool HasIdentityValue() const { return hasIdentityValue_; }
+  // Whether the last finished Run read the settings (1 or 2): a foreign
+  // YDB_ID (252) or a key that names no database (253) leaves them unread.
+  bool SettingsLoaded() const { return runState_ == 1 && (lastResult_ == 1 || lastResult_ == 2); }
 
   // The folders as last read, so that a changed folder that the engine has
   // not moved yet can be shown.

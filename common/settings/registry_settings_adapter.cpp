@@ -10,6 +10,8 @@ void RegistrySettingsAdapter::SetServer(const std::string& server) { server_.Set
 
 int RegistrySettingsAdapter::Run(bool alsoCommit) { return server_.Run(alsoCommit); }
 
+void RegistrySettingsAdapter::SetIdentity(std::uint32_t low, std::uint32_t high) { server_.SetIdentity(low, high); }
+
 std::int32_t RegistrySettingsAdapter::SmtpLogin() const { return server_.Settings().smtpLogin; }
 
 std::string RegistrySettingsAdapter::DeviceFolderTemplate() const { return server_.Settings().prefixDeviceFolders; }

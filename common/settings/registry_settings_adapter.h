@@ -27,6 +27,8 @@ class RegistrySettingsAdapter : public RegistrySettingsSource {
   // registry_server.h). Every Run starts from the defaults: nothing of an
   // earlier read survives one that finds no key.
   int Run(bool alsoCommit) override;
+  // The identity the next Run checks "YDB_ID" against (0 and 0: none).
+  void SetIdentity(std::uint32_t low, std::uint32_t high) override;
   std::int32_t SmtpLogin() const override;
   std::string DeviceFolderTemplate() const override;
   std::string UserFolderTemplate() const override;

@@ -65,7 +65,7 @@ bool SettingsNameMountedDatabase(const ServiceSettings& settings, const std::str
 
 bool ServiceSettingsLoaded(const EngineData& model) {
   const RegistryServer* server = ServiceSettingsOf(model);
-  return server != nullptr && server->LastResult() > 0;
+  return server != nullptr && server->SettingsLoaded();
 }
 
 template <typename T>

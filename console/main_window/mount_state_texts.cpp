@@ -45,4 +45,8 @@ std::string MountStateHint(const MountHintFacts& facts) {
   return hint;
 }
 
+std::string MountRefusalText(const std::string& path, const std::string& reason, const std::string& mounted) {
+  return "'" + path + "' cannot be mounted: " + reason + ".\n\nThe database '" + mounted + "' stays mounted.";
+}
+
 }  // namespace qv

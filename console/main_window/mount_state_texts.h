@@ -2,7 +2,8 @@
 // object's mount-state text and, after commits, their number in braces)
 // and the status bar's hint (mounted or not, the database's warnings, why
 // the write-access list refuses this console, the last scan's start and end
-// and the next scan).
+// and the next scan), and the message when a file chosen to mount is no
+// database and the mounted one stays.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,9 @@ struct MountHintFacts {
 };
 
 std::string MountStateHint(const MountHintFacts& facts);
+
+// "'<path>' cannot be mounted: <reason>.\n\nThe database '<mounted>' stays
+// mounted." (`reason` as CheckDatabaseFile words it).
+std::string MountRefusalText(const std::string& path, const std::string& reason, const std::string& mounted);
 
 }  // namespace qv

@@ -1,11 +1,26 @@
 #include "console/setup/setup_wizard_rules.h"
 
+#include "common/settings/registry_server.h"
+
 namespace qv {
 namespace {
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
+}
+
+bool NamesServiceDatabase(const SetupCurrentValues& current) {
+  return !current.serviceDatabaseDir.empty() && !current.serviceDatabaseName.empty();
+}
+
+// The store folder and the name from a database path.
+void TakeDatabasePath(SetupChoices& choices, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  choices.storeFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  choices.databaseName = name;
 }
 
 }  // namespace
@@ -32,27 +47,46 @@ SetupWelcome WelcomeRules(const SetupWelcomeFacts& facts) {
   return welcome;
 }
 
+void ReadServiceDatabase(SetupCurrentValues& current) {
+  RegistryServer service;
+  const int read = service.Read(".", 0, 0, 0);
+  if (read != 1 && read != 2) return;
+  current.serviceDatabaseDir = service.Settings().databaseDir;
+  current.serviceDatabaseName = service.Settings().databaseName;
+  current.serviceLogFolder = service.Settings().databaseLog;
+}
+
 void WelcomeNext(SetupChoices& choices, bool repairVisible, const std::string& dataFolder,
                  const SetupCurrentValues& current) {
   if (choices.repair || !repairVisible) {
     choices.runAs.account.clear();
-    choices.databaseName = "Store";
-    choices.storeFolder = WithSlash(dataFolder) + "Store/";
+    if (NamesServiceDatabase(current)) {
+      choices.databaseName = current.serviceDatabaseName;
+      choices.storeFolder = WithSlash(current.serviceDatabaseDir);
+      choices.logFolder = current.serviceLogFolder;
+    } else {
+      choices.databaseName = "Store";
+      choices.storeFolder = WithSlash(dataFolder) + "Store/";
+    }
     if (choices.defaultDatabase.empty()) {
       choices.defaultDatabase = choices.storeFolder + choices.databaseName + ".ydb";
     }
     return;
   }
   choices.keepServices = choices.installationPresent;
-  std::string path = current.databasePath;
-  if (path.empty()) path = WithSlash(dataFolder) + "Store/" + kSetupProductTitle + ".ydb";
-  const size_t slash = path.rfind('/');
-  choices.storeFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-  choices.databaseName = name;
-  choices.runAs.account = current.engineAccount;
   choices.logFolder = current.logFolder;
+  // The engine's database before the one this console mounted: the store
+  // page sets up the engine, and the console may have opened another file.
+  if (NamesServiceDatabase(current)) {
+    choices.storeFolder = WithSlash(current.serviceDatabaseDir);
+    choices.databaseName = current.serviceDatabaseName;
+    if (choices.logFolder.empty()) choices.logFolder = current.serviceLogFolder;
+  } else if (!current.databasePath.empty()) {
+    TakeDatabasePath(choices, current.databasePath);
+  } else {
+    TakeDatabasePath(choices, WithSlash(dataFolder) + "Store/" + kSetupProductTitle + ".ydb");
+  }
+  choices.runAs.account = current.engineAccount;
   choices.scanSleep = current.scanSleep;
   choices.perDeviceLog = current.perDeviceLog;
   choices.preferIPv6 = current.preferIPv6;

@@ -8,7 +8,7 @@
 // otherwise only the console can be set up. The store is "<data
 // folder>/Store/", the backup "<data folder>/backup/"; paths keep their case.
 //
-// Plain functions; any thread.
+// Plain functions; any thread (ReadServiceDatabase reads the registry store).
 #pragma once
 
 #include <functional>
@@ -46,6 +46,12 @@ inline bool ServicePagesEnabled(int choice) { return choice == 0; }
 // What the machine already holds, for a wizard that does not start afresh.
 struct SetupCurrentValues {
   std::string databasePath;  // the model's location; empty when none
+  // The database the engine runs on, as this machine's "\Service" key names
+  // it ("DatabaseDir", "DatabaseName" and "DatabaseLog"); empty when the key
+  // names none.
+  std::string serviceDatabaseDir;
+  std::string serviceDatabaseName;
+  std::string serviceLogFolder;
   std::string engineAccount; // of the engine service as last polled
   std::string logFolder;     // "DatabaseLog"
   int scanSleep = 5;
@@ -57,10 +63,18 @@ struct SetupCurrentValues {
   bool backupCompress = true;
 };
 
+// Fills the three service fields of `current` from this machine's
+// "\Service" key; leaves them empty when the key names no database.
+void ReadServiceDatabase(SetupCurrentValues& current);
+
 // Leaving the Welcome page: the values of a first setup or a repair (store
 // "<data folder>/Store/", name "Store", no account, and the default database
 // there unless one is set), else those the machine holds, with "Skip
 // Service (re)installation" checked when an installation is present.
+// Wherever the service settings name the engine's database, the wizard
+// proposes that one (with its log folder) in place of a new store or of the
+// database this console mounted, so that clicking through never moves the
+// engine to another (empty) database.
 void WelcomeNext(SetupChoices& choices, bool repairVisible, const std::string& dataFolder,
                  const SetupCurrentValues& current);
 

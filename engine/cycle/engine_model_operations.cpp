@@ -117,11 +117,9 @@ bool HasMailAddress(const EngineData& model, const DynamicData* node) {
   return node != nullptr && !model.NodeMailAddress(node, false).empty();
 }
 
-void StampReminderMails(EngineData& model, bool stamp) {
+void StampReminderMails(EngineData& model, bool stamp, DateTime now) {
   if (!stamp) return;
-  TimeTag now;
-  now.SetNow();
-  model.store.remindersSentDay = now.Raw();
+  model.store.remindersSentDay = TimeTag::Pack(now);
 }
 
 }  // namespace qv

@@ -58,7 +58,7 @@ int32_t LoadLastEvents(EngineData& model, std::vector<std::unique_ptr<EventObjec
                        std::span<const uint8_t> record, bool acceptOtherSize);
 
 bool HasMailAddress(const EngineData& model, const DynamicData* node);
-// Stores the current TimeTag as today's reminder stamp (settings offset 740).
-void StampReminderMails(EngineData& model, bool stamp);
+// Stores the TimeTag of `now` as today's reminder stamp (settings offset 740).
+void StampReminderMails(EngineData& model, bool stamp, DateTime now = DateTime::Now());
 
 }  // namespace qv

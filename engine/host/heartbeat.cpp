@@ -54,7 +54,7 @@ int CheckFileSizes(ScanningEngine& engine) {
 
 int SendNaggingMessages(ScanningEngine& engine, DateTime now) {
   EngineData& model = engine.Model();
-  if (model.NaggingMailsSentToday() || HourOf(now) < model.store.ReminderHour()) return 1;
+  if (model.NaggingMailsSentToday(now) || HourOf(now) < model.store.ReminderHour()) return 1;
   ServiceSettings& settings = engine.Settings().Settings();
   static constexpr const char* kTemplate =
       "A task deadline on [DE] has been reached.<br /><br /><span style='font-size: 16px; color: red;'>Deadline "
@@ -83,7 +83,7 @@ int SendNaggingMessages(ScanningEngine& engine, DateTime now) {
     Log(engine, 5, 0, "Nagging message delivered to mailserver");
     settings.smtpHeartbeatDay = static_cast<int32_t>(now.DayNumber());
   }
-  StampReminderMails(model, true);
+  StampReminderMails(model, true, now);
   return 1;
 }
 

@@ -186,10 +186,13 @@ TEST(TimeTag, NowAndTodayAreSetAndTodayIsMidnight) {
   TimeTag now;
   TimeTag today;
   now.SetNow();
+  // The day is read between two readings of the clock: midnight may pass.
+  const auto before = static_cast<uint32_t>(DateTime::Today().DayNumber());
   today.SetToday();
+  const auto after = static_cast<uint32_t>(DateTime::Today().DayNumber());
   EXPECT_TRUE(now.IsSet());
   EXPECT_EQ(today.Raw() & 0xFFF, 0u);
-  EXPECT_EQ(today.Raw() >> 12, static_cast<uint32_t>(DateTime::Today().DayNumber()));
+  EXPECT_TRUE(today.Raw() >> 12 == before || today.Raw() >> 12 == after) << today.Raw();
 }
 
 TEST(TimeTag, IsAFourByteStoredWord) {

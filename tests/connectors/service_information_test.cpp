@@ -38,8 +38,9 @@ class ServiceInformationTest : public ::testing::Test {
 
 TEST_F(ServiceInformationTest, TheWholeCycleThroughTheConsolesCalls) {
   Settle(information_);
-  EXPECT_EQ(ServiceStatusLine(information_, true), "Not installed. ")
-      << "no key to press: nothing on this desktop launches a service management control";
+  EXPECT_EQ(ServiceStatusLine(information_, true),
+            "Not installed. Press F11 to launch the service management control. ")
+      << "F11 opens the service installation";
   EXPECT_EQ(ServiceStatusLine(information_, false), "Not installed. ");
   EXPECT_EQ(information_.State(1).StateText(), "Not installed");
   EXPECT_EQ(information_.State(1).ImageIndex(), 19);
@@ -152,7 +153,7 @@ TEST_F(ServiceInformationTest, PollErrorsInTheStatusLine) {
   EXPECT_EQ(ServiceStatusLine(information_, false), "Not installed. Error. ")
       << "state and start mode are kept from the last good poll";
   EXPECT_EQ(ServiceStatusLine(information_, true),
-            "Not installed. *Control service error (" + error +
+            "Not installed. Press F11 to launch the service management control. *Control service error (" + error +
                 "). *Scan service error (" + error + "). ");
   EXPECT_FALSE(information_.HasEngineError()) << "neither is installed";
   information_.SetServerName(".", 1);

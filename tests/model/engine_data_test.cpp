@@ -11,6 +11,7 @@
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/records/port_name_table.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/model_nodes.h"
 #include "tests/support/temp_home.h"
 
@@ -52,6 +53,21 @@ TEST(EngineDataTest, NewModel) {
   EXPECT_EQ(model.store.blockMarker, 1u);
   EXPECT_EQ(model.PortTable(kPortMapWriteAccess), nullptr);
   EXPECT_EQ(reinterpret_cast<const void*>(&model), reinterpret_cast<const void*>(&model.store));
+}
+
+// Two models built at different times from one clock are the same model:
+// the default domains' first-seen date is the clock's, not the wall's.
+TEST(EngineDataTest, TheDefaultDomainsAreFirstSeenAtTheClocksTime) {
+  test::ManualClock clock(DateTime(36000.25));  // 1998-07-24, 06:00
+  const EngineData before(clock);
+  const EngineData after(clock);
+  const DomainWorkGroup* a = before.FirstDomain();
+  const DomainWorkGroup* b = after.FirstDomain();
+  for (int domain = 0; domain < 2; ++domain, a = a->Next(), b = b->Next()) {
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->firstSeen.Decode().DateTimeText(), "1998-07-24, 06:00") << a->Name();
+    EXPECT_EQ(std::memcmp(&a->Image(), &b->Image(), sizeof(DomainWorkGroupImage)), 0) << a->Name();
+  }
 }
 
 TEST(EngineDataTest, WalkGoesFromDevicesToUsers) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "common/mount/ydb_sync.h"
 #include "tests/mount/model_image.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -158,7 +160,7 @@ class ReMountTest : public ::testing::Test {
   // A console's first mount of the file as it is now, on an engine of its
   // own; its outcome and log.
   std::vector<test::ModelPart> FreshMount(MountOutcome& outcome, std::string& log) {
-    EngineData fresh;
+    EngineData fresh(*clock_);
     log.clear();
     MountDatabaseFile(Db(), kMachine, fresh, MountOptions{}, log, outcome);
     return test::DescribeModel(fresh);
@@ -190,8 +192,11 @@ class ReMountTest : public ::testing::Test {
   }
 
   test::TempHome home_;
+  // One clock for the thread's models and the fresh ones: a model built
+  // later by the wall clock would be first seen later (its default domains).
+  std::shared_ptr<test::ManualClock> clock_ = std::make_shared<test::ManualClock>();
   EngineData model_;
-  YDB_Sync sync_{true, 32, {}};
+  YDB_Sync sync_{true, 32, {}, MountThreadOptions{clock_, {}}};
 };
 
 TEST_F(ReMountTest, OneSegmentChanged) {

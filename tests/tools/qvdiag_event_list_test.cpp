@@ -22,6 +22,13 @@ TEST(QvdiagEventList, ListsTheFeedInEachOrder) {
   EXPECT_EQ(Field(r.out, "shown"), "4");
   EXPECT_NE(r.out.find("status=4 items. 4 shown\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("head= row=Information, "), std::string::npos) << r.out;
+  // Each row prints its three columns: type, device and the entry's text.
+  const size_t row = r.out.find("row=");
+  ASSERT_NE(row, std::string::npos);
+  const std::string line = r.out.substr(row, r.out.find('\n', row) - row);
+  const size_t bar = line.find('|');
+  ASSERT_NE(bar, std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.find('|', bar + 1) + 1).rfind("Scan completed (", 0), 0u) << line;
 
   r = Qvdiag({"event-list", path, "--order", "3"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -28,7 +28,7 @@ TEST(QvdiagServices, StatusInstallStartStopRemoveWithTheRunner) {
   auto r = Qvdiag({"services", "status", "--detailed"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "line=Not installed. \n"
+            "line=Not installed. Press F11 to launch the service management control. \n"
             "control=0 engine=0 modes=255/255 account= backend=runner\n");
 
   r = Qvdiag({"services", "install", "--program-folder", folder, "--account", "root", "--password-file",

@@ -1,5 +1,7 @@
 // qvdiag event-list: the main window's event list over a database's event
-// feed, in one of its four orders and with its filters, as rows under heads.
+// feed, in one of its four orders and with its filters, as rows under heads:
+// one line per entry, "head=<its head's caption> row=<first>|<second>|<text>"
+// with the row's three column texts.
 #include <iostream>
 #include <string>
 
@@ -38,11 +40,11 @@ class PrintedRows : public qv::TreeRowTree {
     for (const auto& entry : rows_) {
       if (!entry.record.strings) continue;  // a head
       const std::string head = entry.parent == kNoRow ? "" : rows_[static_cast<size_t>(entry.parent)].record.caption;
-      const auto& r = entry.record;
-      qvdiag::FieldLine()
-          .Add("head", head)
-          .Add("row", r.caption + "|" + r.secondText + "|" + (r.strings->empty() ? "" : r.strings->front()))
-          .Print();
+      // The row's three column texts as the list shows them: type (or
+      // time), device (or time) and the entry's text.
+      std::string columns;
+      for (const std::string& text : *entry.record.strings) columns += (columns.empty() ? "" : "|") + text;
+      qvdiag::FieldLine().Add("head", head).Add("row", columns).Print();
     }
   }
 

@@ -20,6 +20,7 @@
 #include "common/connectors/service_information.h"
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
+#include "common/mount/database_file_check.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/device_lists/qt/device_list_window.h"
@@ -33,6 +34,7 @@
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/user_info_window.h"
 #include "console/main_window/main_window_controls.h"
+#include "console/main_window/mount_state_texts.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/diagnostics_page.h"
@@ -273,6 +275,14 @@ int TQuorvantis::MountDatabaseFile(const std::string& path) {
   // first start mounts the default database once more after the set-up
   // wizard, and a recent entry may name the mounted database).
   if (SameFilePath(settings.Model()->location.databasePath, path)) return 1;
+  // The working database is given up only for a file that is a database:
+  // a mount of anything else would fail and leave nothing mounted.
+  if (const DatabaseFileCheck check = CheckDatabaseFile(path); !check.Mountable()) {
+    const std::string text = MountRefusalText(path, check.reason, settings.Model()->location.databasePath);
+    SetStatusText(text.substr(0, text.find("\n\n")), true);
+    if (Services().messages) Services().messages->Show(text, "Mount", MessageButtons::kOk, MessageIcon::kWarning);
+    return -1;
+  }
   if (settings.warnOnDatabaseChange) {
     const std::string text =
         "You're about to mount another database than the currently mounted database.\n\nDo you want to unmount '" +

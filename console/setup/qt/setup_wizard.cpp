@@ -363,6 +363,7 @@ bool TSetupWizard::validateCurrentPage() {
         current.backupFolder = server->Settings().backupDir;
         current.backupCompress = server->Settings().backupCompress;
       }
+      ReadServiceDatabase(current);
       choices.defaultDatabase = client_.defaultDatabase;
       WelcomeNext(choices, welcome_.repairVisible, DataFolder().string(), current);
       pathDb_->setText(Q(choices.defaultDatabase));

@@ -323,6 +323,63 @@ std::vector<std::string> PageLines(const test::RecordingRichTextSink& page) {
   return lines;
 }
 
+// The service settings carry the identity of the database they were
+// stored for ("YDB_ID"): a console that mounts another database does not
+// take them for its own, neither to show nor to write back.
+TEST_F(DatabaseFrontTest, ServiceSettingsStoredForAnotherDatabaseAreNotRead) {
+  InstallRegistrySettings();
+  struct Restore {
+    ~Restore() { SetRegistrySettingsFactory({}); }
+  } restore;
+  ASSERT_EQ(Devices(1).Write(Db()), 1);
+  uint64_t identity = 0;
+  const double stored = test::ReadHeader(Db()).databaseIdentity;
+  std::memcpy(&identity, &stored, sizeof identity);
+  ASSERT_NE(identity, 0u);
+  const auto writeService = [](uint64_t storedFor) {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", "engine").Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", "/srv/qv/").Ok());
+    ASSERT_TRUE(key.WriteString("SMTP_Server", "live.example").Ok());
+    ASSERT_TRUE(key.WriteString("YDB_ID", std::to_string(storedFor)).Ok());
+  };
+  const auto serviceOf = [](ClientSetupData& settings) -> RegistryServer& {
+    auto* adapter = dynamic_cast<RegistrySettingsAdapter*>(&settings.ModelRef().RegistrySettings());
+    EXPECT_NE(adapter, nullptr);
+    return adapter->Server();
+  };
+
+  // The engine runs another database: its settings stay unread.
+  writeService(identity + 1);
+  {
+    ClientSetupData settings(nullptr, options);
+    ASSERT_TRUE(MountAndWait(settings));
+    RegistryServer& server = serviceOf(settings);
+    EXPECT_NE(server.Log().find("Registry ID != Database ID"), std::string::npos) << server.Log();
+    EXPECT_EQ(server.Settings().smtpServer, "") << "the defaults, not the engine's settings";
+    EXPECT_EQ(server.Settings().databaseName, "");
+    EXPECT_FALSE(server.SettingsLoaded());
+    EXPECT_TRUE(settings.IsChangeDenied()) << "nothing to write back for this database";
+    test::RecordingRichTextSink page;
+    settings.WriteInformationPage(page);
+    const auto lines = PageLines(page);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Registry information not loaded|8"), lines.end());
+    settings.Shutdown(true);
+  }
+
+  // Settings stored for this very database are read.
+  writeService(identity);
+  ClientSetupData settings(nullptr, options);
+  ASSERT_TRUE(MountAndWait(settings));
+  RegistryServer& server = serviceOf(settings);
+  EXPECT_NE(server.Log().find("Registry ID = Database ID"), std::string::npos) << server.Log();
+  EXPECT_EQ(server.Settings().smtpServer, "live.example");
+  EXPECT_TRUE(server.SettingsLoaded());
+  EXPECT_FALSE(settings.IsChangeDenied());
+  settings.Shutdown(true);
+}
+
 TEST_F(DatabaseFrontTest, TheInformationPage) {
   ClientSetupData settings(nullptr, options);
   test::RecordingRichTextSink page;

@@ -138,8 +138,8 @@ TEST_F(ServicePageTest, ThePageJoinsTheWindowAsAnInformationPage) {
 
 TEST_F(ServicePageTest, InstallStartAndRemoveRunOnTheWorkerOneAtATime) {
   Settle();
-  EXPECT_EQ(page.Rows().front().caption, "Not installed. ");
-  EXPECT_EQ(Row("Not installed. ", "Server"), "Localhost");
+  EXPECT_EQ(page.Rows().front().caption, "Not installed. Press F11 to launch the service management control. ");
+  EXPECT_EQ(Row("Not installed. Press F11 to launch the service management control. ", "Server"), "Localhost");
   EXPECT_EQ(Row("Scanning engine", "Startup type"), "(none)") << "no start mode before an install";
   EXPECT_EQ(Row("Scanning engine", "Service name"), "QuorvantisEngine2");
 
@@ -200,7 +200,7 @@ TEST_F(ServicePageTest, InstallStartAndRemoveRunOnTheWorkerOneAtATime) {
   ASSERT_TRUE(queue.RunNext());
   Settle();
   EXPECT_EQ(Row(page.Rows().front().caption, "Error"), "(none)") << "a success clears the error";
-  EXPECT_EQ(page.Rows().front().caption, "Not installed. ");
+  EXPECT_EQ(page.Rows().front().caption, "Not installed. Press F11 to launch the service management control. ");
 }
 
 TEST_F(ServicePageTest, TheAccountIsCheckedBeforeAnythingRuns) {

@@ -79,6 +79,52 @@ TEST(SetupWizardRules, AFirstSetupStartsFromTheStoreAndAConfiguredMachineFromIts
   EXPECT_EQ(repair.databaseName, "Store") << "a repair starts afresh";
 }
 
+TEST(SetupWizardRules, TheDatabaseTheServiceSettingsNameIsProposedBeforeANewStore) {
+  SetupCurrentValues engine;
+  engine.serviceDatabaseDir = "/srv/qv";
+  engine.serviceDatabaseName = "quorvantis";
+  engine.serviceLogFolder = "/srv/qv/logs/";
+  struct Case {
+    const char* name;
+    bool repairVisible;
+    bool repair;
+    std::string mounted;  // the model's location
+    std::string defaultDatabase;
+    std::string storeFolder;
+    std::string databaseName;
+    std::string wantDefault;
+  };
+  const std::vector<Case> cases = {
+      // A console never set up on a machine whose engine runs.
+      {"first setup", false, false, "", "", "/srv/qv/", "quorvantis", "/srv/qv/quorvantis.ydb"},
+      {"first setup, default set", false, false, "", "/data/Other.ydb", "/srv/qv/", "quorvantis", "/data/Other.ydb"},
+      {"repair", true, true, "/srv/Net/Main.ydb", "", "/srv/qv/", "quorvantis", "/srv/qv/quorvantis.ydb"},
+      // The console mounted another file: the engine's database still wins.
+      {"configured, another mounted", true, false, "/tmp/copy.ydb", "", "/srv/qv/", "quorvantis", ""},
+      {"configured, nothing mounted", true, false, "", "", "/srv/qv/", "quorvantis", ""},
+  };
+  for (const Case& c : cases) {
+    SetupCurrentValues current = engine;
+    current.databasePath = c.mounted;
+    SetupChoices choices;
+    choices.repair = c.repair;
+    choices.defaultDatabase = c.defaultDatabase;
+    WelcomeNext(choices, c.repairVisible, "/var/lib/quorvantis", current);
+    EXPECT_EQ(choices.storeFolder, c.storeFolder) << c.name;
+    EXPECT_EQ(choices.databaseName, c.databaseName) << c.name;
+    EXPECT_EQ(choices.logFolder, "/srv/qv/logs/") << c.name << ": the engine's logs stay where they are";
+    EXPECT_EQ(choices.defaultDatabase, c.wantDefault) << c.name;
+  }
+
+  // Only a name and a folder together name a database.
+  SetupCurrentValues half;
+  half.serviceDatabaseDir = "/srv/qv";
+  SetupChoices choices;
+  WelcomeNext(choices, false, "/var/lib/quorvantis", half);
+  EXPECT_EQ(choices.databaseName, "Store");
+  EXPECT_EQ(choices.storeFolder, "/var/lib/quorvantis/Store/");
+}
+
 TEST(SetupWizardRules, PageChecksKeepTheWizardOnThePage) {
   SetupChoices choices;
   choices.databaseName = "";

@@ -248,9 +248,11 @@ TEST_F(EngineEventsTest, OpenEventsOfASourceMailAddressAndReminderStamp) {
   model_.store.remindersSentDay = 0;
   StampReminderMails(model_, false);
   EXPECT_EQ(model_.store.remindersSentDay, 0u);
-  StampReminderMails(model_, true);
-  EXPECT_NE(model_.store.remindersSentDay, 0u);
-  EXPECT_TRUE(model_.NaggingMailsSentToday());
+  const DateTime evening = *DateTime::FromCivil({2026, 3, 4, 23, 59, 0});
+  StampReminderMails(model_, true, evening);
+  EXPECT_EQ(model_.store.remindersSentDay, TimeTag::Pack(evening));
+  EXPECT_TRUE(model_.NaggingMailsSentToday(evening));
+  EXPECT_FALSE(model_.NaggingMailsSentToday(*DateTime::FromCivil({2026, 3, 5, 0, 0, 0}))) << "a new day";
 }
 
 }  // namespace

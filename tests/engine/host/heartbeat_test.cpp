@@ -71,12 +71,14 @@ TEST_F(HeartbeatTest, RemindersGoOnceADayAndADeliveredOneReplacesTheHeartbeat) {
 
   SendNaggingMessages(*engine_, At(15, 6, 0));
   EXPECT_EQ(server_->MailsAccepted(), 0) << "before the reminder hour";
-  EXPECT_FALSE(Model().NaggingMailsSentToday());
+  EXPECT_FALSE(Model().NaggingMailsSentToday(At(15, 6, 0)));
   SendNaggingMessages(*engine_, At(15, 7, 30));
   ASSERT_EQ(server_->MailsAccepted(), 1) << "the user without an address is skipped";
   EXPECT_NE(server_->Mails()[0].find("Subject: Quorvantis: Task deadline on pc1"), std::string::npos);
   EXPECT_NE(server_->Mails()[0].find("Deadline 2026-12-01"), std::string::npos);
-  EXPECT_TRUE(Model().NaggingMailsSentToday());
+  // The stamp is the day of the send, whatever the wall clock says.
+  EXPECT_TRUE(Model().NaggingMailsSentToday(At(15, 7, 31)));
+  EXPECT_FALSE(Model().NaggingMailsSentToday(At(16, 0, 0)));
 
   SendNaggingMessages(*engine_, At(15, 23, 0));
   EXPECT_EQ(server_->MailsAccepted(), 1) << "once a day";

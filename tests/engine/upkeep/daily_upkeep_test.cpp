@@ -88,11 +88,18 @@ TEST_F(DailyUpkeepTest, DateFolderSkipAndTruncate) {
   settings.backupToDate = true;
   settings.backupSkipLog = true;
   settings.backupTruncateLog = true;
+  // The folder is named by the day of the backup: midnight may pass between
+  // the backup's reading of the clock and this test's.
+  const auto dayText = [] {
+    const auto civil = DateTime::Now().ToCivil();
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d.%02d.%02d", civil->year, civil->month, civil->day);
+    return std::string(day);
+  };
+  const std::string before = dayText();
   EXPECT_EQ(BackupDatabase(*engine), 1);
-  const auto civil = DateTime::Now().ToCivil();
-  char day[16];
-  std::snprintf(day, sizeof day, "%04d.%02d.%02d", civil->year, civil->month, civil->day);
-  const std::string target = backup_ + day + "/";
+  std::string target = backup_ + dayText() + "/";
+  if (!fs::exists(target)) target = backup_ + before + "/";
   EXPECT_TRUE(fs::exists(target + "net.ydb"));
   EXPECT_FALSE(fs::exists(target + "net.log"));  // skipped: stays where it is
   EXPECT_TRUE(fs::exists(LogPath()));

@@ -220,6 +220,45 @@ TEST_F(QuorvantisMainWindowTest, MountWhileBusyDeclinedAndTheTwoStepChange) {
   EXPECT_EQ(window->Setup().Model()->location.databasePath, other);
 }
 
+// File > Open (and "Recent") of a file that is no database: the working
+// database stays mounted, nothing is asked, and the user is told why.
+TEST_F(QuorvantisMainWindowTest, OpeningAFileThatIsNoDatabaseKeepsTheMountedOne) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  auto window = Make();
+  window->Core().MainRecord().Post(0, 8, 0, 0);
+  ASSERT_TRUE(TickUntilMounted(*window));
+  const std::filesystem::path notes = home.Path() / "notes.ydb";
+  std::ofstream(notes) << std::string(8192, 'x');
+  const std::filesystem::path empty = home.Path() / "empty.ydb";
+  std::ofstream(empty).flush();
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {notes.string(), "the file is not a Quorvantis database"},
+      {empty.string(), "the file is too short to be a database"},
+      {(home.Path() / "gone.ydb").string(), "the file could not be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    services.messages.shown.clear();
+    services.files.openAnswer = c.path;
+    window->Core().MainRecord().Post(0, 1, 0, 0);  // File > Open
+    window->Tick();
+    ASSERT_EQ(services.messages.shown.size(), 1u) << "no question to unmount, only why";
+    const std::string& text = services.messages.shown[0].text;
+    EXPECT_EQ(text.rfind("'" + c.path + "' cannot be mounted: " + c.reason, 0), 0u) << text;
+    EXPECT_NE(text.find("The database '" + Db() + "' stays mounted."), std::string::npos) << text;
+    EXPECT_TRUE(window->Setup().IsMounted());
+    EXPECT_EQ(window->Setup().Model()->location.databasePath, Db());
+    EXPECT_TRUE(window->PendingMount().empty());
+    EXPECT_NE(window->StatusText().find("cannot be mounted: " + c.reason), std::string::npos)
+        << window->StatusText();
+  }
+}
+
 // The first start offers the set-up wizard and mounts the default database;
 // once the wizard is cancelled, the start mounts the default database again
 // only when it is not the one mounted: no question to unmount it and mount

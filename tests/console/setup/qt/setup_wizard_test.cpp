@@ -89,6 +89,47 @@ TEST_F(SetupWizardTest, AFirstSetupRunsThroughEveryPageAndFinishes) {
   EXPECT_EQ(services->calls.back(), "start QuorvantisController2");
 }
 
+TEST_F(SetupWizardTest, OnAConfiguredServerClickingThroughKeepsTheEnginesDatabase) {
+  // The engine runs on /srv/qv/quorvantis.ydb; this console was never set up.
+  const std::string service = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+  const std::string store = (folder.Path() / "qv").string() + "/";
+  {
+    Registry registry;
+    ASSERT_TRUE(registry.OpenKey(service, true));
+    ASSERT_TRUE(registry.WriteString("DatabaseDir", store).Ok());
+    ASSERT_TRUE(registry.WriteString("DatabaseName", "quorvantis").Ok());
+    ASSERT_TRUE(registry.WriteString("DatabaseLog", store + "logs/").Ok());
+  }
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  wizard.next();
+  ASSERT_EQ(wizard.currentId(), TSetupWizard::kServiceSetting);
+  EXPECT_EQ(wizard.findChild<QLineEdit*>("DB_MainDir")->text().toStdString(), store);
+  EXPECT_EQ(wizard.findChild<QLineEdit*>("DB_Name")->text(), "quorvantis");
+  EXPECT_EQ(wizard.findChild<QLineEdit*>("PathDB")->text().toStdString(), store + "quorvantis.ydb");
+  while (wizard.currentId() != TSetupWizard::kFinish) {
+    if (wizard.currentId() == TSetupWizard::kServiceSetup) {
+      wizard.findChild<QLineEdit*>("Run_Username")->setText("root");
+    }
+    wizard.next();
+  }
+  for (int turn = 0; turn < 200 && (wizard.Commit() == nullptr || !wizard.Commit()->Done()); ++turn) {
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(wizard.Commit() && wizard.Commit()->Done());
+  Registry registry;
+  ASSERT_TRUE(registry.OpenKey(service, false));
+  std::string name, dir, log;
+  ASSERT_TRUE(registry.ReadString("DatabaseName", name).Ok());
+  ASSERT_TRUE(registry.ReadString("DatabaseDir", dir).Ok());
+  ASSERT_TRUE(registry.ReadString("DatabaseLog", log).Ok());
+  EXPECT_EQ(name, "quorvantis") << "the engine stays on its database";
+  EXPECT_EQ(dir, store);
+  EXPECT_EQ(log, store + "logs/");
+  EXPECT_EQ(client.defaultDatabase, store + "quorvantis.ydb");
+}
+
 TEST_F(SetupWizardTest, WithoutTheServiceProgramsOnlyTheConsoleIsSetUpAndCancelWritesNothing) {
   seams.facts = SetupWelcomeFacts{false, true, false, false};
   ClientSetupData client(nullptr, options);
