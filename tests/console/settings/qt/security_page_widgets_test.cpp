@@ -69,21 +69,31 @@ TEST_F(SecurityPageWidgetsTest, TheLoginsPageShowsDetailsAndUsageAndItsEditorAdd
   EXPECT_EQ(summary->text(), "Usage");
   EXPECT_FALSE(Find<QPushButton>("SecEdit")->isEnabled());
 
+  auto* deleteNote = Find<QLabel>("SecDeleteNote");
+  ASSERT_NE(deleteNote, nullptr);
+  EXPECT_FALSE(deleteNote->isVisibleTo(window.get()));
   items->setCurrentRow(0);
+  // Three uses, three rows: the engine's default has its row beside the
+  // two nodes that take it, and Delete's note says what uses the login.
   EXPECT_EQ(summary->text(), "Usage count: 3") << "the engine default, pc-01 and anna";
   EXPECT_FALSE(remove->isEnabled()) << "a login in use cannot be deleted";
+  EXPECT_TRUE(deleteNote->isVisibleTo(window.get()));
+  EXPECT_EQ(deleteNote->text(), "Cannot be deleted: used by the engine's default login, 1 device and 1 user");
   EXPECT_TRUE(details->toPlainText().startsWith("Name: 'Scanner'\nUsername: 'CORP\\scan'"));
   const QAbstractItemModel& rows = *usage->model();
-  ASSERT_EQ(rows.rowCount(), 2);
+  ASSERT_EQ(rows.rowCount(), 3);
   EXPECT_EQ(rows.index(0, 0).data().toString(), "Devices");
   EXPECT_TRUE(rows.index(0, 0).data(Qt::FontRole).value<QFont>().bold());
   const QModelIndex device = rows.index(0, 0, rows.index(0, 0));
   EXPECT_EQ(device.data().toString(), "pc-01");
   EXPECT_EQ(device.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0)) << "no ping result: offline red";
-  EXPECT_EQ(rows.index(1, 0).data().toString(), "Users");
+  EXPECT_EQ(rows.index(1, 0).data().toString(), "Settings");
+  EXPECT_EQ(rows.index(0, 0, rows.index(1, 0)).data().toString(), "Default login of the engine");
+  EXPECT_EQ(rows.index(2, 0).data().toString(), "Users");
 
   items->setCurrentRow(1);
   EXPECT_TRUE(remove->isEnabled());
+  EXPECT_FALSE(deleteNote->isVisibleTo(window.get()));
   EXPECT_EQ(details->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button))
       << "a disabled login's details on the button face";
 
