@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "common/settings/registry_settings_adapter.h"
 #include "console/settings/login_editor.h"
 #include "console/settings/login_test.h"
 #include "console/settings/security_page.h"
@@ -98,6 +99,9 @@ int LoginDelete(const qvdiag::Args& args) {
   if (!reader.TakeOption("--id", text)) throw qvdiag::UsageError{"--id is required"};
   const auto id = static_cast<std::int32_t>(qvdiag::ParseInteger(text, "--id"));
   reader.Done();
+  // The model reads the mail server's login from the service settings, as
+  // the console's does: a login only the mail server uses is in use.
+  qv::InstallRegistrySettings();
   ConsoleFront front;
   if (!front.Mount("login-delete", path)) return 1;
   if (front.Model().FindSecurityObject(id) == nullptr) {
