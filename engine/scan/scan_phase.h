@@ -22,8 +22,8 @@
 // progress as a worker that pinged alone.
 //
 // Hooks. What later parts of the engine do inside the phase is a
-// ScanPhaseHooks table: event processing, the discovery threads (the default
-// has none to run and marks discovery complete at once), statistics and
+// ScanPhaseHooks table: event processing, the discovery threads (by default
+// over the directory: its domains and their computers), statistics and
 // directory synchronisation. Each hook is called at one place only.
 //
 // Service thread only; workers see the model through their WorkerSettings
@@ -71,7 +71,8 @@ struct ScanPhaseHooks {
   std::function<int(ScanPhase&, DomainWorkGroup&)> syncDirectoryDomain;
 };
 
-// Hooks that do nothing but end the discovery at once.
+// The engine's hooks: the event step, discovery over the directory, the
+// statistics files and the directory synchronisation.
 ScanPhaseHooks DefaultScanPhaseHooks();
 
 struct ScanPhaseOptions {

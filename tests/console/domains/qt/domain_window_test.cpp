@@ -437,7 +437,7 @@ TEST_F(DomainWindowTest, MonitorsAndResponsesChooseThroughTheSelectionDialog) {
     EXPECT_EQ(mode, c.mode);
     EXPECT_TRUE(listed);
     EXPECT_FALSE(notListed);
-    if (c.notListed == nullptr) EXPECT_TRUE(other);
+    if (c.notListed == nullptr) { EXPECT_TRUE(other); }
     const auto commits = DomainWindowCommits(*settings);
     ASSERT_FALSE(commits.empty());
     const int16_t expected = std::string(c.listed) == "Web port" ? 9 : 11;
