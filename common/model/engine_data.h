@@ -308,10 +308,13 @@ class EngineData {
   // kLoginMaxId. Answers the number of items.
   int FillRunAsComboBox(ChoiceList& list, std::int32_t selectedId, bool forSmtp, bool forSnmp, bool forWmi,
                         const std::string& extraText) const;
-  // How many references resolve to the login (see which bits); the nodes and
-  // monitors are appended to the lists when given.
+  // How many references resolve to the login (see which bits): the mail
+  // server and the engine default (always asked), then nodes, monitors and
+  // responses; each node, monitor and response is appended to its list when
+  // given, so the lists and the two settings make up the whole count.
   int CountSecurityObjectUses(std::int32_t id, int which, CountedArray<DynamicData*>* nodes,
-                              CountedArray<MonitorObject*>* monitors) const;
+                              CountedArray<MonitorObject*>* monitors,
+                              CountedArray<ResponseObject*>* responses = nullptr) const;
   // Which login applies and its credentials: the resulting kind, 0 for
   // "explicitly none" (an id above 0xFFFFFF), -1 when the login is missing
   // or not usable. A device's own login answers its kind, which is 0 too:

@@ -91,7 +91,8 @@ int EngineData::ResolveSecurityObject(std::int32_t id, int kind, bool forSmtp, b
 }
 
 int EngineData::CountSecurityObjectUses(std::int32_t id, int which, CountedArray<DynamicData*>* nodes,
-                                        CountedArray<MonitorObject*>* monitors) const {
+                                        CountedArray<MonitorObject*>* monitors,
+                                        CountedArray<ResponseObject*>* responses) const {
   if (FindSecurityObject(id) == nullptr) return 0;
   int count = 0;
   if (registry_->SmtpLogin() == id) ++count;
@@ -115,8 +116,10 @@ int EngineData::CountSecurityObjectUses(std::int32_t id, int which, CountedArray
     }
   }
   if ((which & kLoginUsesResponses) != 0) {
-    for (const ResponseObject* r = responses_.get(); r != nullptr; r = r->Next()) {
-      if (resolvesTo(r->Image().loginId, kLoginKindResponse, nullptr)) ++count;
+    for (ResponseObject* r = responses_.get(); r != nullptr; r = r->Next()) {
+      if (!resolvesTo(r->Image().loginId, kLoginKindResponse, nullptr)) continue;
+      ++count;
+      if (responses != nullptr) responses->Append(r);
     }
   }
   return count;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
@@ -267,7 +268,8 @@ int DomainInformation::Commit(std::string_view kind, const void* data, std::size
 }
 
 DomainChange DomainInformation::Apply(const DomainSettingsForm& form) {
-  ApplyDomainSettings(form, current_);
+  // A refused value leaves the copy as it was and sends nothing.
+  if (std::string refused = ApplyDomainSettings(form, current_); !refused.empty()) return {0, std::move(refused)};
   const auto values = DomainValuesPayload(current_);
   int result = Commit(kCommitDomainValues, values.data(), values.size());
   if (result > 0) {

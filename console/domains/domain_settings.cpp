@@ -4,6 +4,7 @@
 
 #include "common/base/choice_list.h"
 #include "common/model/engine_data.h"
+#include "common/records/audit_interval.h"
 #include "common/records/domain_work_group.h"
 
 namespace qv {
@@ -87,7 +88,11 @@ DomainSettingsForm LoadDomainSettings(const DomainWorkGroup& domain, const Engin
   return form;
 }
 
-void ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain) {
+std::string ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain) {
+  if (!AuditIntervalAccepted(form.serverInterval, domain.serverAuditInterval) ||
+      !AuditIntervalAccepted(form.interval, domain.auditInterval)) {
+    return kAuditIntervalRangeText;
+  }
   domain.loginId = static_cast<uint32_t>(form.login);
   if (form.suffixEditable && domain.IsUserDefined()) domain.SetCustomSuffix(form.suffix);
   uint32_t flags = domain.flags;
@@ -121,8 +126,8 @@ void ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain
   }
   SetBit(a, kDwgOptionAudit, form.auditEnabled);
   domain.spreadMinutes = std::min<uint16_t>(form.spread, 30);
-  domain.serverAuditInterval = std::clamp<uint16_t>(form.serverInterval, 1, 744);
-  domain.auditInterval = std::clamp<uint16_t>(form.interval, 1, 744);
+  domain.serverAuditInterval = form.serverInterval;
+  domain.auditInterval = form.interval;
   // Each item bit set or cleared; bits above the nine items keep their value.
   domain.serverAuditSelection =
       static_cast<uint16_t>((domain.serverAuditSelection & ~kAuditItemMask) | (form.serverItems & kAuditItemMask));
@@ -131,6 +136,7 @@ void ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain
   domain.flags = flags;
   domain.optionsA = a;
   domain.optionsB = b;
+  return {};
 }
 
 }  // namespace qv

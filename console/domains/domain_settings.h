@@ -56,7 +56,7 @@ struct DomainSettingsForm {
   // ---- Audit ----
   bool auditEnabled = false;
   uint16_t spread = 0;  // 0-30
-  uint16_t serverInterval = 1, interval = 1;  // 1-744
+  uint16_t serverInterval = 1, interval = 1;  // kAuditIntervalMinHours to kAuditIntervalMaxHours
   uint16_t serverItems = 0, items = 0;        // "Servers" and "Non-servers"
 
   bool operator==(const DomainSettingsForm&) const = default;
@@ -66,8 +66,11 @@ struct DomainSettingsForm {
 // run-as choices, "Default" (object 0) first, and its selection set.
 DomainSettingsForm LoadDomainSettings(const DomainWorkGroup& domain, const EngineData* model,
                                       VectorChoiceList* logins);
-// Writes the form into `domain` by the field map (see the file notes).
-void ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain);
+// Writes the form into `domain` by the field map (see the file notes) and
+// answers "". A changed audit interval outside the range of
+// common/records/audit_interval.h is refused: its sentence is answered and
+// `domain` stays as it was.
+std::string ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain);
 // "Complete domain name": the name, or name + "." + suffix.
 std::string FullDomainName(const DomainWorkGroup& domain, const std::string& suffixText);
 // The base rule of an audit column: any other item checks "Base audit".

@@ -10,6 +10,7 @@
 #include "common/base/fixed_text.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
+#include "common/records/audit_interval.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
@@ -224,6 +225,14 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   if (window_.ChangesDenied() || !window_.Loaded()) return outcome;
   outcome.applied = true;
   DynamicData& d = window_.EditDevice();
+  // A changed audit interval outside the one range of devices and domains
+  // is refused before anything of the copy changes.
+  const bool ownAudit = !form.inheritDomainAudit || window_.Domain() == nullptr;
+  if (ownAudit && !AuditIntervalAccepted(form.auditInterval, d.auditInterval)) {
+    outcome.refusal = kAuditIntervalRangeText;
+    outcome.status = outcome.refusal;
+    return outcome;
+  }
   // Each group of controls is written back only when it differs from what
   // the record shows (device_settings.h).
   // Logins: a box that selects nothing keeps the stored id.
@@ -271,9 +280,9 @@ DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
   SetBit(d.flags, kDdInheritAudit, form.inheritDomainAudit);
   // The audit controls are the device's only while it does not take the
   // domain's settings; bits of no box stay as read.
-  if (!form.inheritDomainAudit || window_.Domain() == nullptr) {
+  if (ownAudit) {
     SetBit(d.optionsA, kDdOptionAudit, form.enableAudit);
-    d.auditInterval = static_cast<uint16_t>(std::clamp(form.auditInterval, 0, 0xFFFF));
+    d.auditInterval = static_cast<uint16_t>(form.auditInterval);
     if (form.sections != SectionsOf(d.auditSelection)) {
       uint16_t sections = static_cast<uint16_t>(d.auditSelection & ~kSectionMask);
       for (int i = 0; i < kAuditSectionBoxes; ++i) {

@@ -127,6 +127,7 @@ struct DeviceApplyOutcome {
   bool reapplied = false;   // the domain's monitors were applied again
   bool noteSaved = false;   // the changed note was written (its flag clears)
   std::string noteError;    // why a changed note was not written
+  std::string refusal;      // a value the engine cannot use; nothing was changed or sent
   std::string status;       // for status panel 2
 };
 

@@ -58,6 +58,14 @@ std::string MailTestRefusal(const MailForm& form) {
   return "";
 }
 
+SmtpTransportSettings MailTransportSettings(const MailForm& form) {
+  SmtpTransportSettings transport;
+  transport.requireTls = form.requireTls;
+  transport.verifyPeer = form.verifyPeer;
+  transport.caFile = form.caFile;
+  return transport;
+}
+
 bool StoreMailForm(ClientSetupData& settings, const MailForm& form) {
   if (form.port < kMailLowestPort || form.port > kMailHighestPort) return false;
   EngineData& model = settings.ModelRef();

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "common/connectors/smtp_sender.h"
 #include "console/tools/service_settings_access.h"
 
 namespace qv {
@@ -57,6 +58,9 @@ MailForm LoadMailForm(ClientSetupData& settings, ChoiceList& logins);
 std::string MailSenderLine(const std::string& address, const std::string& name);
 // The test's checks: the error box's text, or empty when the test may run.
 std::string MailTestRefusal(const MailForm& form);
+// The transport security the page's controls stand for: the test sends
+// with it as shown, before (and without) Apply.
+SmtpTransportSettings MailTransportSettings(const MailForm& form);
 
 struct MailApply {
   std::string refusal;      // a value the page does not take; nothing changed

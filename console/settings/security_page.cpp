@@ -8,6 +8,7 @@
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/ping_result.h"
+#include "common/records/response_object.h"
 #include "common/records/security_object.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/settings/name_order.h"
@@ -39,6 +40,38 @@ std::vector<LoginItem> LoginItems(const EngineData& model) {
   return items;
 }
 
+LoginUses CollectLoginUses(const EngineData& model, std::int32_t id) {
+  LoginUses uses;
+  uses.count = model.CountSecurityObjectUses(id, kLoginUsesNodes | kLoginUsesMonitors | kLoginUsesResponses,
+                                             &uses.nodes, &uses.monitors, &uses.responses);
+  if (uses.count == 0) return uses;  // unused, or no such login
+  uses.engineDefault = model.store.defaultLoginId == id;
+  uses.mailServer = model.RegistrySettings().SmtpLogin() == id;
+  return uses;
+}
+
+std::string LoginInUseText(const LoginUses& uses) {
+  if (uses.count == 0) return {};
+  std::vector<std::string> parts;
+  if (uses.engineDefault) parts.emplace_back("the engine's default login");
+  std::uint32_t devices = 0;
+  for (std::uint32_t i = 0; i < uses.nodes.Count(); ++i) devices += uses.nodes[i]->IsUser() ? 0 : 1;
+  const auto counted = [&parts](std::uint32_t n, const char* one, const char* many) {
+    if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+  };
+  counted(devices, "device", "devices");
+  counted(uses.nodes.Count() - devices, "user", "users");
+  counted(uses.monitors.Count(), "monitor", "monitors");
+  counted(uses.responses.Count(), "response", "responses");
+  if (uses.mailServer) parts.emplace_back("the mail server");
+  std::string text = "Cannot be deleted: used by ";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
+
 LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage) {
   usage.Clear();
   LoginDetails details;
@@ -46,10 +79,8 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
   const SecurityObject* login = model.FindSecurityObject(id);
   if (login == nullptr || login->IsDeleted()) return details;
   details.found = true;
-  CountedArray<DynamicData*> nodes;
-  CountedArray<MonitorObject*> monitors;
-  details.uses = model.CountSecurityObjectUses(id, kLoginUsesNodes | kLoginUsesMonitors | kLoginUsesResponses, &nodes,
-                                               &monitors);
+  const LoginUses uses = CollectLoginUses(model, id);
+  details.uses = uses.count;
   const std::string description = login->Description();
   if (!description.empty()) details.lines.push_back("Name: '" + description + "'");
   details.lines.push_back("Username: '" + login->UserNameUtf8() + "'");
@@ -59,11 +90,15 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
   details.lines.push_back(YesNoLine("SNMP: '", (login->flags & kLoginNotForSnmp) == 0));
   details.lines.push_back(YesNoLine("SMTP: '", (login->flags & kLoginNotForSmtp) == 0));
   details.deleteEnabled = details.uses == 0;
+  details.deleteNote = LoginInUseText(uses);
   details.usageText = "Usage count: " + std::to_string(details.uses);
 
-  // One row per node and monitor and at most three group rows: room for all
-  // at once, so that a large usage list never moves its rows while growing.
-  usage.Reserve(static_cast<size_t>(nodes.Count()) + monitors.Count() + 3);
+  const CountedArray<DynamicData*>& nodes = uses.nodes;
+  const CountedArray<MonitorObject*>& monitors = uses.monitors;
+  const CountedArray<ResponseObject*>& responses = uses.responses;
+  // One row per use and at most five group rows: room for all at once, so
+  // that a large usage list never moves its rows while growing.
+  usage.Reserve(static_cast<size_t>(nodes.Count()) + monitors.Count() + responses.Count() + 2 + 5);
   RowId devices = RowTree::kNoRow;
   RowId users = RowTree::kNoRow;
   for (std::uint32_t i = 0; i < nodes.Count(); ++i) {
@@ -90,6 +125,17 @@ LoginDetails ShowLoginDetails(EngineData& model, std::int32_t id, RowTree& usage
     for (std::uint32_t i = 0; i < monitors.Count(); ++i) {
       AddTreeNode(usage, nullptr, group, monitors[i]->GetName(), "", kTreeRowMonitor << 4, 0, monitors[i]);
     }
+  }
+  if (responses.Count() > 0) {
+    const RowId group = AddTreeNode(usage, nullptr, RowTree::kNoRow, "Responses", "", kGroupRowFlags, 0, nullptr);
+    for (std::uint32_t i = 0; i < responses.Count(); ++i) {
+      AddTreeNode(usage, nullptr, group, responses[i]->GetName(), "", kTreeRowResponse << 4, 0, responses[i]);
+    }
+  }
+  if (uses.engineDefault || uses.mailServer) {
+    const RowId group = AddTreeNode(usage, nullptr, RowTree::kNoRow, "Settings", "", kGroupRowFlags, 0, nullptr);
+    if (uses.engineDefault) AddTreeNode(usage, nullptr, group, kEngineDefaultUseCaption, "", 0, 0, nullptr);
+    if (uses.mailServer) AddTreeNode(usage, nullptr, group, kMailServerUseCaption, "", 0, 0, nullptr);
   }
   return details;
 }

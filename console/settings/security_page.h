@@ -6,7 +6,11 @@
 // (each made at its first member) with one row per node (display name,
 // plain image, node id, drawn in colour group 4 when the node has no ping
 // result or is offline, else 1), then a bold "Monitors" row with one row per
-// monitor name.
+// monitor name, a bold "Responses" row with one row per response name and a
+// bold "Settings" row holding "Default login of the engine" and "Mail
+// server" where those use the login: every use the count counts has its
+// row, so "Usage count: <n>" and the rows always agree, and Delete, off
+// while anything uses the login, says what does.
 //
 // One thread (the user-interface thread), like the model.
 #pragma once
@@ -17,12 +21,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/counted_array.h"
 #include "console/framework/row_tree.h"
 #include "console/framework/tova_order.h"
 
 namespace qv {
 
+class DynamicData;
 class EngineData;
+class MonitorObject;
+class ResponseObject;
 struct SecurityObject;
 
 inline constexpr const char* kSecurityPageHint =
@@ -41,6 +49,25 @@ struct LoginItem {
 // (the list box sorts).
 std::vector<LoginItem> LoginItems(const EngineData& model);
 
+inline constexpr const char* kEngineDefaultUseCaption = "Default login of the engine";
+inline constexpr const char* kMailServerUseCaption = "Mail server";
+
+// Every use of a login: the count of EngineData::CountSecurityObjectUses
+// and what makes it up.
+struct LoginUses {
+  int count = 0;
+  bool engineDefault = false;  // the engine's default login
+  bool mailServer = false;     // the mail server's "Connect as"
+  CountedArray<DynamicData*> nodes;
+  CountedArray<MonitorObject*> monitors;
+  CountedArray<ResponseObject*> responses;
+};
+LoginUses CollectLoginUses(const EngineData& model, std::int32_t id);
+// Why the login cannot be deleted: "Cannot be deleted: used by ..." with
+// what uses it ("2 devices, 1 monitor and the mail server"); empty when
+// nothing does.
+std::string LoginInUseText(const LoginUses& uses);
+
 struct LoginDetails {
   bool found = false;
   std::vector<std::string> lines;  // the details memo
@@ -48,6 +75,7 @@ struct LoginDetails {
   int uses = 0;
   bool deleteEnabled = false;
   std::string usageText;           // "Usage" or "Usage count: <n>"
+  std::string deleteNote;          // LoginInUseText: why Delete is off
 };
 // The selection handler: fills the usage tree (emptied first) and answers
 // the details of the login (found false, usage text "Usage", for none).

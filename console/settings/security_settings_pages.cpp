@@ -86,6 +86,8 @@ SecurityLoginsPage::SecurityLoginsPage() : SettingsPage(kTag, "_Security", kSecu
   Add(Button("SecEdit", "Edit"));
   Add(Button("SecNew", "New"));
   Add(Button("SecDelete", "Delete"));
+  // Why Delete is off: what uses the selected login.
+  Add(Label("SecDeleteNote")).visible = false;
   Add(Label("UsageSummary"));
   Add(Button("TestSecurity", "Test"));
   Add(ListBox("LoginList", "Information"));
@@ -152,6 +154,8 @@ void SecurityLoginsPage::ShowSelection(SettingsChannels& channels) {
   uses_ = details.uses;
   At("SecEdit").enabled = id != -1;
   At("SecDelete").enabled = details.found && details.deleteEnabled;
+  SetText("SecDeleteNote", details.deleteNote);
+  At("SecDeleteNote").visible = !details.deleteNote.empty();
   SetText("UsageSummary", details.usageText);
   At("SecurityDetails").choices = details.lines;
   // One text per usage row, "group|caption|colour=N", each made in one

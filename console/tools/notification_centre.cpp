@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/connectors/mail_address.h"
 #include "common/model/engine_data.h"
 #include "common/model/engine_data_events.h"
 #include "common/presentation/model_event_texts.h"
@@ -165,6 +166,22 @@ void LoadThresholds(const ServiceSettings& settings, SystemThresholds& threshold
 void ApplyThresholds(ServiceSettings& settings, const SystemThresholds& thresholds) {
   settings.warningLogSize = thresholds.serviceLog ? thresholds.serviceMb * kKilobytesPerMegabyte : 0;
   settings.warningEventSize = thresholds.eventLog ? thresholds.eventMb * kKilobytesPerMegabyte : 0;
+}
+
+std::string MailForwardingRefusal(const std::string& text) {
+  if (text.empty()) return {};
+  if (text.size() < kMailForwardingMinimum) {
+    return "Not saved: the engine forwards notifications only to an address of at least " +
+           std::to_string(kMailForwardingMinimum) + " characters";
+  }
+  const std::vector<std::string> entries = MailAddress::SplitList(text);
+  if (entries.empty()) return "Not saved: the forwarding text names no mail address";
+  for (const std::string& entry : entries) {
+    if (const std::string why = MailAddress::AddressRefusal(entry); !why.empty()) {
+      return "Not saved: '" + entry + "' is no mail address, " + why;
+    }
+  }
+  return {};
 }
 
 std::string MailServerText(const ServiceSettings& settings) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -124,6 +125,14 @@ void LoadThresholds(const ServiceSettings& settings, SystemThresholds& threshold
 void ApplyThresholds(ServiceSettings& settings, const SystemThresholds& thresholds);
 // "Mail server: <server>" or "The mail server is not specified".
 std::string MailServerText(const ServiceSettings& settings);
+// The engine forwards notifications only to a text of at least this many
+// characters.
+inline constexpr std::size_t kMailForwardingMinimum = 6;
+// Why "Mail forwarding" cannot be saved as typed: a text the engine would
+// never mail to (shorter than kMailForwardingMinimum, no address in it, or
+// an entry that is no mail address), said in one sentence; empty when the
+// text may be stored. An empty text switches forwarding off and is stored.
+std::string MailForwardingRefusal(const std::string& text);
 
 
 }  // namespace qv

@@ -88,6 +88,16 @@ TEST_F(SettingsSecurityEndToEnd, ALoginSavedByTheEditorIsListedFromTheSavedDatab
   EXPECT_TRUE(Contains(r.out, "usage=0 delete=1\n")) << r.out;
   EXPECT_FALSE(Contains(r.out, "s3cret"));
 
+  // Used by the mail server alone: its one use has its row, and Delete
+  // says what keeps it off.
+  ASSERT_EQ(Qvdiag({"reg", "set", kService, "SMTP_Login", "i:" + id}).exitCode, 0);
+  r = Qvdiag({"settings-page", "1310", "--db", path_, "--login", id});
+  EXPECT_TRUE(Contains(r.out, "usage=1 delete=0 refused=Cannot be deleted: used by the mail server\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "row=Settings|Mail server|colour=0\n")) << r.out;
+  r = Qvdiag({"login-delete", "--db", path_, "--id", id});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Contains(r.out, "uses=1 commit=none refused=Cannot be deleted: used by the mail server\n")) << r.out;
+
   r = Qvdiag({"settings-page", "1310", "--db", path_, "--login", "4711"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(Contains(r.err, "no login with the id 4711")) << r.err;

@@ -66,6 +66,15 @@ TEST_F(QvdiagToolWindows, SettingsPagesSaySkippedWrites) {
   EXPECT_TRUE(HasLine(r.out, "write=skipped reason=Settings not saved: this console may not change the database"));
 }
 
+TEST_F(QvdiagToolWindows, AForwardingTextTheEngineCannotMailToIsRefused) {
+  const auto r = Qvdiag({"notification-settings", db_, "--service-mb", "2", "--forward", "abc", "--apply"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(HasLine(r.out, "refused=Not saved: the engine forwards notifications only to an address of at least 6 "
+                             "characters"))
+      << r.out;
+  EXPECT_EQ(r.out.find("write="), std::string::npos) << "nothing written";
+}
+
 TEST_F(QvdiagToolWindows, PortEditorRefusals) {
   struct Case {
     std::vector<std::string> args;

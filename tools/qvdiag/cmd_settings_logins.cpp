@@ -5,7 +5,8 @@
 //     "refused=TEXT" (exit 1). An existing login keeps its password unless a
 //     password file is given.
 //   qvdiag login-delete --db PATH --id N
-//     "uses=N commit=R" (commit "none" when the login is still used).
+//     "uses=N commit=R"; a login still used gets commit "none" and
+//     "refused=Cannot be deleted: used by ..." (what uses it).
 // login-test with --db runs the dialog's test (DialogLoginTest).
 #include <chrono>
 #include <fstream>
@@ -14,8 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "common/settings/registry_settings_adapter.h"
 #include "console/settings/login_editor.h"
 #include "console/settings/login_test.h"
+#include "console/settings/security_page.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
@@ -96,6 +99,9 @@ int LoginDelete(const qvdiag::Args& args) {
   if (!reader.TakeOption("--id", text)) throw qvdiag::UsageError{"--id is required"};
   const auto id = static_cast<std::int32_t>(qvdiag::ParseInteger(text, "--id"));
   reader.Done();
+  // The model reads the mail server's login from the service settings, as
+  // the console's does: a login only the mail server uses is in use.
+  qv::InstallRegistrySettings();
   ConsoleFront front;
   if (!front.Mount("login-delete", path)) return 1;
   if (front.Model().FindSecurityObject(id) == nullptr) {
@@ -104,7 +110,9 @@ int LoginDelete(const qvdiag::Args& args) {
   }
   const qv::LoginDelete deleted = qv::DeleteLogin(front.Settings(), id);
   FieldLine line;
-  line.Add("uses", deleted.uses).Add("commit", deleted.deleted ? std::to_string(deleted.commit) : "none").Print();
+  line.Add("uses", deleted.uses).Add("commit", deleted.deleted ? std::to_string(deleted.commit) : "none");
+  if (deleted.uses > 0) line.Add("refused", qv::LoginInUseText(qv::CollectLoginUses(front.Model(), id)));
+  line.Print();
   return deleted.deleted && deleted.commit > 0 ? 0 : 1;
 }
 

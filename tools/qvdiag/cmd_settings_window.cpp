@@ -8,8 +8,8 @@
 // --add NAME and --remove NAME as the list's Add and Delete (adds first) and
 // print their items (`item=NAME number=N`, after the Apply when applied)
 // and `count=`; "_Security" prints its logins (`login=ID caption=`) and,
-// with --login ID, that login's details, usage and usage rows; the online
-// page prints its release notes and news lines.
+// with --login ID, that login's details, usage (with what keeps Delete off)
+// and usage rows; the online page prints its release notes and news lines.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -118,10 +118,11 @@ bool PrintLogins(qv::SettingsPage& page, qv::SettingsChannels& channels, const s
   for (const std::string& line : security->Control("SecurityDetails")->choices) {
     qvdiag::FieldLine().Add("detail", line).Print();
   }
-  qvdiag::FieldLine()
-      .Add("usage", security->Uses())
-      .Add("delete", security->Control("SecDelete")->enabled ? 1 : 0)
-      .Print();
+  qvdiag::FieldLine usage;
+  usage.Add("usage", security->Uses()).Add("delete", security->Control("SecDelete")->enabled ? 1 : 0);
+  // What keeps Delete off, as the page says it.
+  if (const std::string note = security->Value("SecDeleteNote"); !note.empty()) usage.Add("refused", note);
+  usage.Print();
   for (const std::string& row : security->Control("LoginList")->choices) qvdiag::FieldLine().Add("row", row).Print();
   return true;
 }

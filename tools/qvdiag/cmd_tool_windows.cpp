@@ -220,6 +220,12 @@ int NotificationSettings(const qvdiag::Args& args) {
   const bool haveForward = reader.TakeOption("--forward", forward);
   const bool apply = reader.TakeFlag("--apply");
   reader.Done();
+  // A forwarding text the engine cannot mail to is refused as the window
+  // refuses it: nothing of the call is applied.
+  if (const std::string refused = haveForward ? qv::MailForwardingRefusal(forward) : ""; !refused.empty()) {
+    FieldLine().Add("refused", refused).Print();
+    return 1;
+  }
   ConsoleFront front;
   if (!front.Mount("notification-settings", path)) return 1;
   qv::RegistryServer* server = qv::ServiceSettingsServer(front.Settings());

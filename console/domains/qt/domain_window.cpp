@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/model/engine_data.h"
+#include "common/records/audit_interval.h"
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
@@ -597,8 +598,8 @@ QWidget* TDomainGUI::BuildAuditPage() {
       });
     }
   }
-  serverInterval_ = Spin(auditSetup_, "S_AuditInterval", 1, 744);
-  interval_ = Spin(auditSetup_, "D_AuditInterval", 1, 744);
+  serverInterval_ = Spin(auditSetup_, "S_AuditInterval", kAuditIntervalMinHours, kAuditIntervalMaxHours);
+  interval_ = Spin(auditSetup_, "D_AuditInterval", kAuditIntervalMinHours, kAuditIntervalMaxHours);
   grid->addWidget(new QLabel(QStringLiteral("Interval (hours)"), auditSetup_), kAuditItemCount + 1, 0, 1, 2);
   grid->addWidget(serverInterval_, kAuditItemCount + 2, 0);
   grid->addWidget(interval_, kAuditItemCount + 2, 1);

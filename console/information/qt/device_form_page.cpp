@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "common/records/audit_interval.h"
 #include "console/framework/qt/console_images.h"
 #include "console/information/device_management.h"
 #include "console/information/device_pages.h"
@@ -98,7 +99,8 @@ void DeviceFormPage::BuildMonitoring() {
     ShowPage();
   });
   QCheckBox* audit = binder_.Check("EnableAudit", "Enable audit", &DeviceSettingsForm::enableAudit);
-  QSpinBox* interval = binder_.Spin("D_AuditInterval", "Audit interval (hours)", &DeviceSettingsForm::auditInterval, 0, 0xFFFF);
+  QSpinBox* interval = binder_.Spin("D_AuditInterval", "Audit interval (hours)", &DeviceSettingsForm::auditInterval,
+                                     kAuditIntervalMinHours, kAuditIntervalMaxHours);
   static constexpr const char* kSections[kAuditSectionBoxes][2] = {
       {"Audit_Base", "Basic"},       {"Audit_Server", "Server"},    {"Audit_Net", "Network adapters"},
       {"Audit_Shares", "Shares"},    {"Audit_Proces", "Processes"}, {"Audit_Service", "Services"},

@@ -14,6 +14,7 @@
 #include "common/records/audit_information.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
 #include "common/base/fixed_text.h"
 #include "console/information/device_copy.h"
@@ -318,6 +319,14 @@ bool TDeviceInfo::HasUnappliedChanges() const {
 void TDeviceInfo::ApplyClick() {
   const DeviceApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
+  if (!outcome.refusal.empty()) {
+    // Nothing was changed or sent; the pages keep what the user set.
+    SetStatusPanel(outcome.status);
+    if (Services().messages != nullptr) {
+      Services().messages->Show(outcome.refusal, windowTitle().toStdString(), MessageButtons::kOk, MessageIcon::kWarning);
+    }
+    return;
+  }
   if (outcome.written) {
     // A note that was not saved stays in the editor, still changed.
     ReloadKeepingNote(form_, outcome.noteSaved, [this] { LoadForm(); });

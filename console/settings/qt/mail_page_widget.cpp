@@ -68,7 +68,9 @@ TSMTPTest* MailPageWidget::TestSMTPClick() {
   auto* test = new TSMTPTest(*input.services->messages, *input.settings, Root());
   test->setObjectName(QStringLiteral("SMTPTest"));
   test->setAttribute(Qt::WA_DeleteOnClose);
-  test->Prepare(form.server, form.sender, form.senderName, form.port, static_cast<int>(form.login));
+  // The TLS controls as shown too: a test never waits for Apply.
+  test->Prepare(form.server, form.sender, form.senderName, form.port, static_cast<int>(form.login),
+                MailTransportSettings(form));
   test->open();
   return test;
 }

@@ -5,8 +5,8 @@
 // resending, nagging mails, the queue folder with Browse).
 //
 // Test runs the page's checks and then opens the SMTP test window with the
-// values as they stand in the page (not applied), window-modal and not
-// waited for.
+// values as they stand in the page (not applied), its transport security
+// included, window-modal and not waited for; the test stores nothing.
 //
 // User-interface thread only.
 #pragma once

@@ -45,6 +45,12 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   auto* buttons = new QHBoxLayout;
   for (const char* name : {"SecEdit", "SecNew", "SecDelete"}) buttons->addWidget(Plain(page, name, pane));
   paneLayout->addLayout(buttons);
+  // What keeps Delete off wraps in the pane's width, however many kinds of
+  // use it names.
+  auto* deleteNote = static_cast<QLabel*>(Plain(page, "SecDeleteNote", pane));
+  deleteNote->setWordWrap(true);
+  deleteNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  paneLayout->addWidget(deleteNote);
   top->addWidget(pane, 1);
 
   auto* details = new QGroupBox(QStringLiteral("Details"), &root);

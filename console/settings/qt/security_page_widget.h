@@ -1,5 +1,6 @@
 // The widgets of "_Security" (1310): the group "Logins" with the sorted
-// list and Edit, New and Delete; the group "Details" with the usage line,
+// list, Edit, New and Delete, and below them what keeps Delete off (the
+// uses of the selected login); the group "Details" with the usage line,
 // the Test button with its list of target devices, the details memo and
 // the usage tree (LoginList, a RowTreeView over the page's tree).
 //

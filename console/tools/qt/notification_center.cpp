@@ -442,11 +442,18 @@ void TNotificationCenter::ApplyChangesClick() {
         ApplyThresholds(server->Settings(), ThresholdsShown());
       }
       break;
-    case kMailForward:
-      if (RegistryServer* server = ServiceSettingsServer(settings_)) {
-        server->Settings().smtpNoticeRetr = mailTargets_->text().toStdString();
+    case kMailForward: {
+      // A text the engine would never mail to is refused as typed: nothing
+      // is stored and the page keeps it for the user to mend.
+      const std::string targets = mailTargets_->text().toStdString();
+      if (const std::string refused = MailForwardingRefusal(targets); !refused.empty()) {
+        panels_[2]->setText(Q(refused));
+        panels_[2]->setToolTip(Q(refused));
+        return;
       }
+      if (RegistryServer* server = ServiceSettingsServer(settings_)) server->Settings().smtpNoticeRetr = targets;
       break;
+    }
     case kSetup: {
       EngineData* model = settings_.Model();
       if (model == nullptr) return;

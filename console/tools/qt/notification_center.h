@@ -10,7 +10,9 @@
 //  - System notifications: the service-log and event-log thresholds.
 // "Apply" (shown on the three setting pages) commits the Setup page as
 // "_Engine" and writes the service settings to "\Commit"; whatever was not
-// saved is said in status panel 2, else "Data saved". "Settings" on the
+// saved is said in status panel 2, else "Data saved"; a forwarding text
+// the engine cannot mail to is refused there with the reason, nothing
+// stored. "Settings" on the
 // Mail forwarding page posts (11, 1305): the settings window opens on its
 // "Mail server" page. A setting page whose controls differ
 // from what it showed when filled or last applied holds unapplied changes:

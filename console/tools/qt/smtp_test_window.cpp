@@ -88,9 +88,16 @@ TSMTPTest::~TSMTPTest() {
 }
 
 void TSMTPTest::Prepare(const std::string& host, const std::string& senderAddress, const std::string& senderName,
-                        int port, int loginId) {
+                        int port, int loginId, const std::optional<SmtpTransportSettings>& transport) {
   values_ = {host, senderAddress, senderName, port, loginId};
   login_ = ResolveMailLogin(settings_.Model(), loginId);
+  if (transport) {
+    transport_ = *transport;
+  } else if (const RegistryServer* server = ServiceSettingsServer(settings_)) {
+    transport_ = SmtpTransportSettingsFrom(server->Settings());
+  } else {
+    transport_ = {};
+  }
   setup_->clear();
   status_->clear();
   for (const std::string& line : SmtpTestMemo(values_, login_)) setup_->appendPlainText(QString::fromStdString(line));
@@ -112,9 +119,7 @@ void TSMTPTest::TestSMTPClick() {
   SmtpTestJob job;
   job.settings = values_;
   job.login = login_;
-  if (const RegistryServer* server = ServiceSettingsServer(settings_)) {
-    job.transport = SmtpTransportSettingsFrom(server->Settings());
-  }
+  job.transport = transport_;
   job.receiver = receiver_->text().toStdString();
   job.subject = subject_->text().toStdString();
   job.body = body_->text().toStdString();

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/tools/smtp_test.h"
@@ -38,8 +39,11 @@ class TSMTPTest : public QDialog {
   TSMTPTest(MessageBoxService& messages, ClientSetupData& settings, QWidget* parent = nullptr);
   ~TSMTPTest() override;
 
+  // The values under test. `transport` is the TLS setting to test with (a
+  // page's controls, applied or not); without one the stored service
+  // settings serve. Nothing given here is ever stored.
   void Prepare(const std::string& host, const std::string& senderAddress, const std::string& senderName, int port,
-               int loginId);
+               int loginId, const std::optional<SmtpTransportSettings>& transport = std::nullopt);
   void TestSMTPClick();
   bool Testing() const { return testing_; }
   // The sender's time-outs of the next send (seconds; tests shorten them).
@@ -65,6 +69,7 @@ class TSMTPTest : public QDialog {
   ClientSetupData& settings_;
   SmtpTestSettings values_;
   std::optional<MailLogin> login_;
+  SmtpTransportSettings transport_;
   long connectSeconds_ = SMTP_Sender::kConnectTimeoutSeconds;
   long responseSeconds_ = SMTP_Sender::kResponseTimeoutSeconds;
   std::shared_ptr<Inbox> inbox_;

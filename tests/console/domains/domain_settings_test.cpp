@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "common/base/choice_list.h"
+#include "common/records/audit_interval.h"
 #include "common/records/security_object.h"
 #include "tests/console/domains/domain_model.h"
 
@@ -110,6 +112,40 @@ TEST(DomainSettingsApply, EveryCycleStoresZeroAndClearsKeepUnlistedBits) {
   ApplyDomainSettings(form, d);
   EXPECT_EQ(d.scanInterval, 0);
   EXPECT_EQ(d.auditSelection, 0x8000);
+}
+
+// The fault: a value outside 1 to 744 was clamped silently. Now it is
+// refused with the sentence the device window gives too, the record left
+// as it was; the ends of the range are stored, and a stored value outside
+// it that the form leaves alone stays.
+TEST(DomainSettingsApply, AnAuditIntervalOutsideTheOneRangeIsRefusedNotClamped) {
+  DomainWorkGroup d = Cleared("office", 5, 0);
+  d.serverAuditInterval = d.auditInterval = 24;
+  const struct {
+    uint16_t server, other;
+  } refused[] = {{0, 24}, {24, 0}, {745, 24}, {24, 9999}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.server) + "/" + std::to_string(c.other));
+    DomainSettingsForm form = AllOn(d);
+    form.serverInterval = c.server;
+    form.interval = c.other;
+    const DomainWorkGroup before = d;
+    EXPECT_EQ(ApplyDomainSettings(form, d), kAuditIntervalRangeText);
+    EXPECT_EQ(std::memcmp(&d.Image(), &before.Image(), kDomainWorkGroupSize), 0) << "nothing of the form stored";
+  }
+  DomainSettingsForm form = AllOn(d);
+  form.serverInterval = kAuditIntervalMinHours;
+  form.interval = kAuditIntervalMaxHours;
+  EXPECT_EQ(ApplyDomainSettings(form, d), "");
+  EXPECT_EQ(d.serverAuditInterval, 1);
+  EXPECT_EQ(d.auditInterval, 744);
+
+  d.auditInterval = 9999;  // written by someone else
+  form = LoadDomainSettings(d, nullptr, nullptr);
+  form.spread = 5;
+  EXPECT_EQ(ApplyDomainSettings(form, d), "");
+  EXPECT_EQ(d.auditInterval, 9999);
+  EXPECT_EQ(d.spreadMinutes, 5);
 }
 
 TEST(DomainSettingsLoad, AuditWordWithoutBaseLoadsWithBaseAndStoresIt) {

@@ -19,6 +19,7 @@
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
+#include "common/records/audit_interval.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/monitor_object.h"
 #include "console/information/device_information.h"
@@ -414,6 +415,48 @@ TEST_F(DeviceCommitsTest, TheNoteIsSavedWholeBelowTheRootOnly) {
   EXPECT_FALSE(pages.Apply(form).noteSaved);
   std::ifstream in(std::filesystem::path(folder) / "Notes.rtf");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), picture);
+}
+
+// The fault: the device window stored 9999 hours where the domains window
+// stops at 744. Outside the one range Apply refuses with the sentence and
+// changes and sends nothing; the ends of the range are stored; a stored
+// value outside it that the user left alone stays.
+TEST_F(DeviceCommitsTest, AnAuditIntervalOutsideTheOneRangeIsRefusedAndNothingSent) {
+  for (const int hours : {0, kAuditIntervalMaxHours + 1, 9999}) {
+    SCOPED_TRACE(hours);
+    Editor editor(*settings, messages, 1);
+    ASSERT_TRUE(editor.loaded);
+    auto [window, commits, pages, form] = editor.Parts();
+    form.inheritDomainAudit = false;
+    form.auditInterval = hours;
+    form.forceAudit = !form.forceAudit;
+    const DynamicData before = window.EditDevice();
+    const DeviceApplyOutcome outcome = pages.Apply(form);
+    EXPECT_TRUE(outcome.applied);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.refusal, "The audit interval must lie between 1 and 744 hours");
+    EXPECT_EQ(outcome.status, outcome.refusal);
+    EXPECT_EQ(std::memcmp(&window.EditDevice().Image(), &before.Image(), kDynamicDataSize), 0) << "the copy as read";
+    EXPECT_FALSE(std::filesystem::exists(CommitFile())) << "nothing sent";
+  }
+  for (const int hours : {kAuditIntervalMinHours, kAuditIntervalMaxHours}) {
+    Editor editor(*settings, messages, 1);
+    auto [window, commits, pages, form] = editor.Parts();
+    form.inheritDomainAudit = false;
+    form.auditInterval = hours;
+    const DeviceApplyOutcome outcome = pages.Apply(form);
+    EXPECT_TRUE(outcome.written) << hours;
+    EXPECT_EQ(outcome.refusal, "");
+    EXPECT_EQ(Stored(1).auditInterval, hours);
+  }
+  Stored(2).auditInterval = 9999;  // written by someone else
+  Stored(2).flags &= ~kDdInheritAudit;
+  Editor other(*settings, messages, 2);
+  auto [window, commits, pages, form] = other.Parts();
+  EXPECT_EQ(form.auditInterval, 9999);
+  form.forceAudit = !form.forceAudit;
+  EXPECT_TRUE(pages.Apply(form).written);
+  EXPECT_EQ(Stored(2).auditInterval, 9999) << "left alone, it stays";
 }
 
 TEST_F(DeviceCommitsTest, ApplyDoesNothingWhenChangesAreDenied) {

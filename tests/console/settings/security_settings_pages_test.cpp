@@ -64,10 +64,14 @@ TEST_F(SecuritySettingsPagesTest, TheUsageListShowsEveryRowWithItsGroupAndColour
   page.Load(channels);
   ASSERT_TRUE(page.Set("SecItems", "0", &channels));
   std::vector<std::string> rows = page.Control("LoginList")->choices;
-  EXPECT_EQ(rows.size(), page.UsageTree().Size() - 2);  // all but the group rows
+  EXPECT_EQ(rows.size(), page.UsageTree().Size() - 3);  // all but the group rows
+  EXPECT_EQ(static_cast<int>(rows.size()), page.Uses()) << "a row for every use";
   std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows,
-            (std::vector<std::string>{"Devices|pc-01|colour=4", "Devices|srv-02|colour=1", "Users|anna|colour=4"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Devices|pc-01|colour=4", "Devices|srv-02|colour=1",
+                                            "Settings|Default login of the engine|colour=0", "Users|anna|colour=4"}));
+  EXPECT_FALSE(page.Control("SecDelete")->enabled);
+  EXPECT_TRUE(page.Control("SecDeleteNote")->visible);
+  EXPECT_EQ(page.Value("SecDeleteNote"), "Cannot be deleted: used by the engine's default login, 2 devices and 1 user");
 }
 
 TEST_F(SecuritySettingsPagesTest, AccessMailAndOnlinePagesApplyThroughTheirChannels) {

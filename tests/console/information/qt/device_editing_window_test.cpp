@@ -125,6 +125,32 @@ TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
   EXPECT_FALSE(monitoring.Control<QCheckBox>("Audit_Service")->isEnabled());
 }
 
+// The fault: 9999 hours typed into the audit interval were stored, where
+// the domains window stops at 744. The box takes the one range, so the
+// typed value never leaves it, and Apply stores what the box shows.
+TEST_F(DeviceEditingWindowTest, TheAuditIntervalTakesTheOneRangeOfDevicesAndDomains) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageMonitoring));
+  DeviceFormPage& monitoring = FormPage(kDevicePageMonitoring);
+  if (monitoring.Control<QCheckBox>("InheritDomainAudit")->isChecked()) {
+    monitoring.Control<QCheckBox>("InheritDomainAudit")->click();
+  }
+  if (!monitoring.Control<QCheckBox>("EnableAudit")->isChecked()) monitoring.Control<QCheckBox>("EnableAudit")->click();
+  auto* interval = monitoring.Control<QSpinBox>("D_AuditInterval");
+  ASSERT_NE(interval, nullptr);
+  ASSERT_TRUE(interval->isEnabled());
+  EXPECT_EQ(interval->minimum(), 1);
+  EXPECT_EQ(interval->maximum(), 744);
+  interval->setFocus();
+  interval->selectAll();
+  QTest::keyClicks(interval, "9999");
+  interval->interpretText();
+  EXPECT_LE(interval->value(), 744);
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window().StatusText(2), kDeviceSettingsUpdated);
+  EXPECT_EQ(Stored().auditInterval, interval->value());
+  EXPECT_LE(Stored().auditInterval, 744);
+}
+
 TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {
   EngineData& model = settings->ModelRef();
   model.store.engineOptions |= kEngineOptionWriteAccessDeny;

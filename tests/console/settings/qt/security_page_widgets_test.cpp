@@ -5,7 +5,10 @@
 // refused console's red line.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -22,12 +26,14 @@
 #include "common/model/commit_record.h"
 #include "common/records/engine_data_store.h"
 #include "common/records/port_mappings.h"
+#include "common/settings/registry_server.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/settings/about_pages.h"
 #include "console/settings/mail_server_page.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/qt/login_dialogs.h"
 #include "console/tools/qt/smtp_test_window.h"
+#include "console/tools/service_settings_access.h"
 #include "tests/console/settings/qt/settings_window_fixture.h"
 #include "tests/support/qt/layout_check.h"
 #include "tests/support/smtp_test_server.h"
@@ -63,21 +69,31 @@ TEST_F(SecurityPageWidgetsTest, TheLoginsPageShowsDetailsAndUsageAndItsEditorAdd
   EXPECT_EQ(summary->text(), "Usage");
   EXPECT_FALSE(Find<QPushButton>("SecEdit")->isEnabled());
 
+  auto* deleteNote = Find<QLabel>("SecDeleteNote");
+  ASSERT_NE(deleteNote, nullptr);
+  EXPECT_FALSE(deleteNote->isVisibleTo(window.get()));
   items->setCurrentRow(0);
+  // Three uses, three rows: the engine's default has its row beside the
+  // two nodes that take it, and Delete's note says what uses the login.
   EXPECT_EQ(summary->text(), "Usage count: 3") << "the engine default, pc-01 and anna";
   EXPECT_FALSE(remove->isEnabled()) << "a login in use cannot be deleted";
+  EXPECT_TRUE(deleteNote->isVisibleTo(window.get()));
+  EXPECT_EQ(deleteNote->text(), "Cannot be deleted: used by the engine's default login, 1 device and 1 user");
   EXPECT_TRUE(details->toPlainText().startsWith("Name: 'Scanner'\nUsername: 'CORP\\scan'"));
   const QAbstractItemModel& rows = *usage->model();
-  ASSERT_EQ(rows.rowCount(), 2);
+  ASSERT_EQ(rows.rowCount(), 3);
   EXPECT_EQ(rows.index(0, 0).data().toString(), "Devices");
   EXPECT_TRUE(rows.index(0, 0).data(Qt::FontRole).value<QFont>().bold());
   const QModelIndex device = rows.index(0, 0, rows.index(0, 0));
   EXPECT_EQ(device.data().toString(), "pc-01");
   EXPECT_EQ(device.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0)) << "no ping result: offline red";
-  EXPECT_EQ(rows.index(1, 0).data().toString(), "Users");
+  EXPECT_EQ(rows.index(1, 0).data().toString(), "Settings");
+  EXPECT_EQ(rows.index(0, 0, rows.index(1, 0)).data().toString(), "Default login of the engine");
+  EXPECT_EQ(rows.index(2, 0).data().toString(), "Users");
 
   items->setCurrentRow(1);
   EXPECT_TRUE(remove->isEnabled());
+  EXPECT_FALSE(deleteNote->isVisibleTo(window.get()));
   EXPECT_EQ(details->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button))
       << "a disabled login's details on the button face";
 
@@ -337,6 +353,63 @@ TEST_F(SecurityPageWidgetsTest, MailTestOpensTheSmtpTestWithThePagesValuesUnappl
   EXPECT_TRUE(smtp->TestStatus().toPlainText().startsWith("Success!"));
   EXPECT_TRUE(CommitsOf(kCommitEngineB).empty()) << "the test applies nothing";
   smtp->reject();
+}
+
+// The fault: the test took the stored "Require TLS for the login", so a
+// login to a server without STARTTLS was refused ("no TLS") until Apply.
+// The test sends with the page's boxes as shown and still stores nothing.
+TEST_F(SecurityPageWidgetsTest, MailTestTakesThePagesUnappliedTransportSecurity) {
+  MountWritable();
+  ScriptedSmtpServer server({.offerAuth = true});
+  ASSERT_TRUE(server.Start());
+  Open(1305);
+  auto* requireTls = Find<QCheckBox>("SMTP_RequireTLS");
+  auto* connect = Find<QComboBox>("SMTP_Connect");
+  ASSERT_TRUE(requireTls && connect);
+  ASSERT_TRUE(requireTls->isChecked()) << "stored: a login only over TLS";
+  for (const auto& [name, text] : {std::pair{"ServerName", "127.0.0.1"}, {"SenderName", "monitor@corp.local"}}) {
+    auto* edit = Find<QLineEdit>(name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  Find<QSpinBox>("PortSMTP")->setValue(server.Port());
+  connect->setCurrentIndex(connect->findText("CORP\\scan | Scanner"));
+  ASSERT_GE(connect->currentIndex(), 0);
+  requireTls->click();  // unchecked on the page, not applied
+
+  const auto send = [&] {
+    Find<QPushButton>("TestSMTP")->click();
+    auto* smtp = Dialog<TSMTPTest>("SMTPTest");
+    EXPECT_NE(smtp, nullptr);
+    if (smtp == nullptr) return QString();
+    EXPECT_TRUE(smtp->TestSetup().toPlainText().contains("Username: 'CORP\\scan'"));
+    smtp->TestReceiver().setText("ops@corp.local");
+    smtp->SetTimeouts(2, 2);
+    smtp->TestSMTPClick();
+    for (int i = 0; i < 2000 && smtp->Testing(); ++i) QTest::qWait(10);
+    const QString status = smtp->TestStatus().toPlainText();
+    delete smtp;
+    return status;
+  };
+  const QString status = send();
+  EXPECT_TRUE(status.startsWith("Success!")) << status.toStdString();
+  EXPECT_FALSE(status.contains("no TLS")) << status.toStdString();
+  EXPECT_EQ(server.MailsAccepted(), 1);
+  bool loggedIn = false;
+  for (const std::string& line : server.Lines()) loggedIn = loggedIn || line.rfind("AUTH", 0) == 0;
+  EXPECT_TRUE(loggedIn) << "the login went over the plain connection the page allows";
+
+  // Nothing was stored: the service settings still ask for TLS, nothing
+  // was committed, and the box checked again refuses the login.
+  const RegistryServer* stored = ServiceSettingsServer(*settings);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(stored->Settings().smtpRequireTls);
+  EXPECT_TRUE(CommitsOf(kCommitEngineB).empty());
+  requireTls->click();
+  const QString refused = send();
+  EXPECT_TRUE(refused.startsWith("Error!")) << refused.toStdString();
+  EXPECT_TRUE(refused.contains("[Authentication refused: no TLS]")) << refused.toStdString();
+  EXPECT_EQ(server.MailsAccepted(), 1);
 }
 
 TEST_F(SecurityPageWidgetsTest, AboutAndOnlinePagesDrawTheirOwnLayout) {

@@ -160,6 +160,56 @@ TEST_F(NotificationCenterTest, ApplyByPage) {
   EXPECT_EQ(kilobytes, 2048);
 }
 
+// The fault: "abc" said "Data saved" though the engine mails notifications
+// only to a text of 6 characters or more. A text the engine cannot mail to
+// is refused with the reason, nothing stored or written, the page keeping
+// what was typed; an empty text still switches forwarding off.
+TEST_F(NotificationCenterTest, MailForwardingTheEngineCannotMailToIsRefusedWithTheReason) {
+  MountDatabase();
+  LoadServiceSettings();
+  RegistryServer* server = ServiceSettingsServer(*settings);
+  server->Settings().smtpNoticeRetr = "ops@corp.local";
+  TNotificationCenter* window = OpenCentre();
+  ASSERT_NE(window, nullptr);
+  window->Tabs().setCurrentIndex(TNotificationCenter::kMailForward);
+  struct Case {
+    const char* typed;
+    const char* status;
+  };
+  const Case refused[] = {
+      {"abc", "Not saved: the engine forwards notifications only to an address of at least 6 characters"},
+      {"a@b.c", "Not saved: the engine forwards notifications only to an address of at least 6 characters"},
+      {"ops-team", "Not saved: 'ops-team' is no mail address, it holds no \"@\""},
+      {"ops@corp.local, boss@", "Not saved: 'boss@' is no mail address, nothing comes after its \"@\""},
+      {";;;;;;", "Not saved: the forwarding text names no mail address"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.typed);
+    window->MailTargets().clear();
+    QTest::keyClicks(&window->MailTargets(), c.typed);
+    QTest::mouseClick(&window->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(window->StatusText(2), c.status);
+    EXPECT_EQ(window->MailTargets().text(), c.typed) << "the page keeps what was typed";
+    EXPECT_TRUE(window->HasUnappliedChanges());
+    EXPECT_EQ(server->Settings().smtpNoticeRetr, "ops@corp.local");
+    EXPECT_FALSE(Registry().OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Commit", false)) << "nothing written";
+  }
+
+  for (const char* accepted : {"Jane Doe <jdoe@corp.local>; ops@corp.local", ""}) {
+    SCOPED_TRACE(accepted);
+    window->MailTargets().clear();
+    QTest::keyClicks(&window->MailTargets(), accepted);
+    QTest::mouseClick(&window->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(window->StatusText(2), "Data saved");
+    EXPECT_FALSE(window->HasUnappliedChanges());
+    Registry key;
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Commit", false));
+    std::string stored;
+    EXPECT_TRUE(key.ReadString("SMTP_NoticeRetr", stored).Ok());
+    EXPECT_EQ(stored, accepted);
+  }
+}
+
 // The list's pop-up menu takes the Escape that closes it; an address typed
 // on "Mail forwarding" and not applied is asked about before a close.
 TEST_F(NotificationCenterTest, EscapeClosesTheMenuOnlyAndUnappliedPagesAreAskedAbout) {
