@@ -74,8 +74,12 @@ void Fill(TreeRowTree& tree, const Chain* first, std::int16_t selectedId, std::u
       }
     }
   } else {
+    // A root counts the objects listed under it, not its kind groups: two
+    // mail responses read "Responses (2)".
     for (const TreeRowTree::RowId root : {monitorsRoot, templatesRoot}) {
-      tree.SetCaption(root, tree.Row(root)->caption + " (" + std::to_string(tree.Children(root).size()) + ")");
+      std::size_t objects = 0;
+      for (const TreeRowTree::RowId group : tree.Children(root)) objects += tree.Children(group).size();
+      tree.SetCaption(root, tree.Row(root)->caption + " (" + std::to_string(objects) + ")");
     }
   }
   if (selected != TreeRowTree::kNoRow) {

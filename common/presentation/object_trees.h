@@ -1,5 +1,7 @@
 // The monitor and response trees of the editors' lists: every live monitor
-// (response) of the model grouped by kind under "Monitors" or "Templates".
+// (response) of the model grouped by kind under "Monitors" or "Templates"
+// ("Responses" or "Templates"). The monitor tree counts the rows of each kind
+// group; the response tree counts the responses under each root.
 //
 // User-interface thread only.
 #pragma once

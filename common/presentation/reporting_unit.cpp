@@ -491,7 +491,7 @@ void ReportingUnit::WriteRichText(RichTextSink& control, int fieldCode, bool dev
       }
       case 50:
         if (ValueCount >= 1) {
-          heading("Devices in warrenty (" + Num(ValueCount) + ")");
+          heading("Devices in warranty (" + Num(ValueCount) + ")");
           Members.Sort(true);
           list(Members, false);
         }

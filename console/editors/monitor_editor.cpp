@@ -349,7 +349,10 @@ void MonitorEditor::RangeChanged() {
 }
 
 void MonitorEditor::Browse() {
-  browseText_ = state_.Text("NameSpace");
+  // The SNMP browser reads its text as an object id; the WMI browser as its
+  // query, then "|" and the namespace (the monitor's first list).
+  browseText_ = Kind() == kMonitorKindSnmp ? state_.Text("NameSpace")
+                                           : state_.Text("QueryString") + "|" + state_.Text("NameSpace");
   host_.Post(Kind() == kMonitorKindSnmp ? kBrowserSnmp : kBrowserWmi, 2, browseText_);
 }
 

@@ -81,7 +81,8 @@ class MonitorEditor : public EditorRules {
   void Previous() override;
   // The address fields changed: the exception list starts again.
   void RangeChanged();
-  // "Browse": posts the browser's order with the first list's text.
+  // "Browse": posts the browser's order: the object id for an SNMP
+  // monitor, "query|namespace" for a WMI monitor.
   void Browse();
   bool TakeOpenOrder() override;
 

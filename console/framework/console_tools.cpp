@@ -134,4 +134,9 @@ std::string RefusedHostText(std::string_view host) {
   return "Not started: \"" + std::string(host) + "\" is not a host name or address";
 }
 
+std::string NotFoundProgramText(std::string_view program) {
+  if (program.empty()) return kNotFoundText;
+  return std::string(kNotFoundText) + " \"" + std::string(program) + "\"";
+}
+
 }  // namespace qv

@@ -69,5 +69,9 @@ bool IsOpenableWebAddress(std::string_view address);
 std::string MailtoAddress(std::string_view address);
 // The status text for a refused target.
 std::string RefusedHostText(std::string_view host);
+// "Could not locate the program" and the program in double quotes: the
+// message and status text of a tool whose program cannot be started. Only
+// the bare text when the tool has no program at all.
+std::string NotFoundProgramText(std::string_view program);
 
 }  // namespace qv

@@ -104,8 +104,9 @@ void FillUserOverviewTree(TreeRowTree& tree, const DynamicData& user, EngineData
       std::to_string(static_cast<uint64_t>(user.trackingCount) + user.auditCount));
 
   const RowId logs = Row(tree, TreeRowTree::kNoRow, "Per user logs", "", kDetailsGroupFlags);
-  const bool perUser = (model.store.engineOptions & kEngineOptionPerNodeFolders) != 0 &&
-                       (user.optionsB & kDdOptionBDeviceLog) != 0 && !facts.folder.folder.empty();
+  // The user's folder is in use whenever the database keeps per-device
+  // folders: the note is kept there whatever the user's own log option.
+  const bool perUser = (model.store.engineOptions & kEngineOptionPerNodeFolders) != 0 && !facts.folder.folder.empty();
   if (!perUser) {
     Row(tree, logs, "Disabled", "");
     return;

@@ -1,5 +1,8 @@
 #include "console/lists/selection_boxes.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/model/engine_data.h"
 #include "common/records/device_type.h"
 #include "common/records/domain_work_group.h"
@@ -57,11 +60,17 @@ std::vector<DomainMenuItem> DomainMenuItems(const DomainWorkGroup* domains, bool
 std::vector<NodeChoice> NodeChoices(const EngineData& model, const DynamicData* chain,
                                     const std::optional<std::string>& noneText) {
   std::vector<NodeChoice> choices;
+  if (noneText) choices.push_back({"[" + *noneText + "]", 0});
+  const auto first = static_cast<std::ptrdiff_t>(choices.size());
   for (const DynamicData* n = chain; n != nullptr; n = n->Next()) {
     if (n->IsDeleted() || n->IsObsolete()) continue;
     choices.push_back({model.NodeNameWithDomain(n, true), n->recordId});
   }
-  if (noneText) choices.push_back({"[" + *noneText + "]", 0});
+  // The chain holds the newest record first: the box lists the names in
+  // ascending order, ignoring case, equal names in chain order.
+  std::stable_sort(choices.begin() + first, choices.end(), [](const NodeChoice& a, const NodeChoice& b) {
+    return CompareTextIgnoringCase(a.text, b.text) < 0;
+  });
   return choices;
 }
 

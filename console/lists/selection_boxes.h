@@ -48,8 +48,9 @@ struct NodeChoice {
   std::uint32_t id = 0;
 };
 
-// The records of a chain that are neither hidden nor obsolete, as "full
-// name (domain)", then "[noneText]" with id 0 when noneText is given.
+// "[noneText]" with id 0 when noneText is given, then the records of a
+// chain that are neither hidden nor obsolete, as "full name (domain)", in
+// ascending order ignoring case.
 std::vector<NodeChoice> NodeChoices(const EngineData& model, const DynamicData* chain,
                                     const std::optional<std::string>& noneText);
 

@@ -430,7 +430,7 @@ const AnalysisStatus& DataAnalysis::ShowStatus(const std::string& text) {
 std::string DataAnalysis::RowStatusText(RowId row) const {
   const TreeRowRecord* record = result_.Row(row);
   if (record == nullptr) return {};
-  if (result_.Parent(row) != TreeRowTree::kNoRow) return record->secondText + ". Double click for member informatation";
+  if (result_.Parent(row) != TreeRowTree::kNoRow) return record->secondText + ". Double click for member information";
   return record->caption + ". " + std::to_string(result_.ChildCount(row)) + " members";
 }
 

@@ -26,7 +26,7 @@ UserInterfacePage::UserInterfacePage()
             "Don't change the background color, if "
             "only obsolete members are hidden"));
   Add(Check("GraphRegression", "Regression line in Trend Graphs"));
-  Add(Check("Timeline_WeekNo", "Week numbers in calenders"));
+  Add(Check("Timeline_WeekNo", "Week numbers in calendars"));
   Add(Days("Days_Show", "Days to show by default (tracking and audit)"));
   Add(Check("Main_Remembersize", "Remember window size"));
   Add(Days("Main_TimelineDays", "Days to show by default (information)"));

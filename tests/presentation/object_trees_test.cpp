@@ -88,11 +88,28 @@ TEST(MonitorTree, PausedTemplatesNeedBothFilterBits) {
   EXPECT_EQ(tree.Row(row)->imageIndex, 0);
 }
 
-TEST(ResponseTree, RootsCountTheirKindGroups) {
+// A root counts its responses: two of one kind read "Responses (2)", not
+// the one kind group they share.
+TEST(ResponseTree, RootsCountTheirResponses) {
   EngineData model;
   test::MemoryTreeRows tree;
   FillResponseTree(tree, model, 0, 0, 0);
   EXPECT_EQ(Captions(tree, TreeRowTree::kNoRow), (std::vector<std::string>{"Responses (0)", "Templates (0)"}));
+  const auto add = [&model](std::int16_t id, std::uint8_t kind, std::uint32_t options) {
+    auto r = std::make_unique<ResponseObject>();
+    r->Image().id = id;
+    r->Image().kind = kind;
+    r->Image().options = options;
+    r->SetName("r" + std::to_string(id));
+    model.InsertResponseAtHead(std::move(r));
+  };
+  add(1, kResponseKindMail, 0);
+  add(2, kResponseKindMail, 0);
+  add(3, kResponseKindProcess, 0);
+  add(4, kResponseKindMail, kResponseTemplate);
+  add(5, kResponseKindMail, kResponseDeleted);
+  FillResponseTree(tree, model, 0, kTreeFilterTemplates, 0);
+  EXPECT_EQ(Captions(tree, TreeRowTree::kNoRow), (std::vector<std::string>{"Responses (3)", "Templates (1)"}));
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ TEST(ReportingUnitRichText, WritesSummariesAndDetails) {
       {13, [](ReportingUnit& u) { for (std::uint32_t v : {1024u, 16384u}) { auto d = Device(v); d->plus.identity.memoryMb = v; u.AddRecord(*d, 13); } }, true,
        {"V Discovered in 2 out of 2 devices", "V ", "H Range", "V From 1024 MB to 16 GB\n", "H Combined capacity", "V 17 GB\n", "H Average capacity", "V 8704 MB", "V "}},
       {33, [](ReportingUnit& u) { u.Values.Add("id"); u.OfferedCount = 1; }, true, {"V 1 devices with 1 unique values", "V ", "V "}},
+      {50, [](ReportingUnit& u) { u.Members.Add("srv-02"); u.Members.Add("pc-01"); u.ValueCount = 2; u.OfferedCount = 3; }, true,
+       {"V Discovered in 2 out of 3 devices", "V ", "H Devices in warranty (2)", "V pc-01 (1)", "V srv-02 (1)", "V "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -23,7 +23,7 @@ TEST(QvdiagRows, MonitorAndResponseTrees) {
       << r.out;
   r = Qvdiag({"rows", db, "--responses"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("caption=Responses (1) "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("caption=Responses (3) "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("caption=Templates (0) "), std::string::npos) << r.out;
   EXPECT_EQ(Qvdiag({"rows", db}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"rows", db, "--monitors", "--filter", "x"}).exitCode, 2);

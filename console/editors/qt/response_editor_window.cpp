@@ -92,7 +92,7 @@ QWidget* TResponseEditor::BuildNamePage() {
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Name"), Edit(box, "Name_Name", 31));
   inner->addLayout(form);
-  inner->addWidget(RadioGroup(box, "ResponseType", "Monitor type", {"Email", "Process (command, program etc)"}));
+  inner->addWidget(RadioGroup(box, "ResponseType", "Response type", {"Email", "Process (command, program etc)"}));
   inner->addWidget(Check(box, "Name_Pause", "Pause"));
   inner->addWidget(Check(box, "Name_Template", "Template response"));
   revisionLabel_ = new QLabel(box);

@@ -22,16 +22,16 @@ NotePane::NotePane(NoteHost host, QWidget* parent) : QWidget(parent), host_(std:
   auto* tools = new QHBoxLayout();
   const struct {
     const char* name;
-    const char* hint;
+    std::string hint;
     void (NotePane::*run)();
   } buttons[] = {{"ToolButton1", "Print the note", &NotePane::PrintNote},
                  {"ToolButton2", "Open the note in the default RTF editor", &NotePane::OpenNote},
-                 {"ToolButton3", "Browse the per-device folder", &NotePane::BrowseFolder}};
+                 {"ToolButton3", "Browse the " + host_.folder, &NotePane::BrowseFolder}};
   for (const auto& entry : buttons) {
     auto* button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(entry.name));
-    button->setText(QString::fromLatin1(entry.hint));
-    button->setToolTip(QString::fromLatin1(entry.hint));
+    button->setText(QString::fromStdString(entry.hint));
+    button->setToolTip(QString::fromStdString(entry.hint));
     connect(button, &QToolButton::clicked, this, [this, run = entry.run] { (this->*run)(); });
     tools->addWidget(button);
   }

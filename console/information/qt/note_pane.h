@@ -1,7 +1,8 @@
 // NotePane: the _Notes page of the device and the user information
 // windows: the note of the record's per-device folder in a rich-text
 // editor (Notes), with "Print the note", "Open the note in the default RTF
-// editor" and "Browse the per-device folder". The editor mirrors the
+// editor" and "Browse the per-device folder" ("per-user folder" in the user
+// window). The editor mirrors the
 // window's form (node_form.h): the note's paragraphs and their bold, italic
 // and underline; an edit marks the note changed, and Apply saves it
 // (device_note.h). A note that holds more than the editor shows is
@@ -38,6 +39,8 @@ struct NoteHost {
   // "Device Information" or "User Information": the print job is titled
   // "Quorvantis. <kind> '<display name>'".
   std::string kind;
+  // What the third button browses: "Browse the " + folder.
+  std::string folder = "per-device folder";
 };
 
 class NotePane : public QWidget {

@@ -106,6 +106,7 @@ UserNotesPage::UserNotesPage(TUserInformation& window, QWidget* parent) : UserPa
   host.services = &window.Services();
   host.settings = &window.Settings();
   host.kind = "User Information";
+  host.folder = "per-user folder";
   auto* layout = new QVBoxLayout(this);
   pane_ = new NotePane(std::move(host), this);
   layout->addWidget(pane_);

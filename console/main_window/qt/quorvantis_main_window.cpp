@@ -407,9 +407,14 @@ void TQuorvantis::BuildExternalMenu() {
 void TQuorvantis::StartProgram(const ToolCommand& command) {
   const bool started =
       programFound_(command.program) && Services().shell && Services().shell->StartProgram(command.program, command.arguments);
-  if (!started && Services().messages) {
-    Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
-  }
+  if (!started) ShowProgramNotFound(command.program);
+}
+
+void TQuorvantis::ShowProgramNotFound(const std::string& program) {
+  // The status bar says it too, in place of whatever it said before.
+  const std::string text = NotFoundProgramText(program);
+  SetStatusText(text, true);
+  if (Services().messages) Services().messages->Show(text, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
 }
 
 void TQuorvantis::RunTool(const TovaOrderItem& order) {
@@ -417,9 +422,7 @@ void TQuorvantis::RunTool(const TovaOrderItem& order) {
   if (order.command <= 48) {
     const std::optional<ToolCommand> command = ToolCommandFor(order.command, settings.toolCommands);
     if (!command) {
-      if (Services().messages) {
-        Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
-      }
+      ShowProgramNotFound({});
       return;
     }
     StartProgram(*command);
@@ -436,8 +439,8 @@ void TQuorvantis::RunTool(const TovaOrderItem& order) {
     }
     if (const auto command = RemoteDesktopCommand(order.command, target, settings.toolCommands)) {
       StartProgram(*command);
-    } else if (Services().messages) {
-      Services().messages->Show(kNotFoundText, kNotFoundTitle, MessageButtons::kOk, MessageIcon::kError);
+    } else {
+      ShowProgramNotFound({});
     }
     return;
   }

@@ -158,6 +158,9 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   void changeEvent(QEvent* event) override;
   void Place(std::optional<QSize> screen);
   void StartProgram(const ToolCommand& command);
+  // The message box and the held status text for a program that cannot be
+  // started (`program` empty: a tool without a command).
+  void ShowProgramNotFound(const std::string& program);
   void StoreMainIndex();
   void closeEvent(QCloseEvent* event) override;
   void MasterPanelChange();

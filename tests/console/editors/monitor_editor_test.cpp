@@ -308,18 +308,26 @@ TEST_F(MonitorEditorTest, AMonitorGoneAtSaveIsSavedAsNewAndNoOtherRecordIsOverwr
 }
 
 TEST_F(MonitorEditorTest, BrowseHandsTheTextToTheBrowserOfTheKindAndPreviousGoesBack) {
-  for (const auto& [kind, group] : std::vector<std::pair<int, int>>{{kMonitorKindSnmp, 14}, {kMonitorKindWmi, 4}}) {
+  struct Case {
+    int kind;
+    int group;
+    const char* first;
+    const char* sent;
+  };
+  for (const Case& c : {Case{kMonitorKindSnmp, 14, "1.3.6.1.2.1.1.3.0", "1.3.6.1.2.1.1.3.0"},
+                        Case{kMonitorKindWmi, 4, "cimv2", "SELECT Name FROM Win32_Service|cimv2"}}) {
     ASSERT_TRUE(editor.StartNew());
     editor.State().Set("Name_Name", "Query");
-    editor.State().SetInt("MonitorType", MonitorTypeItem(kind));
+    editor.State().SetInt("MonitorType", MonitorTypeItem(c.kind));
     ASSERT_TRUE(editor.Next().passed);
     ASSERT_EQ(editor.Page(), MonitorPage::kQuery);
-    editor.State().Set("NameSpace", "1.3.6.1.2.1.1.3.0");
+    editor.State().Set("NameSpace", c.first);
+    editor.State().Set("QueryString", "SELECT Name FROM Win32_Service");
     editor.Browse();
     ASSERT_FALSE(host.posted.empty());
-    EXPECT_EQ(host.posted.back().group, group);
+    EXPECT_EQ(host.posted.back().group, c.group);
     EXPECT_EQ(host.posted.back().command, 2);
-    EXPECT_EQ(host.posted.back().payload, "1.3.6.1.2.1.1.3.0");
+    EXPECT_EQ(host.posted.back().payload, c.sent);
     editor.Previous();
     EXPECT_EQ(editor.Page(), MonitorPage::kName);
     EXPECT_EQ(editor.Stage(), 1);

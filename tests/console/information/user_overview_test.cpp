@@ -129,11 +129,16 @@ TEST_F(UserOverviewTest, TheNotificationsRowNeedsTheDatabaseOption) {
 TEST_F(UserOverviewTest, PerUserLogsByOptionsAndFolder) {
   test::TempFolder folder;
   const std::string missing = (folder.Path() / "corp" / "anna").string();
+  user->optionsB &= ~(kDdOptionBDeviceLog | kDdOptionBDeviceLogNotifications | kDdOptionBGraphs);
+  model.store.engineOptions &= ~kEngineOptionPerNodeFolders;
   EXPECT_EQ(GroupRows(*Tree({0, {missing, false}}), "Per user logs"), std::vector<std::string>{"Disabled="});
   model.store.engineOptions |= kEngineOptionPerNodeFolders;
-  user->optionsB |= kDdOptionBDeviceLog | kDdOptionBGraphs;
   EXPECT_EQ(GroupRows(*Tree({0, {missing, false}}), "Per user logs"),
             std::vector<std::string>{"Folder [Not found]=" + missing});
+  // The note is kept in the folder without the user's own log option.
+  EXPECT_EQ(GroupRows(*Tree({0, {folder.Path().string(), true}}), "Per user logs"),
+            (std::vector<std::string>{"Folder=" + folder.Path().string(), "Note file=Notes.rtf"}));
+  user->optionsB |= kDdOptionBDeviceLog | kDdOptionBGraphs;
   EXPECT_EQ(GroupRows(*Tree({0, {folder.Path().string(), true}}), "Per user logs"),
             (std::vector<std::string>{"Folder=" + folder.Path().string(), "Note file=Notes.rtf",
                                       "Event file=Events.csv", "Device usage graph=UserStatistics.ys3"}));

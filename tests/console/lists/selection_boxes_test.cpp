@@ -76,18 +76,23 @@ TEST(SelectionBoxes, DomainMenu) {
 TEST(SelectionBoxes, UserBoxKeepsItsSelectionForAMissingId) {
   test::FakeListSettings settings;
   settings.AddDomain("corp", 1);
+  // The chain out of order: the box lists "[None]" first, then the names
+  // ascending whatever their case.
+  settings.AddNode(0, 13, "Carl", 1);
   settings.AddNode(0, 10, "anna", 1);
   settings.AddNode(0, 11, "bert", 1);
   DynamicData* hidden = settings.AddNode(0, 12, "hidden", 1);
   hidden->flags |= kDdDeleted;
   VectorChoiceList combo;
   EXPECT_EQ(FillNodeCombo(combo, settings.model, settings.model.FirstUser(), std::string("None"), 11, -1), 1);
-  EXPECT_EQ(Texts(combo), (std::vector<std::string>{"anna (corp)", "bert (corp)", "[None]"}));
-  EXPECT_EQ(combo.SelectedIndex(), 1);
+  EXPECT_EQ(Texts(combo), (std::vector<std::string>{"[None]", "anna (corp)", "bert (corp)", "Carl (corp)"}));
+  EXPECT_EQ(combo.SelectedIndex(), 2);
   FillNodeCombo(combo, settings.model, settings.model.FirstUser(), std::string("None"), 99, 11);
-  EXPECT_EQ(combo.SelectedIndex(), 1);
+  EXPECT_EQ(combo.SelectedIndex(), 2);
+  FillNodeCombo(combo, settings.model, settings.model.FirstUser(), std::string("None"), 0, -1);
+  EXPECT_EQ(combo.SelectedIndex(), 0);
   FillNodeCombo(combo, settings.model, settings.model.FirstUser(), std::nullopt, 0, -1);
-  EXPECT_EQ(combo.Count(), 2);
+  EXPECT_EQ(combo.Count(), 3);
   EXPECT_EQ(combo.SelectedIndex(), -1);
 }
 

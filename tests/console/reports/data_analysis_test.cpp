@@ -428,7 +428,7 @@ TEST_F(DataAnalysisTest, MembersOpenTheirWindows) {
   EXPECT_EQ(order->group, 1);
   EXPECT_EQ(order->id, 1);
   EXPECT_EQ(analysis.RowStatusText(group), "8 cores (1). 1 members");
-  EXPECT_EQ(analysis.RowStatusText(member), "srv. Double click for member informatation");
+  EXPECT_EQ(analysis.RowStatusText(member), "srv. Double click for member information");
 
   // A flagged member ("Too many logins") opens nothing; a plain user opens
   // the user window.

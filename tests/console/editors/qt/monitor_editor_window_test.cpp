@@ -175,6 +175,50 @@ TEST_F(MonitorWindowTest, TheRangeExceptionsCheckBoxIsLabelled) {
   window->CancelClick();
 }
 
+// "Browse" on the query page opens the browser of the monitor's kind with
+// what the page holds: the WMI browser reads its text as a query, then "|"
+// and a namespace. It was sent the namespace alone, so the browser ran
+// "root\cimv2" as its query.
+TEST_F(MonitorWindowTest, BrowseSendsTheBrowserTheTextItReads) {
+  struct Case {
+    int kind;
+    int group;
+    const char* first;
+    const char* query;
+    const char* sent;
+  };
+  for (const Case& c : {Case{kMonitorKindWmi, 4, "root\\cimv2", "SELECT FreeSpace FROM Win32_LogicalDisk",
+                             "SELECT FreeSpace FROM Win32_LogicalDisk|root\\cimv2"},
+                        Case{kMonitorKindSnmp, 14, "1.3.6.1.2.1.1.3.0", "", "1.3.6.1.2.1.1.3.0"}}) {
+    SCOPED_TRACE(c.sent);
+    TMonitorEditor* window = Open();
+    ASSERT_NE(window, nullptr);
+    window->NewClick();
+    QWidget* page = window->Pages().currentWidget();
+    page->findChild<QLineEdit*>("Name_Name")->setText("Query");
+    page->findChild<QButtonGroup*>()->button(MonitorTypeItem(c.kind))->click();
+    window->NextClick();
+    QWidget* query = window->Pages().currentWidget();
+    ASSERT_EQ(query->objectName(), "WMI_SNMP");
+    query->findChild<QComboBox*>("NameSpace")->setEditText(QString::fromUtf8(c.first));
+    if (*c.query != '\0') query->findChild<QComboBox*>("QueryString")->setEditText(QString::fromUtf8(c.query));
+    TovaOrder* record = nullptr;
+    for (TovaActiveEditor* entry : core->OpenWindows()) {
+      if (entry->window == window) record = entry->record;
+    }
+    ASSERT_NE(record, nullptr);
+    record->TakeOrders();
+    query->findChild<QPushButton*>("LaunchBrowser")->click();
+    const std::vector<TovaOrderItem> orders = record->TakeOrders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].group, c.group);
+    EXPECT_EQ(orders[0].command, 2);
+    ASSERT_NE(orders[0].Payload<std::string>(), nullptr);
+    EXPECT_EQ(*orders[0].Payload<std::string>(), c.sent);
+    window->CancelClick();
+  }
+}
+
 TEST_F(MonitorWindowTest, AnEmptyNameIsRefusedWithItsMessage) {
   TMonitorEditor* window = Open();
   window->NewClick();

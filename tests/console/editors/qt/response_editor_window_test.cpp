@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/records/response_object.h"
@@ -113,6 +116,39 @@ TEST_F(ResponseWindowTest, TheOrderOpensTheOverviewAndAMailResponseIsSavedThroug
   EXPECT_EQ(saved->Targets(), "desk@corp.example,night@corp.example");
   EXPECT_EQ(saved->Id(), 2);
   EXPECT_EQ(window->StatusPanel(0).text(), "2 responses");
+}
+
+// The overview's roots count the responses under them (two mail responses
+// read "Responses (2)", not the one kind group), and the Name page's choice
+// is the response's type.
+TEST_F(ResponseWindowTest, TheOverviewCountsItsResponsesAndTheNamePageAsksTheResponseType) {
+  TResponseEditor* window = Open();
+  ASSERT_NE(window, nullptr);
+  const auto roots = [&] {
+    const QAbstractItemModel& list = *Find<QAbstractItemView>(*window, "DeviceList")->model();
+    std::vector<std::string> captions;
+    for (int i = 0; i < list.rowCount(); ++i) captions.push_back(list.index(i, 0).data().toString().toStdString());
+    return captions;
+  };
+  EXPECT_EQ(roots(), (std::vector<std::string>{"Responses (1)", "Templates (0)"}));
+  // A second mail response, beside the stored one in the same kind group.
+  window->NewClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Name");
+  EXPECT_EQ(Find<QGroupBox>(*window, "ResponseType")->title(), "Response type");
+  Find<QLineEdit>(*window, "Name_Name")->setText("Night shift");
+  Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(0)->click();
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Trigger");
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Email");
+  Find<QLineEdit>(*window, "MailAddress")->setText("night@corp.example");
+  window->AddAddressClick();
+  window->NextClick();
+  ASSERT_EQ(window->NextButton().text(), "Save");
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Overview");
+  EXPECT_EQ(window->StatusPanel(0).text(), "2 responses");
+  EXPECT_EQ(roots(), (std::vector<std::string>{"Responses (2)", "Templates (0)"}));
 }
 
 TEST_F(ResponseWindowTest, ExportAndImportGoThroughTheFileDialogs) {

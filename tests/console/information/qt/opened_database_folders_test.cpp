@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <chrono>
 #include <filesystem>
@@ -43,6 +44,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kBranchUser = 50;
+// A user without the option of its own event log.
+constexpr uint32_t kPlainUser = 51;
 
 class OpenedDatabaseFoldersTest : public test::DeviceDatabaseFixture {
  protected:
@@ -66,6 +69,9 @@ class OpenedDatabaseFoldersTest : public test::DeviceDatabaseFixture {
     DynamicData user = test::MakeNode(kBranchUser, "anna", 0, 0xFFFE);
     user.optionsB |= kDdOptionBDeviceLog;
     branch.AddNode(user);
+    DynamicData plain = test::MakeNode(kPlainUser, "bert", 0, 0xFFFE);
+    plain.optionsB &= ~kDdOptionBDeviceLog;
+    branch.AddNode(plain);
     ASSERT_EQ(branch.Write(BranchDb()), 1);
     deviceFolder = other.Path() / "Devices" / "pc-07";
     fs::create_directories(deviceFolder);
@@ -174,6 +180,34 @@ TEST_F(OpenedDatabaseFoldersTest, TheUsersNoteIsWrittenBelowTheOpenedDatabase) {
   const std::vector<std::string> logs = GroupRows(*overview.View().model(), QStringLiteral("Per user logs"));
   ASSERT_FALSE(logs.empty());
   EXPECT_EQ(logs.front(), "Folder=" + (written[0].parent_path() / "").string());
+}
+
+// The note of a user without an event log of its own is kept in the
+// user's folder all the same: the Notes page browses the per-user folder and
+// the overview names that folder rather than "Disabled".
+TEST_F(OpenedDatabaseFoldersTest, AUsersNoteFolderIsNamedWithoutTheUsersLogOption) {
+  ASSERT_EQ(core->Dispatch(2, {2, 1, kPlainUser, 0}), 1);
+  auto& window = Window<TUserInformation>(2);
+  ASSERT_TRUE(window.SelectPage(kUserPageNotes));
+  auto& notes = *dynamic_cast<UserNotesPage*>(window.Page(kUserPageNotes));
+  auto* browse = notes.Pane().findChild<QToolButton*>(QStringLiteral("ToolButton3"));
+  ASSERT_NE(browse, nullptr);
+  EXPECT_EQ(browse->toolTip().toStdString(), "Browse the per-user folder");
+  QTest::keyClicks(&notes.Pane().Notes(), "Call back");
+  QTest::mouseClick(&window.ApplyButton(), Qt::LeftButton);
+  ASSERT_EQ(window.StatusText(2), kUserSettingsUpdated);
+  fs::path folder;
+  for (const auto& entry : fs::recursive_directory_iterator(other.Path() / "Users")) {
+    if (entry.path().filename() == kNoteFileName) folder = entry.path().parent_path();
+  }
+  ASSERT_FALSE(folder.empty()) << "the note is written";
+
+  ASSERT_TRUE(window.SelectPage(kUserPageOverview));
+  auto& overview = *dynamic_cast<UserOverviewPage*>(window.Page(kUserPageOverview));
+  const std::vector<std::string> logs = GroupRows(*overview.View().model(), QStringLiteral("Per user logs"));
+  ASSERT_GE(logs.size(), 2u) << (logs.empty() ? std::string() : logs.front());
+  EXPECT_EQ(logs[0], "Folder=" + (folder / "").string());
+  EXPECT_EQ(logs[1], "Note file=Notes.rtf");
 }
 
 }  // namespace

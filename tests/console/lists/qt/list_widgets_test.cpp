@@ -207,7 +207,7 @@ TEST_F(ListWidgets, DomainMenuAndBoxes) {
   EXPECT_EQ(users.currentText(), "bert (corp)");
   FillNodeCombo(users, settings.model, settings.model.FirstUser(), std::string("None"), 99);
   EXPECT_EQ(users.currentText(), "bert (corp)");
-  EXPECT_EQ(users.itemText(2), "[None]");
+  EXPECT_EQ(users.itemText(0), "[None]");
 }
 
 }  // namespace

@@ -148,5 +148,29 @@ TEST_F(DeviceWindowOpeningTest, TheEventListsDoubleClickOpensTheMonitorsPage) {
   ExpectOpen(*window, "srv-01", kDevicePageMonitors);
 }
 
+// "Remote Desktop" in the device window, with the remote-desktop program
+// missing: the message names the program, and the main window's status bar
+// says the same in place of what it said before.
+TEST_F(DeviceWindowOpeningTest, ARemoteDesktopProgramNotFoundIsNamed) {
+  programFinder = [](const std::string& program) { return program != "xfreerdp"; };
+  const auto window = Mounted();
+  window->MasterPanel().setCurrentIndex(1);
+  Select(*window, "srv-01");
+  window->Lists().DoubleClick(ListPages::kDevices);
+  ExpectOpen(*window, "srv-01", kDevicePageOverview);
+  TDeviceInfo& device = *Windows(*window)[0];
+  QAction* rdp = device.findChild<QAction*>(QStringLiteral("RemoteDesktop1"));
+  ASSERT_NE(rdp, nullptr);
+  services.messages.shown.clear();
+  rdp->trigger();
+  window->Tick();
+  const std::string text = "Could not locate the program \"xfreerdp\"";
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, text);
+  EXPECT_EQ(services.messages.shown[0].caption, "Not found");
+  EXPECT_TRUE(services.shell.started.empty());
+  EXPECT_NE(window->StatusText().find(text), std::string::npos) << window->StatusText();
+}
+
 }  // namespace
 }  // namespace qv
