@@ -364,6 +364,12 @@ int ScanPhase::BuildQueue(int64_t lostSeconds) {
   Status(2, 298);
   Log(3, 0, "Devices found during preprocessing: " + std::to_string(devicesFound));
   engine_.Message("Scanning cycle started (" + std::to_string(devicesFound) + ")");
+  if (devicesFound > 0) {
+    // No worker runs yet that could end the first round's wait: with
+    // devices queued, the first pass comes at once.
+    std::lock_guard guard(wake_->lock);
+    wake_->woken = true;
+  }
   return devicesFound;
 }
 

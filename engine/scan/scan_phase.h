@@ -8,9 +8,11 @@
 //
 // Rounds. The service thread waits in rounds (500 ms); a worker's request or
 // finish ends a round's wait early (the workers' wake-up), while progress
-// still counts whole 500-ms periods. In a round the start step repeats while
-// a queued node exists and workers plus discovery threads stay under the
-// limit (limit 1 starts one worker at a time).
+// still counts whole 500-ms periods; with devices queued the first round
+// does not wait. In a round the start step repeats while a queued node
+// exists and workers plus discovery threads stay under the limit (limit 1
+// starts one worker at a time), and again after the collect step for the
+// slots it freed.
 //
 // Sweep. The pings of up to kSweptAhead queued nodes go out together on the
 // phase's NetworkSweep ahead of their workers (nodes the skip rules would

@@ -1,7 +1,8 @@
 // Whole scan phases with real workers: hosts lines on 127.0.1.x answering
 // real ICMP, the devices they create and their history, a second phase over
 // the known devices, the online and offline seconds, and the throughput
-// rule (a pass starts as many workers as the limit allows).
+// rule (a pass starts as many workers as the limit allows, and the first
+// round does not wait when devices are queued).
 #include "engine/scan/scan_phase.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,20 @@ TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 79}, {2, 150}}));
   EXPECT_EQ(listPairs(kDiscoveryComputerLists),
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
+}
+
+// Before the first pass nothing runs that could end the first round's wait:
+// a queue with devices ends it at once, an empty queue waits the round.
+TEST_F(ScanPhaseTest, TheFirstRoundWaitsOnlyWhenNothingIsQueued) {
+  {
+    ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+    ASSERT_EQ(phase.BuildQueue(0), 20);
+    EXPECT_TRUE(phase.WaitRound());
+  }
+  Model().store.discoveryOptions = 0;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+  ASSERT_EQ(phase.BuildQueue(0), 0);
+  EXPECT_FALSE(phase.WaitRound());
 }
 
 // A device that answers but whose audit failed keeps the audit's error code
