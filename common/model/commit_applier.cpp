@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/base/fixed_text.h"
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
@@ -154,7 +155,28 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
          " of " + std::to_string(kind->payloadSize) + " bytes), skipped. ");
     return;
   }
+  // A field mark after the payload: the record's fields that the console
+  // changed; the others keep the values this model holds.
+  // The bytes after the payload of any other kind are ignored, as ever.
+  const FieldMarkRead read = IsMarkableCommitKind(kind->kind)
+                                 ? ReadFieldMark(record.payload.subspan(kind->payloadSize), kind->payloadSize)
+                                 : FieldMarkRead{};
+  if (read.state == FieldMarkRead::State::kValid) {
+    mark_ = read.mark;
+  } else if (read.state == FieldMarkRead::State::kDamaged) {
+    Note("Commit record " + std::string(kind->kind) + " from [" + sender + "]: field mark damaged (" + read.reason +
+         "), applied whole. ");
+  }
   ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
+  mark_.reset();
+}
+
+std::span<const std::uint8_t> CommitApplier::Merged(std::span<const std::uint8_t> incoming,
+                                                    std::span<const std::uint8_t> current) {
+  if (!mark_ || current.size() < incoming.size()) return incoming;
+  merged_.assign(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(incoming.size()));
+  TakeMarkedFields(*mark_, incoming, merged_);
+  return merged_;
 }
 
 void CommitApplier::CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender) {
@@ -185,20 +207,20 @@ void CommitApplier::ApplyRecord(std::string_view kind, const std::string& sender
   } else if (kind == kCommitNodeValues) {
     ApplyNodeValues(payload);
   } else if (kind == kCommitNodeValues2) {
-    ApplyNodeRange(payload, kNodeValues2Offset, kNodeValues2Size, ": Setup change. ");
+    ApplyNodeRange(kind, payload, kNodeValues2Offset, kNodeValues2Size, ": Setup change. ");
   } else if (kind == kCommitNodeSla) {
-    ApplyNodeRange(payload, kNodeSlaOffset, kNodeSlaSize, ": SLA setup change. ");
+    ApplyNodeRange(kind, payload, kNodeSlaOffset, kNodeSlaSize, ": SLA setup change. ");
   } else if (kind == kCommitEngine) {
-    model_.store.ApplySection(kEngineSection, payload);
+    model_.store.ApplySection(kEngineSection, Merged(payload, model_.store.SectionBytes(kEngineSection)));
     if (model_.store.upgradeNotice == kUpgradeNoticeConversion) model_.conversionPending = 1;
     Note("Engine setup change. ");
     Counted();
   } else if (kind == kCommitEngineB) {
-    model_.store.ApplySection(kEngineSection2, payload);
+    model_.store.ApplySection(kEngineSection2, Merged(payload, model_.store.SectionBytes(kEngineSection2)));
     Note("Engine, section 2, setup change. ");
     Counted();
   } else if (kind == kCommitEngineC) {
-    model_.store.ApplySection(kEngineSection3, payload);
+    model_.store.ApplySection(kEngineSection3, Merged(payload, model_.store.SectionBytes(kEngineSection3)));
     Note("Engine, section 3, setup change. ");
     Counted();
   } else if (kind == kCommitDomainValues) {
@@ -239,8 +261,13 @@ void CommitApplier::ApplyMonitor(std::span<const std::uint8_t> payload) {
     return;
   }
   MonitorObject* monitor = model_.FindMonitor(id, false, false, true);
-  if (monitor == nullptr) monitor = model_.InsertMonitorAtHead(std::make_unique<MonitorObject>());
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&monitor->Image());
+  auto* bytes = monitor != nullptr ? reinterpret_cast<std::uint8_t*>(&monitor->Image()) : nullptr;
+  if (monitor == nullptr) {
+    monitor = model_.InsertMonitorAtHead(std::make_unique<MonitorObject>());
+    bytes = reinterpret_cast<std::uint8_t*>(&monitor->Image());
+  } else {
+    payload = Merged(payload, std::span<const std::uint8_t>(bytes, kMonitorRecordSize));
+  }
   std::memcpy(bytes + kKeptHeadSize, payload.data() + kKeptHeadSize, kMonitorRecordSize - kKeptHeadSize);
   monitor->Image().next = 0;
   if (id > static_cast<int>(model_.store.highestMonitorId)) model_.store.highestMonitorId = static_cast<std::uint16_t>(id);
@@ -256,8 +283,13 @@ void CommitApplier::ApplyResponse(std::span<const std::uint8_t> payload) {
     return;
   }
   ResponseObject* response = model_.FindResponse(id, true);
-  if (response == nullptr) response = model_.InsertResponseAtHead(std::make_unique<ResponseObject>());
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&response->Image());
+  auto* bytes = response != nullptr ? reinterpret_cast<std::uint8_t*>(&response->Image()) : nullptr;
+  if (response == nullptr) {
+    response = model_.InsertResponseAtHead(std::make_unique<ResponseObject>());
+    bytes = reinterpret_cast<std::uint8_t*>(&response->Image());
+  } else {
+    payload = Merged(payload, std::span<const std::uint8_t>(bytes, kResponseRecordSize));
+  }
   std::memcpy(bytes + kKeptHeadSize, payload.data() + kKeptHeadSize, kResponseRecordSize - kKeptHeadSize);
   response->Image().listSlot = 0;
   response->Image().next = 0;
@@ -270,6 +302,7 @@ void CommitApplier::ApplyResponse(std::span<const std::uint8_t> payload) {
 void CommitApplier::ApplyNodeMonitors(std::span<const std::uint8_t> payload) {
   DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
   if (node == nullptr) return;
+  payload = Merged(payload, NodeMonitorsPayload(*node));
   std::memcpy(BytesOf(*node) + kNodeListsOffset, payload.data() + 4, kNodeListsSize);
   Note(node->Name() + ": Monitor/response setup. ");
   Counted();
@@ -278,6 +311,7 @@ void CommitApplier::ApplyNodeMonitors(std::span<const std::uint8_t> payload) {
 void CommitApplier::ApplyDomainMonitors(std::span<const std::uint8_t> payload) {
   DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
   if (domain == nullptr) return;
+  payload = Merged(payload, DomainMonitorsPayload(*domain));
   std::memcpy(BytesOf(*domain) + kDomainListsOffset, payload.data() + 4, kDomainListsSize);
   Note(domain->Name() + ": [Domain] Monitor/response setup. ");
   Counted();
@@ -286,6 +320,7 @@ void CommitApplier::ApplyDomainMonitors(std::span<const std::uint8_t> payload) {
 void CommitApplier::ApplyNodeValues(std::span<const std::uint8_t> payload) {
   DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
   if (node == nullptr) return;
+  payload = Merged(payload, NodeValuesPayload(*node));
   const std::uint16_t auditSelection = node->auditSelection;
   std::memcpy(BytesOf(*node) + kNodeValuesOffset, payload.data(), kNodeValuesSize);
   if (node->auditSelection != auditSelection) node->flags |= kDdAuditNextCycle;
@@ -303,10 +338,15 @@ void CommitApplier::ApplyNodeValues(std::span<const std::uint8_t> payload) {
   Counted();
 }
 
-void CommitApplier::ApplyNodeRange(std::span<const std::uint8_t> payload, std::size_t nodeOffset, std::size_t size,
-                                   std::string_view note) {
+void CommitApplier::ApplyNodeRange(std::string_view kind, std::span<const std::uint8_t> payload,
+                                   std::size_t nodeOffset, std::size_t size, std::string_view note) {
   DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
   if (node == nullptr) return;
+  if (kind == kCommitNodeValues2) {
+    payload = Merged(payload, NodeValues2Payload(*node));
+  } else {
+    payload = Merged(payload, NodeSlaPayload(*node));
+  }
   std::memcpy(BytesOf(*node) + nodeOffset, payload.data() + 4, size);
   Note(node->Name() + std::string(note));
   Counted();
@@ -315,6 +355,7 @@ void CommitApplier::ApplyNodeRange(std::span<const std::uint8_t> payload, std::s
 void CommitApplier::ApplyDomainValues(std::span<const std::uint8_t> payload) {
   DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
   if (domain == nullptr) return;
+  payload = Merged(payload, DomainValuesPayload(*domain));
   std::memcpy(BytesOf(*domain) + kDomainValuesOffset, payload.data(), kDomainValuesSize);
   Note(domain->Name() + ": [Domain] Setup change. ");
   if (domain->IsDeleted()) {
@@ -327,6 +368,7 @@ void CommitApplier::ApplyDomainValues(std::span<const std::uint8_t> payload) {
 void CommitApplier::ApplyDomainSuffix(std::span<const std::uint8_t> payload) {
   DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
   if (domain == nullptr) return;
+  payload = Merged(payload, DomainSuffixPayload(*domain));
   domain->SetCustomSuffix(ReadFixedText(reinterpret_cast<const char*>(payload.data() + 4), kDomainSuffixSize));
   Note(domain->Name() + ": [Domain] Suffix change. ");
   Counted();
@@ -432,7 +474,14 @@ void CommitApplier::ApplyLogin(std::span<const std::uint8_t> payload) {
   auto login = std::make_unique<SecurityObject>();
   if (SecurityObject::FromBytes(payload, *login)) {
     if (SecurityObject* existing = model_.FindSecurityObject(login->id)) {
-      if (existing->locator == login->locator) *existing = *login;
+      // Whether the record is this login's is judged on what was sent.
+      if (existing->locator == login->locator) {
+        if (mark_) {
+          const auto current = existing->ToBytes();
+          (void)SecurityObject::FromBytes(Merged(payload, current), *login);
+        }
+        *existing = *login;
+      }
     } else if (login->id == model_.store.highestRecordId + 1) {
       model_.store.highestRecordId = login->id;
       model_.AddLogin(std::move(login));

@@ -23,7 +23,12 @@
 //
 // Every record's payload is applied from the fixed size of its kind: a
 // record that declares fewer bytes is skipped with a log note, and of a
-// longer one only the first bytes of that size are used. Records from a
+// longer one only the first bytes of that size are used. The bytes after
+// them may hold a field mark (commit_field_mark.h): a record of a kind that
+// carries a whole record or a slice of one, with a valid mark, gives the
+// record it finds only the marked fields; a record it creates takes the
+// whole payload. A damaged mark is noted and the record applies whole, as
+// a reader that knows no marks applies it. Records from a
 // sender that the receiving model's write-access policy refuses are skipped
 // with a note.
 //
@@ -48,7 +53,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_file_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -114,14 +121,18 @@ class CommitApplier {
   void ApplyRecord(std::string_view kind, const std::string& sender, std::span<const std::uint8_t> payload);
   void CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender);
   void Counted();
+  // The payload to apply to a record that holds `current`: `incoming`
+  // without a field mark, else `current` with the marked fields of
+  // `incoming` (valid until the next call).
+  std::span<const std::uint8_t> Merged(std::span<const std::uint8_t> incoming, std::span<const std::uint8_t> current);
 
   void ApplyMonitor(std::span<const std::uint8_t> payload);
   void ApplyResponse(std::span<const std::uint8_t> payload);
   void ApplyNodeMonitors(std::span<const std::uint8_t> payload);
   void ApplyDomainMonitors(std::span<const std::uint8_t> payload);
   void ApplyNodeValues(std::span<const std::uint8_t> payload);
-  void ApplyNodeRange(std::span<const std::uint8_t> payload, std::size_t nodeOffset, std::size_t size,
-                      std::string_view note);
+  void ApplyNodeRange(std::string_view kind, std::span<const std::uint8_t> payload, std::size_t nodeOffset,
+                      std::size_t size, std::string_view note);
   void ApplyDomainValues(std::span<const std::uint8_t> payload);
   void ApplyDomainSuffix(std::span<const std::uint8_t> payload);
   void ApplyMerge(std::span<const std::uint8_t> payload);
@@ -141,6 +152,9 @@ class CommitApplier {
   std::map<std::pair<std::string, std::int32_t>, std::string> created_;
   std::uint32_t applied_ = 0;
   std::uint32_t collisions_ = 0;
+  // The field mark of the record being applied, when it carries one.
+  std::optional<std::vector<FieldMarkEntry>> mark_;
+  std::vector<std::uint8_t> merged_;
 };
 
 // Resets the model's commit counter, applies the secondary commit file when

@@ -9,6 +9,7 @@
 #include "common/base/fixed_text.h"
 #include "common/base/ipv4_pattern.h"
 #include "common/base/time_tag.h"
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_record.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -27,6 +28,7 @@ enum class FieldType : std::uint8_t {
   kNumber,      // unsigned little-endian integer of 1, 2, 4 or 8 bytes
   kSigned,      // signed integer of 1, 2, 4 or 8 bytes
   kWord,        // "0x" and two digits a byte
+  kFlags,       // a flag word, shown as kWord; a field mark takes its bits one by one
   kBits,        // a word's bits under the mask, shifted down
   kFlag,        // 1 when any bit under the mask is set in the word
   kTimeTag,     // "yyyy-mm-dd, hh:nn", or "none"
@@ -95,7 +97,8 @@ std::string FieldText(const FieldSpec& field, const std::uint8_t* bytes) {
   switch (field.type) {
     case F::kNumber: return std::to_string(Unsigned(bytes, field.size));
     case F::kSigned: return std::to_string(Signed(bytes, field.size));
-    case F::kWord: return fmt::format("0x{:0{}X}", Unsigned(bytes, field.size), 2 * field.size);
+    case F::kWord:
+    case F::kFlags: return fmt::format("0x{:0{}X}", Unsigned(bytes, field.size), 2 * field.size);
     case F::kBits: {
       const auto word = static_cast<std::uint32_t>(Unsigned(bytes, field.size));
       return std::to_string((word & field.mask) >> std::countr_zero(field.mask));
@@ -127,14 +130,28 @@ std::string FieldText(const FieldSpec& field, const std::uint8_t* bytes) {
   return {};
 }
 
+// Where the fields of a walk go: as texts (DecodeCommitPayload) or as
+// places (CommitPayloadSpans).
+struct FieldSink {
+  std::span<const std::uint8_t> payload;
+  std::vector<CommitPayloadField>* fields = nullptr;
+  std::vector<CommitPayloadSpan>* spans = nullptr;
+};
+
 // The fields of `table` that fit in the payload from `base` on, each named
 // `prefix` + its name.
-void AppendFields(std::span<const FieldSpec> table, std::span<const std::uint8_t> payload, std::size_t base,
-                  std::string_view prefix, std::vector<CommitPayloadField>& out) {
+void AppendFields(std::span<const FieldSpec> table, std::size_t base, std::string_view prefix, FieldSink& sink) {
+  const std::span<const std::uint8_t> payload = sink.payload;
   for (const FieldSpec& field : table) {
     const std::size_t at = base + field.offset;
     if (at > payload.size() || field.size > payload.size() - at) continue;
-    out.push_back({std::string(prefix) + std::string(field.name), FieldText(field, payload.data() + at)});
+    std::string name = std::string(prefix) + std::string(field.name);
+    if (sink.fields != nullptr) sink.fields->push_back({name, FieldText(field, payload.data() + at)});
+    if (sink.spans != nullptr) {
+      // A field of a few bits of a word names the word.
+      const bool partial = field.type == F::kBits || field.type == F::kFlag;
+      sink.spans->push_back({std::move(name), at, field.size, field.type == F::kFlags && field.size <= 4, partial});
+    }
   }
 }
 
@@ -146,7 +163,7 @@ std::uint32_t WordAt(std::span<const std::uint8_t> payload, std::size_t at, std:
 // --- Monitors: the head, then the setup area of the monitor's kind.
 constexpr FieldSpec kMonitorHead[] = {
     QV_FIELD(MonitorImage, locator, 0, kNumber),  QV_FIELD(MonitorImage, id, 0, kSigned),
-    QV_FIELD(MonitorImage, options, 0, kWord),    QV_FIELD(MonitorImage, loginId, 0, kNumber),
+    QV_FIELD(MonitorImage, options, 0, kFlags),    QV_FIELD(MonitorImage, loginId, 0, kNumber),
     QV_FIELD(MonitorImage, severity, 0, kNumber), QV_FIELD(MonitorImage, allowedFailures, 0, kNumber),
     QV_FIELD(MonitorImage, kind, 0, kNumber),     QV_FIELD(MonitorImage, revision, 0, kNumber),
     QV_FIELD(MonitorImage, created, 0, kTimeTag), QV_FIELD(MonitorImage, modified, 0, kTimeTag),
@@ -200,9 +217,9 @@ std::span<const FieldSpec> MonitorArea(std::uint32_t kind) {
   }
 }
 
-void DecodeMonitor(std::span<const std::uint8_t> payload, std::vector<CommitPayloadField>& out) {
-  AppendFields(kMonitorHead, payload, 0, "", out);
-  AppendFields(MonitorArea(WordAt(payload, offsetof(MonitorImage, kind), 1)), payload, 0, "", out);
+void DecodeMonitor(FieldSink& sink) {
+  AppendFields(kMonitorHead, 0, "", sink);
+  AppendFields(MonitorArea(WordAt(sink.payload, offsetof(MonitorImage, kind), 1)), 0, "", sink);
 }
 
 constexpr FieldSpec kResponse[] = {
@@ -213,7 +230,7 @@ constexpr FieldSpec kResponse[] = {
     QV_FIELD(ResponseImage, occurrence, 0, kSigned),
     QV_FIELD(ResponseImage, duration, 0, kSigned),
     QV_FIELD(ResponseImage, kind, 0, kNumber),
-    QV_FIELD(ResponseImage, options, 0, kWord),
+    QV_FIELD(ResponseImage, options, 0, kFlags),
     QV_FIELD(ResponseImage, loginId, 0, kNumber),
     QV_FIELD(ResponseImage, created, 0, kTimeTag),
     QV_FIELD(ResponseImage, modified, 0, kTimeTag),
@@ -240,17 +257,17 @@ constexpr FieldSpec kNodeMonitors[] = {
 };
 constexpr FieldSpec kNodeValues[] = {
     QV_FIELD(DynamicDataImage, recordId, kValuesSlice, kNumber),
-    QV_FIELD(DynamicDataImage, flags, kValuesSlice, kWord),
+    QV_FIELD(DynamicDataImage, flags, kValuesSlice, kFlags),
     QV_FIELD(DynamicDataImage, taskDeadline, kValuesSlice, kTimeTag),
     QV_FIELD(DynamicDataImage, obsoleteDays, kValuesSlice, kNumber),
     QV_FIELD(DynamicDataImage, devicesInUse, kValuesSlice, kNumber),
-    QV_FIELD(DynamicDataImage, hardwareBitsAdd, kValuesSlice, kWord),
+    QV_FIELD(DynamicDataImage, hardwareBitsAdd, kValuesSlice, kFlags),
     QV_FIELD(DynamicDataImage, changeRequest, kValuesSlice, kWord),
-    QV_FIELD(DynamicDataImage, optionsA, kValuesSlice, kWord),
-    QV_FIELD(DynamicDataImage, optionsB, kValuesSlice, kWord),
+    QV_FIELD(DynamicDataImage, optionsA, kValuesSlice, kFlags),
+    QV_FIELD(DynamicDataImage, optionsB, kValuesSlice, kFlags),
     QV_FIELD(DynamicDataImage, loginId, kValuesSlice, kNumber),
     QV_FIELD(DynamicDataImage, auditInterval, kValuesSlice, kNumber),
-    QV_FIELD(DynamicDataImage, auditSelection, kValuesSlice, kWord),
+    QV_FIELD(DynamicDataImage, auditSelection, kValuesSlice, kFlags),
     QV_FIELD(DynamicDataImage, auditSpread, kValuesSlice, kNumber),
     QV_FIELD(DynamicDataImage, notificationCount, kValuesSlice, kNumber),
     QV_FIELD(DynamicDataImage, maxDrive, kValuesSlice, kWord),
@@ -286,21 +303,21 @@ constexpr FieldSpec kDomainMonitors[] = {
 constexpr FieldSpec kDomainValues[] = {
     QV_FIELD(DomainWorkGroupImage, id, kDomainSlice, kSigned),
     QV_FIELD(DomainWorkGroupImage, spreadMinutes, kDomainSlice, kNumber),
-    QV_FIELD(DomainWorkGroupImage, flags, kDomainSlice, kWord),
+    QV_FIELD(DomainWorkGroupImage, flags, kDomainSlice, kFlags),
     QV_FIELD(DomainWorkGroupImage, auditInterval, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, serverAuditInterval, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, syncInterval, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, logins, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, scanInterval, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, obsoleteDays, kDomainSlice, kNumber),
-    QV_FIELD(DomainWorkGroupImage, optionsA, kDomainSlice, kWord),
-    QV_FIELD(DomainWorkGroupImage, optionsB, kDomainSlice, kWord),
+    QV_FIELD(DomainWorkGroupImage, optionsA, kDomainSlice, kFlags),
+    QV_FIELD(DomainWorkGroupImage, optionsB, kDomainSlice, kFlags),
     QV_FIELD(DomainWorkGroupImage, auditCount, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, scanCount, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, recordCount, kDomainSlice, kNumber),
     QV_FIELD(DomainWorkGroupImage, loginId, kDomainSlice, kNumber),
-    QV_FIELD(DomainWorkGroupImage, auditSelection, kDomainSlice, kWord),
-    QV_FIELD(DomainWorkGroupImage, serverAuditSelection, kDomainSlice, kWord),
+    QV_FIELD(DomainWorkGroupImage, auditSelection, kDomainSlice, kFlags),
+    QV_FIELD(DomainWorkGroupImage, serverAuditSelection, kDomainSlice, kFlags),
 };
 constexpr FieldSpec kDomainSuffix[] = {
     QV_FIELD(DomainWorkGroupImage, id, kDomainSlice, kSigned),
@@ -309,8 +326,8 @@ constexpr FieldSpec kDomainSuffix[] = {
 
 // --- The settings block's three sections.
 constexpr FieldSpec kEngine[] = {
-    QV_FIELD(EngineDataStore, engineOptions, kEngineSection.offset, kWord),
-    QV_FIELD(EngineDataStore, discoveryOptions, kEngineSection.offset, kWord),
+    QV_FIELD(EngineDataStore, engineOptions, kEngineSection.offset, kFlags),
+    QV_FIELD(EngineDataStore, discoveryOptions, kEngineSection.offset, kFlags),
     QV_FIELD(EngineDataStore, probeTimeoutMs, kEngineSection.offset, kNumber),
     QV_FIELD(EngineDataStore, workerThreadLimit, kEngineSection.offset, kNumber),
     QV_FIELD(EngineDataStore, idleMinutes, kEngineSection.offset, kNumber),
@@ -319,10 +336,10 @@ constexpr FieldSpec kEngine[] = {
     QV_FIELD(EngineDataStore, pingRetriesNetworkDevices, kEngineSection.offset, kNumber),
     QV_FIELD(EngineDataStore, logLevel, kEngineSection.offset, kNumber),
     QV_FIELD(EngineDataStore, accumulatedDowntime, kEngineSection.offset, kNumber),
-    QV_FIELD(EngineDataStore, restrictionWord, kEngineSection.offset, kWord),
-    QV_FIELD(EngineDataStore, eventFileTargets, kEngineSection.offset, kWord),
-    QV_FIELD(EngineDataStore, informationLogTargets, kEngineSection.offset, kWord),
-    QV_FIELD(EngineDataStore, mailTargets, kEngineSection.offset, kWord),
+    QV_FIELD(EngineDataStore, restrictionWord, kEngineSection.offset, kFlags),
+    QV_FIELD(EngineDataStore, eventFileTargets, kEngineSection.offset, kFlags),
+    QV_FIELD(EngineDataStore, informationLogTargets, kEngineSection.offset, kFlags),
+    QV_FIELD(EngineDataStore, mailTargets, kEngineSection.offset, kFlags),
     QV_FIELD(EngineDataStore, upgradeNotice, kEngineSection.offset, kWord),
     {"upgradeTimeTag", offsetof(EngineDataStore, upgradeTimeTag) - kEngineSection.offset, 4, F::kTimeTag},
 };
@@ -379,7 +396,7 @@ constexpr FieldSpec kPairingsHead[] = {
 };
 constexpr FieldSpec kLogin[] = {
     QV_FIELD(SecurityObject, locator, 0, kNumber),    QV_FIELD(SecurityObject, id, 0, kSigned),
-    QV_FIELD(SecurityObject, flags, 0, kWord),        QV_FIELD(SecurityObject, description, 0, kText),
+    QV_FIELD(SecurityObject, flags, 0, kFlags),        QV_FIELD(SecurityObject, description, 0, kText),
     QV_FIELD(SecurityObject, userName, 0, kWideText), QV_FIELD(SecurityObject, password, 0, kSecret),
 };
 
@@ -392,8 +409,9 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 
 // A block of pairings (kind 0) or mail addresses (kind 1): the head, then
 // each used entry as "pairs[i]." or "texts[i]." fields.
-void DecodePairings(std::span<const std::uint8_t> payload, std::vector<CommitPayloadField>& out) {
-  AppendFields(kPairingsHead, payload, 0, "", out);
+void DecodePairings(FieldSink& sink) {
+  const std::span<const std::uint8_t> payload = sink.payload;
+  AppendFields(kPairingsHead, 0, "", sink);
   const bool texts = WordAt(payload, offsetof(PairingsImage, kind), 1) == kPairingsKindTexts;
   const std::size_t stride = texts ? sizeof(PairingTextEntry) : sizeof(Pairing);
   const int count = texts ? kPairingTextsPerBlock : kPairingsPerBlock;
@@ -404,16 +422,16 @@ void DecodePairings(std::span<const std::uint8_t> payload, std::vector<CommitPay
     const std::uint32_t id = WordAt(entry, 0, 4);
     const bool used = texts ? id != 0 && id != kPairingTextFreeId : !AllZero(entry);
     if (!used) continue;
-    AppendFields(texts ? std::span<const FieldSpec>(kTextEntry) : std::span<const FieldSpec>(kPairing), payload, at,
-                 fmt::format("{}[{}].", texts ? "texts" : "pairs", i), out);
+    AppendFields(texts ? std::span<const FieldSpec>(kTextEntry) : std::span<const FieldSpec>(kPairing), at,
+                 fmt::format("{}[{}].", texts ? "texts" : "pairs", i), sink);
   }
 }
 
-using Decoder = void (*)(std::span<const std::uint8_t>, std::vector<CommitPayloadField>&);
+using Decoder = void (*)(FieldSink&);
 
 template <const auto& Table>
-void DecodeTable(std::span<const std::uint8_t> payload, std::vector<CommitPayloadField>& out) {
-  AppendFields(Table, payload, 0, "", out);
+void DecodeTable(FieldSink& sink) {
+  AppendFields(Table, 0, "", sink);
 }
 
 struct KindDecoder {
@@ -446,16 +464,41 @@ constexpr KindDecoder kDecoders[] = {
 
 #undef QV_FIELD
 
+// Walks the fields of a payload of `kind`; false for a kind that is not a
+// commit kind.
+bool WalkFields(std::string_view kind, FieldSink& sink) {
+  const CommitKindInfo* info = FindCommitKind(kind);
+  if (info == nullptr) return false;
+  for (const KindDecoder& decoder : kDecoders) {
+    if (decoder.kind == info->kind) decoder.decode(sink);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::span<const std::uint8_t> payload) {
   std::vector<CommitPayloadField> fields;
-  const CommitKindInfo* info = FindCommitKind(kind);
-  if (info == nullptr) return fields;
-  for (const KindDecoder& decoder : kDecoders) {
-    if (decoder.kind == info->kind) decoder.decode(payload, fields);
+  FieldSink sink{payload, &fields, nullptr};
+  if (!WalkFields(kind, sink)) return fields;
+  // The bytes after the kind's payload: a field mark, when they hold one.
+  const std::size_t size = FindCommitKind(kind)->payloadSize;
+  if (payload.size() > size && IsMarkableCommitKind(kind)) {
+    const FieldMarkRead mark = ReadFieldMark(payload.subspan(size), size);
+    if (mark.state == FieldMarkRead::State::kValid) {
+      fields.push_back({"changed", FieldMarkText(kind, payload.first(size), mark.mark)});
+    } else if (mark.state == FieldMarkRead::State::kDamaged) {
+      fields.push_back({"changed", "all (the field mark is damaged: " + mark.reason + ")"});
+    }
   }
   return fields;
+}
+
+std::vector<CommitPayloadSpan> CommitPayloadSpans(std::string_view kind, std::span<const std::uint8_t> payload) {
+  std::vector<CommitPayloadSpan> spans;
+  FieldSink sink{payload, nullptr, &spans};
+  WalkFields(kind, sink);
+  return spans;
 }
 
 }  // namespace qv

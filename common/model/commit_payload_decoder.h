@@ -15,6 +15,7 @@
 // safely is the caller's business. Stateless; safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,7 +30,21 @@ struct CommitPayloadField {
 };
 
 // The fields of a payload of `kind` (compared ignoring ASCII case); none for
-// a kind that is not a commit kind.
+// a kind that is not a commit kind. Bytes after the kind's payload that hold
+// a field mark (commit_field_mark.h) add the field "changed": the marked
+// fields by name, or "all (...)" for a damaged mark.
 std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::span<const std::uint8_t> payload);
+
+// Where a field of a payload lies: what a field mark is computed over.
+struct CommitPayloadSpan {
+  std::string name;
+  std::size_t offset = 0;  // in the payload
+  std::size_t size = 0;
+  bool flagWord = false;  // a word of up to 4 bytes whose bits are separate settings
+  bool partial = false;   // a few bits of a word, named on their own ("devaluationPercent")
+};
+// The named fields of a payload of `kind`, in table order; they may overlap
+// (a word and the bits it holds). Bytes of no field are not listed.
+std::vector<CommitPayloadSpan> CommitPayloadSpans(std::string_view kind, std::span<const std::uint8_t> payload);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/text_tools.h"
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_file_reader.h"
 
 namespace qv {
@@ -45,6 +46,56 @@ void PutWord(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t wor
 }
 
 const std::uint8_t* Bytes(const void* record) { return static_cast<const std::uint8_t*>(record); }
+
+// A stretch of a node or domain record that a payload carries.
+struct RecordSlice {
+  std::size_t payloadOffset;
+  std::size_t recordOffset;
+  std::size_t size;
+};
+// Node byte 136 is the record id, domain bytes 8-11 the id and the sync spread.
+constexpr RecordSlice kNodeMonitorsSlices[] = {{0, 136, 4}, {4, 628, 192}};
+constexpr RecordSlice kNodeValuesSlices[] = {{0, 136, 44}, {44, 308, 320}};
+constexpr RecordSlice kNodeValues2Slices[] = {{0, 136, 4}, {4, 876, 32}};
+constexpr RecordSlice kNodeSlaSlices[] = {{0, 136, 4}, {4, 916, 60}};
+constexpr RecordSlice kDomainMonitorsSlices[] = {{0, 8, 4}, {4, 88, 64}};
+constexpr RecordSlice kDomainValuesSlices[] = {{0, 8, 80}};
+
+template <std::size_t N>
+std::array<std::uint8_t, N> Cut(std::span<const RecordSlice> slices, const void* record) {
+  std::array<std::uint8_t, N> out{};
+  for (const RecordSlice& slice : slices) Put(out, slice.payloadOffset, Bytes(record) + slice.recordOffset, slice.size);
+  return out;
+}
+
+std::span<const RecordSlice> NodeSlices(std::string_view kind) {
+  const CommitKindInfo* info = FindCommitKind(kind);
+  if (info == nullptr) return {};
+  if (info->kind == kCommitNodeMonitors) return kNodeMonitorsSlices;
+  if (info->kind == kCommitNodeValues) return kNodeValuesSlices;
+  if (info->kind == kCommitNodeValues2) return kNodeValues2Slices;
+  if (info->kind == kCommitNodeSla) return kNodeSlaSlices;
+  return {};
+}
+
+std::span<const RecordSlice> DomainSlices(std::string_view kind) {
+  const CommitKindInfo* info = FindCommitKind(kind);
+  if (info == nullptr) return {};
+  if (info->kind == kCommitDomainMonitors) return kDomainMonitorsSlices;
+  if (info->kind == kCommitDomainValues) return kDomainValuesSlices;
+  return {};
+}
+
+bool PutSlices(std::span<const RecordSlice> slices, std::span<const std::uint8_t> payload, void* record) {
+  if (slices.empty()) return false;
+  const RecordSlice& last = slices.back();
+  if (payload.size() < last.payloadOffset + last.size) return false;
+  for (const RecordSlice& slice : slices) {
+    std::memcpy(static_cast<std::uint8_t*>(record) + slice.recordOffset, payload.data() + slice.payloadOffset,
+                slice.size);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -106,44 +157,65 @@ CommitFileScan ScanCommitImage(std::span<const std::uint8_t> image) {
 }
 
 std::array<std::uint8_t, kNodeMonitorsPayloadSize> NodeMonitorsPayload(const DynamicDataImage& node) {
-  std::array<std::uint8_t, kNodeMonitorsPayloadSize> out{};
-  PutWord(out, 0, node.recordId);
-  Put(out, 4, Bytes(&node) + 628, 192);
-  return out;
+  return Cut<kNodeMonitorsPayloadSize>(kNodeMonitorsSlices, &node);
 }
 
 std::array<std::uint8_t, kDomainMonitorsPayloadSize> DomainMonitorsPayload(const DomainWorkGroupImage& domain) {
-  std::array<std::uint8_t, kDomainMonitorsPayloadSize> out{};
-  Put(out, 0, Bytes(&domain) + 8, 4);
-  Put(out, 4, Bytes(&domain) + 88, 64);
-  return out;
+  return Cut<kDomainMonitorsPayloadSize>(kDomainMonitorsSlices, &domain);
 }
 
 std::array<std::uint8_t, kNodeValuesPayloadSize> NodeValuesPayload(const DynamicDataImage& node) {
-  std::array<std::uint8_t, kNodeValuesPayloadSize> out{};
-  Put(out, 0, Bytes(&node) + 136, 44);
-  Put(out, 44, Bytes(&node) + 308, 320);
-  return out;
+  return Cut<kNodeValuesPayloadSize>(kNodeValuesSlices, &node);
 }
 
 std::array<std::uint8_t, kNodeValues2PayloadSize> NodeValues2Payload(const DynamicDataImage& node) {
-  std::array<std::uint8_t, kNodeValues2PayloadSize> out{};
-  PutWord(out, 0, node.recordId);
-  Put(out, 4, Bytes(&node) + 876, 32);
-  return out;
+  return Cut<kNodeValues2PayloadSize>(kNodeValues2Slices, &node);
 }
 
 std::array<std::uint8_t, kNodeSlaPayloadSize> NodeSlaPayload(const DynamicDataImage& node) {
-  std::array<std::uint8_t, kNodeSlaPayloadSize> out{};
-  PutWord(out, 0, node.recordId);
-  Put(out, 4, Bytes(&node) + 916, 60);
-  return out;
+  return Cut<kNodeSlaPayloadSize>(kNodeSlaSlices, &node);
 }
 
 std::array<std::uint8_t, kDomainValuesPayloadSize> DomainValuesPayload(const DomainWorkGroupImage& domain) {
-  std::array<std::uint8_t, kDomainValuesPayloadSize> out{};
-  Put(out, 0, Bytes(&domain) + 8, 80);
-  return out;
+  return Cut<kDomainValuesPayloadSize>(kDomainValuesSlices, &domain);
+}
+
+bool PutNodePayload(std::string_view kind, std::span<const std::uint8_t> payload, DynamicDataImage& node) {
+  return PutSlices(NodeSlices(kind), payload, &node);
+}
+
+bool PutDomainPayload(std::string_view kind, std::span<const std::uint8_t> payload, DomainWorkGroupImage& domain) {
+  return PutSlices(DomainSlices(kind), payload, &domain);
+}
+
+namespace {
+
+void TakeSliceFields(std::span<const RecordSlice> slices, const FieldMark* mark, const void* from, void* into) {
+  if (slices.empty()) return;
+  const std::size_t size = slices.back().payloadOffset + slices.back().size;
+  std::vector<std::uint8_t> sent(size);
+  std::vector<std::uint8_t> kept(size);
+  for (const RecordSlice& slice : slices) {
+    std::memcpy(sent.data() + slice.payloadOffset, Bytes(from) + slice.recordOffset, slice.size);
+    std::memcpy(kept.data() + slice.payloadOffset, Bytes(into) + slice.recordOffset, slice.size);
+  }
+  if (mark == nullptr) {
+    kept = sent;
+  } else {
+    TakeMarkedFields(*mark, sent, kept);
+  }
+  PutSlices(slices, kept, into);
+}
+
+}  // namespace
+
+void TakeNodeFields(std::string_view kind, const FieldMark* mark, const DynamicDataImage& from, DynamicDataImage& into) {
+  TakeSliceFields(NodeSlices(kind), mark, &from, &into);
+}
+
+void TakeDomainFields(std::string_view kind, const FieldMark* mark, const DomainWorkGroupImage& from,
+                      DomainWorkGroupImage& into) {
+  TakeSliceFields(DomainSlices(kind), mark, &from, &into);
 }
 
 std::array<std::uint8_t, kDomainSuffixPayloadSize> DomainSuffixPayload(const DomainWorkGroup& domain) {

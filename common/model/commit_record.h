@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/model/commit_field_mark.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
@@ -145,6 +146,19 @@ std::array<std::uint8_t, kDomainValuesPayloadSize> DomainValuesPayload(const Dom
 // "DWG_Suffix": domain bytes 8-11, then its custom suffix as char[64] (at
 // most 63 bytes, zero-padded).
 std::array<std::uint8_t, kDomainSuffixPayloadSize> DomainSuffixPayload(const DomainWorkGroup& domain);
+// The reverse of the node and domain builders above: a "DD_Monitor",
+// "DD_Values", "DD_Values2" or "DD_SLA" payload (a "DWG_Monitor" or
+// "DWG_Values" one) written back over the record bytes it is cut from, the
+// ids included, as they stand (none of the applier's rules). False, with
+// nothing written, for another kind or a payload shorter than the kind's.
+bool PutNodePayload(std::string_view kind, std::span<const std::uint8_t> payload, DynamicDataImage& node);
+bool PutDomainPayload(std::string_view kind, std::span<const std::uint8_t> payload, DomainWorkGroupImage& domain);
+// `into` takes what a record of one of those kinds cut from `from` carries:
+// the fields that `mark` names, or the whole payload without a mark. How a
+// console's model takes the change it sent, as the applier will.
+void TakeNodeFields(std::string_view kind, const FieldMark* mark, const DynamicDataImage& from, DynamicDataImage& into);
+void TakeDomainFields(std::string_view kind, const FieldMark* mark, const DomainWorkGroupImage& from,
+                      DomainWorkGroupImage& into);
 // "Merge": kind (0 two nodes, 1 two domains), the kept id, the merged id.
 std::array<std::uint8_t, kMergePayloadSize> MergePayload(std::uint32_t kind, std::uint32_t keptId,
                                                          std::uint32_t mergedId);

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "common/base/counted_array.h"
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data_name_index.h"
 #include "common/model/engine_data_node_chain.h"
@@ -334,9 +335,13 @@ class EngineData {
   // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Each failure
   // is also reported to the ErrorReporter once, with its reason; a refusal
   // by the write-access list names the sender.
-  int AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length);
-  int AppendCommitRecord(std::string_view kind, std::span<const std::uint8_t> payload) {
-    return AppendCommitRecord(kind, payload.data(), payload.size());
+  // With a field mark (commit_field_mark.h) the record carries the mark
+  // after the payload: the applier then takes only the marked fields.
+  int AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length,
+                         const FieldMark* mark = nullptr);
+  int AppendCommitRecord(std::string_view kind, std::span<const std::uint8_t> payload,
+                         const FieldMark* mark = nullptr) {
+    return AppendCommitRecord(kind, payload.data(), payload.size(), mark);
   }
   // The answer of the last AppendCommitRecord (0 before the first).
   int LastCommitResult() const { return lastCommitResult_; }

@@ -1,6 +1,7 @@
 // EngineData: the write-access decision, the commit writer and the helpers
 // that build a payload and commit it, and deleting a domain.
 #include "common/base/error_reporter.h"
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
@@ -22,7 +23,8 @@ bool EngineData::IsCommitAllowed(std::string_view machineName) const {
 
 bool EngineData::IsRestrictedClient() const { return !IsCommitAllowed(senderName) && store.restrictionWord != 0; }
 
-int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length) {
+int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, std::size_t length,
+                                   const FieldMark* mark) {
   if (!IsCommitAllowed(senderName)) {
     if (errorReporter_ != nullptr) {
       errorReporter_->ReportError("Could not commit data (the write-access list of the database does not let '" +
@@ -32,7 +34,15 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
     return lastCommitResult_;
   }
   const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(payload), payload ? length : 0);
-  const std::vector<std::uint8_t> record = BuildCommitRecord(kind, senderName, bytes);
+  std::vector<std::uint8_t> marked;
+  if (mark != nullptr) {
+    const std::vector<std::uint8_t> trailer = EncodeFieldMark(*mark);
+    marked.reserve(bytes.size() + trailer.size());
+    marked.assign(bytes.begin(), bytes.end());
+    marked.insert(marked.end(), trailer.begin(), trailer.end());
+  }
+  const std::vector<std::uint8_t> record =
+      BuildCommitRecord(kind, senderName, mark != nullptr ? std::span<const std::uint8_t>(marked) : bytes);
   // A burst flushes its records when it ends: a failure then is this
   // model's to report.
   if (CommitFileAppender* burst = CommitFileBurst::For(location.commitFile)) burst->ReportFailuresTo(errorReporter_);
@@ -92,10 +102,13 @@ int EngineData::DeleteDomain(std::int16_t id, bool commit) {
     if (n->basic.domainId != memberId) continue;
     n->basic.domainId = static_cast<std::uint16_t>(n->IsUser() ? kDefaultUserDomainId : kDefaultDeviceDomainId);
   }
+  const auto before = DomainValuesPayload(*domain);
   domain->flags |= kDwgDeleted;
   if (commit) {
+    // The deleted bit alone: a change another console made meanwhile stays.
     const auto payload = DomainValuesPayload(*domain);
-    AppendCommitRecord(kCommitDomainValues, payload);
+    const std::optional<FieldMark> mark = ComputeFieldMark(kCommitDomainValues, payload, {before});
+    AppendCommitRecord(kCommitDomainValues, payload, mark ? &*mark : nullptr);
   }
   return 1;
 }

@@ -66,6 +66,21 @@ const char* BlockName(DomainStatBlock block) {
 
 std::string DateOrNever(TimeTag tag) { return tag.DateTimeText("Never"); }
 
+// The field mark of what `cut` takes of `after`, against the domain as the
+// window read it (when it is the same domain) and as the model holds it.
+template <typename Cut>
+std::optional<FieldMark> DomainFieldMark(std::string_view kind, Cut cut, const DomainWorkGroup& after,
+                                         const DomainWorkGroup& read, const DomainWorkGroup* now) {
+  const auto sent = cut(after);
+  if (read.id != after.id) {
+    if (now == nullptr) return std::nullopt;
+    return ComputeFieldMark(kind, sent, {cut(*now)});
+  }
+  const auto was = cut(read);
+  if (now == nullptr) return ComputeFieldMark(kind, sent, {was});
+  return ComputeFieldMark(kind, sent, {was, cut(*now)});
+}
+
 }  // namespace
 
 DomainInformation::DomainInformation(ClientSetupData& settings) : settings_(settings) {
@@ -83,12 +98,16 @@ bool DomainInformation::Select(int16_t id) {
   const DomainWorkGroup* found = model != nullptr ? model->FindDomain(id) : nullptr;
   if (found == nullptr) return false;
   current_ = found->Image();
+  baseline_ = current_;
   return true;
 }
 
 bool DomainInformation::DataChanged() {
   members_.Clear();
-  return Select(current_.id);
+  const DomainWorkGroup read(baseline_);
+  const bool found = Select(current_.id);
+  baseline_ = read;
+  return found;
 }
 
 std::string DomainInformation::UpPercentText() const {
@@ -261,8 +280,8 @@ std::pair<std::shared_ptr<GraphEngine>, std::shared_ptr<GraphEngine>> DomainInfo
                            name + ": Max. " + BlockName(block));
 }
 
-int DomainInformation::Commit(std::string_view kind, const void* data, std::size_t length) {
-  const int result = settings_.Commit(std::string(kind), data, static_cast<int>(length));
+int DomainInformation::Commit(std::string_view kind, const void* data, std::size_t length, const FieldMark* mark) {
+  const int result = settings_.Commit(std::string(kind), data, static_cast<int>(length), mark);
   if (onCommit) onCommit(kind, length, result);
   return result;
 }
@@ -270,16 +289,35 @@ int DomainInformation::Commit(std::string_view kind, const void* data, std::size
 DomainChange DomainInformation::Apply(const DomainSettingsForm& form) {
   // A refused value leaves the copy as it was and sends nothing.
   if (std::string refused = ApplyDomainSettings(form, current_); !refused.empty()) return {0, std::move(refused)};
+  EngineData* model = Model();
+  DomainWorkGroup* record = model != nullptr ? model->FindDomain(current_.id) : nullptr;
+  const std::optional<FieldMark> valuesMark =
+      DomainFieldMark(kCommitDomainValues, DomainValuesPayload, current_, baseline_, record);
+  const std::optional<FieldMark> suffixMark =
+      DomainFieldMark(kCommitDomainSuffix, DomainSuffixPayload, current_, baseline_, record);
   const auto values = DomainValuesPayload(current_);
-  int result = Commit(kCommitDomainValues, values.data(), values.size());
+  int result = Commit(kCommitDomainValues, values.data(), values.size(), valuesMark ? &*valuesMark : nullptr);
   if (result > 0) {
     const auto suffix = DomainSuffixPayload(current_);
-    result = Commit(kCommitDomainSuffix, suffix.data(), suffix.size());
+    result = Commit(kCommitDomainSuffix, suffix.data(), suffix.size(), suffixMark ? &*suffixMark : nullptr);
   }
   if (result <= 0) return {result, FailureText(result)};
-  if (EngineData* model = Model()) {
-    if (DomainWorkGroup* record = model->FindDomain(current_.id)) *record = current_.Image();
+  if (record != nullptr) {
+    // The model's record takes the fields the form changed, as the engine
+    // will; the rest of the record follows the copy, and the copy shows
+    // the record then.
+    DomainWorkGroup merged(current_);
+    TakeDomainFields(kCommitDomainValues, nullptr, *record, merged);
+    TakeDomainFields(kCommitDomainValues, valuesMark ? &*valuesMark : nullptr, current_, merged);
+    if (suffixMark) {
+      auto suffix = DomainSuffixPayload(*record);
+      TakeMarkedFields(*suffixMark, DomainSuffixPayload(current_), suffix);
+      merged.SetCustomSuffix(ReadFixedText(reinterpret_cast<const char*>(suffix.data() + 4), kDomainTextSize));
+    }
+    *record = merged.Image();
+    current_ = record->Image();
   }
+  baseline_ = current_;
   return {result, {}};
 }
 
@@ -323,17 +361,21 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
                                                    pairList.data(), copy.responseIds, copy.monitorIds);
   const auto payload = DomainMonitorsPayload(copy);
+  DomainWorkGroup* record = model->FindDomain(id);
+  // The list the user did not change keeps what another console set.
+  const std::optional<FieldMark> mark = DomainFieldMark(kCommitDomainMonitors, DomainMonitorsPayload, copy, baseline_, record);
   // The domain's lists, the assignments they bring and the pairings go out
   // as one burst: one open, one lock and one flush of the commit file.
   CommitFileBurst burst = model->CommitBurst();
-  const int result = Commit(kCommitDomainMonitors, payload.data(), payload.size());
+  const int result = Commit(kCommitDomainMonitors, payload.data(), payload.size(), mark ? &*mark : nullptr);
   if (result <= 0) return {result, FailureText(result)};
-  std::memcpy(current_.monitorIds, copy.monitorIds, sizeof(copy.monitorIds));
-  std::memcpy(current_.responseIds, copy.responseIds, sizeof(copy.responseIds));
-  if (DomainWorkGroup* record = model->FindDomain(id)) {
-    std::memcpy(record->monitorIds, copy.monitorIds, sizeof(copy.monitorIds));
-    std::memcpy(record->responseIds, copy.responseIds, sizeof(copy.responseIds));
+  if (record != nullptr) {
+    TakeDomainFields(kCommitDomainMonitors, mark ? &*mark : nullptr, copy, *record);
+    TakeDomainFields(kCommitDomainMonitors, nullptr, *record, current_);
+  } else {
+    TakeDomainFields(kCommitDomainMonitors, nullptr, copy, current_);
   }
+  TakeDomainFields(kCommitDomainMonitors, nullptr, current_, baseline_);
   // The monitor lists of every window and the main window are stale now.
   settings_.refreshMonitors = true;
   const int16_t* list = responses ? current_.responseIds : current_.monitorIds;
@@ -365,7 +407,9 @@ DomainChange DomainInformation::Delete() {
   DomainWorkGroup deleted(*record);
   deleted.flags |= kDwgDeleted;
   const auto payload = DomainValuesPayload(deleted);
-  const int result = Commit(kCommitDomainValues, payload.data(), payload.size());
+  // The deleted bit alone: what another console changed meanwhile stays.
+  const std::optional<FieldMark> mark = ComputeFieldMark(kCommitDomainValues, payload, {DomainValuesPayload(*record)});
+  const int result = Commit(kCommitDomainValues, payload.data(), payload.size(), mark ? &*mark : nullptr);
   if (result <= 0) return {result, FailureText(result)};
   const int removed = model->DeleteDomain(id, false);
   if (removed <= 0) return {removed, kRefused};

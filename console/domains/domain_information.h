@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/base/counted_array.h"
+#include "common/model/commit_field_mark.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/row_tree.h"
 #include "console/framework/tova_order.h"
@@ -137,10 +138,15 @@ class DomainInformation {
   std::function<void(std::string_view kind, std::size_t length, int result)> onCommit;
 
  private:
-  int Commit(std::string_view kind, const void* data, std::size_t length);
+  int Commit(std::string_view kind, const void* data, std::size_t length, const FieldMark* mark = nullptr);
 
   ClientSetupData& settings_;
   DomainWorkGroup current_;
+  // The domain as Select read it, or as the last change left it: what the
+  // field marks of the changes are computed against (a field the user did
+  // not touch keeps what another console set meanwhile). DataChanged keeps
+  // it: the settings pages keep what they showed.
+  DomainWorkGroup baseline_;
   CountedArray<DynamicData*> members_;
 };
 

@@ -125,6 +125,8 @@ bool EditorRules::MayEditSelected() {
 
 void EditorRules::BeginEdit(std::int16_t currentId) {
   currentId_ = currentId;
+  baselineId_ = 0;
+  baseline_.clear();
   state_ = PageState();
   stage_ = 0;
   keptTargets_.reset();
@@ -287,13 +289,39 @@ void EditorRules::StoreTargets(const TargetFunctions& functions, std::int16_t id
   if (RestorePairings(model, kept) > 0) Record("MonResPair", model.CommitPairings());
 }
 
-int EditorRules::CommitStored(std::int16_t id, std::span<const std::uint8_t> bytes) {
+int EditorRules::CommitStored(std::int16_t id, std::span<const std::uint8_t> bytes, const FieldMark* mark) {
   currentId_ = id;
   savedId_ = id;
-  const int answer =
-      Record(words_.commitKind, host_.Commit(words_.commitKind, bytes.data(), static_cast<int>(bytes.size())));
+  const int answer = Record(words_.commitKind,
+                            host_.Commit(words_.commitKind, bytes.data(), static_cast<int>(bytes.size()), mark));
   host_.MonitorsChanged();
+  // A second save of the same edit marks what changed since this one.
+  KeepBaseline(id, bytes);
   return answer;
+}
+
+void EditorRules::KeepBaseline(std::int16_t id, std::span<const std::uint8_t> bytes) {
+  baselineId_ = id;
+  baseline_.assign(bytes.begin(), bytes.end());
+}
+
+std::span<const std::uint8_t> EditorRules::Baseline(std::int16_t id) const {
+  if (id <= 0 || id != baselineId_) return {};
+  return baseline_;
+}
+
+std::optional<FieldMark> EditorRules::TakeSaved(std::int16_t id, std::span<const std::uint8_t> saved,
+                                                std::span<std::uint8_t> existing) {
+  const std::vector<std::uint8_t> before(existing.begin(), existing.end());
+  const std::span<const std::uint8_t> read = Baseline(id);
+  std::optional<FieldMark> mark = read.empty() ? ComputeFieldMark(words_.commitKind, saved, {before})
+                                               : ComputeFieldMark(words_.commitKind, saved, {read, before});
+  if (mark) {
+    TakeMarkedFields(*mark, saved, existing);
+  } else {
+    std::memcpy(existing.data(), saved.data(), std::min(saved.size(), existing.size()));
+  }
+  return mark;
 }
 
 void EditorRules::ReportRefusal(const std::string& verb, const std::string& reason) {
@@ -339,9 +367,12 @@ std::string EditorRules::Delete() {
   }
   commits_.clear();
   commitWarning_.clear();
-  const std::vector<std::uint8_t> bytes = MarkSelectedDeleted();
-  const int answer =
-      Record(words_.commitKind, host_.Commit(words_.commitKind, bytes.data(), static_cast<int>(bytes.size())));
+  std::vector<std::uint8_t> before;
+  const std::vector<std::uint8_t> bytes = MarkSelectedDeleted(before);
+  // Only the deleted bit goes: what another console changed meanwhile stays.
+  const std::optional<FieldMark> mark = ComputeFieldMark(words_.commitKind, bytes, {before});
+  const int answer = Record(words_.commitKind, host_.Commit(words_.commitKind, bytes.data(),
+                                                           static_cast<int>(bytes.size()), mark ? &*mark : nullptr));
   host_.MonitorsChanged();
   currentId_ = 0;
   ShowOverview();

@@ -31,6 +31,7 @@
 #include "common/base/choice_list.h"
 #include "common/base/counted_array.h"
 #include "common/base/time_tag.h"
+#include "common/model/commit_field_mark.h"
 #include "console/editors/monitor_pages.h"
 #include "console/framework/console_services.h"
 #include "console/framework/row_tree.h"
@@ -50,8 +51,10 @@ class MonitorEditorHost {
   virtual ~MonitorEditorHost() = default;
   virtual EngineData* Model() = 0;
   virtual bool IsChangeDenied() const = 0;
-  // The commit front: the commit counter, or a negative refusal.
-  virtual int Commit(const std::string& kind, const void* data, int length) = 0;
+  // The commit front: the commit counter, or a negative refusal. `mark`:
+  // the fields the editor changed (commit_field_mark.h), or null to send
+  // the record whole (a new record).
+  virtual int Commit(const std::string& kind, const void* data, int length, const FieldMark* mark) = 0;
   // The saved or deleted record must show in the main window's lists.
   virtual void MonitorsChanged() = 0;
   virtual void SetBusy(bool on) = 0;
@@ -288,14 +291,26 @@ class EditorRules {
   // The record off every target it had (its kept pairings put back where the
   // target stays), then onto the checked devices and users, then domains.
   void StoreTargets(const TargetFunctions& functions, std::int16_t id, bool hadRecord, bool collectChecked);
-  // The stored record's commit; it becomes the current one.
-  int CommitStored(std::int16_t id, std::span<const std::uint8_t> bytes);
+  // The stored record's commit, with the mark of what the save changed (null:
+  // whole); it becomes the current one.
+  int CommitStored(std::int16_t id, std::span<const std::uint8_t> bytes, const FieldMark* mark = nullptr);
+  // The record as the edit began (StartEdit of a stored record), for the
+  // save's field mark; empty for a new record, a copy or a template, and
+  // for another id than `id`.
+  void KeepBaseline(std::int16_t id, std::span<const std::uint8_t> bytes);
+  std::span<const std::uint8_t> Baseline(std::int16_t id) const;
+  // A save of the stored record `id`: the field mark of `saved` against the
+  // baseline and the model's record `existing` as it stands, which then
+  // takes the marked fields (the whole record when there is no mark).
+  std::optional<FieldMark> TakeSaved(std::int16_t id, std::span<const std::uint8_t> saved,
+                                     std::span<std::uint8_t> existing);
   // After the store: the vanished note, the overview, the refused-commit report.
   void FinishSave(const std::vector<std::string>& tapTexts, int answer, bool vanished);
   // Delete's hooks: whether the selected record is in use; marking it
   // deleted and answering its bytes.
   virtual bool SelectedInUse() = 0;
-  virtual std::vector<std::uint8_t> MarkSelectedDeleted() = 0;
+  // `before` takes the record's bytes as they were, for the field mark.
+  virtual std::vector<std::uint8_t> MarkSelectedDeleted(std::vector<std::uint8_t>& before) = 0;
 
   int Record(const std::string& kind, int result);
   void ShowMessage(const std::string& text, MessageIcon icon = MessageIcon::kError, const std::string& title = "");
@@ -327,6 +342,8 @@ class EditorRules {
   // The target ticks of this edit once the Targets page was left; none
   // before (the fill then reads the record's targets).
   std::optional<CountedArray<std::uint32_t>> keptTargets_;
+  std::int16_t baselineId_ = 0;
+  std::vector<std::uint8_t> baseline_;
 
  private:
   void SortTemplates();

@@ -6,9 +6,9 @@ namespace qv {
 
 bool ModelEditorHost::IsChangeDenied() const { return model_.IsRestrictedClient(); }
 
-int ModelEditorHost::Commit(const std::string& kind, const void* data, int length) {
+int ModelEditorHost::Commit(const std::string& kind, const void* data, int length, const FieldMark* mark) {
   if (length < 0) return -1;
-  return model_.AppendCommitRecord(kind, data, static_cast<std::size_t>(length));
+  return model_.AppendCommitRecord(kind, data, static_cast<std::size_t>(length), mark);
 }
 
 void ModelEditorHost::Post(int group, int command, const std::string& payload) {

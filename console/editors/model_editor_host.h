@@ -21,7 +21,7 @@ class ModelEditorHost : public MonitorEditorHost {
 
   EngineData* Model() override { return &model_; }
   bool IsChangeDenied() const override;
-  int Commit(const std::string& kind, const void* data, int length) override;
+  int Commit(const std::string& kind, const void* data, int length, const FieldMark* mark) override;
   void MonitorsChanged() override { ++monitorsChanged; }
   void SetBusy(bool on) override { busyCount += on ? 1 : -1; }
   void Post(int group, int command, const std::string& payload) override;

@@ -148,6 +148,7 @@ bool MonitorEditor::StartEdit(bool copy) {
     image_->SetName(CutUtf8("Copy of " + found->GetName(), sizeof(image_->Image().name) - 1));
   }
   OpenWizard(found->Id());
+  if (!copy) KeepBaseline(found->Id(), found->ToBytes());
   return true;
 }
 
@@ -508,16 +509,20 @@ bool MonitorEditor::Save() {
                  record.Kind() != kMonitorKindIpRange && !state_.Bool("Name_Template"));
 
     MonitorObject* stored = nullptr;
+    std::optional<FieldMark> mark;
     if (existing == nullptr) {
       auto fresh = std::make_unique<MonitorObject>();
       fresh->Image() = record.Image();
       stored = model->InsertMonitorAtHead(std::move(fresh));
     } else {
-      existing->Image() = record.Image();  // the chain link lives outside the image
+      // The chain link lives outside the image; of the image, what this
+      // edit changed.
+      mark = TakeSaved(existing->Id(), record.ToBytes(),
+                       {reinterpret_cast<std::uint8_t*>(&existing->Image()), sizeof(MonitorImage)});
       stored = existing;
     }
     const auto bytes = stored->ToBytes();
-    answer = CommitStored(stored->Id(), bytes);
+    answer = CommitStored(stored->Id(), bytes, mark ? &*mark : nullptr);
   }
   FinishSave(tap.texts, answer, vanished);
   return true;
@@ -532,8 +537,10 @@ bool MonitorEditor::SelectedInUse() {
   return direct + domains > 0;
 }
 
-std::vector<std::uint8_t> MonitorEditor::MarkSelectedDeleted() {
+std::vector<std::uint8_t> MonitorEditor::MarkSelectedDeleted(std::vector<std::uint8_t>& before) {
   MonitorObject* monitor = RowMonitor(selected_);
+  const auto was = monitor->ToBytes();
+  before.assign(was.begin(), was.end());
   monitor->Image().options |= kMonitorDeleted;
   const auto bytes = monitor->ToBytes();
   return {bytes.begin(), bytes.end()};

@@ -103,7 +103,7 @@ class MonitorEditor : public EditorRules {
   void FillTargets() override;
   std::string TargetUnit() const override;
   bool SelectedInUse() override;
-  std::vector<std::uint8_t> MarkSelectedDeleted() override;
+  std::vector<std::uint8_t> MarkSelectedDeleted(std::vector<std::uint8_t>& before) override;
 
  private:
   void OpenWizard(std::int16_t currentId);

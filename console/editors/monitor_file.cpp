@@ -279,7 +279,7 @@ MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path
   read.name = record->GetName();
   MonitorObject* stored = model->InsertMonitorAtHead(std::move(record));
   const auto bytes = stored->ToBytes();
-  read.commitResult = host.Commit("Monitor", bytes.data(), static_cast<int>(bytes.size()));
+  read.commitResult = host.Commit("Monitor", bytes.data(), static_cast<int>(bytes.size()), nullptr);
   host.MonitorsChanged();
   read.result = kMonitorFileAdded;
   if (appended > 1) {

@@ -154,6 +154,7 @@ bool ResponseEditor::StartEdit(bool copy) {
     image_->SetName(CutUtf8("Copy of " + found->GetName(), kResponseNameMaxLength));
   }
   OpenWizard(found->Id());
+  if (!copy) KeepBaseline(found->Id(), found->ToBytes());
   return true;
 }
 
@@ -608,16 +609,20 @@ bool ResponseEditor::Save() {
                  !state_.Bool("Name_Template") && !image_->HasOption(kResponseTemplate));
 
     ResponseObject* stored = nullptr;
+    std::optional<FieldMark> mark;
     if (existing == nullptr) {
       auto fresh = std::make_unique<ResponseObject>();
       fresh->Image() = record.Image();
       stored = model->InsertResponseAtHead(std::move(fresh));
     } else {
-      existing->Image() = record.Image();  // the chain link and the run-time list live outside the image
+      // The chain link and the run-time list live outside the image; of
+      // the image, what this edit changed.
+      mark = TakeSaved(existing->Id(), record.ToBytes(),
+                       {reinterpret_cast<std::uint8_t*>(&existing->Image()), sizeof(ResponseImage)});
       stored = existing;
     }
     const auto bytes = stored->ToBytes();
-    answer = CommitStored(stored->Id(), bytes);
+    answer = CommitStored(stored->Id(), bytes, mark ? &*mark : nullptr);
   }
   FinishSave(tap.texts, answer, vanished);
   return true;
@@ -630,8 +635,10 @@ bool ResponseEditor::SelectedInUse() {
   return direct + domains > 0;
 }
 
-std::vector<std::uint8_t> ResponseEditor::MarkSelectedDeleted() {
+std::vector<std::uint8_t> ResponseEditor::MarkSelectedDeleted(std::vector<std::uint8_t>& before) {
   ResponseObject* response = RowResponse(selected_);
+  const auto was = response->ToBytes();
+  before.assign(was.begin(), was.end());
   response->Image().options |= kResponseDeleted;
   const auto bytes = response->ToBytes();
   return {bytes.begin(), bytes.end()};

@@ -119,7 +119,7 @@ class ResponseEditor : public EditorRules {
   void FillTargets() override;
   std::string TargetUnit() const override { return " devices and users."; }
   bool SelectedInUse() override;
-  std::vector<std::uint8_t> MarkSelectedDeleted() override;
+  std::vector<std::uint8_t> MarkSelectedDeleted(std::vector<std::uint8_t>& before) override;
 
  private:
   void OpenWizard(std::int16_t currentId);

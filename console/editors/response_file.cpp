@@ -135,7 +135,7 @@ ResponseFileRead ReadResponseFile(MonitorEditorHost& host, const KeyValueFile& f
 
   ResponseObject* stored = model->InsertResponseAtHead(std::move(record));
   const auto bytes = stored->ToBytes();
-  read.commitResult = host.Commit("Response", bytes.data(), static_cast<int>(bytes.size()));
+  read.commitResult = host.Commit("Response", bytes.data(), static_cast<int>(bytes.size()), nullptr);
   host.MonitorsChanged();
   read.result = kResponseFileAdded;
   if (appended > 1) {

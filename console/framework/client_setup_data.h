@@ -46,6 +46,7 @@
 #include "common/base/rich_text.h"
 #include "common/connectors/news_settings.h"
 #include "common/connectors/service_information.h"
+#include "common/model/commit_field_mark.h"
 #include "common/mount/ydb_sync.h"
 #include "common/presentation/audit_source.h"
 #include "common/presentation/database_audit_source.h"
@@ -123,8 +124,11 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   int Poll(bool force);
   // Saves unless skipSave, then stops the mount thread; whether it ended.
   bool Shutdown(bool skipSave);
-  // -1 on a read-only mount; else the commit writer's answer.
-  int Commit(const std::string& kind, const void* data, int length);
+  // -1 on a read-only mount; else the commit writer's answer. A window
+  // that sends a changed copy of a record gives the field mark of what it
+  // changed (ComputeFieldMark, commit_field_mark.h): the record then takes
+  // only those fields wherever it is applied.
+  int Commit(const std::string& kind, const void* data, int length, const FieldMark* mark = nullptr);
   // The reasons of the commits that failed or were refused since the last
   // take, each text once, in order. Every commit of the console's model
   // reports here (a window's own through Commit and the model's helpers

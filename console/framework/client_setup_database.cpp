@@ -122,10 +122,10 @@ bool ClientSetupData::Shutdown(bool skipSave) {
   return mount_->Stop();
 }
 
-int ClientSetupData::Commit(const std::string& kind, const void* data, int length) {
+int ClientSetupData::Commit(const std::string& kind, const void* data, int length, const FieldMark* mark) {
   if (mount_->StateCode() == YDB_Status::kStateReadOnly) return -1;
   if (length < 0) return -1;
-  return model_->AppendCommitRecord(kind, data, static_cast<size_t>(length));
+  return model_->AppendCommitRecord(kind, data, static_cast<size_t>(length), mark);
 }
 
 std::vector<std::string> ClientSetupData::TakeCommitErrors() {

@@ -38,6 +38,7 @@ bool DeviceInformation::Load(uint32_t deviceId) {
     users_.clear();
   }
   device_ = *found;
+  baseline_ = *found;
   return true;
 }
 

@@ -108,6 +108,11 @@ class DeviceInformation {
   // The copy that the editable pages change; nothing reaches the model or
   // the commit file before the device commits send it.
   DynamicData& EditDevice() { return device_; }
+  // The device as Load read it (the record the pages were filled from), or
+  // as the last commit left it: what a commit's field mark is computed
+  // against, so that a field the user did not touch is not sent as changed.
+  // Reload leaves it: the pages keep what they showed.
+  DynamicData& Baseline() { return baseline_; }
   uint32_t DeviceId() const { return device_.recordId; }
   // The device's domain in the model; null when none.
   const DomainWorkGroup* Domain() const;
@@ -152,6 +157,7 @@ class DeviceInformation {
  private:
   ClientSetupData& settings_;
   DynamicData device_;
+  DynamicData baseline_;
   DeviceHistory history_;
   std::vector<DetectedUser> users_;
 };

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
@@ -17,19 +19,31 @@
 namespace qv {
 
 NodeCommits::NodeCommits(DeviceInformation& window, MessageBoxService* messages)
-    : NodeCommits(window.Settings(), window.EditDevice(), messages, kDeviceCommitTexts) {}
+    : NodeCommits(window.Settings(), window.EditDevice(), messages, kDeviceCommitTexts, &window.Baseline()) {}
 
 NodeCommits::NodeCommits(UserInformation& window, MessageBoxService* messages)
-    : NodeCommits(window.Settings(), window.EditUser(), messages, kUserCommitTexts) {}
+    : NodeCommits(window.Settings(), window.EditUser(), messages, kUserCommitTexts, &window.Baseline()) {}
 
 EngineData& NodeCommits::Model() const { return *settings_.Model(); }
 
 template <std::size_t N>
-int NodeCommits::Send(std::string_view kind, const std::array<std::uint8_t, N>& payload) {
+int NodeCommits::Send(std::string_view kind, const std::array<std::uint8_t, N>& payload, const FieldMark* mark) {
   const std::string name(kind);
-  const int result = settings_.Commit(name, payload.data(), static_cast<int>(payload.size()));
+  const int result = settings_.Commit(name, payload.data(), static_cast<int>(payload.size()), mark);
   if (observer_) observer_(name, static_cast<int>(payload.size()), result);
   return result;
+}
+
+template <std::size_t N>
+std::optional<FieldMark> NodeCommits::MarkOf(std::string_view kind,
+                                             std::array<std::uint8_t, N> (*cut)(const DynamicDataImage&),
+                                             const DynamicData* current) const {
+  if (baseline_ == nullptr || baseline_->recordId != copy_.recordId) return std::nullopt;
+  const auto after = cut(copy_);
+  const auto read = cut(*baseline_);
+  if (current == nullptr) return ComputeFieldMark(kind, after, {read});
+  const auto now = cut(*current);
+  return ComputeFieldMark(kind, after, {read, now});
 }
 
 SendCheck NodeCommits::Check() const { return SendCheck(settings_, windowClosed_); }
@@ -52,7 +66,10 @@ NodeCommitOutcome NodeCommits::CommitValues(bool commitOnly, bool full, bool noS
   DynamicData& copy = copy_;
   NodeCommitOutcome outcome;
   EngineData& model = Model();
-  DynamicData* stored = commitOnly ? nullptr : model.FindNode(nullptr, copy.recordId, true);
+  DynamicData* current = model.FindNode(nullptr, copy.recordId, true);
+  DynamicData* stored = commitOnly ? nullptr : current;
+  // Each record sent with its field mark, for the model's record to take.
+  std::vector<std::pair<std::string_view, std::optional<FieldMark>>> sentMarks;
   int failed = 0;
   {
     // The records of one change go out together, with one flush, or none
@@ -62,14 +79,20 @@ NodeCommitOutcome NodeCommits::CommitValues(bool commitOnly, bool full, bool noS
       if (answer <= 0 && failed == 0) failed = answer < 0 ? answer : -1;
       return answer;
     };
-    outcome.values = sent(Send(kCommitNodeValues, NodeValuesPayload(copy)));
+    const auto send = [&](std::string_view kind, auto cut) {
+      std::optional<FieldMark> mark = MarkOf(kind, cut, current);
+      const int answer = sent(Send(kind, cut(copy), mark ? &*mark : nullptr));
+      sentMarks.emplace_back(kind, std::move(mark));
+      return answer;
+    };
+    outcome.values = send(kCommitNodeValues, NodeValuesPayload);
     if (failed == 0 && full) {
-      outcome.values2 = sent(Send(kCommitNodeValues2, NodeValues2Payload(copy)));
-      if (failed == 0 && !noSla) outcome.sla = sent(Send(kCommitNodeSla, NodeSlaPayload(copy)));
+      outcome.values2 = send(kCommitNodeValues2, NodeValues2Payload);
+      if (failed == 0 && !noSla) outcome.sla = send(kCommitNodeSla, NodeSlaPayload);
     }
     if (failed == 0 && stored != nullptr && stored->basic.domainId != copy.basic.domainId) {
       copy.changeRequest = (static_cast<uint32_t>(kChangeRequestDomain) << 16) | copy.basic.domainId;
-      outcome.domainMove = sent(Send(kCommitNodeValues, NodeValuesPayload(copy)));
+      outcome.domainMove = send(kCommitNodeValues, NodeValuesPayload);
     }
     if (failed != 0) {
       (void)burst.Discard();
@@ -86,12 +109,23 @@ NodeCommitOutcome NodeCommits::CommitValues(bool commitOnly, bool full, bool noS
     ReportFailure(failed);
     return outcome;
   }
-  if (commitOnly) return outcome;
+  if (commitOnly) {
+    if (baseline_ != nullptr) *baseline_ = copy;
+    return outcome;
+  }
   if (stored != nullptr) {
-    *stored = copy;  // keeps the model's chain link
+    // The record's fields that were sent take the marked ones only, as the
+    // applier takes them; the rest of the record follows the copy.
+    DynamicData sentFields(*stored);
+    for (const auto& [kind, mark] : sentMarks) TakeNodeFields(kind, mark ? &*mark : nullptr, copy, sentFields);
+    DynamicData merged(copy);
+    for (const auto& [kind, mark] : sentMarks) TakeNodeFields(kind, nullptr, sentFields, merged);
+    *stored = merged;  // keeps the model's chain link
+    copy = merged;
     model.EmptyNodeCache();
     outcome.modelUpdated = true;
   }
+  if (baseline_ != nullptr) *baseline_ = copy;
   settings_.refreshNodes = true;
   status_ = texts_.updated;
   return outcome;
@@ -136,15 +170,22 @@ int NodeCommits::CommitMailAddress(const std::string& address) {
 }
 
 int NodeCommits::CommitMonitorLists() {
-  const DynamicData& copy = copy_;
-  const int result = Send(kCommitNodeMonitors, NodeMonitorsPayload(copy));
+  DynamicData& copy = copy_;
+  DynamicData* stored = Model().FindNode(nullptr, copy.recordId, true);
+  const std::optional<FieldMark> mark = MarkOf(kCommitNodeMonitors, NodeMonitorsPayload, stored);
+  const int result = Send(kCommitNodeMonitors, NodeMonitorsPayload(copy), mark ? &*mark : nullptr);
   if (result <= 0) {
     ReportFailure(result);
     return result;
   }
-  if (DynamicData* stored = Model().FindNode(nullptr, copy.recordId, true)) {
-    std::copy(std::begin(copy.monitorIds), std::end(copy.monitorIds), std::begin(stored->monitorIds));
-    std::copy(std::begin(copy.responseIds), std::end(copy.responseIds), std::begin(stored->responseIds));
+  if (stored != nullptr) {
+    // The list the user did not change keeps the model's; the copy shows
+    // the model's lists then.
+    TakeNodeFields(kCommitNodeMonitors, mark ? &*mark : nullptr, copy, *stored);
+    TakeNodeFields(kCommitNodeMonitors, nullptr, *stored, copy);
+  }
+  if (baseline_ != nullptr && baseline_->recordId == copy.recordId) {
+    TakeNodeFields(kCommitNodeMonitors, nullptr, copy, *baseline_);
   }
   settings_.refreshNodes = true;
   status_ = texts_.updated;

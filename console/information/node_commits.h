@@ -5,6 +5,14 @@
 // over the model's record (DynamicData assignment keeps the model's chain
 // link), so the console shows it before the engine has applied it.
 //
+// Each record carries the field mark of what the window changed: the
+// fields of the copy that differ both from the window's baseline (the
+// record as the window read it) and from the model's record as it stands
+// (commit_field_mark.h). A field the user did not touch therefore never
+// overwrites what another console changed meanwhile, in the engine and in
+// the model, which takes the marked fields only; the copy and the baseline
+// then take the model's record.
+//
 // Every commit's answer is examined. When "DD_Values" (or "DD_Monitor") was
 // not written, nothing further is sent, the model and its pairings stay as
 // they were and the copy keeps the edits, so the user can try again; a
@@ -32,6 +40,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/model/commit_field_mark.h"
 #include "console/framework/send_check.h"
 
 namespace qv {
@@ -39,6 +48,7 @@ namespace qv {
 class ClientSetupData;
 class DeviceInformation;
 class DynamicData;
+struct DynamicDataImage;
 class EngineData;
 class MessageBoxService;
 class UserInformation;
@@ -84,8 +94,11 @@ class NodeCommits {
   // none when cancelled.
   using MergeChooser = std::function<std::optional<uint32_t>(uint32_t recordId)>;
 
-  NodeCommits(ClientSetupData& settings, DynamicData& copy, MessageBoxService* messages, const NodeCommitTexts& texts)
-      : settings_(settings), copy_(copy), messages_(messages), texts_(texts) {}
+  // baseline: the record as the window read it; without one every record
+  // goes whole (no field mark).
+  NodeCommits(ClientSetupData& settings, DynamicData& copy, MessageBoxService* messages, const NodeCommitTexts& texts,
+              DynamicData* baseline = nullptr)
+      : settings_(settings), copy_(copy), baseline_(baseline), messages_(messages), texts_(texts) {}
   NodeCommits(DeviceInformation& window, MessageBoxService* messages);
   NodeCommits(UserInformation& window, MessageBoxService* messages);
 
@@ -144,13 +157,19 @@ class NodeCommits {
   // Shows the failure box for codes the error reporter does not cover.
   void ReportFailure(int code);
   template <std::size_t N>
-  int Send(std::string_view kind, const std::array<std::uint8_t, N>& payload);
+  int Send(std::string_view kind, const std::array<std::uint8_t, N>& payload, const FieldMark* mark = nullptr);
+  // The field mark of the copy's payload of `kind` (cut by `cut`) against
+  // the baseline and the model's record `current`; none without a baseline.
+  template <std::size_t N>
+  std::optional<FieldMark> MarkOf(std::string_view kind, std::array<std::uint8_t, N> (*cut)(const DynamicDataImage&),
+                                  const DynamicData* current) const;
   NodeEditResult Result(const NodeCommitOutcome& outcome) const {
     return outcome.Written() ? NodeEditResult::kCommitted : NodeEditResult::kFailed;
   }
 
   ClientSetupData& settings_;
   DynamicData& copy_;
+  DynamicData* baseline_;
   MessageBoxService* messages_;
   NodeCommitTexts texts_;
   Observer observer_;

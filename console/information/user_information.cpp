@@ -27,6 +27,7 @@ bool UserInformation::Load(uint32_t userId) {
   if (found == nullptr || !found->IsUser()) return false;
   if (found->recordId != user_.recordId) devices_.clear();
   user_ = *found;
+  baseline_ = *found;
   return true;
 }
 

@@ -66,6 +66,9 @@ class UserInformation {
   // The copy that the editable pages change; nothing reaches the model or
   // the commit file before the user commits send it.
   DynamicData& EditUser() { return user_; }
+  // The user as Load read it, or as the last commit left it: what a
+  // commit's field mark is computed against (DeviceInformation::Baseline).
+  DynamicData& Baseline() { return baseline_; }
   uint32_t UserId() const { return user_.recordId; }
   const DomainWorkGroup* Domain() const;
   // A domain the directory serves: found, directory-enabled, id not
@@ -92,6 +95,7 @@ class UserInformation {
  private:
   ClientSetupData& settings_;
   DynamicData user_;
+  DynamicData baseline_;
   std::vector<UsedDevice> devices_;
 };
 

@@ -19,8 +19,7 @@ void SetOptionBit(uint32_t& word, uint32_t bit, bool on) {
 }
 
 bool CommitEngineSection(SettingsChannels& channels, const EngineSection& section) {
-  const auto* block = reinterpret_cast<const uint8_t*>(&channels.Model().store);
-  return channels.Commit(std::string(section.kind), block + section.offset, static_cast<int>(section.size));
+  return channels.CommitSection(section);
 }
 
 ServiceSettings* ServiceSettingsOf(SettingsChannels& channels) {

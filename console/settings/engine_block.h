@@ -16,7 +16,8 @@ class SettingsChannels;
 struct ServiceSettings;
 
 void SetOptionBit(uint32_t& word, uint32_t bit, bool on);
-// Commits the section's bytes of the model's settings block.
+// Commits the section's bytes of the model's settings block, marked with
+// what the page changed (SettingsChannels::CommitSection).
 bool CommitEngineSection(SettingsChannels& channels, const EngineSection& section);
 // The service settings the model holds; null when nothing was read through
 // the registry (no database mounted).

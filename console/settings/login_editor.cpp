@@ -12,9 +12,9 @@ namespace qv {
 
 namespace {
 
-int CommitLogin(ClientSetupData& settings, const SecurityObject& login) {
+int CommitLogin(ClientSetupData& settings, const SecurityObject& login, const FieldMark* mark = nullptr) {
   const auto bytes = login.ToBytes();
-  return settings.Commit(std::string(kCommitLogin), bytes.data(), static_cast<int>(bytes.size()));
+  return settings.Commit(std::string(kCommitLogin), bytes.data(), static_cast<int>(bytes.size()), mark);
 }
 
 // A volatile write the compiler may not drop as dead.
@@ -45,11 +45,13 @@ LoginEditor::LoginEditor(ClientSetupData& settings, std::optional<std::int32_t> 
   form_.useSnmp = (login->flags & kLoginNotForSnmp) == 0;
   form_.useSmtp = (login->flags & kLoginNotForSmtp) == 0;
   form_.disabled = login->IsDisabled();
+  read_ = std::make_unique<SecurityObject>(*login);
 }
 
 LoginEditor::~LoginEditor() {
   WipeText(form_.password);
   WipeText(form_.confirmation);
+  if (read_) WipeBytes(&read_->password, sizeof(read_->password));
 }
 
 std::string LoginEditor::SaveCaption() const { return Existing() ? "Update" : "Save"; }
@@ -102,14 +104,27 @@ LoginSave LoginEditor::Save() {
     return result;
   }
   StoreLoginForm(form_, login);
+  std::optional<FieldMark> mark;
   if (!Existing()) {
     ++model.store.highestRecordId;
     model.AddLogin(std::make_unique<SecurityObject>(login));
     id_ = login.id;
   } else {
-    *model.FindSecurityObject(*id_) = login;
+    // The model's login takes what the form changed; that is what is sent.
+    SecurityObject& stored = *model.FindSecurityObject(*id_);
+    const auto saved = login.ToBytes();
+    const auto before = stored.ToBytes();
+    mark = read_ != nullptr && read_->id == login.id ? ComputeFieldMark(kCommitLogin, saved, {read_->ToBytes(), before})
+                                                    : ComputeFieldMark(kCommitLogin, saved, {before});
+    auto taken = before;
+    if (mark) TakeMarkedFields(*mark, saved, taken);
+    (void)SecurityObject::FromBytes(mark ? std::span<const std::uint8_t>(taken) : std::span<const std::uint8_t>(saved),
+                                    stored);
+    WipeBytes(taken.data(), taken.size());
+    login = stored;
   }
-  result.commit = CommitLogin(settings_, login);
+  result.commit = CommitLogin(settings_, login, mark ? &*mark : nullptr);
+  if (read_ != nullptr) *read_ = login;
   result.saved = true;
   result.id = login.id;
   WipeBytes(&login.password, sizeof(login.password));
@@ -128,8 +143,11 @@ LoginDelete DeleteLogin(ClientSetupData& settings, std::int32_t id) {
   if (login == nullptr) return result;
   result.uses = LoginUseCount(model, id);
   if (result.uses != 0) return result;
+  const auto before = login->ToBytes();
   login->SetFlag(kLoginDeleted, true);
-  result.commit = CommitLogin(settings, *login);
+  // Only the deleted bit: a change another console made meanwhile stays.
+  const std::optional<FieldMark> mark = ComputeFieldMark(kCommitLogin, login->ToBytes(), {before});
+  result.commit = CommitLogin(settings, *login, mark ? &*mark : nullptr);
   model.TakeLogin(id);
   result.deleted = true;
   return result;

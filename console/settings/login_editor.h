@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,10 @@ class LoginEditor {
   ClientSetupData& settings_;
   std::optional<std::int32_t> id_;
   LoginForm form_;
+  // The login as the form was filled from it: the save marks only the
+  // fields the form changed, so a change another console made meanwhile
+  // stays (commit_field_mark.h).
+  std::unique_ptr<SecurityObject> read_;
 };
 
 // Copies the form's description (16 bytes, cut on a character boundary),

@@ -91,6 +91,7 @@ bool StoreMailForm(ClientSetupData& settings, const MailForm& form) {
 
 MailApply ApplyMailPage(ClientSetupData& settings, const MailForm& form) {
   MailApply result;
+  const EngineDataStore before = settings.ModelRef().store;
   if (!StoreMailForm(settings, form)) {
     result.refusal = kMailPortRangeText;
     return result;
@@ -99,8 +100,12 @@ MailApply ApplyMailPage(ClientSetupData& settings, const MailForm& form) {
   result.write = WriteServiceSettings(settings);
   if (result.write.attempted) {
     const auto section = model.store.SectionBytes(kEngineSection2);
-    result.engineBCommit =
-        settings.Commit(std::string(kCommitEngineB), section.data(), static_cast<int>(section.size()));
+    // What the form changed: the record carries the reminder hour only when
+    // the form changed it.
+    const std::optional<FieldMark> mark =
+        ComputeFieldMark(kCommitEngineB, section, {before.SectionBytes(kEngineSection2)});
+    result.engineBCommit = settings.Commit(std::string(kCommitEngineB), section.data(),
+                                           static_cast<int>(section.size()), mark ? &*mark : nullptr);
     result.committed = true;
   }
   return result;

@@ -171,7 +171,7 @@ NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list)
 }
 
 AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
-                            MessageBoxService& messages) {
+                            MessageBoxService& messages, const EngineDataStore* read) {
   AccessApply result;
   const SendCheck check(settings);
   EngineData& model = settings.ModelRef();
@@ -197,13 +197,17 @@ AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, con
   // Everything goes out while the model still admits this console, as one
   // burst: the list and "_Engine" together or neither; the model changes
   // last, and only when they went out.
+  const auto section = store.SectionBytes(kEngineSection);
+  const auto current = model.store.SectionBytes(kEngineSection);
+  const std::optional<FieldMark> mark =
+      read != nullptr ? ComputeFieldMark(kCommitEngine, section, {read->SectionBytes(kEngineSection), current})
+                      : ComputeFieldMark(kCommitEngine, section, {current});
   {
     CommitFileBurst burst = model.CommitBurst();
     result.list = list.Send(model, plan);
     if (result.list.failures == 0) {
-      const auto section = store.SectionBytes(kEngineSection);
-      result.engineCommit =
-          settings.Commit(std::string(kCommitEngine), section.data(), static_cast<int>(section.size()));
+      result.engineCommit = settings.Commit(std::string(kCommitEngine), section.data(),
+                                            static_cast<int>(section.size()), mark ? &*mark : nullptr);
       if (result.engineCommit <= 0) {
         (void)burst.Discard();
         result.list.failures = result.list.records;
@@ -219,8 +223,10 @@ AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, con
   result.write = WriteServiceSettings(settings);
   if (!sent) return result;
   list.Adopt(model, std::move(plan));
-  model.store.engineOptions = store.engineOptions;
-  model.store.restrictionWord = store.restrictionWord;
+  // The model takes the marked bits, as the engine will.
+  std::vector<std::uint8_t> taken(current.begin(), current.end());
+  if (mark) TakeMarkedFields(*mark, section, taken);
+  model.store.ApplySection(kEngineSection, mark ? std::span<const std::uint8_t>(taken) : section);
   return result;
 }
 

@@ -34,6 +34,7 @@ namespace qv {
 class ClientSetupData;
 class EngineData;
 class MessageBoxService;
+struct EngineDataStore;
 
 inline constexpr std::string_view kRefusedNameCharacters = ",;\\/%&";
 inline constexpr const char* kAccessPageHint =
@@ -139,9 +140,12 @@ struct AccessApply {
 // settings to "\Commit". When the result would refuse this console, the
 // question is put first (Yes/No, No the default); No changes nothing, and
 // so does a mount that changed or stopped taking changes meanwhile
-// (`refused` says why).
+// (`refused` says why). `read`, the settings block as the page read it,
+// marks the record with the bits the administrator changed (a bit written
+// back as it was read keeps the model's value); without it only what
+// differs from the model's block is marked.
 AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
-                            MessageBoxService& messages);
+                            MessageBoxService& messages, const EngineDataStore* read = nullptr);
 // The ignore list's part of the "_Discovery" page's Apply; the list is
 // adopted only when it went out.
 NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list);

@@ -278,7 +278,7 @@ void AccessControlPage::DoApply(SettingsChannels& channels) {
   ConsoleServices* services = channels.Services();
   MessageBoxService& messages =
       services != nullptr && services->messages != nullptr ? *services->messages : static_cast<MessageBoxService&>(noted);
-  const AccessApply applied = ApplyAccessPage(channels.Settings(), list_, form, messages);
+  const AccessApply applied = ApplyAccessPage(channels.Settings(), list_, form, messages, channels.ReadBlock());
   ShowList();
   // No is the administrator's choice: nothing changed, nothing to say.
   if (applied.cancelled) return channels.Cancel();
@@ -405,8 +405,7 @@ void MailServerPage::DoApply(SettingsChannels& channels) {
   }
   if (settings.IsChangeDenied()) return;
   if (!channels.WriteServiceSettings()) Tell(channels, kSettingsWriteFailedText);
-  const auto section = settings.ModelRef().store.SectionBytes(kEngineSection2);
-  channels.Commit(std::string(kCommitEngineB), section.data(), static_cast<int>(section.size()));
+  channels.CommitSection(kEngineSection2);
 }
 
 // ---------------------------------------------------------------------------

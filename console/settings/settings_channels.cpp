@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/tools/change_refusals.h"
@@ -46,15 +47,43 @@ bool SettingsChannels::SaveConsole() {
   return false;
 }
 
-bool SettingsChannels::Commit(const std::string& kind, const void* data, int length, int count) {
+bool SettingsChannels::Commit(const std::string& kind, const void* data, int length, int count,
+                              const FieldMark* mark) {
   if (Refused()) return false;
-  const int answer = settings_.Commit(kind, data, length);
+  const int answer = settings_.Commit(kind, data, length, mark);
   result_.commits.push_back({kind, count, answer});
   // A refusal answers below 0, also the one the writer reports nowhere else.
   const std::string text = CommitRefusalText(answer);
   if (text.empty()) return true;
   Fail(kind + ": " + WithoutPrefix(text, "Not committed: "));
   return false;
+}
+
+void SettingsChannels::BeginApply(const EngineDataStore* read) {
+  read_ = read;
+  applyFrom_ = Model().store;
+}
+
+std::optional<FieldMark> SettingsChannels::SectionMark(const EngineSection& section) {
+  if (read_ == nullptr) return std::nullopt;
+  return ComputeFieldMark(section.kind, Model().store.SectionBytes(section),
+                          {read_->SectionBytes(section), applyFrom_.SectionBytes(section)});
+}
+
+bool SettingsChannels::CommitSection(const EngineSection& section) {
+  EngineDataStore& store = Model().store;
+  const std::optional<FieldMark> mark = SectionMark(section);
+  const auto bytes = store.SectionBytes(section);
+  const bool sent = Commit(std::string(section.kind), bytes.data(), static_cast<int>(bytes.size()), 1,
+                           mark ? &*mark : nullptr);
+  if (mark) {
+    // What the page wrote back as it read it is not its change.
+    const auto before = applyFrom_.SectionBytes(section);
+    std::vector<uint8_t> kept(before.begin(), before.end());
+    TakeMarkedFields(*mark, store.SectionBytes(section), kept);
+    store.ApplySection(section, kept);
+  }
+  return sent;
 }
 
 bool SettingsChannels::WriteServiceSettings() {

@@ -16,6 +16,13 @@
 // asks Posts() before collecting the orders that only a window with a kind
 // entry sends.
 //
+// The settings block's sections go out with a field mark (CommitSection):
+// the page's Apply hands the channels the block as the page read it
+// (SettingsPage::Load) and the block as the model held it before the page
+// stored its controls. A field the page wrote back unchanged from what it
+// read is not sent as changed, and the model keeps its own value of it: a
+// change another console made meanwhile stays in the engine and here.
+//
 // User-interface thread only.
 #pragma once
 
@@ -26,6 +33,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/model/commit_field_mark.h"
+#include "common/records/engine_data_store.h"
 
 namespace qv {
 
@@ -109,7 +119,22 @@ class SettingsChannels {
   // The console settings (ClientSetupData::SaveSettings, creating the key).
   bool SaveConsole();
   // One commit record (or `count` records of one kind in one block).
-  bool Commit(const std::string& kind, const void* data, int length, int count = 1);
+  bool Commit(const std::string& kind, const void* data, int length, int count = 1,
+              const FieldMark* mark = nullptr);
+  // The page's Apply begins: `read` is the settings block as the page read
+  // it (null: none, the sections go whole); the model's block as it stands
+  // is kept beside it. EndApply forgets both.
+  void BeginApply(const EngineDataStore* read);
+  void EndApply() { read_ = nullptr; }
+  // The block as the applying page read it; null outside an Apply.
+  const EngineDataStore* ReadBlock() const { return read_; }
+  // The field mark of a section of the model's block: the fields that
+  // differ from the block as the page read it and as it was when the Apply
+  // began. None outside an Apply with a read block.
+  std::optional<FieldMark> SectionMark(const EngineSection& section);
+  // Commits the section of the model's block with its mark; the model's
+  // fields outside the mark go back to what they were when the Apply began.
+  bool CommitSection(const EngineSection& section);
   // The service settings to the "\Commit" subkey; skipped (a failure) while
   // the console may not change the database or the settings were not read.
   bool WriteServiceSettings();
@@ -135,6 +160,8 @@ class SettingsChannels {
   bool posts_;
   ConsoleServices* services_;
   SettingsApplyResult result_;
+  const EngineDataStore* read_ = nullptr;
+  EngineDataStore applyFrom_{};
 };
 
 }  // namespace qv

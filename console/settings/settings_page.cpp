@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/settings/settings_channels.h"
 
@@ -98,6 +99,7 @@ SettingsPageState SettingsPage::State(const ClientSetupData& settings) const {
 }
 
 void SettingsPage::Load(SettingsChannels& channels) {
+  readBlock_ = channels.Model().store;
   DoLoad(channels);
   loaded_ = true;
   KeepValues();
@@ -108,8 +110,13 @@ void SettingsPage::Apply(SettingsChannels& channels) {
     channels.Refuse("The page was not loaded");
     return;
   }
+  channels.BeginApply(&readBlock_);
   DoApply(channels);
-  if (channels.Result().Saved()) KeepValues();
+  channels.EndApply();
+  if (channels.Result().Saved()) {
+    KeepValues();
+    readBlock_ = channels.Model().store;
+  }
 }
 
 void SettingsPage::KeepValues() {

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/records/engine_data_store.h"
+
 namespace qv {
 
 class ClientSetupData;
@@ -179,6 +181,9 @@ class SettingsPage {
   std::vector<SettingsControl> controls_;
   // The stored controls' values as loaded or saved, by name.
   std::vector<std::pair<std::string, std::string>> savedValues_;
+  // The model's settings block as the page was loaded or saved: the
+  // settings sections the page commits mark only what changed since.
+  EngineDataStore readBlock_{};
 };
 
 }  // namespace qv

@@ -150,10 +150,21 @@ void ApplyTargets(EngineDataStore& store, const NotificationTargets& targets) {
   }
 }
 
-int CommitEngineSection(ClientSetupData& settings) {
-  const auto bytes = settings.ModelRef().store.Bytes();
-  return settings.Commit(std::string(kEngineSection.kind), bytes.data() + kEngineSection.offset,
-                         static_cast<int>(kEngineSection.size));
+int CommitEngineSection(ClientSetupData& settings, const EngineDataStore& before, const EngineDataStore* read) {
+  EngineDataStore& store = settings.ModelRef().store;
+  const auto after = store.SectionBytes(kEngineSection);
+  const auto was = before.SectionBytes(kEngineSection);
+  const std::optional<FieldMark> mark =
+      read != nullptr ? ComputeFieldMark(kEngineSection.kind, after, {was, read->SectionBytes(kEngineSection)})
+                      : ComputeFieldMark(kEngineSection.kind, after, {was});
+  const int answer = settings.Commit(std::string(kEngineSection.kind), after.data(), static_cast<int>(after.size()),
+                                     mark ? &*mark : nullptr);
+  if (mark) {
+    std::vector<uint8_t> kept(was.begin(), was.end());
+    TakeMarkedFields(*mark, after, kept);
+    store.ApplySection(kEngineSection, kept);
+  }
+  return answer;
 }
 
 void LoadThresholds(const ServiceSettings& settings, SystemThresholds& thresholds) {

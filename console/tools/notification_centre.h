@@ -108,8 +108,13 @@ NotificationTargets LoadTargets(const EngineDataStore& store);
 uint32_t TargetWordFromBoxes(uint32_t word, const std::array<bool, kNotificationRows>& boxes);
 // Writes the option bit and the three words into the block.
 void ApplyTargets(EngineDataStore& store, const NotificationTargets& targets);
-// Commits the engine section ("_Engine", bytes 8 to 71 of the block).
-int CommitEngineSection(ClientSetupData& settings);
+// Commits the engine section ("_Engine", bytes 8 to 71 of the block) of the
+// model's block, marked with the bits and fields that differ from `before`
+// (the block before the change was stored) and from `read` (the block with
+// the boxes as the window filled them; none when they were filled from
+// `before`); the model's other fields go back to `before`.
+int CommitEngineSection(ClientSetupData& settings, const EngineDataStore& before,
+                        const EngineDataStore* read = nullptr);
 
 // ---- Mail forwarding and System notifications pages ----
 struct SystemThresholds {

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <span>
 
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
@@ -724,6 +727,254 @@ TEST_F(ApplierFixture, LargeFilesAreReadInChunks) {
   const std::size_t wholeInFirstChunk = kCommitReadChunk / (image.size() / kBlocks);
   EXPECT_GE(failing.AppliedCount(), 2 * wholeInFirstChunk);
   EXPECT_LT(failing.AppliedCount(), 2u * kBlocks);
+}
+
+// ---- Field marks: two consoles, different fields of one record.
+
+// One record of a kind that two consoles change, each in a different field,
+// each from the record as it was before either change: `payload` cuts the
+// record's payload from a model.
+struct MergeCase {
+  const char* name;
+  std::string_view kind;
+  std::function<std::vector<std::uint8_t>(EngineData&)> payload;
+  std::function<void(EngineData&)> first;
+  std::function<void(EngineData&)> second;
+  // The receiver holds both changes.
+  std::function<void(EngineData&)> check;
+};
+
+template <std::size_t N>
+std::vector<std::uint8_t> Bytes(const std::array<std::uint8_t, N>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+struct MarkFixture : ApplierFixture {
+  // A console that read the record before the other changed it: it cuts the
+  // payload, changes its model and commits the payload with the mark of
+  // what changed (or without it).
+  void Send(std::string_view sender, std::string_view kind, const MergeCase& c,
+            const std::function<void(EngineData&)>& change, bool marked = true) {
+    EngineData console;
+    Populate(console, 0x1000);
+    console.senderName = std::string(sender);
+    console.location = receiver.location;
+    const std::vector<std::uint8_t> before = c.payload(console);
+    change(console);
+    const std::vector<std::uint8_t> after = c.payload(console);
+    const std::optional<FieldMark> mark = ComputeFieldMark(kind, after, {before});
+    ASSERT_TRUE(mark.has_value()) << c.name;
+    ASSERT_GT(console.AppendCommitRecord(kind, after, marked ? &*mark : nullptr), 0) << c.name;
+  }
+  DynamicData& N100(EngineData& m) { return *Node(m, 100); }
+};
+
+std::vector<MergeCase> MergeCases() {
+  const auto node = [](EngineData& m) -> DynamicData& { return *m.FindNode(nullptr, 100, true); };
+  const auto corp = [](EngineData& m) -> DomainWorkGroup& { return *m.FindDomain(kCorp); };
+  return {
+      {"DD_SLA: warranty and customer number", kCommitNodeSla,
+       [=](EngineData& m) { return Bytes(NodeSlaPayload(node(m))); },
+       [=](EngineData& m) { node(m).SetWarrantyMonths(12); },
+       [=](EngineData& m) { node(m).SetCustomerNumber("CUST-9"); },
+       [=](EngineData& m) {
+         EXPECT_EQ(node(m).warrantyMonths, 12);
+         EXPECT_EQ(node(m).CustomerNumber(), "CUST-9");
+       }},
+      {"DD_Values: two bits of the flag word", kCommitNodeValues,
+       [=](EngineData& m) { return Bytes(NodeValuesPayload(node(m))); },
+       [=](EngineData& m) { node(m).flags |= kDdLockedToDomain; },
+       [=](EngineData& m) { node(m).flags |= kDdIgnore; },
+       [=](EngineData& m) { EXPECT_EQ(node(m).flags & (kDdLockedToDomain | kDdIgnore), kDdLockedToDomain | kDdIgnore); }},
+      {"DD_Values2: task user and SNMP login", kCommitNodeValues2,
+       [=](EngineData& m) { return Bytes(NodeValues2Payload(node(m))); },
+       [=](EngineData& m) { node(m).taskUserId = 200; },
+       [=](EngineData& m) { node(m).snmpLoginId = 200; },
+       [=](EngineData& m) {
+         EXPECT_EQ(node(m).taskUserId, 200u);
+         EXPECT_EQ(node(m).snmpLoginId, 200u);
+       }},
+      {"DD_Monitor: the monitor list and the response list", kCommitNodeMonitors,
+       [=](EngineData& m) { return Bytes(NodeMonitorsPayload(node(m))); },
+       [=](EngineData& m) { node(m).monitorIds[0] = 10; },
+       [=](EngineData& m) { node(m).responseIds[0] = 4; },
+       [=](EngineData& m) {
+         EXPECT_EQ(node(m).monitorIds[0], 10);
+         EXPECT_EQ(node(m).responseIds[0], 4);
+       }},
+      {"DWG_Values: an interval and an option bit", kCommitDomainValues,
+       [=](EngineData& m) { return Bytes(DomainValuesPayload(corp(m))); },
+       [=](EngineData& m) { corp(m).scanInterval = 45; },
+       [=](EngineData& m) { corp(m).optionsA &= ~kDwgOptionInheritMonitors; },
+       [=](EngineData& m) {
+         EXPECT_EQ(corp(m).scanInterval, 45);
+         EXPECT_EQ(corp(m).optionsA & kDwgOptionInheritMonitors, 0u);
+       }},
+      {"DWG_Monitor: the monitor list and the response list", kCommitDomainMonitors,
+       [=](EngineData& m) { return Bytes(DomainMonitorsPayload(corp(m))); },
+       [=](EngineData& m) { corp(m).monitorIds[0] = 10; },
+       [=](EngineData& m) { corp(m).responseIds[0] = 4; },
+       [=](EngineData& m) {
+         EXPECT_EQ(corp(m).monitorIds[0], 10);
+         EXPECT_EQ(corp(m).responseIds[0], 4);
+       }},
+      {"Monitor: the name and an option bit", kCommitMonitor,
+       [](EngineData& m) { return Bytes(m.FindMonitor(10, false, false, true)->ToBytes()); },
+       [](EngineData& m) { m.FindMonitor(10, false, false, true)->SetName("Web servers"); },
+       [](EngineData& m) { m.FindMonitor(10, false, false, true)->Image().options |= kMonitorWriteEventLog; },
+       [](EngineData& m) {
+         const MonitorObject* monitor = m.FindMonitor(10, false, false, true);
+         EXPECT_EQ(monitor->GetName(), "Web servers");
+         EXPECT_NE(monitor->Image().options & kMonitorWriteEventLog, 0u);
+         EXPECT_EQ(monitor->Image().locator, 0x2000u + 10);
+       }},
+      {"Response: the name and an option bit", kCommitResponse,
+       [](EngineData& m) { return Bytes(m.FindResponse(4, true)->ToBytes()); },
+       [](EngineData& m) { m.FindResponse(4, true)->SetName("Mail the admins"); },
+       [](EngineData& m) { m.FindResponse(4, true)->Image().options |= kResponsePaused; },
+       [](EngineData& m) {
+         EXPECT_EQ(m.FindResponse(4, true)->GetName(), "Mail the admins");
+         EXPECT_NE(m.FindResponse(4, true)->Image().options & kResponsePaused, 0u);
+       }},
+      {"_Engine: the idle time and an option bit", kCommitEngine,
+       [](EngineData& m) { return Bytes(m.store.SectionBytes(kEngineSection)); },
+       [](EngineData& m) { m.store.idleMinutes = 17; },
+       [](EngineData& m) { m.store.engineOptions |= kEngineOptionTrendInformation; },
+       [](EngineData& m) {
+         EXPECT_EQ(m.store.idleMinutes, 17u);
+         EXPECT_NE(m.store.engineOptions & kEngineOptionTrendInformation, 0u);
+       }},
+      {"_Login: the description and a use bit", kCommitLogin,
+       [](EngineData& m) { return Bytes(m.FindSecurityObject(200)->ToBytes()); },
+       [](EngineData& m) { m.FindSecurityObject(200)->SetDescription("Servers"); },
+       [](EngineData& m) { m.FindSecurityObject(200)->SetFlag(kLoginNotForWmi, true); },
+       [](EngineData& m) {
+         EXPECT_EQ(m.FindSecurityObject(200)->Description(), "Servers");
+         EXPECT_NE(m.FindSecurityObject(200)->flags & kLoginNotForWmi, 0u);
+       }},
+  };
+}
+
+TEST_F(MarkFixture, TwoConsolesChangingDifferentFieldsKeepBoth) {
+  for (const MergeCase& c : MergeCases()) {
+    std::filesystem::remove(sender.location.commitFile);
+    EngineData fresh;
+    Populate(fresh, 0x2000);
+    fresh.location = sender.location;
+    Send("pc1", c.kind, c, c.first);
+    Send("pc2", c.kind, c, c.second);
+    std::string notes;
+    EXPECT_EQ(ApplyCommitFile(fresh, true, &notes), kCommitApplyComplete) << c.name;
+    EXPECT_EQ(fresh.commitCounter, 2u) << c.name;
+    EXPECT_EQ(notes.find("damaged"), std::string::npos) << c.name << ": " << notes;
+    SCOPED_TRACE(c.name);
+    c.check(fresh);
+  }
+}
+
+// A record without a mark (every record written before marks) applies
+// whole, as it always did: the later one's stale field wins.
+TEST_F(MarkFixture, ARecordWithoutMarkAppliesWhole) {
+  const MergeCase c = MergeCases().front();
+  Send("pc1", c.kind, c, c.first);
+  Send("pc2", c.kind, c, c.second, false);
+  ASSERT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_EQ(N100(receiver).CustomerNumber(), "CUST-9");
+  EXPECT_EQ(N100(receiver).warrantyMonths, N100(sender).warrantyMonths) << "the first console's change is lost";
+}
+
+// Bytes after the payload that are not a well-formed mark: the record
+// applies whole, as a reader without marks applies it; a damaged mark (the
+// magic, then no mark) is noted, other bytes are not.
+TEST_F(MarkFixture, WhatIsNoMarkAppliesTheRecordWhole) {
+  const auto entry = [](std::uint16_t offset, std::uint16_t size, std::uint32_t bits) {
+    return FieldMarkEntry{offset, size, bits};
+  };
+  const std::vector<std::uint8_t> valid = EncodeFieldMark({entry(44, 16, 0xFFFFFFFF)});
+  std::vector<std::uint8_t> wrongVersion = valid;
+  wrongVersion[6] = 2;
+  std::vector<std::uint8_t> countTooHigh = valid;
+  countTooHigh[4] = 2;
+  struct Trailer {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* note;  // null: no note
+  };
+  const std::vector<Trailer> trailers = {
+      {"foreign bytes", {'X', 'Y', 'Z', 0, 1, 0, 1, 0}, nullptr},
+      {"the magic alone", {'Q', 'V', 'F', 'M', 1}, "5 bytes, too few for its head"},
+      {"another version", wrongVersion, "version 2, not 1"},
+      {"a count the bytes do not fill", countTooHigh, "2 entries take 24 bytes, 16 stand there"},
+      {"an entry past the payload", EncodeFieldMark({entry(60, 8, 0xFFFFFFFF)}), "reaches past the 64-byte payload"},
+      {"entries overlapping", EncodeFieldMark({entry(44, 16, 0xFFFFFFFF), entry(50, 2, 0xFFFF)}),
+       "overlaps or precedes"},
+      {"an empty entry", EncodeFieldMark({entry(44, 0, 0)}), "entry 0 is empty"},
+      {"bits outside the word", EncodeFieldMark({entry(24, 1, 0x100)}), "takes bits 0x00000100 of a 1-byte word"},
+      {"a long range not whole", EncodeFieldMark({entry(44, 16, 0xFF)}), "not all"},
+  };
+  for (const Trailer& t : trailers) {
+    std::filesystem::remove(sender.location.commitFile);
+    EngineData fresh;
+    Populate(fresh, 0x2000);
+    fresh.location = sender.location;
+    DynamicData& node = *fresh.FindNode(nullptr, 100, true);
+    node.SetWarrantyMonths(12);  // what another console set meanwhile
+    DynamicData stale(N100(sender));
+    stale.SetCustomerNumber("CUST-9");
+    std::vector<std::uint8_t> payload = Bytes(NodeSlaPayload(stale));
+    payload.insert(payload.end(), t.bytes.begin(), t.bytes.end());
+    WriteFile(sender.location.commitFile, Record(kCommitNodeSla, "pc2", payload));
+    std::string notes;
+    EXPECT_EQ(ApplyCommitFile(fresh, true, &notes), kCommitApplyComplete) << t.name;
+    EXPECT_EQ(node.CustomerNumber(), "CUST-9") << t.name;
+    EXPECT_EQ(node.warrantyMonths, stale.warrantyMonths) << t.name << ": applied whole";
+    if (t.note == nullptr) {
+      EXPECT_EQ(notes.find("field mark"), std::string::npos) << t.name << ": " << notes;
+    } else {
+      EXPECT_NE(notes.find(std::string("Commit record DD_SLA from [pc2]: field mark damaged (")), std::string::npos)
+          << notes;
+      EXPECT_NE(notes.find(t.note), std::string::npos) << t.name << ": " << notes;
+      EXPECT_NE(notes.find("), applied whole. "), std::string::npos) << notes;
+    }
+  }
+}
+
+// A mark merges onto a record the receiver holds. A record it creates (a
+// new monitor, response or login) takes the whole payload; an empty mark
+// leaves the held record as it is.
+TEST_F(MarkFixture, CreationsTakeTheWholePayloadAndAnEmptyMarkNothing) {
+  MonitorObject created;
+  created.Image().id = 30;
+  created.Image().kind = kMonitorKindDiskMemory;
+  created.Image().revision = 1;
+  created.SetName("Disks");
+  const FieldMark nameOnly = {{static_cast<std::uint16_t>(offsetof(MonitorImage, name)), 1, 0xFF}};
+  ASSERT_GT(sender.AppendCommitRecord(kCommitMonitor, created.ToBytes(), &nameOnly), 0);
+  DynamicData stale(N100(sender));
+  stale.SetCustomerNumber("CUST-9");
+  const FieldMark none;
+  ASSERT_GT(sender.AppendCommitRecord(kCommitNodeSla, NodeSlaPayload(stale), &none), 0);
+  ASSERT_EQ(Apply(), kCommitApplyComplete);
+  const MonitorObject* monitor = receiver.FindMonitor(30, false, false, true);
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_EQ(monitor->Kind(), kMonitorKindDiskMemory);
+  EXPECT_EQ(monitor->Image().revision, 1);
+  EXPECT_EQ(N100(receiver).CustomerNumber(), "");
+  EXPECT_EQ(receiver.commitCounter, 2u);
+}
+
+// A login is replaced only when the locators sent and held agree, whatever
+// the mark names: the check is made on what was sent.
+TEST_F(MarkFixture, ALoginOfAnotherLocatorStaysWhateverTheMark) {
+  SecurityObject login = *sender.FindSecurityObject(200);
+  login.locator = 0x5000;
+  login.SetDescription("Other");
+  const FieldMark description = {{static_cast<std::uint16_t>(offsetof(SecurityObject, description)),
+                                  static_cast<std::uint16_t>(kSecurityDescriptionSize), 0xFFFFFFFF}};
+  ASSERT_GT(sender.AppendCommitRecord(kCommitLogin, login.ToBytes(), &description), 0);
+  ASSERT_EQ(Apply(), kCommitApplyComplete);
+  EXPECT_EQ(receiver.FindSecurityObject(200)->Description(), "");
 }
 
 }  // namespace

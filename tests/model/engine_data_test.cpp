@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/base/path_name_sanitizer.h"
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/records/port_name_table.h"
@@ -317,11 +318,15 @@ TEST(EngineDataTest, DeleteDomainCommitsItsValues) {
   const CommitFileScan scan = ScanCommitImage(image);
   ASSERT_EQ(scan.records.size(), 1u);
   EXPECT_EQ(scan.records[0].head.Kind(), "DWG_Values");
-  ASSERT_EQ(scan.records[0].payload.size(), 80u);
+  // The values, then the field mark: the deleted bit alone, so that a change
+  // another console made to the domain meanwhile is not undone.
+  ASSERT_EQ(scan.records[0].payload.size(), 80u + kFieldMarkHeadSize + kFieldMarkEntrySize);
   std::uint32_t flags = 0;
   std::memcpy(&flags, scan.records[0].payload.data() + 4, 4);
   EXPECT_EQ(flags, corp->flags);
   EXPECT_NE(flags & kDwgDeleted, 0u);
+  const FieldMarkRead mark = ReadFieldMark(scan.records[0].payload.subspan(80), 80);
+  EXPECT_EQ(mark.mark, (FieldMark{{4, 4, kDwgDeleted}}));
 }
 
 TEST(EngineDataTest, SelectNodes) {

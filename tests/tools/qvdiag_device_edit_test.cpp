@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "common/model/commit_applier.h"
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/records/dynamic_data.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -40,7 +44,9 @@ TEST_F(QvdiagDeviceEdit, ApplyAndTheMenuCommandsSendTheirRecords) {
   EXPECT_NE(r.out.find(" status=Device settings updated\n"), std::string::npos) << r.out;
   r = Qvdiag({"commit-list", commits_, "--decode"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("kind=DD_Values sender=desk-7 n=364\n"), std::string::npos) << r.out;
+  // Each record carries the field mark of what the window changed.
+  EXPECT_NE(r.out.find("kind=DD_Values sender=desk-7 n=388\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  changed=flags&0x00000001,changeRequest\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  changeRequest=0x00020002\n"), std::string::npos) << "the online code" << r.out;
   EXPECT_NE(r.out.find("  warrantyMonths=12\n"), std::string::npos) << r.out;
 
@@ -56,6 +62,48 @@ TEST_F(QvdiagDeviceEdit, ApplyAndTheMenuCommandsSendTheirRecords) {
   EXPECT_EQ(Qvdiag({"device-edit", db_, "device2", "--responses", "3"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-edit", db_, "device2", "NoSuchControl=1", "--apply"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-edit", db_, "nosuch", "--apply"}).exitCode, 1);
+}
+
+// Two consoles that read the device before either applied, each changing
+// another field: each record marks its own field only, so applying both
+// keeps both (the warranty no longer goes back to 24). The database's
+// write-access list keeps each console from seeing the other's pending
+// record, as two consoles whose windows were open before either applied.
+TEST_F(QvdiagDeviceEdit, TwoConsolesChangingDifferentFieldsMarkOnlyTheirOwn) {
+  auto r = Qvdiag({"device-edit", db_, "device2", "--policy", "allow", "GuaranteePeriod=12", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  r = Qvdiag({"device-edit", db_, "device2", "--policy", "allow", "CustomerNumber=CUST-9", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  r = Qvdiag({"commit-list", commits_, "--decode"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::size_t second = r.out.find("kind=DD_Values", r.out.find("kind=DD_SLA"));
+  ASSERT_NE(second, std::string::npos) << r.out;
+  const std::string first = r.out.substr(0, second);
+  const std::string later = r.out.substr(second);
+  EXPECT_NE(first.find("kind=DD_SLA sender="), std::string::npos) << r.out;
+  EXPECT_NE(first.find("  warrantyMonths=12\n"), std::string::npos) << r.out;
+  EXPECT_NE(first.find("  changed=warrantyMonths\n"), std::string::npos) << r.out;
+  // The second console still holds 24 months in its copy, but does not send
+  // them as its change.
+  EXPECT_NE(later.find("  warrantyMonths=24\n"), std::string::npos) << r.out;
+  EXPECT_NE(later.find("  changed=customerNumber\n"), std::string::npos) << r.out;
+  EXPECT_EQ(later.find("changed=warrantyMonths"), std::string::npos) << r.out;
+
+  // One cycle: the database's model takes both records as the engine's
+  // applier takes them, and keeps both changes.
+  EngineData model;
+  std::string log;
+  MountOutcome outcome;
+  MountOptions options;
+  options.applyCommits = false;
+  ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+  model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  std::string notes;
+  ASSERT_EQ(ApplyCommitFile(model, true, &notes), kCommitApplyComplete) << notes;
+  const DynamicData* device = model.FindNodeByName(nullptr, "device2", kAnyDomainId, false);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->warrantyMonths, 12) << notes;
+  EXPECT_EQ(device->CustomerNumber(), "CUST-9") << notes;
 }
 
 TEST_F(QvdiagDeviceEdit, ARefusedCommitIsReportedNotShownAsDone) {

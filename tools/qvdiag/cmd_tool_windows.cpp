@@ -170,8 +170,9 @@ int NotificationSetup(const qvdiag::Args& args) {
   }
   std::optional<int> commit;
   if (apply) {
+    const qv::EngineDataStore before = store;
     qv::ApplyTargets(store, targets);
-    commit = qv::CommitEngineSection(front.Settings());
+    commit = qv::CommitEngineSection(front.Settings(), before);
     targets = qv::LoadTargets(store);
   }
   FieldLine().Add("enabled", targets.enabled ? 1 : 0).Print();

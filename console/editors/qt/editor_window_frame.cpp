@@ -28,8 +28,8 @@ namespace qv {
 
 EngineData* EditorFrameHost::Model() { return settings_.Model(); }
 bool EditorFrameHost::IsChangeDenied() const { return settings_.IsChangeDenied(); }
-int EditorFrameHost::Commit(const std::string& kind, const void* data, int length) {
-  return settings_.Commit(kind, data, length);
+int EditorFrameHost::Commit(const std::string& kind, const void* data, int length, const FieldMark* mark) {
+  return settings_.Commit(kind, data, length, mark);
 }
 void EditorFrameHost::MonitorsChanged() { settings_.refreshMonitors = true; }
 std::function<std::string()> EditorFrameHost::BeforeQuestion() {

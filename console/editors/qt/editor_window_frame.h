@@ -55,7 +55,7 @@ class EditorFrameHost : public MonitorEditorHost {
       : window_(window), settings_(settings), lists_(lists) {}
   EngineData* Model() override;
   bool IsChangeDenied() const override;
-  int Commit(const std::string& kind, const void* data, int length) override;
+  int Commit(const std::string& kind, const void* data, int length, const FieldMark* mark) override;
   void MonitorsChanged() override;
   void SetBusy(bool on) override { window_.SetBusy(on); }
   void Post(int group, int command, const std::string& payload) override;

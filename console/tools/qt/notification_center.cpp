@@ -458,8 +458,12 @@ void TNotificationCenter::ApplyChangesClick() {
       EngineData* model = settings_.Model();
       if (model == nullptr) return;
       const NotificationTargets targets = TargetsShown();
+      // The boxes as they were filled mark what the user changed.
+      const EngineDataStore before = model->store;
+      EngineDataStore read = before;
+      if (filledTargets_) ApplyTargets(read, *filledTargets_);
       ApplyTargets(model->store, targets);
-      const std::string refused = CommitRefusalText(CommitEngineSection(settings_));
+      const std::string refused = CommitRefusalText(CommitEngineSection(settings_, before, &read));
       if (!refused.empty()) refusals.push_back(refused);
       break;
     }

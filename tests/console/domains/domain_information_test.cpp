@@ -13,14 +13,12 @@
 #include "common/records/pairings.h"
 #include "tests/console/domains/domain_model.h"
 #include "tests/console/domains/domain_fixture.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
 
-struct Committed {
-  std::string kind;
-  std::vector<uint8_t> payload;
-};
+using Committed = test::SentCommit;
 
 class DomainInformationTest : public test::DomainDatabaseFixture {
  protected:
@@ -43,13 +41,7 @@ class DomainInformationTest : public test::DomainDatabaseFixture {
 
   // The records appended to the commit file since the mount.
   std::vector<Committed> Commits() {
-    std::ifstream in(settings->Model()->location.commitFile, std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Committed> out;
-    for (const CommitRecordView& view : ScanCommitImage(image).records) {
-      out.push_back({view.head.Kind(), std::vector<uint8_t>(view.payload.begin(), view.payload.end())});
-    }
-    return out;
+    return test::SentCommits(settings->Model()->location.commitFile);
   }
 
   DomainInformation& Open() {
@@ -108,12 +100,45 @@ TEST_F(DomainInformationTest, ApplyCommitsBothPayloadsByteExactAndTheApplierTake
   engine.AppendDomain(std::move(old));
   CommitApplier applier(engine);
   for (const Committed& c : commits) {
-    const std::vector<uint8_t> record = BuildCommitRecord(c.kind, "test", c.payload);
+    std::vector<uint8_t> sent = c.payload;
+    sent.insert(sent.end(), c.mark.begin(), c.mark.end());
+    const std::vector<uint8_t> record = BuildCommitRecord(c.kind, "test", sent);
     EXPECT_GT(applier.ApplyImage(record), 0) << c.kind;
   }
   const auto applied = engine.FindDomain(3)->ToBytes();
   EXPECT_EQ(0, std::memcmp(applied.data() + 8, bytes.data() + 8, 80));
   EXPECT_EQ(engine.FindDomain(3)->CustomSuffix(), "new.example");
+}
+
+// Two windows on one domain, each filled before the other applied: each
+// record marks what its form changed, so the model and a mount that applies
+// the pending records keep both changes.
+TEST_F(DomainInformationTest, TwoWindowsChangingDifferentSettingsKeepBoth) {
+  Open();
+  DomainInformation first(*settings);
+  DomainInformation second(*settings);
+  ASSERT_TRUE(first.Select(3));
+  ASSERT_TRUE(second.Select(3));
+  DomainSettingsForm one = first.LoadForm(nullptr);
+  DomainSettingsForm two = second.LoadForm(nullptr);
+  one.scanEveryCycle = false;
+  one.scanInterval = 15;
+  two.suffix = "new.example";
+  ASSERT_TRUE(first.Apply(one).Done());
+  ASSERT_TRUE(second.Apply(two).Done());
+  const std::vector<Committed> commits = Commits();
+  ASSERT_EQ(commits.size(), 4u);
+  EXPECT_EQ(commits[2].Changed(), "none");
+  EXPECT_EQ(commits[3].Changed(), "suffix");
+  const auto both = [&](const char* where) {
+    const DomainWorkGroup& lab = *settings->Model()->FindDomain(3);
+    EXPECT_EQ(lab.scanInterval, 15) << where;
+    EXPECT_EQ(lab.CustomSuffix(), "new.example") << where;
+  };
+  both("in the model");
+  EXPECT_EQ(second.Current().scanInterval, 15) << "the window shows the model's record";
+  MountAgain();
+  both("after a mount that applied the commit file");
 }
 
 TEST_F(DomainInformationTest, SuffixOfAWorkgroupTravelsAsZeros) {

@@ -120,8 +120,8 @@ class FakeEditorHost : public MonitorEditorHost {
   explicit FakeEditorHost(EditorModel& data) : data_(data) {}
   EngineData* Model() override { return &data_.model; }
   bool IsChangeDenied() const override { return changeDenied; }
-  int Commit(const std::string& kind, const void* bytes, int length) override {
-    return data_.model.AppendCommitRecord(kind, bytes, static_cast<std::size_t>(length));
+  int Commit(const std::string& kind, const void* bytes, int length, const FieldMark* mark) override {
+    return data_.model.AppendCommitRecord(kind, bytes, static_cast<std::size_t>(length), mark);
   }
   void MonitorsChanged() override { ++monitorsChanged; }
   void SetBusy(bool on) override { busyCount += on ? 1 : -1; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/model/commit_applier.h"
 #include "common/model/commit_writer.h"
 #include "common/model/monitor_assignment.h"
 #include "common/records/engine_data_store.h"
@@ -305,6 +306,40 @@ TEST_F(MonitorEditorTest, AMonitorGoneAtSaveIsSavedAsNewAndNoOtherRecordIsOverwr
   EXPECT_EQ(other->GetName(), "Other");
   EXPECT_TRUE(web->HasOption(kMonitorDeleted));
   EXPECT_NE(host.messages.shown.front().text.find("saved as a new monitor"), std::string::npos);
+}
+
+// Two editors on one monitor, each started before the other saved (two
+// consoles, or two windows): each record marks what its edit changed, so
+// the model and an engine applying the commit file keep both changes.
+TEST_F(MonitorEditorTest, TwoEditorsChangingDifferentFieldsKeepBoth) {
+  MonitorEditor other{host};
+  const auto start = [](MonitorEditor& e) {
+    e.ShowOverview();
+    for (const RowId row : e.MonitorTree().AllRows()) {
+      if (e.MonitorTree().Level(row) == 2 && e.MonitorTree().Row(row)->id == 1) e.SelectRow(row);
+    }
+    return e.StartEdit(false);
+  };
+  const auto save = [](MonitorEditor& e) {
+    for (int page = 0; page < 4; ++page) e.Next();
+  };
+  ASSERT_TRUE(start(editor));
+  ASSERT_TRUE(start(other));
+  editor.State().Set("Name_Name", "Web servers");
+  save(editor);
+  other.State().SetBool("Name_Pause", true);
+  save(other);
+  EXPECT_EQ(web->GetName(), "Web servers");
+  EXPECT_TRUE(web->HasOption(kMonitorPaused));
+
+  test::EditorModel engine;
+  engine.AddMonitor(1, kMonitorKindPort, "Web port")->SetPort(0, 80, true);
+  CommitApplier applier(engine.model);
+  ASSERT_EQ(applier.ApplyFile(data.model.location.commitFile), kCommitApplyComplete);
+  const MonitorObject* applied = engine.model.FindMonitor(1, false, false, true);
+  ASSERT_NE(applied, nullptr);
+  EXPECT_EQ(applied->GetName(), "Web servers");
+  EXPECT_TRUE(applied->HasOption(kMonitorPaused));
 }
 
 TEST_F(MonitorEditorTest, BrowseHandsTheTextToTheBrowserOfTheKindAndPreviousGoesBack) {

@@ -27,6 +27,7 @@
 #include "console/information/device_settings.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -50,10 +51,7 @@ struct Editor {
   bool loaded = false;
 };
 
-struct SentRecord {
-  std::string kind;
-  std::vector<uint8_t> payload;
-};
+using SentRecord = test::SentCommit;
 
 class DeviceCommitsTest : public test::DeviceDatabaseFixture {
  protected:
@@ -73,13 +71,7 @@ class DeviceCommitsTest : public test::DeviceDatabaseFixture {
 
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   std::vector<SentRecord> Sent() const {
-    std::ifstream in(CommitFile(), std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<SentRecord> records;
-    for (const CommitRecordView& view : ScanCommitImage(image).records) {
-      records.push_back({view.head.Kind(), {view.payload.begin(), view.payload.end()}});
-    }
-    return records;
+    return test::SentCommits(CommitFile());
   }
   std::vector<std::string> SentKinds() const {
     std::vector<std::string> kinds;
@@ -250,6 +242,40 @@ TEST_F(DeviceCommitsTest, AuditRulesAndTheObsoleteProposal) {
   window.EditDevice().lastSeen = TimeTag();
   pages.ObsoleteNow(form, DateTime(test::Day(20).Decode().Value()));
   EXPECT_EQ(form.obsoleteDays, 1);
+}
+
+// Two windows on one device, each filled before the other applied (two
+// consoles, or one console's two windows): each record carries the mark of
+// the fields its window changed, so the model, and a mount that applies
+// the pending records as the engine does, keep both changes.
+TEST_F(DeviceCommitsTest, TwoWindowsChangingDifferentFieldsKeepBothChanges) {
+  Editor first(*settings, messages, 1);
+  Editor second(*settings, messages, 1);
+  ASSERT_TRUE(first.loaded && second.loaded);
+  const int warranty = Stored(1).warrantyMonths;
+  ASSERT_NE(warranty, 12);
+  ASSERT_TRUE(SetDeviceFormControl(first.form, "GuaranteePeriod", "12"));
+  ASSERT_TRUE(SetDeviceFormControl(first.form, "IgnoreDevice", "1"));
+  ASSERT_TRUE(first.pages.Apply(first.form).written);
+  ASSERT_TRUE(SetDeviceFormControl(second.form, "CustomerNumber", "CUST-9"));
+  ASSERT_TRUE(second.pages.Apply(second.form).written);
+
+  const std::vector<SentRecord> sent = Sent();
+  ASSERT_EQ(sent.size(), 6u);
+  EXPECT_EQ(sent[0].Changed(), "flags&0x00000001");
+  EXPECT_EQ(sent[2].Changed(), "warrantyMonths");
+  EXPECT_EQ(sent[3].Changed(), "none");
+  EXPECT_EQ(sent[5].Changed(), "customerNumber");
+
+  const auto bothChanges = [&](const char* where) {
+    EXPECT_EQ(Stored(1).warrantyMonths, 12) << where;
+    EXPECT_EQ(Stored(1).CustomerNumber(), "CUST-9") << where;
+    EXPECT_NE(Stored(1).flags & kDdIgnore, 0u) << where;
+  };
+  bothChanges("in the model");
+  EXPECT_EQ(second.window.Device().warrantyMonths, 12) << "the window shows the model's record";
+  MountAgain();
+  bothChanges("after a mount that applied the commit file");
 }
 
 TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {

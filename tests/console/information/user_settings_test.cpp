@@ -26,6 +26,7 @@
 #include "console/editors/select_list.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -34,15 +35,7 @@ constexpr uint32_t kAnna = 50;
 constexpr uint32_t kBert = 51;
 constexpr uint32_t kGone = 52;  // obsolete: the user box does not list it
 
-struct SentRecord {
-  std::string kind;
-  std::vector<uint8_t> payload;
-  uint32_t Word(std::size_t offset) const {
-    uint32_t word = 0;
-    std::memcpy(&word, payload.data() + offset, 4);
-    return word;
-  }
-};
+using SentRecord = test::SentCommit;
 
 // The window's copy of one user with its commits and its pages' form.
 struct UserEditor {
@@ -89,13 +82,7 @@ class UserSettingsTest : public test::DeviceDatabaseFixture {
 
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   std::vector<SentRecord> Sent() const {
-    std::ifstream in(CommitFile(), std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<SentRecord> records;
-    for (const CommitRecordView& view : ScanCommitImage(image).records) {
-      records.push_back({view.head.Kind(), {view.payload.begin(), view.payload.end()}});
-    }
-    return records;
+    return test::SentCommits(CommitFile());
   }
   // The model's record, deleted ones included.
   DynamicData& Stored(uint32_t id) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/model/commit_payload_decoder.h"
+#include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
 #include "console/settings/advanced_options_page.h"
@@ -148,6 +149,38 @@ TEST_F(EnginePagesTest, TheSettingsPageKeepsAStoredZeroLoginAndBroadcastsTheChan
   SettingsChannels hidden(*settings, false);
   page.Apply(hidden);
   EXPECT_TRUE(hidden.Result().orders.empty()) << "the hidden instance posts nothing";
+}
+
+// Two settings windows (two consoles) loaded before either applied, each
+// changing another setting of the "_Engine" section: each record marks what
+// its page changed; a page writes back the other's setting as it read it
+// without undoing it, in the model and after a mount that applies the
+// pending records.
+TEST_F(EnginePagesTest, TwoPagesChangingDifferentSettingsOfTheSectionKeepBoth) {
+  MountAllowed();
+  Store().idleMinutes = 9;
+  Store().engineOptions &= ~kEngineOptionTrendInformation;
+  EngineSettingsPage first;
+  EngineSettingsPage second;
+  SettingsChannels channels(*settings, true);
+  first.Load(channels);
+  second.Load(channels);
+  ASSERT_TRUE(first.Set("Scan_Sleep", "20"));
+  first.Apply(channels);
+  ASSERT_TRUE(second.Set("Statistics", "1"));
+  second.Apply(channels);
+  EXPECT_EQ(channels.Result().StatusText(), "Data saved");
+  const std::vector<test::CommitSeen> commits = Commits();
+  ASSERT_EQ(commits.size(), 2u);
+  EXPECT_EQ(commits[0].Changed(), "idleMinutes");
+  EXPECT_EQ(commits[1].Changed(), "engineOptions&0x00000400");
+  const auto both = [&](const char* where) {
+    EXPECT_EQ(Store().idleMinutes, 20u) << where;
+    EXPECT_NE(Store().engineOptions & kEngineOptionTrendInformation, 0u) << where;
+  };
+  both("in the model");
+  MountAgain();
+  both("after a mount that applied the commit file");
 }
 
 TEST_F(EnginePagesTest, ADeniedServiceSettingsWriteIsNeverDataSaved) {

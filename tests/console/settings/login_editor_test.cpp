@@ -85,6 +85,35 @@ TEST_F(LoginEditorTest, AnExistingLoginsPasswordIsNeverLoadedAndKeptWhenLeftEmpt
   EXPECT_EQ(again.Form().confirmation, "");
 }
 
+// Two editors on one login, each filled before the other saved: each record
+// marks what its form changed, so the model and a mount that applies the
+// pending records keep both changes.
+TEST_F(LoginEditorTest, TwoEditorsChangingDifferentFieldsKeepBoth) {
+  builder.AddLogin(MakeLogin(7, "admin", "pw", "Servers"));
+  builder.settings.highestRecordId = 7;
+  MountWritable();
+  LoginEditor first(*settings, 7);
+  LoginEditor second(*settings, 7);
+  first.Form().description = "Core servers";
+  ASSERT_TRUE(first.Save().saved);
+  second.Form().useWmi = false;
+  ASSERT_TRUE(second.Save().saved);
+  const auto commits = CommitsOf(kCommitLogin);
+  ASSERT_EQ(commits.size(), 2u);
+  EXPECT_EQ(commits[0].Changed(), "description");
+  EXPECT_EQ(commits[1].Changed(), "flags&0x00000001");
+  const auto both = [&](const char* where) {
+    const SecurityObject* login = Model().FindSecurityObject(7);
+    ASSERT_NE(login, nullptr) << where;
+    EXPECT_EQ(login->Description(), "Core servers") << where;
+    EXPECT_NE(login->flags & kLoginNotForWmi, 0u) << where;
+    EXPECT_EQ(Utf16ToUtf8(login->GetPassword()), "pw") << where;
+  };
+  both("in the model");
+  MountAgain();
+  both("after a mount that applied the commit file");
+}
+
 TEST_F(LoginEditorTest, RefusalsSendNothing) {
   builder.AddLogin(MakeLogin(3, "admin", "pw"));
   builder.settings.highestRecordId = 3;

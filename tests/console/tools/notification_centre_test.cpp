@@ -185,16 +185,32 @@ TEST(NotificationThresholds, KilobytesShowAsWholeMegabytes) {
   EXPECT_EQ(MailServerText(values), "Mail server: mail.corp.local");
 }
 
-TEST_F(NotificationCentreTest, EngineSectionCommitsBytes8To71) {
+// The record marks the target bits the window changed. A word the boxes
+// write back as they were filled (another console changed it since) is no
+// change: it is not marked, and the model keeps its value.
+TEST_F(NotificationCentreTest, EngineSectionCommitsBytes8To71MarkedWithWhatChanged) {
   MountDatabase();
-  Model().store.mailTargets = 0x12345678;
-  ASSERT_GT(CommitEngineSection(*settings), 0);
+  EngineDataStore& store = Model().store;
+  store.eventFileTargets = 0x3;  // as the model holds it now
+  store.mailTargets = 0;
+  const EngineDataStore before = store;
+  EngineDataStore read = before;
+  read.eventFileTargets = 0x1;  // as the boxes were filled
+  store.eventFileTargets = 0x1;
+  store.mailTargets = 0x12345678;
+  ASSERT_GT(CommitEngineSection(*settings, before, &read), 0);
   const auto commits = Commits();
   ASSERT_EQ(commits.size(), 1u);
   EXPECT_EQ(commits[0].kind, "_Engine");
   ASSERT_EQ(commits[0].payload.size(), 64u);
-  const auto block = Model().store.Bytes();
-  EXPECT_EQ(std::memcmp(commits[0].payload.data(), block.data() + 8, 64), 0);
+  EXPECT_EQ(commits[0].Changed(), "mailTargets&0x12345678");
+  EXPECT_EQ(store.eventFileTargets, 0x3u);
+  EXPECT_EQ(store.mailTargets, 0x12345678u);
+  const auto block = store.Bytes();
+  std::uint32_t mail = 0;
+  std::memcpy(&mail, commits[0].payload.data() + offsetof(EngineDataStore, mailTargets) - 8, 4);
+  EXPECT_EQ(mail, 0x12345678u);
+  EXPECT_EQ(std::memcmp(commits[0].payload.data(), block.data() + 8, 4), 0);
 }
 
 // The fault: a skipped or failed write of the service settings was silent.

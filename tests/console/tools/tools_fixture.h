@@ -18,13 +18,11 @@
 #include "common/model/engine_data.h"
 #include "common/records/event_object.h"
 #include "tests/console/information/device_fixture.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv::test {
 
-struct CommitSeen {
-  std::string kind;
-  std::vector<uint8_t> payload;
-};
+using CommitSeen = SentCommit;
 
 class ToolsFixture : public DeviceDatabaseFixture {
  protected:
@@ -67,13 +65,7 @@ class ToolsFixture : public DeviceDatabaseFixture {
   }
 
   std::vector<CommitSeen> Commits() {
-    std::ifstream file(Model().location.commitFile, std::ios::binary);
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<CommitSeen> seen;
-    for (const CommitRecordView& view : ScanCommitImage(image).records) {
-      seen.push_back({view.head.Kind(), std::vector<uint8_t>(view.payload.begin(), view.payload.end())});
-    }
-    return seen;
+    return SentCommits(Model().location.commitFile);
   }
 };
 

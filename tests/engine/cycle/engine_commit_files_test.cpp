@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/records/port_mappings.h"
@@ -111,6 +113,34 @@ TEST_F(EngineCommitTest, WhichFileIsAppliedAndWhatIsAnswered) {
   EXPECT_EQ(Apply(), kEngineCommitTaken);
   EXPECT_EQ(model_.commitCounter, 0u);
   EXPECT_TRUE(std::filesystem::exists(secondary_));
+}
+
+// Two consoles that read device 3 before either applied, each changing
+// another field of its SLA block: each record marks its own field, and one
+// cycle keeps both changes.
+TEST_F(EngineCommitTest, TwoConsolesChangingDifferentFieldsKeepBothInOneCycle) {
+  DynamicData& node = *model_.FindNode(nullptr, 3, false);
+  node.SetWarrantyMonths(24);
+  const auto read = NodeSlaPayload(node);
+  for (const bool second : {false, true}) {
+    DynamicData copy(node);
+    if (second) {
+      copy.SetCustomerNumber("CUST-9");
+    } else {
+      copy.SetWarrantyMonths(12);
+    }
+    const auto payload = NodeSlaPayload(copy);
+    const std::optional<FieldMark> mark = ComputeFieldMark(kCommitNodeSla, payload, {read});
+    ASSERT_TRUE(mark.has_value());
+    Bytes marked(payload.begin(), payload.end());
+    const Bytes trailer = EncodeFieldMark(*mark);
+    marked.insert(marked.end(), trailer.begin(), trailer.end());
+    Append(primary_, BuildCommitRecord(kCommitNodeSla, second ? "console-b" : "console-a", marked));
+  }
+  EXPECT_EQ(Apply(), kEngineCommitTaken) << log_;
+  EXPECT_EQ(model_.commitCounter, 2u) << log_;
+  EXPECT_EQ(node.warrantyMonths, 12);
+  EXPECT_EQ(node.CustomerNumber(), "CUST-9");
 }
 
 TEST_F(EngineCommitTest, RefusedSendersAndCutRecordsAreSkipped) {

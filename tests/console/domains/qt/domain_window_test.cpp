@@ -44,6 +44,7 @@
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/menu_bar_item.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -508,13 +509,12 @@ TEST_F(DomainWindowTest, TheMemberLineCountsEachKindOnce) {
   EXPECT_NE(home.find("Computers: 2. Network devices: 1. Users: 0)"), std::string::npos) << home;
 }
 
-// The commit records written since the mount: kind and payload.
+// The commit records written since the mount: kind and payload (without
+// the field mark after it).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> DomainWindowCommits(const ClientSetupData& settings) {
-  std::ifstream in(settings.Model()->location.commitFile, std::ios::binary);
-  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
-  for (const CommitRecordView& view : ScanCommitImage(image).records) {
-    out.emplace_back(view.head.Kind(), std::vector<uint8_t>(view.payload.begin(), view.payload.end()));
+  for (test::SentCommit& sent : test::SentCommits(settings.Model()->location.commitFile)) {
+    out.emplace_back(sent.kind, std::move(sent.payload));
   }
   return out;
 }

@@ -40,20 +40,17 @@
 #include "platform/file_system.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
 
-// The payloads of the commit file's records of one kind, in order.
+// The payloads of the commit file's records of one kind, in order (without
+// the field mark after them).
 std::vector<std::vector<std::uint8_t>> WizardCommitted(const std::string& file, std::string_view kind) {
   std::vector<std::vector<std::uint8_t>> payloads;
-  auto reader = CommitFileReader::Open(*PosixFileSystem(), file);
-  if (!reader) return payloads;
-  CommitRecordView view;
-  for (;;) {
-    auto next = reader->Next(view);
-    if (!next.IsOk() || !*next) break;
-    if (view.head.Kind() == kind) payloads.emplace_back(view.payload.begin(), view.payload.end());
+  for (test::SentCommit& sent : test::SentCommits(file)) {
+    if (sent.kind == kind) payloads.push_back(std::move(sent.payload));
   }
   return payloads;
 }

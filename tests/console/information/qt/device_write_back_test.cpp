@@ -25,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/model/commit_record.h"
@@ -42,6 +43,7 @@
 #include "tests/console/information/device_fixture.h"
 #include "tests/console/information/qt/record_write_back.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -99,11 +101,8 @@ class DeviceWriteBackTest : public test::DeviceDatabaseFixture {
   // The payloads of the value records sent, by kind.
   std::map<std::string, std::vector<uint8_t>> SentValues() {
     std::map<std::string, std::vector<uint8_t>> sent;
-    std::vector<uint8_t> image;
-    if (!ReadCommitFile(CommitFile(), image)) return sent;
-    for (const CommitRecordView& record : ScanCommitImage(image).records) {
-      sent[record.head.Kind()].assign(record.payload.begin(), record.payload.end());
-    }
+    // The payloads without the field mark after them.
+    for (test::SentCommit& record : test::SentCommits(CommitFile())) sent[record.kind] = std::move(record.payload);
     return sent;
   }
   template <std::size_t N>

@@ -127,7 +127,8 @@ TEST_F(UserWriteBackTest, ApplyWithNothingChangedCommitsTheRecordAsRead) {
         if (record.head.Kind() != "DD_Values") continue;
         values = true;
         const auto payload = NodeValuesPayload(start);
-        EXPECT_TRUE(std::equal(payload.begin(), payload.end(), record.payload.begin(), record.payload.end()));
+        ASSERT_GE(record.payload.size(), payload.size());
+        EXPECT_TRUE(std::equal(payload.begin(), payload.end(), record.payload.begin()));
       }
       EXPECT_TRUE(values);
       test::ExpectSameRecordBytes(Stored(id), start);
