@@ -18,6 +18,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
 #include "console/domains/qt/domain_selection_dialog.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -155,7 +156,7 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
   statusLayout->setContentsMargins(0, 2, 0, 2);
   constexpr int kWidths[3] = {105, 168, 0};
   for (int i = 0; i < 3; ++i) {
-    panels_[i] = new QLabel(status);
+    panels_[i] = PlainLabel(status);
     if (kWidths[i] > 0) panels_[i]->setFixedWidth(kWidths[i]);
     statusLayout->addWidget(panels_[i], kWidths[i] > 0 ? 0 : 1);
   }
@@ -433,7 +434,7 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   domSuffix_->setMaxLength(63);
   connect(domSuffix_, &QLineEdit::textChanged, this, [this] { SetFullName(); });
   grid->addWidget(domSuffix_, 0, 1);
-  fullDomainName_ = new QLabel(settingsGroup);
+  fullDomainName_ = PlainLabel(settingsGroup);
   fullDomainName_->setObjectName(QStringLiteral("FullDomainName"));
   fullDomainName_->setToolTip(QStringLiteral("Complete domain name"));
   grid->addWidget(fullDomainName_, 1, 1);
@@ -739,7 +740,7 @@ int TDomainGUI::ShowPages(bool form) {
     infoBox_->setTextColor(name ? Qt::blue : obsolete ? Qt::red : Qt::black);
     infoBox_->setFontWeight(name ? QFont::Bold : QFont::Normal);
     infoBox_->setFontPointSize(name ? 12 : 8);
-    infoBox_->append(Q(lines[i]));
+    AppendPlainLine(*infoBox_, Q(lines[i]));
   }
   const bool directory = information_.FillDirectoryInfo(directoryTree_);
   directoryPanel_->setVisible(directory);
