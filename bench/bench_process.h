@@ -1,21 +1,26 @@
 // Runs an external program for a comparison benchmark: fixed arguments, no
-// shell, the standard output counted by lines and otherwise discarded.
+// shell, the standard output counted by lines and otherwise discarded, and
+// the program's CPU time (user and system) from its rusage.
 // Safe from any thread.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/bench_cpu.h"
+
 namespace qv::bench {
 
 struct ProcessResult {
   int exitCode = -1;
   long lines = 0;
+  double cpuSeconds = 0;
 };
 
 inline ProcessResult RunCountingLines(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -45,8 +50,10 @@ inline ProcessResult RunCountingLines(const std::vector<std::string>& args, cons
       for (ssize_t i = 0; i < n; ++i) result.lines += buffer[i] == '\n' ? 1 : 0;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.cpuSeconds = CpuSecondsOf(usage);
   }
   close(pipeFds[0]);
   return result;

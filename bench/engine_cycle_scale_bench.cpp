@@ -8,6 +8,14 @@
 // for 4 times; the goals allow some more: at most 6 times for 50,000 against
 // 10,000, at most 4.5 times for 200,000 against 50,000.
 //
+// A cost that grows linearly can still be a wait: each size also prints the
+// cycle's and the scan phase's wall time against their CPU time and run
+// delay (the time their threads waited for a processor), seconds per device
+// and the processors that stood free meanwhile (bench_cpu.h). With nothing
+// to wait for, the scan phase's wall time stays near its CPU time and run
+// delay; its goal is missed when the wall time is more than twice both (it
+// slept between its workers).
+//
 // Run: build/bench/engine_cycle_scale_bench [rounds] [largest] (default 3
 // rounds, largest 200000; a smaller largest leaves the bigger sizes out).
 // Each figure is the median of the rounds (the machine is shared); each
@@ -24,13 +32,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_cpu.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
@@ -39,9 +47,6 @@
 #include "platform/name_resolver.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 const std::filesystem::path& Folder() { return qv::bench::BenchFolder("engine_cycle_scale_bench"); }
 
@@ -67,6 +72,8 @@ struct Figures {
   double cycle = 0;  // the engine made, its cycle run, the engine gone
   double scan = 0;   // the scan phase alone
   int done = 0;
+  qv::bench::CpuFigures cycleCpu;
+  qv::bench::CpuFigures scanCpu;
 };
 
 // One cycle over a fresh copy of the created database; a negative cycle
@@ -90,12 +97,13 @@ Figures Cycle(int devices) {
     qv::ScanPhaseOptions options;
     options.environment.resolver = &noNames;
     qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
-    const auto start = Clock::now();
+    const qv::bench::CpuSpan span;
     phase.ScanDevices(lostSeconds);
-    figures.scan = Seconds(start);
+    figures.scanCpu = span.Figures();
+    figures.scan = figures.scanCpu.wall;
     figures.done = phase.devicesDone;
   };
-  const auto start = Clock::now();
+  const qv::bench::CpuSpan span;
   try {
     qv::ScanningEngine engine(std::move(setup));
     engine.RunScanCycle();
@@ -103,7 +111,8 @@ Figures Cycle(int devices) {
     figures.cycle = -1;
     return figures;
   }
-  figures.cycle = Seconds(start);
+  figures.cycleCpu = span.Figures();
+  figures.cycle = figures.cycleCpu.wall;
   return figures;
 }
 
@@ -112,14 +121,16 @@ double Median(std::vector<double> figures) {
   return figures[figures.size() / 2];
 }
 
-// The rounds of one size: the median cycle and scan phase; false when the
-// database could not be made or a cycle failed.
-bool RunSize(int devices, int rounds, double& cycle, double& scan, int& done) {
+// The rounds of one size: the median cycle and scan phase, and the round
+// whose scan phase was the median; false when the database could not be
+// made or a cycle failed.
+bool RunSize(int devices, int rounds, double& cycle, double& scan, int& done, Figures& median) {
   if (!Create(devices)) {
     std::fprintf(stderr, "engine_cycle_scale_bench: qvdiag ydb-create failed for %d devices\n", devices);
     return false;
   }
   std::vector<double> cycles, scans;
+  std::vector<Figures> all;
   for (int round = 0; round < rounds; ++round) {
     const Figures figures = Cycle(devices);
     if (figures.cycle < 0) {
@@ -128,17 +139,27 @@ bool RunSize(int devices, int rounds, double& cycle, double& scan, int& done) {
     }
     cycles.push_back(figures.cycle);
     scans.push_back(figures.scan);
+    all.push_back(figures);
     done = figures.done;
   }
   std::filesystem::remove(Created(devices));
   cycle = Median(cycles);
   scan = Median(scans);
+  std::sort(all.begin(), all.end(), [](const Figures& a, const Figures& b) { return a.scan < b.scan; });
+  median = all[all.size() / 2];
   return true;
 }
 
+void PrintCpu(const std::string& prefix, int devices, const Figures& figures) {
+  const std::string size = std::to_string(devices) + "_devices: ";
+  qv::bench::PrintCpuFigures(prefix + "cycle_" + size, figures.cycleCpu, devices);
+  qv::bench::PrintCpuFigures(prefix + "scan_phase_" + size, figures.scanCpu, devices);
+}
+
 // The rounds of one size in a new process of this program (its own scratch
-// folder); the median cycle, or a negative figure.
-double RunSizeInOwnProcess(int devices, int rounds) {
+// folder); the median cycle, or a negative figure, and the figures of the
+// round whose scan phase was the median.
+double RunSizeInOwnProcess(int devices, int rounds, Figures& median) {
   const std::filesystem::path out = Folder() / ("own_process_" + std::to_string(devices) + ".txt");
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
@@ -146,7 +167,12 @@ double RunSizeInOwnProcess(int devices, int rounds) {
       {"/proc/self/exe", "--own-process", std::to_string(devices), std::to_string(rounds), out.string()}, environment);
   double cycle = -1;
   if (FILE* file = result.exitCode == 0 ? std::fopen(out.c_str(), "r") : nullptr) {
-    if (std::fscanf(file, "%lf", &cycle) != 1) cycle = -1;
+    qv::bench::CpuFigures& c = median.cycleCpu;
+    qv::bench::CpuFigures& s = median.scanCpu;
+    if (std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &cycle, &c.wall, &c.cpu, &c.runDelay,
+                    &c.freeProcessors, &s.wall, &s.cpu, &s.runDelay, &s.freeProcessors) != 9) {
+      cycle = -1;
+    }
     std::fclose(file);
   }
   return cycle;
@@ -170,10 +196,14 @@ int main(int argc, char** argv) {
     if (!qv::bench::UseBenchDatabase(Folder())) return 1;
     double cycle = 0, scan = 0;
     int done = 0;
-    if (!RunSize(std::atoi(argv[2]), std::max(1, std::atoi(argv[3])), cycle, scan, done)) return 1;
+    Figures median;
+    if (!RunSize(std::atoi(argv[2]), std::max(1, std::atoi(argv[3])), cycle, scan, done, median)) return 1;
     FILE* file = std::fopen(argv[4], "w");
     if (file == nullptr) return 1;
-    std::fprintf(file, "%.3f\n", cycle);
+    const qv::bench::CpuFigures& c = median.cycleCpu;
+    const qv::bench::CpuFigures& s = median.scanCpu;
+    std::fprintf(file, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", cycle, c.wall, c.cpu, c.runDelay,
+                 c.freeProcessors, s.wall, s.cpu, s.runDelay, s.freeProcessors);
     return std::fclose(file) == 0 ? 0 : 1;
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -187,22 +217,26 @@ int main(int argc, char** argv) {
   for (int devices : sizes) {
     double cycle = 0, scan = 0;
     int done = 0;
-    if (!RunSize(devices, rounds, cycle, scan, done)) return 1;
+    Figures median;
+    if (!RunSize(devices, rounds, cycle, scan, done, median)) return 1;
     medians.push_back(cycle);
     std::printf("cycle_%d_devices_s=%.2f scan_phase_s=%.2f devices_done=%d\n", devices, cycle, scan, done);
+    PrintCpu("", devices, median);
     std::fflush(stdout);
   }
   PrintRatios("", sizes, medians);
   std::fflush(stdout);
   std::vector<double> ownMedians;
   for (int devices : sizes) {
-    const double cycle = RunSizeInOwnProcess(devices, rounds);
+    Figures median;
+    const double cycle = RunSizeInOwnProcess(devices, rounds, median);
     if (cycle < 0) {
       std::fprintf(stderr, "engine_cycle_scale_bench: the own process for %d devices failed\n", devices);
       return 1;
     }
     ownMedians.push_back(cycle);
     std::printf("own_process_cycle_%d_devices_s=%.2f\n", devices, cycle);
+    PrintCpu("own_process_", devices, median);
     std::fflush(stdout);
   }
   PrintRatios("own_process_", sizes, ownMedians);

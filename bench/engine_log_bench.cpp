@@ -4,7 +4,10 @@
 // run once in a folder on a disk and once in /dev/shm (tmpfs, where a flush
 // costs nothing). No name resolves and nothing answers, so the engine's own
 // work and its writes set the figures. Goal: the cycle on the disk within 2
-// times the same cycle on tmpfs.
+// times the same cycle on tmpfs. The scan phase of the tmpfs cycle also
+// prints its wall time against its CPU time and run delay (bench_cpu.h):
+// slow on both file systems alike, it would meet the ratio while it sat
+// idle, and that line says so.
 //
 // Run: build/bench/engine_log_bench [--devices N] [--rounds N] [--disk DIR]
 // (defaults 10000, 1 and /var/tmp). Each figure is the median of the rounds;
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_cpu.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_process.h"
 #include "engine/scan/scan_phase.h"
@@ -59,6 +63,7 @@ struct LogBenchFolder {
 struct LogBenchFigures {
   double cycle = -1;  // the engine made, its cycle run, the engine gone; -1 failed
   std::size_t logLines = 0;
+  qv::bench::CpuFigures scan;  // the scan phase alone
 };
 
 // One first cycle in `folder` over a copy of `created`.
@@ -69,11 +74,13 @@ LogBenchFigures LogBenchCycle(const fs::path& folder, const fs::path& created) {
   fs::copy_file(created, folder / "net.ydb");
   static LogBenchNoNames noNames;
   qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
-  setup.stages.scanDevices = [](qv::ScanningEngine& engine, int64_t lostSeconds) {
+  setup.stages.scanDevices = [&figures](qv::ScanningEngine& engine, int64_t lostSeconds) {
     qv::ScanPhaseOptions options;
     options.environment.resolver = &noNames;
     qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
+    const qv::bench::CpuSpan span;
     phase.ScanDevices(lostSeconds);
+    figures.scan = span.Figures();
   };
   const auto start = Clock::now();
   try {
@@ -123,6 +130,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<double> diskCycles, tmpfsCycles;
+  std::vector<qv::bench::CpuFigures> tmpfsScans;
   std::size_t lines = 0;
   // Alternating, so both meet the same state of the shared machine.
   for (int round = 0; round < rounds; ++round) {
@@ -133,6 +141,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     tmpfsCycles.push_back(onShm.cycle);
+    tmpfsScans.push_back(onShm.scan);
     diskCycles.push_back(onDsk.cycle);
     lines = onDsk.logLines;
   }
@@ -143,5 +152,7 @@ int main(int argc, char** argv) {
               onTmpfsSeconds);
   const double ratio = onDiskSeconds / onTmpfsSeconds;
   std::printf("ratio disk/tmpfs %.2f (goal: at most 2.0) %s\n", ratio, ratio <= 2.0 ? "met" : "missed");
+  std::sort(tmpfsScans.begin(), tmpfsScans.end(), [](const auto& a, const auto& b) { return a.wall < b.wall; });
+  qv::bench::PrintCpuFigures("scan phase on tmpfs: ", tmpfsScans[tmpfsScans.size() / 2], devices);
   return 0;
 }

@@ -4,7 +4,12 @@
 // on the same addresses in the same run. Prints seconds, devices per second,
 // both ratios, and the floor of one worker start per 500-ms pass (127 s for
 // 254 devices) that the start step had before it repeated within a pass.
-// The goal at limit 128: under 5 times nmap's time.
+// The goal at limit 128: under 5 times nmap's time. Each limit also prints
+// the phase's wall time against its CPU time and run delay, seconds per
+// address and the processors that stood free (bench_cpu.h); every address
+// answers, so there is nothing to wait for but the workers, and the phase
+// misses its goal when its wall time is more than twice its CPU time and run
+// delay.
 //
 // Run: build/bench/scan_phase_bench. Everything lives in a scratch folder
 // (its own registry store too) removed at the end.
@@ -19,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_cpu.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
@@ -56,6 +62,7 @@ struct Figures {
   double seconds = 0;
   int done = 0;
   int started = 0;
+  qv::bench::CpuFigures cpu;
 };
 
 Figures RunPhase(int limit, uint16_t port) {
@@ -73,10 +80,11 @@ Figures RunPhase(int limit, uint16_t port) {
   qv::ScanPhaseOptions options;  // real 500-ms rounds
   options.environment.snmpPort = 1;
   qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
-  const auto start = Clock::now();
+  const qv::bench::CpuSpan span;
   phase.ScanDevices(0);
   Figures figures;
-  figures.seconds = Seconds(start);
+  figures.cpu = span.Figures();
+  figures.seconds = figures.cpu.wall;
   figures.done = phase.devicesDone;
   figures.started = phase.workersStarted;
   engine.Database().Close(true);
@@ -116,6 +124,7 @@ int main() {
                 "ratio_nmap=%.2f\n",
                 limit, f.seconds, f.done, f.started, f.done / f.seconds, f.seconds / fpingSeconds,
                 f.seconds / nmapSeconds);
+    qv::bench::PrintCpuFigures("limit " + std::to_string(limit) + ": ", f.cpu, f.done);
   }
   std::printf("fping: seconds=%.2f alive=%ld exit=%d\n", fpingSeconds, fpingResult.lines, fpingResult.exitCode);
   std::printf("nmap -sT -p %d: seconds=%.2f exit=%d\n", port, nmapSeconds, nmapResult.exitCode);

@@ -18,6 +18,15 @@
 // same time-out; those two figures are printed as well, and the scan phase
 // of such a cycle alone (in this process, 500-ms rounds).
 //
+// The cycle and its scan phase also print their wall time against their CPU
+// time, seconds per address and the processors that stood free
+// (bench_cpu.h): beyond the one time-out that the silent addresses share,
+// their wall time should stay near their CPU time (and, for the phase in
+// this process, the time its threads waited for a processor); the goal is
+// missed when it is more than twice as long (the phase slept between its
+// workers), whatever the ratio against nmap says. The cycle, another
+// program, is judged only when processors stood free.
+//
 // Needs root (a network namespace, a veth pair, routes), `ip`, fping and
 // nmap; where the machine does not allow it, it says why and exits 0.
 //
@@ -27,7 +36,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_cpu.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
@@ -48,11 +57,12 @@ namespace {
 
 constexpr int kAddresses = 254;
 constexpr double kGoal = 1.5;
+// The wait every silent address shares: one echo request (the engine's
+// attempts for network devices) with the engine's time-out, both defaults.
+constexpr double kSilentWaitSeconds = 1.0;
 constexpr const char* kIp = "/usr/sbin/ip";
 constexpr const char* kFping = "/usr/bin/fping";
 constexpr const char* kNmap = "/usr/bin/nmap";
-
-using Clock = std::chrono::steady_clock;
 
 const std::filesystem::path& Folder() { return qv::bench::BenchFolder("sweep_bench"); }
 const std::vector<std::string> kEnv = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
@@ -129,14 +139,25 @@ struct Figure {
   std::vector<double> seconds;
   long lines = 0;
   int exitCode = 0;
+  std::vector<qv::bench::CpuFigures> cpu;  // each round's
+
+  // The round of the median wall time.
+  qv::bench::CpuFigures MedianCpu() const {
+    std::vector<qv::bench::CpuFigures> sorted = cpu;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.wall < b.wall; });
+    return sorted.empty() ? qv::bench::CpuFigures{} : sorted[sorted.size() / 2];
+  }
 };
 
-Figure Time(int rounds, const std::function<qv::bench::ProcessResult()>& run) {
+// `inProcess`: the CPU time is this process's, else the program's that
+// `run` started.
+Figure Time(int rounds, const std::function<qv::bench::ProcessResult()>& run, bool inProcess = false) {
   Figure figure;
   for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
+    const qv::bench::CpuSpan span;
     const qv::bench::ProcessResult result = run();
-    figure.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    figure.cpu.push_back(inProcess ? span.Figures() : span.FiguresWithCpu(result.cpuSeconds));
+    figure.seconds.push_back(figure.cpu.back().wall);
     figure.lines = result.lines;
     figure.exitCode = result.exitCode;
   }
@@ -262,7 +283,7 @@ int main(int argc, char** argv) {
   const Figure batchProbe = Time(rounds, run({qvdiag, "batch-probe", "--ports", "22", "--targets", list}, home));
   const Figure nmap = nmapRun(true, true);
   const Figure cycle = MosswickCycles(rounds);
-  const Figure phase = Time(rounds, RunScanPhase);
+  const Figure phase = Time(rounds, RunScanPhase, true);
   const Figure nmapNoPingAdaptive = nmapRun(false, false);
   const Figure nmapAdaptive = nmapRun(true, false);
 
@@ -273,6 +294,10 @@ int main(int argc, char** argv) {
   Print("mosswick cycle", cycle, "nmap -sT -p 22", nmap);
   Print("its scan phase alone", phase, "nmap -sT -p 22", nmap);
   std::printf("scan phase: devices done %ld of %d\n", phase.lines, kAddresses);
+  if (!cycle.seconds.empty()) {
+    qv::bench::PrintCpuFigures("mosswick cycle: ", cycle.MedianCpu(), kAddresses, kSilentWaitSeconds);
+  }
+  qv::bench::PrintCpuFigures("its scan phase alone: ", phase.MedianCpu(), kAddresses, kSilentWaitSeconds);
   std::printf("nmap with adaptive time-outs (not the same time-out): -Pn seconds=%.2f (batch-probe ratio %.2f), "
               "with ping seconds=%.2f (scan phase ratio %.2f)\n",
               Median(nmapNoPingAdaptive.seconds), Median(batchProbe.seconds) / Median(nmapNoPingAdaptive.seconds),

@@ -45,4 +45,9 @@ NameResolver& DefaultNameResolver() {
 
 std::string ResolverErrorText(int code) { return gai_strerror(code); }
 
+Status ResolveFailure(const std::string& host, int code) {
+  return Status(StatusCode::kNotFound, host, "could not resolve")
+      .WithReason(ResolverErrorText(code != 0 ? code : EAI_NONAME));
+}
+
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/inet_address.h"
+#include "platform/status.h"
 
 namespace qv {
 
@@ -32,5 +33,9 @@ NameResolver& DefaultNameResolver();
 
 // The text of a getaddrinfo error code (gai_strerror).
 std::string ResolverErrorText(int code);
+
+// Why `host` did not resolve: "could not resolve <host>: <the text of
+// `code`>" as its Text(); code 0 (an empty answer) reads as EAI_NONAME.
+Status ResolveFailure(const std::string& host, int code);
 
 }  // namespace qv

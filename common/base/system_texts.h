@@ -14,11 +14,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv::SystemTools {
 
-// "Access denied", "Invalid WMI query"...; "(#<signed decimal>)" otherwise.
+// "Access denied", "Invalid WMI query"... for the codes of its own table;
+// any other code reads "(#<signed decimal>)", after the code's words from
+// WmiCodeText when it has some: "Invalid query (#-2147217385)".
 std::string HResultText(uint32_t code);
+// The words for the other COM and WMI result codes that the interface
+// library and its providers answer ("Invalid query", "Not found"), as the
+// library's logs give them; empty for a code without any.
+std::string_view WmiCodeText(uint32_t code);
 // "No error", "Access denied"...; "Unresolved error" otherwise.
 std::string WMIStatusText(uint8_t status);
 std::string WindowsErrorText(uint32_t code);

@@ -188,6 +188,8 @@ int BatchControl::AcceptJob(int32_t kind, BatchQuery* jobPointer) {
       break;
     case kJobProbe:
       Prepare(job, targets, static_cast<size_t>(targets) * job.ProbeList[0]);
+      // A target whose name does not resolve gets its text here.
+      job.ResultTexts.assign(static_cast<size_t>(targets), std::nullopt);
       for (int32_t i = 0; i < targets; ++i) Queue(kind, job, i, nullptr);
       break;
     case kJobMethod:
@@ -240,9 +242,9 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
       SetCredentials(worker, job, s.host);
       s.namespaceText = job.Namespace;
       // SNMP has no user: a device's own SNMP login lends its user name as
-      // the community (the object's LoginUser stays empty).
+      // the community, and the login is named by its description only.
       if (item.kind == kJobSnmp && job.UseDeviceSecurity != 0 && seams_.model != nullptr) {
-        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText);
+        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText, &s.loginLabel);
       }
       s.query = job.QueryText;
       s.argumentCount = job.Operation;

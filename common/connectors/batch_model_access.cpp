@@ -1,6 +1,9 @@
 #include "common/connectors/batch_model_access.h"
 
+#include <string>
+
 #include "common/model/engine_data.h"
+#include "common/records/security_object.h"
 
 namespace qv {
 
@@ -22,7 +25,8 @@ bool FindDeviceWmiLogin(EngineData& model, const std::string& host, std::u16stri
                                      &password, &user, node) > 0;
 }
 
-bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u16string& community) {
+bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u16string& community,
+                             std::string* loginLabel) {
   const DynamicData* node = model.FindNodeByName(nullptr, host, kAnyDomainId, true);
   if (node == nullptr) return false;
   std::u16string password;
@@ -33,6 +37,11 @@ bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u1
     return false;
   }
   community = user;
+  if (loginLabel != nullptr) {
+    const SecurityObject* login = model.FindSecurityObject(model.lastResolvedLoginId);
+    const std::string description = login != nullptr ? login->Description() : std::string();
+    *loginLabel = !description.empty() ? description : "login #" + std::to_string(model.lastResolvedLoginId);
+  }
   return true;
 }
 

@@ -28,7 +28,10 @@ BatchModelSettings ReadBatchModelSettings(const EngineData* model);
 bool FindDeviceWmiLogin(EngineData& model, const std::string& host, std::u16string& user, std::u16string& password);
 // The user name of the SNMP-usable login of the device named `host`, which
 // SNMP jobs with device security take as the community; false when the
-// device has none.
-bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u16string& community);
+// device has none. `loginLabel` (may be null) gets the login as a window
+// may name it: its description, or "login #<id>" without one (never the
+// user name, which is the community).
+bool FindDeviceSnmpCommunity(EngineData& model, const std::string& host, std::u16string& community,
+                             std::string* loginLabel = nullptr);
 
 }  // namespace qv

@@ -61,6 +61,9 @@ inline constexpr int32_t kJobRejected = -1;
 inline constexpr int32_t kJobAborted = -2;
 inline constexpr int32_t kJobCompletionError = -3;
 inline constexpr int32_t kJobUnbalanced = -10;
+// A method target whose call failed before the method answered (its text
+// says why).
+inline constexpr int32_t kMethodFailed = -10;
 
 // Probe lists: the first entry after the count word tells a ping from ports.
 inline constexpr uint32_t kProbePingMarker = 0x1FFFF;
@@ -92,8 +95,12 @@ struct WMIBrowseObject {
   // WQL jobs: one object text per row, in the order of the library's list.
   std::vector<std::string> ResultLines;
   std::string TargetName;
-  // The user the query ran as; empty for the program's own account.
+  // The user the query ran as; empty for the program's own account. SNMP
+  // jobs: the device login whose user name served as the community, by its
+  // description (the community itself is never shown); empty for the job's.
   std::string LoginUser;
+  // SNMP jobs: why the target failed (State -1), as the job's log says it.
+  std::string FailText;
   std::unique_ptr<WMIBrowseObject> next;
 };
 
@@ -128,6 +135,8 @@ class BatchQuery {
   // engine accepts the job; a poster that posts the job again empties it.
   std::vector<uint32_t> Results;
   // Method jobs: one text per target; none when the call left no text.
+  // Probe jobs: one slot per target, holding why its name did not resolve
+  // ("could not resolve <name>: ..."); none for a name that resolved.
   std::vector<std::optional<std::string>> ResultTexts;
   std::vector<int32_t> TargetStates;  // one per target
   int32_t TargetsDone = 0;

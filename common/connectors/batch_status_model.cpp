@@ -11,7 +11,7 @@ BatchStatusModel::BatchStatusModel(int32_t jobNumber, BatchQuery* job)
 }
 
 std::string BatchStatusModel::StateText(int32_t state, const std::string& text, bool perTargetTexts) {
-  if (state >= 99) return perTargetTexts ? "Todo: Log resolve. " + text : "Finished";
+  if (state >= 99) return perTargetTexts ? text : "Finished";
   if (state < -9) return "Error (" + std::to_string(state) + ")";
   return JobStatusText(state);
 }

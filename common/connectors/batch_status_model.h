@@ -29,8 +29,8 @@ class BatchStatusModel {
   BatchStatusModel(int32_t jobNumber, BatchQuery* job);
 
   // The text of one target's status: JobStatusText from -9 to 98, "Error
-  // (<n>)" below -9, from 99 on "Finished", or with per-target texts "Todo:
-  // Log resolve. " and the text.
+  // (<n>)" below -9, from 99 on "Finished", or with per-target texts the
+  // target's own answer.
   static std::string StateText(int32_t state, const std::string& text, bool perTargetTexts);
 
   // 1 with a job, -1 without. Code -2 shows "Aborted" and -1 "Unknown" on

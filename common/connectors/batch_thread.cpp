@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string_view>
 
 #include "common/base/fixed_text.h"
 #include "common/base/ipv6_address.h"
@@ -118,6 +119,24 @@ std::optional<int32_t> ReturnValueIn(const std::string& text) {
   const auto parsed = std::from_chars(begin, end, value);
   if (parsed.ec != std::errc()) return std::nullopt;
   return value;
+}
+
+// The note of the library's log that says why a method call failed: its
+// last, passing over the closing note of a failed connection (the reason
+// comes before it). Without a note, the text of the call's result code.
+std::string MethodFailureReason(const std::string& log, int32_t result) {
+  constexpr std::string_view kClosingNote = "Could not create WMI connection";
+  std::vector<std::string_view> notes;
+  for (size_t start = 0; start < log.size();) {
+    size_t end = log.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    if (end > start) notes.emplace_back(log.data() + start, end - start);
+    start = end + 1;
+  }
+  for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
+    if (*note != kClosingNote) return std::string(*note);
+  }
+  return SystemTools::HResultText(static_cast<uint32_t>(result));
 }
 
 }  // namespace
@@ -237,11 +256,21 @@ int32_t BatchThread::State::RunProbes() {
   int32_t outcome = 99;
   const bool ports = !settings.entries.empty() && settings.entries.front() <= 0xFFFF;
   std::vector<InetAddress> addresses;
+  const size_t base = settings.resultWordBase;
+  const size_t target = static_cast<size_t>(settings.item.targetIndex);
+  // A name that does not resolve is said as such: its ports then read as
+  // closed and its ping as offline, which alone would not tell why.
+  const auto noteUnresolved = [&](const Status& failure) {
+    WriteJob([&](BatchQuery& job) {
+      if (target < job.ResultTexts.size()) job.ResultTexts[target] = failure.Text();
+    });
+  };
   if (ports) {
     NameResolver& resolver = options.resolver != nullptr ? *options.resolver : DefaultNameResolver();
-    resolver.Resolve(settings.host, addresses);
+    if (const int rc = resolver.Resolve(settings.host, addresses); rc != 0 || addresses.empty()) {
+      noteUnresolved(ResolveFailure(settings.host, rc));
+    }
   }
-  const size_t base = settings.resultWordBase;
   for (int32_t i = 0; i < settings.entryCount; ++i) {
     progress = 20;
     if (stop.load(std::memory_order_acquire)) {
@@ -262,6 +291,7 @@ int32_t BatchThread::State::RunProbes() {
       net.SetBackends(options.icmp, options.resolver);
       const uint16_t ping = PingHost(net, settings.host, settings.pingTimeToLive, settings.pingDataSize,
                                      settings.pingTimeoutMs, settings.preferIPv6);
+      if (!net.LastResolveFailure().IsOk()) noteUnresolved(net.LastResolveFailure());
       std::array<uint32_t, kProbePingWords> words{};
       words[0] = (ping == 0 || PingIsOffline(ping)) ? 1u : (static_cast<uint32_t>(ping) << 16) | 2u;
       words[1] = net.LastIPv4();
@@ -300,25 +330,29 @@ int32_t BatchThread::State::RunMethod() {
   request->values = values.data();
   request->valueCount = static_cast<int32_t>(values.size());
   request->operation = settings.operation;
+  // The library's notes say why a call failed; it never writes a password
+  // into them.
+  request->logging = 1;
   progress = 20;
   FillBuffer(namespaceBuffer, u"\\\\" + Utf8ToUtf16(settings.host) + settings.namespaceText);
   request->namespacePath = namespaceBuffer.data();
   launch(request.get());
 
-  // The out-parameters hold the return value; the log (when the library
-  // wrote one) says how far the call got.
-  std::string source = Utf16ToUtf8(WideTextView(request->outParameters));
-  if (source.empty()) source = Utf16ToUtf8(WideTextView(request->log));
+  // A method that ran leaves its out-parameters with the return value. A
+  // call that failed before the method answered (refused, not supported, no
+  // connection) leaves none: the outcome is then -10 and the text the reason
+  // the library noted last, so that it can never read as done.
+  const std::string answer = Utf16ToUtf8(WideTextView(request->outParameters));
   int32_t outcome = 99;
   std::string text;
-  if (source.empty()) {
-    outcome = -10;
-    text = SystemTools::HResultText(static_cast<uint32_t>(request->result));
-  } else if (const std::optional<int32_t> code = ReturnValueIn(source)) {
-    text = settings.operation == 20 ? MethodReturnText(settings.className, *code) : source;
+  if (answer.empty()) {
+    outcome = kMethodFailed;
+    text = MethodFailureReason(Utf16ToUtf8(WideTextView(request->log)), request->result);
+  } else if (const std::optional<int32_t> code = ReturnValueIn(answer)) {
+    text = settings.operation == 20 ? MethodReturnText(settings.className, *code) : answer;
   } else {
-    const size_t lineEnd = source.find('\r');
-    text = lineEnd == std::string::npos ? source : source.substr(0, lineEnd);
+    const size_t lineEnd = answer.find('\r');
+    text = lineEnd == std::string::npos ? answer : answer.substr(0, lineEnd);
   }
   const size_t target = static_cast<size_t>(settings.item.targetIndex);
   WriteJob([&](BatchQuery& job) {
@@ -336,12 +370,21 @@ int32_t BatchThread::State::RunMethod() {
 int32_t BatchThread::State::RunSnmp() {
   WMIBrowseObject* object = settings.item.resultObject;
   const std::string& host = settings.host;
+  // A device login that lent its community is named in the result and in
+  // every failure, so that a refused community points at the login to fix.
+  const std::string login = settings.loginLabel;
+  const std::string loginNote = login.empty() ? std::string() : " (community of the login '" + login + "')";
+  const auto fail = [&](const std::string& reason, const std::string& logLine) {
+    WriteJob([&](BatchQuery& job) {
+      object->LoginUser = login;
+      object->FailText = reason;
+      object->State = -1;
+      job.ConnectionLog += Utf8ToUtf16(logLine + loginNote + "\r\n");
+    });
+  };
   SNMPConnector connector;
   if (connector.Open(host, Utf16ToUtf8(settings.namespaceText), 1000, 3) < 1) {
-    WriteJob([&](BatchQuery& job) {
-      object->State = -1;
-      job.ConnectionLog += Utf8ToUtf16(host + ". Could not connect\r\n");
-    });
+    fail("Could not connect: " + connector.ErrorText(), host + ". Could not connect");
   } else {
     progress = 30;
     const std::string oid = Utf16ToUtf8(settings.query);
@@ -349,9 +392,10 @@ int32_t BatchThread::State::RunSnmp() {
     int outcome = -1;
     std::string failure;
     if (settings.argumentCount == kSnmpWalk) {
+      // What the OID names: its instance's value, or the subtree below it.
       entry->flags = SNMP_Entry::kResolveNames;
       entry->name = SnmpOidName(oid);
-      outcome = connector.Walk(*entry);
+      outcome = connector.Read(*entry);
       failure = connector.ErrorText();
     } else if (settings.argumentCount == kSnmpGet) {
       entry->flags = SNMP_Entry::kResolveNames | SNMP_Entry::kWalked;
@@ -362,13 +406,11 @@ int32_t BatchThread::State::RunSnmp() {
     }
     progress = 50;
     if (outcome < 1) {
-      WriteJob([&](BatchQuery& job) {
-        object->State = -1;
-        job.ConnectionLog += Utf8ToUtf16(host + ". Fail [" + failure + "]\r\n");
-      });
+      fail(failure, host + ". Fail [" + failure + "]");
     } else {
       entry->typeName = SnmpTypeText(entry->type);
       WriteJob([&](BatchQuery&) {
+        object->LoginUser = login;
         object->SnmpResult = std::move(entry);
         object->State = 1;
       });

@@ -85,6 +85,9 @@ class BatchThread {
     std::u16string user;      // at most kCredentialUnits
     std::u16string password;  // at most kCredentialUnits
     std::u16string namespaceText = u"\\root\\cimv2";  // SNMP items: the community
+    // SNMP items: the device login that lent the community, by its
+    // description; empty when the job's community is used.
+    std::string loginLabel;
     std::u16string query;     // WQL query or SNMP OID
     int32_t entryCount = 0;   // probe entries to run
     std::vector<uint32_t> entries;

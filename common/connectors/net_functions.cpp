@@ -108,6 +108,7 @@ uint16_t NetFunctions::Ping(const std::string& host, int timeoutMs, uint16_t* wo
   lastIPv4_ = 0;
   lastIPv6_.clear();
   lastEchoFailure_ = Status();
+  lastResolveFailure_ = Status();
   int32_t counter = 0;
   int outcome = 0;
   if (preferIPv6) {
@@ -117,6 +118,9 @@ uint16_t NetFunctions::Ping(const std::string& host, int timeoutMs, uint16_t* wo
     outcome = PingIPv4(host, timeoutMs, &counter, attempts);
     if (outcome == -99) outcome = PingIPv6(host, timeoutMs, &counter, attempts);
   }
+  // An IPv6 look-up that failed first never reached the IPv4 echo; the name
+  // is unresolvable all the same (0 would read as "pinged over IPv6").
+  if (!lastResolveFailure_.IsOk() && lastIPv4_ == 0) lastIPv4_ = kUnresolvedIPv4;
   uint16_t result = 0;
   SetPingAttempts(result, counter);
   if (outcome < 0) {
@@ -139,6 +143,7 @@ int NetFunctions::PingIPv4(const std::string& host, int timeoutMs, int32_t* atte
   const int rc = Resolver().Resolve(host, answers);
   if (rc != 0) {
     errorLog_ += "ERROR - getaddrinfo. ";
+    NoteResolveFailure(host, rc);
   } else if (answers.front().IsV6()) {
     // The binding made here stays until the object is destroyed.
     errorLog_ += "Resolved as a IPv6 address. ";
@@ -188,8 +193,9 @@ int NetFunctions::PingIPv4(const std::string& host, int timeoutMs, int32_t* atte
 
 int NetFunctions::PingIPv6(const std::string& host, int timeoutMs, int32_t* attemptCounter, int attempts) {
   std::vector<InetAddress> answers;
-  if (Resolver().Resolve(host, answers) != 0) {
+  if (const int rc = Resolver().Resolve(host, answers); rc != 0) {
     errorLog_ += "ERROR - getaddrinfo. ";
+    NoteResolveFailure(host, rc);
     return -4;
   }
   if (answers.front().IsV4()) {
@@ -251,6 +257,10 @@ void NetFunctions::NoteEchoFailure(const std::string& host, const InetAddress& t
       return;
     }
   }
+}
+
+void NetFunctions::NoteResolveFailure(const std::string& host, int code) {
+  lastResolveFailure_ = ResolveFailure(host, code);
 }
 
 int NetFunctions::LogError(uint32_t code, const std::string& operation) {

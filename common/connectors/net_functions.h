@@ -73,7 +73,9 @@ class NetFunctions {
   // Pings `host` and answers the ping result word (also stored through
   // `word` when given): IPv4 first, or IPv6 first with preferIPv6, the other
   // family when the name resolves to it. The last IPv4 address and IPv6 text
-  // are cleared first and hold what this ping resolved.
+  // are cleared first and hold what this ping resolved; a name that did not
+  // resolve leaves the last IPv4 address unresolvable whichever family was
+  // tried first.
   uint16_t Ping(const std::string& host, int timeoutMs, uint16_t* word, bool preferIPv6, int attempts);
   // Round trip in milliseconds (0..4095); -1 no reply or unresolvable name;
   // -99 the name resolves to an IPv6 address; a negative BindIcmp answer.
@@ -94,6 +96,9 @@ class NetFunctions {
   // error answer came back, or no answer came in time. Ok after an answer and
   // when no request was sent.
   const Status& LastEchoFailure() const { return lastEchoFailure_; }
+  // Why the last ping's name did not resolve ("could not resolve <host>:
+  // <the resolver's text>"); ok when it resolved.
+  const Status& LastResolveFailure() const { return lastResolveFailure_; }
 
   bool IcmpBound() const { return icmpBound_; }
   bool WinsockStarted() const { return winsockStarted_; }
@@ -124,6 +129,7 @@ class NetFunctions {
   NameResolver& Resolver();
   void AppendPermissionHint();
   void NoteEchoFailure(const std::string& host, const InetAddress& target, const IcmpEchoReply& reply);
+  void NoteResolveFailure(const std::string& host, int code);
 
   bool icmpBound_ = false;
   bool winsockStarted_ = false;
@@ -139,6 +145,7 @@ class NetFunctions {
   NameResolver* resolver_ = nullptr;
   Clock* clock_;
   Status lastEchoFailure_;
+  Status lastResolveFailure_;
 };
 
 }  // namespace qv

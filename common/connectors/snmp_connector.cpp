@@ -291,6 +291,46 @@ int SNMPConnector::Get(SNMP_Entry& entry) {
   return 1;
 }
 
+int SNMPConnector::Read(SNMP_Entry& entry) {
+  if (session_ == nullptr) return -1;
+  if (SetOid(entry.identifier) == 0) return -2;
+  errorText_.clear();
+  const std::vector<oid> name = ToLibraryOid(currentOid_);
+  netsnmp_pdu* request = snmp_pdu_create(SNMP_MSG_GET);
+  snmp_add_null_var(request, name.data(), name.size());
+  // No answer at all: a walk would only wait as long again.
+  netsnmp_pdu* response = Exchange(request);
+  if (response == nullptr) return -3;
+  // An instance is what the agent answers a value for, under the very
+  // identifier asked for; an error status (no such name) or an exception
+  // (no such object or instance) says the identifier names none.
+  const variable_list* answer = response->variables;
+  const bool instance = response->errstat == SNMP_ERR_NOERROR && answer != nullptr &&
+                        answer->type != SNMP_NOSUCHOBJECT && answer->type != SNMP_NOSUCHINSTANCE &&
+                        answer->type != SNMP_ENDOFMIBVIEW &&
+                        snmp_oid_compare(answer->name, answer->name_length, name.data(), name.size()) == 0;
+  if (instance) AddWalkedValue(entry, answer);
+  snmp_free_pdu(response);
+  if (instance) return 1;
+  return Walk(entry);
+}
+
+void SNMPConnector::AddWalkedValue(SNMP_Entry& start, const variable_list* answer) {
+  auto* value = new SNMP_Entry;
+  ValueText(answer, *value);
+  value->type = answer->type;
+  const std::string dotted = DottedText(answer->name, answer->name_length);
+  const size_t last = dotted.rfind('.');
+  value->index = dotted.substr(last);
+  value->identifier = dotted.substr(0, last);
+  value->flags = static_cast<uint16_t>((start.flags & SNMP_Entry::kResolveNames) | SNMP_Entry::kWalked);
+  if ((value->flags & SNMP_Entry::kResolveNames) != 0) {
+    value->name = SnmpOidName(value->identifier);
+    value->flags |= SNMP_Entry::kNameResolved;
+  }
+  if (!SNMP_Entry::Insert(&start, value)) delete value;
+}
+
 int SNMPConnector::GetText(const std::string& oid, std::string& text) {
   if (session_ == nullptr) return -1;
   SNMP_Entry entry(oid, 17);
@@ -303,7 +343,7 @@ int SNMPConnector::GetText(const std::string& oid, std::string& text) {
 int SNMPConnector::WalkToList(const std::string& oid, std::vector<std::string>& lines) {
   if (session_ == nullptr) return -1;
   SNMP_Entry entry(oid);
-  const int walked = Walk(entry);
+  const int walked = Read(entry);
   if (walked < 0) return walked;
   AppendTreeLines(&entry, lines);
   return 1;
@@ -370,19 +410,7 @@ int SNMPConnector::Walk(SNMP_Entry& entry) {
       snmp_free_pdu(response);
       return 1;
     }
-    auto* value = new SNMP_Entry;
-    ValueText(answer, *value);
-    value->type = answer->type;
-    const std::string dotted = DottedText(answer->name, answer->name_length);
-    const size_t last = dotted.rfind('.');
-    value->index = dotted.substr(last);
-    value->identifier = dotted.substr(0, last);
-    value->flags = static_cast<uint16_t>((entry.flags & SNMP_Entry::kResolveNames) | SNMP_Entry::kWalked);
-    if ((value->flags & SNMP_Entry::kResolveNames) != 0) {
-      value->name = SnmpOidName(value->identifier);
-      value->flags |= SNMP_Entry::kNameResolved;
-    }
-    if (!SNMP_Entry::Insert(&entry, value)) delete value;
+    AddWalkedValue(entry, answer);
     ++collected;
     current.assign(answer->name, answer->name + answer->name_length);
     snmp_free_pdu(response);

@@ -9,7 +9,10 @@
 // given); a host name is resolved here, and the connector builds the
 // library's peer name itself, so an agent text cannot choose another
 // transport. Every OID text is read with SystemTools::NormalizeOid: a text
-// without a leading "." is relative to mib-2 ("1.1.0" is sysDescr.0).
+// without a leading "." is relative to mib-2 ("1.1.0" is sysDescr.0) unless
+// it starts with 1.3.6.1. Read is what the system's readers use: an
+// identifier of an instance gives that instance's value, any other the walk
+// below it.
 // Identifiers are printed numerically, ".1.3.6.1.2.1.1.1".
 //
 // A walk stops, answering 1 with what it collected and an error text saying
@@ -57,11 +60,23 @@ class SNMPConnector {
   // 1 ok (also when the agent or a guard ended the walk; see ErrorText);
   // -1 no session; -2 the identifier does not parse; -3 a request failed.
   int Walk(SNMP_Entry& entry);
+  // Reads what the entry's identifier names, the one rule of the SNMP
+  // browser, the monitor test and the scan's SNMP monitors: first a GET of
+  // the identifier itself; when the agent answers it a value, it names an
+  // instance and that value is the whole answer. Otherwise (no such name,
+  // no such object or instance) the identifier names a subtree and is
+  // walked (Walk). A walk alone would miss an instance: GET-NEXT below
+  // sysLocation.0 finds the objects after it, never sysLocation.0 itself.
+  // The instance's value is placed as a walk of its parent would place it
+  // (a walked value whose index is the last sub-identifier, under that
+  // index's grouping entry), so every reader sees one shape. Answers as
+  // Walk; a GET that got no answer at all answers -3 without walking.
+  int Read(SNMP_Entry& entry);
   // Reads one value into `text`: 1; -1 without an open session; otherwise
   // Get's negative answer (`text` untouched).
   int GetText(const std::string& oid, std::string& text);
-  // Walks below `oid` and appends the walk's lines (AppendTreeLines): 1; -1
-  // without an open session; otherwise Walk's negative answer.
+  // Reads `oid` as Read does and appends the lines (AppendTreeLines): 1; -1
+  // without an open session; otherwise Read's negative answer.
   int WalkToList(const std::string& oid, std::vector<std::string>& lines);
   // For the entry and each following sibling: "[" + identifier + "]|" +
   // value when the value is not empty and the type is no exception marker
@@ -87,6 +102,8 @@ class SNMPConnector {
 
  private:
   void SetTransportError(int status);
+  // A value entry for the answer, flagged as walked, placed under `start`.
+  static void AddWalkedValue(SNMP_Entry& start, const variable_list* answer);
   // Sends the request (which the call consumes) and answers the agent's
   // response, for the caller to free; null with ErrorText set when none came.
   snmp_pdu* Exchange(snmp_pdu* request);

@@ -1,6 +1,7 @@
 // RegistrySettingsSource: what the model needs of the installation's
 // service settings (the registry key's "\Service" and "\Commit" values):
-// the mail settings' login, the two folder templates and the currency symbol. The model owns one
+// the mail settings' login, the two folder templates, the currency symbol
+// and the keep-open mode of a console's mount. The model owns one
 // such object; the database layer supplies the real one that reads the
 // registry key (installed with SetRegistrySettingsFactory at program start),
 // and without it the model uses DefaultRegistrySettings, which holds the
@@ -38,6 +39,11 @@ class RegistrySettingsSource {
   // The unit of the report's money columns (the "CurrencySymbol" setting).
   // Sources that hold no such setting answer an empty text.
   virtual std::string CurrencySymbol() const { return {}; }
+  // How a console's mount keeps the database file open ("YDB_KeepAlive"):
+  // 0 closed after every read, 1 open between reads but closed after every
+  // change check and mount, 2 open always. Sources that hold no such
+  // setting answer the default, 1.
+  virtual std::int32_t KeepOpenMode() const { return 1; }
 };
 
 // The defaults, changed only by its setters; Run reads nothing and answers 0.

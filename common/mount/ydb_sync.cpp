@@ -25,9 +25,9 @@ YDB_Sync::~YDB_Sync() {
   feed_.reset();
 }
 
-int32_t YDB_Sync::RequestMount(const EngineData& model, uint32_t identityLow, uint32_t identityHigh,
-                               int32_t keepOpenMode) {
-  return RequestMount(model.location.databasePath, model.senderName, identityLow, identityHigh, keepOpenMode);
+int32_t YDB_Sync::RequestMount(const EngineData& model, uint32_t identityLow, uint32_t identityHigh) {
+  return RequestMount(model.location.databasePath, model.senderName, identityLow, identityHigh,
+                      model.RegistrySettings().KeepOpenMode());
 }
 
 int32_t YDB_Sync::RequestMount(const std::string& path, const std::string& machine, uint32_t identityLow,

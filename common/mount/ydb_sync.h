@@ -68,10 +68,10 @@ class YDB_Sync {
 
   // 0 while a mount is pending. Otherwise asks the thread to mount the
   // database of the model's location (its path as given, the model's
-  // machine name) and answers the thread's answer. A request for another
+  // machine name), keeping the file open as the model's "YDB_KeepAlive"
+  // setting says, and answers the thread's answer. A request for another
   // database than the mounted one unmounts it first and starts a new feed.
-  int32_t RequestMount(const EngineData& model, uint32_t identityLow, uint32_t identityHigh,
-                       int32_t keepOpenMode = 1);
+  int32_t RequestMount(const EngineData& model, uint32_t identityLow, uint32_t identityHigh);
   int32_t RequestMount(const std::string& path, const std::string& machine, uint32_t identityLow,
                        uint32_t identityHigh, int32_t keepOpenMode = 1);
   // 0 while no mount is pending or the thread is busy. Otherwise takes the

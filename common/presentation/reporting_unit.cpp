@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "common/base/audit_texts.h"
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
 #include "common/base/ipv4_pattern.h"
@@ -196,9 +197,7 @@ int ReportingUnit::AddRecord(const DynamicData& record, int fieldCode) {
       if (id.osBuild != 0) Values.Add(std::to_string(id.osBuild));
       break;
     case 15:
-      // The locale id as its number; the language names are not part of the
-      // core.
-      if (id.osLanguage != 0) Values.Add(fmt::format("0x{:04X}", id.osLanguage));
+      if (id.osLanguage != 0) Values.Add(LanguageName(id.osLanguage));
       break;
     case 16: {
       const DomainWorkGroup* domain =

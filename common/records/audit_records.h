@@ -10,8 +10,8 @@
 // have their natural width here, so the offsets after the first pointer
 // differ from the 32-bit ones. These structs never leave the process: what
 // is stored or sent is the item list, whose node images keep the 32-bit
-// layout byte for byte (audit_node_images.h). Reserved bytes are named
-// fields, so every byte of an image has a field.
+// layout byte for byte (AuditNodeImage in audit_item_list.h). Reserved
+// bytes are named fields, so every byte of an image has a field.
 //
 // Texts. A text field is a zero-terminated UTF-8 text allocated with
 // NewAuditText (new[]), or null when the value was not collected; the two

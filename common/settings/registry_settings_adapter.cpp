@@ -18,6 +18,8 @@ std::string RegistrySettingsAdapter::UserFolderTemplate() const { return server_
 
 std::string RegistrySettingsAdapter::CurrencySymbol() const { return server_.Settings().currencySymbol; }
 
+std::int32_t RegistrySettingsAdapter::KeepOpenMode() const { return server_.Settings().ydbKeepAlive; }
+
 void InstallRegistrySettings() {
   SetRegistrySettingsFactory(
       [](const std::string& server) -> std::unique_ptr<RegistrySettingsSource> {

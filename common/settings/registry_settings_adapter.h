@@ -2,8 +2,8 @@
 // (RegistrySettingsSource) over the registry key that RegistryServer reads.
 // The records library cannot reach the registry key itself; a program calls
 // InstallRegistrySettings() once at start, and from then on every new model
-// reads its mail login, folder templates and currency symbol from the installation's
-// "\Service" and "\Commit" values.
+// reads its mail login, folder templates, currency symbol and keep-open mode
+// from the installation's "\Service" and "\Commit" values.
 //
 // An adapter belongs to the model that owns it and is used by one thread at a
 // time. InstallRegistrySettings is safe to call from any thread.
@@ -31,6 +31,7 @@ class RegistrySettingsAdapter : public RegistrySettingsSource {
   std::string DeviceFolderTemplate() const override;
   std::string UserFolderTemplate() const override;
   std::string CurrencySymbol() const override;
+  std::int32_t KeepOpenMode() const override;
 
   // The settings object underneath (the whole set, its log, Write).
   RegistryServer& Server() { return server_; }

@@ -120,12 +120,13 @@ void DomainInformation::FillOverview(RowTree& tree, std::vector<std::string>& li
   tree.FullExpand(TreeRowTree::kNoRow);
   lines.push_back(current_.FullName());
   if (isObsolete) lines.push_back("Obsolete");
-  // Counters of domain_statistics.h: 13/19 servers, 14/20 computers, 15-16
-  // and 21-22 network devices, 24-25 obsolete devices.
+  // Counters of domain_statistics.h: servers online 13 and offline 19,
+  // computers 14 and 20, other devices 15 and 21, obsolete devices 25. The
+  // users are counted by state above; 16 (devices with a user logged on),
+  // 22 and 24 (users) are no network devices.
   lines.push_back(std::to_string(stats.MemberCount(true, true)) + " members (Servers: " +
                   std::to_string(stats[13] + stats[19]) + ". Computers: " + std::to_string(stats[14] + stats[20]) +
-                  ". Network devices: " + std::to_string(stats[15] + stats[16] + stats[21] + stats[22] + stats[24] +
-                                                         stats[25]) +
+                  ". Network devices: " + std::to_string(stats[15] + stats[21] + stats[25]) +
                   ". Users: " + std::to_string(users) + ")");
 }
 
@@ -370,6 +371,12 @@ DomainChange DomainInformation::Delete() {
   // The main window's device and user lists are stale now.
   settings_.refreshNodes = true;
   return {result, {}};
+}
+
+std::string DomainInformation::DeleteRefusal() const {
+  if (current_.id > 0) return {};
+  return "The domain could not be deleted\n\nThe default domains hold every device and user that no other domain "
+         "holds; they cannot be deleted.";
 }
 
 DomainChange DomainInformation::Merge(int16_t target) {

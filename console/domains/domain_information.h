@@ -124,6 +124,9 @@ class DomainInformation {
   // longer has; else the bytes with bit 31 committed, then the model's
   // DeleteDomain.
   DomainChange Delete();
+  // Why the shown domain cannot be deleted, told before anything is asked:
+  // the default domains never are. Empty when it may be.
+  std::string DeleteRefusal() const;
   // Merge `target` into this domain ("Merge" commit only).
   DomainChange Merge(int16_t target);
 

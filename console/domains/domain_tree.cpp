@@ -20,10 +20,11 @@ struct Group {
   int16_t image;
   int32_t data;
 };
-constexpr Group kGroups[] = {{kDomainFilterCustom, "Custom domains", 30, kDomainGroupCustom},
-                             {kDomainFilterDefault, "Default domains", 1, kDomainGroupDefault},
-                             {kDomainFilterDirectories, "Directory domains", 28, kDomainGroupDirectories},
-                             {kDomainFilterWorkgroups, "Workgroups", 29, kDomainGroupWorkgroups}};
+constexpr Group kGroups[] = {
+    {kDomainFilterCustom, "Custom domains", kDomainImageCustom, kDomainGroupCustom},
+    {kDomainFilterDefault, "Default domains", kDomainImageDefault, kDomainGroupDefault},
+    {kDomainFilterDirectories, "Directory domains", kDomainImageDirectories, kDomainGroupDirectories},
+    {kDomainFilterWorkgroups, "Workgroups", kDomainImageWorkgroups, kDomainGroupWorkgroups}};
 
 int GroupIndexOf(const DomainWorkGroup& domain) {
   if (domain.id < 0) return 1;
@@ -83,7 +84,7 @@ DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t m
       }
       continue;
     }
-    const int16_t image = hasOnline ? 15 : obsolete ? 135 : 17;
+    const int16_t image = hasOnline ? kDomainImageOnline : obsolete ? kDomainImageObsolete : kDomainImageOffline;
     const TreeRowTree::RowId row =
         AddTreeNode(tree, nullptr, groupRows[g], d->FullName(), "", obsolete ? 8 : 0, image, nullptr);
     tree.MutableRow(row)->id = static_cast<uint16_t>(d->id);

@@ -35,6 +35,33 @@ inline constexpr uint32_t kDomainFilterInitial = 0xFFFFFFFBu;  // -5
 // obsolete, answering (0xDFFF).
 inline constexpr uint32_t kOnlineMemberFilter = 0xDFFF;
 
+// The images of a domain's state: with online members, without, obsolete
+// (its tree row, the status bar's "DeviceUp" and the filter items).
+inline constexpr int16_t kDomainImageOnline = 15;
+inline constexpr int16_t kDomainImageOffline = 17;
+inline constexpr int16_t kDomainImageObsolete = 135;
+// The group rows' images; a default domain's image also marks the window.
+inline constexpr int16_t kDomainImageCustom = 30;
+inline constexpr int16_t kDomainImageDefault = 1;
+inline constexpr int16_t kDomainImageDirectories = 28;
+inline constexpr int16_t kDomainImageWorkgroups = 29;
+
+// The "Filter" menu in its order: caption, mask bit (the item's Tag) and
+// image.
+struct DomainFilterItem {
+  const char* caption;
+  uint32_t bit;
+  int16_t image;
+};
+inline constexpr DomainFilterItem kDomainFilterItems[] = {
+    {"Online", kDomainFilterOnline, kDomainImageOnline},
+    {"Offline", kDomainFilterOffline, kDomainImageOffline},
+    {"Obsolete", kDomainFilterObsolete, kDomainImageObsolete},
+    {"Custom domains", kDomainFilterCustom, kDomainImageCustom},
+    {"Default domains", kDomainFilterDefault, kDomainImageDefault},
+    {"Directories", kDomainFilterDirectories, kDomainImageDirectories},
+    {"Workgroups", kDomainFilterWorkgroups, kDomainImageWorkgroups}};
+
 // Node data of the group rows.
 inline constexpr int32_t kDomainGroupWorkgroups = 0x10000;
 inline constexpr int32_t kDomainGroupCustom = 0x20000;

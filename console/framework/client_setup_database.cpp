@@ -96,6 +96,10 @@ int ClientSetupData::MountDatabase(const std::string& path) {
   FileConnectionControl location;
   location.SetLocation(path, workstationName);
   model_->location = ModelLocationFrom(location);
+  // The service settings of the database's server say how the mount keeps
+  // the file open ("YDB_KeepAlive"); the collected mount reads them again.
+  model_->RegistrySettings().SetServer(model_->location.server);
+  model_->RegistrySettings().Run(true);
   mount_->RequestMount(*model_, 0, 0);
   return 1;
 }

@@ -72,7 +72,11 @@ bool BrowseResults::ShowSnmp(const BatchQuery& job, TestLines* test) {
     changed = true;
     const int32_t state = object->State.load();
     if (state < 0) {
-      device->row.children.push_back(Row{"Nothing found", kBrowseIconStatus, {}, {}});
+      // The reason, so that a refused community or an agent that does not
+      // answer tells the user what to look at.
+      std::string text = "Nothing found";
+      if (!object->FailText.empty()) text += ": " + object->FailText;
+      device->row.children.push_back(Row{std::move(text), kBrowseIconStatus, {}, {}});
       ++rows_;
       ++failed_;
       if (test != nullptr) test->emplace_back("Error: Nothing found", state);

@@ -4,8 +4,10 @@
 // A device row per target (caption the target, key the target name); once
 // the target's State is final (neither 0 nor -2) the row is done: icon 8
 // and its rows below, or icon 5 and one status row ("Nothing found" for
-// SNMP, "Error: <text of the result>" for WMI). A target that ran under a
-// login gets " (Login as '<user>')" in its caption, once.
+// SNMP, followed by ": <reason>" when the worker gave one; "Error: <text of
+// the result>" for WMI). A target that ran under a login gets " (Login as
+// '<user>')" in its caption, once; for SNMP the login is the device login
+// that lent its community, named by its description.
 //
 // SNMP: one row per variable with a value (texts: "", OID, name, value),
 // in the order the agent sent them (each sibling list of the walked tree

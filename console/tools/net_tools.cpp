@@ -3,7 +3,7 @@
 #include "common/base/fixed_text.h"
 #include "common/base/mac_address.h"
 #include "common/base/text_tools.h"
-#include "common/connectors/job_status_text.h"
+#include "common/connectors/method_job_outcome.h"
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/lists/domain_statistics.h"
@@ -218,14 +218,13 @@ NetToolOutput ShutdownJobLog(const BatchQuery& job, bool abort) {
   NetToolOutput out;
   const char* what = abort ? "abort" : "shutdown";
   for (size_t i = 0; i < job.Targets.size(); ++i) {
-    const int32_t state = i < job.TargetStates.size() ? job.TargetStates[i] : 0;
-    const bool hasText = i < job.ResultTexts.size() && job.ResultTexts[i].has_value();
-    const std::string text = hasText ? *job.ResultTexts[i] : JobStatusText(state);
+    const MethodJobOutcome outcome = MethodOutcomeOf(job, i);
     const std::string& target = job.Targets[i];
-    if (state >= kJobFinished && text == "Success") {
+    if (outcome.succeeded) {
       out.log.push_back(std::string(abort ? "Abort" : "Shutdown") + " command sent to '" + target + "'");
     } else {
-      out.log.push_back("Could not send " + std::string(what) + " command to '" + target + "'\r\nError: " + text);
+      out.log.push_back("Could not send " + std::string(what) + " command to '" + target + "'\r\nError: " +
+                        outcome.text);
       ++out.errors;
     }
   }

@@ -9,6 +9,7 @@
 #include "common/base/system_paths.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/interface_boundary.h"
+#include "common/connectors/method_job_outcome.h"
 #include "console/framework/host_text.h"
 
 namespace qv {
@@ -255,6 +256,13 @@ SearchActionCall ServiceMethodCall(int tag, std::string_view device, std::string
   }
   result.call = std::move(call);
   return result;
+}
+
+std::string ActionCompletionText(const BatchQuery& job) {
+  // An action runs on one device: its outcome is the job's.
+  if (job.Targets.empty()) return "Completed";
+  const MethodJobOutcome outcome = MethodOutcomeOf(job, 0);
+  return (outcome.succeeded ? "Completed: " : "Failed: ") + outcome.text;
 }
 
 std::string ActionConfirmation(SearchKind kind, int tag, std::string_view name, std::string_view device) {

@@ -25,6 +25,7 @@
 
 namespace qv {
 
+class BatchQuery;
 struct Variant;
 
 // One item of the "Action" menu; tag 0 is a separator.
@@ -91,6 +92,11 @@ SearchActionCall ProcessMethodCall(int tag, std::string_view device, std::string
                                    const std::string& parameter);
 SearchActionCall ServiceMethodCall(int tag, std::string_view device, std::string_view name,
                                    const std::string& parameter);
+
+// Panel 3's text once an action's method job ended: "Completed: " and the
+// method's answer when it ran and answered 0; "Failed: " and its answer, or
+// why the call failed, otherwise (a refusal never reads as done).
+std::string ActionCompletionText(const BatchQuery& job);
 
 // The confirmation text of a process or service action that asks one;
 // empty when the action asks none (it opens the parameter dialog).

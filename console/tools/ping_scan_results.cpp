@@ -21,6 +21,16 @@ constexpr uint16_t kStatisticsFlags = 0x200;
 
 bool HasResult(uint32_t word) { return (word & 3u) != 0; }
 
+// Words 1..5 of a ping row that name no address: word 1 says unresolvable,
+// or it is 0 ("over IPv6") while words 2..5 hold the worker's "no IPv6
+// address" (0xFFFFFFFF, 0, 0, 0), which must never show as ffff:ffff::.
+bool NoPingAddress(const uint32_t* words, size_t count) {
+  const uint32_t v4 = count > 1 ? words[1] : 0xFFFFFFFFu;
+  if (v4 == 0xFFFFFFFFu) return true;
+  if (v4 != 0) return false;
+  return count < 6 || (words[2] == 0xFFFFFFFFu && words[3] == 0 && words[4] == 0 && words[5] == 0);
+}
+
 }  // namespace
 
 std::string PingScanTimeText(DateTime time) {
@@ -35,6 +45,7 @@ std::vector<uint32_t> PingProbeList(uint32_t timeoutMs, uint32_t ttl, uint32_t s
 
 std::vector<uint32_t> PortRangeProbeList(uint32_t from, uint32_t to) {
   if (to < from) std::swap(from, to);
+  if (from < kFirstPort || to > 0xFFFF) return {};
   std::vector<uint32_t> list;
   list.reserve(to - from + 2);
   list.push_back(to - from + 1);
@@ -130,6 +141,12 @@ bool PingScanResults::ShowResults(const BatchQuery& job, int pass, DateTime now)
       return TextTools::EqualsIgnoringCaseAscii(d.name, job.Targets[s]);
     });
     if (device == devices_.end()) continue;
+    // The target's text is whole only once its worker ended: it is read
+    // when the job has.
+    if (finished) {
+      const bool failed = s < job.ResultTexts.size() && job.ResultTexts[s].has_value();
+      device->failure = failed ? *job.ResultTexts[s] : std::string();
+    }
     const bool has = width > 0 && job.Results.size() >= (s + 1) * width;
     const uint32_t* words = has ? job.Results.data() + s * width : nullptr;
     if (ping_) {
@@ -150,7 +167,7 @@ void PingScanResults::ShowPing(Device& device, const uint32_t* words, size_t cou
   row.time = now;
   const uint32_t address = count > 1 ? words[1] : 0xFFFFFFFFu;
   std::string protocol = "<n/a>";
-  if (address == 0xFFFFFFFFu) {
+  if (NoPingAddress(words, count)) {
     row.texts.push_back("---");
   } else if (address != 0) {
     row.texts.push_back(FormatIPv4(ByteSwap32(address)));
@@ -203,7 +220,9 @@ void PingScanResults::Render(RowTree& tree) const {
   // Room for every row at once: a scan of all ports is 65,535 rows, which
   // would otherwise move the tree's rows again and again as it grows.
   size_t rows = devices_.size();
-  for (const Device& device : devices_) rows += ping_ ? device.passes.size() + 2 : device.ports.size();
+  for (const Device& device : devices_) {
+    rows += (ping_ ? device.passes.size() + 2 : device.ports.size()) + (device.failure.empty() ? 0 : 1);
+  }
   tree.Reserve(rows);
   // Rows read in one poll share their time: its text is made once per run
   // of equal times.
@@ -213,10 +232,16 @@ void PingScanResults::Render(RowTree& tree) const {
   for (const Device& device : devices_) {
     TreeRowRecord top;
     top.caption = device.name;
-    top.imageIndex = device.icon;
+    top.imageIndex = device.failure.empty() ? device.icon : kPingIconFailure;
     top.id = static_cast<int32_t>(device.lastPass);
     top.flags = 0x2001;
     const TreeRowTree::RowId parent = tree.AppendRow(TreeRowTree::kNoRow, std::move(top));
+    if (!device.failure.empty()) {
+      TreeRowRecord status;
+      status.caption = device.failure;
+      status.imageIndex = kPingIconFailure;
+      tree.AppendRow(parent, std::move(status));
+    }
     if (ping_) {
       if (device.passes.size() >= 2) {
         TreeRowRecord statistics;

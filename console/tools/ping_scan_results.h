@@ -13,6 +13,11 @@
 // has the port's word, "- Not scanned -" for ports without a word when the
 // job ended (an abort, a dropped target).
 //
+// A device whose name did not resolve (the job's text for the target, read
+// once the job ended) takes the failure icon and a first row saying so
+// ("could not resolve <name>: ..."), in both kinds of run; its ping rows
+// read "---" and "<n/a>" for the address and protocol.
+//
 // The tree is kept here and drawn into a RowTree by Render (one refill,
 // which keeps the rows a view already shows). A port row keeps only its
 // state and time; Render makes its texts then, once, straight into the
@@ -52,8 +57,12 @@ std::string PingScanTimeText(DateTime time);
 
 // The probe list of a ping: 6, the marker, time-out, time to live, size.
 std::vector<uint32_t> PingProbeList(uint32_t timeoutMs, uint32_t ttl, uint32_t size);
+// The lowest port a range may start at: port 0 is no port to connect to.
+inline constexpr int kFirstPort = 1;
+
 // The probe list of a port range (from and to in either order) or of a
-// port list; empty for an empty list.
+// port list; empty for an empty list, and for a range that reaches port 0
+// or past 65535 (refused).
 std::vector<uint32_t> PortRangeProbeList(uint32_t from, uint32_t to);
 std::vector<uint32_t> PortListProbeList(const std::vector<uint32_t>& ports);
 
@@ -87,6 +96,9 @@ class PingScanResults {
   };
   struct Device {
     std::string name;
+    // Why the device could not be probed (its name did not resolve); empty
+    // when it could.
+    std::string failure;
     int16_t icon = kPingIconDevice;
     int lastPass = 0;
     uint32_t replySum = 0;

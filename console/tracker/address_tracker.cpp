@@ -120,7 +120,8 @@ void AddressTracker::AddMatch(const std::string& address, const DynamicData& dev
   for (const TrackedDevice& d : row->devices) {
     if (d.name == name) return;
   }
-  row->devices.push_back({device.recordId, name, static_cast<uint16_t>(Online(device) ? 0x100 : 0x400)});
+  row->devices.push_back({device.recordId, name, static_cast<uint16_t>(Online(device) ? 0x100 : 0x400),
+                          static_cast<int16_t>(device.ImageIndex(false))});
 }
 
 bool AddressTracker::MatchBlock(const DynamicData& device, const DynamicDataPlus& block) {

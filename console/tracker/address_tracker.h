@@ -47,6 +47,7 @@ struct TrackedDevice {
   uint32_t id = 0;
   std::string name;
   uint16_t flags = 0;  // 0x100 online now, 0x400 offline
+  int16_t image = 0;   // the device's image in its state now
 };
 struct TrackedAddress {
   std::string address;

@@ -161,8 +161,14 @@ int LogEvent(ScanningEngine& engine, const MonitorObject* monitor, EventObject* 
   if (event == nullptr) return -2;
   if (event->Flags() == 0) event->SetFlags(kEventFlagCondition);
   std::string line;
+  // The event file's target word ("Event file" of the notification centre)
+  // decides which notifications reach <db>_events.csv and the device's own
+  // Events.csv; monitor events always pass.
+  const EventLogFilter eventFileTargets = [&model](const EngineData&, const EventObject& candidate) {
+    return EventPassesFilter(model, &candidate, model.store.eventFileTargets, false);
+  };
   try {
-    EventLogLine(model, line, event, sourceName, response, monitor, {});
+    if (EventLogLine(model, line, event, sourceName, response, monitor, eventFileTargets) != 1) return 1;
   } catch (const std::exception&) {
     Log(engine, 5, 0, "Error occured while creating an event message!");
     return 1;

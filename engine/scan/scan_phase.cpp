@@ -47,9 +47,12 @@ uint16_t Effective(uint16_t word) {
   return word;
 }
 
-void Notify(EngineData& model, uint32_t sourceId, uint32_t extraFlags) {
+// A notification about a device; `value` is its event value (a device's
+// audit error code reads as "Scan error on <device>: ...").
+void Notify(EngineData& model, uint32_t sourceId, uint32_t extraFlags, uint32_t value = 0) {
   auto event = std::make_unique<EventObject>(0, sourceId, false, kEventKindNotification);
   event->SetFlags(event->Flags() | extraFlags);
+  event->SetWord20(value);
   model.Events().push_back(std::move(event));
 }
 
@@ -361,6 +364,12 @@ int ScanPhase::BuildQueue(int64_t lostSeconds) {
   Status(2, 298);
   Log(3, 0, "Devices found during preprocessing: " + std::to_string(devicesFound));
   engine_.Message("Scanning cycle started (" + std::to_string(devicesFound) + ")");
+  if (devicesFound > 0) {
+    // No worker runs yet that could end the first round's wait: with
+    // devices queued, the first pass comes at once.
+    std::lock_guard guard(wake_->lock);
+    wake_->woken = true;
+  }
   return devicesFound;
 }
 
@@ -445,6 +454,9 @@ void ScanPhase::PostprocessDevices() {
     const bool online = device->IsOnline();
     // (The user's device counter grew when the worker was stored.)
     if (online && answeredThisCycle.count(device->recordId) != 0) SetScanStamp(*device, startStamp);
+    // An audit error belongs to a device that answered; one that is offline
+    // keeps none.
+    if (!online) device->basic.auditError = 0;
     if (online && ScanStampOf(*device) == startStamp) {
       device->secondsOnline += static_cast<uint32_t>(creditedSeconds);
       device->lastSeen = startStamp;
@@ -458,6 +470,9 @@ void ScanPhase::PostprocessDevices() {
       if (!device->IsObsolete() && device->basic.watchCode == kWatchOffline) {
         Notify(model, device->recordId, kEventFlagOfflineNotice);
       }
+    }
+    if (!device->IsObsolete() && device->basic.auditError != 0) {
+      Notify(model, device->recordId, 0, device->basic.auditError);
     }
     if (device->IsObsolete()) {
       device->basic.pingResult |= 0x8000;
@@ -497,7 +512,9 @@ void ScanPhase::DomainStatistics() {
     // Synchronisation is on by the domain's option; the directory-enabled
     // flag is what the first answering sync sets, so it cannot gate it.
     const bool syncOn = !domain->IsUserDefined() && (domain->optionsA & kDwgOptionDirectory) != 0;
-    const bool due = IsScanDue(domain->syncInterval, 0, domain->lastSync.Decode(), startTime);
+    // The domain's spread moves each domain's due time by its own random
+    // amount, so domains that synchronised together do not stay together.
+    const bool due = IsScanDue(domain->syncInterval, domain->spreadMinutes, domain->lastSync.Decode(), startTime);
     if (!domain->IsDeleted() && syncOn && domain->id >= 0 && (due || (domain->flags & kDwgSyncNextCycle) != 0)) {
       Log(4, 0, domain->Name() + ": Directory sync");
       // Only a sync that reached the directory may mark members obsolete: a

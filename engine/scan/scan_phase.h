@@ -8,9 +8,11 @@
 //
 // Rounds. The service thread waits in rounds (500 ms); a worker's request or
 // finish ends a round's wait early (the workers' wake-up), while progress
-// still counts whole 500-ms periods. In a round the start step repeats while
-// a queued node exists and workers plus discovery threads stay under the
-// limit (limit 1 starts one worker at a time).
+// still counts whole 500-ms periods; with devices queued the first round
+// does not wait. In a round the start step repeats while a queued node
+// exists and workers plus discovery threads stay under the limit (limit 1
+// starts one worker at a time), and again after the collect step for the
+// slots it freed.
 //
 // Sweep. The pings of up to kSweptAhead queued nodes go out together on the
 // phase's NetworkSweep ahead of their workers (nodes the skip rules would
@@ -22,8 +24,8 @@
 // progress as a worker that pinged alone.
 //
 // Hooks. What later parts of the engine do inside the phase is a
-// ScanPhaseHooks table: event processing, the discovery threads (the default
-// has none to run and marks discovery complete at once), statistics and
+// ScanPhaseHooks table: event processing, the discovery threads (by default
+// over the directory: its domains and their computers), statistics and
 // directory synchronisation. Each hook is called at one place only.
 //
 // Service thread only; workers see the model through their WorkerSettings
@@ -71,7 +73,8 @@ struct ScanPhaseHooks {
   std::function<int(ScanPhase&, DomainWorkGroup&)> syncDirectoryDomain;
 };
 
-// Hooks that do nothing but end the discovery at once.
+// The engine's hooks: the event step, discovery over the directory, the
+// statistics files and the directory synchronisation.
 ScanPhaseHooks DefaultScanPhaseHooks();
 
 struct ScanPhaseOptions {

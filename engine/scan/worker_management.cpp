@@ -348,12 +348,13 @@ int QueueRangeAddresses(ScanPhase& phase) {
   return 1;
 }
 
-int ProcessWorkers(ScanPhase& phase) {
-  if (FirstQueued(phase) == nullptr && phase.running.empty()) return -100;
-  const int limit = std::max<int>(1, static_cast<int32_t>(phase.Engine().Model().store.workerThreadLimit));
+namespace {
+
+// The start step: the look-ahead's pings, then workers for the first queued
+// nodes while the running workers and discovery threads stay under the
+// limit; a node the skip rules pass over lets the next one go.
+void StartQueuedWorkers(ScanPhase& phase, int limit) {
   SweepAhead(phase);
-  // The start step, repeated while a queued node exists and the running
-  // workers and discovery threads stay under the limit.
   while (static_cast<int>(phase.running.size()) + phase.discoveryThreads < limit) {
     std::shared_ptr<NetworkDevices2> node = FirstQueued(phase);
     if (node == nullptr) break;
@@ -368,6 +369,14 @@ int ProcessWorkers(ScanPhase& phase) {
     }
     StartWorker(phase, node);
   }
+}
+
+}  // namespace
+
+int ProcessWorkers(ScanPhase& phase) {
+  if (FirstQueued(phase) == nullptr && phase.running.empty()) return -100;
+  const int limit = std::max<int>(1, static_cast<int32_t>(phase.Engine().Model().store.workerThreadLimit));
+  StartQueuedWorkers(phase, limit);
   // The collect step.
   phase.runningText.clear();
   for (size_t i = 0; i < phase.running.size(); ++i) {
@@ -385,7 +394,13 @@ int ProcessWorkers(ScanPhase& phase) {
     if (done) entry.worker = nullptr;
   }
   if (!phase.runningText.empty()) Log(phase, 9, phase.runningText);
+  const size_t before = phase.running.size();
   std::erase_if(phase.running, [](const RunningWorker& entry) { return entry.worker == nullptr; });
+  // The slots this collect step freed go to the next queued nodes now. A
+  // worker released at level 99 waits without a thread, so nothing would
+  // end the next round's wait on its behalf: a freed slot would stay empty
+  // until another worker asked or finished, or the round ran out.
+  if (phase.running.size() < before) StartQueuedWorkers(phase, limit);
   return 1;
 }
 

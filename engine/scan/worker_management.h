@@ -39,8 +39,8 @@ int QueueRangeAddresses(ScanPhase& phase);
 // now, and the record's monitors when it has monitoring on.
 std::shared_ptr<ComputerFinder> MakeWorker(ScanPhase& phase, const std::shared_ptr<NetworkDevices2>& node);
 
-// One pass of start and collect: -100 when no node is queued and no worker
-// runs, else 1.
+// One pass of start and collect, and of start again when the collect step
+// freed slots: -100 when no node is queued and no worker runs, else 1.
 int ProcessWorkers(ScanPhase& phase);
 
 // Answers the worker's pending request (it is paused) and lets it go on.

@@ -1,11 +1,13 @@
 #include "interface_library/providers/winrm_wmi_provider.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "interface_library/providers/winrm_envelope.h"
 #include "interface_library/providers/winrm_reply.h"
 #include "interface_library/wmi/wmi_object_path.h"
 #include "platform/ascii_chars.h"
+#include "platform/name_resolver.h"
 
 namespace qv {
 namespace {
@@ -260,6 +262,16 @@ HResult WinrmWmiProvider::ConnectServer(std::string_view namespacePath, const st
     return kWbemEInvalidNamespace;
   }
   if (!user || user->empty() || !password) {
+    // A host that cannot be found is not refused for want of a login: the
+    // name is what fails (a host with an address of its own is not looked up).
+    const auto configured = options_.hosts.find(Lower(path->host));
+    std::vector<InetAddress> addresses;
+    if (configured == options_.hosts.end() || configured->second.address.empty()) {
+      if (const int rc = DefaultNameResolver().Resolve(path->host, addresses); rc != 0) {
+        detail = ResolveFailure(path->host, rc).Text();
+        return kRpcEServerUnavailable;
+      }
+    }
     detail = "WS-Management to " + path->host + " needs a user and a password (no login of this process can be used)";
     return kEAccessDenied;
   }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "common/base/system_texts.h"
+
 namespace qv {
 
 namespace {
@@ -30,27 +32,6 @@ constexpr CodeText kTableTexts[] = {
                    "apartment."},
 };
 
-// The other codes the library and its providers answer.
-constexpr CodeText kStatusTexts[] = {
-    {0x80004001u, "Not implemented"},
-    {0x80004005u, "Unspecified error"},
-    {0x80070005u, "Access is denied."},
-    {0x80070057u, "The parameter is incorrect."},
-    {0x800705B4u, "This operation returned because the timeout period expired."},
-    {0x800706BAu, "The RPC server is unavailable."},
-    {0x80010106u, "Cannot change thread mode after it is set."},
-    {0x80010119u, "Security must be initialized before any interfaces are marshalled or unmarshalled. It cannot be "
-                  "changed once initialized."},
-    {0x80041002u, "Not found"},
-    {0x80041004u, "Provider failure"},
-    {0x80041005u, "Type mismatch"},
-    {0x8004100Cu, "Not supported"},
-    {0x8004100Eu, "Invalid namespace"},
-    {0x80041010u, "Invalid class"},
-    {0x80041013u, "Access denied"},
-    {0x80041017u, "Invalid query"},
-};
-
 }  // namespace
 
 std::optional<std::string_view> WmiTableText(int32_t hr, WmiLogKind kind) {
@@ -63,11 +44,9 @@ std::optional<std::string_view> WmiTableText(int32_t hr, WmiLogKind kind) {
 }
 
 std::string_view WmiStatusText(int32_t hr) {
-  const auto code = static_cast<uint32_t>(hr);
-  for (const CodeText& entry : kStatusTexts) {
-    if (entry.code == code) return entry.text;
-  }
-  return kNoErrorDescription;
+  // One table of words serves these logs and the console's texts.
+  const std::string_view words = SystemTools::WmiCodeText(static_cast<uint32_t>(hr));
+  return words.empty() ? std::string_view(kNoErrorDescription) : words;
 }
 
 std::string WmiErrorLine(int32_t hr, WmiLogKind kind) {

@@ -2,8 +2,8 @@
 //
 // A fixed table comes first (the codes callers meet most); the 0x80010106 row
 // of that table serves the connection logs only. Any other code takes its
-// text from a second table of our own, in place of the system's WMI
-// status-text object, and is logged with the code in signed decimal; a code in
+// text from a second table of our own (SystemTools::WmiCodeText, which the
+// console's texts share), in place of the system's WMI status-text object, and is logged with the code in signed decimal; a code in
 // neither table reads "Failure: Could not get error description".
 //
 // Two log formats use the texts: the request log of a WMI_Interface record

@@ -22,8 +22,25 @@ TEST(OidText, AbsoluteTextsKeepTheirNumbers) {
 TEST(OidText, RelativeTextsAreBelowMib2) {
   EXPECT_EQ(NormalizeOid("1.1.0", false), ".1.3.6.1.2.1.1.1.0");
   EXPECT_EQ(NormalizeOid("2.2.1.10.1", false), ".1.3.6.1.2.1.2.2.1.10.1");
-  // Even a text that looks absolute is relative without its leading ".".
-  EXPECT_EQ(NormalizeOid("1.3.6.1.2.1.1.1.0", false), ".1.3.6.1.2.1.1.3.6.1.2.1.1.1.0");
+  EXPECT_EQ(NormalizeOid("1.3.0", false), ".1.3.6.1.2.1.1.3.0");  // sysUpTime.0
+  EXPECT_EQ(NormalizeOid("1.3.6", false), ".1.3.6.1.2.1.1.3.6");
+}
+
+// A full identifier typed without its leading dot is read as it stands: it
+// starts with the internet arc 1.3.6.1, which below mib-2 would name no
+// object any agent has.
+TEST(OidText, AFullIdentifierWithoutItsDotIsTakenAsItStands) {
+  EXPECT_EQ(NormalizeOid("1.3.6.1.2.1.1", false), ".1.3.6.1.2.1.1");
+  EXPECT_EQ(NormalizeOid("1.3.6.1.2.1.1.1.0", false), ".1.3.6.1.2.1.1.1.0");
+  EXPECT_EQ(NormalizeOid("1.3.6.1.4.1.2021.10.1.3.1", false), ".1.3.6.1.4.1.2021.10.1.3.1");
+  EXPECT_EQ(NormalizeOid("1.3.6.1", false), ".1.3.6.1");
+  EXPECT_EQ(NormalizeOid("01.3.06.1.2", false), ".1.3.6.1.2");
+  EXPECT_EQ(NormalizeOid("1.3.6.10", false), ".1.3.6.1.2.1.1.3.6.10");
+  // The longest such text counts no mib-2 prefix.
+  std::string full = "1.3.6.1";
+  for (int i = 4; i < 128; ++i) full += ".7";
+  EXPECT_EQ(NormalizeOid(full, true), "." + full);
+  EXPECT_EQ(NormalizeOid(full + ".7", true), "");
 }
 
 TEST(OidText, NormalTextsNormaliseToThemselves) {
@@ -46,7 +63,7 @@ TEST(OidText, FailuresAnswerTheInputOrNothing) {
 
 TEST(OidText, SubIdentifiersAreDecimalOnly) {
   // Leading zeros do not make a number octal, and no hexadecimal form exists.
-  EXPECT_EQ(NormalizeOid("1.3.6.1.2.1.1.010", true), ".1.3.6.1.2.1.1.3.6.1.2.1.1.10");
+  EXPECT_EQ(NormalizeOid("1.3.6.1.2.1.1.010", true), ".1.3.6.1.2.1.1.10");
   EXPECT_EQ(NormalizeOid(".1.3.6.1.2.1.1.010", true), ".1.3.6.1.2.1.1.10");
   EXPECT_EQ(NormalizeOid(".1.3.0x10", true), "");
   EXPECT_EQ(NormalizeOid(".1.3.+5", true), "");

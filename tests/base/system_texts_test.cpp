@@ -23,6 +23,18 @@ TEST(SystemTexts, ResultCodes) {
   EXPECT_EQ(HResultText(0), "(#0)");
 }
 
+// A code outside the table keeps its number and gets the words the WMI
+// layers have for it: a malformed query says so.
+TEST(SystemTexts, OtherWmiCodesReadWithTheirWordsAndNumber) {
+  EXPECT_EQ(HResultText(0x80041017), "Invalid query (#-2147217385)");
+  EXPECT_EQ(HResultText(0x80041018), "Invalid query language (#-2147217384)");
+  EXPECT_EQ(HResultText(0x80041002), "Not found (#-2147217406)");
+  EXPECT_EQ(HResultText(0x800705B4), "This operation returned because the timeout period expired (#-2147023436)");
+  EXPECT_EQ(WmiCodeText(0x80041017), "Invalid query");
+  EXPECT_EQ(WmiCodeText(0x80041099), "");
+  EXPECT_EQ(HResultText(0x80041099), "(#-2147217255)");
+}
+
 TEST(SystemTexts, WmiStatus) {
   const char* expected[] = {"No error", "Unresolved error", "Access denied", "WMI execution failure",
                             "WMI class not found", "RPC (Server) unavailable", "WMI query invalid",

@@ -585,28 +585,54 @@ TEST_F(BatchControlTest, ADeviceLoginMeantForWmiAloneIsUsed) {
   EXPECT_EQ(fallback.BrowseResults->LoginUser, "CORP\\other");
 }
 
-TEST_F(BatchControlTest, ADevicesSnmpLoginLendsItsUserAsTheCommunity) {
+// A device's SNMP login lends its user name as the community. The target
+// names the login by its description (never the community), and a login
+// the agent refuses says which login failed and why, in the target's
+// failure text and in the job's log.
+TEST_F(BatchControlTest, ADevicesSnmpLoginLendsItsUserAsTheCommunityAndNamesItselfWhenRefused) {
   test::SnmpdServer::Options options;
   options.community = "lab-community";
   test::SnmpdServer agent(options);
   std::string error;
   ASSERT_TRUE(agent.Start(&error)) << error;
   test::BatchTestModel model;
-  model.AddDeviceWithLogin(agent.Agent(), 9003, 503, "lab-community", "unused", test::LoginNotForWmi());
+  // The agent answers on both addresses: one device each, with a right and
+  // a wrong community.
+  model.AddDeviceWithLogin(agent.Agent(), 9003, 503, "lab-community", "unused", test::LoginNotForWmi(), "Lab agents");
+  model.AddDeviceWithLogin(agent.AgentIPv6(), 9004, 504, "stale-community", "unused", test::LoginNotForWmi());
   seams_.model = model.Get();
-  for (const uint8_t security : {uint8_t{1}, uint8_t{0}}) {
-    BatchQuery job;
-    job.Targets = {agent.Agent()};
+  const auto snmpJob = [](BatchQuery& job, uint8_t security, std::vector<std::string> targets) {
+    job.Targets = std::move(targets);
     job.Namespace = u"public";  // the typed community, which the agent refuses
     job.QueryText = u".1.3.6.1.2.1.1.1.0";
     job.Operation = kSnmpGet;
     job.UseDeviceSecurity = security;
-    Post(kJobSnmp, job);
-    TickUntilDone(job);
-    EXPECT_EQ(job.BrowseResults->State, security != 0 ? 1 : -1) << int(security);
-    // The community is not a login to show.
-    EXPECT_EQ(job.BrowseResults->LoginUser, "");
-  }
+  };
+  BatchQuery secured;
+  snmpJob(secured, 1, {agent.Agent(), agent.AgentIPv6()});
+  BatchQuery typed;
+  snmpJob(typed, 0, {agent.Agent()});
+  Post(kJobSnmp, secured);
+  Post(kJobSnmp, typed);  // both wait out their refusals at once
+  TickUntilDone(secured);
+  TickUntilDone(typed);
+  const WMIBrowseObject& refused = *secured.BrowseResults;  // the last target first
+  const WMIBrowseObject& answered = *refused.next;
+  EXPECT_EQ(answered.State, 1);
+  EXPECT_EQ(answered.LoginUser, "Lab agents");
+  EXPECT_EQ(answered.FailText, "");
+  EXPECT_EQ(refused.State, -1);
+  EXPECT_EQ(refused.LoginUser, "login #504") << "a login without a description is named by its id";
+  EXPECT_EQ(refused.FailText, "Timeout");
+  const std::string log = Utf16ToUtf8(secured.ConnectionLog);
+  EXPECT_EQ(log, agent.AgentIPv6() + ". Fail [Timeout] (community of the login 'login #504')\r\n");
+  EXPECT_EQ(log.find("stale-community"), std::string::npos);
+  // Without device security the typed community is used, and nothing is
+  // named.
+  EXPECT_EQ(typed.BrowseResults->State, -1);
+  EXPECT_EQ(typed.BrowseResults->LoginUser, "");
+  EXPECT_EQ(typed.BrowseResults->FailText, "Timeout");
+  EXPECT_EQ(Utf16ToUtf8(typed.ConnectionLog), agent.Agent() + ". Fail [Timeout]\r\n");
 }
 
 // ---------------------------------------------------------------------------

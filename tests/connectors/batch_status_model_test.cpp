@@ -64,9 +64,9 @@ TEST(BatchStatusModel, AbortedAndUnknownFinalCodesAndResultTexts) {
   job.ResultTexts = {std::string("Success"), std::nullopt, std::string("Access denied (#102)")};
   job.TargetStates = {99, -10, 99};
   BatchStatusModel texts(1, &job);
-  EXPECT_EQ(texts.Rows()[0].second, "Todo: Log resolve. Success");
+  EXPECT_EQ(texts.Rows()[0].second, "Success");
   EXPECT_EQ(texts.Rows()[1].second, "Error (-10)");
-  EXPECT_EQ(texts.Rows()[2].second, "Todo: Log resolve. Access denied (#102)");
+  EXPECT_EQ(texts.Rows()[2].second, "Access denied (#102)");
 }
 
 TEST(BatchStatusModel, StateTextRanges) {

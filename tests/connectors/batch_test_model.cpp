@@ -19,8 +19,10 @@ void BatchTestModel::SetPreferIPv6(bool prefer) {
 }
 
 void BatchTestModel::AddDeviceWithLogin(const std::string& name, uint32_t nodeId, int32_t loginId,
-                                        const std::string& user, const std::string& password, uint32_t loginFlags) {
+                                        const std::string& user, const std::string& password, uint32_t loginFlags,
+                                        const std::string& description) {
   auto login = std::make_unique<SecurityObject>(loginId);
+  login->SetDescription(description);
   login->SetUserNameUtf8(user);
   login->SetPasswordUtf8(password);
   login->flags = loginFlags;

@@ -23,10 +23,10 @@ class BatchTestModel {
   EngineData* Get() { return model_.get(); }
   void SetProbeTimeout(uint32_t milliseconds);
   void SetPreferIPv6(bool prefer);
-  // A login with the id, user, password and flag word (kLoginNotFor... bits),
-  // and a device of the name that uses it.
+  // A login with the id, user, password, flag word (kLoginNotFor... bits)
+  // and description, and a device of the name that uses it.
   void AddDeviceWithLogin(const std::string& name, uint32_t nodeId, int32_t loginId, const std::string& user,
-                          const std::string& password, uint32_t loginFlags);
+                          const std::string& password, uint32_t loginFlags, const std::string& description = "");
 
  private:
   std::unique_ptr<EngineData> model_;

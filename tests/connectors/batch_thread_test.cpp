@@ -4,6 +4,7 @@
 #include "common/connectors/batch_thread.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/base/fixed_text.h"
@@ -183,6 +185,44 @@ TEST(BatchThreadPing, NoAnswerIsOneAndAnIPv6NameFillsTheAddressWords) {
   EXPECT_EQ(script.names.asked.front(), "v6only");
 }
 
+// A target whose name does not resolve gets the reason as its text, for a
+// port list as for a ping in either family order; the words stay what they
+// were (ports closed, the ping offline and unresolvable, never "pinged over
+// IPv6"). A name that resolves leaves no text.
+TEST(BatchThreadProbe, ANameThatDoesNotResolveSaysSo) {
+  const std::string reason = "could not resolve nohost: " + ResolverErrorText(EAI_NONAME);
+  struct Case {
+    std::string host;
+    std::vector<uint32_t> entries;
+    bool preferIPv6;
+    std::vector<uint32_t> words;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"nohost", {81, 82}, false, {81u << 16 | 3, 82u << 16 | 3}, reason},
+      {"nohost", {kProbePingMarker, 500, 64, 32}, false, {1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0}, reason},
+      {"nohost", {kProbePingMarker, 500, 64, 32}, true, {1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0}, reason},
+      {"v4host", {kProbePingMarker, 500, 64, 32}, true, {1, inet_addr("127.0.0.5"), 0xFFFFFFFF, 0, 0, 0},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host + (c.entries.front() == kProbePingMarker ? " ping" : " ports"));
+    ScriptedPing script;
+    script.names.Add("v4host", {"127.0.0.5"});
+    script.icmp.AddTimeout();
+    BatchQuery job;
+    job.ResultTexts.assign(1, std::nullopt);
+    BatchThread worker(script.Options());
+    SetUpProbe(worker, job, c.host, c.entries);
+    worker.Setup().preferIPv6 = c.preferIPv6;
+    RunToEnd(worker);
+    EXPECT_EQ(worker.Result(), 99);
+    EXPECT_EQ(ResultWords(job), c.words);
+    std::lock_guard<std::mutex> hold(BatchLock());
+    EXPECT_EQ(job.ResultTexts[0], c.text);
+  }
+}
+
 TEST(BatchThreadPing, RealEchoesOfBothLoopbacks) {
   if (!NetFunctions().Ready()) GTEST_SKIP() << IcmpPermissionHint();
   for (const char* host : {"127.0.0.1", "::1"}) {
@@ -335,20 +375,47 @@ TEST(BatchThreadMethod, TheReturnValueOfTheOutParametersBecomesItsText) {
   }
 }
 
-TEST(BatchThreadMethod, WithoutOutParametersOrLogTheResultsTextStandsAndTheOutcomeIsMinus10) {
+// A call that fails before the method answers (refused on this machine,
+// remote hosts turned off, a host whose name does not resolve) ends with -10
+// and the library's reason as its text: never a code number, never a login
+// refusal for a host that cannot be found.
+TEST(BatchThreadMethod, AFailedCallIsMinus10WithItsReasonAsItsText) {
   test::RecordedMachines machines;
   BatchWorkerOptions options;
   options.library = test::Pernsoll();
-  MethodItem item;
-  item.Text(u"StopService");
-  item.Text(u"Win32_Service");
-  item.Text(u"Win32_Service.Name=\"Spooler\"");
-  item.arguments.push_back(VariantOfInt32(0));
-  BatchThread worker(options);
-  item.SetUp(worker, "unknown-host");
-  RunToEnd(worker);
-  EXPECT_EQ(worker.Result(), -10);
-  EXPECT_EQ(item.Text(), std::optional<std::string>(SystemTools::HResultText(0x800706BAu)));
+  struct Case {
+    const char* host;
+    const char16_t* method;
+    const char16_t* className;
+    const char16_t* path;
+    bool remote;       // remote hosts turned on
+    std::string text;  // the text begins with this
+  };
+  const std::vector<Case> cases = {
+      {"localhost", u"Terminate", u"Win32_Process", u"Win32_Process.Handle=\"4\"", false,
+       "not supported: Win32_Process.Terminate does not run on this Linux machine"},
+      {"localhost", u"Win32ShutdownTracker", u"Win32_OperatingSystem", u"Win32_OperatingSystem=@", false,
+       "not supported: Win32_OperatingSystem.Win32ShutdownTracker never runs on the machine the program runs on"},
+      {"unknown-host", u"StopService", u"Win32_Service", u"Win32_Service.Name=\"Spooler\"", false,
+       "remote WMI hosts are turned off"},
+      {"nohost.invalid", u"Win32ShutdownTracker", u"Win32_OperatingSystem", u"Win32_OperatingSystem=@", true,
+       "could not resolve nohost.invalid: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    test::ScopedVariable remote("QUORVANTIS_WMI_NO_REMOTE", c.remote ? std::nullopt : std::optional<std::string>("1"));
+    MethodItem item;
+    item.Text(c.method);
+    item.Text(c.className);
+    item.Text(c.path);
+    item.arguments.push_back(VariantOfInt32(0));
+    BatchThread worker(options);
+    item.SetUp(worker, c.host);
+    RunToEnd(worker);
+    EXPECT_EQ(worker.Result(), kMethodFailed);
+    const std::string text = item.Text().value_or("(none)");
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+  }
 }
 
 TEST(BatchThreadMethod, AnotherOperationKeepsTheWholeTextAndAnUnboundLibraryIsMinus3) {

@@ -1,6 +1,7 @@
 #include "common/connectors/net_functions.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -324,9 +325,22 @@ TEST_F(NetFunctionsFake, UnresolvableNames) {
   icmp.AddReply(1);
   net.Ping("v6host", 100, &word, true, 1);
   EXPECT_EQ(net.LastIPv6(), "0:0:0:0:0:0:0:1");
+  EXPECT_TRUE(net.LastResolveFailure().IsOk());
   net.Ping("no-such-name", 100, &word, true, 1);
   EXPECT_EQ(net.LastIPv6(), "");
-  EXPECT_EQ(net.LastIPv4(), 0u);
+
+  // A name that does not resolve is unresolvable whichever family goes
+  // first (never 0, which reads "pinged over IPv6"), and says so in words.
+  for (const bool preferIPv6 : {false, true}) {
+    SCOPED_TRACE(preferIPv6);
+    net.Ping("no-such-name", 100, &word, preferIPv6, 1);
+    EXPECT_EQ(word, 0x9000);
+    EXPECT_EQ(net.LastIPv4(), NetFunctions::kUnresolvedIPv4);
+    EXPECT_EQ(net.LastResolveFailure().Text(), "could not resolve no-such-name: " + ResolverErrorText(EAI_NONAME));
+    icmp.AddReply(1);
+    net.Ping("v4host", 100, &word, preferIPv6, 1);
+    EXPECT_TRUE(net.LastResolveFailure().IsOk()) << net.LastResolveFailure().Text();
+  }
 }
 
 TEST_F(NetFunctionsFake, IPv6ErrorAnswerIsNotOnline) {

@@ -94,10 +94,11 @@ TEST_F(SnmpConnectorAgent, RelativeAndAbsoluteTexts) {
   ASSERT_EQ(snmp.Get(relative), 1);
   ASSERT_EQ(snmp.Get(absolute), 1);
   EXPECT_EQ(relative.value, absolute.value);
-  // Without the leading dot the full text is read below mib-2.
-  SNMP_Entry misread("1.3.6.1.2.1.1.1.0");
-  EXPECT_EQ(snmp.Get(misread), -4);
-  EXPECT_EQ(snmp.CurrentOid().size(), 15u);
+  // A full identifier typed without its leading dot is read as it stands.
+  SNMP_Entry undotted("1.3.6.1.2.1.1.1.0");
+  ASSERT_EQ(snmp.Get(undotted), 1) << snmp.ErrorText();
+  EXPECT_EQ(undotted.value, absolute.value);
+  EXPECT_EQ(snmp.CurrentOid().size(), 9u);
 }
 
 TEST_F(SnmpConnectorAgent, NoSuchName) {
@@ -166,6 +167,65 @@ TEST_F(SnmpConnectorAgent, WalkEnds) {
   EXPECT_EQ(CountValues(tail.FirstChild()), 3000u);
 }
 
+// Read: an identifier of an instance gives that value, placed as a walk of
+// its parent places it; any other identifier is walked.
+TEST_F(SnmpConnectorAgent, ReadGivesAnInstanceItsValueAndWalksAnyOtherIdentifier) {
+  struct Case {
+    std::string oid;
+    std::string identifier;  // of the one value entry
+    std::string index;
+    std::string value;
+  };
+  const std::vector<Case> instances = {
+      {".1.3.6.1.2.1.1.6.0", ".1.3.6.1.2.1.1.6", ".0", "Loopback rack 7"},
+      {"1.6.0", ".1.3.6.1.2.1.1.6", ".0", "Loopback rack 7"},
+      {"1.3.6.1.2.1.1.6.0", ".1.3.6.1.2.1.1.6", ".0", "Loopback rack 7"},
+      {".1.3.6.1.4.1.99999.1.1.2.12", ".1.3.6.1.4.1.99999.1.1.2", ".12", "row-12"},
+  };
+  for (const Case& c : instances) {
+    SCOPED_TRACE(c.oid);
+    SNMP_Entry start(c.oid, SNMP_Entry::kResolveNames);
+    ASSERT_EQ(snmp.Read(start), 1) << snmp.ErrorText();
+    EXPECT_EQ(start.value, "");
+    const SNMP_Entry* group = start.FirstChild();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Next(), nullptr);
+    EXPECT_EQ(group->flags, SNMP_Entry::kGroupFlags);
+    EXPECT_EQ(group->index, c.index);
+    const SNMP_Entry* value = group->FirstChild();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Next(), nullptr);
+    EXPECT_EQ(value->FirstChild(), nullptr);
+    EXPECT_EQ(value->identifier, c.identifier);
+    EXPECT_EQ(value->index, c.index);
+    EXPECT_EQ(value->value, c.value);
+    EXPECT_EQ(value->type, 4);
+    EXPECT_EQ(value->flags, SNMP_Entry::kWalked | SNMP_Entry::kResolveNames | SNMP_Entry::kNameResolved);
+    EXPECT_EQ(value->name, c.identifier);
+    EXPECT_EQ(snmp.ErrorText(), "");
+  }
+  // A group is walked, as Walk would.
+  SNMP_Entry group(".1.3.6.1.2.1.1");
+  SNMP_Entry walked(".1.3.6.1.2.1.1");
+  ASSERT_EQ(snmp.Read(group), 1) << snmp.ErrorText();
+  ASSERT_EQ(snmp.Walk(walked), 1);
+  EXPECT_GE(CountValues(group.FirstChild()), 7u);
+  EXPECT_EQ(CountValues(group.FirstChild()), CountValues(walked.FirstChild()));
+  EXPECT_EQ(snmp.ErrorText(), "") << "the GET's no such name is not left behind";
+  SNMP_Entry scalar(".1.3.6.1.2.1.1.1");
+  ASSERT_EQ(snmp.Read(scalar), 1);
+  ASSERT_NE(scalar.FirstChild(), nullptr);
+  EXPECT_EQ(scalar.FirstChild()->FirstChild()->value, "Quorvantis test agent");
+  // Neither an instance nor anything below it: nothing, and no failure.
+  SNMP_Entry none(".1.3.6.1.2.1.1.99.0");
+  EXPECT_EQ(snmp.Read(none), 1);
+  EXPECT_EQ(none.FirstChild(), nullptr);
+  // The lines the scan's monitors judge name the instance.
+  std::vector<std::string> lines;
+  ASSERT_EQ(snmp.WalkToList(".1.3.6.1.2.1.1.6.0", lines), 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}));
+}
+
 TEST_F(SnmpConnectorAgent, ConnectorsOnSeveralThreads) {
   std::vector<size_t> counts(4);
   std::vector<std::thread> threads;
@@ -202,6 +262,7 @@ TEST(SnmpConnector, WithoutSession) {
   SNMP_Entry entry("1.1.0");
   EXPECT_EQ(snmp.Get(entry), -1);
   EXPECT_EQ(snmp.Walk(entry), -1);
+  EXPECT_EQ(snmp.Read(entry), -1);
   EXPECT_EQ(snmp.Close(), -1);
   EXPECT_EQ(snmp.SetOid("1.1.0"), 1);
   EXPECT_EQ(snmp.CurrentOid(), (std::vector<uint32_t>{1, 3, 6, 1, 2, 1, 1, 1, 0}));
@@ -248,6 +309,7 @@ TEST(SnmpConnectorFakeAgent, BadOidSendsNothing) {
     SNMP_Entry entry(bad);
     EXPECT_EQ(snmp.Get(entry), -2) << bad;
     EXPECT_EQ(snmp.Walk(entry), -2) << bad;
+    EXPECT_EQ(snmp.Read(entry), -2) << bad;
   }
   EXPECT_EQ(agent.Requests(), 0);
   SNMP_Entry good("1.1.0");
@@ -271,6 +333,41 @@ TEST(SnmpConnectorFakeAgent, TimeoutHasATransportText) {
   SNMP_Entry start("1.1");
   EXPECT_EQ(snmp.Walk(start), -3);
   EXPECT_EQ(snmp.ErrorText(), "Timeout");
+  // Read stops after its GET: a walk would only wait as long again.
+  const long before = agent.Requests();
+  SNMP_Entry instance(".1.3.6.1.2.1.1.6.0");
+  EXPECT_EQ(snmp.Read(instance), -3);
+  EXPECT_EQ(snmp.ErrorText(), "Timeout");
+  EXPECT_EQ(agent.Requests() - before, 2);
+}
+
+// Read's first GET: an exception value or a value under another identifier
+// names no instance, so the identifier is walked.
+TEST(SnmpConnectorFakeAgent, ReadWalksWhenTheGetNamesNoInstance) {
+  const std::vector<uint32_t> asked = {1, 3, 6, 1, 4, 1, 99999, 1};
+  const std::vector<uint32_t> below = {1, 3, 6, 1, 4, 1, 99999, 1, 7};
+  for (const uint8_t getAnswer : {uint8_t{0x80}, uint8_t{0x81}, uint8_t{0x04}}) {
+    SCOPED_TRACE(static_cast<int>(getAnswer));
+    FakeSnmpAgent agent([&](const FakeSnmpAgent::Request& r) {
+      if (r.pduType == 0xA0) {
+        if (getAnswer == 0x04) return FakeSnmpAgent::OctetString(below, "elsewhere");  // not the OID asked for
+        FakeSnmpAgent::Answer exception;
+        exception.oid = r.oid;
+        exception.valueTag = getAnswer;
+        return exception;
+      }
+      if (r.oid == asked) return FakeSnmpAgent::OctetString(below, "walked");
+      return FakeSnmpAgent::OctetString(Oid({1, 3, 6, 1, 4, 1, 99999, 2, 0}), "outside");
+    });
+    ASSERT_TRUE(agent.Start());
+    SNMPConnector snmp;
+    ASSERT_EQ(snmp.Open(agent.Agent(), "public", 500, 0), 1);
+    SNMP_Entry start(".1.3.6.1.4.1.99999.1");
+    ASSERT_EQ(snmp.Read(start), 1) << snmp.ErrorText();
+    EXPECT_EQ(agent.Requests(), 3);  // the GET, then two GET-NEXT
+    ASSERT_EQ(CountValues(start.FirstChild()), 1u);
+    EXPECT_EQ(start.FirstChild()->FirstChild()->value, "walked");
+  }
 }
 
 TEST(SnmpConnectorFakeAgent, NonIncreasingAnswerStopsTheWalk) {

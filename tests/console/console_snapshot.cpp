@@ -597,6 +597,7 @@ const std::map<std::string, std::function<QPixmap()>>& Scenarios() {
       {"user-monitors", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kMonitors); }},
       {"merge-dialog", [] { return qv::test::UserWindowSnapshot(qv::test::UserSnapshotPage::kMerge); }},
       {"domains-window", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kOverview); }},
+      {"domains-members", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kMembers); }},
       {"domains-audit", [] { return qv::test::DomainWindowSnapshot(qv::test::DomainSnapshotPage::kAudit); }},
       {"monitor-editor-overview", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kOverview); }},
       {"monitor-wizard-ports", [] { return qv::test::MonitorEditorSnapshot(qv::test::MonitorSnapshot::kPorts); }},

@@ -491,7 +491,7 @@ TEST_F(WriterTest, APowerCutLeavesTheLastSavedDatabaseOrTheNewWhole) {
       ASSERT_EQ(reader.ReadRecord(back.data(), back.size(), static_cast<uint64_t>(firstLocator)), 1);
       const bool renewed = back == changed;
       EXPECT_TRUE(renewed || back == first);
-      if (closed == 1) EXPECT_TRUE(renewed);
+      if (closed == 1) { EXPECT_TRUE(renewed); }
       if (renewed) {
         std::vector<uint8_t> addedBack(added.size());
         ASSERT_EQ(reader.ReadRecord(addedBack.data(), addedBack.size(), static_cast<uint64_t>(addedLocator)), 1);

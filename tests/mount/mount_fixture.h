@@ -64,6 +64,18 @@ class DatabaseBuilder {
     Add(kYdbTableDomainData, Bytes(&domain.Image(), kDomainWorkGroupSize));
   }
   void AddLogin(const SecurityObject& login) { Add(kYdbTableSecurity, Bytes(&login, kSecurityObjectSize)); }
+  // A login (its id, user name and description) and a device (type 1, no
+  // domain) of the id and name that uses it.
+  void AddDeviceWithLogin(uint32_t id, const std::string& name, int32_t loginId, const std::string& user,
+                          const std::string& description) {
+    SecurityObject login(loginId);
+    login.SetUserNameUtf8(user);
+    login.SetDescription(description);
+    AddLogin(login);
+    DynamicData device = MakeNode(id, name, 1, 0xFFFF);
+    device.loginId = static_cast<decltype(device.loginId)>(loginId);
+    AddNode(device);
+  }
   void AddMonitor(const MonitorObject& monitor) {
     const auto b = monitor.ToBytes();
     Add(kYdbTableMonitors, std::vector<uint8_t>(b.begin(), b.end()));

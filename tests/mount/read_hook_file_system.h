@@ -1,8 +1,9 @@
 // A database file system for the mount tests that calls a hook before every
 // open and every read of the real one: the hook may block (a read stuck on a
 // dead network file system) or throw (a read that raises an error), so a
-// test can show what the mount thread does then. Gate is a hook that blocks
-// every read until released.
+// test can show what the mount thread does then. It also counts the opens
+// of each path (how often the mount opened the file again). Gate is a hook
+// that blocks every read until released.
 //
 // The hook is swapped under a lock and called outside it; both objects are
 // safe to share between the test and the mount thread.
@@ -10,6 +11,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,7 +32,17 @@ class ReadHookFileSystem final : public ForwardingFileSystem {
 
   Result<std::unique_ptr<File>> Open(const std::string& path, const FileOpenOptions& options) override {
     CallHook();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      ++opens_[path];
+    }
     return ForwardingFileSystem::Open(path, options);
+  }
+
+  int Opens(const std::string& path) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto found = opens_.find(path);
+    return found != opens_.end() ? found->second : 0;
   }
 
  protected:
@@ -62,6 +74,7 @@ class ReadHookFileSystem final : public ForwardingFileSystem {
 
   std::mutex lock_;
   Hook hook_;
+  std::map<std::string, int> opens_;
 };
 
 // Blocks every caller of Wait until Release; counts the callers held.

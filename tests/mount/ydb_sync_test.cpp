@@ -22,6 +22,8 @@
 #include "common/mount/console_mount.h"
 #include "platform/lock_order.h"
 #include "common/mount/news_list.h"
+#include "common/settings/registry_settings_adapter.h"
+#include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/mount/read_hook_file_system.h"
 #include "tests/support/manual_clock.h"
@@ -36,6 +38,7 @@ using test::DatabaseBuilder;
 using test::MakeNode;
 
 constexpr const char* kMachine = "testbox";
+constexpr const char* kServiceKey = "\\Software\\KX Software\\Quorvantis Pro\\Service";
 
 DatabaseBuilder Devices(int count, const std::string& name) {
   DatabaseBuilder b;
@@ -323,6 +326,57 @@ TEST_F(SyncTest, ExpectedIdentityThatDiffersFailsTheMount) {
   EXPECT_FALSE(sync.IsMounted());
   EXPECT_EQ(model_.DeviceCount(), 0u);
   EXPECT_EQ(sync.ReadRecord(nullptr, 0, 0), kNothingMounted);
+}
+
+// A console's mount keeps the database file open as its model's
+// "YDB_KeepAlive" service setting says: in mode 2 the change checks after
+// the mount find the file open, in modes 0 and 1 (the default) they open it
+// again each time.
+TEST_F(SyncTest, TheModelsKeepAliveSettingDecidesWhetherTheFileStaysOpen) {
+  ASSERT_EQ(Devices(2, "pc").Write(DbPath()), 1);
+  const struct {
+    std::optional<int32_t> keepAlive;  // none: the value is not set
+    bool reopened;
+  } cases[] = {{std::nullopt, true}, {0, true}, {1, true}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keepAlive.value_or(-1));
+    Registry key;
+    key.DeleteKey(kServiceKey);
+    ASSERT_TRUE(key.OpenKey(kServiceKey, true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", "net").Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", home_.Path().string() + "/").Ok());
+    if (c.keepAlive) {
+      ASSERT_TRUE(key.WriteInteger("YDB_KeepAlive", *c.keepAlive).Ok());
+    }
+    key.CloseKey();
+    EngineData model;
+    model.senderName = kMachine;
+    model.location.databasePath = Db();
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    ASSERT_GT(adapter->Run(false), 0) << adapter->Server().Log();
+    model.SetRegistrySettings(std::move(adapter));
+
+    auto files = std::make_shared<test::ReadHookFileSystem>();
+    MountThreadOptions options;
+    options.makeEngine = [files] { return std::make_shared<YDB_DataBaseEngine>(files); };
+    YDB_Sync sync(true, 32, {}, options);
+    ASSERT_EQ(sync.RequestMount(model, 0, 0), 1);
+    ASSERT_TRUE(PollUntil(sync, [&] { return !sync.IsMountPending(); }));
+    ASSERT_TRUE(sync.IsMounted());
+    const int mounted = files->Opens(Db());
+    EXPECT_GT(mounted, 0);
+    for (int check = 0; check < 2; ++check) {
+      const uint32_t before = sync.Thread().ChangeCheckCount();
+      ASSERT_TRUE(PollUntil(
+          sync, [&] { return sync.Thread().ChangeCheckCount() > before && !sync.Thread().IsBusy(); }, 10s, true));
+    }
+    if (c.reopened) {
+      EXPECT_GE(files->Opens(Db()) - mounted, 2);
+    } else {
+      EXPECT_EQ(files->Opens(Db()), mounted);
+    }
+    EXPECT_TRUE(sync.Stop());
+  }
 }
 
 TEST_F(SyncTest, QueuedReadsArePostedFromPoll) {

@@ -242,7 +242,7 @@ TEST_F(FileSystemTest, ThePowerCutOfTheDoubleKeepsOnlyWhatWasFlushed) {
     auto file = faulty.Open(PathOf(name), {FileOpenMode::kAppend});
     ASSERT_TRUE(file) << file.GetStatus().Text();
     ASSERT_TRUE((*file)->Append(bytes.data(), bytes.size()));
-    if (flush) ASSERT_TRUE((*file)->Sync());
+    if (flush) { ASSERT_TRUE((*file)->Sync()); }
   };
   const std::string folder = folder_.Path().string();
   const std::vector<Case> cases = {

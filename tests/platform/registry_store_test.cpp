@@ -430,7 +430,7 @@ TEST_F(RegistryStoreTest, APowerCutDuringAnUpdateLeavesTheOldValuesOrTheNew) {
       faulty->CutPower(unsynced);
       const std::string after = ReadFile(file);
       EXPECT_TRUE(after == old || after == renewed) << after;
-      if (answered) EXPECT_EQ(after, renewed);
+      if (answered) { EXPECT_EQ(after, renewed); }
       RegistryValues values;
       EXPECT_TRUE(key->Load(values).Ok());
     }

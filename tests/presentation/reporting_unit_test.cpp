@@ -70,6 +70,8 @@ TEST(ReportingUnit, GathersByFieldCode) {
       {8, [](DynamicData& d, int i) { d.trackingCount = static_cast<std::uint32_t>(i); }, 2, 1, 2, 2, 0, 1, 1, 0, {}},
       {13, [](DynamicData& d, int i) { d.plus.identity.memoryMb = i == 0 ? 1024 : 16384; }, 2, 1, 2, 2, 1024, 16384, 17408, 17408, {}},
       {14, [](DynamicData& d, int i) { d.plus.identity.osBuild = static_cast<std::uint16_t>(i == 1 ? 0 : 7601); }, 3, 1, 0, 3, 4294967295u, 0, 0, 0, {"7601"}},
+      // Languages by name, never by locale id; an id of 0 is no language.
+      {15, [](DynamicData& d, int i) { d.plus.identity.osLanguage = static_cast<std::uint16_t>(i == 1 ? 0 : i == 0 ? 0x0409 : 0x0407); }, 4, 1, 0, 4, 4294967295u, 0, 0, 0, {"English (US)", "German (Germany)"}},
       {20, [](DynamicData& d, int) { d.basic.watchCode = 0; }, 2, 1, 2, 2, 0, 0, 0, 0, {}},
       {36, [](DynamicData& d, int i) { d.basic.hardwareBits = i == 1 ? 1u : 2u; }, 3, 1, 1, 3, 4294967295u, 0, 0, 0, {}},
       {43, [](DynamicData& d, int i) { d.flags = i == 0 ? 0x2000u : 0; }, 2, 1, 1, 2, 4294967295u, 0, 0, 0, {}},

@@ -138,7 +138,13 @@ TEST_F(QvdiagBatchWmi, AMethodJobPrintsEachTargetsText) {
   const auto r = Qvdiag({"batch-method", "--recorded", Machines(), "--targets", "pc1,unknown-host", "--ns",
                          "\\root\\cimv2", "StartService", "Win32_Service", "Win32_Service.Name=\"Spooler\""});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "status=99\ntarget=pc1 state=99 text=Success\ntarget=unknown-host state=-10 text=RPC unavailable\n");
+  // A call that never reached a method says why (the tests turn remote
+  // hosts off).
+  EXPECT_EQ(r.out.rfind("status=99\ntarget=pc1 state=99 text=Success\ntarget=unknown-host state=-10 "
+                        "text=remote WMI hosts are turned off (QUORVANTIS_WMI_NO_REMOTE=1)",
+                        0),
+            0u)
+      << r.out;
 }
 
 TEST_F(QvdiagBatchWmi, TheWmiLoginTest) {

@@ -159,8 +159,8 @@ TEST_F(QvdiagMonitorFiles, TheEditorCommandsAnswerAlikeForMonitorsAndResponses) 
     const auto r = Qvdiag(args);
     const std::string what = command + " " + (c.args.empty() ? std::string() : c.args.front());
     EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.out << r.err;
-    if (!c.out.empty()) EXPECT_TRUE(Has(r, c.out)) << what << "\n" << r.out;
-    if (!c.err.empty()) EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err;
+    if (!c.out.empty()) { EXPECT_TRUE(Has(r, c.out)) << what << "\n" << r.out; }
+    if (!c.err.empty()) { EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err; }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/mount/mount_fixture.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/run_command.h"
 #include "tests/support/snmpd_server.h"
@@ -84,6 +85,10 @@ TEST(QvdiagNetTools, WmiBrowseOfRecordedMachines) {
   EXPECT_NE(r.out.find("summary=Query done. 2 computer(s) responded with 2 item(s). "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("log=Query: SELECT Name FROM Win32_OperatingSystem"), std::string::npos);
   EXPECT_EQ(r.out.find("Recorded-2"), std::string::npos);
+  // A malformed query reads as what it is, with its code.
+  const auto bad = Qvdiag({"wmi-browse", "--recorded", (home.Path() / "machines").string(), "--targets", "pc1",
+                           "--query", "SELECT * FROM"});
+  EXPECT_NE(bad.out.find("texts=Error: Invalid query (#-2147217385)\n"), std::string::npos) << bad.out;
 }
 
 TEST(QvdiagNetTools, SnmpBrowseOfTheAgent) {
@@ -96,9 +101,27 @@ TEST(QvdiagNetTools, SnmpBrowseOfTheAgent) {
                          ".1.3.6.1.2.1.1"});
   EXPECT_EQ(r.out.rfind("row depth=0 icon=8 value=0x0 texts=", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("texts=|.1.3.6.1.2.1.1.1.0|"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("texts=Nothing found\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("texts=Nothing found: Timeout\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" computer(s) responded with "), std::string::npos);
   EXPECT_NE(r.out.find("1 computer(s) failed to return data"), std::string::npos);
+
+  // With a database, the device's own SNMP login lends its community (the
+  // typed one is refused) and is named by its description, never by the
+  // community.
+  test::TempHome home;
+  const std::string db = (home.Path() / "browse.ydb").string();
+  test::DatabaseBuilder builder;
+  builder.AddDeviceWithLogin(7, agent.Agent(), 601, "k", "Lab agents");
+  builder.settings.highestRecordId = 7;
+  ASSERT_EQ(builder.Write(db), 1);
+  const auto secured = Qvdiag({"snmp-browse", "--db", db, "--targets", agent.Agent(), "--community", "public",
+                               "--oid", ".1.3.6.1.2.1.1.6.0"});
+  EXPECT_EQ(secured.exitCode, 0) << secured.err;
+  EXPECT_EQ(secured.out.rfind("row depth=0 icon=8 value=0x0 texts=" + agent.Agent() + " (Login as 'Lab agents')\n"
+                              "row depth=1 icon=0 value=0x0 texts=|.1.3.6.1.2.1.1.6.0|.1.3.6.1.2.1.1.6|Loopback rack 7\n",
+                              0),
+            0u)
+      << secured.out;
 }
 
 }  // namespace

@@ -131,8 +131,9 @@ TEST_F(QvdiagFind, Actions) {
   }
   const auto run = Qvdiag({"find-action", "service", "4", "--device", "finder", "--row", "Name=Spooler", "--run",
                            "--recorded", Machines()});
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("\nstatus=99 panel=Completed: The service is already running (#10)\n"), std::string::npos)
+  // The method ran and answered an error: a failure, with its text.
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.out.find("\nstatus=99 panel=Failed: The service is already running (#10)\n"), std::string::npos)
       << run.out;
 }
 

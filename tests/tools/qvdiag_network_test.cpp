@@ -100,5 +100,16 @@ TEST_F(QvdiagSnmp, WalkInIdentifierOrder) {
   EXPECT_EQ(r.out, expected);
 }
 
+// An OID of an instance is read as the browser and the monitors read it:
+// its own value, not the objects after it.
+TEST_F(QvdiagSnmp, WalkOfAnInstanceGivesItsValue) {
+  for (const char* oid : {".1.3.6.1.2.1.1.6.0", "1.3.6.1.2.1.1.6.0"}) {
+    const auto r = Qvdiag({"snmp-walk", server_->Agent(), "public", oid});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "oid=.1.3.6.1.2.1.1.6.0 type=\"Octet\" value=\"Loopback rack 7\"\n") << oid;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -52,12 +52,35 @@ TEST(QvdiagScanDevice, TheCommunityComesFromItsFileAndIsNeverPrinted) {
   EXPECT_FALSE(Has(r.out + r.err, "qvdiag-secret"));
 }
 
+// A monitor on sysLocation.0 reads that instance: its value passes or fails
+// the expected text, and without one the single value raises nothing.
+TEST(QvdiagScanDevice, AnSnmpMonitorOnAnInstanceJudgesItsValue) {
+  test::SnmpdServer agent;
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  const struct {
+    std::vector<std::string> expect;
+    const char* events;
+  } cases[] = {{{}, " events=0\n"},
+               {{"--snmp-expect", "Loopback rack 7"}, " events=0\n"},
+               {{"--snmp-expect", "Another rack"}, " events=1\n"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"scan-device",   "127.0.0.1", "--type", "10", "--snmp-port",
+                                     std::to_string(agent.Port()), "--snmp-monitor", ".1.3.6.1.2.1.1.6.0"};
+    args.insert(args.end(), c.expect.begin(), c.expect.end());
+    const auto r = Qvdiag(args);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, std::string(" monitorsRun=1") + c.events)) << r.out;
+  }
+}
+
 TEST(QvdiagScanDevice, Usage) {
   EXPECT_EQ(Qvdiag({"scan-device"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"scan-device", "h", "--user", "u"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"scan-device", "h", "--port-monitor", "0"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"scan-device", "h", "--wmi-monitor", "cimv2"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"scan-device", "h", "--audit-code", "zz"}).exitCode, 2);
+  EXPECT_EQ(Qvdiag({"scan-device", "h", "--snmp-expect", "x"}).exitCode, 2);
 }
 
 }  // namespace

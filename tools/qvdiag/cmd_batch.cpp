@@ -126,7 +126,11 @@ int PrintProbes(qv::BatchQuery& job, StatusOption& status) {
       if (k > 0) words += ",";
       words += Hex(job.Results[i * width + k]);
     }
-    qvdiag::FieldLine().Add("target", job.Targets[i]).Add("words", words).Print();
+    qvdiag::FieldLine line;
+    line.Add("target", job.Targets[i]).Add("words", words);
+    // A name that did not resolve says so.
+    if (i < job.ResultTexts.size() && job.ResultTexts[i]) line.Add("error", *job.ResultTexts[i]);
+    line.Print();
   }
   status.Print();
   return FinishedExit(job);

@@ -155,8 +155,10 @@ int SnmpWalk(const qvdiag::Args& args) {
     std::cerr << "qvdiag snmp-walk: " << snmp.ErrorText() << "\n";
     return 1;
   }
+  // As the SNMP browser and the monitors read: an OID of an instance gives
+  // its value, any other the subtree below it.
   qv::SNMP_Entry start(c.oid);
-  const int rc = snmp.Walk(start);
+  const int rc = snmp.Read(start);
   if (rc == -2) {
     std::cerr << "qvdiag snmp-walk: not an object identifier: " << c.oid << ": "
               << qv::SystemTools::OidTextProblem(c.oid) << "\n";

@@ -35,6 +35,7 @@
 
 #include "common/base/fixed_text.h"
 #include "common/connectors/batch_query.h"
+#include "common/connectors/method_job_outcome.h"
 #include "common/model/engine_data.h"
 #include "console/framework/console_services.h"
 #include "console/lists/domain_statistics.h"
@@ -366,12 +367,9 @@ int FindAction(const qvdiag::Args& args) {
   job.Operation = call.Count();
   job.MethodArguments = call.Arguments();
   qvdiag::RunBatchJob(qv::kJobMethod, job);
-  std::string panel = "Completed";
-  if ((job.JobFlags & qv::kJobResultTexts) != 0 && !job.ResultTexts.empty() && job.ResultTexts[0]) {
-    panel += ": " + *job.ResultTexts[0];
-  }
+  const std::string panel = qv::ActionCompletionText(job);
   FieldLine().Add("status", job.JobStatus).Add("panel", panel).Print();
-  return job.JobStatus == qv::kJobFinished ? 0 : 1;
+  return job.JobStatus == qv::kJobFinished && qv::MethodOutcomeOf(job, 0).succeeded ? 0 : 1;
 }
 
 }  // namespace

@@ -16,7 +16,11 @@
 //                         printed)
 //   --snmp-port P         the agent's port (161)
 //   --port-monitor LIST   a port monitor over the comma-separated ports
-//   --snmp-monitor OID    an SNMP monitor walking OID
+//   --snmp-monitor OID    an SNMP monitor reading OID (an instance's value,
+//                         else the subtree below it)
+//   --snmp-expect TEXT    the SNMP monitor raises an event unless each value
+//                         read equals TEXT (without it, unless exactly one
+//                         value came back)
 //   --wmi-monitor NS QUERY  a WMI monitor running QUERY in root\NS
 //   --recorded DIR        the recorded-machines folder
 //
@@ -127,7 +131,8 @@ int ScanDevice(const qvdiag::Args& given) {
     }
   }
   qvdiag::ArgReader reader(args);
-  std::string name, type, auditCode, user, passwordFile, communityFile, snmpPort, ports, snmpOid, recorded;
+  std::string name, type, auditCode, user, passwordFile, communityFile, snmpPort, ports, snmpOid, snmpExpect,
+      recorded;
   const bool hasName = reader.TakeOption("--name", name);
   const bool hasType = reader.TakeOption("--type", type);
   const bool scanOffline = reader.TakeFlag("--scan-offline");
@@ -138,6 +143,7 @@ int ScanDevice(const qvdiag::Args& given) {
   const bool hasSnmpPort = reader.TakeOption("--snmp-port", snmpPort);
   const bool hasPorts = reader.TakeOption("--port-monitor", ports);
   const bool hasSnmpMonitor = reader.TakeOption("--snmp-monitor", snmpOid);
+  const bool hasSnmpExpect = reader.TakeOption("--snmp-expect", snmpExpect);
   if (reader.TakeOption("--recorded", recorded)) ::setenv("QUORVANTIS_WMI_RECORDED", recorded.c_str(), 1);
   std::string database;
   const bool hasDatabase = reader.TakeOption("--database", database);
@@ -148,6 +154,7 @@ int ScanDevice(const qvdiag::Args& given) {
                                         hasType ? static_cast<int>(qvdiag::ParseInteger(type, "--type")) : 1);
   }
   if (hasUser != hasPasswordFile) throw qvdiag::UsageError{"--user and --password-file go together"};
+  if (hasSnmpExpect && !hasSnmpMonitor) throw qvdiag::UsageError{"--snmp-expect goes with --snmp-monitor"};
 
   Answers answers;
   if (hasUser) {
@@ -218,6 +225,12 @@ int ScanDevice(const qvdiag::Args& given) {
     qv::MonitorObject* monitor = addMonitor(qv::kMonitorKindSnmp);
     monitor->SetName("SNMP");
     monitor->SetLocation(snmpOid);
+    if (hasSnmpExpect) {
+      // "Create event if not equal to TEXT", as a string.
+      monitor->Image().query.valueKind = qv::kValueKindString;
+      monitor->Image().query.comparison = 2;
+      monitor->SetExpectedText(snmpExpect);
+    }
   }
   if (hasWmiMonitor) {
     qv::MonitorObject* monitor = addMonitor(qv::kMonitorKindWmi);
@@ -276,6 +289,6 @@ int ScanDevice(const qvdiag::Args& given) {
 
 QVDIAG_COMMAND("scan-device",
                "TARGET [--name N] [--type T] [--scan-offline] [--audit-code HEX] [--user U --password-file F] "
-               "[--community-file F] [--snmp-port P] [--port-monitor LIST] [--snmp-monitor OID] "
+               "[--community-file F] [--snmp-port P] [--port-monitor LIST] [--snmp-monitor OID [--snmp-expect TEXT]] "
                "[--wmi-monitor NS QUERY] [--recorded DIR] [--database DB]",
                ScanDevice);

@@ -484,7 +484,9 @@ int PingScan(const qvdiag::Args& args) {
     if (dash == std::string::npos) throw qvdiag::UsageError{"--range takes A-B"};
     const long long from = qvdiag::ParseInteger(range.substr(0, dash), "--range");
     const long long to = qvdiag::ParseInteger(range.substr(dash + 1), "--range");
-    if (from < 0 || to < 0 || from > 65535 || to > 65535) throw qvdiag::UsageError{"ports 0..65535"};
+    if (from < qv::kFirstPort || to < qv::kFirstPort || from > 65535 || to > 65535) {
+      throw qvdiag::UsageError{"--range takes ports 1..65535"};
+    }
     job.ProbeList = qv::PortRangeProbeList(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
   } else {
     std::vector<uint32_t> list;
@@ -540,6 +542,8 @@ int PrintBrowse(qv::BatchQuery& job, int32_t kind, qv::EngineData* model) {
 
 int SnmpBrowse(const qvdiag::Args& args) {
   ArgReader reader(args);
+  std::string path;
+  const bool hasDb = reader.TakeOption("--db", path);
   std::string targets;
   std::string oid;
   std::string community = "public";
@@ -547,12 +551,17 @@ int SnmpBrowse(const qvdiag::Args& args) {
   if (!reader.TakeOption("--oid", oid)) throw qvdiag::UsageError{"--oid is required"};
   reader.TakeOption("--community", community);
   reader.Done();
+  // With a database, "Use device security" as the browser starts: a
+  // device's own SNMP login lends its community.
+  ConsoleFront front;
+  if (hasDb && !front.Mount("snmp-browse", path)) return 1;
   qv::BatchQuery job;
   job.Targets = CommaList(targets);
+  job.UseDeviceSecurity = hasDb ? 1 : 0;
   job.Operation = qv::kSnmpWalk;
   job.Namespace = qv::Utf8ToUtf16(community);
   job.QueryText = qv::Utf8ToUtf16(oid);
-  return PrintBrowse(job, qv::kJobSnmp, nullptr);
+  return PrintBrowse(job, qv::kJobSnmp, hasDb ? &front.Model() : nullptr);
 }
 
 int WmiBrowse(const qvdiag::Args& args) {
@@ -598,7 +607,7 @@ QVDIAG_COMMAND("ping-scan",
                "[--db DB] --targets LIST (--ping [--passes N --timeout MS --ttl N --size N] | --range A-B | "
                "--ports LIST)",
                PingScan);
-QVDIAG_COMMAND("snmp-browse", "--targets LIST --oid OID [--community C]", SnmpBrowse);
+QVDIAG_COMMAND("snmp-browse", "[--db DB] --targets LIST --oid OID [--community C]", SnmpBrowse);
 QVDIAG_COMMAND("wmi-browse", "[--recorded DIR] --targets LIST --query Q [--ns NS] [--user U --password-file F]",
                WmiBrowse);
 QVDIAG_COMMAND("notifications", "DB [--show-ignored] [--hide ok,system,info]", Notifications);

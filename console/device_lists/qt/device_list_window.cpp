@@ -137,9 +137,9 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
   auto* bar = new QMenuBar(this);
   outer->setMenuBar(bar);
   QMenu* options = bar->addMenu(QStringLiteral("Options"));
-  options->addAction(QStringLiteral("Edit Device List"), this, [this] { EditDeviceList1Click(); });
-  options->addAction(QStringLiteral("New Device List"), this, [this] { NewDeviceList1Click(); });
-  options->addAction(QStringLiteral("Delete Device List"), this, [this] { DeleteList1Click(); });
+  listItems_.push_back(options->addAction(QStringLiteral("Edit Device List"), this, [this] { EditDeviceList1Click(); }));
+  newListItem_ = options->addAction(QStringLiteral("New Device List"), this, [this] { NewDeviceList1Click(); });
+  listItems_.push_back(options->addAction(QStringLiteral("Delete Device List"), this, [this] { DeleteList1Click(); }));
   options->addSeparator();
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   bar->addAction(StickAction());
@@ -162,6 +162,9 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
   auto* deleteItem = new QAction(QStringLiteral("Delete Device List"), contentView_);
   connect(deleteItem, &QAction::triggered, this, [this] { DeleteList1Click(); });
   contentView_->addActions({openRaw, editItem, deleteItem});
+  openRawItem_ = openRaw;
+  listItems_.push_back(editItem);
+  listItems_.push_back(deleteItem);
   connect(contentView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ContentListChange(); });
   Hint(contentView_, "Device lists of the database folder");
   left->addWidget(contentView_);
@@ -184,6 +187,7 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
     status->addWidget(panels_[i], i == 2 ? 1 : 0);
   }
   outer->addLayout(status);
+  UpdateListCommands();  // no list yet
 }
 
 TDeviceListUI::~TDeviceListUI() = default;
@@ -450,8 +454,6 @@ bool TDeviceListUI::ChangesDenied() const { return settings_.IsChangeDenied(); }
 void TDeviceListUI::ShowList(DeviceListControl* list) {
   list = editor_.Loaded(list);
   if (list == nullptr) list = SelectedList(true);
-  editList_->setEnabled(list != nullptr && !ChangesDenied());
-  newDevice_->setEnabled(list != nullptr && !ChangesDenied());
   DeviceListOverview labels;
   {
     const QSignalBlocker block(discoveryView_->selectionModel());
@@ -461,11 +463,28 @@ void TDeviceListUI::ShowList(DeviceListControl* list) {
   listName_->setText(Q(labels.name));
   listInformation_->setText(Q(labels.information));
   metaInfo_->setEnabled(list != nullptr);
+  UpdateListCommands();
   DiscoveryListChange();
 }
 
 void TDeviceListUI::ContentListChange() {
-  if (DeviceListControl* list = SelectedList(false)) ShowList(list);
+  if (DeviceListControl* list = SelectedList(false)) {
+    ShowList(list);
+    return;
+  }
+  // A group row: the overview stays, but no command has a list to work on.
+  UpdateListCommands();
+  DiscoveryListChange();
+}
+
+void TDeviceListUI::UpdateListCommands() {
+  const bool list = CurrentList() != nullptr;
+  const bool changes = !ChangesDenied();
+  for (QAction* item : listItems_) item->setEnabled(list && changes);
+  newListItem_->setEnabled(changes);
+  openRawItem_->setEnabled(list);
+  editList_->setEnabled(list && changes);
+  newDevice_->setEnabled(list && changes);
 }
 
 void TDeviceListUI::SelectDevice(const std::string& name) {

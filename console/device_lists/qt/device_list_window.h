@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/device_lists/device_list_editor.h"
 #include "console/framework/qt/row_tree_model.h"
@@ -178,6 +179,11 @@ class TDeviceListUI : public TovaWindowBase {
   DeviceListEntry* SelectedEntry() const;
   DeviceListEditorValues EditorValues() const;
   void Hint(QWidget* widget, const char* hint);
+  // The commands on the selected list (the "Edit" and "Delete" items of
+  // both menus, "Open file", "Edit", "Add device") are enabled only while a
+  // list row is selected; those that change a list only when changes are
+  // allowed.
+  void UpdateListCommands();
   void Refuse(const std::string& text, QWidget* focus);
 
   ClientSetupData& settings_;
@@ -208,6 +214,9 @@ class TDeviceListUI : public TovaWindowBase {
   QWidget* typeRadioBox_ = nullptr;
   QPlainTextEdit* metaData_ = nullptr;
   std::array<QLabel*, 3> panels_{};
+  std::vector<QAction*> listItems_;  // "Edit Device List", "Delete Device List" (menu and pop-up)
+  QAction* newListItem_ = nullptr;
+  QAction* openRawItem_ = nullptr;
 };
 
 }  // namespace qv

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "common/model/engine_data.h"
@@ -95,6 +97,7 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
   };
   setObjectName(QStringLiteral("Domains"));
   setWindowTitle(QStringLiteral("Domains"));
+  ShowConsoleImage(*this, kDomainImageDefault);
   resize(kWidth, kHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -154,12 +157,28 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
   status->setObjectName(QStringLiteral("InfoLine"));
   auto* statusLayout = new QHBoxLayout(status);
   statusLayout->setContentsMargins(0, 2, 0, 2);
-  constexpr int kWidths[3] = {105, 168, 0};
-  for (int i = 0; i < 3; ++i) {
-    panels_[i] = PlainLabel(status);
-    if (kWidths[i] > 0) panels_[i]->setFixedWidth(kWidths[i]);
-    statusLayout->addWidget(panels_[i], kWidths[i] > 0 ? 0 : 1);
+  // Panels 0 and 1 hold an image before their text: the domain seen in the
+  // last scan or not (DeviceUp) and the domain's kind (DWGTypeIcon).
+  constexpr int kWidths[2] = {105, 168};
+  const char* const kImageNames[2] = {"DeviceUp", "DWGTypeIcon"};
+  const char* const kTextNames[2] = {"Info_UpPro", "DWGType"};
+  for (int i = 0; i < 2; ++i) {
+    auto* panel = new QWidget(status);
+    panel->setFixedWidth(kWidths[i]);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    statusImages_[i] = new QLabel(panel);
+    statusImages_[i]->setObjectName(QString::fromLatin1(kImageNames[i]));
+    statusImages_[i]->setFixedSize(16, 16);
+    panels_[i] = PlainLabel(panel);
+    panels_[i]->setObjectName(QString::fromLatin1(kTextNames[i]));
+    row->addWidget(statusImages_[i]);
+    row->addWidget(panels_[i], 1);
+    statusLayout->addWidget(panel);
   }
+  panels_[2] = PlainLabel(status);
+  statusLayout->addWidget(panels_[2], 1);
   outer->addWidget(status);
   UpdateChangeControls();
 }
@@ -265,17 +284,12 @@ void TDomainGUI::BuildMenus(QWidget& owner) {
   static_cast<QVBoxLayout*>(owner.layout())->setMenuBar(bar);
   QMenu* options = bar->addMenu(QStringLiteral("Options"));
   filterMenu_ = options->addMenu(QStringLiteral("Filter"));
-  const struct {
-    const char* caption;
-    uint32_t bit;
-  } filters[] = {{"Online", kDomainFilterOnline},           {"Offline", kDomainFilterOffline},
-                 {"Obsolete", kDomainFilterObsolete},       {"Custom domains", kDomainFilterCustom},
-                 {"Default domains", kDomainFilterDefault}, {"Directories", kDomainFilterDirectories},
-                 {"Workgroups", kDomainFilterWorkgroups}};
-  for (const auto& item : filters) {
+  for (const DomainFilterItem& item : kDomainFilterItems) {
     QAction* action = filterMenu_->addAction(QString::fromLatin1(item.caption));
     action->setCheckable(true);
     action->setChecked((filterMask_ & item.bit) != 0);
+    action->setData(QVariant::fromValue(item.bit));
+    ShowConsoleImage(*action, item.image);
     connect(action, &QAction::toggled, this, [this, bit = item.bit](bool on) { SetFilterBit(bit, on); });
   }
   mergeAction_ = options->addAction(QStringLiteral("Merge"));
@@ -362,26 +376,40 @@ QWidget* TDomainGUI::BuildMembersPage() {
   editDeviceList_ = new QPushButton(QStringLiteral("Edit"), numbers);
   editDeviceList_->setObjectName(QStringLiteral("EditDeviceList"));
   editDeviceList_->setToolTip(QStringLiteral("Edit this user defined domain"));
-  // {11, 1308}: the preferences window, which has not landed: the order is
-  // dropped until it does.
+  // {11, 1308}: the preferences window on its discovery page ("Add Devices").
   connect(editDeviceList_, &QPushButton::clicked, this, [this] { Replace(11, 1308); });
   numbersLayout->addWidget(editDeviceList_);
   auto* statBox = new QWidget(numbers);
   statBox->setObjectName(QStringLiteral("StatBox"));
   auto* grid = new QGridLayout(statBox);
   const char* captions[3] = {"Computers && servers", "Network devices", "Users"};
+  const char* const kHourlyNames[3] = {"D_GlobalC", "D_GlobalN", "D_GlobalU"};
   for (int b = 0; b < 3; ++b) {
+    // Caption and "Today" above, the hours and the graph button below: the
+    // drop-down gets the row's width for its longest hour.
     grid->addWidget(new QLabel(QString::fromUtf8(captions[b]).replace(QStringLiteral("&&"), QStringLiteral("&")),
                                statBox),
-                    b * 2, 0, 1, 3);
+                    b * 2, 0);
     today_[b] = new QLabel(statBox);
     hourly_[b] = new QComboBox(statBox);
+    hourly_[b]->setObjectName(QString::fromLatin1(kHourlyNames[b]));
+    // Wide enough for the longest hour any domain can have, "(23 -> 24):
+    // 65535 -> 65535" (16-bit counts), so that no item is cut and the width
+    // does not jump from domain to domain.
+    {
+      const QFontMetrics metrics = hourly_[b]->fontMetrics();
+      QStyleOptionComboBox option;
+      option.initFrom(hourly_[b]);
+      const QSize text(metrics.horizontalAdvance(QStringLiteral("(23 -> 24): 65535 -> 65535")), metrics.height());
+      hourly_[b]->setMinimumWidth(
+          hourly_[b]->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, hourly_[b]).width());
+    }
     forever_[b] = new QPushButton(QStringLiteral("Graph"), statBox);
     forever_[b]->setToolTip(QStringLiteral("Click to visualize"));
     ShowConsoleImage(*forever_[b], 23);
-    grid->addWidget(today_[b], b * 2 + 1, 0);
-    grid->addWidget(hourly_[b], b * 2 + 1, 1);
-    grid->addWidget(forever_[b], b * 2 + 1, 2);
+    grid->addWidget(today_[b], b * 2, 1, Qt::AlignRight);
+    grid->addWidget(hourly_[b], b * 2 + 1, 0);
+    grid->addWidget(forever_[b], b * 2 + 1, 1);
     connect(forever_[b], &QPushButton::clicked, this, [this, b] { ForeverClick(static_cast<DomainStatBlock>(b)); });
   }
   numbersLayout->addWidget(statBox);
@@ -416,8 +444,7 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   });
   connectLayout->addWidget(refresh, 0, 1);
   auto* edit = new QPushButton(QStringLiteral("Edit"), connectAs);
-  // {11, 1310}: the security logins page of the preferences window, dropped
-  // until that window lands.
+  // {11, 1310}: the preferences window on its security logins page.
   connect(edit, &QPushButton::clicked, this, [this] { Replace(11, 1310); });
   connectLayout->addWidget(edit, 0, 2);
   connectLayout->addWidget(new QLabel(QStringLiteral("Specify security credentials that will be the default login "
@@ -622,7 +649,7 @@ void TDomainGUI::UpdateChangeControls() {
   monitorButton_->setEnabled(allowed && monitorChooser_ != nullptr);
   responseButton_->setEnabled(allowed && monitorChooser_ != nullptr);
   mergeAction_->setEnabled(allowed && mergeChooser_ != nullptr);
-  deleteAction_->setEnabled(allowed);
+  deleteAction_->setEnabled(allowed && information_.DeleteRefusal().empty());
   applyButton_->setEnabled(allowed);
 }
 
@@ -697,6 +724,7 @@ void TDomainGUI::DomViewChange(TreeRowTree::RowId row) {
     return;
   }
   if (!information_.Select(chosen)) return;  // gone: the pages stay
+  UpdateChangeControls();                     // "Delete" follows the domain
   const int16_t id = information_.CurrentId();
   const bool users = id == kDefaultUserDomainId;
   const bool devices = id == kDefaultDeviceDomainId;
@@ -730,7 +758,9 @@ int TDomainGUI::RefreshPages() { return ShowPages(true); }
 int TDomainGUI::ShowPages(bool form) {
   const DomainWorkGroup& d = information_.Current();
   panels_[1]->setText(Q(d.KindText()));
+  ShowConsoleImage(*statusImages_[1], d.ImageIndex());
   panels_[0]->setText(Q(information_.UpPercentText()));
+  ShowConsoleImage(*statusImages_[0], information_.SeenInLastScan() ? kDomainImageOnline : kDomainImageOffline);
   std::vector<std::string> lines;
   information_.FillOverview(overviewTree_, lines);
   infoBox_->clear();
@@ -780,8 +810,11 @@ void TDomainGUI::SetMemberFilter(MemberFilter filter) {
 
 void TDomainGUI::SetFilterBit(uint32_t bit, bool on) {
   filterMask_ = on ? (filterMask_ | bit) : (filterMask_ & ~bit);
+  // The items show the mask, also when it was set without a click.
   for (QAction* action : filterMenu_->actions()) {
-    (void)action;
+    if (action->data().toUInt() != bit) continue;
+    const QSignalBlocker block(action);
+    action->setChecked(on);
   }
   // Unapplied values keep their domain while the filter shows it.
   FillDomainTree(HasUnappliedChanges() ? information_.CurrentId() : int16_t{0});
@@ -832,7 +865,9 @@ void TDomainGUI::ShowForm(const DomainSettingsForm& form) {
     }
   }
   domSuffix_->setText(Q(form.suffix));
-  domSuffix_->setReadOnly(!form.suffixEditable);
+  // Only a user-defined domain's suffix is typed here; the others show
+  // theirs disabled, so the field takes neither the focus nor keys.
+  domSuffix_->setEnabled(form.suffixEditable);
   if (QAbstractButton* b = ignoreState_->button(form.ignoreState)) b->setChecked(true);
   SetChecked(scanEveryCycle_, form.scanEveryCycle);
   SetValue(localScanInterval_, std::max<int>(form.scanInterval, 1));
@@ -979,6 +1014,12 @@ bool TDomainGUI::Delete1Click() {
   if (information_.ChangesDenied()) return false;
   const DomainWorkGroup& d = information_.Current();
   MessageBoxService* messages = Services().messages;
+  // A domain that is never deleted is not asked about: the reason comes
+  // first (the item is disabled for it).
+  if (const std::string refusal = information_.DeleteRefusal(); !refusal.empty()) {
+    ShowFailure({-1, refusal});
+    return false;
+  }
   const std::string question = "Please confirm that you want to delete this domain - '" + d.FullName() +
                                "'\nOnce deleted, all domain information will be permanently lost.\n\n"
                                "Note:\nDevices and users will be transferred to the default domains.";

@@ -217,7 +217,8 @@ class TDomainGUI : public TovaWindowBase {
   QTabWidget* pages_ = nullptr;
   QTextEdit* infoBox_ = nullptr;
   QPushButton* applyButton_ = nullptr;
-  std::array<QLabel*, 3> panels_{};
+  std::array<QLabel*, 3> panels_{};          // the status bar's texts
+  std::array<QLabel*, 2> statusImages_{};    // DeviceUp, DWGTypeIcon
   QMenu* filterMenu_ = nullptr;
   QMenu* treePopup_ = nullptr;
   QAction* popupFilter_ = nullptr;  // the "Filter" submenu in the pop-up's "Options"

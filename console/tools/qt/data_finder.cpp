@@ -503,11 +503,7 @@ void TDataFinder::FinishJob() {
   search_->setText(QStringLiteral("Search"));
   if (action_) {
     action_ = false;
-    std::string text = "Completed";
-    if ((job_->JobFlags & kJobResultTexts) && !job_->ResultTexts.empty() && job_->ResultTexts[0]) {
-      text += ": " + *job_->ResultTexts[0];
-    }
-    panels_[3]->setText(Q(text));
+    panels_[3]->setText(Q(ActionCompletionText(*job_)));
   } else {
     Post(0, kBusyDown);
     view_->expandAll();

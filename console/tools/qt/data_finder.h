@@ -15,7 +15,9 @@
 //
 // Actions on a result row: files, shares and codecs open through the shell
 // (an executable's folder instead of the file); processes and services post
-// a method job ({99, 3}) whose poll shows "Completed: " + its first text.
+// a method job ({99, 3}) whose poll shows "Completed: " + the method's
+// answer, or "Failed: " + why when it was refused, failed or answered an
+// error (ActionCompletionText).
 //
 // The connect-as credentials live in this window only; no copy, status text
 // or log line holds the password.

@@ -98,8 +98,9 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   range_->setChecked(true);
   selected_ = new QRadioButton(QStringLiteral("Specific ports"), scan);
   selected_->setObjectName(QStringLiteral("ScanSelected"));
-  from_ = NamedSpin(scan, "RangeFrom", 0, 65535, 80);
-  to_ = NamedSpin(scan, "RangeTo", 0, 65535, 80);
+  // Port 0 is no port to connect to: a range starts at 1.
+  from_ = NamedSpin(scan, "RangeFrom", kFirstPort, 65535, 80);
+  to_ = NamedSpin(scan, "RangeTo", kFirstPort, 65535, 80);
   auto* rangeRow = new QHBoxLayout();
   rangeRow->addWidget(new QLabel(QStringLiteral("From"), scan));
   rangeRow->addWidget(from_);

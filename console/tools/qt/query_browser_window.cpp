@@ -437,7 +437,7 @@ TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, Cli
                     {"WMIBrowser", "WMI Browser", HelpTopic::kWmi, "Query", "SELECT * FROM Win32_Share", "Namespace", "cimv2", 2,
                      1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}},
                      kSelectWmiQueries, "WMIEdit", "Run query", "Wait",
-                     "Todo: Enter query string in 'Query' and press 'Run query'", "Browser Query", false}) {
+                     "Enter query string in 'Query' and press 'Run query'", "Browser Query", false}) {
   // Panel 0 names the account the query connects as.
   panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
   connect(AddOption(QStringLiteral("Edit queries")), &QAction::triggered, this, [this] { EditHistoryClick(); });

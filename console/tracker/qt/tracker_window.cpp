@@ -161,6 +161,7 @@ void TTrackIP::Button1Click() {
   std::string error;
   auto search = ParseAddressSearch(address_->text().trimmed().toStdString(), searchWhat_->checkedId() == 1, &error);
   if (!search) {
+    panels_[1]->clear();  // the last search's summary is not this text's
     if (MessageBoxService* messages = Services().messages) {
       messages->Show(error, "Error", MessageButtons::kOk, MessageIcon::kError);
     }
@@ -170,7 +171,10 @@ void TTrackIP::Button1Click() {
   search->audits = searchAudit_->isChecked();
   search->onlyOnline = onlyOnline_->isChecked();
   results_.Clear();
+  panels_[1]->clear();
+  searched_.reset();
   if (!tracker_.Start(*search)) return;
+  searched_ = ShownHeading();
   panels_[0]->setText(QStringLiteral("Searching"));
   Post(0, 1000);  // the main window's busy counter up
   button_->setText(QStringLiteral("Abort"));
@@ -198,7 +202,8 @@ void TTrackIP::Finish() {
     const auto parent = AddTreeNode(results_, nullptr, TreeRowTree::kNoRow, row.address,
                                     std::to_string(row.devices.size()) + " devices", 0x1001, 4, nullptr);
     for (const TrackedDevice& device : row.devices) {
-      const auto child = AddTreeNode(results_, nullptr, parent, "", device.name, device.flags, 0, nullptr);
+      const auto child =
+          AddTreeNode(results_, nullptr, parent, "", device.name, device.flags, device.image, nullptr);
       results_.MutableRow(child)->id = static_cast<int32_t>(device.id);
     }
   }
@@ -221,17 +226,22 @@ std::string TTrackIP::StatusText(int panel) const {
 
 void TTrackIP::ShowStatusText(const std::string& text) { panels_[1]->setText(Q(text)); }
 
+TTrackIP::SearchHeading TTrackIP::ShownHeading() const {
+  const QAbstractButton* what = searchWhat_->checkedButton();
+  return {address_->text().toStdString(),
+          QtDatePicker::FromQDate(date_->date()).DateText().value_or(std::string()),
+          what != nullptr ? what->text().toStdString() : std::string()};
+}
+
 bool TTrackIP::Copy1Click(bool html) {
   // The heading and the results as the window shows them; the plain form
   // ends its lines with "\r", the page with "<br>" and bold captions.
   const std::string lineEnd = html ? "<br>" : "\r";
   const auto caption = [html](const std::string& text) { return html ? "<b>" + text + ": </b>" : text + ": "; };
   const auto plain = [html](const std::string& text) { return html ? HtmlText(text) : text; };
-  const std::string date = QtDatePicker::FromQDate(date_->date()).DateText().value_or(std::string());
-  const QAbstractButton* what = searchWhat_->checkedButton();
-  const std::string lines = caption("Address") + plain(address_->text().toStdString()) + lineEnd +
-                            caption("Search back to") + plain(date) + lineEnd + caption("Search for") +
-                            plain(what != nullptr ? what->text().toStdString() : std::string()) + lineEnd;
+  const SearchHeading heading = searched_.value_or(ShownHeading());
+  const std::string lines = caption("Address") + plain(heading.address) + lineEnd + caption("Search back to") +
+                            plain(heading.date) + lineEnd + caption("Search for") + plain(heading.what) + lineEnd;
   const std::vector<std::string> headers = {"Address", "Device"};
   const RowTextFunction cell = [this](TreeRowTree::RowId row, int column) {
     return resultModel_.data(resultModel_.IndexOf(row, column), Qt::DisplayRole).toString().toStdString();

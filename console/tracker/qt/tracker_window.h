@@ -12,10 +12,12 @@
 // after the slice; further clicks while stopping are ignored; the window
 // refuses to close while a search runs.
 //
-// "Options" > "Copy" writes the search (address, date, IP or MAC) and the
-// result tree to the clipboard or an HTML page; the result tree's pop-up
-// collapses or expands it; status panel 1 takes the window's notes
-// ("Launching the help file").
+// "Options" > "Copy" writes the search the results came from (address,
+// date, IP or MAC, as they were when it started, whatever has been typed
+// since) and the result tree to the clipboard or an HTML page; an address
+// refused by its message box searches nothing and empties status panel 1;
+// the result tree's pop-up collapses or expands it; status panel 1 takes the
+// window's notes ("Launching the help file").
 //
 // User-interface thread only.
 #pragma once
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/framework/qt/row_tree_model.h"
@@ -88,6 +91,14 @@ class TTrackIP : public TovaWindowBase {
   void Slice();
   void Finish();
 
+  // The search the results belong to, as the copy heads them: the address
+  // as typed, the date's text and "IP" or "MAC". None before the first
+  // search: the copy then heads the results with the controls.
+  struct SearchHeading {
+    std::string address, date, what;
+  };
+  SearchHeading ShownHeading() const;
+
   ClientSetupData& settings_;
   ClientListSettings listSettings_;
   VListViewHandler handler_;
@@ -106,6 +117,7 @@ class TTrackIP : public TovaWindowBase {
   QLabel* panels_[2] = {nullptr, nullptr};
   QTimer timer_;
   bool stopping_ = false;
+  std::optional<SearchHeading> searched_;
 };
 
 }  // namespace qv

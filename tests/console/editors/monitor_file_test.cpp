@@ -192,7 +192,7 @@ TEST_F(MonitorFileTest, TitleAndRevisionChecksComeBeforeAnyIdIsUsed) {
     SCOPED_TRACE(c.file);
     const MonitorFileRead read = Import(WriteFile("bad.ymf", c.file), false, true);
     EXPECT_EQ(read.result, c.result);
-    if (!c.message.empty()) EXPECT_EQ(read.message, c.message);
+    if (!c.message.empty()) { EXPECT_EQ(read.message, c.message); }
   }
   EXPECT_TRUE(host.messages.shown.empty());  // silent
   EXPECT_EQ(Import(PathOf("none.ymf")).result, kMonitorFileMissing);

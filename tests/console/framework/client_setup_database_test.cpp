@@ -11,6 +11,7 @@
 
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
+#include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
 #include "common/records/monitor_object.h"
@@ -20,6 +21,7 @@
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/read_hook_file_system.h"
 #include "tests/support/recording_rich_text.h"
 #include "tests/support/temp_home.h"
 
@@ -270,6 +272,43 @@ TEST_F(DatabaseFrontTest, NodeFoldersAndEngineLogsFollowTheMountedDatabase) {
     EXPECT_EQ(settings.DatabaseLogPathOrDefault(), c.logFolder);
     EXPECT_EQ(settings.EngineLogFile(false).string(), c.logFolder + "net.log");
     EXPECT_EQ(settings.EngineLogFile(true).string(), c.logFolder + "net_events.csv");
+    settings.Shutdown(true);
+  }
+}
+
+// The console mounts its database keeping the file open as the server's
+// "YDB_KeepAlive" says, read when it asks for the mount: in mode 2 a change
+// check finds the file open, in mode 1 it opens the file again.
+TEST_F(DatabaseFrontTest, TheMountKeepsTheFileOpenAsTheServersKeepAliveSays) {
+  ASSERT_EQ(Devices(1).Write(Db()), 1);
+  for (const int32_t keepAlive : {1, 2}) {
+    SCOPED_TRACE(keepAlive);
+    Registry key;
+    key.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Service");
+    ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(key.WriteString("DatabaseName", "net").Ok());
+    ASSERT_TRUE(key.WriteString("DatabaseDir", home.Path().string() + "/").Ok());
+    ASSERT_TRUE(key.WriteInteger("YDB_KeepAlive", keepAlive).Ok());
+    key.CloseKey();
+    auto files = std::make_shared<test::ReadHookFileSystem>();
+    ClientSetupOptions withFiles = options;
+    withFiles.mount.makeEngine = [files] { return std::make_shared<YDB_DataBaseEngine>(files); };
+
+    ClientSetupData settings(nullptr, withFiles);
+    settings.ModelRef().SetRegistrySettings(std::make_unique<RegistrySettingsAdapter>("."));
+    ASSERT_TRUE(MountAndWait(settings));
+    const int mounted = files->Opens(Db());
+    const uint32_t checks = settings.Mount().Thread().ChangeCheckCount();
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (settings.Mount().Thread().ChangeCheckCount() == checks && std::chrono::steady_clock::now() < end) {
+      settings.Poll(true);
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_GT(settings.Mount().Thread().ChangeCheckCount(), checks);
+    while (settings.Mount().Thread().IsBusy() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(files->Opens(Db()) > mounted, keepAlive != 2);
     settings.Shutdown(true);
   }
 }

@@ -65,7 +65,7 @@ TEST(HelpTopics, NoPageInTheFolderIsLeftWithoutATopic) {
   for (const HelpTopicInfo& info : HelpTopics()) pages.insert(std::string(info.page) + ".htm");
   for (const fs::directory_entry& entry : fs::directory_iterator(HelpSourceFolder())) {
     const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".htm") EXPECT_EQ(pages.count(name), 1u) << name << " is no topic's page";
+    if (entry.path().extension() == ".htm") { EXPECT_EQ(pages.count(name), 1u) << name << " is no topic's page"; }
   }
 }
 

@@ -114,6 +114,25 @@ TEST(BrowseResultsTest, SnmpValuesNestAndEmptyValuesPassTheirChildrenOn) {
             "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
 }
 
+// A failed SNMP target says why, and names the device login that lent its
+// community.
+TEST(BrowseResultsTest, AFailedSnmpTargetGivesItsReasonAndItsLogin) {
+  BatchQuery job;
+  WMIBrowseObject& refused = AddObject(job, "router", -1);
+  refused.FailText = "Timeout";
+  refused.LoginUser = "Old routers";
+  AddObject(job, "gone", -1).FailText = "Could not connect: Cannot resolve gone: Name or service not known";
+  BrowseResults results;
+  results.Start({"router", "gone"}, false);
+  TestLines test;
+  results.ShowSnmp(job, &test);
+  EXPECT_EQ(Rows(results), (std::vector<std::string>{
+                               "0 5 router (Login as 'Old routers')", "1 24 Nothing found: Timeout", "0 5 gone",
+                               "1 24 Nothing found: Could not connect: Cannot resolve gone: Name or service not known"}));
+  // The monitor editor's lines stay as it reads them.
+  EXPECT_EQ(test, (TestLines{{"Error: Nothing found", -1}, {"Error: Nothing found", -1}}));
+}
+
 // A walked value of table column `column`, row `index`.
 SNMP_Entry* Walked(const std::string& column, const std::string& index, const std::string& name,
                    const std::string& value) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "common/base/fixed_text.h"
+#include "common/connectors/batch_query.h"
 #include "common/connectors/interface_boundary.h"
 #include "tests/support/temp_home.h"
 
@@ -151,6 +153,34 @@ TEST(NetworkSearchActions, ServiceCallsAndConfirmations) {
   EXPECT_EQ(ActionConfirmation(SearchKind::kProcess, 3, "calc.exe", "pc1"),
             "Press 'Yes' to confirm the deletion of the process 'calc.exe' on pc1");
   EXPECT_EQ(ActionConfirmation(SearchKind::kService, 1, "Spooler", "pc1"), "") << "change startup asks none";
+}
+
+// Only a method that ran and answered 0 reads as done; a refusal, a failed
+// call, an error answer and a target that never ran read as failed, each
+// with its text.
+TEST(NetworkSearchActions, CompletionTextTellsAFailureFromSuccess) {
+  struct Case {
+    int32_t state;
+    std::optional<std::string> text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {kJobFinished, "Success", "Completed: Success"},
+      {kJobFinished, "Access denied (#102)", "Failed: Access denied (#102)"},
+      {kMethodFailed, "not supported: Win32_Process.Terminate does not run on this Linux machine",
+       "Failed: not supported: Win32_Process.Terminate does not run on this Linux machine"},
+      {kMethodFailed, "(#-2147217396)", "Failed: (#-2147217396)"},
+      {kJobAborted, std::nullopt, "Failed: Aborted"},
+  };
+  for (const Case& c : cases) {
+    BatchQuery job;
+    job.Targets = {"pc1"};
+    job.TargetStates = {c.state};
+    job.ResultTexts = {c.text};
+    job.JobFlags = kJobResultTexts;
+    job.JobStatus = kJobFinished;
+    EXPECT_EQ(ActionCompletionText(job), c.shown);
+  }
 }
 
 TEST(NetworkSearchActions, ParameterDialogModes) {

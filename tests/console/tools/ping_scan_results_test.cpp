@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "common/records/port_mappings.h"
 #include "console/framework/row_tree.h"
@@ -87,6 +88,44 @@ TEST_F(PingScanResultsTest, AddressForms) {
   EXPECT_NE(rows[1].find("|IPv4|"), std::string::npos) << rows[1];
   EXPECT_EQ(rows[3].substr(0, 27), "1 9 65536 ---|Timeout|<n/a>");
   EXPECT_EQ(rows[5].substr(0, 27), "1 8 0 2001:db8::1|3ms|IPv6|");
+}
+
+// A name that did not resolve: the device takes the failure icon (never
+// the done icon) and a first row saying why, in a ping run and in a scan;
+// its ping rows name no address, even from a worker that left word 1 at 0
+// ("over IPv6") beside no IPv6 address, which once read ffff:ffff::.
+TEST_F(PingScanResultsTest, ANameThatDidNotResolveShowsFailedWithItsReason) {
+  const std::string reason = "could not resolve nohost: Name or service not known";
+  StartPing({"nohost", "pc-1"});
+  job.ResultTexts = {reason, std::nullopt};
+  Pass(1, {PingWords(false, 0, 0), PingWords(true, 4)});
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "0 5 1 nohost");
+  EXPECT_EQ(rows[1], "1 5 0 " + reason);
+  EXPECT_EQ(rows[2].substr(0, 27), "1 9 65536 ---|Timeout|<n/a>");
+  EXPECT_EQ(rows[3], "0 4 1 pc-1");
+
+  BatchQuery scan;
+  scan.Targets = {"nohost", "127.0.0.1"};
+  scan.ProbeList = PortListProbeList({80});
+  results.Start(false, scan.Targets, scan.ProbeList, nullptr);
+  scan.Results = {(80u << 16) | 3, (80u << 16) | 1};
+  scan.ResultTexts = {reason, std::nullopt};
+  // While the job runs its texts are not read yet.
+  scan.JobStatus = kJobProcessing;
+  scan.LastChange = DateTime(1.0);
+  results.ShowResults(scan, 1, DateTime(45000.0));
+  EXPECT_EQ(Rows()[0], "0 8 0 nohost");
+  scan.JobStatus = kJobFinished;
+  results.ShowResults(scan, 1, DateTime(45000.0));
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], "0 5 0 nohost");
+  EXPECT_EQ(rows[1], "1 5 0 " + reason);
+  EXPECT_EQ(rows[2].rfind("1 9 65616 |80|Failure|", 0), 0u) << rows[2];
+  EXPECT_EQ(rows[3], "0 8 0 127.0.0.1");
+  EXPECT_EQ(results.FailureWords(), (std::vector<uint32_t>{0x10000 | 80}));
 }
 
 TEST_F(PingScanResultsTest, APassIsShownOncePerDeviceAndMissingWordsWait) {
@@ -222,6 +261,12 @@ TEST(PingScanProbeLists, Shapes) {
   EXPECT_TRUE(PortListProbeList({}).empty());
   EXPECT_EQ(PortListProbeList({22, 80}), (std::vector<uint32_t>{2, 22, 80}));
   EXPECT_EQ(PortRangeProbeList(80, 80), (std::vector<uint32_t>{1, 80}));
+  // Port 0 is no port to connect to: a range reaching it is refused, in
+  // either order; so is one past 65535.
+  EXPECT_TRUE(PortRangeProbeList(0, 5).empty());
+  EXPECT_TRUE(PortRangeProbeList(5, 0).empty());
+  EXPECT_TRUE(PortRangeProbeList(65535, 65536).empty());
+  EXPECT_EQ(PortRangeProbeList(1, 2), (std::vector<uint32_t>{2, 1, 2}));
   EXPECT_EQ(PingScanTimeText(DateTime(0)), "1899-12-30, 00:00:00");
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "common/presentation/query_evaluation.h"
 #include "common/records/pairings.h"
 #include "engine/cycle/engine_fatal_stop.h"
+#include "engine/cycle/engine_log.h"
 #include "engine/events/event_processing.h"
 #include "platform/syslog_writer.h"
 #include "tests/engine/events/event_step_fixture.h"
@@ -232,7 +234,7 @@ TEST_F(EventProcessingTest, ResponsesWaitUntilTheMonitorFailedMoreOftenThanItAll
   for (size_t i = 0; i < cases.size(); ++i) {
     const FailureCase& c = cases[i];
     EXPECT_EQ(made[i]->FailuresBefore(), c.failuresBefore) << c.what;
-    if (c.kind == kMonitorKindPort) EXPECT_EQ(made[i]->HasFlag(kResponded), c.responded) << c.what;
+    if (c.kind == kMonitorKindPort) { EXPECT_EQ(made[i]->HasFlag(kResponded), c.responded) << c.what; }
   }
 }
 
@@ -276,6 +278,54 @@ TEST_F(EventProcessingTest, EventLinesCarryTheirCodes) {
   Model().store.engineOptions &= ~(kEngineOptionEventFile | kEngineOptionServiceLog);
   EXPECT_EQ(LogEvent(*engine_, nullptr, notice.get(), "", nullptr), -1);
   EXPECT_NE(EventLog().find("pc1"), std::string::npos);
+}
+
+// The event file's target word ("Event file" of the notification centre)
+// decides which notifications reach <db>_events.csv and a device's own
+// Events.csv; monitor events are written whatever it says.
+TEST_F(EventProcessingTest, TheEventFilesTakeTheNotificationsTheirTargetWordNames) {
+  Settings().databaseScript = Folder() + "script/";
+  Model().store.engineOptions |= kEngineOptionPerNodeFolders;
+  DynamicData* pc = Device(10, "pc1");
+  pc->optionsB |= 1u << 15;  // writes its own event file
+  User(20, "ann");
+  Monitor(1, "web");
+  Assign(pc, {1}, {});
+  const std::string deviceFile = DeviceLogFolder(*engine_, *pc) + "Events.csv";
+  const auto lines = [](const std::string& text, const std::string& part) {
+    int count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+  };
+  struct Case {
+    const char* what;
+    uint32_t targets;
+    bool device, user, system;
+  };
+  const Case cases[] = {
+      {"the new block's word", 0x3373, true, true, true},
+      {"user notifications only", 0x2 | 0x40, false, true, true},
+      {"device notifications, no system ones", 0x2 | 0x20 | 0x80, true, false, false},
+      {"no notifications", 0x20 | 0x40 | 0x100, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Folder() + "net_events.csv");
+    std::filesystem::remove(deviceFile);
+    Model().store.eventFileTargets = c.targets;
+    Model().Events().clear();
+    Event(1, 10);
+    Event(0, 10, kEventKindNotification, {});
+    Event(0, 20, kEventKindNotification, {});
+    Model().Events().push_back(std::make_unique<EventObject>(kEventKindNotification, "disk almost full"));
+    EXPECT_EQ(ProcessEvents(*engine_), 1);
+    const std::string log = EventLog();
+    EXPECT_EQ(lines(log, "pc1"), c.device ? 2 : 1) << log;
+    EXPECT_EQ(lines(log, "ann"), c.user ? 1 : 0) << log;
+    EXPECT_EQ(lines(log, "disk almost full"), c.system ? 1 : 0) << log;
+    EXPECT_EQ(lines(ReadFile(deviceFile), "pc1"), c.device ? 2 : 1);
+  }
 }
 
 TEST_F(EventProcessingTest, TheEventsRecordIsRewrittenInPlaceOrInsertedAnew) {

@@ -1,13 +1,15 @@
 // Whole scan phases with real workers: hosts lines on 127.0.1.x answering
 // real ICMP, the devices they create and their history, a second phase over
 // the known devices, the online and offline seconds, and the throughput
-// rule (a pass starts as many workers as the limit allows).
+// rule (a pass starts as many workers as the limit allows, and the first
+// round does not wait when devices are queued).
 #include "engine/scan/scan_phase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "common/records/domain_work_group.h"
@@ -17,6 +19,7 @@
 #include "tests/engine/scan/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
 #include "tests/support/fake_name_resolver.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {
@@ -204,6 +207,101 @@ TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 60}, {2, 69}, {2, 79}, {2, 150}}));
   EXPECT_EQ(listPairs(kDiscoveryComputerLists),
             (std::vector<test::StatusPair>{{2, 50}, {2, 59}, {2, 69}, {2, 70}, {2, 79}, {2, 150}}));
+}
+
+// Before the first pass nothing runs that could end the first round's wait:
+// a queue with devices ends it at once, an empty queue waits the round.
+TEST_F(ScanPhaseTest, TheFirstRoundWaitsOnlyWhenNothingIsQueued) {
+  {
+    ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+    ASSERT_EQ(phase.BuildQueue(0), 20);
+    EXPECT_TRUE(phase.WaitRound());
+  }
+  Model().store.discoveryOptions = 0;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+  ASSERT_EQ(phase.BuildQueue(0), 0);
+  EXPECT_FALSE(phase.WaitRound());
+}
+
+// A device that answers but whose audit failed keeps the audit's error code
+// and the cycle raises a notification with it ("Scan error on ..."), which
+// reaches the event log; a device that is offline keeps no error code.
+TEST_F(ScanPhaseTest, AnAuditErrorOfAnAnsweringDeviceIsNotifiedAndAnOfflineDeviceKeepsNone) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  // No machine but this one is reachable for an audit: the audit of "pcq"
+  // fails at once.
+  test::ScopedVariable noRemote("QUORVANTIS_WMI_NO_REMOTE", "1");
+  test::FakeNameResolver resolver;
+  resolver.Add("pcq", {"127.0.1.50"});
+  DynamicData* answering = AddDevice(300, "pcq", 1);
+  answering->flags |= kDdAlwaysScan;
+  answering->optionsA |= kDdOptionWmi | kDdOptionAudit | kDdOptionConnectByName;
+  answering->optionsA &= ~kDdOptionSnmp;  // no agent to wait for after the failed audit
+  answering->plus.identity.ipv4 = 0x7F000132;
+  DynamicData* offline = AddDevice(301, "gone", 1);
+  offline->flags |= kDdIgnore;  // not scanned: it stays as the last cycle left it
+  offline->basic.pingResult = 0x8000;
+  offline->basic.auditError = 5;
+  ScanPhaseOptions options = Options();
+  options.environment.resolver = &resolver;
+#ifdef QV_PERNSOLL_PATH
+  options.environment.library.fileName = QV_PERNSOLL_PATH;
+#endif
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  ASSERT_EQ(phase.ScanDevices(0), 1);
+
+  ASSERT_TRUE(answering->IsOnline()) << Log();
+  ASSERT_NE(answering->basic.auditError, 0) << Log();
+  EXPECT_EQ(offline->basic.auditError, 0);
+  int notices = 0;
+  for (const auto& event : Model().Events()) {
+    if (event->Kind() != kEventKindNotification || event->Word20() == 0) continue;
+    ++notices;
+    EXPECT_EQ(event->Source(), answering->recordId);
+    EXPECT_EQ(event->Word20(), answering->basic.auditError);
+  }
+  EXPECT_EQ(notices, 1);
+  // The name is bold in the message: quoted in the plain text, its quotes
+  // doubled in the CSV field.
+  const std::string line = "Scan error on \"\"pcq\"\": " + DynamicData::AuditErrorText(answering->basic.auditError);
+  EXPECT_NE(ReadFile(Folder() + "net_events.csv").find(line), std::string::npos)
+      << ReadFile(Folder() + "net_events.csv");
+}
+
+// Each domain's directory synchronisation is due by its own spread: of
+// domains a little past their interval, those whose spread moves the due
+// time later wait for a later cycle (about half of them with 30 minutes),
+// so they do not all synchronise in the same cycle.
+TEST_F(ScanPhaseTest, TheDomainsSpreadSpreadsTheirDirectorySyncsOverCycles) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  // Two minutes past the interval: due unless the domain's offset (-29 to
+  // 30 minutes) is 3 or more.
+  const DateTime before = DateTime(DateTime::Now().Value() - (8 * 60 + 2) / 1440.0);
+  constexpr int kDomains = 24;
+  for (int i = 0; i < kDomains; ++i) {
+    auto domain =
+        std::make_unique<DomainWorkGroup>("d" + std::to_string(i) + ".example", static_cast<int16_t>(100 + i), nullptr);
+    domain->optionsA |= kDwgOptionDirectory;
+    domain->flags &= ~kDwgSyncNextCycle;
+    domain->syncInterval = 8;
+    domain->spreadMinutes = 30;
+    domain->lastSync = TimeTag::FromRaw(TimeTag::Pack(before));
+    Model().AppendDomain(std::move(domain));
+  }
+  ScanPhaseHooks hooks = DefaultScanPhaseHooks();
+  hooks.updateStatistics = [](ScanPhase&, DomainWorkGroup*) { return 1; };
+  std::set<int16_t> synced;
+  hooks.syncDirectoryDomain = [&synced](ScanPhase&, DomainWorkGroup& domain) {
+    synced.insert(domain.id);
+    return 0;
+  };
+  ScanPhase phase(*engine_, hooks, Options());
+  ASSERT_EQ(phase.ScanDevices(0), 1);
+  // All or none would each happen about once in three million runs.
+  EXPECT_GT(synced.size(), 0u);
+  EXPECT_LT(synced.size(), static_cast<size_t>(kDomains));
 }
 
 TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {

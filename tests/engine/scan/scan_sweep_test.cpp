@@ -5,7 +5,8 @@
 // unreachable) both give the same nodes, records, events, counters and log
 // lines. And the look-ahead: with no worker slot free the queued nodes wait
 // with their pings already out, and workers start in queue order. The
-// workers run on a pool whose threads serve one device after another.
+// workers run on a pool whose threads serve one device after another, and a
+// slot a pass frees goes to the next queued node in that pass.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -148,8 +149,8 @@ class ScanSweepTest : public test::ScanEngineTest {
     return lines;
   }
 
-  // One phase on a fresh database.
-  void RunPhase(bool sweep, std::string& digest, std::vector<std::string>& lines) {
+  // Back to a fresh database, populated.
+  void Fresh() {
     TearDown();
     engine_.reset();
     std::filesystem::remove(DatabasePath());
@@ -157,6 +158,11 @@ class ScanSweepTest : public test::ScanEngineTest {
     std::filesystem::remove(LogPath());
     ScanEngineTest::SetUp();
     Populate();
+  }
+
+  // One phase on a fresh database.
+  void RunPhase(bool sweep, std::string& digest, std::vector<std::string>& lines) {
+    Fresh();
     ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options(sweep));
     EXPECT_EQ(phase.ScanDevices(0), 1);
     digest = Digest(phase);
@@ -294,6 +300,38 @@ TEST_F(ScanSweepTest, WorkersRunOnPooledThreadsNoMoreThanTheLimitInQueueOrder) {
     started.push_back(line.substr(from == std::string::npos ? 0 : from + 1, at - (from == std::string::npos ? 0 : from + 1)));
   }
   EXPECT_EQ(started, queued);
+}
+
+// A worker released at run level 99 has no thread left that ends later and
+// wakes the phase: the pass that collects it starts the next queued node
+// itself, or that node would wait for another worker's request or a whole
+// round. Between passes every worker comes to its next pause, as the phase's
+// wait lets it.
+TEST_F(ScanSweepTest, NoPassLeavesASlotFreeWhileANodeIsQueued) {
+  for (const size_t limit : {1u, 3u}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    Fresh();
+    Model().store.workerThreadLimit = static_cast<uint32_t>(limit);
+    ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options(true));
+    phase.BuildQueue(0);
+    int passes = 0;
+    while (ProcessWorkers(phase) != -100) {
+      ++passes;
+      bool queued = false;
+      for (const NetworkDevices2* node = phase.queue.get(); node != nullptr; node = node->next.get()) {
+        queued = queued || node->State() == kNodeQueued;
+      }
+      if (queued) {
+        ASSERT_EQ(phase.running.size(), limit) << "after pass " << passes;
+      }
+      for (const auto& entry : phase.running) {
+        ASSERT_TRUE(entry.worker->WaitUntilPaused(std::chrono::seconds(10)));
+      }
+    }
+    EXPECT_EQ(phase.workersStarted, kRangeSize + kComputers);
+    EXPECT_EQ(phase.devicesDone, phase.devicesFound);
+    EXPECT_EQ(phase.workersAbandoned, 0);
+  }
 }
 
 }  // namespace

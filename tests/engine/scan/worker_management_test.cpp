@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,10 +194,32 @@ TEST_F(WorkerManagementTest, StartsTakeTheFirstQueuedNodeFromTheHead) {
   ignoreList.Add(PortMappingEntry{2, "c"}, false);
   Model().store.workerThreadLimit = 1;
   test::FakeNameResolver noNames;  // no name resolves: each worker ends offline at once
+  // Each worker waits at its first run level until the test lets one more
+  // go, so a worker ends only between the steps below.
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable wake;
+    int open = 0;
+    int passed = 0;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const auto letGo = [gate](int workers) {
+    {
+      std::lock_guard guard(gate->lock);
+      gate->open += workers;
+    }
+    gate->wake.notify_all();
+  };
   ScanPhaseOptions options;
   options.round = std::chrono::milliseconds(20);
   options.environment.resolver = &noNames;
   options.environment.snmpPort = 1;
+  options.environment.onRunLevel = [gate](int level) {
+    if (level != 1) return;
+    std::unique_lock guard(gate->lock);
+    gate->wake.wait(guard, [&] { return gate->passed < gate->open; });
+    ++gate->passed;
+  };
   ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
   phase.BuildQueue(0);
   const auto pushFront = [&phase](const std::string& name, int32_t state) {
@@ -204,17 +229,20 @@ TEST_F(WorkerManagementTest, StartsTakeTheFirstQueuedNodeFromTheHead) {
     phase.queue = std::move(node);
     if (state == kNodeQueued) ++phase.devicesFound;
   };
-  // Each pass starts at most one worker; nodes pushed in front in between
-  // (as discovery pushes them) come before the older ones.
+  // One worker runs at a time; nodes pushed in front in between (as
+  // discovery pushes them) come before the older ones.
   const auto passUntilStarted = [&phase](int started) {
     while (phase.workersStarted < started && ProcessWorkers(phase) != -100) phase.WaitRound();
   };
   passUntilStarted(1);  // d
   pushFront("x", kNodeQueued);
   pushFront("y", kNodeDone);
-  passUntilStarted(2);  // x
+  letGo(1);
+  passUntilStarted(2);  // x, in the pass that collects d
+  letGo(1);
   passUntilStarted(3);  // c skipped, b
   pushFront("z", kNodeQueued);
+  letGo(2);
   while (ProcessWorkers(phase) != -100) phase.WaitRound();  // z, a skipped
 
   // The names of the lines "<time>: <name>: Worker thread started ..." and

@@ -11,6 +11,7 @@
 #include "engine/worker/computer_finder.h"
 #include "tests/engine/worker/worker_fixture.h"
 #include "tests/support/loopback_listener.h"
+#include "tests/support/snmpd_server.h"
 #include "tests/support/wmi_fixtures.h"
 
 namespace qv::test {
@@ -217,6 +218,48 @@ TEST_F(DiskMemoryTest, ADiskOfSizeZeroIsAConditionAndANotificationOnly) {
 TEST_F(DiskMemoryTest, WithoutAnAuditResultNothingIsChecked) {
   auto monitor = DiskMonitor(false);
   EXPECT_TRUE(RunOne(*monitor).empty());
+}
+
+// An SNMP monitor reads what its OID names: an instance (sysLocation.0) by
+// its value, which the monitor judges ("create event if not equal to"), or
+// a subtree by its values. An OID that names nothing raises the no-data
+// event.
+TEST_F(MonitorTest, AnSnmpMonitorOnAnInstanceJudgesThatInstancesValue) {
+  SnmpdServer agent;
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  environment.snmpPort = agent.Port();
+  const struct {
+    const char* oid;
+    const char* expected;
+    size_t events;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {".1.3.6.1.2.1.1.6.0", "Loopback rack 7", 0, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
+      {".1.3.6.1.2.1.1.6.0", "Another rack", 1, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
+      {"1.6.0", "Loopback rack 7", 0, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
+      {".1.3.6.1.2.1.1.6", "Loopback rack 7", 0, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
+      {".1.3.6.1.2.1.1.99.0", "Loopback rack 7", 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.oid) + " / " + c.expected);
+    DynamicData record = Record(70, 3, "srv70");
+    MakeNode(3, "srv70", &record);
+    node->SetPingWord(kOnline);
+    node->SetIPv4(0x7F000001);
+    MakeWorker();
+    MonitorObject monitor;
+    monitor.Image().kind = kMonitorKindSnmp;
+    monitor.Image().id = 12;
+    monitor.SetLocation(c.oid);
+    monitor.Image().query.valueKind = kValueKindString;
+    monitor.Image().query.comparison = 2;  // not equal
+    monitor.SetExpectedText(c.expected);
+    const std::vector<EventObject> events = RunOne(monitor);
+    EXPECT_EQ(worker->QueryLines(), c.lines);
+    ASSERT_EQ(events.size(), c.events);
+    if (c.events == 1) { EXPECT_EQ(events[0].MonitorId(), 12u); }
+  }
 }
 
 TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {

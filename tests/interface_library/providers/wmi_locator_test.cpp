@@ -101,11 +101,17 @@ TEST_F(WmiLocatorTest, ARemoteHostGoesToWsManagementUnlessRemoteHostsAreTurnedOf
   // Without a login the WS-Management provider answers before sending anything.
   std::unique_ptr<WmiConnection> connection;
   std::string detail;
-  EXPECT_EQ(CreateWmiLocator()->ConnectServer("\\\\server7.corp.example\\root\\cimv2", std::nullopt, std::nullopt, 0,
-                                              connection, detail),
+  EXPECT_EQ(CreateWmiLocator()->ConnectServer("\\\\192.0.2.17\\root\\cimv2", std::nullopt, std::nullopt, 0, connection,
+                                              detail),
             kEAccessDenied);
   EXPECT_NE(detail.find("WS-Management"), std::string::npos) << detail;
-  EXPECT_NE(detail.find("server7.corp.example"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("192.0.2.17"), std::string::npos) << detail;
+  // A name that does not resolve is unreachable for that reason, never a
+  // refused login.
+  EXPECT_EQ(CreateWmiLocator()->ConnectServer("\\\\server7.invalid\\root\\cimv2", std::nullopt, std::nullopt, 0,
+                                              connection, detail),
+            kRpcEServerUnavailable);
+  EXPECT_EQ(detail.rfind("could not resolve server7.invalid: ", 0), 0u) << detail;
 
   test::ScopedVariable off(kNoRemoteWmiVariable, "1");
   EXPECT_EQ(CreateWmiLocator()->ConnectServer("\\\\server7.corp.example\\root\\cimv2", std::nullopt, std::nullopt, 0,

@@ -39,6 +39,7 @@ TEST(WmiErrorText, LinesOfBothLogs) {
       {0x80041002, kConnection, "Not found (-2147217406).\n"},
       {0x80041010, kRequest, "Invalid class: -2147217392\r\n"},
       {0x80041017, kConnection, "Invalid query (-2147217385).\n"},
+      {0x80041018, kRequest, "Invalid query language: -2147217384\r\n"},
       {0x800706BA, kRequest, "The RPC server is unavailable.: -2147023174\r\n"},
       {0x80070005, kConnection, "Access is denied. (-2147024891).\n"},
       {0x80041013, kRequest, "Access denied: -2147217389\r\n"},

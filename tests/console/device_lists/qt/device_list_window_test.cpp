@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenuBar>
 #include <QTest>
 
 #include <filesystem>
@@ -17,11 +18,13 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/device_type.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/device_lists/saved_list.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/menu_bar_item.h"
 
 namespace qv {
 namespace {
@@ -109,6 +112,28 @@ TEST_F(DeviceListWindowTest, OrderOpensTheOverviewOfTheFolder) {
   EXPECT_EQ(core->Dispatch(20, {20, 2, 0, 0}), 0);
 }
 
+// The main menu's "Options" item of that caption.
+QAction* DeviceListOption(QWidget& window, const char* caption) {
+  return test::MenuBarItem(window, {"Options", caption});
+}
+
+// Whether the commands on a list are enabled: "Edit Device List" and
+// "Delete Device List" of the menu and the pop-up, "Open file", "Edit",
+// "Add device", "Edit device" and "Delete".
+std::vector<bool> ListCommandStates(TDeviceListUI& w) {
+  std::vector<bool> states;
+  for (const char* caption : {"Edit Device List", "Delete Device List"}) {
+    QAction* item = DeviceListOption(w, caption);
+    states.push_back(item != nullptr && item->isEnabled());
+  }
+  auto* contents = w.findChild<RowTreeView*>("ContentList");
+  for (QAction* item : contents != nullptr ? contents->actions() : QList<QAction*>{}) states.push_back(item->isEnabled());
+  for (QWidget* button : std::initializer_list<QWidget*>{&w.EditList(), &w.NewDevice(), &w.EditDevice(), &w.DeleteDevice()}) {
+    states.push_back(button->isEnabled());
+  }
+  return states;
+}
+
 TEST_F(DeviceListWindowTest, FolderWithoutListsShowsNothing) {
   TDeviceListUI& w = Open();
   EXPECT_EQ(w.ContentTree().Size(), 0u);
@@ -119,6 +144,33 @@ TEST_F(DeviceListWindowTest, FolderWithoutListsShowsNothing) {
   EXPECT_FALSE(w.EditList().isEnabled());
   EXPECT_FALSE(w.MetaInfo().isEnabled());
   EXPECT_EQ(w.DiscoveryTree().Size(), 0u);
+  // Nothing to edit, delete or open; a new list may be made.
+  EXPECT_EQ(ListCommandStates(w), std::vector<bool>(9, false));
+  ASSERT_NE(DeviceListOption(w, "New Device List"), nullptr);
+  EXPECT_TRUE(DeviceListOption(w, "New Device List")->isEnabled());
+  DeviceListOption(w, "Edit Device List")->trigger();
+  EXPECT_EQ(w.Pages().currentIndex(), TDeviceListUI::kOverview);
+}
+
+// No command on a list is offered while a group row is chosen: the
+// overview stays, the commands come back with a list row.
+TEST_F(DeviceListWindowTest, ListCommandsAreOfferedOnlyWithAList) {
+  const std::vector<bool> none(9, false);
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  w.SelectDevice("PC1");
+  EXPECT_EQ(ListCommandStates(w), std::vector<bool>(9, true));
+  // The "Lists" group row: the overview stays, the commands go.
+  auto* contents = w.findChild<RowTreeView*>("ContentList");
+  ASSERT_NE(contents, nullptr);
+  contents->setCurrentIndex(contents->model()->index(0, 0));
+  EXPECT_EQ(w.ListDomain().text().toStdString(), "{lab}");
+  EXPECT_EQ(ListCommandStates(w), none);
+  DeviceListOption(w, "Delete Device List")->trigger();  // disabled: nothing asked
+  EXPECT_TRUE(services.messages.shown.empty());
+  contents->setCurrentIndex(contents->model()->index(0, 0, contents->model()->index(0, 0)));
+  EXPECT_TRUE(w.EditList().isEnabled());
+  EXPECT_TRUE(DeviceListOption(w, "Edit Device List")->isEnabled());
 }
 
 TEST_F(DeviceListWindowTest, SelectedDeviceShowsItsNotesAndOpensItsWindow) {
@@ -151,6 +203,10 @@ TEST_F(DeviceListWindowTest, ReadOnlyMountDisablesChanges) {
   EXPECT_TRUE(w.ChangesDenied());
   EXPECT_FALSE(w.EditList().isEnabled());
   EXPECT_FALSE(w.NewDevice().isEnabled());
+  for (const char* caption : {"Edit Device List", "New Device List", "Delete Device List"}) {
+    ASSERT_NE(DeviceListOption(w, caption), nullptr);
+    EXPECT_FALSE(DeviceListOption(w, caption)->isEnabled()) << caption;
+  }
   w.SelectDevice("PC1");
   EXPECT_FALSE(w.EditDevice().isEnabled());
   EXPECT_FALSE(w.DeleteDevice().isEnabled());

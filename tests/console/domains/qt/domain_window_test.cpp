@@ -11,9 +11,15 @@
 #include <QDialog>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +35,7 @@
 #include "common/records/pairings.h"
 #include "common/records/response_object.h"
 #include "console/editors/qt/select_form.h"
+#include "console/framework/qt/console_images.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/domains/domain_model.h"
@@ -36,6 +43,7 @@
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/menu_bar_item.h"
 
 namespace qv {
 namespace {
@@ -302,7 +310,9 @@ TEST_F(DomainWindowTest, DeleteClosesOnlyAfterTheCommit) {
   TDomainGUI* window = Window();
   services.messages.answers = {MessageResult::kYes};
   EXPECT_FALSE(window->Delete1Click());
-  EXPECT_EQ(services.messages.shown.back().text, "The domain could not be deleted");
+  ASSERT_EQ(services.messages.shown.size(), 1u) << "a default domain is refused before the question";
+  EXPECT_EQ(services.messages.shown.back().text.rfind("The domain could not be deleted", 0), 0u);
+  EXPECT_EQ(services.messages.shown.back().buttons, MessageButtons::kOk);
   EXPECT_EQ(window->Status(), 0);
   ASSERT_EQ(Order(1, 7), 1);
   services.messages.answers = {MessageResult::kNo};
@@ -345,6 +355,157 @@ TEST_F(DomainWindowTest, FilterMenuRebuildsTheTree) {
   window->SetFilterBit(kDomainFilterOffline, true);
   window->SetFilterBit(kDomainFilterObsolete, true);
   EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5)");
+}
+
+// The filter items are clicked like any check item, carry their images
+// and show the mask however it was set.
+TEST_F(DomainWindowTest, FilterItemsShowTheirImagesAndTheMask) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  const struct {
+    const char* caption;
+    int image;
+    bool checked;
+  } items[] = {{"Online", 15, true},          {"Offline", 17, true},     {"Obsolete", 135, false},
+               {"Custom domains", 30, true},  {"Default domains", 1, true}, {"Directories", 28, true},
+               {"Workgroups", 29, true}};
+  for (const auto& item : items) {
+    QAction* action = test::MenuBarItem(*window, {"Options", "Filter", item.caption});
+    ASSERT_NE(action, nullptr) << item.caption;
+    EXPECT_EQ(ShownConsoleImage(*action), item.image) << item.caption;
+    EXPECT_FALSE(action->icon().isNull()) << item.caption;
+    EXPECT_EQ(action->isChecked(), item.checked) << item.caption;
+  }
+  QAction* offline = test::MenuBarItem(*window, {"Options", "Filter", "Offline"});
+  offline->trigger();
+  EXPECT_FALSE(offline->isChecked());
+  EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (1) - Filter active");
+  window->SetFilterBit(kDomainFilterOffline, true);
+  EXPECT_TRUE(offline->isChecked());
+  test::MenuBarItem(*window, {"Options", "Filter", "Obsolete"})->trigger();
+  EXPECT_EQ(window->FilterMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5)");
+}
+
+// The window carries the domains' image; the status bar draws the domain's
+// state (seen in the last scan or not) and its kind beside their texts.
+TEST_F(DomainWindowTest, TheWindowAndItsStatusBarShowTheirImages) {
+  TimeTag scan;
+  scan.Set(*DateTime::FromCivil({2026, 12, 14, 9, 30}));
+  builder.settings.lastScanTimeTag = scan.Raw();
+  DomainWorkGroup seen("seen", 9, nullptr);
+  seen.lastSeen = scan;
+  builder.AddDomain(seen);
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 9), 1);
+  TDomainGUI* window = Window();
+  EXPECT_EQ(ShownConsoleImage(*window), 1);
+  EXPECT_FALSE(window->windowIcon().isNull());
+  auto* up = window->findChild<QLabel*>("DeviceUp");
+  auto* type = window->findChild<QLabel*>("DWGTypeIcon");
+  ASSERT_NE(up, nullptr);
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(ShownConsoleImage(*up), 15);
+  EXPECT_FALSE(up->pixmap().isNull());
+  EXPECT_EQ(ShownConsoleImage(*type), 29);  // a workgroup
+  EXPECT_FALSE(type->pixmap().isNull());
+  EXPECT_EQ(window->StatusText(1), settings->Model()->FindDomain(9)->KindText());
+  // Not seen in the last scan; a user-defined domain.
+  ASSERT_EQ(Order(1, 3), 1);
+  EXPECT_EQ(ShownConsoleImage(*up), 17);
+  EXPECT_EQ(ShownConsoleImage(*type), settings->Model()->FindDomain(3)->ImageIndex());
+  EXPECT_NE(ShownConsoleImage(*type), 29);
+}
+
+// A default domain has no suffix to type and is never deleted: the field
+// is disabled, "Delete" is not offered, and asked for anyway it says why
+// without a question first. A user-defined domain takes both.
+TEST_F(DomainWindowTest, DefaultDomainsOfferNeitherTheSuffixNorDelete) {
+  SetUpDatabase();
+  for (const int16_t id : {kDefaultDeviceDomainId, kDefaultUserDomainId}) {
+    ASSERT_EQ(Order(1, static_cast<uint16_t>(id)), 1);
+    TDomainGUI* window = Window();
+    window->SelectPage(TDomainGUI::kSettings);
+    QLineEdit& suffix = window->DomSuffix();
+    EXPECT_FALSE(suffix.isEnabled()) << id;
+    EXPECT_FALSE(window->DeleteAction().isEnabled()) << id;
+    const std::size_t shown = services.messages.shown.size();
+    window->DeleteAction().trigger();  // disabled: nothing
+    EXPECT_EQ(services.messages.shown.size(), shown);
+    EXPECT_FALSE(window->Delete1Click());
+    ASSERT_EQ(services.messages.shown.size(), shown + 1);
+    const auto& box = services.messages.shown.back();
+    EXPECT_EQ(box.buttons, MessageButtons::kOk) << "nothing is asked";
+    EXPECT_EQ(box.text.rfind("The domain could not be deleted\n\nThe default domains", 0), 0u) << box.text;
+    EXPECT_EQ(window->Status(), 0);
+  }
+  ASSERT_EQ(Order(1, 3), 1);
+  TDomainGUI* window = Window();
+  EXPECT_TRUE(window->DomSuffix().isEnabled());
+  EXPECT_TRUE(window->DeleteAction().isEnabled());
+  window->SelectPage(TDomainGUI::kSettings);
+  window->DomSuffix().clear();
+  QTest::keyClicks(&window->DomSuffix(), "lab.test");
+  EXPECT_EQ(window->DomSuffix().text().toStdString(), "lab.test");
+}
+
+// Every hour's item of the three drop-downs shows whole, whatever domain
+// was shown first.
+TEST_F(DomainWindowTest, HourlyDropDownsShowTheirWholeItems) {
+  DomainWorkGroup busy("busy", 9, nullptr);
+  for (int h = 0; h < 24; ++h) {
+    for (DomainStatistics* block : {&busy.computerStats, &busy.networkStats, &busy.userStats}) {
+      block->hourlyMin[h] = 65535;
+      block->hourlyMax[h] = 65535;
+    }
+  }
+  builder.AddDomain(busy);
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);  // small numbers first
+  TDomainGUI* window = Window();
+  window->SelectPage(TDomainGUI::kMembers);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Order(1, 9), 1);
+  QCoreApplication::processEvents();
+  for (const char* name : {"D_GlobalC", "D_GlobalN", "D_GlobalU"}) {
+    auto* combo = window->findChild<QComboBox*>(name);
+    ASSERT_NE(combo, nullptr) << name;
+    ASSERT_EQ(combo->count(), 24) << name;
+    EXPECT_EQ(combo->itemText(23).toStdString(), "(23 -> 24): 65535 -> 65535");
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+      text = std::max(text, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QSize needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                          QSize(text, combo->fontMetrics().height()), combo);
+    EXPECT_GE(combo->width(), needed.width()) << name;
+  }
+}
+
+// The member line of a domain of users counts them as users, never as
+// network devices.
+TEST_F(DomainWindowTest, TheMemberLineCountsEachKindOnce) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    auto user = test::MakeNode(0, 200 + i, ("user" + std::to_string(i)).c_str(), kDefaultUserDomainId);
+    user->basic.pingResult = 0x8001;
+    builder.AddNode(*user);
+  }
+  auto logged = test::MakeNode(1, 210, "pc9", 5);
+  logged->basic.pingResult = 1;
+  logged->basic.loggedOnUserId = 200;
+  builder.AddNode(*logged);
+  builder.AddNode(*test::MakeNode(12, 211, "switch9", 5));
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, static_cast<uint16_t>(kDefaultUserDomainId)), 1);
+  TDomainGUI* window = Window();
+  const std::string users = window->DomainInformationBox().toPlainText().toStdString();
+  EXPECT_NE(users.find("Network devices: 0. Users: 3)"), std::string::npos) << users;
+  ASSERT_EQ(Order(1, 5), 1);
+  const std::string home = window->DomainInformationBox().toPlainText().toStdString();
+  EXPECT_NE(home.find("Computers: 2. Network devices: 1. Users: 0)"), std::string::npos) << home;
 }
 
 // The commit records written since the mount: kind and payload.
@@ -437,7 +598,7 @@ TEST_F(DomainWindowTest, MonitorsAndResponsesChooseThroughTheSelectionDialog) {
     EXPECT_EQ(mode, c.mode);
     EXPECT_TRUE(listed);
     EXPECT_FALSE(notListed);
-    if (c.notListed == nullptr) EXPECT_TRUE(other);
+    if (c.notListed == nullptr) { EXPECT_TRUE(other); }
     const auto commits = DomainWindowCommits(*settings);
     ASSERT_FALSE(commits.empty());
     const int16_t expected = std::string(c.listed) == "Web port" ? 9 : 11;

@@ -82,6 +82,7 @@ QPixmap DomainWindowSnapshot(DomainSnapshotPage page) {
                         [page](TovaActiveEditor& entry, ConsoleServices& services, ClientSetupData& settings) {
                           auto window = std::make_unique<TDomainGUI>(entry, services, settings);
                           window->HandleOrder({17, 1, 5, 0});
+                          if (page == DomainSnapshotPage::kMembers) window->SelectPage(TDomainGUI::kMembers);
                           if (page == DomainSnapshotPage::kAudit) window->SelectPage(TDomainGUI::kAudit);
                           return std::unique_ptr<QWidget>(std::move(window));
                         });

@@ -7,6 +7,7 @@
 #include "console/tools/qt/data_finder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -396,6 +397,21 @@ TEST_F(DataFinderTest, ParameterDialogActionsPostTheirMethodJobs) {
   EXPECT_EQ(Argument(*services_, 5), "Automatic");
   RunToEnd(*services_);
   EXPECT_EQ(services_->StatusText(3), "Completed: Success");
+}
+
+// "Terminate process" on this machine: the local provider never ends a
+// process, and the window says so as a failure with the reason instead of
+// "Completed" with a code number.
+TEST_F(DataFinderTest, ARefusedActionIsShownAsAFailureWithItsReason) {
+  TDataFinder* window = Searched("Runningprocesses1", "localhost");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->SelectResult("Process Id", std::to_string(getpid())));
+  services.messages.answers.push_back(MessageResult::kYes);
+  window->PerformAction(3);  // "Terminate process"
+  ASSERT_TRUE(window->Running());
+  RunToEnd(*window);
+  EXPECT_EQ(window->StatusText(3),
+            "Failed: not supported: Win32_Process.Terminate does not run on this Linux machine");
 }
 
 // A temporary folder as finder's mount point, in this console's "\Shares"

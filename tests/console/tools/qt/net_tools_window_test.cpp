@@ -15,9 +15,12 @@
 #include <unistd.h>
 
 #include <QPushButton>
+#include <QTest>
 
+#include "console/framework/qt/batch_window.h"
 #include "platform/user_messenger.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
+#include "tests/support/wmi_fixtures.h"
 
 namespace qv {
 namespace {
@@ -166,6 +169,35 @@ TEST_F(NetToolsWindowTest, ShutdownOfSeveralDevicesAsksFirst) {
   window->Timer1Timer();
   EXPECT_FALSE(window->Running());
   EXPECT_NE(Log(*window).find("Shutdown command sent to 'pc-01'"), std::string::npos) << Log(*window);
+}
+
+// A shutdown of a host whose name does not resolve, through the console's
+// batch engine and the interface library: the log says the name could not
+// be resolved, not that a login was refused.
+TEST_F(NetToolsWindowTest, AShutdownOfAnUnknownHostLogsTheRealReason) {
+  MountDatabase();
+  test::ScopedVariable remote("QUORVANTIS_WMI_NO_REMOTE", std::nullopt);
+  TNetTools* window = OpenWindow(3);
+  ASSERT_NE(window, nullptr);
+  BatchWorkerOptions workers;
+  workers.library.fileName = QV_PERNSOLL_PATH;
+  core->RegisterFactory(0, BatchWindow::Factory([this] { return settings->Model(); }, workers));
+  window->ShutdownDevice().setText(QStringLiteral("nohost.invalid"));
+  window->ShutdownText().setText(QStringLiteral("Maintenance"));
+  window->PerformClick();
+  ASSERT_TRUE(window->Running());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        Drain();
+        window->Timer1Timer();
+        return !window->Running();
+      },
+      20000));
+  const std::string log = Log(*window);
+  EXPECT_NE(log.find("Could not send shutdown command to 'nohost.invalid'"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error: could not resolve nohost.invalid: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Access denied"), std::string::npos) << log;
+  EXPECT_NE(window->ReportInformation().toPlainText().toStdString().find("1 errors detected."), std::string::npos);
 }
 
 // A MAC address typed into the field and sent with "->": one that does not

@@ -88,7 +88,9 @@ class PingScanWindowTest : public test::ToolWindowFixture {
     int status = 0;
     MonitorEventSummaryHtml(Model(), lines, &monitor, event, status, request.target);
     bool green = false;
-    return TestVerdictText(status, green) + (green ? " green" : " red");
+    // The text first: it sets `green` (the operands of + are unsequenced).
+    const std::string text = TestVerdictText(status, green);
+    return text + (green ? " green" : " red");
   }
 
   std::vector<TovaOrderItem> mainOrders;
@@ -256,6 +258,52 @@ TEST_F(PingScanWindowTest, NothingToProbePostsNoJobAndASwappedRangeIsPutRight) {
   EXPECT_EQ(Order(10, 1), 1) << "a running window leaves the order to another";
   EXPECT_EQ(Count(10), 2u);
   ASSERT_TRUE(RunToEnd(*window));
+}
+
+// Port 0 cannot be chosen as either end of a range, so no range reaches it.
+TEST_F(PingScanWindowTest, PortZeroCannotEndARange) {
+  MountDatabase();
+  TPingAndScan* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  window->RangeFrom().setValue(0);
+  window->RangeTo().setValue(0);
+  EXPECT_EQ(window->RangeFrom().value(), 1);
+  EXPECT_EQ(window->RangeTo().value(), 1);
+  EXPECT_EQ(window->RangeFrom().minimum(), 1);
+}
+
+// A target whose name does not resolve is shown failed with the reason,
+// scanned or pinged, never with the done icon; pinged with IPv6 preferred
+// it names no address (it once read ffff:ffff::).
+TEST_F(PingScanWindowTest, ATargetThatDoesNotResolveShowsFailedAndWhy) {
+  MountDatabase();
+  TPingAndScan* window = OpenWindow(1);
+  ASSERT_NE(window, nullptr);
+  for (const int page : {TPingAndScan::kScanPage, TPingAndScan::kPingPage}) {
+    SCOPED_TRACE(page);
+    // The window that ended its scan takes the order to ping.
+    if (page == TPingAndScan::kPingPage) ASSERT_EQ(Order(10, 10), 1);
+    ASSERT_EQ(window->PageMode().currentIndex(), page);
+    window->SearchForPC().setEditText(QStringLiteral("nohost.invalid"));
+    window->RangeFrom().setValue(81);
+    window->RangeTo().setValue(82);
+    window->PingRetry().setValue(1);
+    if (!window->PreferIPv6().isChecked()) window->PreferIPv6().trigger();
+    window->ExecuteItClick();
+    ASSERT_TRUE(RunToEnd(*window));
+    const std::vector<std::string> lines = Lines(*window);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    ASSERT_GE(lines.size(), 3u) << all;
+    EXPECT_EQ(lines[0], "row depth=0 icon=5 value=0x" + std::string(page == TPingAndScan::kScanPage ? "0" : "1") +
+                            " texts=nohost.invalid");
+    EXPECT_EQ(lines[1].rfind("row depth=1 icon=5 value=0x0 texts=could not resolve nohost.invalid: ", 0), 0u) << all;
+    if (page == TPingAndScan::kPingPage) {
+      EXPECT_EQ(lines[2].rfind("row depth=1 icon=9 value=0x10000 texts=---|Timeout|<n/a>|", 0), 0u) << all;
+    } else {
+      EXPECT_EQ(lines[2].rfind("row depth=1 icon=9 value=0x10051 texts=|81|Failure|", 0), 0u) << all;
+    }
+  }
 }
 
 TEST_F(PingScanWindowTest, AJobTheEngineGaveUpOnEndsTheRun) {

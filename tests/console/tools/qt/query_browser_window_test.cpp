@@ -538,7 +538,7 @@ TEST_F(QueryBrowserTest, WmiKeepsItsLoginInPanelZeroAndSaysWhatTheProviderLacks)
   auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
   ASSERT_NE(wmi, nullptr);
   EXPECT_EQ(wmi->StatusText(0), "<Default user>");
-  EXPECT_EQ(wmi->StatusText(2), "Todo: Enter query string in 'Query' and press 'Run query'");
+  EXPECT_EQ(wmi->StatusText(2), "Enter query string in 'Query' and press 'Run query'");
   EXPECT_EQ(wmi->RunButton().text(), QStringLiteral("Run query"));
   wmi->QueryBox().setEditText(QStringLiteral("SELECT Name, Bogus FROM Win32_Share"));
   wmi->SearchForPC().setEditText(QStringLiteral("pc1"));

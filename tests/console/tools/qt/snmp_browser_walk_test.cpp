@@ -1,13 +1,20 @@
 // The SNMP browser over the real snmpd the tests start on loopback, its job
 // run by the console's batch engine: a walk of the system group lists the
-// values in the order the agent sent them.
+// values in the order the agent sent them; an OID of an instance shows its
+// value, in the browser and in a monitor test; a device login the agent
+// refuses is named with the reason.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 
 #include <string>
 #include <vector>
 
+#include "common/presentation/query_evaluation.h"
+#include "common/records/event_object.h"
+#include "common/records/monitor_object.h"
+#include "console/editors/monitor_test_request.h"
 #include "console/framework/qt/batch_window.h"
 #include "console/tools/qt/query_browser_window.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
@@ -47,17 +54,39 @@ std::vector<unsigned long> OidNumbers(const std::string& oid) {
   return numbers;
 }
 
-class SnmpBrowserWalkTest : public test::ToolWindowFixture {};
+class SnmpBrowserWalkTest : public test::ToolWindowFixture {
+ protected:
+  void SetUp() override {
+    if (!test::SnmpdServer::Available()) GTEST_SKIP() << "snmpd is not installed";
+    std::string error;
+    ASSERT_TRUE(agent.Start(&error)) << error;
+  }
+  void StartBrowsers() {
+    StartCore();
+    core->RegisterFactory(0, BatchWindow::Factory([this] { return settings->Model(); }));
+    core->RegisterFactory(14, TSNMPBrowser::Factory(bundle, *settings));
+  }
+  // Polls the browser's job until it is done (a monitor test's window
+  // closes itself then, and may be gone).
+  bool WaitUntilDone(TSNMPBrowser* browser) {
+    const QPointer<TSNMPBrowser> watched(browser);
+    return QTest::qWaitFor(
+        [&] {
+          if (watched.isNull()) return true;
+          Drain();
+          if (watched.isNull()) return true;
+          watched->Timer1Timer();
+          return watched.isNull() || !watched->Running();
+        },
+        20000);
+  }
+
+  test::SnmpdServer agent;
+};
 
 TEST_F(SnmpBrowserWalkTest, AWalkListsTheValuesInTheAgentsOrder) {
-  if (!test::SnmpdServer::Available()) GTEST_SKIP() << "snmpd is not installed";
-  test::SnmpdServer agent;
-  std::string error;
-  ASSERT_TRUE(agent.Start(&error)) << error;
   MountDatabase();
-  StartCore();
-  core->RegisterFactory(0, BatchWindow::Factory([this] { return settings->Model(); }));
-  core->RegisterFactory(14, TSNMPBrowser::Factory(bundle, *settings));
+  StartBrowsers();
   ASSERT_EQ(Order(14, 1), 1);
   auto* browser = Open<TSNMPBrowser>(14);
   ASSERT_NE(browser, nullptr);
@@ -66,13 +95,7 @@ TEST_F(SnmpBrowserWalkTest, AWalkListsTheValuesInTheAgentsOrder) {
   browser->SearchForPC().setEditText(QString::fromStdString(agent.Agent()));
   browser->RunButton().click();
   ASSERT_TRUE(browser->Running());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        Drain();
-        browser->Timer1Timer();
-        return !browser->Running();
-      },
-      20000));
+  ASSERT_TRUE(WaitUntilDone(browser));
   const std::vector<WalkedRow> rows = WalkedRowsOf(*browser);
   ASSERT_GE(rows.size(), 7u) << ::testing::PrintToString(browser->Results().RowLines());
   // sysDescr.0 first; every row of the scalars' group (index .0) follows
@@ -90,6 +113,66 @@ TEST_F(SnmpBrowserWalkTest, AWalkListsTheValuesInTheAgentsOrder) {
     EXPECT_FALSE(scalar && tableSeen) << row.oid << " after a table row";
     tableSeen = tableSeen || !scalar;
   }
+}
+
+// The OID as a user types it: a full identifier without its leading dot,
+// naming an instance (sysLocation.0). The browser reads that instance's
+// value. A device whose own login lends a community the agent refuses (the
+// default "Use device security") says which login it used and why it
+// failed.
+TEST_F(SnmpBrowserWalkTest, AnUndottedInstanceShowsItsValueAndARefusedDeviceLoginSaysWhichAndWhy) {
+  builder.AddDeviceWithLogin(77, agent.AgentIPv6(), 601, "stale-community", "Old routers");
+  MountDatabase();
+  StartBrowsers();
+  ASSERT_EQ(Order(14, 1), 1);
+  auto* browser = Open<TSNMPBrowser>(14);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->UseDeviceSecurity().isChecked());
+  browser->QueryBox().setEditText(QStringLiteral("1.3.6.1.2.1.1.6.0"));
+  EXPECT_EQ(browser->OIDText().text(), QStringLiteral(".1.3.6.1.2.1.1.6.0"));
+  browser->SearchForPC().setEditText(QString::fromStdString(agent.Agent() + ";" + agent.AgentIPv6()));
+  browser->RunButton().click();
+  ASSERT_TRUE(browser->Running());
+  ASSERT_TRUE(WaitUntilDone(browser));
+  const std::vector<std::string> lines = browser->Results().RowLines();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "row depth=0 icon=8 value=0x0 texts=" + agent.Agent(),
+                       "row depth=1 icon=0 value=0x0 texts=|.1.3.6.1.2.1.1.6.0|.1.3.6.1.2.1.1.6|Loopback rack 7",
+                       "row depth=0 icon=5 value=0x0 texts=" + agent.AgentIPv6() + " (Login as 'Old routers')",
+                       "row depth=1 icon=24 value=0x0 texts=Nothing found: Timeout"}));
+  for (int panel = 0; panel < 3; ++panel) {
+    EXPECT_EQ(browser->StatusText(panel).find("stale-community"), std::string::npos);
+  }
+  EXPECT_EQ(browser->StatusText(2),
+            "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
+}
+
+// A monitor test of an SNMP monitor on an instance reads it as the scan's
+// check does, so its value is judged: the expected value raises no event,
+// another one does.
+TEST_F(SnmpBrowserWalkTest, AMonitorTestOfAnInstanceGivesItsValueToJudge) {
+  MountDatabase();
+  StartBrowsers();
+  auto request = std::make_shared<MonitorTestRequest>();
+  request->monitor.kind = kMonitorKindSnmp;
+  std::snprintf(request->monitor.query.location, kMonitorTextSize, "%s", ".1.3.6.1.2.1.1.6.0");
+  request->target = agent.Agent();
+  const auto data = reinterpret_cast<OrderValue>(request.get());
+  ASSERT_EQ(core->Dispatch(14, {14, 20, data, 0, request}), 1);
+  auto* runner = Open<TSNMPBrowser>(14);
+  ASSERT_NE(runner, nullptr);
+  ASSERT_TRUE(runner->Running());
+  ASSERT_TRUE(WaitUntilDone(runner));
+  ASSERT_TRUE(request->answered);
+  EXPECT_EQ(request->lines, (std::vector<std::string>{"[.1.3.6.1.2.1.1.6]|Loopback rack 7"}));
+  MonitorObject monitor;
+  monitor.Image() = request->monitor;
+  monitor.Image().query.valueKind = kValueKindString;
+  monitor.Image().query.comparison = 2;  // not equal
+  monitor.SetExpectedText("Loopback rack 7");
+  EXPECT_EQ(EvaluateQueryResult(&monitor, &request->lines, 0), nullptr);
+  monitor.SetExpectedText("Another rack");
+  EXPECT_NE(EvaluateQueryResult(&monitor, &request->lines, 0), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractButton>
+#include <QIcon>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/menu_bar_item.h"
 
 namespace qv {
 namespace {
@@ -90,34 +93,28 @@ TEST_F(TrackerWindowTest, SearchFillsAddressRowsAndBalancesTheBusyCount) {
   EXPECT_EQ(rows, (std::vector<std::string>{"10.0.0.5|2 devices", "|pc-a", "|pc-b", "10.0.0.7|1 devices", "|pc-a"}));
 }
 
-// The item of the window's main menu along the captions.
-QAction* TrackerMenuItem(QWidget& window, std::initializer_list<const char*> path) {
-  auto* bar = window.findChild<QMenuBar*>();
-  if (bar == nullptr) return nullptr;
-  QList<QAction*> actions = bar->actions();
-  QAction* found = nullptr;
-  for (const char* text : path) {
-    found = nullptr;
-    for (QAction* action : actions) {
-      if (action->text() == QString::fromLatin1(text)) found = action;
-    }
-    if (found == nullptr) return nullptr;
-    if (found->menu() != nullptr) actions = found->menu()->actions();
-  }
-  return found;
-}
-
 // "Options" > "Copy" writes the search and its results; the results' pop-up
 // collapses and expands them; Help says so in the status bar.
 TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   TTrackIP& w = Open();
+  // Before any search the page heads the empty results with the controls;
+  // typed text is escaped there.
+  w.Address().setText("10.0.<b>");
+  test::MenuBarItem(w, {"Options", "Copy", "HTML"})->trigger();
+  ASSERT_FALSE(services.shell.opened.empty());
+  {
+    std::ifstream in(services.shell.opened.back());
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(page.find("10.0.&lt;b&gt;"), std::string::npos) << page;
+    EXPECT_EQ(page.find("10.0.<b>"), std::string::npos);
+  }
   w.Address().setText("10.0.*.*");
   w.Button1Click();
   w.RunToEnd();
   const std::string date = QtDatePicker::FromQDate(w.Date().date()).DateText().value_or("");
   ASSERT_FALSE(date.empty());
 
-  QAction* clipboard = TrackerMenuItem(w, {"Options", "Copy", "Clipboard"});
+  QAction* clipboard = test::MenuBarItem(w, {"Options", "Copy", "Clipboard"});
   ASSERT_NE(clipboard, nullptr);
   clipboard->trigger();
   const std::string text = services.clipboard.text;
@@ -128,9 +125,8 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   EXPECT_NE(text.find("pc-b"), std::string::npos) << text;
   EXPECT_NE(text.find("\r---------\rQuorvantis Server Monitoring copytime: "), std::string::npos) << text;
 
-  QAction* html = TrackerMenuItem(w, {"Options", "Copy", "HTML"});
+  QAction* html = test::MenuBarItem(w, {"Options", "Copy", "HTML"});
   ASSERT_NE(html, nullptr);
-  w.Address().setText("10.0.<b>");  // typed text is escaped on the page
   html->trigger();
   ASSERT_FALSE(services.shell.opened.empty());
   const std::filesystem::path file = services.shell.opened.back();
@@ -138,8 +134,7 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   std::ifstream in(file);
   const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(page.find("| Address Tracker</title>"), std::string::npos) << page;
-  EXPECT_NE(page.find("10.0.&lt;b&gt;"), std::string::npos) << page;
-  EXPECT_EQ(page.find("10.0.<b>"), std::string::npos);
+  EXPECT_NE(page.find("10.0.*.*"), std::string::npos) << page;
   EXPECT_NE(page.find("<b>Results</b>"), std::string::npos);
   EXPECT_NE(page.find("pc-a"), std::string::npos);
 
@@ -159,10 +154,73 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   }
   EXPECT_TRUE(view.isExpanded(top));
 
-  QAction* help = TrackerMenuItem(w, {"Help", "Help"});
+  QAction* help = test::MenuBarItem(w, {"Help", "Help"});
   ASSERT_NE(help, nullptr);
   help->trigger();
   EXPECT_EQ(w.StatusText(1), "Launching the help file");
+}
+
+// The copies head the results with the search they came from: what was
+// typed, dated or chosen since (a refused address too) does not join them;
+// a refused address leaves no summary of the last search in the status bar.
+TEST_F(TrackerWindowTest, CopiesKeepTheSearchTheResultsCameFrom) {
+  TTrackIP& w = Open();
+  const std::string searchedDate = QtDatePicker::FromQDate(w.Date().date()).DateText().value_or("");
+  w.Address().setText("10.0.*.*");
+  w.SearchButton().click();
+  w.RunToEnd();
+  ASSERT_EQ(w.StatusText(1), "3 devices returned a positive match");
+
+  w.Address().setText("10.1.2.300");
+  w.SearchButton().click();
+  ASSERT_FALSE(services.messages.shown.empty());
+  EXPECT_EQ(services.messages.shown.back().text, "'IP Address' is not correct");
+  EXPECT_EQ(w.StatusText(0), "Ready");
+  EXPECT_EQ(w.StatusText(1), "");
+  w.Date().setDate(w.Date().date().addDays(3));
+  w.SearchWhat().button(1)->setChecked(true);
+
+  test::MenuBarItem(w, {"Options", "Copy", "Clipboard"})->trigger();
+  const std::string text = services.clipboard.text;
+  EXPECT_EQ(text.rfind("\rAddress tracker\rAddress: 10.0.*.*\rSearch back to: " + searchedDate + "\rSearch for: IP\r", 0),
+            0u)
+      << text;
+  test::MenuBarItem(w, {"Options", "Copy", "HTML"})->trigger();
+  ASSERT_FALSE(services.shell.opened.empty());
+  std::ifstream in(services.shell.opened.back());
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("<b>Address: </b>10.0.*.*<br>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<b>Search for: </b>IP<br>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("10.1.2.300"), std::string::npos) << page;
+  EXPECT_NE(page.find("10.0.0.7"), std::string::npos);
+}
+
+// Address rows show the address image, device rows each device's own image.
+TEST_F(TrackerWindowTest, ResultRowsShowTheDevicesImages) {
+  TTrackIP& w = Open();
+  w.Address().setText("10.0.*.*");
+  w.SearchButton().click();
+  w.RunToEnd();
+  RowTree& rows = w.Results();
+  int devices = 0;
+  for (const auto row : rows.AllRows()) {
+    const TreeRowRecord* record = rows.Row(row);
+    if (rows.Level(row) == 0) {
+      EXPECT_EQ(record->imageIndex, 4) << record->caption;
+      continue;
+    }
+    ++devices;
+    const DynamicData* device = settings->Model()->FindNode(nullptr, static_cast<uint32_t>(record->id), false);
+    ASSERT_NE(device, nullptr) << record->secondText;
+    EXPECT_NE(record->imageIndex, 0) << record->secondText;
+    EXPECT_EQ(record->imageIndex, device->ImageIndex(false)) << record->secondText;
+  }
+  EXPECT_EQ(devices, 3);
+  // The view draws them.
+  QAbstractItemModel& model = *w.ResultView().model();
+  const QModelIndex child = model.index(0, 0, model.index(0, 0));
+  ASSERT_TRUE(child.isValid());
+  EXPECT_FALSE(model.data(child, Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 TEST_F(TrackerWindowTest, BadTextShowsTheErrorAndSearchesNothing) {
