@@ -15,6 +15,7 @@
 #include "common/settings/file_connection_control.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
 
@@ -181,7 +182,7 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
 
   auto* status = new QHBoxLayout();
   for (std::size_t i = 0; i < panels_.size(); ++i) {
-    panels_[i] = new QLabel(this);
+    panels_[i] = PlainLabel(this);
     if (i < 2) panels_[i]->setFixedWidth(110);
     status->addWidget(panels_[i], i == 2 ? 1 : 0);
   }
@@ -211,14 +212,14 @@ QWidget* TDeviceListUI::BuildOverviewPage() {
   metaInfo_ = InfoImage(info, "MetaInfo", "Additional information");
   metaInfo_->setEnabled(false);
   connect(metaInfo_, &QToolButton::clicked, this, [this] { MetaInfoClick(); });
-  listDomain_ = new QLabel(info);
+  listDomain_ = PlainLabel(info);
   listDomain_->setObjectName(QStringLiteral("ListDomain"));
   QFont bold = listDomain_->font();
   bold.setBold(true);
   listDomain_->setFont(bold);
-  listName_ = new QLabel(info);
+  listName_ = PlainLabel(info);
   listName_->setObjectName(QStringLiteral("ListName"));
-  listInformation_ = new QLabel(info);
+  listInformation_ = PlainLabel(info);
   listInformation_->setObjectName(QStringLiteral("ListInformation"));
   editList_ = Button(info, "EditList", "Edit");
   editList_->setEnabled(false);
@@ -252,9 +253,9 @@ QWidget* TDeviceListUI::BuildOverviewPage() {
   image1_ = InfoImage(device, "Image1", "Click to show device information");
   image1_->setEnabled(false);
   connect(image1_, &QToolButton::clicked, this, [this] { DeviceInfoClick(); });
-  addCondition_ = new QLabel(device);
+  addCondition_ = PlainLabel(device);
   addCondition_->setObjectName(QStringLiteral("LabelAddCondition"));
-  preferred_ = new QLabel(device);
+  preferred_ = PlainLabel(device);
   preferred_->setObjectName(QStringLiteral("LabelPreferred"));
   deviceLayout->addWidget(image1_, 0, 0, 2, 1, Qt::AlignTop);
   deviceLayout->addWidget(addCondition_, 0, 1);
@@ -294,7 +295,7 @@ QWidget* TDeviceListUI::BuildEditorPage() {
   domainName_ = Line(setup, "DomainName", DeviceListEditor::kMaxDomainName);
   connect(domainName_, &QLineEdit::textChanged, this, [this] { DomainNameChange(); });
   form->addRow(QStringLiteral("Domain name"), domainName_);
-  domainPresented_ = new QLabel(setup);
+  domainPresented_ = PlainLabel(setup);
   domainPresented_->setObjectName(QStringLiteral("DomainPresented"));
   form->addRow(QString(), domainPresented_);
   listDescription_ = Line(setup, "ListDescription", DeviceListEditor::kMaxDescription);

@@ -21,6 +21,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
 #include "console/domains/qt/domain_selection_dialog.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -171,13 +172,13 @@ TDomainGUI::TDomainGUI(TovaActiveEditor& entry, ConsoleServices& services, Clien
     statusImages_[i] = new QLabel(panel);
     statusImages_[i]->setObjectName(QString::fromLatin1(kImageNames[i]));
     statusImages_[i]->setFixedSize(16, 16);
-    panels_[i] = new QLabel(panel);
+    panels_[i] = PlainLabel(panel);
     panels_[i]->setObjectName(QString::fromLatin1(kTextNames[i]));
     row->addWidget(statusImages_[i]);
     row->addWidget(panels_[i], 1);
     statusLayout->addWidget(panel);
   }
-  panels_[2] = new QLabel(status);
+  panels_[2] = PlainLabel(status);
   statusLayout->addWidget(panels_[2], 1);
   outer->addWidget(status);
   UpdateChangeControls();
@@ -461,7 +462,7 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   domSuffix_->setMaxLength(63);
   connect(domSuffix_, &QLineEdit::textChanged, this, [this] { SetFullName(); });
   grid->addWidget(domSuffix_, 0, 1);
-  fullDomainName_ = new QLabel(settingsGroup);
+  fullDomainName_ = PlainLabel(settingsGroup);
   fullDomainName_->setObjectName(QStringLiteral("FullDomainName"));
   fullDomainName_->setToolTip(QStringLiteral("Complete domain name"));
   grid->addWidget(fullDomainName_, 1, 1);
@@ -770,7 +771,7 @@ int TDomainGUI::ShowPages(bool form) {
     infoBox_->setTextColor(name ? Qt::blue : obsolete ? Qt::red : Qt::black);
     infoBox_->setFontWeight(name ? QFont::Bold : QFont::Normal);
     infoBox_->setFontPointSize(name ? 12 : 8);
-    infoBox_->append(Q(lines[i]));
+    AppendPlainLine(*infoBox_, Q(lines[i]));
   }
   const bool directory = information_.FillDirectoryInfo(directoryTree_);
   directoryPanel_->setVisible(directory);

@@ -15,6 +15,7 @@
 #include "common/model/engine_data.h"
 #include "console/editors/key_value_file.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/send_check.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
@@ -122,7 +123,7 @@ void EditorWindowFrame::BuildFrame(std::unique_ptr<MonitorEditorHost> host, std:
   bar->setObjectName(QString::fromUtf8(look_.barName));
   const int widths[] = {80, 80, 80, 50};
   for (int i = 0; i < 4; ++i) {
-    panels_[i] = new QLabel(this);
+    panels_[i] = PlainLabel(this);
     panels_[i]->setObjectName(QStringLiteral("%1Panel%2").arg(QString::fromUtf8(look_.barName)).arg(i));
     panels_[i]->setMinimumWidth(widths[i]);
     bar->addWidget(panels_[i], i == 3 ? 1 : 0);

@@ -35,6 +35,7 @@
 #include "console/editors/qt/page_state_binding.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -173,7 +174,7 @@ QWidget* TMonitorEditor::BuildNamePage() {
   layout->addWidget(loginRow_);
   layout->addWidget(Check(page, "Name_Pause", "Pause"));
   layout->addWidget(Check(page, "Name_Template", "Template monitor"));
-  revisionLabel_ = new QLabel(page);
+  revisionLabel_ = PlainLabel(page);
   revisionLabel_->setObjectName(QStringLiteral("MonitorRevision"));
   revisionLabel_->setStyleSheet(QStringLiteral("color: grey"));
   layout->addWidget(revisionLabel_);
@@ -241,7 +242,7 @@ QWidget* TMonitorEditor::BuildQueryPage() {
   first->addWidget(nameSpace, 1);
   first->addWidget(browse);
   layout->addRow(nameSpaceLabel_, first);
-  oidLabel_ = new QLabel(page);
+  oidLabel_ = PlainLabel(page);
   oidLabel_->setObjectName(QStringLiteral("OidLabel"));
   oidLabel_->setStyleSheet(QStringLiteral("color: teal"));
   queryRow_ = new QWidget(page);

@@ -25,6 +25,7 @@
 #include "console/editors/qt/page_state_binding.h"
 #include "console/editors/response_file.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -95,7 +96,7 @@ QWidget* TResponseEditor::BuildNamePage() {
   inner->addWidget(RadioGroup(box, "ResponseType", "Response type", {"Email", "Process (command, program etc)"}));
   inner->addWidget(Check(box, "Name_Pause", "Pause"));
   inner->addWidget(Check(box, "Name_Template", "Template response"));
-  revisionLabel_ = new QLabel(box);
+  revisionLabel_ = PlainLabel(box);
   revisionLabel_->setObjectName(QStringLiteral("Revision"));
   revisionLabel_->setStyleSheet(QStringLiteral("color: grey"));
   inner->addWidget(revisionLabel_);
@@ -229,7 +230,7 @@ QWidget* TResponseEditor::BuildProcessPage() {
   const auto& placeholders = ResponsePlaceholders();
   for (int tag = 1; tag <= static_cast<int>(placeholders.size()); ++tag) {
     auto* link = new QLabel(
-        QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromStdString(placeholders[static_cast<std::size_t>(tag - 1)].first)),
+        QStringLiteral("<a href=\"#\">%1</a>").arg(RichTextOf(placeholders[static_cast<std::size_t>(tag - 1)].first)),
         links);
     link->setObjectName(QStringLiteral("Insert%1").arg(tag));
     connect(link, &QLabel::linkActivated, this, [this, tag] {

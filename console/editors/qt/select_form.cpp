@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -138,7 +139,7 @@ void TSelectForm::Build() {
   auto* status = new QHBoxLayout;
   status->setObjectName("StatusBar1");
   for (int i = 0; i < 2; ++i) {
-    panels_[i] = new QLabel(this);
+    panels_[i] = PlainLabel(this);
     panels_[i]->setObjectName(QString("Panel%1").arg(i));
     status->addWidget(panels_[i], i == 0 ? 0 : 1);
   }

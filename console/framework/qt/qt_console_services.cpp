@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/qt/icon_theme.h"
+#include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 namespace {
@@ -63,6 +64,7 @@ std::string QtClipboardService::Text() const { return QGuiApplication::clipboard
 MessageResult QtMessageBoxService::Show(const std::string& text, const std::string& caption, MessageButtons buttons,
                                         MessageIcon icon) {
   QMessageBox box;
+  box.setTextFormat(Qt::PlainText);
   box.setText(Q(text));
   box.setWindowTitle(Q(caption));
   switch (icon) {
@@ -223,12 +225,12 @@ void QtDesktopAlertService::ShowAlert(const std::string& title, const std::strin
   auto* alert = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   alert->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(alert);
-  auto* heading = new QLabel(Q(title), alert);
+  auto* heading = PlainLabel(alert, Q(title));
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
   layout->addWidget(heading);
-  layout->addWidget(new QLabel(Q(text).trimmed(), alert));
+  layout->addWidget(PlainLabel(alert, Q(text).trimmed()));
   alert->adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

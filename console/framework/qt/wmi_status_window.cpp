@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "console/framework/qt/plain_text_widgets.h"
+
 namespace qv {
 namespace {
 
@@ -55,7 +57,7 @@ TWMI_Status::TWMI_Status(int32_t jobNumber, BatchQuery* job)
   auto* status = new QStatusBar(this);
   status->setSizeGripEnabled(false);
   for (int i = 0; i < 2; ++i) {
-    panels_[i] = new QLabel(status);
+    panels_[i] = PlainLabel(status);
     panels_[i]->setMinimumWidth(i == 0 ? 75 : 50);
     status->addWidget(panels_[i]);
   }

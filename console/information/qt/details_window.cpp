@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/tools/qt/counter_dialog.h"
 
 namespace qv {
@@ -93,9 +94,9 @@ TDetails::TDetails(TovaActiveEditor& entry, ConsoleServices& services, DetailCac
   status->setObjectName(QStringLiteral("StatusPanel"));
   auto* statusLayout = new QHBoxLayout(status);
   statusLayout->setContentsMargins(0, 2, 0, 2);
-  panels_[0] = new QLabel(status);
+  panels_[0] = PlainLabel(status);
   panels_[0]->setFixedWidth(120);
-  panels_[1] = new QLabel(status);
+  panels_[1] = PlainLabel(status);
   statusLayout->addWidget(panels_[0]);
   statusLayout->addWidget(panels_[1], 1);
   outer->addWidget(status);

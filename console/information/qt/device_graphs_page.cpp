@@ -4,6 +4,7 @@
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_graphs.h"
 #include "console/information/graph_pane.h"
 #include "console/information/qt/device_info_window.h"
@@ -12,7 +13,7 @@ namespace qv {
 
 DeviceGraphsPage::DeviceGraphsPage(TDeviceInfo& window, QWidget* parent) : DevicePage(window, parent) {
   auto* layout = new QVBoxLayout(this);
-  information_ = new QLabel(this);
+  information_ = PlainLabel(this);
   information_->setObjectName(QStringLiteral("GraphInformation"));
   layout->addWidget(information_);
   for (std::size_t i = 0; i < kDeviceGraphBoxes.size(); ++i) {

@@ -17,6 +17,7 @@
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
 #include "common/base/fixed_text.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_copy.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_audit_page.h"
@@ -62,7 +63,7 @@ TDeviceInfo::TDeviceInfo(TovaActiveEditor& entry, ConsoleServices& services, Cli
   // A change asked about goes out only while the window is still open.
   commits_.SetWindowClosed([this] { return Status() < 0; });
   setWindowTitle(QStringLiteral("Device information"));
-  deviceUp_ = new QLabel(Panel(0).parentWidget());
+  deviceUp_ = PlainLabel(Panel(0).parentWidget());
   deviceUp_->setObjectName(QStringLiteral("DeviceUp"));
   deviceUp_->setFixedWidth(18);
   StatusLayout().insertWidget(0, deviceUp_);

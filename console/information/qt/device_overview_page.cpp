@@ -8,6 +8,7 @@
 
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
 
@@ -120,7 +121,7 @@ void DeviceOverviewPage::ShowPage() {
     icon->setVisible(value.visible);
     icon->setEnabled(value.enabled);
     if (value.image >= 0) ShowConsoleImage(*icon, value.image);
-    if (!value.hint.empty()) icon->setToolTip(Q(value.hint));
+    if (!value.hint.empty()) icon->setToolTip(PlainToolTip(value.hint));
   }
   ShowConsoleImage(*controls_.Icon("DeviceTypeIcon"), Window().TypeImage());
   const OverviewIcon* up = overview.Icon("DeviceUp");

@@ -29,6 +29,7 @@
 #include "common/base/choice_list.h"
 #include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/qt/optional_date_edit.h"
 #include "platform/date_time.h"
@@ -136,7 +137,7 @@ class FormBinder {
     return edit;
   }
   QLabel* Label(const char* name, const char* text) {
-    auto* label = new QLabel(QString::fromLatin1(text), &page_);
+    auto* label = PlainLabel(&page_, QString::fromLatin1(text));
     label->setObjectName(QString::fromLatin1(name));
     layout_.addRow(label);
     return label;

@@ -12,6 +12,7 @@
 
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 
@@ -46,10 +47,10 @@ TMergeControl::TMergeControl(int32_t id, QWidget* owner, EngineData& model, Mess
   nameCurrent_->setEnabled(false);
   nameRow->addWidget(nameCurrent_, 1);
   texts->addLayout(nameRow);
-  mergeType_ = new QLabel(master);
+  mergeType_ = PlainLabel(master);
   mergeType_->setObjectName(QStringLiteral("MergeType"));
   texts->addWidget(mergeType_);
-  mergeDetails_ = new QLabel(master);
+  mergeDetails_ = PlainLabel(master);
   mergeDetails_->setObjectName(QStringLiteral("MergeDetails"));
   texts->addWidget(mergeDetails_);
   masterLayout->addLayout(texts, 1);

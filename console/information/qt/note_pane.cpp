@@ -9,6 +9,7 @@
 #include "common/base/fixed_text.h"
 #include "common/base/rtf_document.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_note.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/console_services.h"
@@ -37,7 +38,7 @@ NotePane::NotePane(NoteHost host, QWidget* parent) : QWidget(parent), host_(std:
   }
   tools->addStretch(1);
   layout->addLayout(tools);
-  hint_ = new QLabel(this);
+  hint_ = PlainLabel(this);
   hint_->setObjectName(QStringLiteral("NotesHint"));
   layout->addWidget(hint_);
   notes_ = new QTextEdit(this);

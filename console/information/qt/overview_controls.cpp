@@ -3,11 +3,12 @@
 #include <QEvent>
 
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 
 QLabel* OverviewControls::AddLabel(QWidget& parent, const char* name) {
-  auto* label = new QLabel(&parent);
+  auto* label = PlainLabel(&parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   labels_[name] = label;
@@ -45,7 +46,7 @@ void OverviewControls::Show(const OverviewLabel& value) const {
   QFont font = label->font();
   font.setStrikeOut(value.strikeOut);
   label->setFont(font);
-  label->setToolTip(QString::fromStdString(value.hint));
+  label->setToolTip(PlainToolTip(value.hint));
 }
 
 QHBoxLayout* OverviewControls::AddTitle(QWidget& parent, const char* name) {

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_copy.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/user_info_window.h"
@@ -19,7 +20,7 @@ UserAccountPage::UserAccountPage(TUserInformation& window, QWidget* parent) : Us
   pop_->setObjectName(QStringLiteral("InformationTrack"));
   SetUpListPop(window, *view_, *pop_, "StopHere", kCopyAccount);
   window.RegisterCopyList(kCopyAccount, &tree_, UserCopyHeaders(kCopyAccount));
-  data_ = new QLabel(this);
+  data_ = PlainLabel(this);
   data_->setObjectName(QStringLiteral("DirectoryData"));
   layout->addWidget(view_, 1);
   layout->addWidget(data_);

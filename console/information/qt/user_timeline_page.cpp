@@ -7,6 +7,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_file_reader.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_copy.h"
 #include "console/information/graph_pane.h"
 #include "console/information/qt/device_list_setup.h"
@@ -124,7 +125,7 @@ UserTrackingPage::UserTrackingPage(TUserInformation& window, QWidget* parent) : 
     Window().KeepSelectedTexts(texts[0], value);
   });
   boxLayout->addWidget(view_);
-  combined_ = new QLabel(this);
+  combined_ = PlainLabel(this);
   combined_->setObjectName(QStringLiteral("CombinedUp"));
   boxLayout->addWidget(combined_);
   layout->addWidget(box_, 1);

@@ -16,6 +16,7 @@
 #include "common/model/engine_data.h"
 #include "common/mount/news_list.h"
 #include "common/settings/registry_settings_adapter.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/main_window/dashboard_click.h"
@@ -67,7 +68,7 @@ DashboardPage::~DashboardPage() {
 
 void DashboardPage::BuildControls() {
   auto* layout = new QVBoxLayout(&page_);
-  wizardHeadline_ = new QLabel(&page_);
+  wizardHeadline_ = PlainLabel(&page_);
   wizardHeadline_->setObjectName(QStringLiteral("WizardHeadline"));
   QFont headlineFont = wizardHeadline_->font();
   headlineFont.setBold(true);
@@ -88,7 +89,7 @@ void DashboardPage::BuildControls() {
     box->setObjectName(QString::fromUtf8(name));
     auto* inner = new QVBoxLayout(box);
     auto* top = new QHBoxLayout;
-    headline = new QLabel(box);
+    headline = PlainLabel(box);
     headline->setObjectName(QString::fromUtf8(headlineName));
     headline->setFont(headlineFont);
     top->addWidget(headline, 1);

@@ -5,19 +5,13 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "console/framework/qt/plain_text_widgets.h"
+
 namespace qv {
-namespace {
-
-// Plain text as tooltip rich text: escaped, line feeds kept as breaks.
-QString Paragraphs(const std::string& text) {
-  return QString::fromStdString(text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
-}
-
-}  // namespace
 
 void HintBalloon::Show(QWidget& window, QPoint at, bool, const std::string& title, const std::string& text,
                        int milliseconds) {
-  const QString shown = QStringLiteral("<b>") + Paragraphs(title) + QStringLiteral("</b><br/>") + Paragraphs(text);
+  const QString shown = QStringLiteral("<b>") + RichTextOf(title) + QStringLiteral("</b><br/>") + RichTextOf(text);
   QToolTip::showText(window.mapToGlobal(at), shown, &window, QRect(), milliseconds);
 }
 

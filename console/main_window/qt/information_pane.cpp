@@ -20,6 +20,7 @@
 #include "common/presentation/monitor_list_pages.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/field_chooser.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/row_tree.h"
@@ -205,7 +206,7 @@ bool InformationPane::eventFilter(QObject* watched, QEvent* event) {
       if (hint.empty()) {
         QToolTip::hideText();
       } else {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(hint), view);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), PlainToolTip(hint), view);
       }
       return true;
     }

@@ -20,6 +20,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/settings/registry_settings_adapter.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/graph_pane.h"
@@ -161,7 +162,7 @@ void NavigationPages::BuildServicePage(QWidget& page) {
 void NavigationPages::BuildStatusPanels() {
   QStatusBar& bar = *window_.statusBar();
   const auto panel = [&bar](int index, const char* name) {
-    auto* label = new QLabel(&bar);
+    auto* label = PlainLabel(&bar);
     label->setObjectName(QString::fromUtf8(name));
     bar.insertWidget(index, label);
     return label;
@@ -221,7 +222,7 @@ void NavigationPages::ShowMountState() {
   facts.scanStart = DateTime(model.store.lastScanEngine);
   facts.lastWrite = DateTime(model.store.lastScan);
   facts.scanIntervalMinutes = static_cast<int32_t>(model.store.idleMinutes);
-  window_.statusBar()->setToolTip(Q(MountStateHint(facts)));
+  window_.statusBar()->setToolTip(PlainToolTip(MountStateHint(facts)));
 }
 
 void NavigationPages::ShowServiceState() {

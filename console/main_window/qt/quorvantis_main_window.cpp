@@ -28,6 +28,7 @@
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
 #include "console/framework/qt/icon_theme.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/write_access_refusal.h"
 #include "console/information/qt/details_window.h"
@@ -92,7 +93,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   for (const char* name : kPageNames) masterPanel_->addTab(new QWidget(masterPanel_), QString::fromUtf8(name));
   splitter->setStretchFactor(1, 1);
   setCentralWidget(splitter);
-  statusLabel_ = new QLabel(this);
+  statusLabel_ = PlainLabel(this);
   statusLabel_->setWordWrap(true);  // a long state takes a second line
   statusBar()->addWidget(statusLabel_, 1);
 
@@ -323,7 +324,7 @@ void TQuorvantis::BuildRecentMenu() {
   std::vector<std::string>& recent = ConsoleMainWindow::Settings().recent;
   for (const std::string& path : recent) {
     QAction* item = recentMenu_->addAction(QString::fromStdString(RecentCaption(path)));
-    item->setToolTip(QString::fromStdString(path));
+    item->setToolTip(PlainToolTip(path));
     connect(item, &QAction::triggered, this, [this, path] { MountDatabaseFile(path); });
   }
   if (!recent.empty()) recentMenu_->addSeparator();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/html_engine.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -91,7 +92,7 @@ TAnalysisUI::TAnalysisUI(TovaActiveEditor& entry, ConsoleServices& services, Lis
   statusLayout->setContentsMargins(0, 2, 0, 2);
   const int widths[] = {80, 80, 50};
   for (std::size_t i = 0; i < panels_.size(); ++i) {
-    panels_[i] = new QLabel(status);
+    panels_[i] = PlainLabel(status);
     panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
     panels_[i]->setMinimumWidth(widths[i]);
     statusLayout->addWidget(panels_[i], i == 2 ? 1 : 0);

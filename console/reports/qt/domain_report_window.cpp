@@ -16,6 +16,7 @@
 #include "common/presentation/html_engine.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "platform/data_folder.h"
@@ -119,7 +120,7 @@ TDomainReport::TDomainReport(TovaActiveEditor& entry, ConsoleServices& services,
   statusLayout->setContentsMargins(0, 2, 0, 2);
   const int widths[] = {65, 80, 60, 50};
   for (std::size_t i = 0; i < panels_.size(); ++i) {
-    panels_[i] = new QLabel(status);
+    panels_[i] = PlainLabel(status);
     panels_[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
     panels_[i]->setMinimumWidth(widths[i]);
     statusLayout->addWidget(panels_[i], i == 3 ? 1 : 0);

@@ -20,6 +20,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/graph_file_reader.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/graph_pane.h"
 
 namespace qv {
@@ -99,7 +100,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* imagePanel = new QWidget(this);
   auto* imageLayout = new QVBoxLayout(imagePanel);
   imageLayout->setContentsMargins(0, 0, 0, 0);
-  imageCaption_ = new QLabel(QStringLiteral("Visualization engine v3.2"), imagePanel);
+  imageCaption_ = PlainLabel(imagePanel, QStringLiteral("Visualization engine v3.2"));
   imageCaption_->setAlignment(Qt::AlignCenter);
   pane_ = new GraphPane(false, entry.record, &Services(), nullptr, imagePanel);
   QFont font(QStringLiteral("Arial Narrow"), 8);
@@ -118,7 +119,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* infoIcon = new QToolButton(this);
   ShowConsoleImage(*infoIcon, 6);
   infoIcon->setToolTip(QStringLiteral("Additional information"));
-  regressionInfo_ = new QLabel(this);
+  regressionInfo_ = PlainLabel(this);
   regressionInfo_->setFont(QFont(QStringLiteral("Arial"), 8));
   auto* zoom = new QGroupBox(QStringLiteral("Zoom"), this);
   auto* zoomLayout = new QHBoxLayout(zoom);
@@ -140,7 +141,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   const int widths[] = {60, 80, 300, 50};
   const char* texts[] = {"Total", "Shown", "XY", ""};
   for (int i = 0; i < 4; ++i) {
-    status_[i] = new QLabel(QString::fromLatin1(texts[i]), this);
+    status_[i] = PlainLabel(this, QString::fromLatin1(texts[i]));
     status_[i]->setMinimumWidth(widths[i]);
     statusBar->addWidget(status_[i], i == 3 ? 1 : 0);
   }
@@ -159,7 +160,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
     const GraphPlot& plot = pane_->Plot();
     const std::string text = "(X; Y) : (" + current->FormatXValue(false, plot.MouseTime()) + "; " +
                              current->FormatYValue(false, false, plot.MouseValue()) + ")";
-    QToolTip::showText(pane_->mapToGlobal(at + QPoint(0, 8)), Q(current->Name() + "\n" + text), pane_, QRect(),
+    QToolTip::showText(pane_->mapToGlobal(at + QPoint(0, 8)), PlainToolTip(current->Name() + "\n" + text), pane_, QRect(),
                        5000);
   });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {

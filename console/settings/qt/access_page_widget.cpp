@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/settings/name_list_editor.h"
 #include "console/settings/security_settings_pages.h"
 
@@ -48,7 +49,7 @@ void AccessPageWidget::Lay(const SettingsPage& page, QWidget& root) {
       {"Computer name", "SearchForPC", "AccessBox", "AccessSelection", "Button7", "DeleteAccess", nullptr, true},
       Input(), access);
   accessLayout->addWidget(list_, 1);
-  myAccess_ = new QLabel(access);
+  myAccess_ = PlainLabel(access);
   myAccess_->setObjectName(QStringLiteral("MyAccess"));
   accessLayout->addWidget(myAccess_);
   outer->addWidget(access, 1);

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "console/framework/qt/plain_text_widgets.h"
+
 namespace qv {
 
 TCounterDialog::TCounterDialog(QWidget* owner) : QDialog(owner) {
@@ -16,7 +18,7 @@ TCounterDialog::TCounterDialog(QWidget* owner) : QDialog(owner) {
   text_ = new QLineEdit(this);
   text_->setObjectName(QStringLiteral("SelectText"));
   text_->setVisible(false);
-  description_ = new QLabel(this);
+  description_ = PlainLabel(this);
   description_->setObjectName(QStringLiteral("Description"));
   description_->setWordWrap(true);
   outer->addWidget(number_);

@@ -13,6 +13,7 @@
 #include "common/connectors/batch_query.h"
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
 #include "console/lists/list_columns.h"
@@ -141,7 +142,7 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   bar->setSizeGripEnabled(false);
   const std::array<int, 4> widths = {80, 85, 150, 70};
   for (std::size_t i = 0; i < panels_.size(); ++i) {
-    panels_[i] = new QLabel(bar);
+    panels_[i] = PlainLabel(bar);
     panels_[i]->setMinimumWidth(widths[i]);
     bar->addWidget(panels_[i], i + 1 == panels_.size() ? 1 : 0);
   }

@@ -14,6 +14,7 @@
 #include "common/presentation/html_engine.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/row_tree_export.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/qt/tool_window_parts.h"
@@ -213,7 +214,7 @@ QWidget* TNotificationCenter::BuildMailForward() {
   auto* note = new QLabel(QStringLiteral("Separate multiple addresses with a comma (,)"), page);
   note->setStyleSheet(QStringLiteral("color: grey;"));
   layout->addWidget(note);
-  mailServer_ = new QLabel(page);
+  mailServer_ = PlainLabel(page);
   mailServer_->setObjectName(QStringLiteral("CurrentMailserver"));
   layout->addWidget(mailServer_);
   layout->addStretch(1);
@@ -476,7 +477,7 @@ void TNotificationCenter::ApplyChangesClick() {
   for (const std::string& refusal : refusals) text += (text.empty() ? "" : "; ") + refusal;
   // A refusal says what was not saved; otherwise the user is told it was.
   panels_[2]->setText(Q(text.empty() ? kDataSaved : text));
-  panels_[2]->setToolTip(Q(text));
+  panels_[2]->setToolTip(PlainToolTip(text));
   if (!text.empty()) return;  // what was not saved stays unapplied
   switch (tabs_->currentIndex()) {
     case kSetup: filledTargets_ = TargetsShown(); break;

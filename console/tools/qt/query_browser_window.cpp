@@ -19,6 +19,7 @@
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/editors/qt/select_form.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/lists/domain_statistics.h"
@@ -331,7 +332,7 @@ TSNMPBrowser::TSNMPBrowser(TovaActiveEditor& entry, ConsoleServices& services, C
                      {{"Device", 175, 0}, {"OID", 90, 0}, {"Name", 220, 0}, {"Data", 151, 0}},
                      kSelectSnmpOids, "Label4", "Run", nullptr,
                      "Enter query string in 'Object ID (OID)' and press 'Run'", "SNMP Browser", true}) {
-  oidText_ = new QLabel(this);
+  oidText_ = PlainLabel(this);
   oidText_->setObjectName(QStringLiteral("OIDText"));
   oidText_->setStyleSheet(QStringLiteral("color: teal;"));
   oidText_->setToolTip(QStringLiteral("Click on the text to copy the data to the clipboard"));

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 
 #include "console/framework/console_services.h"
+#include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 
@@ -17,7 +18,7 @@ TSelectData::TSelectData(FileDialogService* files, int mode, QWidget* owner)
   source_ = new QLineEdit(this);
   source_->setObjectName(QStringLiteral("Source"));
   source_->setReadOnly(true);
-  targetLabel_ = new QLabel(QString::fromStdString(setup_.targetLabel), this);
+  targetLabel_ = PlainLabel(this, QString::fromStdString(setup_.targetLabel));
   target_ = new QLineEdit(this);
   target_->setObjectName(QStringLiteral("Target"));
   browse_ = new QPushButton(QStringLiteral("Browse"), this);
@@ -25,7 +26,7 @@ TSelectData::TSelectData(FileDialogService* files, int mode, QWidget* owner)
   browse_->setAutoDefault(false);
   selectBox_ = new QComboBox(this);
   selectBox_->setObjectName(QStringLiteral("SelectBox"));
-  note_ = new QLabel(QString::fromStdString(setup_.note), this);
+  note_ = PlainLabel(this, QString::fromStdString(setup_.note));
   note_->setObjectName(QStringLiteral("Note"));
   note_->setWordWrap(true);
   ok_ = new QPushButton(QStringLiteral("Ok"), this);

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "console/framework/qt/plain_text_widgets.h"
+
 namespace qv {
 
 QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
@@ -28,7 +30,7 @@ std::array<QLabel*, 3> AddStatusPanels(QBoxLayout& layout, QWidget& owner, const
   bar->setSizeGripEnabled(false);
   std::array<QLabel*, 3> panels{};
   for (std::size_t i = 0; i < panels.size(); ++i) {
-    panels[i] = new QLabel(bar);
+    panels[i] = PlainLabel(bar);
     panels[i]->setMinimumWidth(widths[i]);
     bar->addWidget(panels[i], i + 1 == panels.size() ? 1 : 0);
   }

@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/date_picker_setup.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/row_tree_export.h"
 #include "console/framework/tree_node_helpers.h"
@@ -123,7 +124,7 @@ TTrackIP::TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSet
   outer->addLayout(middle, 1);
   auto* status = new QHBoxLayout();
   for (int i = 0; i < 2; ++i) {
-    panels_[i] = new QLabel(this);
+    panels_[i] = PlainLabel(this);
     if (i == 0) panels_[i]->setFixedWidth(100);
     status->addWidget(panels_[i], i);
   }

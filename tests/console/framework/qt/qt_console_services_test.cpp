@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPdfWriter>
@@ -68,6 +69,37 @@ TEST(QtMessageBoxServiceTest, YesCancelOffersThoseTwoButtonsAndAnswersTheOneClic
               c.expected);
     EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::Cancel);
   }
+}
+
+TEST(QtMessageBoxServiceTest, MessagesAndAlertsShowOutsideTextsAsTheyAre) {
+  // A device description that looks like markup, in a message box and in
+  // a desktop alert.
+  const std::string text = "Delete <b>x</b><img src=q>?";
+  QtMessageBoxService messages;
+  QString shown;
+  AnswerNextDialog<QMessageBox>([&shown](QMessageBox& box) {
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text().contains(QStringLiteral("Delete"))) {
+        shown = label->textFormat() == Qt::PlainText ? label->text() : QStringLiteral("rich: ") + label->text();
+      }
+    }
+    box.button(QMessageBox::Ok)->click();
+  });
+  messages.Show(text, "Confirm", MessageButtons::kOk, MessageIcon::kWarning);
+  EXPECT_EQ(shown.toStdString(), text);
+
+  QtDesktopAlertService alerts;
+  alerts.milliseconds = 0;
+  alerts.ShowAlert("<b>srv</b>", text);
+  std::vector<std::string> labels;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !(top->windowFlags() & Qt::ToolTip)) continue;
+    for (QLabel* label : top->findChildren<QLabel*>()) {
+      labels.push_back((label->textFormat() == Qt::PlainText ? "" : "rich: ") + label->text().toStdString());
+    }
+    top->close();
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"<b>srv</b>", text}));
 }
 
 TEST(QtFileDialogServiceTest, TheFolderPickerAnswersTheChosenFolderOrNothing) {

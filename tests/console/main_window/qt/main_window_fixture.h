@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QSize>
 #include <chrono>
 #include <cstdint>
@@ -9,11 +10,17 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/model/engine_data.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/console_tools.h"
+#include "console/framework/qt/tova_window_base.h"
+#include "console/information/detail_list.h"
+#include "console/main_window/main_window_controls.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "platform/registry.h"
 #include "tests/mount/mount_fixture.h"
@@ -169,6 +176,20 @@ class MainWindowFixture : public ::testing::Test {
     return window;
   }
 
+  // Reads the service settings of the mounted default database into
+  // `window`'s model: a console that may change the database.
+  void AllowChanges(TQuorvantis& window) {
+    Registry key;
+    EXPECT_TRUE(key.OpenKey(std::string(kConsoleKey) + "\\Service", true));
+    EXPECT_TRUE(key.WriteString("DatabaseName", "Net").Ok());
+    EXPECT_TRUE(key.WriteString("DatabaseDir", home.Path().string() + "/").Ok());
+    key.CloseKey();
+    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+    EXPECT_GT(adapter->Run(false), 0);
+    window.Setup().ModelRef().SetRegistrySettings(std::move(adapter));
+    EXPECT_FALSE(window.Setup().IsChangeDenied());
+  }
+
   // The open windows of kind `group`, as `Window`.
   template <typename Window>
   static std::vector<Window*> OpenWindowsOf(TQuorvantis& window, int32_t group) {
@@ -177,6 +198,53 @@ class MainWindowFixture : public ::testing::Test {
       if (entry->group == group) found.push_back(dynamic_cast<Window*>(entry->window));
     }
     return found;
+  }
+
+  // Opens every kind of window as a user reaches it: each enabled menu item
+  // of the main window that posts an order of a kind, then the lists'
+  // orders for the device `deviceId` and the user `userId`, a detail list,
+  // the data analysis and the domain report. `visit` sees each window that
+  // opened visible (with its entry) once; every window is closed after each
+  // step. Answers the groups reached.
+  static std::set<int32_t> VisitEveryWindowKind(
+      TQuorvantis& window, uint32_t deviceId, uint32_t userId,
+      const std::function<void(TovaWindowBase&, const TovaActiveEditor&)>& visit) {
+    std::set<int32_t> reached;
+    std::set<int32_t> seen;
+    const auto visitNewWindows = [&] {
+      window.Tick();
+      window.Tick();
+      for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+        auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
+        if (open == nullptr || !seen.insert(entry->instance).second || !open->isVisible()) continue;
+        reached.insert(entry->group);
+        visit(*open, *entry);
+      }
+      for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+        if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
+      }
+      window.Tick();
+      window.Tick();
+    };
+    for (const MainWindowControl& control : MainWindowControls()) {
+      if (*control.menu == '\0' || (control.tag >> 16) == 0) continue;
+      auto* item = window.findChild<QAction*>(QString::fromLatin1(control.name));
+      EXPECT_NE(item, nullptr) << control.name;
+      if (item == nullptr || !item->isEnabled()) continue;
+      item->trigger();
+      visitNewWindows();
+    }
+    window.Core().MainRecord().Post(1, 1, deviceId, 0);
+    visitNewWindows();
+    window.Core().MainRecord().Post(2, 3, userId, 0);
+    visitNewWindows();
+    PostDetailedInformation(window.Core().MainRecord(), "Scan", std::string("<p>done</p>"), DateTime(46000));
+    visitNewWindows();
+    window.Core().MainRecord().Post(6, 4, 0, 0);
+    visitNewWindows();
+    window.Core().MainRecord().Post(16, 1, 0, 0);
+    visitNewWindows();
+    return reached;
   }
 
   test::TempHome home;

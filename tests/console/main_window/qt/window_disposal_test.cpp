@@ -20,7 +20,6 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/device_list.h"
-#include "common/settings/registry_settings_adapter.h"
 #include "console/device_lists/qt/device_list_window.h"
 #include "console/domains/qt/domain_window.h"
 #include "console/framework/qt/qt_console_services.h"
@@ -42,15 +41,7 @@ class WindowDisposalTest : public test::MainWindowFixture {
     builder.AddDomain(DomainWorkGroup("home", 5, nullptr));
     builder.AddNode(test::MakeNode(1, "pc-01", 1, 5));
     auto console = MountedWindow(builder);
-    Registry key;
-    EXPECT_TRUE(key.OpenKey(std::string(kConsoleKey) + "\\Service", true));
-    EXPECT_TRUE(key.WriteString("DatabaseName", "Net").Ok());
-    EXPECT_TRUE(key.WriteString("DatabaseDir", home.Path().string() + "/").Ok());
-    key.CloseKey();
-    auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
-    EXPECT_GT(adapter->Run(false), 0);
-    console->Setup().ModelRef().SetRegistrySettings(std::move(adapter));
-    EXPECT_FALSE(console->Setup().IsChangeDenied());
+    AllowChanges(*console);
     bundle.messages = &boxes;
     return console;
   }

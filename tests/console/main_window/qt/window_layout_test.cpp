@@ -21,9 +21,7 @@
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
-#include "console/information/detail_list.h"
 #include "console/information/qt/merge_control.h"
-#include "console/main_window/main_window_controls.h"
 #include "console/settings/qt/login_dialogs.h"
 #include "console/setup/qt/setup_wizard.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
@@ -95,43 +93,12 @@ TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
   CheckEveryPage(*window, "main window", faults);
 
   // The windows the menus open, then those the lists open by their orders.
-  std::set<int32_t> reached;
-  std::set<int32_t> seen;
-  const auto checkNewWindows = [&](const std::string&) {
-    window->Tick();
-    window->Tick();
-    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
-      auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
-      if (open == nullptr || !seen.insert(entry->instance).second || !open->isVisible()) continue;
-      reached.insert(entry->group);
-      const std::string name = "kind " + std::to_string(entry->group) + " " + entry->displayName;
-      CheckEveryPage(*open, name, faults);
-      if (entry->group == 11) CheckSettingsPages(*open, name, faults);
-    }
-    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
-      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
-    }
-    window->Tick();
-    window->Tick();
-  };
-  for (const MainWindowControl& control : MainWindowControls()) {
-    if (*control.menu == '\0' || (control.tag >> 16) == 0) continue;
-    auto* item = window->findChild<QAction*>(QString::fromLatin1(control.name));
-    ASSERT_NE(item, nullptr) << control.name;
-    if (!item->isEnabled()) continue;
-    item->trigger();
-    checkNewWindows(control.caption);
-  }
-  window->Core().MainRecord().Post(1, 1, 2, 0);
-  checkNewWindows("device srv-01");
-  window->Core().MainRecord().Post(2, 3, 4, 0);
-  checkNewWindows("user anna");
-  PostDetailedInformation(window->Core().MainRecord(), "Scan", std::string("<p>done</p>"), DateTime(46000));
-  checkNewWindows("detail list");
-  window->Core().MainRecord().Post(6, 4, 0, 0);
-  checkNewWindows("data analysis");
-  window->Core().MainRecord().Post(16, 1, 0, 0);
-  checkNewWindows("domain report");
+  const std::set<int32_t> reached =
+      VisitEveryWindowKind(*window, 2, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+        const std::string name = "kind " + std::to_string(entry.group) + " " + entry.displayName;
+        CheckEveryPage(open, name, faults);
+        if (entry.group == 11) CheckSettingsPages(open, name, faults);
+      });
 
   // Every kind with a window class was reached.
   const TovaEditor& batch = window->Core().Kinds()[0];
