@@ -293,7 +293,9 @@ SelectDataSetup SelectDataMode(int mode) {
     case 2:
       setup.showTarget = true;
       setup.targetLabel = "Select file";
-      setup.note = std::string("Note: ") + kProduct + " will try to start the file in a new process on the remote computer.";
+      setup.note = "Note: ";
+      setup.note += kProduct;
+      setup.note += " will try to start the file in a new process on the remote computer.";
       break;
     case 3:
       setup.choices = {{"Idle", 64},          {"Below Normal", 16384}, {"Normal", 32},
