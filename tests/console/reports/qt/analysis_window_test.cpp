@@ -189,10 +189,10 @@ TEST_F(AnalysisWindowTest, MembersOpenTheirWindowsAndDomainReportReplaces) {
   const TreeRowTree::RowId group = tree.Children(TreeRowTree::kNoRow).at(0);
   window.OpenMember(group);
   EXPECT_TRUE(record.TakeOrders().empty()) << "a group row opens nothing";
-  // Moving onto a member row says how to open it.
+  // Moving onto a member row says how to open it, after the member's text (here with its uptime).
   RowTreeView& list = window.BreakList();
   list.setCurrentIndex(list.RowModel()->IndexOf(tree.Children(group).at(0)));
-  EXPECT_EQ(window.StatusText(2), "corp-01. Double click for member information");
+  EXPECT_EQ(window.StatusText(2), "corp-01 (0%). Double click for member information");
   window.OpenMember(tree.Children(group).at(0));
   std::vector<TovaOrderItem> orders = record.TakeOrders();
   ASSERT_EQ(orders.size(), 1u);
