@@ -139,6 +139,7 @@ TEST_F(ResponseWindowTest, TheOverviewCountsItsResponsesAndTheNamePageAsksTheRes
   Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(0)->click();
   window->NextClick();
   ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Trigger");
+  Find<QCheckBox>(*window, "Trigger_Tres")->setChecked(true);  // a response needs a trigger condition
   window->NextClick();
   ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Email");
   Find<QLineEdit>(*window, "MailAddress")->setText("night@corp.example");

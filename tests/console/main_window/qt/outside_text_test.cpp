@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -114,11 +115,15 @@ class OutsideTextTest : public test::MainWindowFixture {
     }
   }
 
-  // The rows below `parent`, depth first, at most 24.
-  static void Rows(const QAbstractItemModel& model, const QModelIndex& parent, std::vector<QModelIndex>& rows) {
+  // The rows below `parent`, depth first, at most 24. Persistent: a click
+  // may rebuild the list, which leaves the rows not yet clicked invalid
+  // rather than dangling.
+  static void Rows(const QAbstractItemModel& model, const QModelIndex& parent,
+                   std::vector<QPersistentModelIndex>& rows) {
     for (int row = 0; row < model.rowCount(parent) && rows.size() < 24; ++row) {
-      rows.push_back(model.index(row, 0, parent));
-      Rows(model, rows.back(), rows);
+      const QModelIndex child = model.index(row, 0, parent);
+      rows.emplace_back(child);
+      Rows(model, child, rows);
     }
   }
   // Clicks `row` of `view` as a user does.
@@ -134,9 +139,10 @@ class OutsideTextTest : public test::MainWindowFixture {
   static void ClickEveryRow(QWidget& top, const std::string& where, Walk& walk) {
     for (QAbstractItemView* view : top.findChildren<QAbstractItemView*>()) {
       if (!view->isVisible() || view->model() == nullptr || !walk.clicked.insert(view).second) continue;
-      std::vector<QModelIndex> rows;
+      std::vector<QPersistentModelIndex> rows;
       Rows(*view->model(), QModelIndex(), rows);
-      for (const QModelIndex& row : rows) {
+      for (const QPersistentModelIndex& row : rows) {
+        if (!row.isValid()) continue;
         if (!view->isVisible()) break;
         Click(*view, row);
         CollectFaults(top, where + ", row \"" + row.data().toString().toStdString() + "\"", walk);
@@ -155,9 +161,10 @@ class OutsideTextTest : public test::MainWindowFixture {
   static bool EditTheRecord(QWidget& editor, Walk& walk) {
     for (QAbstractItemView* view : editor.findChildren<QAbstractItemView*>()) {
       if (!view->isVisible() || view->model() == nullptr) continue;
-      std::vector<QModelIndex> rows;
+      std::vector<QPersistentModelIndex> rows;
       Rows(*view->model(), QModelIndex(), rows);
-      for (const QModelIndex& row : rows) {
+      for (const QPersistentModelIndex& row : rows) {
+        if (!row.isValid()) continue;
         if (row.data().toString() != QString::fromUtf8(kMarkup)) continue;
         Click(*view, row);
         for (QPushButton* button : editor.findChildren<QPushButton*>()) {
