@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/base/os_tools.h"
 #include "common/presentation/audit_source.h"
 #include "common/records/audit_information.h"
 #include "common/records/dynamic_data.h"
@@ -27,6 +28,12 @@ std::optional<ReportAuditFacts> AuditReportReader::AuditFacts(const DynamicData&
   facts.systemModel = audit->texts[4];
   facts.systemVendor = audit->texts[5];
   facts.processingCores = head.logicalProcessors;
+  if (const auto version = static_cast<std::uint16_t>(head.osVersion); version != 0) {
+    // As the audit page names it: the audit's suite flags, else the device's.
+    const auto flags =
+        head.suiteFlags != 0 ? head.suiteFlags : static_cast<std::uint16_t>(record.plus.identity.suiteFlags);
+    facts.osName = OsTools::OsName(version, flags, head.productType, false, false);
+  }
   if (const PK_WMI_Common* common = audit->Common()) {
     facts.antivirusState = common->antivirusState;
     facts.antispywareState = common->antispywareState;

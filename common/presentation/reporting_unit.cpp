@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "common/base/audit_texts.h"
@@ -59,6 +60,7 @@ void ReportingUnit::Reset() {
   ValueCount = PreviousValueCount = ServerCount = ClientCount = OfferedCount = ColumnCount = 0;
   Values.Clear();
   Members.Clear();
+  CountedTexts.Clear();
   TextAll = TextServers = TextClients = TextGroup{};
 }
 
@@ -165,7 +167,12 @@ int ReportingUnit::AddRecord(const DynamicData& record, int fieldCode) {
       break;
     case 3: yes(record.basic.loggedOnUserId != 0); break;
     case 4:
-      if (id.osVersion != 0) Values.Add(id.OsName());
+      if (id.osVersion != 0) {
+        Values.Add(id.OsName());
+      } else if (const auto a = audit(); a && a->osName && !a->osName->empty()) {
+        // The record has no version word: the newest audit may carry one.
+        Values.Add(*a->osName);
+      }
       break;
     case 5:
       if (id.osVersion != 0) Values.Add(std::to_string(id.OsServicePack()));
@@ -186,7 +193,12 @@ int ReportingUnit::AddRecord(const DynamicData& record, int fieldCode) {
     case 10:
       if (record.firstSeen.Raw() != 0) AddUnsigned(record.firstSeen.Raw(), server);
       break;
-    case 11: yes(!record.Description().empty()); break;
+    case 11:
+      if (!record.Description().empty()) {
+        ++ValueCount;
+        CountedTexts.Add(record.Description());
+      }
+      break;
     case 12:
       if (id.objectId.IsMacAddress()) AddInt64(static_cast<std::int64_t>(id.objectId.Value()), server);
       break;
@@ -543,6 +555,26 @@ void ReportingUnit::WriteHTMLRatio(const std::string& label, double server, doub
   Writer->WriteRatioBar(label + " (" + General(server) + " : " + General(client) + ")", server, client);
 }
 
+void ReportingUnit::WriteHTMLSizedRatio(const std::string& label, int fieldCode) {
+  if (!SplitServers) return;
+  const bool frequency = fieldCode == 29;
+  int unit = frequency ? kUnitMhz : ((fieldCode == 13 || fieldCode == 27) ? kUnitMb : kUnitGb);
+  double server = static_cast<double>(U32Servers.sum);
+  double client = static_cast<double>(U32Clients.sum);
+  // The unit the cells' formatter picks for the larger sum; the smaller
+  // one is written in the same unit.
+  while (std::max(server, client) > 10240.0 && unit > 0) {
+    server /= 1024.0;
+    client /= 1024.0;
+    --unit;
+  }
+  const auto text = [frequency, unit](double v) {
+    return frequency ? FormatTools::FrequencyText(unit, 0, v) : FormatTools::ByteSizeText(unit, 0, v);
+  };
+  Writer->WriteRatioBar(label + " (" + text(server) + " : " + text(client) + ")",
+                        static_cast<double>(U32Servers.sum), static_cast<double>(U32Clients.sum));
+}
+
 void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
   Writer = &writer;
   fieldCode &= 0xFFFF;
@@ -584,6 +616,7 @@ void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
   // Average of a group, in 64 bits.
   const auto avg = [](const Row& r) { return r.u32.sum / static_cast<std::uint64_t>(r.count); };
   bool ratio = false;
+  bool sizedRatio = false;
   switch (fieldCode) {
     case 2:
       collectRows(false);
@@ -644,7 +677,7 @@ void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
         WriteHTMLRow(r.label, f(r.u32.minimum), f(r.u32.maximum), f(static_cast<double>(r.u32.sum)),
                      f(static_cast<double>(avg(r))));
       }
-      ratio = true;
+      sizedRatio = true;
       break;
     }
     case 32:
@@ -659,27 +692,32 @@ void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
         WriteHTMLRow(r.label, TextTools::EscapeHtml(r.text.minimum), TextTools::EscapeHtml(r.text.maximum), "", "");
       }
       break;
-    default:
-      // A column without figures: its distinct texts with their counts, or
-      // (a yes/no column) the summary alone.
-      if (k == 0) {
+    default: {
+      // A column without figures: its distinct texts with their counts, the
+      // texts behind a yes-count (descriptions), or (a yes/no column) the
+      // summary alone.
+      UniqueCounterClass& listed = k > 0 ? Values : CountedTexts;
+      if (listed.Items().empty()) {
         writer.WriteLine(writer.DivText(summary, "font-size: 10px;", "", ""), false);
         return;
       }
+      listed.Sort(true);
       writer.WriteTagList("div", "", true, "", "", nullptr);
       writer.WriteTag("table", "ReportContent", true, "", "", "2,0,0,80%");
       writer.WriteCell("Value", 1, true, "");
       writer.WriteCell("Count", 2, true, "");
-      for (const UniqueCounterItem& item : Values.Items()) {
+      for (const UniqueCounterItem& item : listed.Items()) {
         writer.WriteCell(TextTools::EscapeHtml(item.text), 1, false, "");
         writer.WriteCell(Num(item.count), 2, false, "");
       }
       break;
+    }
   }
   EndHTMLTable(summary);
   if (ratio && ShowRatio) {
     WriteHTMLRatio("Combined", static_cast<double>(U32Servers.sum), static_cast<double>(U32Clients.sum));
   }
+  if (sizedRatio && ShowRatio) WriteHTMLSizedRatio("Combined", fieldCode);
 }
 
 }  // namespace qv

@@ -29,6 +29,10 @@ class HTMLEngine;
 
 // What the report reads of a device's stored audit.
 struct ReportAuditFacts {
+  // 4, for a device whose record has no OS version word: the audit's
+  // operating system as the audit page names it (without service pack);
+  // absent when the audit has no version word either.
+  std::optional<std::string> osName;
   std::int8_t partitions = 0;                  // 25
   std::int16_t installableMemoryMb = 0;        // 27
   std::uint8_t physicalCores = 0;              // 28
@@ -117,6 +121,9 @@ class ReportingUnit {
   std::int32_t ColumnCount = 0;
   UniqueCounterClass Values;
   UniqueCounterClass Members;
+  // The texts behind a yes-count that the HTML table lists (the
+  // descriptions of code 11); the summary and the rich text are unchanged.
+  UniqueCounterClass CountedTexts;
   TextGroup TextAll, TextServers, TextClients;
   HTMLEngine* Writer = nullptr;
 
@@ -127,6 +134,9 @@ class ReportingUnit {
                     const std::string& d5);
   void EndHTMLTable(const std::string& summary);
   void WriteHTMLRatio(const std::string& label, double server, double client);
+  // The ratio of a sized column: both numbers in one unit, the one the
+  // column's cells use for the larger of the two.
+  void WriteHTMLSizedRatio(const std::string& label, int fieldCode);
   std::string LoginText(const DynamicData& record);
 
   EngineData* model_;

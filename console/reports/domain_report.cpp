@@ -663,11 +663,6 @@ bool DomainReport::AnyReportChecked() const {
 DomainReportRun DomainReport::Execute(HTMLEngine& writer, DateTime now, const std::string& database,
                                       const std::string& webMain) {
   DomainReportRun run;
-  if (!AnyReportChecked()) {
-    run.noReport = true;
-    run.error = kNoReportChosen;
-    return run;
-  }
   CollectRecords(now);
   run.open = writer.Open(options.fileName, "Domain Report", true, "");
   if (run.open < 1) {

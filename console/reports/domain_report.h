@@ -65,10 +65,6 @@ inline constexpr int kUnselectDeviceReports = 2;
 inline constexpr int kSelectUserReports = 18;
 inline constexpr int kUnselectUserReports = 3;
 
-// What a run without a checked report item answers; nothing is written.
-inline constexpr const char* kNoReportChosen =
-    "No report is chosen. Check at least one report on the 'Reports' page.";
-
 // The options of the window's pages, with their defaults.
 struct DomainReportOptions {
   bool offlineDomains = true;    // DomainOffline
@@ -115,8 +111,6 @@ struct DomainReportRun {
   int open = 0;
   // HTMLEngine::Close's answer (1; -3 a write failed); 0 when not opened.
   int close = 0;
-  // No report item was checked: the run wrote nothing (open stays 0).
-  bool noReport = false;
   // The reason the file could not be written, when it could not.
   std::string error;
   std::vector<DomainReportSection> sections;
@@ -159,12 +153,13 @@ class DomainReport {
   std::string InformationText(RowId row) const;
 
   // ---- the run ----
-  // Whether a report item is checked; a run without one writes nothing.
+  // Whether a report item is checked.
   bool AnyReportChecked() const;
-  // Refuses (noReport, kNoReportChosen) when no report item is checked;
-  // otherwise writes the whole page into `writer` (Open through Close,
-  // opened with the shell when autoLaunch): the collection pass, the frame,
-  // the checked sections, the page end. `now` is the run's one moment;
+  // Writes the whole page into `writer` (Open through Close, opened with the
+  // shell when autoLaunch): the collection pass, the frame, the checked
+  // sections, the page end. Without a checked report item the page is the
+  // frame alone: title, navigation, report settings and overview (as their
+  // options say) and the page end. `now` is the run's one moment;
   // `database` names the database in the page end's notice; `webMain` is
   // the maker's address the title links to (only an http or https
   // address). The page file is options.fileName.

@@ -9,6 +9,7 @@
 #include "common/connectors/xml_reader.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
+#include "console/settings/build_stamp.h"
 #include "console/tools/service_settings_access.h"
 
 namespace qv {
@@ -58,7 +59,8 @@ AboutTexts AboutPageTexts(const ClientSetupData& settings) {
   texts.productName = kProductTitle;
   texts.picture = kProductTitle;
   texts.version = "Version " + std::to_string(kProgramVersionMajor) + "." + std::to_string(kProgramVersionMinor) +
-                  " build 322. " + FormatTools::ReleaseStatusText(0, 0) + ". Builddate: 2015-09-04  ";
+                  " build " + std::to_string(kBuildNumber) + ". " + FormatTools::ReleaseStatusText(0, 0) +
+                  ". Builddate: " + kBuildDate + "  ";
   texts.notice = "Quorvantis is made by its developers for the administrators who keep networks running.";
   std::string tech = std::string("The following technologies are partially used by ") + kProductTitle + "\r\n";
   const std::size_t last = std::size(kCredits) - 1;

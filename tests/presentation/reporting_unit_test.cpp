@@ -273,7 +273,28 @@ TEST_F(ReportingUnitHtml, DistinctCodesListTheirTextsAndEmptyColumnsSaySo) {
   described->SetDescription("x");
   counted.AddRecord(*described, 11);
   counted.AddRecord(*Device(2), 11);
-  EXPECT_EQ(Write(counted, 11), "<div  style='font-size: 10px;'  >Discovered in 1 out of 2 devices</div>\n");
+  // A yes-count with texts behind it (descriptions) lists them, escaped,
+  // above its summary; one without texts writes the summary alone.
+  auto described2 = Device(3);
+  described2->SetDescription("Linux <6.1>");
+  counted.AddRecord(*described2, 11);
+  auto described3 = Device(4);
+  described3->SetDescription("x");
+  counted.AddRecord(*described3, 11);
+  EXPECT_EQ(Write(counted, 11),
+            "<div ><table class=ReportContent cellpadding = '2' cellspacing = '0' border = '0' width = '80%' >"
+            "<tr ><th >Value</th><th >Count</th></tr>\n"
+            "<tr ><td >Linux &lt;6.1&gt;</td><td >1</td></tr>\n"
+            "<tr ><td >x</td><td >2</td></tr>\n"
+            "</table>\n"
+            "<div  style='font-size: 10px;'  >Discovered in 3 out of 4 devices</div>\n"
+            "</div>\n");
+  ReportingUnit yesNo(nullptr, nullptr, "");
+  auto logged = Device(1);
+  logged->basic.loggedOnUserId = 7;
+  yesNo.AddRecord(*logged, 3);
+  yesNo.AddRecord(*Device(2), 3);
+  EXPECT_EQ(Write(yesNo, 3), "<div  style='font-size: 10px;'  >Discovered in 1 out of 2 devices</div>\n");
   // Records without a value, of a text column and of range columns (whose
   // table would show the start values of the ranges): nothing found.
   const std::string nothing =
@@ -315,6 +336,67 @@ TEST_F(ReportingUnitHtml, RatioBarOnlyWithSplitAndUnitsOnEveryNumber) {
   users.AddRecord(*u, 19);
   EXPECT_NE(Write(users, 19, false).find("<td >3 device(s)</td><td >3 device(s)</td><td >3 device(s)</td><td >3 device(s)</td>"),
             std::string::npos);
+}
+
+TEST_F(ReportingUnitHtml, SizedRatiosUseTheUnitOfTheirCells) {
+  struct Case {
+    int code;
+    std::uint32_t server;
+    std::uint32_t client;
+    std::string ratio;
+    std::string serverCell;  // the server row's "Combined" cell
+  };
+  const std::vector<Case> cases = {
+      {13, 24103, 8192, "Ratio: Combined (24 GB : 8 GB)", "<td >24 GB</td>"},
+      {13, 4096, 2048, "Ratio: Combined (4096 MB : 2048 MB)", "<td >4096 MB</td>"},
+      {13, 24103, 0, "Ratio: Combined (24 GB : 0 GB)", "<td >24 GB</td>"},
+      {22, 20480, 500, "Ratio: Combined (20 TB : 0 TB)", "<td >20 TB</td>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    ReportingUnit unit(nullptr, nullptr, "");
+    unit.SplitServers = true;
+    unit.ShowRatio = true;
+    auto server = Device(1, 3);
+    auto client = Device(2, 1);
+    if (c.code == 13) {
+      server->plus.identity.memoryMb = c.server;
+      client->plus.identity.memoryMb = c.client;
+    } else {
+      server->plus.diskTotalGb = static_cast<std::uint16_t>(c.server);
+      client->plus.diskTotalGb = static_cast<std::uint16_t>(c.client);
+    }
+    unit.AddRecord(*server, c.code);
+    unit.AddRecord(*client, c.code);
+    const std::string page = Write(unit, c.code);
+    EXPECT_NE(page.find(c.ratio), std::string::npos) << page;
+    const std::size_t row = page.find("<td >Server</td>");
+    ASSERT_NE(row, std::string::npos) << page;
+    EXPECT_NE(page.find(c.serverCell, row), std::string::npos) << page;
+  }
+}
+
+TEST(ReportingUnit, OperatingSystemComesFromTheRecordElseFromItsAudit) {
+  FakeAudits audits;
+  ReportAuditFacts facts;
+  facts.osName = "Windows 10";
+  audits.facts[2] = facts;
+  audits.facts[3] = ReportAuditFacts{};  // an audit without a version word
+  ReportingUnit unit(nullptr, &audits, "");
+  auto own = Device(1);
+  own->plus.identity.SetOsVersion(6, 1, 0);
+  const std::string ownName = own->plus.identity.OsName();
+  auto ownAndAudited = Device(2);
+  ownAndAudited->plus.identity.SetOsVersion(6, 1, 0);
+  for (auto* record : {own.get(), ownAndAudited.get()}) EXPECT_EQ(unit.AddRecord(*record, 4), 1);
+  EXPECT_EQ(audits.reads, 0) << "a record with its own version word needs no audit";
+  EXPECT_EQ(unit.AddRecord(*Device(2), 4), 1);
+  EXPECT_EQ(unit.AddRecord(*Device(3), 4), 1);
+  EXPECT_EQ(unit.AddRecord(*Device(4), 4), 1);
+  EXPECT_EQ(unit.OfferedCount, 5);
+  std::map<std::string, std::int32_t> counts;
+  for (const UniqueCounterItem& item : unit.Values.Items()) counts[item.text] = item.count;
+  EXPECT_EQ(counts, (std::map<std::string, std::int32_t>{{ownName, 2}, {"Windows 10", 1}}));
 }
 
 TEST_F(ReportingUnitHtml, CombinedAndAverageDoNotWrapPastFourBillion) {

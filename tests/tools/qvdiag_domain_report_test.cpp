@@ -60,12 +60,12 @@ TEST_F(QvdiagDomainReport, PageSectionsAndFailures) {
   EXPECT_NE(r.out.find("No such file or directory"), std::string::npos);
 
   EXPECT_EQ(Qvdiag({"domain-report", db_, "--out", page, "--reports", "d"}).exitCode, 2);
-  // A page without a report is refused before anything is written.
+  // A page without a report is the summary page: frame, settings, overview.
   std::filesystem::remove(page);
   r = Qvdiag({"domain-report", db_, "--out", page});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("--out needs --reports"), std::string::npos) << r.err;
-  EXPECT_FALSE(std::filesystem::exists(page));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("section="), std::string::npos) << r.out;
+  EXPECT_NE(test::ReadFile(page).find(">Overview<"), std::string::npos);
   EXPECT_EQ(Qvdiag({"domain-report", db_, "--out", page, "--rate", "101"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"domain-report", db_}).exitCode, 2);
 }

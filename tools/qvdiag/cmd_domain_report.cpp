@@ -95,9 +95,6 @@ int DomainReportCommand(const qvdiag::Args& args) {
   const std::string path = reader.Positional("DB");
   reader.Done();
   if (lists == writing) throw qvdiag::UsageError{"either --lists or --out FILE"};
-  if (writing && SplitCommas(reports).empty()) {
-    throw qvdiag::UsageError{"--out needs --reports: a page without a report is not written"};
-  }
 
   qvdiag::ConsoleFront front;
   if (!front.Mount("domain-report", path)) return 1;
@@ -183,7 +180,7 @@ int DomainReportCommand(const qvdiag::Args& args) {
 
 QVDIAG_COMMAND("domain-report",
                "DB --lists [--offline-domains 0|1] [--obsolete-domains 0|1] | DB --out FILE "
-               "--reports inventory,warranty,dCODE,uCODE [--domains IDS] [--types CODES] [--no-summary] "
+               "[--reports inventory,warranty,dCODE,uCODE] [--domains IDS] [--types CODES] [--no-summary] "
                "[--no-details] [--no-split] [--no-ratio] [--no-offline] [--obsolete] [--no-npv] [--rate N]",
                DomainReportCommand);
 

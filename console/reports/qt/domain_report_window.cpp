@@ -393,16 +393,6 @@ void TDomainReport::DataAnalysisClick() { Post(6, 0, 0, 0); }
 DomainReportRun TDomainReport::CreateReportClick() {
   if (!enabled_) return {};
   ReadOptions();
-  if (!report_.AnyReportChecked()) {
-    // An empty page would say nothing: ask for a report instead.
-    if (Services().messages != nullptr) {
-      Services().messages->Show(kNoReportChosen, "Domain Report", MessageButtons::kOk, MessageIcon::kInformation);
-    }
-    DomainReportRun refused;
-    refused.noReport = true;
-    refused.error = kNoReportChosen;
-    return refused;
-  }
   const std::string& file = report_.options.fileName;
   std::error_code error;
   if (report_.options.warnOverwrite && std::filesystem::exists(file, error) && Services().messages != nullptr &&

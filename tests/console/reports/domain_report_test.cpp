@@ -4,7 +4,7 @@
 // statistics sections' split flags, and the page as libxml2 reads it back
 // (hostile names stay text; a page that cannot be written says why). Every
 // page a test writes passes the strict page check; a run without a report
-// writes nothing; each section says when it has nothing.
+// writes the summary page; each section says when it has nothing.
 #include "console/reports/domain_report.h"
 
 #include <gtest/gtest.h>
@@ -287,17 +287,43 @@ TEST_F(DomainReportPassTest, AddObjectIdKeepsEachIdOnceInFirstOrder) {
 
 // ---- the frame ----
 
-TEST_F(DomainReportPassTest, NoReportChosenWritesNothing) {
+TEST_F(DomainReportPassTest, NoReportChosenWritesTheSummaryPage) {
   std::ofstream(report.options.fileName) << "earlier";
-  const DomainReportRun run = Run();
-  EXPECT_TRUE(run.noReport);
-  EXPECT_EQ(run.open, 0);
-  EXPECT_EQ(run.error, kNoReportChosen);
-  EXPECT_TRUE(run.sections.empty());
-  EXPECT_EQ(Raw(), "earlier");
   EXPECT_FALSE(report.AnyReportChecked());
-  Check(kUserReportBit + 11);
-  EXPECT_TRUE(report.AnyReportChecked());
+  const DomainReportRun run = Run();
+  EXPECT_EQ(run.open, 1);
+  EXPECT_EQ(run.close, HTMLEngine::kDone) << run.error;
+  EXPECT_TRUE(run.sections.empty());
+  const std::string raw = Raw();
+  const ReportPage page = Page();
+  ASSERT_TRUE(page.parsed);
+  // Title row, navigation stamp, report settings, overview, page end.
+  EXPECT_EQ(raw.find("earlier"), std::string::npos);
+  EXPECT_NE(raw.find("Domain report"), std::string::npos);
+  EXPECT_NE(raw.find("<small>Generated "), std::string::npos);
+  EXPECT_EQ(std::count(page.divs.begin(), page.divs.end(), "Report settings"), 1);
+  EXPECT_NE(raw.find("There are data from 3 domains included in this report"), std::string::npos);
+  EXPECT_EQ(std::count(page.divs.begin(), page.divs.end(), "Overview"), 1);
+  EXPECT_TRUE(page.HasCell("Servers"));
+  EXPECT_TRUE(page.HasCell("Directory users"));
+  EXPECT_NE(raw.find("Written from the database lab.ydb."), std::string::npos);
+  EXPECT_NE(raw.find("</body></html>"), std::string::npos);
+  // No group heading and no link of a report that was not chosen.
+  for (const char* title : {"Management reports", "Device reports", "User reports"}) {
+    EXPECT_EQ(std::count(page.divs.begin(), page.divs.end(), title), 0) << title;
+  }
+  for (const std::string& link : page.links) {
+    EXPECT_EQ(link.find("_report"), std::string::npos) << link;
+  }
+
+  // With both optional sections off the page is the frame and its end.
+  report.options.showDetails = false;
+  report.options.showSummary = false;
+  ASSERT_EQ(Run().close, HTMLEngine::kDone);
+  const ReportPage bare = Page();
+  EXPECT_EQ(std::count(bare.divs.begin(), bare.divs.end(), "Report settings"), 0);
+  EXPECT_EQ(std::count(bare.divs.begin(), bare.divs.end(), "Overview"), 0);
+  EXPECT_NE(Raw().find("</body></html>"), std::string::npos);
 }
 
 TEST_F(DomainReportPassTest, PageOfOneReportIsWholeAndItsSettingsListDomainsOnceSorted) {

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <string>
 
 #include "common/connectors/news_cache.h"
 #include "common/settings/registry_settings_adapter.h"
+#include "console/settings/build_stamp.h"
 #include "console/tools/service_settings_access.h"
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/recording_rich_text.h"
@@ -16,11 +19,26 @@ namespace {
 
 class AboutPagesTest : public SecurityFixture {};
 
+TEST(BuildStampTest, BuildDateIsARealDateOfThisBuild) {
+  const std::string date = kBuildDate;
+  ASSERT_TRUE(std::regex_match(date, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << date;
+  EXPECT_NE(date, "2015-09-04");
+  const int year = std::stoi(date.substr(0, 4));
+  const int month = std::stoi(date.substr(5, 2));
+  const int day = std::stoi(date.substr(8, 2));
+  EXPECT_GE(year, 2024) << date;
+  EXPECT_TRUE(month >= 1 && month <= 12) << date;
+  EXPECT_TRUE(day >= 1 && day <= 31) << date;
+  EXPECT_GT(kBuildNumber, 0);
+}
+
 TEST_F(AboutPagesTest, AboutTextsAndLinks) {
   MountDatabase();
   const AboutTexts empty = AboutPageTexts(*settings);
   EXPECT_EQ(empty.productName, "Quorvantis Server Monitoring");
-  EXPECT_EQ(empty.version, "Version 7.21 build 322. Final. Builddate: 2015-09-04  ");
+  // The build date and number are the build's own, not fixed texts.
+  EXPECT_EQ(empty.version, "Version 7.21 build " + std::to_string(kBuildNumber) + ". Final. Builddate: " +
+                               std::string(kBuildDate) + "  ");
   EXPECT_EQ(empty.picture, "Quorvantis Server Monitoring");
   EXPECT_EQ(empty.techUsage.rfind("The following technologies are partially used by Quorvantis Server "
                                   "Monitoring\r\n   Qt 6",

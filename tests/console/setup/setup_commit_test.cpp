@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
+#include "common/records/device_list.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
 #include "console/setup/setup_model_pages.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "tests/console/settings/recording_services.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/run_command.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
@@ -176,6 +180,42 @@ TEST_F(SetupCommitTest, AFirstSetupWritesEverythingInstallsBothServicesAndStarts
   defaults.SetDefaults();
   const uint32_t kept = kEngineOptionTrendInformation | kEngineOptionServiceLog | kEngineOptionProbeAllDevices;
   EXPECT_EQ(last.engineOptions & kept, defaults.engineOptions & kept) << "options the wizard does not set keep theirs";
+}
+
+// The device list the build ships beside the program reaches a new store
+// with its log line, and it is a list the console and the engine read.
+TEST_F(SetupCommitTest, TheShippedDefaultDeviceListReachesANewStoreAndParses) {
+  const std::filesystem::path shipped = test::BuiltProgram("console/default_QV.xml");
+  ASSERT_TRUE(std::filesystem::is_regular_file(shipped)) << shipped;
+  // qvdiag's set-up looks beside qvdiag: the build puts the same file there.
+  const std::filesystem::path besideQvdiag = test::BuiltProgram("tools/qvdiag/default_QV.xml");
+  ASSERT_TRUE(std::filesystem::is_regular_file(besideQvdiag)) << besideQvdiag;
+  EXPECT_EQ(test::ReadFile(besideQvdiag), test::ReadFile(shipped));
+  std::filesystem::copy_file(shipped, programs.Path() / "default_QV.xml",
+                             std::filesystem::copy_options::overwrite_existing);
+
+  const SetupCommit done = Run();
+  ASSERT_FALSE(done.Failed());
+  const Lines log = done.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Default device list file inserted"), log.end());
+  const std::filesystem::path inserted = home.Path() / "Store" / "default_QV.xml";
+  ASSERT_TRUE(std::filesystem::is_regular_file(inserted));
+  EXPECT_EQ(test::ReadFile(inserted), test::ReadFile(shipped));
+
+  DeviceListControl list;
+  ASSERT_EQ(list.Load((home.Path() / "Store").string(), "default_QV.xml"), 1) << list.LastStatus().Text();
+  EXPECT_FALSE(list.IsTextFile());
+  EXPECT_EQ(list.ListName(), "default");
+  EXPECT_EQ(list.Description(), "Default device list");
+  for (const DeviceListEntry* entry : list.Entries()) EXPECT_TRUE(entry->IsValid()) << entry->Name();
+
+  // A second run finds the file there and leaves it alone, without the line.
+  std::ofstream(inserted, std::ios::app) << "<!-- edited -->\n";
+  const std::string edited = test::ReadFile(inserted);
+  const SetupCommit again = Run();
+  const Lines againLog = again.Log();
+  EXPECT_EQ(std::find(againLog.begin(), againLog.end(), "Default device list file inserted"), againLog.end());
+  EXPECT_EQ(test::ReadFile(inserted), edited);
 }
 
 TEST_F(SetupCommitTest, TheFoldersItMakesAreTheGroupsWhateverTheUmask) {

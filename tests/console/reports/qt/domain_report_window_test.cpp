@@ -157,22 +157,20 @@ TEST_F(DomainReportWindowTest, MenusSelectBoxesAndInformation) {
   EXPECT_EQ(orders[0], (TovaOrderItem{6, 0, 0, 0, nullptr}));
 }
 
-TEST_F(DomainReportWindowTest, ExecuteWithoutAReportSaysSoAndWritesNothing) {
+TEST_F(DomainReportWindowTest, ExecuteWithoutAReportWritesAndOpensTheSummaryPage) {
   Order(1);
   TDomainReport& window = Window();
   EnsureDataFolder();
   window.CreateReport().click();
-  ASSERT_EQ(services.messages.shown.size(), 1u);
-  EXPECT_EQ(services.messages.shown[0].text, kNoReportChosen);
-  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::kInformation);
-  EXPECT_FALSE(std::filesystem::exists(File()));
-  EXPECT_TRUE(services.shell.opened.empty());
-  // With a report chosen through the menu, the button writes and opens it.
-  window.SelectReports(kSelectDeviceReports);
-  window.CreateReport().click();
-  EXPECT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_TRUE(services.messages.shown.empty());
   EXPECT_EQ(services.shell.opened, std::vector<std::string>{File()});
-  const test::HtmlCheck check = test::CheckHtml(test::ReadFile(File()));
+  const std::string page = test::ReadFile(File());
+  EXPECT_NE(page.find("Domain report"), std::string::npos);
+  EXPECT_NE(page.find(">Report settings<"), std::string::npos);
+  EXPECT_NE(page.find(">Overview<"), std::string::npos);
+  EXPECT_EQ(page.find(">Device reports<"), std::string::npos);
+  EXPECT_NE(page.find("</body></html>"), std::string::npos);
+  const test::HtmlCheck check = test::CheckHtml(page);
   EXPECT_TRUE(check.problems.empty()) << test::ProblemText(check);
 }
 
