@@ -11,6 +11,7 @@
 
 #include "common/base/text_tools.h"
 #include "common/connectors/news_cache.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace qv {
@@ -155,7 +156,7 @@ std::string XMLReader::KeyWithoutBlanks(std::string_view key) {
 int XMLReader::CheckForUpdate(std::string_view key, bool& updateAvailable, std::string& title, std::string& message,
                               bool force) {
   if (!document_) {
-    const DateTime now = DateTime::Now();
+    const DateTime now = clock_ != nullptr ? clock_->Now() : SystemClock().Now();
     const double daysSince = now.Value() - settings_.KXO_PollingDate().Value();
     if (force || daysSince > settings_.UpdateIntervalDays()) {
       if (Download(settings_.XMLDoc() + kNewsFileName) < 0) return -3;

@@ -35,6 +35,7 @@
 
 namespace qv {
 
+class Clock;
 class RichTextSink;
 
 // The release this program is.
@@ -62,6 +63,10 @@ class XMLReader {
   // of the data folder unless set.
   void SetCacheFolder(std::filesystem::path folder) { cacheFolder_ = std::move(folder); }
   const std::filesystem::path& CacheFolder() const { return cacheFolder_; }
+  // Where the update check reads "now" (whether the news file is due, and
+  // the polling date it stamps); the system clock unless set. The clock
+  // must outlive the reader.
+  void SetClock(const Clock* clock) { clock_ = clock; }
 
   // 0 when the online connection is off (nothing fetched); otherwise the
   // transfer's answer: 1 stored in the cache folder, -1 failed (also for an
@@ -99,6 +104,9 @@ class XMLReader {
 
   // 1 a newer release exists, 0 none, -1 the news file failed to load, -2 its
   // version elements are missing for the key, -3 the due download failed.
+  // A check that is due (or forced) stamps the polling date with now when
+  // its download did not fail, also when the online connection is off and
+  // nothing was fetched: the answer then comes from the copy on disk.
   // Sets the six links from the file when a newer release exists.
   int CheckForUpdate(std::string_view key, bool& updateAvailable, std::string& title, std::string& message,
                      bool force);
@@ -121,6 +129,7 @@ class XMLReader {
   NewsSettings& settings_;
   Transfer transfer_;
   std::filesystem::path cacheFolder_;
+  const Clock* clock_ = nullptr;
   std::unique_ptr<pugi::xml_document> document_;
   std::string lastError_;
 };

@@ -6,6 +6,7 @@
 #include "common/base/format_tools.h"
 #include "common/base/rich_text.h"
 #include "common/base/text_tools.h"
+#include "common/connectors/news_cache.h"
 #include "common/connectors/xml_reader.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
@@ -31,6 +32,12 @@ constexpr const char* kCredits[] = {
 
 std::string CutLink(const std::string& address) {
   return address.substr(0, Utf8PrefixLength(address, kLinkTextBytes));
+}
+
+std::string LatestCheckText(const ClientSetupData& settings) {
+  if (settings.pollingDate.Value() == 0) return "";
+  const auto date = settings.pollingDate.DateText();
+  return date ? "Latest check: " + *date : "";
 }
 
 }  // namespace
@@ -97,26 +104,64 @@ OnlineForm LoadOnlineForm(ClientSetupData& settings) {
   }
   form.softUpdate = settings.updateCheck;
   form.interval = settings.pollingInterval;
-  if (settings.pollingDate.Value() != 0) {
-    if (const auto date = settings.pollingDate.DateText()) form.latestCheck = "Latest check: " + *date;
-  }
+  form.latestCheck = LatestCheckText(settings);
   return form;
 }
 
-OnlineNews ShowOnlineNews(ClientSetupData& settings, bool latestOnly, RichTextSink& news) {
+OnlineNews ShowOnlineNews(ClientSetupData& settings, bool latestOnly, RichTextSink& news,
+                          const NewsFileFetches& fetched) {
   OnlineNews result;
   XMLReader reader(settings);
-  // The page reads what the cache holds; fetching is the main window's.
+  // The news file is read as the cache holds it; fetching it is the update
+  // check's.
   reader.SetTransfer([](const std::string&, const std::filesystem::path&, std::string* error) {
-    if (error != nullptr) *error = "the settings window does not fetch";
+    if (error != nullptr) *error = "the settings window does not fetch the news file";
     return -1;
   });
   std::string notes;
   reader.GetReleaseNotes(kNewsKey, notes);
   result.releaseNotes = TextTools::ReplaceAll(notes, "_v", "\r\n\r\nv");
   settings.productKeys = {kNewsKey};
+  // A further news file counts as downloaded once the page fetched it; one
+  // not tried yet is noted for the page to fetch off this thread.
+  reader.SetTransfer([&fetched, &result](const std::string& address, const std::filesystem::path&,
+                                         std::string* error) {
+    if (const auto found = fetched.find(address); found != fetched.end()) return found->second;
+    result.unfetched.push_back(address);
+    if (error != nullptr) *error = "not fetched yet";
+    return -1;
+  });
   result.newsAnswer = reader.ShowNews(settings.productKeys, latestOnly, news);
   return result;
+}
+
+NewsFileFetches FetchNewsFiles(const std::vector<std::string>& addresses, const std::filesystem::path& cacheFolder) {
+  NewsFileFetches answers;
+  for (const std::string& address : addresses) {
+    if (answers.count(address) == 0) answers[address] = FetchNewsDocument(address, cacheFolder);
+  }
+  return answers;
+}
+
+OnlineCheck CheckOnlineNow(ClientSetupData& settings, std::optional<int> fetched, const Clock* clock) {
+  OnlineCheck check;
+  XMLReader reader(settings);
+  reader.SetClock(clock);
+  // The download happened off this thread: the reader's transfer answers
+  // its result and never fetches here.
+  const int answer = fetched.value_or(-1);
+  reader.SetTransfer([answer](const std::string&, const std::filesystem::path&, std::string*) { return answer; });
+  check.answer = reader.CheckForUpdate(kNewsKey, check.updateAvailable, check.title, check.message, true);
+  if (check.answer < 0) {
+    check.updateAvailable = false;
+    check.title.clear();
+    check.message.clear();
+    check.status = kCheckFailedText;
+  } else {
+    check.status = check.title + ": " + check.message;
+  }
+  check.latestCheck = LatestCheckText(settings);
+  return check;
 }
 
 OnlineApply ApplyOnlinePage(ClientSetupData& settings, const OnlineForm& form) {

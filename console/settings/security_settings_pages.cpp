@@ -1,8 +1,14 @@
 #include "console/settings/security_settings_pages.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "common/base/choice_list.h"
 #include "common/base/text_tools.h"
+#include "common/connectors/news_cache.h"
+#include "common/connectors/xml_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/rich_text_page.h"
@@ -466,19 +472,50 @@ SettingsPageState OnlinePage::State(const ClientSetupData&) const { return {true
 
 void OnlinePage::Follow() {
   const bool on = Checked("KXO_Enable");
-  for (const char* name : {"KXO_SoftUpdate", "KXO_Interval", "KXO_Sync", "Label57", "CheckNow"}) At(name).enabled = on;
+  for (const char* name : {"KXO_SoftUpdate", "KXO_Interval", "KXO_Sync", "Label57"}) At(name).enabled = on;
+  At("CheckNow").enabled = on && !checkWorker_.Busy();
 }
 
-void OnlinePage::ShowNews(SettingsChannels& channels) {
+void OnlinePage::SetPoster(ServiceActionWorker::Poster post) {
+  newsWorker_.SetPoster(post);
+  checkWorker_.SetPoster(std::move(post));
+  posterSet_ = true;
+}
+
+void OnlinePage::ShowNews() {
+  if (settings_ == nullptr) return;
   RichTextPage page;
-  const OnlineNews news = ShowOnlineNews(channels.Settings(), Checked("Filter_Latest"), page);
+  const OnlineNews news = ShowOnlineNews(*settings_, Checked("Filter_Latest"), page, fetched_);
   std::vector<std::string>& lines = At("NewsBox").choices;
   lines.clear();
   for (const RichTextLine& line : page.Lines()) lines.push_back(line.text);
   SetText("KXO_RelNotes", news.releaseNotes);
+  if (news.unfetched.empty() || newsWorker_.Busy()) return;
+  // The further news files come off this thread; the news shows again
+  // with their items when they are in the cache (or failed: then not
+  // tried again until the page loads anew).
+  auto answers = std::make_shared<NewsFileFetches>();
+  newsWorker_.Run(
+      [answers, addresses = news.unfetched, folder = NewsCacheFolder()] {
+        *answers = FetchNewsFiles(addresses, folder);
+        return std::string();
+      },
+      [this, answers, addresses = news.unfetched](const std::string&) {
+        for (const std::string& address : addresses) {
+          const auto found = answers->find(address);
+          fetched_[address] = found == answers->end() ? -1 : found->second;
+        }
+        ShowNews();
+      });
 }
 
 void OnlinePage::DoLoad(SettingsChannels& channels) {
+  settings_ = &channels.Settings();
+  services_ = channels.Services();
+  if (!posterSet_ && services_ != nullptr && services_->post) {
+    newsWorker_.SetPoster(services_->post);
+    checkWorker_.SetPoster(services_->post);
+  }
   const OnlineForm form = LoadOnlineForm(channels.Settings());
   SetChecked("KXO_Enable", form.enable);
   SetChecked("KXO_Sync", form.sync);
@@ -486,20 +523,63 @@ void OnlinePage::DoLoad(SettingsChannels& channels) {
   SetNumber("KXO_Interval", std::clamp(form.interval, 1, 365));
   SetText("Label57", form.latestCheck);
   Follow();
-  ShowNews(channels);
+  // Each load reads the further news files anew.
+  fetched_.clear();
+  ShowNews();
 }
 
-void OnlinePage::Changed(const SettingsControl& control, SettingsChannels* channels) {
+void OnlinePage::Changed(const SettingsControl& control, SettingsChannels*) {
   if (control.name == "KXO_Enable") Follow();
-  if (control.name == "Filter_Latest" && channels != nullptr) ShowNews(*channels);
+  if (control.name == "Filter_Latest") ShowNews();
+}
+
+void OnlinePage::CheckEnded(OnlineCheck check) {
+  SetText("Label57", check.latestCheck);
+  // A box only for an update; every outcome goes to the status text.
+  if (check.updateAvailable) {
+    messages_.push_back(check.message);
+    if (services_ != nullptr && services_->messages != nullptr) {
+      services_->messages->Show(check.message, check.title, MessageButtons::kOk, MessageIcon::kInformation);
+    }
+  }
+  status_ = check.status;
+  lastCheck_ = std::move(check);
+  checkStatusDue_ = true;
+  Follow();
 }
 
 bool OnlinePage::Press(std::string_view button, SettingsChannels& channels) {
   if (button != "CheckNow") return false;
-  // The main window's worker checks and reports ("Could not retrieve update
-  // information" on a failure); the page never waits for the network.
-  channels.Post(0, kOrderCheckForUpdate);
+  const SettingsControl& checkNow = At("CheckNow");
+  if (!checkNow.enabled || checkWorker_.Busy()) return true;
+  settings_ = &channels.Settings();
+  services_ = channels.Services();
+  ClientSetupData& settings = channels.Settings();
+  const Clock* clock = services_ != nullptr ? services_->clock : nullptr;
+  if (!settings.OnlineConnectionEnabled() || settings.xmlDoc.empty()) {
+    // Nothing to fetch: the answer comes from the copy on disk at once
+    // (with the online connection off), or is a failure (no news address).
+    CheckEnded(CheckOnlineNow(settings, std::nullopt, clock));
+  } else {
+    status_ = kCheckingText;
+    channels.ShowStatus(status_, true);
+    auto answer = std::make_shared<int>(-1);
+    checkWorker_.Run(
+        [answer, address = settings.xmlDoc + kNewsFileName, folder = NewsCacheFolder()] {
+          *answer = FetchNewsDocument(address, folder);
+          return std::string();
+        },
+        [this, answer, clock](const std::string&) {
+          if (settings_ != nullptr) CheckEnded(CheckOnlineNow(*settings_, *answer, clock));
+        });
+    Follow();
+  }
+  if (std::exchange(checkStatusDue_, false)) channels.ShowStatus(status_, true);
   return true;
+}
+
+void OnlinePage::Tick(SettingsChannels& channels) {
+  if (std::exchange(checkStatusDue_, false)) channels.ShowStatus(status_, true);
 }
 
 void OnlinePage::DoApply(SettingsChannels& channels) {

@@ -14,17 +14,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/framework/row_tree.h"
+#include "console/settings/about_pages.h"
 #include "console/settings/mail_server_page.h"
 #include "console/settings/name_list_controls.h"
 #include "console/settings/name_list_editor.h"
+#include "console/settings/service_action_worker.h"
 #include "console/settings/settings_page.h"
 
 namespace qv {
+
+class ClientSetupData;
+struct ConsoleServices;
 
 // What a page of these has told the administrator beyond its Apply's
 // record: the texts of its message boxes (also where no dialog can show)
@@ -130,6 +136,19 @@ class AboutPage : public SettingsPage, public PageNotes {
   void DoApply(SettingsChannels& channels) override { (void)channels; }
 };
 
+// "Quorvantis Tetherly". The network is used only off the user-interface
+// thread, one transfer of each kind at a time, and what comes back is
+// dropped once the page is gone:
+//  - the further news files that the news file names are fetched after the
+//    page shows, and the news is shown again with their items (each once
+//    per load of the page);
+//  - "Check now" fetches the news file and answers: a box (information,
+//    the check's caption) only when an update exists; the status text
+//    carries every outcome ("Checking for updates..." while it runs, the
+//    check's answer, or "Could not retrieve update information"), and
+//    "Latest check" follows the new polling date. With the online
+//    connection off nothing is fetched and the answer comes from the copy
+//    on disk at once.
 class OnlinePage : public SettingsPage, public PageNotes {
  public:
   static constexpr int32_t kTag = 102;
@@ -137,6 +156,15 @@ class OnlinePage : public SettingsPage, public PageNotes {
 
   SettingsPageState State(const ClientSetupData& settings) const override;
   bool Press(std::string_view button, SettingsChannels& channels) override;
+  // The window's second: the status text of a check that ended meanwhile.
+  void Tick(SettingsChannels& channels) override;
+
+  // Where the workers hand their results back (tests; the page takes the
+  // console's poster when it loads). Without one, transfers run at once.
+  void SetPoster(ServiceActionWorker::Poster post);
+  bool Fetching() const { return newsWorker_.Busy() || checkWorker_.Busy(); }
+  // The last "Check now" answer; none before the first has ended.
+  const std::optional<OnlineCheck>& LastCheck() const { return lastCheck_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -145,7 +173,18 @@ class OnlinePage : public SettingsPage, public PageNotes {
 
  private:
   void Follow();
-  void ShowNews(SettingsChannels& channels);
+  void ShowNews();
+  void CheckEnded(OnlineCheck check);
+
+  ClientSetupData* settings_ = nullptr;     // set by the first load
+  ConsoleServices* services_ = nullptr;     // the window's, when it has any
+  bool posterSet_ = false;
+  NewsFileFetches fetched_;
+  std::optional<OnlineCheck> lastCheck_;
+  // A check ended since the last status shown: its text is due.
+  bool checkStatusDue_ = false;
+  ServiceActionWorker newsWorker_;
+  ServiceActionWorker checkWorker_;
 };
 
 std::unique_ptr<SettingsPage> MakeSecurityLoginsPage();

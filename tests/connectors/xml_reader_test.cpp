@@ -19,6 +19,7 @@
 #include "common/records/engine_data_store.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/recording_rich_text.h"
 #include "tests/support/source_folder.h"
@@ -404,6 +405,38 @@ TEST_F(XmlReaderTest, OfflineAllQuestionsComeFromTheShippedFile) {
   EXPECT_EQ(settings.syncPort, 5);
   ASSERT_NE(model.PortTable(kPortMapTcpPorts), nullptr);
   EXPECT_EQ(model.PortTable(kPortMapTcpPorts)->FindKey(8080).name, "Proxy");
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+// The time comes from the clock seam: whether a check is due, and the
+// polling date it stamps. With the online connection off a due check still
+// counts as done and answers from the copy on disk.
+TEST_F(XmlReaderTest, UpdateCheckTakesTheTimeFromItsClock) {
+  settings.onlineEnabled = false;
+  settings.updateIntervalDays = 7;
+  WriteFile(programFolder.Path() / "kxsoftware.xml", News(7, 22));
+  test::ManualClock clock(DateTime(46000.5));
+  const struct {
+    double pollingDate;
+    bool force;
+    double after;  // the polling date after the check
+  } cases[] = {
+      {46000.5 - 6.99, false, 46000.5 - 6.99},  // not due
+      {46000.5 - 7.0, false, 46000.5 - 7.0},    // exactly the interval: not yet due
+      {46000.5 - 7.01, false, 46000.5},         // due: stamped with the clock's now
+      {0.0, false, 46000.5},                    // never checked
+      {46000.5 - 1.0, true, 46000.5},           // forced
+  };
+  for (const auto& c : cases) {
+    settings.pollingDate = DateTime(c.pollingDate);
+    XMLReader reader(settings);
+    reader.SetClock(&clock);
+    bool available = false;
+    std::string title, message;
+    EXPECT_EQ(reader.CheckForUpdate("Quorvantis", available, title, message, c.force), 1) << c.pollingDate;
+    EXPECT_EQ(title, "An update is available");
+    EXPECT_EQ(settings.pollingDate.Value(), c.after) << c.pollingDate << (c.force ? " forced" : "");
+  }
   EXPECT_TRUE(server.Requests().empty());
 }
 

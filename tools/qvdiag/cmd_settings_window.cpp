@@ -10,6 +10,9 @@
 // and `count=`; "_Security" prints its logins (`login=ID caption=`) and,
 // with --login ID, that login's details, usage (with what keeps Delete off)
 // and usage rows; the online page prints its release notes and news lines.
+// --press BUTTON presses a button of the page after the controls are set
+// and prints the status text it left and the boxes it showed (`box=`);
+// the online page's "Check now" runs its check to the end first.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -151,6 +154,8 @@ int SettingsPageCommand(const qvdiag::Args& args) {
   const std::vector<std::string> removes = reader.TakeAll("--remove");
   std::string login;
   reader.TakeOption("--login", login);
+  std::string press;
+  reader.TakeOption("--press", press);
   const auto tag = static_cast<int32_t>(qvdiag::ParseInteger(reader.Positional("TAG"), "TAG"));
   std::vector<std::pair<std::string, std::string>> sets;
   while (reader.HasPositional()) {
@@ -180,6 +185,20 @@ int SettingsPageCommand(const qvdiag::Args& args) {
     }
   }
   if (!EditNameList(*page, channels, adds, removes)) return 1;
+  if (!press.empty()) {
+    channels.Reset();
+    if (!page->Press(press, channels)) {
+      std::cerr << "qvdiag settings-page: the page has no button " << press << "\n";
+      return 1;
+    }
+    if (channels.Result().statusShown) {
+      qvdiag::FieldLine().Add("pressed", press).Add("status", channels.Result().status).Print();
+    }
+    for (const std::string& box : channels.Result().messages) qvdiag::FieldLine().Add("box", box).Print();
+    if (const auto* notes = dynamic_cast<const qv::PageNotes*>(page.get())) {
+      for (const std::string& box : notes->Messages()) qvdiag::FieldLine().Add("box", box).Print();
+    }
+  }
   const qv::SettingsPageState state = page->State(settings);
   qvdiag::FieldLine()
       .Add("page", page->Tag())
@@ -242,5 +261,6 @@ int SettingsPageCommand(const qvdiag::Args& args) {
 }  // namespace
 
 QVDIAG_COMMAND("settings-page",
-               "TAG [--db PATH] [CONTROL=VALUE]... [--add NAME]... [--remove NAME]... [--login ID] [--apply]",
+               "TAG [--db PATH] [CONTROL=VALUE]... [--add NAME]... [--remove NAME]... [--login ID] [--press BUTTON] "
+               "[--apply]",
                SettingsPageCommand);

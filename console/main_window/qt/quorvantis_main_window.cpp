@@ -472,15 +472,16 @@ void TQuorvantis::OpenMail(OrderValue userId) {
 void TQuorvantis::CheckForUpdates(bool userAsked) {
   if (updateFetch_) return;  // one check at a time
   ClientSetupData& settings = ConsoleMainWindow::Settings();
-  // Nothing is fetched unless the administrator turned the online
-  // connection on and named the news address.
-  if (!settings.OnlineConnectionEnabled() || settings.xmlDoc.empty()) {
-    if (userAsked) manager_.SetAlert("Error", "Could not retrieve update information");
+  const bool due = userAsked || Now() - settings.pollingDate.Value() > settings.pollingInterval;
+  // With the online connection off nothing is fetched, and the check
+  // answers from the news file on disk; a due check still counts as done.
+  if (!due || !settings.OnlineConnectionEnabled()) {
+    FinishUpdateCheck(userAsked, due, std::nullopt);
     return;
   }
-  const bool due = userAsked || Now() - settings.pollingDate.Value() > settings.pollingInterval;
-  if (!due) {
-    FinishUpdateCheck(userAsked, std::nullopt);
+  // No news address: there is nothing to fetch from.
+  if (settings.xmlDoc.empty()) {
+    if (userAsked) manager_.SetAlert("Error", "Could not retrieve update information");
     return;
   }
   // The transfer runs on a worker, so a slow or silent server never stalls
@@ -498,7 +499,7 @@ void TQuorvantis::CheckForUpdates(bool userAsked) {
           [fetch, answer] {
             if (TQuorvantis* owner = fetch->owner.data(); owner != nullptr && owner->updateFetch_ == fetch) {
               owner->updateFetch_.reset();
-              owner->FinishUpdateCheck(fetch->interactive, answer);
+              owner->FinishUpdateCheck(fetch->interactive, true, answer);
             }
           },
           Qt::QueuedConnection);
@@ -506,8 +507,9 @@ void TQuorvantis::CheckForUpdates(bool userAsked) {
   }).detach();
 }
 
-void TQuorvantis::FinishUpdateCheck(bool interactive, std::optional<int> fetched) {
+void TQuorvantis::FinishUpdateCheck(bool interactive, bool due, std::optional<int> fetched) {
   XMLReader reader(ConsoleMainWindow::Settings());
+  reader.SetClock(Services().clock);
   // The download has happened on the worker: the reader's transfer answers
   // its result.
   if (fetched) {
@@ -517,7 +519,9 @@ void TQuorvantis::FinishUpdateCheck(bool interactive, std::optional<int> fetched
   bool available = false;
   std::string title;
   std::string text;
-  const int result = reader.CheckForUpdate("Quorvantis", available, title, text, fetched.has_value());
+  // Forced when due, so that the reader takes this window's decision (and
+  // its clock) rather than reading the time again.
+  const int result = reader.CheckForUpdate("Quorvantis", available, title, text, due);
   if (result >= 0) {
     if (available && Services().messages) {
       Services().messages->Show(title + "\n" + text, "", MessageButtons::kOk, MessageIcon::kInformation);

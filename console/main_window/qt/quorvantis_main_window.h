@@ -153,7 +153,10 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
     QPointer<TQuorvantis> owner;
     bool interactive = false;
   };
-  void FinishUpdateCheck(bool interactive, std::optional<int> fetched);
+  // Answers the check from the news file on disk. `due`: the check counts as
+  // a fetch (the polling date moves); `fetched`: the worker's download
+  // answer, none when nothing was fetched.
+  void FinishUpdateCheck(bool interactive, bool due, std::optional<int> fetched);
   bool ShowTrayIcon();
   void changeEvent(QEvent* event) override;
   void Place(std::optional<QSize> screen);

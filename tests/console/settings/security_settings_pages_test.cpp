@@ -110,7 +110,8 @@ TEST_F(SecuritySettingsPagesTest, AccessMailAndOnlinePagesApplyThroughTheirChann
   EXPECT_FALSE(online.Control("CheckNow")->enabled);
   channels.Reset();
   EXPECT_TRUE(online.Press("CheckNow", channels));
-  EXPECT_EQ(channels.Result().orders, (std::vector<SettingsOrder>{{0, 71, 0}}));
+  EXPECT_TRUE(channels.Result().orders.empty());
+  EXPECT_FALSE(channels.Result().statusShown);
 }
 
 TEST(NameListControls, TheSelectionTextGivesItsRows) {

@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "common/base/time_tag.h"
+#include "common/connectors/news_cache.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/statistics_file.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/busy_count_token.h"
 #include "console/framework/field_chooser.h"
 #include "console/framework/qt/tova_window_base.h"
@@ -468,6 +470,67 @@ TEST_F(UpdateCheckTest, NothingIsFetchedWithoutANewsAddress) {
   window->Tick();
   window->Tick();
   EXPECT_EQ(Alerts(), std::vector<std::string>{"Error|Could not retrieve update information"});
+}
+
+// With the online connection off nothing is fetched, but the check still
+// answers from the news file on disk, and a due check moves the polling
+// date to the window's clock.
+TEST_F(UpdateCheckTest, WithTheOnlineConnectionOffTheCheckAnswersFromTheFileOnDisk) {
+  test::HttpTestServer server;
+  server.Route("/news/kxsoftware.xml", {200, News(99, 1), {}, false});
+  ASSERT_TRUE(server.Start());
+  Write("XMLDoc", server.Url("/news/"));
+  std::filesystem::create_directories(NewsCacheFolder());
+  std::ofstream(NewsCacheFolder() / "kxsoftware.xml") << News(7, 22);
+  InstallRegistrySettings();
+  auto window = Make();
+  SetRegistrySettingsFactory({});
+  auto* adapter = dynamic_cast<RegistrySettingsAdapter*>(&window->Setup().Model()->RegistrySettings());
+  ASSERT_NE(adapter, nullptr);
+  adapter->Server().Settings().kxoEnable = false;
+  ASSERT_FALSE(window->Setup().OnlineConnectionEnabled());
+
+  // The check at start: due (never checked before).
+  services.clock.SetNow(DateTime(46100.25));
+  window->Core().MainRecord().Post(0, 70, 0, 0);
+  window->Tick();
+  EXPECT_FALSE(window->UpdateCheckRunning());
+  window->Tick();  // the pending alert
+  EXPECT_EQ(window->Setup().pollingDate.Value(), 46100.25);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text.rfind("An update is available\nQuorvantis Server Monitoring v7.22", 0),
+            0u)
+      << services.messages.shown[0].text;
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts().back().rfind("An update is available|", 0), 0u) << Alerts().back();
+
+  // Not due a day later: answered again, the date stays.
+  services.clock.SetNow(DateTime(46101.25));
+  window->Core().MainRecord().Post(0, 70, 0, 0);
+  window->Tick();
+  window->Tick();
+  EXPECT_EQ(window->Setup().pollingDate.Value(), 46100.25);
+  EXPECT_EQ(Alerts().size(), 2u);
+  EXPECT_EQ(services.messages.shown.size(), 2u);
+
+  // Asked for by the user: due at once.
+  std::ofstream(NewsCacheFolder() / "kxsoftware.xml") << News(7, 21);
+  services.clock.SetNow(DateTime(46101.5));
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  window->Tick();
+  EXPECT_EQ(window->Setup().pollingDate.Value(), 46101.5);
+  EXPECT_EQ(services.messages.shown.size(), 2u);  // no box without an update
+  EXPECT_EQ(Alerts().back().rfind("No new update|", 0), 0u) << Alerts().back();
+  EXPECT_TRUE(server.Requests().empty());
+
+  // Nothing on disk: a failure, reported only when the user asked.
+  std::filesystem::remove(NewsCacheFolder() / "kxsoftware.xml");
+  window->Core().MainRecord().Post(0, 71, 0, 0);
+  window->Tick();
+  window->Tick();
+  EXPECT_EQ(Alerts().back(), "Error|Could not retrieve update information");
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(UpdateCheckTest, AServerThatNeverAnswersStallsNoTickAndItsLateResultIsDropped) {
