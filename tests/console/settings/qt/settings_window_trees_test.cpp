@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -179,7 +180,9 @@ TEST_F(ServiceTreeWindowTest, EachServiceIsABoldRowWithItsStateImageOverItsDetai
   const QModelIndex control = model.index(1, 0);
   EXPECT_EQ(control.data().toString(), "Control engine");
   std::vector<std::string> details;
-  for (int i = 0; i < model.rowCount(control); ++i) details.push_back(model.index(i, 0, control).data().toString().toStdString());
+  for (int i = 0; i < model.rowCount(control); ++i) {
+    details.push_back(model.index(i, 0, control).data().toString().toStdString());
+  }
   EXPECT_EQ(details, (std::vector<std::string>{"Startup type", "Run As", "Service name", "Synchronization time"}));
   EXPECT_TRUE(Italic(model.index(3, 0, control)));
   EXPECT_EQ(model.index(0, 0, model.index(0, 0)).data().toString(), "Server");
