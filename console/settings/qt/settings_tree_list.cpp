@@ -97,6 +97,10 @@ int SettingsTreeList::IndexOfRow(RowTree::RowId row) const {
 
 void SettingsTreeList::ShowControl(const SettingsControl& control) {
   hints_ = control.hints;
+  // A list without groups (the chosen columns) takes no room for branches.
+  const std::vector<RowTree::RowId> top = rows_->Children(RowTree::kNoRow);
+  setRootIsDecorated(std::any_of(top.begin(), top.end(),
+                                 [this](RowTree::RowId row) { return rows_->ChildCount(row) > 0; }));
   expandAll();
   const std::vector<RowTree::RowId> all = rows_->AllRows();
   const int wanted = control.value.empty() ? -1 : std::stoi(control.value);
