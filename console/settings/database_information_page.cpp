@@ -57,6 +57,9 @@ std::string Name(const char* control, char letter) { return control + std::strin
 DatabaseInformationPage::DatabaseInformationPage()
     : SettingsPage(kTag, "_Information", "Database overview", SettingsPageKind::kInformation) {
   Add({.name = "DBInfo", .caption = "Information", .kind = SettingsControlKind::kList});
+  tree_ = std::make_shared<RowTree>();
+  At("DBInfo").tree = tree_;
+  At("DBInfo").columns = {"Item", "Value"};
   for (const Category& category : kCategories) {
     Add({.name = Name("O_Today", category.letter),
          .caption = category.name,
@@ -190,6 +193,7 @@ void DatabaseInformationPage::DoLoad(SettingsChannels& channels) {
     list.choices.push_back((group == "Cache" ? "      " : "    ") + row.caption + ": " + row.value);
   }
   list.value.clear();
+  FillTree();
 
   ConsoleServices* services = channels.Services();
   const DateTime now = services != nullptr && services->clock != nullptr ? services->clock->Now() : SystemClock().Now();
@@ -202,6 +206,26 @@ void DatabaseInformationPage::DoLoad(SettingsChannels& channels) {
     hours.value = std::to_string(hour);
   }
   channels.ShowStatus("");
+}
+
+void DatabaseInformationPage::FillTree() {
+  RowTree& tree = *tree_;
+  tree.HoldUpdates(true);
+  if (tree.Size() > 0) tree.Clear();
+  std::string group;
+  RowTree::RowId groupRow = RowTree::kNoRow;
+  RowTree::RowId engineRow = RowTree::kNoRow;
+  for (const InformationRow& row : rows_) {
+    if (row.group != group) {
+      group = row.group;
+      // "Cache" is a group of its own under "Engine information".
+      const RowTree::RowId parent = group == "Cache" ? engineRow : RowTree::kNoRow;
+      groupRow = AddTreeNode(tree, RowTree::kNoRow, parent, group, "", kTreeRowBold, -1, nullptr);
+      if (group == "Engine information") engineRow = groupRow;
+    }
+    AddTreeNode(tree, RowTree::kNoRow, groupRow, row.caption, row.value, 0, -1, nullptr);
+  }
+  tree.HoldUpdates(false);
 }
 
 bool DatabaseInformationPage::Press(std::string_view button, SettingsChannels& channels) {

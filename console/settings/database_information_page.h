@@ -10,7 +10,10 @@
 // The graphs leave as the payloads of their orders ({3, 2} for each, then
 // {3, 3}): a graph no window takes is freed with its order.
 //
-// Controls: "DBInfo", the rows as "caption: value" under their group;
+// Controls: "DBInfo", a tree of the rows (caption and value) under their
+// bold group rows, every group expanded ("Cache" a group of its own under
+// "Engine information"); its `choices` hold the same rows as text lines
+// ("caption: value" under their group's line), depth first;
 // per category (C computers, N network devices, U users) the label
 // "O_Today?", the hour list "O_Global?" (the current hour selected) and the
 // button "Usage?".
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "console/framework/row_tree.h"
 #include "console/settings/settings_page.h"
 
 namespace qv {
@@ -37,6 +41,8 @@ class DatabaseInformationPage : public SettingsPage {
   DatabaseInformationPage();
 
   const std::vector<InformationRow>& Rows() const { return rows_; }
+  // The rows as the list shows them.
+  const RowTree& Tree() const { return *tree_; }
   bool Press(std::string_view button, SettingsChannels& channels) override;
 
  protected:
@@ -47,7 +53,10 @@ class DatabaseInformationPage : public SettingsPage {
   void Build(SettingsChannels& channels);
   void Row(const char* group, const char* caption, std::string value);
 
+  void FillTree();
+
   std::vector<InformationRow> rows_;
+  std::shared_ptr<RowTree> tree_;
 };
 
 std::unique_ptr<SettingsPage> MakeDatabaseInformationPage();

@@ -64,6 +64,12 @@ FieldChooserPage::FieldChooserPage()
   Add({.name = "FieldRemove", .caption = "-", .kind = SettingsControlKind::kButton});
   Add({.name = "FieldUp", .caption = "Up", .kind = SettingsControlKind::kButton});
   Add({.name = "FieldDown", .caption = "Down", .kind = SettingsControlKind::kButton});
+  availableTree_ = std::make_shared<RowTree>();
+  selectedTree_ = std::make_shared<RowTree>();
+  At(kAvailable).tree = availableTree_;
+  At(kAvailable).columns = {"Column", "Description"};
+  At(kSelected).tree = selectedTree_;
+  At(kSelected).columns = {"Column", "Category"};
   Add({.name = "Devices", .caption = "Device columns", .kind = SettingsControlKind::kText, .visible = false});
   Add({.name = "Users", .caption = "User columns", .kind = SettingsControlKind::kText, .visible = false});
 }
@@ -226,6 +232,7 @@ void FieldChooserPage::Publish() {
   }
   selected.hints.clear();
   for (int row = 0; row < static_cast<int>(selected_.size()); ++row) selected.hints.push_back(RowHint(kSelected, row));
+  FillTrees();
   SetText("FieldsAvail", "Available (" + std::to_string(columns) + ")");
   SetText("FieldsSelected", "Selected (" + std::to_string(selected_.size()) + ")");
   // The button of the current set is marked.
@@ -235,6 +242,44 @@ void FieldChooserPage::Publish() {
     SetText("Devices", shown_ == ColumnSet::kDevices ? IdText(selected_) : IdText(ShownIds(choosers_->devices)));
     SetText("Users", shown_ == ColumnSet::kUsers ? IdText(selected_) : IdText(ShownIds(choosers_->users)));
   }
+}
+
+void FieldChooserPage::FillTrees() {
+  RowTree& available = *availableTree_;
+  available.HoldUpdates(true);
+  if (available.Size() > 0) available.Clear();
+  RowTree::RowId category = RowTree::kNoRow;
+  for (const AvailableRow& row : available_) {
+    if (row.category) {
+      category = AddTreeNode(available, RowTree::kNoRow, RowTree::kNoRow, FieldChooserElement::CategoryName(row.group),
+                             "", kTreeRowBold, -1, nullptr);
+      continue;
+    }
+    const FieldChooserElement* element = Element(row.id);
+    TreeRowRecord record;
+    record.id = row.id;
+    record.imageIndex = -1;
+    record.record = element;
+    record.caption = element != nullptr ? element->name : std::to_string(row.id);
+    record.secondText = element != nullptr ? element->description : std::string();
+    available.AppendRow(category, std::move(record));
+  }
+  available.HoldUpdates(false);
+
+  RowTree& selected = *selectedTree_;
+  selected.HoldUpdates(true);
+  if (selected.Size() > 0) selected.Clear();
+  for (int32_t id : selected_) {
+    const FieldChooserElement* element = Element(id);
+    TreeRowRecord record;
+    record.id = id;
+    record.imageIndex = -1;
+    record.record = element;
+    record.caption = element != nullptr ? element->name : std::to_string(id);
+    record.secondText = element != nullptr ? element->CategoryName() : std::string();
+    selected.AppendRow(RowTree::kNoRow, std::move(record));
+  }
+  selected.HoldUpdates(false);
 }
 
 std::string FieldChooserPage::RowHint(std::string_view list, int row) const {

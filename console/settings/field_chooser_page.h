@@ -9,8 +9,11 @@
 // discards unapplied moves.
 //
 // Controls: the buttons "FieldDevices" and "FieldUsers"; the lists
-// "FieldListAvailable" and "FieldListSelected" (value: the selected row,
-// a press is a double click), the buttons "FieldAdd", "FieldRemove",
+// "FieldListAvailable" (a tree: bold category rows, each column under its
+// category with its description, every category expanded) and
+// "FieldListSelected" (the chosen columns with their category, in order);
+// a list's value is the selected row counted depth first, a press is a
+// double click. The buttons "FieldAdd", "FieldRemove",
 // "FieldUp", "FieldDown", the counts "FieldsAvail" and "FieldsSelected";
 // and "Devices" / "Users", the locators of a set's Selected rows as
 // comma text: setting one shows that set with exactly those columns
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "console/framework/row_tree.h"
 #include "console/settings/settings_page.h"
 
 namespace qv {
@@ -45,6 +49,9 @@ class FieldChooserPage : public SettingsPage {
   // The hint of a row of either list: category + "\" + name + two line
   // feeds + description; empty for a category row.
   std::string RowHint(std::string_view list, int row) const;
+  // The lists' rows as they show them.
+  const RowTree& AvailableTree() const { return *availableTree_; }
+  const RowTree& SelectedTree() const { return *selectedTree_; }
 
  protected:
   void DoLoad(SettingsChannels& channels) override;
@@ -73,6 +80,8 @@ class FieldChooserPage : public SettingsPage {
   const FieldChooserElement* Element(int32_t id) const;
   int SelectedRow() const;
   int AvailableRowIndex() const;
+  // Fills both trees from available_ and selected_.
+  void FillTrees();
 
   FieldChooserMainControl* choosers_ = nullptr;
   ColumnSet current_ = ColumnSet::kNone;
@@ -80,6 +89,8 @@ class FieldChooserPage : public SettingsPage {
   ColumnSet shown_ = ColumnSet::kNone;
   std::vector<AvailableRow> available_;
   std::vector<int32_t> selected_;
+  std::shared_ptr<RowTree> availableTree_;
+  std::shared_ptr<RowTree> selectedTree_;
 };
 
 std::unique_ptr<SettingsPage> MakeFieldChooserPage();

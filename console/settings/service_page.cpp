@@ -93,6 +93,13 @@ ServicePage::ServicePage()
   Add({.name = "ServiceRemove", .caption = "Uninstall", .kind = SettingsControlKind::kButton});
   Add({.name = "Progress", .caption = "", .kind = SettingsControlKind::kLabel, .visible = false});
   Add({.name = "ServiceStatus", .caption = "Status", .kind = SettingsControlKind::kList});
+  statusTree_ = std::make_shared<RowTree>();
+  // The status line and the two service rows change their texts with the
+  // state: they are known by their ids, the rows below them by caption.
+  statusTree_->SetKeyFunction(
+      [](const TreeRowRecord& row) { return row.id != 0 ? "#" + std::to_string(row.id) : row.caption; });
+  At("ServiceStatus").tree = statusTree_;
+  At("ServiceStatus").columns = {"Service", "State"};
   Add({.name = "IconRefresh", .caption = "Refresh", .kind = SettingsControlKind::kButton});
   Add({.name = "StartControl", .caption = "Start the control service", .kind = SettingsControlKind::kButton});
   Add({.name = "StopControl", .caption = "Stop the control service", .kind = SettingsControlKind::kButton});
@@ -155,7 +162,31 @@ void ServicePage::GetServiceState(ClientSetupData& settings) {
   SettingsControl& status = At("ServiceStatus");
   status.choices.clear();
   for (const ServiceStatusRow& row : rows_) status.choices.push_back(RowText(row));
+  FillStatusTree();
   Follow();
+}
+
+void ServicePage::FillStatusTree() {
+  RowTree& tree = *statusTree_;
+  tree.HoldUpdates(true);
+  if (tree.Size() > 0) tree.Clear();
+  RowTree::RowId group = RowTree::kNoRow;
+  int32_t groups = 0;
+  for (const ServiceStatusRow& row : rows_) {
+    TreeRowRecord record;
+    record.caption = row.caption;
+    record.secondText = row.value;
+    record.imageIndex = static_cast<int16_t>(row.image);
+    record.flags = static_cast<uint16_t>((row.bold ? kTreeRowBold : 0) | (row.italic ? kTreeRowItalic : 0) |
+                                         ((row.colourGroup & 0x0F) << 8));
+    if (row.level == 0) {
+      record.id = ++groups;
+      group = tree.AppendRow(RowTree::kNoRow, std::move(record));
+    } else {
+      tree.AppendRow(group, std::move(record));
+    }
+  }
+  tree.HoldUpdates(false);
 }
 
 void ServicePage::Follow() {

@@ -1,6 +1,10 @@
 // The page "_Service installation" (tag 302): the state of the two services
 // on the database's server as a two-column tree rebuilt every second while
-// the page is active (the window's AutoUpdater ticks it), and the actions
+// the page is active (the window's AutoUpdater ticks it): a bold row with
+// the combined status line and image over the server (and the last
+// action's error, red), then per service a bold row with its state and
+// state image over its error (red), start mode, account, service name and
+// the italic time of the last poll. And the actions
 // on this machine: install both services (the engine under the chosen
 // account, the service-logon right granted when "Set 'Log on as a service'
 // rights" is checked), remove them, start and stop each. Everything goes
@@ -30,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "console/framework/row_tree.h"
 #include "console/settings/service_action_worker.h"
 #include "console/settings/settings_page.h"
 
@@ -79,6 +84,9 @@ class ServicePage final : public SettingsPage {
   bool Press(std::string_view button, SettingsChannels& channels) override;
 
   const std::vector<ServiceStatusRow>& Rows() const { return rows_; }
+  // The rows as the status tree shows them: a bold row per service (and the
+  // status line) with its details below.
+  const RowTree& StatusTree() const { return *statusTree_; }
   bool ActionRunning() const { return worker_.Busy(); }
   // Where the worker hands its outcome back (tests; the page takes the
   // console's poster when it loads).
@@ -95,10 +103,14 @@ class ServicePage final : public SettingsPage {
   // GetServiceState: the controls' states and the tree.
   void GetServiceState(ClientSetupData& settings);
   void Follow();
+  // Fills the status tree from rows_; rows that stay keep their place, so
+  // the focused row survives the second's rebuild.
+  void FillStatusTree();
   void StartAction(SettingsChannels& channels, std::function<std::string()> action);
 
   ClientSetupData* settings_ = nullptr;  // set by the first load
   std::vector<ServiceStatusRow> rows_;
+  std::shared_ptr<RowTree> statusTree_;
   std::string actionMessage_;  // the last action's outcome: "" after success
   bool installAllowed_ = true;
   bool startStopAllowed_ = true;

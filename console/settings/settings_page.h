@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 namespace qv {
 
 class ClientSetupData;
+class RowTree;
 class SettingsChannels;
 
 // How the widget side draws a control that a page does not draw itself.
@@ -40,7 +42,8 @@ enum class SettingsControlKind {
   kChoice,  // a drop-down list: value is the chosen entry's index in `choices`
   kLabel,   // a read-only text: value is the text
   kList,    // a list: `choices` are its rows, value the selected row's index
-            // (empty: none); a press is a double click on the row
+            // (empty: none); a press is a double click on the row; drawn as
+            // a tree where the page gives its rows as one (`tree`)
   kButton,  // a button: Press(name) runs it; value is empty
   kColour,  // a colour panel: value is the colour as "0x00BBGGRR" in hex
 };
@@ -57,6 +60,14 @@ struct SettingsControl {
   // A list's row hints (the tool tip of each of `choices`), where its rows
   // have them; empty otherwise.
   std::vector<std::string> hints;
+  // A list drawn as a tree: the page's rows with their levels, fonts, text
+  // colours and images, which the page fills again each time it shows; a
+  // row's index (the value) counts the rows depth first, as `choices` lists
+  // their texts. Shared, so that the view never outlives its rows. Null for
+  // a plain list.
+  std::shared_ptr<RowTree> tree;
+  // The tree's column headers.
+  std::vector<std::string> columns;
   int64_t minimum = 0;
   int64_t maximum = 0;
   bool enabled = true;

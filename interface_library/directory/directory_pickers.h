@@ -1,8 +1,14 @@
 // The directory pickers behind DialogType: the library shows no window of
 // its own. It offers the directory's data (domains, containers, objects) to
-// a chooser that the console registers, and turns the chooser's answer into
-// DialogType's answer. With no chooser registered every kind answers as
-// cancelled.
+// a chooser registered in the same process, and turns the chooser's answer
+// into DialogType's answer.
+//
+// No window of the console opens a directory picker, and libpernsoll.so
+// registers no chooser: RegisterDirectoryChooser is not among its exports,
+// so a program that loads the library by file name cannot reach it. Through
+// the export, DialogType therefore answers every kind as cancelled (below);
+// the chooser seam serves code linked with the library itself (its tests,
+// and a host that later draws the pickers).
 //
 // DialogType's answer is a 32-bit integer, so kind 2 cannot hand out the list
 // text's address as a 32-bit library could: it answers 1 when objects were
@@ -10,12 +16,13 @@
 // separated by ";") into `out`, at most 1,023 characters.
 //
 // Answers by kind (`out` is a caller buffer of 1,024 wide characters):
-//   0 domain     0 chosen (the name in `out`), -1 cancelled
+//   0 domain     0 chosen (the name in `out`), -1 cancelled (`out` unchanged)
 //   1 container  1 chosen ("[class|path]" in `out`), 2 cancelled (`out`
 //                unchanged)
 //   2 objects    1 chosen (the list text in `out`), -1 cancelled (`out`
 //                cleared)
 //   other        -1
+// and -1 for every kind while a directory connection is open.
 //
 // One thread uses the pickers at a time, like the rest of the directory
 // state; the registered chooser is called on that thread.

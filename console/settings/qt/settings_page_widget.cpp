@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/settings/qt/settings_tree_list.h"
+
 namespace qv {
 
 #define SETTINGS_PAGE_WIDGET(tag, maker) std::unique_ptr<SettingsPageWidget> maker();
@@ -94,6 +96,10 @@ QWidget* MakeControl(const SettingsControl& control, QWidget* parent, const Sett
       break;
     }
     case SettingsControlKind::kList: {
+      if (control.tree != nullptr) {
+        made = new SettingsTreeList(control, input, parent);
+        break;
+      }
       auto* list = new QListWidget(parent);
       QObject::connect(list, &QListWidget::currentRowChanged, [input, name](int row) {
         input.set(name, row < 0 ? std::string() : std::to_string(row));
@@ -190,6 +196,8 @@ void ShowValue(QWidget& widget, const SettingsControl& control) {
     }
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
     label->setText(Text(control.value));
+  } else if (auto* tree = qobject_cast<SettingsTreeList*>(&widget)) {
+    tree->ShowControl(control);
   } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {
     ShowRows(*list, control);
     if (list->currentRow() != IndexOf(control.value)) list->setCurrentRow(IndexOf(control.value));

@@ -10,8 +10,9 @@
 //
 // A page without widgets of its own gets SettingsFormWidget, a form of
 // plain controls built from the page's control list (an edit, a spin box, a
-// check box, a drop-down list, a label, a list, a button, a colour panel),
-// each widget named as its control. A page that draws itself joins the
+// check box, a drop-down list, a label, a list or, where the page gives its
+// rows as a tree, a SettingsTreeList, a button, a colour panel), each widget
+// named as its control. A page that draws itself joins the
 // widget table (settings_page_widget_list.inc) with one line.
 //
 // User-interface thread only.

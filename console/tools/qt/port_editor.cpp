@@ -61,7 +61,10 @@ TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& service
   binding_->AttachView(*listView_);
   binding_->SetupColumns(*listView_, {{"Port", 100, 0}, {"Name", 351, 0}});
   outer->addWidget(listView_, 1);
+  // A click moves the current row first and selects it after: the marks
+  // and "Edit" follow both.
   connect(listView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ContentListChange(); });
+  connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ContentListChange(); });
   listView_->setMouseTracking(true);
   connect(listView_, &QAbstractItemView::entered, this, [this] { ShowStatusHint(); });
   connect(listView_, &QAbstractItemView::doubleClicked, this, [this] {
@@ -143,11 +146,31 @@ int32_t TTCPPortEditor::HandleOwnOrder(const TovaOrderItem& order) {
 
 void TTCPPortEditor::Reload() {
   const PortMappingEntry* selected = SelectedEntry();
-  const std::string remembered = selected != nullptr ? std::to_string(selected->key & 0xFFFF) : std::string();
+  Refill({selected != nullptr ? std::to_string(selected->key & 0xFFFF) : std::string()});
+}
+
+void TTCPPortEditor::ReloadSelecting(std::uint32_t port) {
+  const PortMappingEntry* selected = SelectedEntry();
+  Refill({std::to_string(port & 0xFFFF), selected != nullptr ? std::to_string(selected->key & 0xFFFF) : std::string()});
+}
+
+void TTCPPortEditor::Refill(const std::vector<std::string>& wanted) {
   int count = 0;
   TreeRowTree::RowId select = TreeRowTree::kNoRow;
   if (const EngineData* model = settings_.Model()) {
-    select = rows_.Fill(*model, tree_, remembered, &count);
+    // The first caption of `wanted` that the list shows is selected.
+    rows_.Fill(*model, tree_, std::string(), &count);
+    for (const std::string& caption : wanted) {
+      if (caption.empty()) continue;
+      for (const TreeRowTree::RowId row : tree_.Children(TreeRowTree::kNoRow)) {
+        const TreeRowRecord* record = tree_.Row(row);
+        if (record != nullptr && record->caption == caption) {
+          select = row;
+          break;
+        }
+      }
+      if (select != TreeRowTree::kNoRow) break;
+    }
   } else {
     tree_.Clear();
   }
@@ -212,7 +235,7 @@ void TTCPPortEditor::EditPort(bool newPort) {
   const SendCheck check = CheckBeforeQuestion();
   if (runDialog_(dialog) != QDialog::Accepted || RefusedAfterQuestion(check)) return;
   ShowChange(SavePortEntry(*model, entry));
-  Reload();
+  ReloadSelecting(entry.key);
 }
 
 void TTCPPortEditor::DeleteSelectedPort() {

@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -60,6 +62,8 @@ class TTCPPortEditor : public TovaWindowBase {
 
   int32_t HandleOrder(const TovaOrderItem& order) override;
 
+  // Fills the list again and selects the row of the same port as before
+  // (none: the row that was selected).
   void Reload();
   // Edits the selected row's entry (`newPort` false) or a new one.
   void EditPort(bool newPort);
@@ -92,6 +96,10 @@ class TTCPPortEditor : public TovaWindowBase {
 
  private:
   void BuildMenus();
+  // Reload, selecting the row of `port` when the list shows it, else the
+  // row that was selected: after a save the saved port stays selected.
+  void ReloadSelecting(std::uint32_t port);
+  void Refill(const std::vector<std::string>& wanted);
   void FilterPopPopup();
   void ShowChange(const PortChange& change);
   // Made before the delete question or the port dialog; after it, a

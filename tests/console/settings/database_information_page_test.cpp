@@ -56,6 +56,21 @@ TEST_F(DatabaseInformationPageTest, WithoutAMountTheHeaderAndEngineRowsAreMissin
   const std::vector<std::string>& shown = page.Control("DBInfo")->choices;
   EXPECT_EQ(shown.front(), "Database");
   EXPECT_NE(std::find(shown.begin(), shown.end(), "    Pending commits: 7"), shown.end());
+  // The tree: bold group rows, each with its rows beneath; rebuilt, not
+  // added to.
+  const RowTree& tree = page.Tree();
+  EXPECT_EQ(tree.Size(), shown.size()) << "the same rows as the text lines";
+  const std::vector<RowTree::RowId> groups = tree.Children(RowTree::kNoRow);
+  ASSERT_EQ(groups.size(), 6u) << "no engine information without a mount";
+  for (const RowTree::RowId group : groups) {
+    EXPECT_NE(tree.Row(group)->flags & kTreeRowBold, 0) << tree.Row(group)->caption;
+    EXPECT_FALSE(tree.Children(group).empty()) << tree.Row(group)->caption;
+  }
+  EXPECT_EQ(tree.Row(groups[0])->caption, "Database");
+  const RowTree::RowId pending = tree.Children(groups[0])[2];
+  EXPECT_EQ(tree.Row(pending)->caption, "Pending commits");
+  EXPECT_EQ(tree.Row(pending)->secondText, "7");
+  EXPECT_EQ(tree.Row(pending)->flags & kTreeRowBold, 0);
 }
 
 TEST_F(DatabaseInformationPageTest, LogSizesAreOfTheFilesTheEngineWrites) {

@@ -35,6 +35,22 @@ class FieldChooserPageTest : public ::testing::Test, protected test::SettingsFix
 
   Rows Available() const { return page.Control("FieldListAvailable")->choices; }
   Rows Selected() const { return page.Control("FieldListSelected")->choices; }
+  // A tree's rows depth first: "*" before a bold row, two blanks per
+  // level, the second text after "|".
+  static Rows TreeRows(const RowTree& tree) {
+    Rows rows;
+    for (const RowTree::RowId row : tree.AllRows()) {
+      const TreeRowRecord& record = *tree.Row(row);
+      std::string text = std::string(static_cast<size_t>(tree.Level(row)) * 2, ' ');
+      if ((record.flags & kTreeRowBold) != 0) text += "*";
+      text += record.caption;
+      if (!record.secondText.empty()) text += "|" + record.secondText;
+      rows.push_back(text);
+    }
+    return rows;
+  }
+  Rows AvailableTree() const { return TreeRows(page.AvailableTree()); }
+  Rows SelectedTree() const { return TreeRows(page.SelectedTree()); }
   void Press(const char* button) { ASSERT_TRUE(page.Press(button, channels)); }
   void Pick(const char* list, int row) { ASSERT_TRUE(page.Set(list, std::to_string(row), &channels)); }
   int32_t SortOf(FieldChooserControl& set, int32_t id) { return set.FindElement(id)->sort; }
@@ -48,6 +64,10 @@ TEST_F(FieldChooserPageTest, ShowsTheDeviceSetGroupedByCategoryWithTheShownColum
   EXPECT_EQ(page.Current(), FieldChooserPage::ColumnSet::kDevices);
   EXPECT_EQ(Available(), (Rows{"Address", "    IP", "    MAC", "Information", "    Name"}));
   EXPECT_EQ(Selected(), (Rows{"CPU (Processor)"}));
+  // The trees: bold categories ("*"), each column beneath its own.
+  EXPECT_EQ(AvailableTree(),
+            (Rows{"*Address", "  IP|The address", "  MAC|The hardware address", "*Information", "  Name|The device's name"}));
+  EXPECT_EQ(SelectedTree(), (Rows{"CPU|Processor"}));
   EXPECT_EQ(page.Value("FieldsAvail"), "Available (3)");
   EXPECT_EQ(page.Value("FieldsSelected"), "Selected (1)");
   EXPECT_EQ(page.RowHint("FieldListAvailable", 1), "Address\\IP\n\nThe address");
@@ -72,6 +92,8 @@ TEST_F(FieldChooserPageTest, AddingInsertsAfterTheSelectedRowAndApplyNumbersTheL
   EXPECT_EQ(Selected(), (Rows{"CPU (Processor)", "IP (Address)", "Name (Information)"}));
   // The category row stays when its last column leaves.
   EXPECT_EQ(Available(), (Rows{"Address", "    MAC", "Information"}));
+  EXPECT_EQ(AvailableTree(), (Rows{"*Address", "  MAC|The hardware address", "*Information"}));
+  EXPECT_EQ(SelectedTree(), (Rows{"CPU|Processor", "IP|Address", "Name|Information"}));
   EXPECT_EQ(page.Value("Devices"), "4,2,1");
 
   page.Apply(channels);

@@ -265,6 +265,22 @@ TEST_F(ServicePageTest, ARecordedServerShowsItsServicesWithoutInstallingThere) {
   const std::vector<std::string>& list = page.Control("ServiceStatus")->choices;
   ASSERT_EQ(list.size(), page.Rows().size());
   EXPECT_NE(std::find(list.begin(), list.end(), "    Server: srv1"), list.end());
+  // The tree: a bold row per service (and the status line) over its details.
+  const RowTree& tree = page.StatusTree();
+  const std::vector<RowTree::RowId> top = tree.Children(RowTree::kNoRow);
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(tree.Row(top[1])->caption, "Control engine");
+  EXPECT_EQ(tree.Row(top[2])->secondText, Row("Scanning engine", "Scanning engine"));
+  EXPECT_EQ(tree.Children(top[2]).size(), 2u) << "no start mode: no \"Startup type\" and \"Run As\"";
+  for (const RowTree::RowId row : top) {
+    EXPECT_NE(tree.Row(row)->flags & kTreeRowBold, 0);
+  }
+  std::vector<std::string> details;
+  for (const RowTree::RowId row : tree.Children(top[1])) details.push_back(tree.Row(row)->caption);
+  EXPECT_EQ(details, (std::vector<std::string>{"Startup type", "Run As", "Service name", "Synchronization time"}));
+  EXPECT_NE(tree.Row(tree.Children(top[1]).back())->flags & kTreeRowItalic, 0);
+  EXPECT_EQ(tree.Row(tree.Children(top[0]).front())->secondText, "srv1");
+  EXPECT_EQ(tree.Size(), page.Rows().size());
 }
 
 }  // namespace

@@ -274,6 +274,33 @@ TEST_F(WmiExports, CleanMemoryFreesTheCallersHandedOverValues) {
   EXPECT_EQ(request.ownership, 0u);
 }
 
+// No window opens a directory picker and the library registers no chooser
+// (nor exports a way to register one): through the export every kind
+// answers "cancelled", each with what it does to the output buffer.
+TEST(PernsollExports, DialogTypeAnswersEveryKindCancelled) {
+  test::TempHome home;
+  ASSERT_EQ(BindDirectoryInterface(Library()), 1);
+  OpenLDAPObjectFn open = nullptr;
+  SearchLDAPFn search = nullptr;
+  GetPersonFn getPerson = nullptr;
+  SetPersonFn setPerson = nullptr;
+  DialogTypeFn dialog = nullptr;
+  GetDirectoryEntryPoints(&open, &search, &getPerson, &setPerson, &dialog);
+  ASSERT_NE(dialog, nullptr);
+  char16_t out[1024] = u"before";
+  const std::u16string before = u"before";
+  EXPECT_EQ(dialog(0, out), -1) << "domain tree browser";
+  EXPECT_EQ(std::u16string(out), before);
+  EXPECT_EQ(dialog(1, out), 2) << "container browser";
+  EXPECT_EQ(std::u16string(out), before);
+  EXPECT_EQ(dialog(3, out), -1) << "no such kind";
+  EXPECT_EQ(std::u16string(out), before);
+  EXPECT_EQ(dialog(2, out), -1) << "object picker";
+  EXPECT_EQ(out[0], u'\0');
+  EXPECT_EQ(ExportedNames(kLibrary).count("_ZN2qv24RegisterDirectoryChooserEPNS_16DirectoryChooserE"), 0u);
+  EXPECT_EQ(UnbindDirectoryInterface(), 1);
+}
+
 TEST(PernsollExports, DirectoryAndAclAnswerFailureAuditChecksItsRecord) {
   // The domain's directory cannot be reached (nothing listens there).
   test::TempHome home;

@@ -2,9 +2,8 @@
 // the field chooser's "Devices *" / "Users *" mark follows the set being
 // edited and its rows carry their hints; the ignore list says why a name is
 // refused (not what an earlier refusal said); the service installation
-// page keeps the status list's scroll position across its refreshes, clears
-// "Please wait" once an action has ended and shows the account the engine
-// service runs as.
+// page clears "Please wait" once an action has ended and shows the account
+// the engine service runs as (its status tree: settings_window_trees_test).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -21,6 +20,7 @@
 #include "common/connectors/service_information.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/field_chooser.h"
+#include "console/settings/qt/settings_tree_list.h"
 #include "console/settings/qt/settings_window.h"
 #include "console/settings/service_page.h"
 #include "tests/connectors/service_test_support.h"
@@ -48,24 +48,28 @@ TEST_F(SettingsWindowControlsTest, TheFieldChoosersMarkFollowsTheSetAndItsRowsCa
   Open(6);
   auto* devices = Find<QPushButton>("FieldDevices");
   auto* users = Find<QPushButton>("FieldUsers");
-  auto* available = Find<QListWidget>("FieldListAvailable");
-  auto* selected = Find<QListWidget>("FieldListSelected");
+  auto* available = Find<SettingsTreeList>("FieldListAvailable");
+  auto* selected = Find<SettingsTreeList>("FieldListSelected");
   ASSERT_TRUE(devices && users && available && selected);
   EXPECT_EQ(devices->text(), "Devices *") << "the device set is shown first";
   EXPECT_EQ(users->text(), "Users");
-  const QList<QListWidgetItem*> mine = available->findItems("    QvTestColumn", Qt::MatchExactly);
+  const QModelIndexList mine = available->model()->match(available->model()->index(0, 0), Qt::DisplayRole,
+                                                         "QvTestColumn", 1, Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(mine.size(), 1);
-  EXPECT_EQ(mine[0]->toolTip(), "Information\\QvTestColumn\n\nThe test column");
-  const QList<QListWidgetItem*> category = available->findItems("Information", Qt::MatchExactly);
+  EXPECT_EQ(mine[0].data(Qt::ToolTipRole).toString(), "Information\\QvTestColumn\n\nThe test column");
+  const QModelIndexList category = available->model()->match(available->model()->index(0, 0), Qt::DisplayRole,
+                                                             "Information", 1, Qt::MatchExactly);
   ASSERT_EQ(category.size(), 1);
-  EXPECT_EQ(category[0]->toolTip(), "") << "a category row has no hint";
+  EXPECT_EQ(category[0].data(Qt::ToolTipRole).toString(), "") << "a category row has no hint";
 
   users->click();
   EXPECT_EQ(users->text(), "Users *");
   EXPECT_EQ(devices->text(), "Devices");
-  const QList<QListWidgetItem*> chosen = selected->findItems("QvTestUserColumn (Information)", Qt::MatchExactly);
+  const QModelIndexList chosen = selected->model()->match(selected->model()->index(0, 0), Qt::DisplayRole,
+                                                          "QvTestUserColumn", 1, Qt::MatchExactly);
   ASSERT_EQ(chosen.size(), 1);
-  EXPECT_EQ(chosen[0]->toolTip(), "Information\\QvTestUserColumn\n\nThe user test column");
+  EXPECT_EQ(chosen[0].siblingAtColumn(1).data().toString(), "Information");
+  EXPECT_EQ(chosen[0].data(Qt::ToolTipRole).toString(), "Information\\QvTestUserColumn\n\nThe user test column");
 
   devices->click();
   EXPECT_EQ(devices->text(), "Devices *");
@@ -168,30 +172,6 @@ TEST_F(ServicePageWindowTest, PleaseWaitShowsWhileAnActionRunsAndClearsWhenItEnd
     TickControlsWindow(*window);
     EXPECT_EQ(window->StatusText(), "");
   }
-}
-
-TEST_F(ServicePageWindowTest, TheStatusListKeepsItsScrollPositionAcrossRefreshes) {
-  ServiceInformation& information = settings->Services();
-  information.InstallServices(-1, "root", ServicePage::kPlaceholderPassword, false);
-  Settle();
-  auto* list = Find<QListWidget>("ServiceStatus");
-  ASSERT_NE(list, nullptr);
-  ASSERT_GE(list->count(), 10);
-  list->setFixedHeight(list->sizeHintForRow(0) * 4);
-  QCoreApplication::processEvents();
-  QScrollBar* bar = list->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0);
-  bar->setValue(bar->maximum());
-  const int scrolled = bar->value();
-
-  // A second install fails: its outcome becomes a row under the status
-  // line, so every row below moves one down.
-  Find<QPushButton>("ServiceInstall")->click();
-  Settle();
-  ASSERT_EQ(list->findItems("    Error: ", Qt::MatchStartsWith).size(), 1) << "the rows changed";
-  EXPECT_EQ(bar->value(), scrolled);
-  Settle();
-  EXPECT_EQ(bar->value(), scrolled);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QTest>
 
 #include "console/framework/send_check.h"
@@ -101,6 +102,66 @@ TEST_F(PortEditorTest, EditKeepsThePortRenamesAndReselects) {
   ASSERT_NE(editor->SelectedEntry(), nullptr);
   EXPECT_EQ(editor->SelectedEntry()->key, 80u) << "the row is selected again after the reload";
   EXPECT_EQ(Commits().size(), 1u);
+}
+
+// After Save the selection stays on the row saved: a new port is selected
+// once it is listed, a renamed one however the list sorts it now. Before,
+// a new port left the selection on the row that happened to be selected,
+// and a row chosen by a click left "Edit" off (the click moves the current
+// row before it selects it).
+TEST_F(PortEditorTest, TheSavedRowStaysSelected) {
+  AddPorts();
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  RowTreeView& list = editor->List();
+  const auto selectedCaptions = [&list] {
+    std::vector<std::string> captions;
+    for (const QModelIndex& row : list.selectionModel()->selectedRows(0)) {
+      captions.push_back(row.data().toString().toStdString());
+    }
+    return captions;
+  };
+  const auto clickRow = [&list](const QString& caption) {
+    const QModelIndexList found = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, caption);
+    ASSERT_EQ(found.size(), 1) << caption.toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(found[0]).center());
+  };
+  QAction* newPort = nullptr;
+  for (QAction* action : editor->findChildren<QAction*>()) {
+    if (action->text() == "New port" && newPort == nullptr) newPort = action;
+  }
+  ASSERT_NE(newPort, nullptr);
+
+  // A new port, with another row selected.
+  clickRow(QStringLiteral("22"));
+  ASSERT_EQ(selectedCaptions(), std::vector<std::string>{"22"});
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortNumber().setValue(8080);
+    dialog.PortName().setText(QStringLiteral("proxy"));
+  });
+  newPort->trigger();
+  EXPECT_EQ(selectedCaptions(), std::vector<std::string>{"8080"});
+  ASSERT_NE(editor->SelectedEntry(), nullptr);
+  EXPECT_EQ(editor->SelectedEntry()->key & 0xFFFF, 8080u);
+  EXPECT_EQ(list.currentIndex().siblingAtColumn(0).data().toString(), "8080");
+
+  // Sorted by name, a rename moves the row: the selection goes with it.
+  emit list.header()->sectionClicked(1);
+  ASSERT_EQ(Captions(*editor), (std::vector<std::string>{"80", "443", "8080", "22"}));
+  clickRow(QStringLiteral("22"));
+  ASSERT_EQ(selectedCaptions(), std::vector<std::string>{"22"});
+  ASSERT_TRUE(editor->EditButton().isEnabled()) << "a click selects the row for editing";
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) { dialog.PortName().setText(QStringLiteral("aaa-shell")); });
+  editor->EditButton().click();
+  EXPECT_EQ(Model().PortTable(0)->FindKey(22).name, "aaa-shell");
+  ASSERT_EQ(Captions(*editor).front(), "22");
+  EXPECT_EQ(selectedCaptions(), std::vector<std::string>{"22"});
+
+  // A cancelled new port changes nothing: the selection stays.
+  Answer(*editor, [](TTCPPortEditorDialog&) {}, false);
+  newPort->trigger();
+  EXPECT_EQ(selectedCaptions(), std::vector<std::string>{"22"});
 }
 
 TEST_F(PortEditorTest, NewPortRefusalsKeepTheDialogOpen) {
