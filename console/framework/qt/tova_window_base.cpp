@@ -5,15 +5,18 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
 #include "common/base/text_tools.h"
 #include "common/presentation/html_engine.h"
 #include "console/framework/help_page.h"
+#include "console/framework/window_cascade.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "platform/data_folder.h"
 
@@ -185,12 +188,35 @@ int32_t TovaWindowBase::HandleOrder(const TovaOrderItem& order) {
   const int32_t answer = HandleOwnOrder(order);
   if (answer > 0 && !shownOnce_ && status_ >= 0) {
     shownOnce_ = true;
+    CascadeOverKind();
     show();
   }
   return answer;
 }
 
 int32_t TovaWindowBase::HandleOwnOrder(const TovaOrderItem&) { return 0; }
+
+void TovaWindowBase::CascadeOverKind() {
+  // The other shown windows of this kind, oldest first (by instance).
+  std::vector<const TovaWindowBase*> kind;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    const auto* other = qobject_cast<const TovaWindowBase*>(widget);
+    if (other == nullptr || other == this || !other->isVisible() || other->entry_.group != entry_.group) continue;
+    kind.push_back(other);
+  }
+  if (kind.empty()) return;  // the first of its kind opens where the desktop puts it
+  std::sort(kind.begin(), kind.end(), [](const TovaWindowBase* a, const TovaWindowBase* b) {
+    return a->entry_.instance < b->entry_.instance;
+  });
+  std::vector<WindowSpot> taken;
+  for (const TovaWindowBase* other : kind) taken.push_back({other->x(), other->y()});
+  const QScreen* screen = kind.back()->screen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+  const QSize frame = frameGeometry().size().expandedTo(size());
+  const WindowSpot spot = CascadeSpot(taken, frame.width(), frame.height(),
+                                      {area.x(), area.y(), area.width(), area.height()});
+  move(spot.x, spot.y);
+}
 
 void TovaWindowBase::Dispose() {
   busy_.Release();

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -81,6 +82,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   QApplication::setWindowIcon(ApplicationIcon());
   setWindowIcon(ApplicationIcon());
   auto* splitter = new QSplitter(this);
+  splitter->setObjectName(QStringLiteral("MasterSlider"));
   navigation_ = new QTabWidget(splitter);
   navigation_->setObjectName(QStringLiteral("QV_Navigation"));
   // The page names carry counts ("Monitors - 1 events"): whole names that
@@ -91,6 +93,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   masterPanel_ = new QTabWidget(splitter);
   masterPanel_->setObjectName(QStringLiteral("MasterPanel"));
   for (const char* name : kPageNames) masterPanel_->addTab(new QWidget(masterPanel_), QString::fromUtf8(name));
+  // The navigation pane keeps its width when the window is resized; the
+  // pages take the rest.
+  splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   setCentralWidget(splitter);
   statusLabel_ = PlainLabel(this);
@@ -237,12 +242,19 @@ void TQuorvantis::SetProgramFinder(ProgramFinder finder) {
 void TQuorvantis::Place(std::optional<QSize> screen) {
   const ClientSetupData& settings = ConsoleMainWindow::Settings();
   if (settings.mainSetSize) {
-    if (settings.mainTabWidth > 49) navigation_->setFixedWidth(settings.mainTabWidth);
     if (settings.mainMax) {
       setWindowState(windowState() | Qt::WindowMaximized);
     } else if (settings.mainWidth > 100) {
       move(settings.mainLeft, settings.mainTop);
       resize(settings.mainWidth, settings.mainHeight);
+    }
+    // The saved width is where the navigation pane starts: the splitter
+    // moves it from there, and the move is saved again.
+    if (settings.mainTabWidth > 49) {
+      if (auto* splitter = qobject_cast<QSplitter*>(centralWidget())) {
+        const int total = std::max(splitter->width(), width());
+        splitter->setSizes({settings.mainTabWidth, std::max(total - settings.mainTabWidth, 1)});
+      }
     }
     return;
   }
@@ -569,7 +581,9 @@ void TQuorvantis::ApplicationMinimize() {
 
 void TQuorvantis::Show1Click() {
   if (!ConsoleMainWindow::Settings().enableTray) UpdateTrayIcon(2);
-  showNormal();
+  // Back as it was before the tray: a maximised window stays maximised.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
   minimisedToTray_ = false;
