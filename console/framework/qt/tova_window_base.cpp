@@ -17,6 +17,7 @@
 #include "common/presentation/html_engine.h"
 #include "console/framework/help_page.h"
 #include "console/framework/window_cascade.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "platform/data_folder.h"
 
@@ -86,6 +87,26 @@ class FitToLayoutWatch : public QObject {
   QWidget& window_;
 };
 
+// Gives the window's menus their Alt+letter keys when it first shows (its
+// menus are built by then) and keeps them as the menus change.
+class MnemonicWatch : public QObject {
+ public:
+  explicit MnemonicWatch(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show && !given_) {
+      given_ = true;
+      KeepMnemonics(window_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  bool given_ = false;
+};
+
 }  // namespace
 
 // Notes, for each Escape the window's desktop window receives, whether a
@@ -142,6 +163,7 @@ TovaWindowBase::TovaWindowBase(TovaActiveEditor& entry, ConsoleServices& service
   setAttribute(Qt::WA_DeleteOnClose, false);
   escapeWatch_ = new EscapeWatch(*this);
   new FitToLayoutWatch(*this);
+  new MnemonicWatch(*this);
   stickAction_ = new QAction(QStringLiteral("Stick"), this);
   connect(stickAction_, &QAction::triggered, this, [this] { SetFrozen(!frozen_); });
   auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);

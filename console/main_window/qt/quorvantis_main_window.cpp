@@ -28,7 +28,9 @@
 #include "console/domains/qt/domain_window.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/icon_theme.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/write_access_refusal.h"
@@ -174,10 +176,10 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
-  QMenu* file = new QMenu(QStringLiteral("File"), this);
-  QMenu* tools = new QMenu(QStringLiteral("Tools"), this);
-  externalMenu_ = new QMenu(QStringLiteral("External"), this);
-  QMenu* help = new QMenu(QStringLiteral("Help"), this);
+  QMenu* file = new QMenu(QStringLiteral("&File"), this);
+  QMenu* tools = new QMenu(QStringLiteral("&Tools"), this);
+  externalMenu_ = new QMenu(QStringLiteral("E&xternal"), this);
+  QMenu* help = new QMenu(QStringLiteral("&Help"), this);
   for (QMenu* menu : {file, tools, externalMenu_}) menuBar()->insertMenu(WindowMenuItem().menuAction(), menu);
   menuBar()->addMenu(help);
   QMenu* networkSearch = nullptr;
@@ -186,7 +188,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     QMenu* target = menu == "File" ? file : menu == "Tools" ? tools : menu == "Help" ? help : nullptr;
     // The network search items sit in their own submenu of "Tools".
     if (menu == "Network search") {
-      if (networkSearch == nullptr) networkSearch = tools->addMenu(QStringLiteral("Network search"));
+      if (networkSearch == nullptr) networkSearch = tools->addMenu(QStringLiteral("&Network search"));
       target = networkSearch;
     }
     if (target == nullptr) continue;
@@ -199,9 +201,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     });
   }
   file->addSeparator();
-  recentMenu_ = file->addMenu(QStringLiteral("Recent"));
+  recentMenu_ = file->addMenu(QStringLiteral("Re&cent"));
   file->addSeparator();
-  file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
+  file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
 
   // Ctrl+1 to Ctrl+5 show the first five pages; a page change refreshes.
   for (int page = 0; page < 5; ++page) {
@@ -229,6 +231,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     width = frame.width();
     height = frame.height();
   };
+  // Every menu item's Alt+letter key, kept as the menus change.
+  KeepMnemonics(*this);
   OrderTimer().start();
 }
 
@@ -335,7 +339,8 @@ void TQuorvantis::BuildRecentMenu() {
   recentMenu_->clear();
   std::vector<std::string>& recent = ConsoleMainWindow::Settings().recent;
   for (const std::string& path : recent) {
-    QAction* item = recentMenu_->addAction(QString::fromStdString(RecentCaption(path)));
+    // A path shows as it is, an "&" in it too.
+    QAction* item = recentMenu_->addAction(QString::fromStdString(EscapeMnemonics(RecentCaption(path))));
     item->setToolTip(PlainToolTip(path));
     connect(item, &QAction::triggered, this, [this, path] { MountDatabaseFile(path); });
   }

@@ -1,5 +1,6 @@
 #include "console/setup/qt/setup_wizard.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -104,6 +105,8 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   // Every page's Help opens the wizard's page beside the program.
   connect(this, &QWizard::helpRequested, this,
           [this] { OpenHelpPage(services_.shell, HelpTopic::kSetupWizard, seams_.programFolder); });
+  // F1 as well, on every page.
+  if (QAbstractButton* helpButton = button(QWizard::HelpButton)) helpButton->setShortcut(Qt::Key_F1);
   if (seams_.programFolder.empty()) seams_.programFolder = ProgramFolder().string() + "/";
   if (!seams_.services) seams_.services = CreateServiceManager();
   if (seams_.pages == nullptr) {
