@@ -51,6 +51,15 @@ std::string WithoutMnemonic(std::string_view caption) {
   return out;
 }
 
+std::string WithKeyOf(std::string_view keyed, std::string_view plain) {
+  const char key = MnemonicOf(keyed);
+  const std::string text(plain);
+  for (size_t i = 0; key != '\0' && i < text.size(); ++i) {
+    if (KeyCharacter(text[i]) == key) return MarkAt(text, i);
+  }
+  return EscapeMnemonics(text);
+}
+
 std::string EscapeMnemonics(std::string_view text) {
   std::string out;
   for (char c : text) {

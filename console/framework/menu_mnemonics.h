@@ -21,6 +21,10 @@ namespace qv {
 char MnemonicOf(std::string_view caption);
 std::vector<std::string> WithMnemonics(const std::vector<std::string>& captions);
 std::string EscapeMnemonics(std::string_view text);
+// `plain` (a caption without a mark) keyed as `keyed` is: the mark before
+// the first character of `plain` that is the key of `keyed` ("&Stick",
+// "Unstick" -> "Un&stick"); `plain` escaped when it lacks that character.
+std::string WithKeyOf(std::string_view keyed, std::string_view plain);
 // The caption without its key mark ("E&xit" -> "Exit", "R&&D" -> "R&D").
 std::string WithoutMnemonic(std::string_view caption);
 

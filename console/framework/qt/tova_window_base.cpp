@@ -16,6 +16,7 @@
 #include "common/base/text_tools.h"
 #include "common/presentation/html_engine.h"
 #include "console/framework/help_page.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/window_cascade.h"
 #include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -175,7 +176,9 @@ TovaWindowBase::~TovaWindowBase() = default;
 
 void TovaWindowBase::SetFrozen(bool frozen) {
   frozen_ = frozen;
-  stickAction_->setText(frozen ? QStringLiteral("Unstick") : QStringLiteral("Stick"));
+  // The item keeps its Alt+letter key.
+  stickAction_->setText(QString::fromStdString(
+      WithKeyOf(stickAction_->text().toStdString(), frozen ? "Unstick" : "Stick")));
 }
 
 int32_t TovaWindowBase::HandleOrder(const TovaOrderItem& order) {

@@ -18,6 +18,11 @@ TEST(MenuMnemonicsTest, TheKeyOfACaptionAndItsPlainText) {
   EXPECT_EQ(WithoutMnemonic("E&xit"), "Exit");
   EXPECT_EQ(WithoutMnemonic("R&&D"), "R&D");
   EXPECT_EQ(EscapeMnemonics("R&D & co"), "R&&D && co");
+  // A caption that changes keeps its key.
+  EXPECT_EQ(WithKeyOf("&Stick", "Unstick"), "Un&stick");
+  EXPECT_EQ(WithKeyOf("Un&stick", "Stick"), "&Stick");
+  EXPECT_EQ(WithKeyOf("Stick", "Unstick"), "Unstick");
+  EXPECT_EQ(WithKeyOf("&Pause", "Go & run"), "Go && run");
 }
 
 TEST(MenuMnemonicsTest, EveryCaptionOfAMenuGetsAKeyNoOtherHas) {

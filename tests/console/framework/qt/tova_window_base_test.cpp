@@ -245,12 +245,12 @@ TEST_F(WindowBaseTest, StickFreezesAndAFrozenWindowMakesTheRegistryOpenAnother) 
   StandInWindow* first = Open();
   first->StickAction()->trigger();
   EXPECT_TRUE(first->Frozen());
-  EXPECT_EQ(first->StickAction()->text(), "Unstick");
+  EXPECT_EQ(first->StickAction()->iconText(), "Unstick");
   EXPECT_EQ(first->HandleOrder({1, 1, 0, 0, {}}), 0);
   Open();
   EXPECT_EQ(core.OpenWindows().size(), 2u);
   first->StickAction()->trigger();
-  EXPECT_EQ(first->StickAction()->text(), "Stick");
+  EXPECT_EQ(first->StickAction()->iconText(), "Stick");
 }
 
 TEST_F(WindowBaseTest, HideAllAndShowAllSpareTheMainWindow) {
