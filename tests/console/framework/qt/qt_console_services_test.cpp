@@ -41,7 +41,7 @@ TEST(QtTrayServiceTest, ClicksReachTheHandlerAndTheMenuRunsItsItems) {
   QMenu* menu = tray.Icon()->contextMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 2);
-  EXPECT_EQ(menu->actions()[1]->text(), "Exit");
+  EXPECT_EQ(menu->actions()[1]->iconText(), "Exit");
   menu->actions()[0]->trigger();
   EXPECT_EQ(seen, (std::vector<std::string>{"left", "right", "Show"}));
 

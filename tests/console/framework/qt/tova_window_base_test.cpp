@@ -177,7 +177,7 @@ TEST_F(WindowBaseTest, AWindowShowsOnItsFirstOrderAndClosesThroughTheRegistry) {
   EXPECT_TRUE(window->isVisible());
   core.Refresh();
   ASSERT_EQ(menu.actions().size(), 1);
-  EXPECT_EQ(menu.actions()[0]->text(), "Device Information: stand-in");
+  EXPECT_EQ(menu.actions()[0]->iconText(), "Device Information: stand-in");
   menu.actions()[0]->trigger();
   EXPECT_EQ(clicked, (std::vector<int32_t>{core.OpenWindows()[0]->instance}));
 

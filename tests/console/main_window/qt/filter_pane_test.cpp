@@ -179,7 +179,7 @@ TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
   window->MasterPanel().setCurrentIndex(4);
   emit filters.FilterPop().aboutToShow();
   EXPECT_EQ(filters.FilterPop().actions().size(), 11 + 4);
-  EXPECT_EQ(filters.FilterPop().actions().front()->text(), "Information");
+  EXPECT_EQ(filters.FilterPop().actions().front()->iconText(), "Information");
 
   // The lists' pop-up submenu gets the page's items without "All" and "None".
   window->MasterPanel().setCurrentIndex(3);

@@ -74,7 +74,7 @@ TEST_F(MainWindowPopUpTest, ADriveItemPostsOneOrderPerSelectedDevice) {
   QAction* name = Find(popUp_.Explore(), "Name");
   ASSERT_NE(name, nullptr);
   std::vector<QString> drives;
-  for (QAction* a : name->menu()->actions()) drives.push_back(a->isSeparator() ? "-" : a->text());
+  for (QAction* a : name->menu()->actions()) drives.push_back(a->isSeparator() ? "-" : a->iconText());
   EXPECT_EQ(drives, (std::vector<QString>{"A$", "B$", "-", "C$"}));
   name->menu()->actions()[3]->trigger();
   const auto orders = record_.TakeOrders();

@@ -98,12 +98,16 @@ class WindowKeysTest : public test::MainWindowFixture {
     } else {
       QTest::keyClick(&window, Qt::Key_F1);
     }
+    // The main window's Help item posts its order: the next ticks run it.
+    for (int tick = 0; tick < 2 && main_ != nullptr && services.shell.opened.size() == before; ++tick) main_->Tick();
     ASSERT_EQ(services.shell.opened.size(), before + 1) << name << ": F1 opened nothing";
     const std::string& page = services.shell.opened.back();
     EXPECT_NE(page.find("help"), std::string::npos) << name << ": " << page;
     EXPECT_EQ(page.substr(page.size() - 4), ".htm") << name << ": " << page;
   }
   void ActivateAndPressF1(QWidget& window, const std::string& name) { ExpectF1OpensHelp(window, name); }
+
+  TQuorvantis* main_ = nullptr;
 };
 
 TEST_F(WindowKeysTest, EveryMenuItemOfEveryWindowHasAnAltLetterOfItsOwn) {
@@ -125,6 +129,7 @@ TEST_F(WindowKeysTest, EveryMenuItemOfEveryWindowHasAnAltLetterOfItsOwn) {
 
 TEST_F(WindowKeysTest, F1OpensTheHelpPageInEveryWindow) {
   const auto window = Mounted();
+  main_ = window.get();
   window->show();
   ActivateAndPressF1(*window, "main window");
   std::set<int32_t> pressed;
@@ -137,6 +142,7 @@ TEST_F(WindowKeysTest, F1OpensTheHelpPageInEveryWindow) {
 
 TEST_F(WindowKeysTest, F1OpensTheHelpPageInTheDialogs) {
   const auto window = Mounted();
+  main_ = window.get();
   window->show();
   const auto openWindowOf = [&](int32_t group) -> TovaWindowBase* {
     window->Tick();
