@@ -1,6 +1,7 @@
 #include "console/framework/menu_mnemonics.h"
 
 #include <cctype>
+#include <functional>
 #include <set>
 
 namespace qv {
@@ -78,23 +79,80 @@ std::vector<std::string> WithMnemonics(const std::vector<std::string>& captions)
     const char key = MnemonicOf(captions[i]);
     if (key != '\0' && used.insert(key).second) keyed[i] = true;
   }
+  // The others choose among their free characters: the letters that begin
+  // a word first, then any letter or digit, in the caption's order.
+  struct Choice {
+    size_t caption;
+    std::string plain;
+    std::vector<size_t> places;  // indices into plain, best first
+    size_t chosen = std::string::npos;
+  };
+  std::vector<Choice> open;
   for (size_t i = 0; i < captions.size(); ++i) {
     if (keyed[i] || captions[i].empty()) continue;
-    const std::string plain = WithoutMnemonic(captions[i]);
-    size_t chosen = std::string::npos;
-    // A free letter that begins a word, then any free letter or digit.
-    for (int pass = 0; pass < 2 && chosen == std::string::npos; ++pass) {
-      for (size_t c = 0; c < plain.size(); ++c) {
-        const char key = KeyCharacter(plain[c]);
-        const bool wordStart = c == 0 || KeyCharacter(plain[c - 1]) == '\0';
-        if (key == '\0' || used.count(key) != 0 || (pass == 0 && !wordStart)) continue;
-        chosen = c;
-        used.insert(key);
-        break;
+    Choice choice{i, WithoutMnemonic(captions[i]), {}};
+    std::set<char> listed;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t c = 0; c < choice.plain.size(); ++c) {
+        const char key = KeyCharacter(choice.plain[c]);
+        const bool wordStart = c == 0 || KeyCharacter(choice.plain[c - 1]) == '\0';
+        if (key == '\0' || used.count(key) != 0 || (pass == 0 && !wordStart) || !listed.insert(key).second) continue;
+        choice.places.push_back(c);
       }
     }
-    // Without a free character the caption shows plainly, without a key.
-    out[i] = chosen == std::string::npos ? EscapeMnemonics(plain) : MarkAt(plain, chosen);
+    open.push_back(std::move(choice));
+  }
+  // Each caption in turn takes its best free key; where all of its keys are
+  // held, a caption before it moves to another of its own keys when that
+  // frees one (augmenting paths), so as many captions as possible get one.
+  std::vector<int> holder(128, -1);  // key -> index into open
+  const auto keyAt = [&open](size_t item, size_t place) {
+    return static_cast<unsigned char>(KeyCharacter(open[item].plain[place]));
+  };
+  std::vector<bool> visited;
+  std::function<bool(size_t)> take = [&](size_t item) -> bool {
+    // A free key first, so no caption moves while one is free.
+    for (const size_t place : open[item].places) {
+      const unsigned char key = keyAt(item, place);
+      if (holder[key] >= 0) continue;
+      holder[key] = static_cast<int>(item);
+      open[item].chosen = place;
+      return true;
+    }
+    for (const size_t place : open[item].places) {
+      const unsigned char key = keyAt(item, place);
+      if (visited[key]) continue;
+      visited[key] = true;
+      if (take(static_cast<size_t>(holder[key]))) {
+        holder[key] = static_cast<int>(item);
+        open[item].chosen = place;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (size_t item = 0; item < open.size(); ++item) {
+    visited.assign(128, false);
+    take(item);
+  }
+  // A caption none of whose characters is free shows a free key behind it,
+  // "TCP Ports (&U)"; only when none is left at all it has no key.
+  std::string spare;
+  for (char c = 'a'; c <= 'z'; ++c) spare += c;
+  for (char c = '0'; c <= '9'; ++c) spare += c;
+  for (const Choice& choice : open) {
+    if (choice.chosen != std::string::npos) {
+      out[choice.caption] = MarkAt(choice.plain, choice.chosen);
+      continue;
+    }
+    out[choice.caption] = EscapeMnemonics(choice.plain);
+    for (const char key : spare) {
+      const auto index = static_cast<unsigned char>(key);
+      if (used.count(key) != 0 || holder[index] >= 0) continue;
+      holder[index] = static_cast<int>(open.size());  // taken by this caption
+      out[choice.caption] += std::string(" (&") + static_cast<char>(std::toupper(index)) + ")";
+      break;
+    }
   }
   return out;
 }

@@ -4,8 +4,10 @@
 //  - WithMnemonics: the captions of one menu, each with a key no other of
 //    them has: a caption's own key is kept unless an earlier one took it;
 //    a caption without one gets the first free letter that begins one of
-//    its words, else its first free letter or digit; a caption with no free
-//    character is left without a key. Empty captions (separators) stay.
+//    its words, else its first free letter or digit (an earlier caption
+//    moves to another of its characters where that frees one); a caption
+//    with no free character of its own shows a free key behind it
+//    ("TCP Ports (&U)"). Empty captions (separators) stay.
 //  - EscapeMnemonics: a text from outside (a device name, a path) as a
 //    caption that shows it as it is: every "&" doubled.
 //

@@ -1,6 +1,7 @@
 #include "console/framework/qt/menu_keys.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -43,9 +44,18 @@ void GiveMnemonics(QMenu& menu) {
   GiveActions(menu.actions());
 }
 
+bool QtOwnMenu(const QMenu& menu) {
+  for (const QObject* above = menu.parent(); above != nullptr; above = above->parent()) {
+    if (qobject_cast<const QCalendarWidget*>(above) != nullptr) return true;
+  }
+  return false;
+}
+
 void KeepMnemonics(QWidget& window) {
   for (QMenuBar* bar : window.findChildren<QMenuBar*>()) GiveMnemonics(*bar);
-  for (QMenu* menu : window.findChildren<QMenu*>()) GiveMnemonics(*menu);
+  for (QMenu* menu : window.findChildren<QMenu*>()) {
+    if (!QtOwnMenu(*menu)) GiveMnemonics(*menu);
+  }
 }
 
 }  // namespace qv

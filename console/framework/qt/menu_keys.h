@@ -18,6 +18,8 @@ namespace qv {
 void GiveMnemonics(QMenuBar& bar);
 // Also hooks the menu's submenus, so they are given keys when they show.
 void GiveMnemonics(QMenu& menu);
+// The menus of a calendar (its month list) are Qt's own; they keep theirs.
 void KeepMnemonics(QWidget& window);
+bool QtOwnMenu(const QMenu& menu);
 
 }  // namespace qv

@@ -1,9 +1,9 @@
 #include "console/setup/qt/setup_wizard.h"
 
-#include <QAbstractButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,7 +106,8 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   connect(this, &QWizard::helpRequested, this,
           [this] { OpenHelpPage(services_.shell, HelpTopic::kSetupWizard, seams_.programFolder); });
   // F1 as well, on every page.
-  if (QAbstractButton* helpButton = button(QWizard::HelpButton)) helpButton->setShortcut(Qt::Key_F1);
+  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(helpKey, &QShortcut::activated, this, &QWizard::helpRequested);
   if (seams_.programFolder.empty()) seams_.programFolder = ProgramFolder().string() + "/";
   if (!seams_.services) seams_.services = CreateServiceManager();
   if (seams_.pages == nullptr) {

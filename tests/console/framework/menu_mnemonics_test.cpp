@@ -37,14 +37,17 @@ TEST(MenuMnemonicsTest, EveryCaptionOfAMenuGetsAKeyNoOtherHas) {
        {"&Open", "E&xit", "&Export"}},
       {"a taken first letter: the next word's", {"Send message", "Shutdown", "Send mail"},
        {"&Send message", "S&hutdown", "Send &mail"}},
-      {"no word start free: any letter", {"Ping", "Port", "Pp"}, {"&Ping", "P&ort", "Pp"}},
+      {"no word start free: any letter", {"Ping", "Port", "Pp"}, {"&Ping", "P&ort", "Pp (&A)"}},
       {"a second caption with the same key loses it",
        {"&Copy", "&Clipboard"},
        {"&Copy", "C&lipboard"}},
       {"separators stay empty", {"Open", "", "Options"}, {"&Open", "", "O&ptions"}},
       {"digits serve too", {"A", "A1"}, {"&A", "A&1"}},
       {"a plain & stays plain", {"R&&D"}, {"&R&&D"}},
-      {"nothing free: no key", {"a", "b", "ab"}, {"&a", "&b", "ab"}},
+      {"nothing of its own free: a free key behind it", {"a", "b", "ab"}, {"&a", "&b", "ab (&C)"}},
+      {"an earlier caption moves to free a key for a later one",
+       {"Ab", "A", "B"},
+       {"A&b", "&A", "B (&C)"}},  // "A" needs a: "Ab" moves to b, and "B" has none of its own left
   };
   for (const Case& c : cases) EXPECT_EQ(WithMnemonics(c.in), c.out) << c.what;
 }

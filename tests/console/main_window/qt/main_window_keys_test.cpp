@@ -16,6 +16,7 @@
 
 #include "console/framework/window_cascade.h"
 #include "console/main_window/qt/information_pane.h"
+#include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/support/qt/menu_bar_item.h"
@@ -31,6 +32,7 @@ class MainWindowKeysTest : public test::MainWindowFixture {
   // second event the console has deleted.
   std::unique_ptr<TQuorvantis> Mounted() {
     test::DatabaseBuilder builder;
+    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;  // the editors open
     AddScannedServers(builder);
     AddDiskMonitorEvent(builder, 2);
     builder.eventsRecord = test::EventsRecord({"disk low", "gone"}, builder.settings.lastScanTimeTag);
@@ -72,7 +74,6 @@ TEST_F(MainWindowKeysTest, TheSavedNavigationWidthIsWhereTheSplitterStarts) {
   ASSERT_NE(handle, nullptr);
   const QPoint grip(handle->width() / 2, handle->height() / 2);
   QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-  QTest::mouseMove(handle, grip + QPoint(40, 0));
   QTest::mouseMove(handle, grip + QPoint(80, 0));
   QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(80, 0));
   EXPECT_EQ(window->Navigation().width(), 380);
@@ -90,7 +91,6 @@ TEST_F(MainWindowKeysTest, TheSavedNavigationWidthIsWhereTheSplitterStarts) {
 // open.
 TEST_F(MainWindowKeysTest, TheListKeysWorkOnTheWindow) {
   const auto window = Mounted();
-  AllowChanges(*window);
   window->show();
   window->MasterPanel().setCurrentIndex(3);
 
@@ -145,12 +145,13 @@ TEST_F(MainWindowKeysTest, UnmountIsOfferedOnlyWithADatabaseMounted) {
 TEST_F(MainWindowKeysTest, TheMonitorTabAndItsPageCountTheSameEvents) {
   const auto window = Mounted();
   ASSERT_EQ(window->Setup().Model()->Events().size(), 2u);
-  window->MasterPanel().setCurrentIndex(3);
-  window->Tick();
   EXPECT_EQ(window->Navigation().tabText(2).toStdString(), "Monitors - 1 events");
-  const std::string& page = window->PageStatus()[3];
-  EXPECT_NE(page.find(". 1 events"), std::string::npos) << page;
-  EXPECT_EQ(page.find("2 events"), std::string::npos) << page;
+  // The monitor page in its list view, which counts in the status bar.
+  window->Lists().MonitorViewButton().click();
+  window->MasterPanel().setCurrentIndex(3);
+  const std::string shown = window->StatusText();
+  EXPECT_NE(shown.find("Active monitors: 1. 1 events"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("2 events"), std::string::npos) << shown;
 }
 
 // Without a database the information page says how to mount one, naming the

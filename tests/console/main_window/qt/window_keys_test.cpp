@@ -20,6 +20,7 @@
 
 #include "console/editors/qt/select_form.h"
 #include "console/framework/menu_mnemonics.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "console/information/qt/merge_control.h"
@@ -78,6 +79,7 @@ class WindowKeysTest : public test::MainWindowFixture {
                                std::set<QMenu*>& seen) {
     for (QMenuBar* bar : window.findChildren<QMenuBar*>()) CheckItems(bar->actions(), name, seen, faults);
     for (QMenu* menu : window.findChildren<QMenu*>()) {
+      if (QtOwnMenu(*menu)) continue;  // a calendar's month list
       CheckMenu(*menu, name + " pop-up \"" + WithoutMnemonic(menu->title().toStdString()) + "\"", seen, faults);
     }
   }
