@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -91,6 +92,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // scroll, never names cut short.
   navigation_->setElideMode(Qt::ElideNone);
   navigation_->setUsesScrollButtons(true);
+  // The smallest width a saved "Main_TabWidth" sets (above 49): the pane
+  // goes that narrow, its tabs scrolling.
+  navigation_->setMinimumWidth(50);
   for (const char* name : kNavigationNames) navigation_->addTab(new QWidget(navigation_), QString::fromUtf8(name));
   masterPanel_ = new QTabWidget(splitter);
   masterPanel_->setObjectName(QStringLiteral("MasterPanel"));
@@ -256,7 +260,10 @@ void TQuorvantis::Place(std::optional<QSize> screen) {
     // moves it from there, and the move is saved again.
     if (settings.mainTabWidth > 49) {
       if (auto* splitter = qobject_cast<QSplitter*>(centralWidget())) {
-        const int total = std::max(splitter->width(), width());
+        // The splitter takes its size from the window first, so the pane's
+        // width is not scaled when the window lays it out.
+        if (layout() != nullptr) layout()->activate();
+        const int total = splitter->width() - splitter->handleWidth();
         splitter->setSizes({settings.mainTabWidth, std::max(total - settings.mainTabWidth, 1)});
       }
     }

@@ -404,7 +404,7 @@ TEST_F(DeviceWindowTest, PopUpsCopyTheSelectedRowAndPickDates) {
   TDeviceInfo& window = *Window();
   const auto item = [](QMenu& menu, const QString& caption) -> QAction* {
     for (QAction* action : menu.actions()) {
-      if (action->text() == caption) return action;
+      if (action->iconText() == caption) return action;
     }
     return nullptr;
   };

@@ -39,7 +39,7 @@ class MainWindowPopUpTest : public ::testing::Test {
   }
   QAction* Find(QMenu& menu, const QString& text) {
     for (QAction* a : menu.actions()) {
-      if (a->text() == text) return a;
+      if (a->iconText() == text) return a;
     }
     return nullptr;
   }

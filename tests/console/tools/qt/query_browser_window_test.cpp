@@ -362,7 +362,7 @@ TEST_F(QueryBrowserTest, EditShowsTheHistoryAPickFillsTheQueryAndCancelChangesNo
   QStringList options;
   QAction* editQueries = nullptr;
   for (QMenu* menu : wmi->findChildren<QMenu*>()) {
-    if (menu->title() != QStringLiteral("Options")) continue;
+    if (menu->menuAction()->iconText() != QStringLiteral("Options")) continue;
     for (QAction* action : menu->actions()) {
       options << action->text();
       if (action->text() == QStringLiteral("Edit queries")) editQueries = action;
