@@ -15,7 +15,7 @@ TEST(WindowCascadeTest, ANewWindowStepsFromTheNewestOfItsKindAndWrapsAtTheArea) 
     WindowSpot expected;
   } cases[] = {
       {"one window", {{100, 50}}, {124, 74}},
-      {"the newest counts", {{100, 50}, {300, 300}}, {324, 324}},
+      {"the newest counts", {{100, 50}, {300, 200}}, {324, 224}},
       {"past the right edge: the corner", {{500, 50}}, {0, 0}},
       {"past the bottom: the corner", {{100, 500}}, {0, 0}},
       {"exactly at the edge still fits", {{376, 276}}, {400, 300}},
