@@ -145,7 +145,7 @@ TEST_F(MonitorFileWindowTest, TheImportMenuSaysWhatItRefusesAndWhatItChanged) {
   for (QMenu* menu : window->findChildren<QMenu*>()) {
     if (menu->menuAction()->iconText() != QStringLiteral("Import")) continue;
     for (QAction* action : menu->actions()) {
-      if (action->text() == QStringLiteral("Import")) importItem = action;
+      if (action->iconText() == QStringLiteral("Import")) importItem = action;
     }
   }
   ASSERT_NE(importItem, nullptr);

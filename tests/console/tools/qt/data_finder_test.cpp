@@ -98,7 +98,7 @@ class DataFinderTest : public test::ToolWindowFixture {
       if (item->isSeparator()) {
         text += "-|";
       } else if (item->isVisible() && item->isEnabled()) {
-        text += item->text().toStdString() + "|";
+        text += item->iconText().toStdString() + "|";
       }
     }
     return text;

@@ -60,7 +60,7 @@ class QueryBrowserTest : public test::ToolWindowFixture {
   // The item of the window's menu bar captioned `title`.
   static QAction* BarItem(QWidget& window, const QString& title) {
     for (QAction* item : window.findChild<QMenuBar*>()->actions()) {
-      if (item->text() == title) return item;
+      if (item->iconText() == title) return item;
     }
     return nullptr;
   }
@@ -364,8 +364,8 @@ TEST_F(QueryBrowserTest, EditShowsTheHistoryAPickFillsTheQueryAndCancelChangesNo
   for (QMenu* menu : wmi->findChildren<QMenu*>()) {
     if (menu->menuAction()->iconText() != QStringLiteral("Options")) continue;
     for (QAction* action : menu->actions()) {
-      options << action->text();
-      if (action->text() == QStringLiteral("Edit queries")) editQueries = action;
+      options << action->iconText();
+      if (action->iconText() == QStringLiteral("Edit queries")) editQueries = action;
     }
   }
   EXPECT_EQ(options, (QStringList{"Include offline devices", "Use device security", "Edit queries", "Connect as",
@@ -434,7 +434,7 @@ TEST_F(QueryBrowserTest, SnmpObjectPresetsFillTheOidAndAutoQueryRunsThem) {
   QMenu* presets = oids->actions()[1]->menu();
   ASSERT_NE(presets, nullptr);
   EXPECT_EQ(oids->actions()[1]->iconText(), QStringLiteral("OID"));
-  EXPECT_EQ(autoQuery->text(), QStringLiteral("Auto query"));
+  EXPECT_EQ(autoQuery->iconText(), QStringLiteral("Auto query"));
   EXPECT_TRUE(autoQuery->isChecked());
   QStringList captions;
   for (QAction* item : presets->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->iconText());
