@@ -297,7 +297,7 @@ int ClientSetupData::WriteInformationPage(RichTextSink& page) {
     page.SetBulletNumbering(false);
     Line(page, "\n");
   } else {
-    Line(page, "\n\nTo mount a database, select Mount -> Open, and select the database that you wish to connect to.\n");
+    Line(page, "\n\nTo mount a database, select File -> Open, and select the database that you wish to connect to.\n");
   }
   Line(page, "");
   if (mounted && mount_->HasWarning()) {

@@ -76,6 +76,9 @@ const char* ControlShortcut(std::string_view name) {
       // wizard, the device list's tips) and "Press F11 for Service
       // installation" (the service page).
       {"Settings2", "F6"}, {"Servicesetup1", "F11"},
+      // The list keys, bound on the window rather than only in the lists'
+      // pop-up menu: the monitor page's tips say "press F2/F3/F8".
+      {"Help1", "F1"}, {"Monitors1", "F2"}, {"Responses1", "F3"}, {"Eventlog1", "F8"}, {"Servicelog1", "Shift+F8"},
   };
   for (const auto& [control, key] : keys) {
     if (control == name) return key;

@@ -406,7 +406,9 @@ void FillList(TreeRowTree& tree, FillContext& context, MonitorListFill& fill, in
   }
 
   fill.status = "Active monitors: " + std::to_string(fill.activeMonitors);
-  if (!model.Events().empty()) fill.status += ". " + std::to_string(model.Events().size()) + " events";
+  // The open events, as the navigation tab, the dashboard and the
+  // information page count them: neither deleted ones nor notifications.
+  if (model.openEventCount != 0) fill.status += ". " + std::to_string(model.openEventCount) + " events";
   if (eventsPartRan) fill.status += ", with " + std::to_string(triggered) + " responses triggered";
   const int notifications = CountOpenNotificationsBySource(model).all;
   if (notifications != 0) fill.status += ". " + std::to_string(notifications) + " notifications";
@@ -448,7 +450,7 @@ void FillSummary(TreeRowTree& summary, EngineData& model) {
       summary.AppendRow(parent, row);
     }
   };
-  const std::size_t events = model.Events().size();
+  const std::uint32_t events = model.openEventCount;
   const int notifications = CountOpenNotificationsBySource(model).all;
   if (events != 0) {
     const RowId row =

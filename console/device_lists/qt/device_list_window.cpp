@@ -15,6 +15,7 @@
 #include "common/settings/file_connection_control.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
@@ -62,6 +63,7 @@ QToolButton* InfoImage(QWidget* parent, const char* name, const char* tip) {
 
 TDeviceListInsertion::TDeviceListInsertion(QWidget* owner, MessageBoxService* messages)
     : QDialog(owner), messages_(messages) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setObjectName(QStringLiteral("DeviceListInsertion"));
   setWindowTitle(QStringLiteral("Device List | Device editor"));
   auto* layout = new QVBoxLayout(this);
@@ -146,7 +148,7 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
   bar->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("Help"), this, [this] {
     OpenHelp(kHelpPage);
     statusTime_ = DateTime::Now().Value();
-  });
+  })->setShortcut(Qt::Key_F1);
 
   auto* middle = new QHBoxLayout();
   auto* listsBox = new QGroupBox(QStringLiteral("Device lists"), this);

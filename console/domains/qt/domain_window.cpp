@@ -317,7 +317,7 @@ void TDomainGUI::BuildMenus(QWidget& owner) {
   copy->addAction(QStringLiteral("Clipboard"), this, [this] { CopyClipboardClick(); });
   copy->addAction(QStringLiteral("HTML"), this, [this] { CopyHTMLClick(); });
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); })->setShortcut(Qt::Key_F1);
 }
 
 QWidget* TDomainGUI::BuildOverviewPage() {

@@ -168,7 +168,7 @@ void EditorWindowFrame::BuildMenus() {
   });
   templatesMenu_ = menuBar->addMenu(QStringLiteral("Templates"));
   QMenu* help = menuBar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(look_.helpTopic); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(look_.helpTopic); })->setShortcut(Qt::Key_F1);
 }
 
 QWidget* EditorWindowFrame::BuildOverview() {

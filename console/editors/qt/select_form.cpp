@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -68,6 +69,7 @@ TSelectForm::TSelectForm(QWidget* owner, EngineData* model, std::uint32_t modeWo
       ownList_(std::make_unique<SelectList>(model, modeWord, capacity, context, storedList)),
       list_(*ownList_),
       handler_(std::make_unique<VListViewHandler>(nullptr, nullptr)) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   Build();
   list_.Fill();
   Refresh();
@@ -75,6 +77,7 @@ TSelectForm::TSelectForm(QWidget* owner, EngineData* model, std::uint32_t modeWo
 
 TSelectForm::TSelectForm(QWidget* owner, SelectList& list)
     : QDialog(owner), list_(list), handler_(std::make_unique<VListViewHandler>(nullptr, nullptr)) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   Build();
   Refresh();
 }

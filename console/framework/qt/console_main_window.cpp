@@ -10,7 +10,12 @@ namespace qv {
 ConsoleMainWindow::ConsoleMainWindow(ClientSetupOptions options, ConsoleServices* services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
   setWindowTitle(QStringLiteral("Quorvantis Server Monitoring"));
-  windowMenu_ = menuBar()->addMenu(QStringLiteral("Window"));
+  // The dialogs of the desktop services open over this window when no other
+  // console window is active.
+  qtServices_.messages.owner = this;
+  qtServices_.files.owner = this;
+  qtServices_.colours.owner = this;
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
   windowMenuAdapter_ = std::make_unique<QtWindowMenu>(*windowMenu_, [this](int32_t instance) {
     core_->MainRecord().Post(0, 18000, instance, 0);
   });

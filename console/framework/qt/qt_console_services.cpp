@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
@@ -26,6 +27,17 @@ namespace qv {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The window a dialog belongs to: the modal dialog on top, else the
+// window the user works in, else the console's main window. Qt centres a
+// dialog over its owner; without one it would open in the middle of the
+// screen, away from the window that asked.
+QWidget* DialogOwner(const QPointer<QWidget>& fallback) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (fallback != nullptr && fallback->isVisible()) return fallback.data();
+  return nullptr;
+}
 
 QSystemTrayIcon::MessageIcon TrayIcon(MessageIcon icon) {
   switch (icon) {
@@ -63,7 +75,7 @@ std::string QtClipboardService::Text() const { return QGuiApplication::clipboard
 
 MessageResult QtMessageBoxService::Show(const std::string& text, const std::string& caption, MessageButtons buttons,
                                         MessageIcon icon) {
-  QMessageBox box;
+  QMessageBox box(DialogOwner(owner));
   box.setTextFormat(Qt::PlainText);
   box.setText(Q(text));
   box.setWindowTitle(Q(caption));
@@ -121,26 +133,26 @@ QString QtFileDialogService::QtFilter(const std::string& filter) {
 
 std::optional<std::string> QtFileDialogService::OpenFileName(const std::string& caption, const std::string& filter,
                                                              const std::string& folder) {
-  const QString name = QFileDialog::getOpenFileName(nullptr, Q(caption), Q(folder), QtFilter(filter));
+  const QString name = QFileDialog::getOpenFileName(DialogOwner(owner), Q(caption), Q(folder), QtFilter(filter));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
 }
 
 std::optional<std::string> QtFileDialogService::SaveFileName(const std::string& caption, const std::string& filter,
                                                              const std::string& suggested) {
-  const QString name = QFileDialog::getSaveFileName(nullptr, Q(caption), Q(suggested), QtFilter(filter));
+  const QString name = QFileDialog::getSaveFileName(DialogOwner(owner), Q(caption), Q(suggested), QtFilter(filter));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
 }
 
 std::optional<std::string> QtFileDialogService::FolderName(const std::string& caption, const std::string& folder) {
-  const QString name = QFileDialog::getExistingDirectory(nullptr, Q(caption), Q(folder));
+  const QString name = QFileDialog::getExistingDirectory(DialogOwner(owner), Q(caption), Q(folder));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
 }
 
 std::optional<RichColour> QtColourDialogService::Colour(const RichColour& initial, const std::string& caption) {
-  const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue), nullptr, Q(caption));
+  const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue), DialogOwner(owner), Q(caption));
   if (!chosen.isValid()) return std::nullopt;
   return RichColour{static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
                     static_cast<uint8_t>(chosen.blue())};

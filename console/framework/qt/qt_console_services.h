@@ -12,6 +12,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 #include "console/framework/console_services.h"
@@ -34,14 +36,19 @@ class QtClipboardService : public ClipboardService {
   std::string Text() const override;
 };
 
+// The dialogs open over the window they belong to (the modal dialog on top,
+// else the active window, else `owner`, the console's main window), centred
+// on it rather than on the screen.
 class QtMessageBoxService : public MessageBoxService {
  public:
+  QPointer<QWidget> owner;
   MessageResult Show(const std::string& text, const std::string& caption, MessageButtons buttons,
                      MessageIcon icon) override;
 };
 
 class QtFileDialogService : public FileDialogService {
  public:
+  QPointer<QWidget> owner;  // as for the message boxes
   std::optional<std::string> OpenFileName(const std::string& caption, const std::string& filter,
                                           const std::string& folder) override;
   std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,
@@ -53,6 +60,7 @@ class QtFileDialogService : public FileDialogService {
 
 class QtColourDialogService : public ColourDialogService {
  public:
+  QPointer<QWidget> owner;  // as for the message boxes
   std::optional<RichColour> Colour(const RichColour& initial, const std::string& caption) override;
 };
 

@@ -1,5 +1,7 @@
 #include "console/framework/qt/qt_window_menu.h"
 
+#include "console/framework/menu_mnemonics.h"
+
 namespace qv {
 
 QtWindowMenu::QtWindowMenu(QMenu& menu, std::function<void(int32_t)> onClick)
@@ -8,7 +10,9 @@ QtWindowMenu::QtWindowMenu(QMenu& menu, std::function<void(int32_t)> onClick)
 void QtWindowMenu::Clear() { menu_.clear(); }
 
 void QtWindowMenu::AddItem(const std::string& caption, int32_t tag) {
-  QAction* action = menu_.addAction(QString::fromStdString(caption));
+  // A window's caption (a device's name) shows as it is, an "&" in it too;
+  // the menu gives the items their keys as it opens.
+  QAction* action = menu_.addAction(QString::fromStdString(EscapeMnemonics(caption)));
   action->setData(tag);
   QObject::connect(action, &QAction::triggered, &menu_, [this, tag] {
     if (onClick_) onClick_(tag);

@@ -5,15 +5,20 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
 #include "common/base/text_tools.h"
 #include "common/presentation/html_engine.h"
 #include "console/framework/help_page.h"
+#include "console/framework/menu_mnemonics.h"
+#include "console/framework/window_cascade.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "platform/data_folder.h"
 
@@ -83,6 +88,26 @@ class FitToLayoutWatch : public QObject {
   QWidget& window_;
 };
 
+// Gives the window's menus their Alt+letter keys when it first shows (its
+// menus are built by then) and keeps them as the menus change.
+class MnemonicWatch : public QObject {
+ public:
+  explicit MnemonicWatch(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show && !given_) {
+      given_ = true;
+      KeepMnemonics(window_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  bool given_ = false;
+};
+
 }  // namespace
 
 // Notes, for each Escape the window's desktop window receives, whether a
@@ -139,6 +164,7 @@ TovaWindowBase::TovaWindowBase(TovaActiveEditor& entry, ConsoleServices& service
   setAttribute(Qt::WA_DeleteOnClose, false);
   escapeWatch_ = new EscapeWatch(*this);
   new FitToLayoutWatch(*this);
+  new MnemonicWatch(*this);
   stickAction_ = new QAction(QStringLiteral("Stick"), this);
   connect(stickAction_, &QAction::triggered, this, [this] { SetFrozen(!frozen_); });
   auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
@@ -150,7 +176,9 @@ TovaWindowBase::~TovaWindowBase() = default;
 
 void TovaWindowBase::SetFrozen(bool frozen) {
   frozen_ = frozen;
-  stickAction_->setText(frozen ? QStringLiteral("Unstick") : QStringLiteral("Stick"));
+  // The item keeps its Alt+letter key.
+  stickAction_->setText(QString::fromStdString(
+      WithKeyOf(stickAction_->text().toStdString(), frozen ? "Unstick" : "Stick")));
 }
 
 int32_t TovaWindowBase::HandleOrder(const TovaOrderItem& order) {
@@ -185,12 +213,35 @@ int32_t TovaWindowBase::HandleOrder(const TovaOrderItem& order) {
   const int32_t answer = HandleOwnOrder(order);
   if (answer > 0 && !shownOnce_ && status_ >= 0) {
     shownOnce_ = true;
+    CascadeOverKind();
     show();
   }
   return answer;
 }
 
 int32_t TovaWindowBase::HandleOwnOrder(const TovaOrderItem&) { return 0; }
+
+void TovaWindowBase::CascadeOverKind() {
+  // The other shown windows of this kind, oldest first (by instance).
+  std::vector<const TovaWindowBase*> kind;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    const auto* other = qobject_cast<const TovaWindowBase*>(widget);
+    if (other == nullptr || other == this || !other->isVisible() || other->entry_.group != entry_.group) continue;
+    kind.push_back(other);
+  }
+  if (kind.empty()) return;  // the first of its kind opens where the desktop puts it
+  std::sort(kind.begin(), kind.end(), [](const TovaWindowBase* a, const TovaWindowBase* b) {
+    return a->entry_.instance < b->entry_.instance;
+  });
+  std::vector<WindowSpot> taken;
+  for (const TovaWindowBase* other : kind) taken.push_back({other->x(), other->y()});
+  const QScreen* screen = kind.back()->screen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+  const QSize frame = frameGeometry().size().expandedTo(size());
+  const WindowSpot spot = CascadeSpot(taken, frame.width(), frame.height(),
+                                      {area.x(), area.y(), area.width(), area.height()});
+  move(spot.x, spot.y);
+}
 
 void TovaWindowBase::Dispose() {
   busy_.Release();

@@ -168,6 +168,10 @@ class TovaWindowBase : public QWidget, public TovaWindow {
   class EscapeWatch;
   // Asks `question` about the unapplied changes; true: discard them.
   bool AskDiscard(const char* question);
+  // Before the window shows the first time: one step from the newest shown
+  // window of its kind (WindowCascade), so windows of a kind never open on
+  // top of one another.
+  void CascadeOverKind();
   // Runs `then` once no modal dialog or pop-up menu is open (polled by
   // modalWait_); a later call replaces a waiting one.
   void AfterModalLoops(std::function<void()> then);

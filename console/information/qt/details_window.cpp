@@ -62,7 +62,7 @@ TDetails::TDetails(TovaActiveEditor& entry, ConsoleServices& services, DetailCac
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); })->setShortcut(Qt::Key_F1);
 
   auto* group = new QGroupBox(QStringLiteral("Details"), this);
   auto* groupLayout = new QVBoxLayout(group);

@@ -146,6 +146,7 @@ void TDeviceInfo::BuildMenus() {
   window->addAction(StickAction());
   QAction* help = window->addAction(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("Help2"));
+  help->setShortcut(Qt::Key_F1);
   connect(help, &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
 }
 

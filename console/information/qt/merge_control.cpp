@@ -12,6 +12,7 @@
 
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -29,6 +30,7 @@ constexpr int kMinimumWidth = 550;
 TMergeControl::TMergeControl(int32_t id, QWidget* owner, EngineData& model, MessageBoxService* messages,
                              bool domainMode)
     : QDialog(owner), model_(model), messages_(messages), choices_(MergeCandidates(model, id, domainMode)) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setObjectName(QStringLiteral("MergeControl"));
   setWindowTitle(QStringLiteral("Merge"));
   setMinimumSize(kMinimumWidth, 450);

@@ -114,6 +114,7 @@ void TUserInformation::BuildMenus() {
   window->addAction(StickAction());
   QAction* help = window->addAction(QStringLiteral("Help"));
   help->setObjectName(QStringLiteral("Help2"));
+  help->setShortcut(Qt::Key_F1);
   connect(help, &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
 }
 

@@ -1,5 +1,7 @@
 #include "console/main_window/qt/main_window_popup.h"
 
+#include "console/framework/menu_mnemonics.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/tova_order.h"
 
 namespace qv {
@@ -123,13 +125,16 @@ MainWindowPopUp::MainWindowPopUp() {
     }
     items_[static_cast<size_t>(item)] = action;
   }
+  // The items that show get their Alt+letter keys as the menu opens.
+  QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { GiveMnemonics(menu_); });
 }
 
 void MainWindowPopUp::Apply(const PopUpState& state) {
   for (int item = 0; item < kPopItemCount; ++item) items_[static_cast<size_t>(item)]->setVisible(state.visible[static_cast<size_t>(item)]);
   deviceInformation_->clear();
   for (const PopUpEntry& entry : state.deviceInformation) {
-    QAction* action = deviceInformation_->addAction(QString::fromStdString(entry.caption));
+    // A user's or device's name shows as it is, an "&" in it too.
+    QAction* action = deviceInformation_->addAction(QString::fromStdString(EscapeMnemonics(entry.caption)));
     QObject::connect(action, &QAction::triggered, [this, tag = entry.tag] {
       if (onDeviceInformation) onDeviceInformation(tag);
     });

@@ -326,6 +326,8 @@ void NavigationPages::UpdateMenuStates() {
   const bool mounting = setup.Mount().IsMountPending();
   SetEnabled(window_, "ReadonlyDB", mounted && !mounting);
   SetEnabled(window_, "RefreshDB", mounted && !mounting && !window_.BusyNow());
+  // Nothing mounted: nothing to unmount.
+  SetEnabled(window_, "Unmount1", mounted);
   for (const char* name : {"Domains1", "Devicewizard1", "TCPPortlisteditor1"}) SetEnabled(window_, name, mounted);
   const EngineData& model = *setup.Model();
   const uint32_t restriction = model.store.restrictionWord & 0xFF;

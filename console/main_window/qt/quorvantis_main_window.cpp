@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -11,6 +12,7 @@
 #include <QTabBar>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -27,7 +29,9 @@
 #include "console/domains/qt/domain_window.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/icon_theme.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/write_access_refusal.h"
@@ -81,16 +85,23 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   QApplication::setWindowIcon(ApplicationIcon());
   setWindowIcon(ApplicationIcon());
   auto* splitter = new QSplitter(this);
+  splitter->setObjectName(QStringLiteral("MasterSlider"));
   navigation_ = new QTabWidget(splitter);
   navigation_->setObjectName(QStringLiteral("QV_Navigation"));
   // The page names carry counts ("Monitors - 1 events"): whole names that
   // scroll, never names cut short.
   navigation_->setElideMode(Qt::ElideNone);
   navigation_->setUsesScrollButtons(true);
+  // The smallest width a saved "Main_TabWidth" sets (above 49): the pane
+  // goes that narrow, its tabs scrolling.
+  navigation_->setMinimumWidth(50);
   for (const char* name : kNavigationNames) navigation_->addTab(new QWidget(navigation_), QString::fromUtf8(name));
   masterPanel_ = new QTabWidget(splitter);
   masterPanel_->setObjectName(QStringLiteral("MasterPanel"));
   for (const char* name : kPageNames) masterPanel_->addTab(new QWidget(masterPanel_), QString::fromUtf8(name));
+  // The navigation pane keeps its width when the window is resized; the
+  // pages take the rest.
+  splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   setCentralWidget(splitter);
   statusLabel_ = PlainLabel(this);
@@ -169,10 +180,10 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
 
   // The menus carry the tagged controls; each click goes through
   // CreateMenuOrderFast.
-  QMenu* file = new QMenu(QStringLiteral("File"), this);
-  QMenu* tools = new QMenu(QStringLiteral("Tools"), this);
-  externalMenu_ = new QMenu(QStringLiteral("External"), this);
-  QMenu* help = new QMenu(QStringLiteral("Help"), this);
+  QMenu* file = new QMenu(QStringLiteral("&File"), this);
+  QMenu* tools = new QMenu(QStringLiteral("&Tools"), this);
+  externalMenu_ = new QMenu(QStringLiteral("E&xternal"), this);
+  QMenu* help = new QMenu(QStringLiteral("&Help"), this);
   for (QMenu* menu : {file, tools, externalMenu_}) menuBar()->insertMenu(WindowMenuItem().menuAction(), menu);
   menuBar()->addMenu(help);
   QMenu* networkSearch = nullptr;
@@ -181,7 +192,7 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     QMenu* target = menu == "File" ? file : menu == "Tools" ? tools : menu == "Help" ? help : nullptr;
     // The network search items sit in their own submenu of "Tools".
     if (menu == "Network search") {
-      if (networkSearch == nullptr) networkSearch = tools->addMenu(QStringLiteral("Network search"));
+      if (networkSearch == nullptr) networkSearch = tools->addMenu(QStringLiteral("&Network search"));
       target = networkSearch;
     }
     if (target == nullptr) continue;
@@ -194,9 +205,9 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     });
   }
   file->addSeparator();
-  recentMenu_ = file->addMenu(QStringLiteral("Recent"));
+  recentMenu_ = file->addMenu(QStringLiteral("Re&cent"));
   file->addSeparator();
-  file->addAction(QStringLiteral("Exit"), this, [this] { close(); });
+  file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
 
   // Ctrl+1 to Ctrl+5 show the first five pages; a page change refreshes.
   for (int page = 0; page < 5; ++page) {
@@ -224,6 +235,8 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
     width = frame.width();
     height = frame.height();
   };
+  // Every menu item's Alt+letter key, kept as the menus change.
+  KeepMnemonics(*this);
   OrderTimer().start();
 }
 
@@ -237,12 +250,22 @@ void TQuorvantis::SetProgramFinder(ProgramFinder finder) {
 void TQuorvantis::Place(std::optional<QSize> screen) {
   const ClientSetupData& settings = ConsoleMainWindow::Settings();
   if (settings.mainSetSize) {
-    if (settings.mainTabWidth > 49) navigation_->setFixedWidth(settings.mainTabWidth);
     if (settings.mainMax) {
       setWindowState(windowState() | Qt::WindowMaximized);
     } else if (settings.mainWidth > 100) {
       move(settings.mainLeft, settings.mainTop);
       resize(settings.mainWidth, settings.mainHeight);
+    }
+    // The saved width is where the navigation pane starts: the splitter
+    // moves it from there, and the move is saved again.
+    if (settings.mainTabWidth > 49) {
+      if (auto* splitter = qobject_cast<QSplitter*>(centralWidget())) {
+        // The splitter takes its size from the window first, so the pane's
+        // width is not scaled when the window lays it out.
+        if (layout() != nullptr) layout()->activate();
+        const int total = splitter->width() - splitter->handleWidth();
+        splitter->setSizes({settings.mainTabWidth, std::max(total - settings.mainTabWidth, 1)});
+      }
     }
     return;
   }
@@ -323,7 +346,8 @@ void TQuorvantis::BuildRecentMenu() {
   recentMenu_->clear();
   std::vector<std::string>& recent = ConsoleMainWindow::Settings().recent;
   for (const std::string& path : recent) {
-    QAction* item = recentMenu_->addAction(QString::fromStdString(RecentCaption(path)));
+    // A path shows as it is, an "&" in it too.
+    QAction* item = recentMenu_->addAction(QString::fromStdString(EscapeMnemonics(RecentCaption(path))));
     item->setToolTip(PlainToolTip(path));
     connect(item, &QAction::triggered, this, [this, path] { MountDatabaseFile(path); });
   }
@@ -573,7 +597,9 @@ void TQuorvantis::ApplicationMinimize() {
 
 void TQuorvantis::Show1Click() {
   if (!ConsoleMainWindow::Settings().enableTray) UpdateTrayIcon(2);
-  showNormal();
+  // Back as it was before the tray: a maximised window stays maximised.
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
   minimisedToTray_ = false;

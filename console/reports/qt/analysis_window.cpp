@@ -175,7 +175,7 @@ void TAnalysisUI::BuildMenus() {
   visualize->menuAction()->setVisible(false);
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); })->setShortcut(Qt::Key_F1);
 
   typeMenu_ = new QMenu(this);
   typeMenu_->setObjectName(QStringLiteral("TypeMenu"));

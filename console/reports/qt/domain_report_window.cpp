@@ -299,7 +299,7 @@ void TDomainReport::BuildMenus() {
   AddSelectEntries(*reportsMenu_);
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); })->setShortcut(Qt::Key_F1);
   selectMenu_ = new QMenu(this);
   selectMenu_->setObjectName(QStringLiteral("SelectMenu"));
   AddSelectEntries(*selectMenu_);

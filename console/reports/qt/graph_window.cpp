@@ -261,7 +261,9 @@ void TGraphUI::BuildMenus() {
   toggle(yAxis, "Minimum", false, [&switches](bool on) { switches.minimum = on; });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { OpenHelp(HelpTopic::kVisual); });
+  QAction* helpItem = help->addAction(QStringLiteral("Help"));
+  helpItem->setShortcut(Qt::Key_F1);
+  connect(helpItem, &QAction::triggered, this, [this] { OpenHelp(HelpTopic::kVisual); });
 
   treeMenu_ = new QMenu(this);
   allowMultiple_ = treeMenu_->addAction(QStringLiteral("Allow multiple graphs"));

@@ -10,12 +10,14 @@
 #include <QVBoxLayout>
 
 #include "console/framework/console_services.h"
+#include "console/framework/qt/help_key.h"
 
 namespace qv {
 
 TEditLogin::TEditLogin(ClientSetupData& settings, MessageBoxService& messages, std::optional<int32_t> id,
                        QWidget* parent)
     : QDialog(parent), editor_(settings, id), messages_(messages) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setWindowTitle("Security editor");
   auto* layout = new QVBoxLayout(this);
   auto* details = new QGroupBox("Details", this);
@@ -85,6 +87,7 @@ LoginSave TEditLogin::SecSaveClick() {
 
 TLoginTest::TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options, QWidget* parent)
     : QDialog(parent), test_(model, clock, std::move(options)) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setWindowTitle(kLoginTestCaption);
   setMinimumSize(450, 350);
   auto* layout = new QVBoxLayout(this);

@@ -165,7 +165,7 @@ void TPreferences::BuildMenus() {
     }
   }
   QMenu* help = menus->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(HelpTopic::kPref); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(HelpTopic::kPref); })->setShortcut(Qt::Key_F1);
 }
 
 int32_t TPreferences::HandleOwnOrder(const TovaOrderItem& order) {

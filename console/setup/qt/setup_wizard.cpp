@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,6 +105,9 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   // Every page's Help opens the wizard's page beside the program.
   connect(this, &QWizard::helpRequested, this,
           [this] { OpenHelpPage(services_.shell, HelpTopic::kSetupWizard, seams_.programFolder); });
+  // F1 as well, on every page.
+  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(helpKey, &QShortcut::activated, this, &QWizard::helpRequested);
   if (seams_.programFolder.empty()) seams_.programFolder = ProgramFolder().string() + "/";
   if (!seams_.services) seams_.services = CreateServiceManager();
   if (seams_.pages == nullptr) {

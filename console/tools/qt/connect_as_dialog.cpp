@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "console/framework/qt/help_key.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/tova_window_base.h"
 
 namespace qv {
 
 TConnectAsDialog::TConnectAsDialog(const EngineData* model, QWidget* owner) : QDialog(owner), model_(model) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setObjectName(QStringLiteral("ConnectAsDialog"));
   setWindowTitle(QStringLiteral("Connect as"));
   resize(312, 191);

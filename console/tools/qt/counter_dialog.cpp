@@ -4,11 +4,13 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 
 TCounterDialog::TCounterDialog(QWidget* owner) : QDialog(owner) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setObjectName(QStringLiteral("CounterDialog"));
   setWindowTitle(QStringLiteral("Counter"));
   resize(280, 125);

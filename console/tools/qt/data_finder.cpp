@@ -320,7 +320,7 @@ void TDataFinder::BuildMenus() {
   actionMenu_ = bar->addMenu(QStringLiteral("Action"));
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
+  help->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); })->setShortcut(Qt::Key_F1);
 
   connect(includeOffline_, &QAction::toggled, this,
           [this](bool on) { panels_[0]->setText(on ? QString() : QStringLiteral("Exclude offline")); });

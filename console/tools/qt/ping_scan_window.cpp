@@ -178,7 +178,9 @@ void TPingAndScan::BuildMenus(QWidget& barWidget) {
   connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
   bar.addAction(StickAction());
   QMenu* help = bar.addMenu(QStringLiteral("Help"));
-  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
+  QAction* helpItem = help->addAction(QStringLiteral("Help"));
+  helpItem->setShortcut(Qt::Key_F1);
+  connect(helpItem, &QAction::triggered, this, [this] { OpenHelp(kHelpPage); });
 }
 
 void TPingAndScan::OnDataChanged(const TovaOrderItem&) {

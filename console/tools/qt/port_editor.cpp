@@ -123,7 +123,9 @@ void TTCPPortEditor::BuildMenus() {
   connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this, [this] { Help1Click(); });
+  QAction* helpItem = help->addAction(QStringLiteral("Help"));
+  helpItem->setShortcut(Qt::Key_F1);
+  connect(helpItem, &QAction::triggered, this, [this] { Help1Click(); });
   connect(pop_, &QMenu::aboutToShow, this, [this] { FilterPopPopup(); });
   connect(listView_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { pop_->popup(listView_->viewport()->mapToGlobal(at)); });

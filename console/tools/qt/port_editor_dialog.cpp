@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "console/framework/console_services.h"
+#include "console/framework/qt/help_key.h"
 #include "console/tools/port_name_editor.h"
 
 namespace qv {
 
 TTCPPortEditorDialog::TTCPPortEditorDialog(MessageBoxService& messages, QWidget* parent)
     : QDialog(parent), messages_(messages) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setObjectName(QStringLiteral("TCPPortEditorDialog"));
   setWindowTitle(QStringLiteral("Edit TCP port "));
   resize(312, 161);

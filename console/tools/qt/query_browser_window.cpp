@@ -130,7 +130,9 @@ TQueryBrowser::TQueryBrowser(TovaActiveEditor& entry, ConsoleServices& services,
   connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });
   bar->addAction(StickAction());
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  connect(help->addAction(QStringLiteral("Help")), &QAction::triggered, this,
+  QAction* helpItem = help->addAction(QStringLiteral("Help"));
+  helpItem->setShortcut(Qt::Key_F1);
+  connect(helpItem, &QAction::triggered, this,
           [this] { OpenHelp(kind_.helpPage); });
   connect(run_, &QPushButton::clicked, this, [this] { RunClick(); });
   connect(edit_, &QPushButton::clicked, this, [this] { EditHistoryClick(); });

@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 
 #include "console/framework/console_services.h"
+#include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 
 TSelectData::TSelectData(FileDialogService* files, int mode, QWidget* owner)
     : QDialog(owner), files_(files), mode_(mode), setup_(SelectDataMode(mode)) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   setObjectName(QStringLiteral("SelectData"));
   setWindowTitle(QString::fromStdString(setup_.caption));
   resize(setup_.width, setup_.height);

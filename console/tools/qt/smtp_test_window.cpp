@@ -14,6 +14,7 @@
 #include "common/settings/smtp_transport_settings.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/qt/help_key.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/service_settings_access.h"
 
@@ -36,6 +37,7 @@ struct TSMTPTest::Inbox {
 
 TSMTPTest::TSMTPTest(MessageBoxService& messages, ClientSetupData& settings, QWidget* parent)
     : QDialog(parent), messages_(messages), settings_(settings), inbox_(std::make_shared<Inbox>()) {
+  AddHelpKey(*this);  // F1: the help page of the window it sits on
   inbox_->window = this;
   setObjectName(QStringLiteral("SMTPTest"));
   setWindowTitle(QString::fromLatin1(kCaption));

@@ -59,7 +59,9 @@ TTrackIP::TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSet
   options->addSeparator();
   options->addAction(QStringLiteral("Close"), this, [this] { close(); });
   bar->addAction(StickAction());
-  bar->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); });
+  bar->addMenu(QStringLiteral("Help"))
+      ->addAction(QStringLiteral("Help"), this, [this] { OpenHelp(kHelpPage); })
+      ->setShortcut(Qt::Key_F1);
 
   auto* middle = new QHBoxLayout();
   auto* search = new QGroupBox(QStringLiteral("Search for"), this);

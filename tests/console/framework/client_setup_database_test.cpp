@@ -387,7 +387,7 @@ TEST_F(DatabaseFrontTest, TheInformationPage) {
   EXPECT_EQ(settings.MountStateText(), "Not mounted");
   EXPECT_EQ(PageLines(page),
             (std::vector<std::string>{"Not mounted|12b",
-                                      "\n\nTo mount a database, select Mount -> Open, and select the database that "
+                                      "\n\nTo mount a database, select File -> Open, and select the database that "
                                       "you wish to connect to.\n|8",
                                       "|8", "|8"}));
   EXPECT_EQ(settings.EventCountTexts(), 15);

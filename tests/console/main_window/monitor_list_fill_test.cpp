@@ -79,6 +79,8 @@ class MonitorListFillTest : public ::testing::Test {
     auto e = std::make_unique<EventObject>(monitorId, source, false, kMonitorKindPort);
     e->SetFlags(flags);
     e->SetData(std::move(data));
+    // Counted as the database load counts the open events.
+    if ((flags & (kEventFlagDeleted | kEventFlagNotification)) == 0) ++model_.openEventCount;
     model_.Events().push_back(std::move(e));
     return model_.Events().back().get();
   }
@@ -154,6 +156,7 @@ TEST_F(MonitorListFillTest, TheMatrixCountsAsTheEventSummaryDoes) {
   // Events of every kind of flag on one device and monitor: the cell's count
   // equals SummarizeMonitorEvents's.
   model_.Events().clear();
+  model_.openEventCount = 0;
   for (const uint32_t flags : {0u, kEventFlagHandled, kEventFlagDeleted, kEventFlagMailOnly, kEventFlagNotification,
                                0u, kEventFlagCondition}) {
     AddEvent(1, 1, flags, {});
@@ -204,9 +207,24 @@ TEST_F(MonitorListFillTest, TheListShowsActiveMonitorsWithTargetsAndEvents) {
   EXPECT_EQ(summary_.Children(summary[0]).size(), 3u);  // the handled one is left out
 }
 
+// The page's status and its summary row count the open events as the
+// navigation tab does (ClientSetupData::EventCountTexts): a deleted event and
+// a notification are not among them.
+TEST_F(MonitorListFillTest, ThePageCountsTheOpenEventsAsTheNavigationTabDoes) {
+  AddEvent(1, 1, kEventFlagDeleted, {});
+  AddEvent(1, 1, kEventFlagNotification, {});
+  ASSERT_EQ(model_.Events().size(), 6u);
+  const MonitorListFill fill = Fill(false);
+  EXPECT_EQ(fill.status.substr(0, fill.status.find(',')), "Active monitors: 4. 4 events");
+  const auto summary = summary_.Children(TreeRowTree::kNoRow);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(summary_.Row(summary[0])->caption, "4 events  (ctrl+4)");
+}
+
 TEST_F(MonitorListFillTest, RangeEventsCountInTheRangeRow) {
   for (const auto& [events, text] : {std::pair{1, "One event"}, std::pair{3, "3 Events"}}) {
     model_.Events().clear();
+    model_.openEventCount = 0;
     for (int i = 0; i < events; ++i) AddEvent(7, 0, 0, {static_cast<int32_t>(kRangeFirst + i)});
     Fill(false);
     const RowId subnet = Find(TreeRowTree::kNoRow, "Subnet (IP range monitor)");

@@ -80,6 +80,7 @@ TEST(StatusRowMatchTest, SummaryRowsOfTheFillFindTheirRowsInTheMonitorList) {
   for (uint32_t monitor : {1u, 2u, 2u}) {
     model.Events().push_back(std::make_unique<EventObject>(monitor, 7, false, kMonitorKindPort));
   }
+  model.openEventCount = 3;  // as the load counts them
 
   test::MemoryTreeRows list;
   test::MemoryTreeRows summary;

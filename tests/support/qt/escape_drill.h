@@ -114,10 +114,11 @@ inline void ExpectClosesAskAboutUnappliedChanges(TovaWindowBase& window, Recordi
   EXPECT_EQ(window.Status(), -1);
 }
 
-// The menu item or action of the window with that text; null when none.
+// The menu item or action of the window with that text (with or without
+// its Alt+letter mark); null when none.
 inline QAction* FindAction(QWidget& window, const QString& text) {
   for (QAction* action : window.findChildren<QAction*>()) {
-    if (action->text() == text) return action;
+    if (action->text() == text || action->iconText() == text) return action;
   }
   return nullptr;
 }

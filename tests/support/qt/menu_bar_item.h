@@ -1,5 +1,6 @@
 // Finds an item of a window's main menu as a user reaches it: along the
-// captions from the menu bar down, e.g. {"Options", "Copy", "HTML"}.
+// captions from the menu bar down, e.g. {"Options", "Copy", "HTML"}; a
+// caption matches with or without its Alt+letter mark ("&Options").
 #pragma once
 
 #include <QAction>
@@ -19,7 +20,9 @@ inline QAction* MenuBarItem(QWidget& window, std::initializer_list<const char*> 
   for (const char* text : path) {
     found = nullptr;
     for (QAction* action : actions) {
-      if (action->text() == QString::fromLatin1(text)) found = action;
+      QString caption = action->text();
+      caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+      if (caption == QString::fromLatin1(text) || action->text() == QString::fromLatin1(text)) found = action;
     }
     if (found == nullptr) return nullptr;
     if (found->menu() != nullptr) actions = found->menu()->actions();

@@ -650,7 +650,7 @@ TEST_F(DomainWindowTest, TreePopupCollapsesExpandsAndCopiesTheActiveList) {
     for (const char* text : path) {
       found = nullptr;
       for (QAction* action : menu->actions()) {
-        if (action->text() == QString::fromLatin1(text)) found = action;
+        if (action->iconText() == QString::fromLatin1(text)) found = action;
       }
       if (found == nullptr) return nullptr;
       menu = found->menu();

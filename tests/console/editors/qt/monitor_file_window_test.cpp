@@ -143,9 +143,9 @@ TEST_F(MonitorFileWindowTest, TheImportMenuSaysWhatItRefusesAndWhatItChanged) {
   ASSERT_NE(window, nullptr);
   QAction* importItem = nullptr;
   for (QMenu* menu : window->findChildren<QMenu*>()) {
-    if (menu->title() != QStringLiteral("Import")) continue;
+    if (menu->menuAction()->iconText() != QStringLiteral("Import")) continue;
     for (QAction* action : menu->actions()) {
-      if (action->text() == QStringLiteral("Import")) importItem = action;
+      if (action->iconText() == QStringLiteral("Import")) importItem = action;
     }
   }
   ASSERT_NE(importItem, nullptr);

@@ -93,9 +93,9 @@ class WizardEntriesTest : public test::DeviceDatabaseFixture {
   // A menu's item as the user chooses it.
   static void ChooseMenuItem(QWidget& window, const char* menu, const char* item) {
     for (QMenu* m : window.findChildren<QMenu*>()) {
-      if (m->title() != QString::fromUtf8(menu)) continue;
+      if (m->menuAction()->iconText() != QString::fromUtf8(menu)) continue;
       for (QAction* action : m->actions()) {
-        if (action->text() == QString::fromUtf8(item) && action->isEnabled()) return action->trigger();
+        if (action->iconText() == QString::fromUtf8(item) && action->isEnabled()) return action->trigger();
       }
     }
     ADD_FAILURE() << "no enabled item " << item << " in " << menu;

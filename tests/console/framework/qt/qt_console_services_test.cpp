@@ -13,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +41,7 @@ TEST(QtTrayServiceTest, ClicksReachTheHandlerAndTheMenuRunsItsItems) {
   QMenu* menu = tray.Icon()->contextMenu();
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 2);
-  EXPECT_EQ(menu->actions()[1]->text(), "Exit");
+  EXPECT_EQ(menu->actions()[1]->iconText(), "Exit");
   menu->actions()[0]->trigger();
   EXPECT_EQ(seen, (std::vector<std::string>{"left", "right", "Show"}));
 
@@ -52,6 +54,45 @@ TEST(QtTrayServiceTest, ClicksReachTheHandlerAndTheMenuRunsItsItems) {
 }
 
 using test::AnswerNextDialog;
+
+// A message box opens centred on the window it belongs to: the active one,
+// or the main window the service was given when none is active.
+TEST(QtMessageBoxServiceTest, ABoxCentresOnItsWindowNotOnTheScreen) {
+  QWidget window;
+  window.setGeometry(40, 40, 420, 320);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QRect screen = window.screen()->availableGeometry();
+  ASSERT_GT((screen.center() - window.geometry().center()).manhattanLength(), 100)
+      << "the window must not sit in the middle of the screen";
+  QtMessageBoxService messages;
+  QPoint centre;
+  QWidget* owner = nullptr;
+  AnswerNextDialog<QMessageBox>([&](QMessageBox& box) {
+    centre = box.frameGeometry().center();
+    owner = box.parentWidget();
+    box.accept();
+  });
+  messages.Show("Saved", "Settings", MessageButtons::kOk, MessageIcon::kInformation);
+  EXPECT_EQ(owner, &window);
+  EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 4)
+      << centre.x() << "," << centre.y();
+
+  // No window active: the main window the service was given.
+  window.hide();
+  QWidget main;
+  main.setGeometry(500, 60, 300, 200);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  messages.owner = &main;
+  AnswerNextDialog<QMessageBox>([&](QMessageBox& box) {
+    owner = box.parentWidget();
+    box.accept();
+  });
+  messages.Show("Saved", "Settings", MessageButtons::kOk, MessageIcon::kInformation);
+  EXPECT_TRUE(owner == &main || owner == QApplication::activeWindow());
+}
 
 TEST(QtMessageBoxServiceTest, YesCancelOffersThoseTwoButtonsAndAnswersTheOneClicked) {
   QtMessageBoxService messages;

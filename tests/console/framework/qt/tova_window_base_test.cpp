@@ -177,7 +177,7 @@ TEST_F(WindowBaseTest, AWindowShowsOnItsFirstOrderAndClosesThroughTheRegistry) {
   EXPECT_TRUE(window->isVisible());
   core.Refresh();
   ASSERT_EQ(menu.actions().size(), 1);
-  EXPECT_EQ(menu.actions()[0]->text(), "Device Information: stand-in");
+  EXPECT_EQ(menu.actions()[0]->iconText(), "Device Information: stand-in");
   menu.actions()[0]->trigger();
   EXPECT_EQ(clicked, (std::vector<int32_t>{core.OpenWindows()[0]->instance}));
 
@@ -245,12 +245,12 @@ TEST_F(WindowBaseTest, StickFreezesAndAFrozenWindowMakesTheRegistryOpenAnother) 
   StandInWindow* first = Open();
   first->StickAction()->trigger();
   EXPECT_TRUE(first->Frozen());
-  EXPECT_EQ(first->StickAction()->text(), "Unstick");
+  EXPECT_EQ(first->StickAction()->iconText(), "Unstick");
   EXPECT_EQ(first->HandleOrder({1, 1, 0, 0, {}}), 0);
   Open();
   EXPECT_EQ(core.OpenWindows().size(), 2u);
   first->StickAction()->trigger();
-  EXPECT_EQ(first->StickAction()->text(), "Stick");
+  EXPECT_EQ(first->StickAction()->iconText(), "Stick");
 }
 
 TEST_F(WindowBaseTest, HideAllAndShowAllSpareTheMainWindow) {

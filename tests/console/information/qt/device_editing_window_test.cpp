@@ -540,7 +540,7 @@ TEST_F(DeviceEditingWindowTest, TheGraphsPopUpShowsInformationAndCopiesTheData) 
   ASSERT_NE(information, nullptr);
   ASSERT_NE(copy, nullptr);
   std::vector<std::string> copies;
-  for (QAction* action : copy->actions()) copies.push_back(action->text().toStdString());
+  for (QAction* action : copy->actions()) copies.push_back(action->iconText().toStdString());
   EXPECT_EQ(copies, (std::vector<std::string>{"Graph data", "Clipboard", "HTML", "Graph image", "Clipboard"}));
 
   services.messages.shown.clear();

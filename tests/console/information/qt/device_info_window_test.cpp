@@ -175,7 +175,7 @@ TEST_F(DeviceWindowTest, AFrozenWindowDeclinesItsKindsOrders) {
   ASSERT_EQ(Order(1, 1), 1);
   TDeviceInfo* first = Window();
   first->StickAction()->trigger();
-  EXPECT_EQ(first->StickAction()->text(), "Unstick");
+  EXPECT_EQ(first->StickAction()->iconText(), "Unstick");
   for (const int32_t command : {1, 10, 11}) EXPECT_EQ(first->HandleOrder({1, command, 2, 0}), 0) << command;
   // Another device opens a second window.
   EXPECT_EQ(Order(1, 2), 1);
@@ -404,7 +404,7 @@ TEST_F(DeviceWindowTest, PopUpsCopyTheSelectedRowAndPickDates) {
   TDeviceInfo& window = *Window();
   const auto item = [](QMenu& menu, const QString& caption) -> QAction* {
     for (QAction* action : menu.actions()) {
-      if (action->text() == caption) return action;
+      if (action->iconText() == caption) return action;
     }
     return nullptr;
   };

@@ -373,7 +373,7 @@ TEST_F(UserWindowTest, TheTimelineAndTheUsageListsFromTheStoredChain) {
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(tracking.Tree().Row(devices[0])->caption, "pc-01");
   // The pop-up's jump items stand in the reverse order of the rows.
-  EXPECT_EQ(tracking.Pop().actions().front()->text(), "pc-02");
+  EXPECT_EQ(tracking.Pop().actions().front()->iconText(), "pc-02");
   // Showing the page again reads nothing.
   const uint64_t reads = tracking.Reads();
   ASSERT_TRUE(window.SelectPage(kUserPageOverview));

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -72,14 +73,14 @@ class FilterPaneTest : public test::MainWindowFixture {
   }
   static QAction* Item(QMenu& menu, const QString& caption) {
     for (QAction* action : menu.actions()) {
-      if (action->text() == caption) return action;
+      if (action->iconText() == caption) return action;
     }
     return nullptr;
   }
   static std::vector<std::string> Captions(QMenu& menu) {
     std::vector<std::string> captions;
     for (QAction* action : menu.actions())
-      captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+      captions.push_back(action->isSeparator() ? "-" : action->iconText().toStdString());
     return captions;
   }
   static DateTime DateOf(QDateEdit& edit) { return QtDatePicker::FromQDate(edit.date()); }
@@ -159,6 +160,9 @@ TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
   window->MasterPanel().setCurrentIndex(1);
   for (int show = 0; show < 2; ++show) emit filters.FilterPop().aboutToShow();
   std::vector<std::string> expected = test::DeviceFilterCaptions();
+  // None of the letters of "Hub" is free in this menu: its key stands
+  // behind it.
+  std::replace(expected.begin(), expected.end(), std::string("Hub"), std::string("Hub (J)"));
   expected.insert(expected.end(), {"-", "All", "None", "-"});
   EXPECT_EQ(Captions(filters.FilterPop()), expected);
 
@@ -179,7 +183,7 @@ TEST_F(FilterPaneTest, DeviceMenuReadsTopDownAndIsRebuiltAtEachShow) {
   window->MasterPanel().setCurrentIndex(4);
   emit filters.FilterPop().aboutToShow();
   EXPECT_EQ(filters.FilterPop().actions().size(), 11 + 4);
-  EXPECT_EQ(filters.FilterPop().actions().front()->text(), "Information");
+  EXPECT_EQ(filters.FilterPop().actions().front()->iconText(), "Information");
 
   // The lists' pop-up submenu gets the page's items without "All" and "None".
   window->MasterPanel().setCurrentIndex(3);

@@ -154,7 +154,7 @@ TEST_F(InformationPaneTest, TheFirstNavigationPageHoldsTheTextTheArrowsAndTheRot
   EXPECT_FALSE(rotate->isChecked());  // "AutoRotateInfo" 0
   // Without a database the page says how to mount one.
   window.Information().RewriteInformation();
-  EXPECT_TRUE(Contains(Text(window), "To mount a database, select Mount -> Open"));
+  EXPECT_TRUE(Contains(Text(window), "To mount a database, select File -> Open"));
   EXPECT_FALSE(window.Information().Pinned());
 }
 

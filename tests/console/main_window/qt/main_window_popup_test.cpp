@@ -39,7 +39,7 @@ class MainWindowPopUpTest : public ::testing::Test {
   }
   QAction* Find(QMenu& menu, const QString& text) {
     for (QAction* a : menu.actions()) {
-      if (a->text() == text) return a;
+      if (a->iconText() == text) return a;
     }
     return nullptr;
   }
@@ -74,7 +74,7 @@ TEST_F(MainWindowPopUpTest, ADriveItemPostsOneOrderPerSelectedDevice) {
   QAction* name = Find(popUp_.Explore(), "Name");
   ASSERT_NE(name, nullptr);
   std::vector<QString> drives;
-  for (QAction* a : name->menu()->actions()) drives.push_back(a->isSeparator() ? "-" : a->text());
+  for (QAction* a : name->menu()->actions()) drives.push_back(a->isSeparator() ? "-" : a->iconText());
   EXPECT_EQ(drives, (std::vector<QString>{"A$", "B$", "-", "C$"}));
   name->menu()->actions()[3]->trigger();
   const auto orders = record_.TakeOrders();

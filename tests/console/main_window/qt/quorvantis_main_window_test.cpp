@@ -119,7 +119,7 @@ TEST_F(QuorvantisMainWindowTest, AutomaticMountIsTakenOverAndExitSavesPageAndRec
   window->Tick();
   EXPECT_EQ(services.alerts.alerts.back(), "Net mounted|\n" + Db());
   EXPECT_EQ(window->Setup().recent, std::vector<std::string>{Db()});  // the path as given
-  EXPECT_EQ(window->RecentMenu().actions()[0]->text().toStdString(), "Net.ydb (" + Db() + ")");
+  EXPECT_EQ(window->RecentMenu().actions()[0]->iconText().toStdString(), "Net.ydb (" + Db() + ")");
   EXPECT_EQ(lines.size(), 1u);  // one take-over per mount
   window->MasterPanel().setCurrentIndex(0);
   EXPECT_NE(window->StatusText().find(Db()), std::string::npos) << window->StatusText();
@@ -370,7 +370,7 @@ TEST_F(QuorvantisMainWindowTest, RecentMenuAndExternalMenu) {
   const auto window = Make();
   // An empty list: only "Clear list", no separator.
   ASSERT_EQ(window->RecentMenu().actions().size(), 1);
-  EXPECT_EQ(window->RecentMenu().actions()[0]->text(), "Clear list");
+  EXPECT_EQ(window->RecentMenu().actions()[0]->iconText(), "Clear list");
   EXPECT_EQ(window->AddRecent("/srv/A.ydb"), 1);
   EXPECT_EQ(window->AddRecent("/srv/A.ydb"), 0);
   ASSERT_EQ(window->RecentMenu().actions().size(), 3);
@@ -380,7 +380,7 @@ TEST_F(QuorvantisMainWindowTest, RecentMenuAndExternalMenu) {
 
   // Only the prompt has a default program: its heading and itself show.
   std::vector<std::string> external;
-  for (const QAction* action : window->ExternalMenu().actions()) external.push_back(action->text().toStdString());
+  for (const QAction* action : window->ExternalMenu().actions()) external.push_back(action->iconText().toStdString());
   EXPECT_EQ(external, (std::vector<std::string>{"--- Command line ---", "Prompt"}));
 }
 
@@ -659,7 +659,7 @@ TEST_F(QuorvantisMainWindowTest, UsageGraphsOpensTheGraphWindowOnTheMountedTrend
   EXPECT_EQ(graphs->Pane().Current()->Points().size(), 3u);
   window->Tick();
   ASSERT_GE(window->WindowMenuItem().actions().size(), 1);
-  EXPECT_EQ(window->WindowMenuItem().actions()[0]->text().toStdString().rfind("Visualization Engine: ", 0), 0u);
+  EXPECT_EQ(window->WindowMenuItem().actions()[0]->iconText().toStdString().rfind("Visualization Engine: ", 0), 0u);
 }
 
 TEST_F(QuorvantisMainWindowTest, ViewBigGraphAndGroupThreeOrdersOpenTheGraphWindow) {

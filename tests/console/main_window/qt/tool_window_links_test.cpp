@@ -38,7 +38,7 @@ class ToolWindowLinksTest : public test::MainWindowFixture {
   }
   static QAction* MenuItem(QWidget& window, const QString& text) {
     for (QAction* action : window.findChildren<QAction*>()) {
-      if (action->text() == text) return action;
+      if (action->iconText() == text) return action;
     }
     return nullptr;
   }

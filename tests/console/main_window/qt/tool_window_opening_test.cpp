@@ -70,7 +70,7 @@ TEST_F(ToolWindowOpeningTest, NetworkSearchItemsOpenSearchWindowsOfTheirKind) {
   ASSERT_FALSE(services->associatedObjects().isEmpty());
   const auto* submenu = qobject_cast<QMenu*>(services->associatedObjects().front());
   ASSERT_NE(submenu, nullptr);
-  EXPECT_EQ(submenu->title(), "Network search");
+  EXPECT_EQ(submenu->menuAction()->iconText(), "Network search");
   EXPECT_EQ(submenu->actions().size(), 5);
 
   Click(*window, "Installedservices1");

@@ -139,7 +139,7 @@ TEST_F(AnalysisWindowTest, FilterPageMenusAndClearFilter) {
   QMenu& domains = window.DomainMenu();
   ASSERT_GE(domains.actions().size(), 3);
   for (QAction* action : domains.actions()) {
-    if (action->text() == "lab" || action->text() == "office") action->trigger();
+    if (action->iconText() == "lab" || action->iconText() == "office") action->trigger();
   }
   EXPECT_EQ(window.DomainFilter().text().toStdString(), "lab;office");
   EXPECT_EQ(Groups(), (std::vector<std::string>{"Between 50% and 55% (1)", "Above 99.9% (1)"}));
@@ -153,7 +153,7 @@ TEST_F(AnalysisWindowTest, FilterPageMenusAndClearFilter) {
   for (QAction* action : types.actions()) {
     EXPECT_GT(action->data().toInt(), last);
     last = action->data().toInt();
-    if (action->text() == "Printer") printer = action;
+    if (action->iconText() == "Printer") printer = action;
   }
   ASSERT_NE(printer, nullptr);
   printer->trigger();

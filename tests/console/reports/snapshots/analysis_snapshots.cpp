@@ -61,7 +61,7 @@ QPixmap AnalysisWindowSnapshot(AnalysisSnapshot scenario) {
   if (scenario == AnalysisSnapshot::kFilter) {
     window.Pages().setCurrentIndex(1);
     for (QAction* action : window.DomainMenu().actions()) {
-      if (action->text() == "lab" || action->text() == "corp") action->trigger();
+      if (action->iconText() == "lab" || action->iconText() == "corp") action->trigger();
     }
   }
   QPixmap picture = Grab(window);

@@ -33,9 +33,9 @@ class SettingsPageChangeTest : public SettingsWindowFixture {
   // The item of a group menu, by the group's and the page's captions.
   QAction* GroupMenuItem(const QString& group, const QString& caption) {
     for (QMenu* menu : window->findChild<QMenuBar*>()->findChildren<QMenu*>()) {
-      if (menu->title() != group) continue;
+      if (menu->menuAction()->iconText() != group) continue;
       for (QAction* item : menu->actions()) {
-        if (item->text() == caption) return item;
+        if (item->iconText() == caption) return item;
       }
     }
     return nullptr;

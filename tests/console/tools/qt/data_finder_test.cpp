@@ -98,7 +98,7 @@ class DataFinderTest : public test::ToolWindowFixture {
       if (item->isSeparator()) {
         text += "-|";
       } else if (item->isVisible() && item->isEnabled()) {
-        text += item->text().toStdString() + "|";
+        text += item->iconText().toStdString() + "|";
       }
     }
     return text;
@@ -520,8 +520,8 @@ TEST_F(DataFinderFilesTest, ThePopupEnablesTheItemsOfTheRowAndShowsItsIcons) {
   // The popup holds exactly the "Action" items.
   std::vector<std::string> action;
   std::vector<std::string> popup;
-  for (QAction* item : window->ActionMenu().actions()) action.push_back(item->text().toStdString());
-  for (QAction* item : window->ResultPop().actions()) popup.push_back(item->text().toStdString());
+  for (QAction* item : window->ActionMenu().actions()) action.push_back(item->iconText().toStdString());
+  for (QAction* item : window->ResultPop().actions()) popup.push_back(item->iconText().toStdString());
   popup.resize(popup.size() - 3);
   EXPECT_EQ(popup, action);
 

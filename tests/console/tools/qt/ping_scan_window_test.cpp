@@ -166,14 +166,14 @@ TEST_F(PingScanWindowTest, TheResultPopUpCollapsesExpandsAndCopies) {
   QStringList popup;
   QMenu* copyResults = nullptr;
   for (QAction* item : view.actions()) {
-    popup << item->text();
+    popup << item->iconText();
     if (item->menu() != nullptr) copyResults = item->menu();
   }
   ASSERT_EQ(popup, (QStringList{"Collapse", "Expand", "Copy cell value", "Copy results"}));
   ASSERT_NE(copyResults, nullptr);
   const auto item = [&view](const char* text) {
     for (QAction* action : view.actions()) {
-      if (action->text() == QString::fromLatin1(text)) return action;
+      if (action->iconText() == QString::fromLatin1(text)) return action;
     }
     return static_cast<QAction*>(nullptr);
   };

@@ -292,7 +292,7 @@ TEST_F(PortEditorTest, EscapeClosesTheDialogOrTheMenuOnlyThenTheEditor) {
   ASSERT_NE(editor, nullptr);
   QAction* newPort = nullptr;
   for (QAction* action : editor->findChildren<QAction*>()) {
-    if (action->text() == "New port") newPort = action;
+    if (action->iconText() == "New port") newPort = action;
   }
   ASSERT_NE(newPort, nullptr);
   test::ExpectEscapeClosesOnlyWhatOpens(*editor, [&] { newPort->trigger(); });

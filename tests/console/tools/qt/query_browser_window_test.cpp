@@ -60,7 +60,7 @@ class QueryBrowserTest : public test::ToolWindowFixture {
   // The item of the window's menu bar captioned `title`.
   static QAction* BarItem(QWidget& window, const QString& title) {
     for (QAction* item : window.findChild<QMenuBar*>()->actions()) {
-      if (item->text() == title) return item;
+      if (item->iconText() == title) return item;
     }
     return nullptr;
   }
@@ -362,10 +362,10 @@ TEST_F(QueryBrowserTest, EditShowsTheHistoryAPickFillsTheQueryAndCancelChangesNo
   QStringList options;
   QAction* editQueries = nullptr;
   for (QMenu* menu : wmi->findChildren<QMenu*>()) {
-    if (menu->title() != QStringLiteral("Options")) continue;
+    if (menu->menuAction()->iconText() != QStringLiteral("Options")) continue;
     for (QAction* action : menu->actions()) {
-      options << action->text();
-      if (action->text() == QStringLiteral("Edit queries")) editQueries = action;
+      options << action->iconText();
+      if (action->iconText() == QStringLiteral("Edit queries")) editQueries = action;
     }
   }
   EXPECT_EQ(options, (QStringList{"Include offline devices", "Use device security", "Edit queries", "Connect as",
@@ -422,7 +422,7 @@ TEST_F(QueryBrowserTest, SnmpObjectPresetsFillTheOidAndAutoQueryRunsThem) {
   auto* snmp = OpenWindow<TSNMPBrowser>(14, 1);
   ASSERT_NE(snmp, nullptr);
   QStringList bar;
-  for (QAction* item : snmp->findChild<QMenuBar*>()->actions()) bar << item->text();
+  for (QAction* item : snmp->findChild<QMenuBar*>()->actions()) bar << item->iconText();
   EXPECT_EQ(bar, (QStringList{"Options", "SNMP objects (OID)", "Stick", "Help"}));
   QAction* oidsItem = BarItem(*snmp, QStringLiteral("SNMP objects (OID)"));
   ASSERT_NE(oidsItem, nullptr);
@@ -433,18 +433,18 @@ TEST_F(QueryBrowserTest, SnmpObjectPresetsFillTheOidAndAutoQueryRunsThem) {
   QAction* autoQuery = oids->actions()[0];
   QMenu* presets = oids->actions()[1]->menu();
   ASSERT_NE(presets, nullptr);
-  EXPECT_EQ(oids->actions()[1]->text(), QStringLiteral("OID"));
-  EXPECT_EQ(autoQuery->text(), QStringLiteral("Auto query"));
+  EXPECT_EQ(oids->actions()[1]->iconText(), QStringLiteral("OID"));
+  EXPECT_EQ(autoQuery->iconText(), QStringLiteral("Auto query"));
   EXPECT_TRUE(autoQuery->isChecked());
   QStringList captions;
-  for (QAction* item : presets->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  for (QAction* item : presets->actions()) captions << (item->isSeparator() ? QStringLiteral("-") : item->iconText());
   ASSERT_EQ(captions.size(), 11);
   EXPECT_EQ(captions[0], QStringLiteral("System information (.1.3.6.1.2.1.1)"));
   EXPECT_EQ(captions[1], QStringLiteral("-"));
   EXPECT_EQ(captions[10], QStringLiteral("Users (.1.3.6.1.4.1.77.1.2.25.1)"));
   const auto preset = [presets](const char* caption) {
     for (QAction* item : presets->actions()) {
-      if (item->text() == QString::fromLatin1(caption)) return item;
+      if (item->iconText() == QString::fromLatin1(caption)) return item;
     }
     return static_cast<QAction*>(nullptr);
   };
@@ -518,7 +518,7 @@ TEST_F(QueryBrowserTest, TheResultPopUpCollapsesAndExpandsTheTree) {
     RowTreeView& view = window->Results().View();
     EXPECT_EQ(view.contextMenuPolicy(), Qt::ActionsContextMenu);
     QStringList popup;
-    for (QAction* item : view.actions()) popup << item->text();
+    for (QAction* item : view.actions()) popup << item->iconText();
     ASSERT_EQ(popup, (QStringList{"Collapse", "Expand"}));
     const QModelIndex device = view.model()->index(0, 0);
     EXPECT_TRUE(view.isExpanded(device));

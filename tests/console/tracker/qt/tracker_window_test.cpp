@@ -146,11 +146,11 @@ TEST_F(TrackerWindowTest, CopyPopupAndHelpWorkFromTheirControls) {
   const QModelIndex top = view.model()->index(0, 0);
   ASSERT_TRUE(view.isExpanded(top));
   for (QAction* action : w.ResultPopup().actions()) {
-    if (action->text() == "Collapse") action->trigger();
+    if (action->iconText() == "Collapse") action->trigger();
   }
   EXPECT_FALSE(view.isExpanded(top));
   for (QAction* action : w.ResultPopup().actions()) {
-    if (action->text() == "Expand") action->trigger();
+    if (action->iconText() == "Expand") action->trigger();
   }
   EXPECT_TRUE(view.isExpanded(top));
 

@@ -1,0 +1,230 @@
+// The keys every window of the console answers, each window reached as a
+// user reaches it (VisitEveryWindowKind) and the main window itself: every
+// menu title and item has an Alt+letter no other item of its menu has, and
+// F1 opens the window's help page; so does F1 in the dialogs the windows
+// open (the merge dialog, the selection dialog, the login dialogs, the
+// set-up wizard).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/editors/qt/select_form.h"
+#include "console/framework/menu_mnemonics.h"
+#include "console/framework/qt/menu_keys.h"
+#include "console/framework/qt/row_tree_view.h"
+#include "console/framework/qt/tova_window_base.h"
+#include "console/information/qt/merge_control.h"
+#include "console/main_window/qt/list_pages.h"
+#include "console/main_window/qt/main_window_popup.h"
+#include "console/settings/qt/login_dialogs.h"
+#include "console/setup/qt/setup_wizard.h"
+#include "tests/console/main_window/qt/main_window_fixture.h"
+#include "tests/support/qt/answer_next_dialog.h"
+
+namespace qv {
+namespace {
+
+class WindowKeysTest : public test::MainWindowFixture {
+ protected:
+  WindowKeysTest() : MainWindowFixture("window-keys-test") {
+    programFinder = [](const std::string&) { return true; };
+  }
+  std::unique_ptr<TQuorvantis> Mounted() {
+    test::DatabaseBuilder builder;
+    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    AddScannedServers(builder, 1, [](DynamicData& pc) {
+      pc.firstSeen = TimeTag::FromRaw(TimeTag::Pack(DateTime(45000.5)));
+      pc.lastSeen = pc.firstSeen;
+    });
+    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
+    AddDiskMonitorEvent(builder, 2);
+    return MountedWindow(builder);
+  }
+
+  // The items of one menu bar or menu as they show: each needs a key of its
+  // own. Submenus are opened (aboutToShow) and checked in turn.
+  static void CheckItems(const QList<QAction*>& actions, const std::string& where, std::set<QMenu*>& seen,
+                         std::vector<std::string>& faults) {
+    std::map<char, std::string> keys;
+    for (QAction* action : actions) {
+      if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
+      const std::string caption = action->text().toStdString();
+      const char key = MnemonicOf(caption);
+      if (key == '\0') {
+        faults.push_back(where + " > \"" + caption + "\" has no Alt+letter");
+      } else if (const auto [at, added] = keys.emplace(key, caption); !added) {
+        faults.push_back(where + ": \"" + caption + "\" and \"" + at->second + "\" share Alt+" + std::string(1, key));
+      }
+      if (QMenu* sub = action->menu()) CheckMenu(*sub, where + " > " + WithoutMnemonic(caption), seen, faults);
+    }
+  }
+  static void CheckMenu(QMenu& menu, const std::string& where, std::set<QMenu*>& seen,
+                        std::vector<std::string>& faults) {
+    if (!seen.insert(&menu).second) return;
+    emit menu.aboutToShow();  // as the menu opens
+    CheckItems(menu.actions(), where, seen, faults);
+  }
+  // Every menu bar of `window`, then its other menus (pop-up menus).
+  static void CheckWindowMenus(QWidget& window, const std::string& name, std::vector<std::string>& faults,
+                               std::set<QMenu*>& seen) {
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>()) CheckItems(bar->actions(), name, seen, faults);
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+      if (QtOwnMenu(*menu)) continue;  // a calendar's month list
+      CheckMenu(*menu, name + " pop-up \"" + WithoutMnemonic(menu->title().toStdString()) + "\"", seen, faults);
+    }
+  }
+  static std::string Faults(const std::vector<std::string>& faults) {
+    std::set<std::string> distinct(faults.begin(), faults.end());
+    std::string all;
+    for (const std::string& fault : distinct) all += fault + "\n";
+    return all;
+  }
+
+  // F1 pressed where the desktop sends it, in `window`: a help page opens.
+  void ExpectF1OpensHelp(QWidget& window, const std::string& name) {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << name;
+    const size_t before = services.shell.opened.size();
+    if (QWindow* handle = window.windowHandle()) {
+      QTest::keyClick(handle, Qt::Key_F1);
+    } else {
+      QTest::keyClick(&window, Qt::Key_F1);
+    }
+    // The main window's Help item posts its order: the next ticks run it.
+    for (int tick = 0; tick < 2 && main_ != nullptr && services.shell.opened.size() == before; ++tick) main_->Tick();
+    ASSERT_EQ(services.shell.opened.size(), before + 1) << name << ": F1 opened nothing";
+    const std::string& page = services.shell.opened.back();
+    EXPECT_NE(page.find("help"), std::string::npos) << name << ": " << page;
+    EXPECT_EQ(page.substr(page.size() - 4), ".htm") << name << ": " << page;
+  }
+  void ActivateAndPressF1(QWidget& window, const std::string& name) { ExpectF1OpensHelp(window, name); }
+
+  TQuorvantis* main_ = nullptr;
+};
+
+TEST_F(WindowKeysTest, EveryMenuItemOfEveryWindowHasAnAltLetterOfItsOwn) {
+  const auto window = Mounted();
+  window->show();
+  std::vector<std::string> faults;
+  std::set<QMenu*> seen;
+  CheckWindowMenus(*window, "main window", faults, seen);
+  // The lists' pop-up menu, prepared on a device row as it opens.
+  window->MasterPanel().setCurrentIndex(1);
+  window->Lists().PreparePopUp();
+  CheckMenu(window->Lists().PopUp().Menu(), "main window, the lists' pop-up", seen, faults);
+
+  VisitEveryWindowKind(*window, 2, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+    CheckWindowMenus(open, "kind " + std::to_string(entry.group) + " " + entry.displayName, faults, seen);
+  });
+  EXPECT_TRUE(faults.empty()) << faults.size() << " menu key faults:\n" << Faults(faults);
+}
+
+TEST_F(WindowKeysTest, F1OpensTheHelpPageInEveryWindow) {
+  const auto window = Mounted();
+  main_ = window.get();
+  window->show();
+  ActivateAndPressF1(*window, "main window");
+  std::set<int32_t> pressed;
+  VisitEveryWindowKind(*window, 2, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+    pressed.insert(entry.group);
+    ActivateAndPressF1(open, "kind " + std::to_string(entry.group) + " " + entry.displayName);
+  });
+  EXPECT_GE(pressed.size(), 15u);
+}
+
+TEST_F(WindowKeysTest, F1OpensTheHelpPageInTheDialogs) {
+  const auto window = Mounted();
+  main_ = window.get();
+  window->show();
+  const auto openWindowOf = [&](int32_t group) -> TovaWindowBase* {
+    window->Tick();
+    window->Tick();
+    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
+      auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
+      if (entry->group == group && open != nullptr && open->isVisible()) return open;
+    }
+    return nullptr;
+  };
+
+  // The merge dialog of the device window: the device window's page.
+  window->Core().MainRecord().Post(1, 1, 2, 0);
+  TovaWindowBase* device = openWindowOf(1);
+  ASSERT_NE(device, nullptr);
+  bool mergeSeen = false;
+  test::AnswerNextDialog<TMergeControl>([&](TMergeControl& dialog) {
+    mergeSeen = true;
+    ExpectF1OpensHelp(dialog, "merge dialog");
+    EXPECT_NE(services.shell.opened.back().find("device"), std::string::npos) << services.shell.opened.back();
+    dialog.reject();
+  });
+  (void)MergeDialogChooser(device, *window->Setup().Model(), nullptr, false)(2);
+  EXPECT_TRUE(mergeSeen);
+  device->close();
+
+  // The selection dialog from the WMI browser's "Edit" button.
+  auto* wmiItem = window->findChild<QAction*>(QStringLiteral("WMIbrowser1"));
+  ASSERT_NE(wmiItem, nullptr);
+  wmiItem->trigger();
+  TovaWindowBase* browser = openWindowOf(4);
+  ASSERT_NE(browser, nullptr);
+  QPushButton* edit = nullptr;
+  for (QPushButton* button : browser->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("Edit") && button->isVisible()) edit = button;
+  }
+  ASSERT_NE(edit, nullptr);
+  bool selectSeen = false;
+  test::AnswerNextDialog<TSelectForm>([&](TSelectForm& dialog) {
+    selectSeen = true;
+    ExpectF1OpensHelp(dialog, "selection dialog");
+    dialog.reject();
+  });
+  edit->click();
+  EXPECT_TRUE(selectSeen);
+  browser->close();
+
+  // The login editor and the login test over the settings window.
+  auto* settingsItem = window->findChild<QAction*>(QStringLiteral("Settings2"));
+  ASSERT_NE(settingsItem, nullptr);
+  settingsItem->trigger();
+  TovaWindowBase* settings = openWindowOf(11);
+  ASSERT_NE(settings, nullptr);
+  auto* editor = new TEditLogin(window->Setup(), *settings->Services().messages, std::nullopt, settings);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  editor->open();
+  ActivateAndPressF1(*editor, "login editor");
+  editor->reject();
+  auto* loginTest = new TLoginTest(window->Setup().ModelRef(), SystemClock(), {}, settings);
+  loginTest->setAttribute(Qt::WA_DeleteOnClose);
+  loginTest->open();
+  ActivateAndPressF1(*loginTest, "login test");
+  loginTest->reject();
+  QApplication::processEvents();
+  settings->close();
+
+  // The set-up wizard, from its Help item: its own page.
+  bool wizardSeen = false;
+  test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
+    wizardSeen = true;
+    ExpectF1OpensHelp(wizard, "set-up wizard");
+    wizard.reject();
+  });
+  auto* wizardItem = window->findChild<QAction*>(QStringLiteral("Setupwizard1"));
+  ASSERT_NE(wizardItem, nullptr);
+  wizardItem->trigger();
+  window->Tick();
+  window->Tick();
+  EXPECT_TRUE(wizardSeen);
+}
+
+}  // namespace
+}  // namespace qv
