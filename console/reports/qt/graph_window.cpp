@@ -20,6 +20,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/graph_file_reader.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/graph_pane.h"
 
@@ -100,7 +101,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* imagePanel = new QWidget(this);
   auto* imageLayout = new QVBoxLayout(imagePanel);
   imageLayout->setContentsMargins(0, 0, 0, 0);
-  imageCaption_ = PlainLabel(imagePanel, QStringLiteral("Visualization engine v3.2"));
+  imageCaption_ = new ElidedLabel(imagePanel, QStringLiteral("Visualization engine v3.2"));
   imageCaption_->setAlignment(Qt::AlignCenter);
   pane_ = new GraphPane(false, entry.record, &Services(), nullptr, imagePanel);
   QFont font(QStringLiteral("Arial Narrow"), 8);
@@ -119,7 +120,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* infoIcon = new QToolButton(this);
   ShowConsoleImage(*infoIcon, 6);
   infoIcon->setToolTip(QStringLiteral("Additional information"));
-  regressionInfo_ = PlainLabel(this);
+  regressionInfo_ = new ElidedLabel(this);
   regressionInfo_->setFont(QFont(QStringLiteral("Arial"), 8));
   auto* zoom = new QGroupBox(QStringLiteral("Zoom"), this);
   auto* zoomLayout = new QHBoxLayout(zoom);
@@ -141,7 +142,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   const int widths[] = {60, 80, 300, 50};
   const char* texts[] = {"Total", "Shown", "XY", ""};
   for (int i = 0; i < 4; ++i) {
-    status_[i] = PlainLabel(this, QString::fromLatin1(texts[i]));
+    status_[i] = new ElidedLabel(this, QString::fromLatin1(texts[i]));
     status_[i]->setMinimumWidth(widths[i]);
     statusBar->addWidget(status_[i], i == 3 ? 1 : 0);
   }
