@@ -77,6 +77,13 @@ QColor GraphPlot::GraphColour(uint32_t colour) {
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
+std::string GraphPlot::TypeCaption(int32_t type) {
+  static constexpr const char* kCaptions[] = {"Dot",          "Line",           "Line and dots",  "Line and rectangles",
+                                              "Vertical bar with value", "Vertical bar", "Horizontal bar",
+                                              "Horizontal bar with value"};
+  return type >= 0 && type < 8 ? kCaptions[type] : std::string();
+}
+
 GraphPlot::GraphPlot() : font_(QStringLiteral("Arial Narrow"), 8) {}
 
 void GraphPlot::SetFont(const QString& family, int pointSize) {

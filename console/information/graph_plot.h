@@ -80,6 +80,13 @@ class GraphPlot {
   // A graph colour (0x00BBGGRR) as a Qt colour.
   static QColor GraphColour(uint32_t colour);
 
+  // The name of a graph type: "Dot", "Line", "Line and dots" and "Line and
+  // rectangles" for the types a user may choose (0 to 3), the bar styles
+  // for the fixed types 4 to 7; empty for any other number.
+  static std::string TypeCaption(int32_t type);
+  // The types a user may choose on the options page.
+  static constexpr int32_t kChoosableTypes = 4;
+
   GraphPlotSwitches switches;
 
   GraphPlot();

@@ -77,8 +77,12 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* options = new QWidget(tabs_);
   auto* optionsLayout = new QVBoxLayout(options);
   graphOptions_ = new QComboBox(options);
+  graphOptions_->setObjectName(QStringLiteral("GraphOptions"));
   graphTypes_ = new QComboBox(options);
-  for (const char* type : {"Dot", "Line", "Line and dots", "Line and rectangles"}) graphTypes_->addItem(type);
+  graphTypes_->setObjectName(QStringLiteral("GraphTypeList"));
+  for (int32_t type = 0; type < GraphPlot::kChoosableTypes; ++type) {
+    graphTypes_->addItem(QString::fromStdString(GraphPlot::TypeCaption(type)));
+  }
   showRegression_ = new QCheckBox(QStringLiteral("Show regression graph"), options);
   interceptX_ = new QCheckBox(QStringLiteral("Interception with X axis"), options);
   interceptY_ = new QCheckBox(QStringLiteral("Interception with Y axis"), options);
@@ -419,8 +423,12 @@ void TGraphUI::ShowGraphOptions() {
   const GraphEngine* g = OptionsGraph();
   if (g == nullptr) return;
   const int32_t type = g->GraphType();
-  graphTypes_->setEnabled(type >= 0 && type <= 3);
-  graphTypes_->setCurrentIndex(type >= 0 && type <= 3 ? type : -1);
+  const bool choosable = type >= 0 && type < GraphPlot::kChoosableTypes;
+  graphTypes_->setEnabled(choosable);
+  graphTypes_->setCurrentIndex(choosable ? type : -1);
+  // A fixed type (a bar graph) is not in the list: the disabled box still
+  // names it rather than showing nothing.
+  graphTypes_->setPlaceholderText(choosable ? QString() : QString::fromStdString(GraphPlot::TypeCaption(type)));
   showRegression_->setChecked(g->RegressionShown());
   interceptX_->setChecked(g->XAxisCrossingShown());
   interceptY_->setChecked(g->YAxisCrossingShown());
@@ -441,7 +449,7 @@ void TGraphUI::ChangeGraphOptions() {
       changed = true;
     }
   };
-  if (graphTypes_->currentIndex() >= 0 && g->GraphType() != graphTypes_->currentIndex()) {
+  if (graphTypes_->isEnabled() && graphTypes_->currentIndex() >= 0 && g->GraphType() != graphTypes_->currentIndex()) {
     const int32_t before = g->GraphType();
     g->SetGraphType(graphTypes_->currentIndex());
     changed = changed || before != g->GraphType();

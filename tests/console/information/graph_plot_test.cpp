@@ -378,6 +378,14 @@ TEST_F(GraphPlotTest, TimeLabelsStayInsideTheImageAndApart) {
   }
 }
 
+TEST(GraphPlotTypeTest, EveryTypeHasItsName) {
+  const std::pair<int32_t, const char*> names[] = {
+      {0, "Dot"},          {1, "Line"},           {2, "Line and dots"},  {3, "Line and rectangles"},
+      {4, "Vertical bar with value"}, {5, "Vertical bar"}, {6, "Horizontal bar"}, {7, "Horizontal bar with value"},
+      {8, ""},             {-1, ""}};
+  for (const auto& [type, name] : names) EXPECT_EQ(GraphPlot::TypeCaption(type), name) << type;
+}
+
 TEST_F(GraphPlotTest, NothingIsCutAtTheRightEdge) {
   // Three graphs of a week whose lines run to the last moment of the view,
   // with the grid lines that run past the plot, at the sizes of the graph
