@@ -178,38 +178,47 @@ TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) 
   std::vector<std::string> faults;
   const auto check = [&](QWidget& open, const std::string& where) {
     test::VisitEveryPage(open, [&](const std::string& page) {
-      for (const std::string& fault : test::FitFaults(open, desktop)) faults.push_back(where + ", " + page + ": " + fault);
-      for (const std::string& fault : test::LayoutFaults(open)) faults.push_back(where + ", " + page + ": " + fault);
+      std::vector<std::string> found = test::FitFaults(open, desktop);
+      for (const std::string& fault : test::LayoutFaults(open)) found.push_back(fault);
+      for (const std::string& fault : found) faults.push_back(where + ", " + page + ": " + fault);
     });
   };
   check(*window, "main window");
   const std::set<int32_t> reached =
       VisitEveryWindowKind(*window, 1, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
-    const std::string kind = "kind " + std::to_string(entry.group) + " " + entry.displayName;
-    check(open, kind);
-    if (entry.group != 11) return;
-    ForEachSettingsPage(open, [&](const std::string& page) { check(open, kind + " \"" + page + "\""); });
-    // An ignore-list entry longer than the list takes: refused, with a
-    // status text that names it.
-    auto* ignoreName = open.findChild<QComboBox*>(QStringLiteral("IgnoreName"));
-    auto* add = open.findChild<QPushButton*>(QStringLiteral("AddToIgnore"));
-    ASSERT_TRUE(ignoreName != nullptr && add != nullptr);
-    bool ignoreTried = false;
-    ForEachSettingsPage(open, [&](const std::string& page) {
-      if (page.find("Discovery") == std::string::npos || !add->isVisible()) return;
-      ignoreTried = true;
-      ignoreName->setEditText(QString::fromStdString(description));
-      add->click();
-      for (const std::string& fault : test::FitFaults(open, desktop)) faults.push_back(kind + ", ignore entry: " + fault);
-    });
-    EXPECT_TRUE(ignoreTried);
-  });
+        const std::string kind = "kind " + std::to_string(entry.group) + " " + entry.displayName;
+        check(open, kind);
+        if (entry.group != 11) return;
+        ForEachSettingsPage(open, [&](const std::string& page) { check(open, kind + " \"" + page + "\""); });
+        // An ignore-list entry longer than the list takes: refused, with a
+        // status text that names it.
+        auto* ignoreName = open.findChild<QComboBox*>(QStringLiteral("IgnoreName"));
+        auto* add = open.findChild<QPushButton*>(QStringLiteral("AddToIgnore"));
+        ASSERT_TRUE(ignoreName != nullptr && add != nullptr);
+        bool ignoreTried = false;
+        ForEachSettingsPage(open, [&](const std::string& page) {
+          if (page.find("Discovery") == std::string::npos || !add->isVisible()) return;
+          ignoreTried = true;
+          ignoreName->setEditText(QString::fromStdString(description));
+          add->click();
+          for (const std::string& fault : test::FitFaults(open, desktop)) {
+            faults.push_back(kind + ", ignore entry: " + fault);
+          }
+        });
+        EXPECT_TRUE(ignoreTried);
+      });
   // The device, user and settings windows were among them.
   for (const int32_t kind : {1, 2, 11}) EXPECT_EQ(reached.count(kind), 1U) << kind;
   bool wizardSeen = false;
   test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
     wizardSeen = true;
     check(wizard, "set-up wizard");
+    // Its pages' controls need 500 px; a sentence of a page on one line
+    // would widen every page past 600.
+    test::VisitEveryPage(wizard, [&](const std::string& page) {
+      const int width = std::max(wizard.width(), wizard.minimumSizeHint().width());
+      if (width > 600) faults.push_back("set-up wizard, " + page + ": " + std::to_string(width) + " px wide");
+    });
     wizard.reject();
   });
   window->findChild<QAction*>(QStringLiteral("Setupwizard1"))->trigger();
