@@ -48,6 +48,17 @@ std::string NumberFormatText(int32_t decimals) {
 
 // The bounds of points [first, end), starting from +infinity for the minimums
 // and the bounds floor for the maximums.
+// A view without height gets one unit either side of its value; a value of
+// 0 or above keeps its lower side at 0 at the least, so that a series of
+// counts or sizes that never changed (or has no points) does not show an
+// axis reaching down to -1.
+void WidenFlatValues(GraphWindow& view) {
+  if (view.minY != view.maxY) return;
+  const double value = view.minY;
+  view.minY = value >= 0.0 ? std::max(0.0, value - 1.0) : value - 1.0;
+  view.maxY = value + 1.0;
+}
+
 GraphWindow BoundsOf(const std::vector<GraphCoordinate>& points, std::size_t first, std::size_t end) {
   GraphWindow w{kInfinity, GraphEngine::kBoundsFloor, kInfinity, GraphEngine::kBoundsFloor};
   for (std::size_t i = first; i < end; ++i) {
@@ -268,10 +279,7 @@ void GraphEngine::SetViewWindow(double minX, double maxX, double minY, double ma
     view_.minX -= 1.0;
     view_.maxX += 1.0;
   }
-  if (view_.minY == view_.maxY) {
-    view_.minY -= 1.0;
-    view_.maxY += 1.0;
-  }
+  WidenFlatValues(view_);
   Relayout();
 }
 
@@ -283,16 +291,20 @@ bool GraphEngine::ApplyPointRange(std::size_t first, std::size_t last) {
   // A range without a point has no bounds; the view stays as it is.
   if (first == last) return true;
   view_ = BoundsOf(points_, first, last);
+  // The bounds floor is no value of these points when every value is 0 or
+  // below: the view ends at their greatest value, so a series of zeros is
+  // flat (and widened below) rather than 0 to a hair above it.
+  if (view_.maxY == kBoundsFloor) {
+    view_.maxY = points_[first].y;
+    for (std::size_t i = first; i < last; ++i) view_.maxY = std::max(view_.maxY, points_[i].y);
+  }
   // One point in time: a window of one unit either side, as a view window
   // without width gets, rather than a scale that spreads the grid far away.
   if (view_.minX == view_.maxX) {
     view_.minX -= 1.0;
     view_.maxX += 1.0;
   }
-  if (view_.minY == view_.maxY) {
-    view_.minY -= 1.0;
-    view_.maxY += 1.0;
-  }
+  WidenFlatValues(view_);
   return true;
 }
 

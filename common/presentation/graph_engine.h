@@ -116,6 +116,9 @@ class GraphEngine {
   void SetPlotSize(int32_t width, int32_t height);
   // Nothing happens when minX > maxX or minY > maxY. A pair of zeros means
   // automatic: all times for X, the value range of the visible points for Y.
+  // A window without width gets one unit either side; one without height
+  // too, except that a value of 0 or above keeps its lower side at 0 at
+  // the least (a count of 0 shows 0 to 1).
   void SetViewWindow(double minX, double maxX, double minY, double maxY);
   // The view window becomes the bounds of the points first to last
   // (exclusive); (0, 0) means all points. Nothing changes when last is below

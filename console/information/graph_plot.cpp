@@ -77,6 +77,13 @@ QColor GraphPlot::GraphColour(uint32_t colour) {
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
+std::string GraphPlot::TypeCaption(int32_t type) {
+  static constexpr const char* kCaptions[] = {"Dot",          "Line",           "Line and dots",  "Line and rectangles",
+                                              "Vertical bar with value", "Vertical bar", "Horizontal bar",
+                                              "Horizontal bar with value"};
+  return type >= 0 && type < 8 ? kCaptions[type] : std::string();
+}
+
 GraphPlot::GraphPlot() : font_(QStringLiteral("Arial Narrow"), 8) {}
 
 void GraphPlot::SetFont(const QString& family, int pointSize) {
@@ -93,7 +100,10 @@ int GraphPlot::VisibleGraphCount(std::span<GraphEngine* const> graphs) {
 void GraphPlot::ComputeMargins(int width, int height) {
   left_ = (switches.yDescription ? kYDescriptionBand : 0) + kLeftGap +
           (switches.yLabels ? widestYLabel_ + kYLabelGap : 0);
-  right_ = kRightGap;
+  // The horizontal grid lines and the points run up to kOutsideReach past
+  // the plot's right edge: the margin holds them and keeps the gap after
+  // them, so nothing is cut at the image's edge.
+  right_ = kRightGap + kOutsideReach;
   top_ = (switches.showDescription || switches.maximum ? kCaptionBand : 0) + kTopGap;
   bottom_ = (switches.xDescription ? kXDescriptionBand : 0) + kBottomGap +
             (switches.xLabels || switches.minimum ? kXLabelBand : 0);
@@ -122,9 +132,35 @@ int GraphPlot::WidestYLabel(const GraphEngine& current) const {
   const double sy = current.Scale().y;
   for (int32_t i = 0; i <= current.HorizontalGridCount(); ++i) {
     const double value = current.ViewMinY() + current.YGridPosition(i) / sy;
+    if (current.NegativesHidden() && value < 0.0) continue;
     widest = std::max(widest, TextWidth(font_, Q(current.FormatYValue(false, false, value))));
   }
   return widest;
+}
+
+std::vector<GraphPlot::YLabel> GraphPlot::YLabels(const GraphEngine& current, int imageHeight) const {
+  std::vector<YLabel> labels;
+  const QFontMetrics metrics(font_);
+  const double sy = current.Scale().y;
+  // The time labels' top edge, or the image's bottom edge without them.
+  const int floor = switches.xLabels ? ScreenY(-2) : imageHeight;
+  int above = std::numeric_limits<int>::max();  // the top of the label drawn below
+  for (int32_t i = 0; i <= current.HorizontalGridCount(); ++i) {
+    const int y = Truncate(current.YGridPosition(i));
+    if (!InYRange(y)) continue;
+    const double value = current.ViewMinY() + y / sy;
+    if (current.NegativesHidden() && value < 0.0) continue;
+    YLabel label;
+    label.text = current.FormatYValue(false, false, value);
+    label.width = metrics.horizontalAdvance(Q(label.text));
+    label.height = metrics.height();
+    label.left = ScreenX(-label.width - kYLabelGap);
+    label.top = std::max(0, std::min(ScreenY(y + 5), floor - label.height));
+    if (label.top + label.height > above) continue;
+    above = label.top;
+    labels.push_back(std::move(label));
+  }
+  return labels;
 }
 
 bool GraphPlot::Render(std::span<GraphEngine* const> graphs, GraphEngine* current, int width, int height,
@@ -241,18 +277,15 @@ bool GraphPlot::Render(std::span<GraphEngine* const> graphs, GraphEngine* curren
 void GraphPlot::DrawGrid(QPainter& painter, const GraphEngine& current) {
   const QColor label(kLabelColour);
   const QColor grid(kGridColour);
-  const QFontMetrics metrics(painter.font());
-  const double sy = current.Scale().y;
   for (int32_t i = 0; i <= current.HorizontalGridCount(); ++i) {
     const int y = Truncate(current.YGridPosition(i));
     if (!InYRange(y)) continue;
     painter.setPen(SolidPen(grid));
     painter.drawLine(ScreenX(0), ScreenY(y), ScreenX(plotWidth_ + 10), ScreenY(y));
-    if (switches.yLabels) {
-      const QString text = Q(current.FormatYValue(false, false, current.ViewMinY() + y / sy));
-      painter.setPen(label);
-      TextOut(painter, ScreenX(-metrics.horizontalAdvance(text) - kYLabelGap), ScreenY(y + 5), text);
-    }
+  }
+  if (switches.yLabels) {
+    painter.setPen(label);
+    for (const YLabel& text : YLabels(current, image_.height())) TextOut(painter, text.left, text.top, Q(text.text));
   }
   for (int32_t i = 0; i <= current.VerticalGridCount(); ++i) {
     const int x = Truncate(current.XGridPosition(i));
@@ -280,7 +313,7 @@ std::vector<GraphPlot::XLabel> GraphPlot::XLabels(const GraphEngine& current, in
     XLabel label;
     label.text = current.FormatXValue(true, current.ViewMinX() + current.XGridPosition(i) / sx);
     label.width = metrics.horizontalAdvance(Q(label.text));
-    label.left = std::max(0, std::min(ScreenX(x - label.width / 2), imageWidth - label.width));
+    label.left = std::max(0, std::min(ScreenX(x - label.width / 2), imageWidth - kRightGap - label.width));
     if (label.left < labelsEnd + kXLabelSpacing) continue;
     labelsEnd = label.left + label.width;
     labels.push_back(std::move(label));

@@ -80,6 +80,13 @@ class GraphPlot {
   // A graph colour (0x00BBGGRR) as a Qt colour.
   static QColor GraphColour(uint32_t colour);
 
+  // The name of a graph type: "Dot", "Line", "Line and dots" and "Line and
+  // rectangles" for the types a user may choose (0 to 3), the bar styles
+  // for the fixed types 4 to 7; empty for any other number.
+  static std::string TypeCaption(int32_t type);
+  // The types a user may choose on the options page.
+  static constexpr int32_t kChoosableTypes = 4;
+
   GraphPlotSwitches switches;
 
   GraphPlot();
@@ -92,7 +99,8 @@ class GraphPlot {
   void MarkDirty() { dirty_ = true; }
   bool Dirty() const { return dirty_; }
 
-  // Margins and plot size for an image of width x height.
+  // Margins and plot size for an image of width x height. The right margin
+  // is the right gap after what is drawn past the plot (kOutsideReach).
   void ComputeMargins(int width, int height);
   // True when the image must be rendered again for a plot of w x h: dirty,
   // another size than last time, or a visible graph laid out for another
@@ -139,14 +147,29 @@ class GraphPlot {
 
   // The time labels under the vertical grid lines of the last layout, in
   // the plot font: each centred under its line but kept inside an image of
-  // `imageWidth`, and left out where it would come closer than
-  // kXLabelSpacing to the label before it.
+  // `imageWidth` and clear of its right gap, and left out where it would
+  // come closer than kXLabelSpacing to the label before it.
   struct XLabel {
     int left = 0;  // image x of the text's left edge
     int width = 0;
     std::string text;
   };
   std::vector<XLabel> XLabels(const GraphEngine& current, int imageWidth) const;
+
+  // The value labels left of the horizontal grid lines of the last layout,
+  // lowest first, in the plot font: each with its top 5 pixels above its
+  // line, but never reaching down into the time labels (nor below an image
+  // of `imageHeight` without them) and left out where it would cover the
+  // label below it. A graph that hides negative values has no label below
+  // 0 (its value text there is "null").
+  struct YLabel {
+    int left = 0;  // image x of the text's left edge
+    int top = 0;   // image y of the text's top edge
+    int width = 0;
+    int height = 0;
+    std::string text;
+  };
+  std::vector<YLabel> YLabels(const GraphEngine& current, int imageHeight) const;
 
   // Number of graphs drawn by the last rendering's rules: visible or
   // selected.

@@ -214,11 +214,20 @@ TEST(GraphEngineTest, PointRangeSetsTheViewToThosePoints) {
   EXPECT_EQ(g.VisibleFirst(), 0u);
   EXPECT_EQ(g.VisibleEnd(), 4u);
 
-  // Equal values are moved apart by one.
-  GraphEngine flat = WithPoints({{1, 7}, {2, 7}});
-  flat.SetPointRange(0, 0);
-  EXPECT_EQ(flat.ViewWindow().minY, 6);
-  EXPECT_EQ(flat.ViewWindow().maxY, 8);
+  // Equal values are moved apart by one, never below 0 from a value of 0
+  // or above: counts that did not change show no negative axis.
+  const struct {
+    double value, minY, maxY;
+  } flats[] = {{7, 6, 8}, {0, 0, 1}, {0.5, 0, 1.5}, {1, 0, 2}, {-3, -4, -2}};
+  for (const auto& c : flats) {
+    GraphEngine flat = WithPoints({{1, c.value}, {2, c.value}});
+    flat.SetPointRange(0, 0);
+    EXPECT_EQ(flat.ViewWindow().minY, c.minY) << c.value;
+    EXPECT_EQ(flat.ViewWindow().maxY, c.maxY) << c.value;
+    flat.SetViewWindow(0, 0, 0, 0);
+    EXPECT_EQ(flat.ViewWindow().minY, c.minY) << c.value;
+    EXPECT_EQ(flat.ViewWindow().maxY, c.maxY) << c.value;
+  }
 }
 
 TEST(GraphEngineTest, PointRangeOfAnEmptySeriesKeepsAFiniteView) {
@@ -231,10 +240,11 @@ TEST(GraphEngineTest, PointRangeOfAnEmptySeriesKeepsAFiniteView) {
   EXPECT_TRUE(std::isfinite(g.XGridPosition(1)));
   EXPECT_EQ(g.LastValue(), 0);
 
+  // A count graph without points: times around 0, values from 0 to 1.
   g.SetViewWindow(0, 0, 0, 0);
   EXPECT_EQ(g.ViewWindow().minX, -1);
   EXPECT_EQ(g.ViewWindow().maxX, 1);
-  EXPECT_EQ(g.ViewWindow().minY, -1);
+  EXPECT_EQ(g.ViewWindow().minY, 0);
   EXPECT_EQ(g.ViewWindow().maxY, 1);
 }
 

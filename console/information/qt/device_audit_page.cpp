@@ -9,6 +9,7 @@
 #include "common/presentation/order_poster.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_title.h"
 #include "console/information/device_audit_walk.h"
 #include "console/information/device_copy.h"
 #include "console/information/qt/date_menu_actions.h"
@@ -147,7 +148,7 @@ void DeviceAuditPage::ShowPage() {
   tree_.HoldUpdates(false);
   status_ = result.statusText;
   if (!result.collected) {
-    box_->setTitle(QString::fromStdString(result.boxCaption));
+    SetElidedTitle(*box_, QString::fromStdString(result.boxCaption));
     view_->setEnabled(false);
     options_->setEnabled(false);
     Window().SetStatusPanel(status_);

@@ -43,7 +43,7 @@ void DeviceFormPage::BuildSettings() {
   binder_.Choice("SecLogin", "Login", &DeviceSettingsForm::logins);
   binder_.Check("SNMPUseDiffLogin", "Use a different login for SNMP", &DeviceSettingsForm::snmpUseDiffLogin);
   QComboBox* snmp = binder_.Choice("SecLoginSNMP", "SNMP login", &DeviceSettingsForm::snmpLogins);
-  QLabel* realLogin = binder_.Label("RealLogin", "");
+  QLabel* realLogin = binder_.RecordText("RealLogin");
   auto* refresh = new QPushButton(Q("Refresh"), this);
   refresh->setObjectName(Q("IconRefresh"));
   ShowConsoleImage(*refresh, 34);
@@ -188,7 +188,7 @@ void DeviceFormPage::BuildDeadline() {
 }
 
 void DeviceFormPage::BuildManagement() {
-  QLabel* summary = binder_.Label("DeviceSummary", "");
+  QLabel* summary = binder_.RecordText("DeviceSummary");
   binder_.OptionalDate("PurchaseDate", "Purchase date", &DeviceSettingsForm::purchaseDate);
   auto* found = new QPushButton(Q("Insert found date"), this);
   found->setObjectName(Q("FoundDate"));

@@ -8,6 +8,7 @@
 
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_title.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
@@ -114,7 +115,7 @@ void DeviceOverviewPage::ShowPage() {
   const DeviceOverview overview =
       OverviewOf(information.Device(), information.Model(), information.Domain(), audit.get());
   for (const OverviewLabel& value : overview.labels) controls_.Show(value);
-  systemBox_->setTitle(Q(overview.systemCaption));
+  SetElidedTitle(*systemBox_, Q(overview.systemCaption));
   for (const OverviewIcon& value : overview.icons) {
     QToolButton* icon = Icon(value.name);
     if (icon == nullptr) continue;

@@ -6,6 +6,7 @@
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/elided_title.h"
 #include "console/information/device_copy.h"
 #include "console/information/device_timeline.h"
 #include "console/information/qt/date_menu_actions.h"
@@ -112,7 +113,7 @@ void DeviceTimelinePage::ShowPage() {
       BuildTimeline(information.History(), device, information.Model(), request, tree_, dates_);
   tree_.HoldUpdates(false);
   OpenEntries();
-  if (!result.boxCaption.empty()) box_->setTitle(QString::fromStdString(result.boxCaption));
+  if (!result.boxCaption.empty()) SetElidedTitle(*box_, QString::fromStdString(result.boxCaption));
   ShowListDates(*pop_, *stopHere_, dates_, *view_, model_);
   view_->setEnabled(true);
   options_->setEnabled(true);

@@ -28,6 +28,7 @@
 
 #include "common/base/choice_list.h"
 #include "console/framework/qt/choice_list_model.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/console_images.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
@@ -138,6 +139,14 @@ class FormBinder {
   }
   QLabel* Label(const char* name, const char* text) {
     auto* label = PlainLabel(&page_, QString::fromLatin1(text));
+    label->setObjectName(QString::fromLatin1(name));
+    layout_.addRow(label);
+    return label;
+  }
+  // A label of a text the record gives (a summary that names the device):
+  // cut to the page's width, whole in its tooltip.
+  QLabel* RecordText(const char* name) {
+    auto* label = new ElidedLabel(&page_);
     label->setObjectName(QString::fromLatin1(name));
     layout_.addRow(label);
     return label;

@@ -9,6 +9,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -75,7 +76,7 @@ InformationWindow::InformationWindow(TovaActiveEditor& entry, ConsoleServices& s
   bar->setObjectName(QStringLiteral("DeviceStatus"));
   statusLayout_ = new QHBoxLayout(bar);
   statusLayout_->setContentsMargins(0, 2, 0, 2);
-  panels_[0] = PlainLabel(bar);
+  panels_[0] = new ElidedLabel(bar);
   panels_[0]->setObjectName(QString::fromLatin1(panelName));
   panels_[0]->setMinimumWidth(150);
   deadline_ = new QToolButton(bar);
@@ -85,7 +86,9 @@ InformationWindow::InformationWindow(TovaActiveEditor& entry, ConsoleServices& s
   connect(deadline_, &QToolButton::clicked, this, [this, deadlineTag] { SelectPage(deadlineTag); });
   panels_[1] = new QLabel(QString::fromLatin1(kNoDeadline), bar);
   panels_[1]->setVisible(false);  // the button shows the text; the label keeps it for StatusText
-  panels_[2] = PlainLabel(bar);
+  // Status texts quote names and values: cut to the window, whole in the
+  // tooltip.
+  panels_[2] = new ElidedLabel(bar);
   panels_[2]->setObjectName(QStringLiteral("StatusText"));
   statusLayout_->addWidget(panels_[0]);
   statusLayout_->addWidget(deadline_);

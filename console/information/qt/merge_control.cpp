@@ -12,6 +12,7 @@
 
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_title.h"
 #include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
@@ -133,7 +134,7 @@ void TMergeControl::FillCandidates() {
   const int scrollBar = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
   list_->setMinimumWidth(list_->header()->sectionSize(0) + secondWidth + cellMargins + 2 * list_->frameWidth() +
                          scrollBar);
-  groupBox_->setTitle(Q(choices_.BoxCaption()));
+  SetElidedTitle(*groupBox_, Q(choices_.BoxCaption()));
   // The dialog's own minimum keeps the layout's from growing it: widen it.
   setMinimumWidth(std::max(kMinimumWidth, layout()->minimumSize().width()));
   if (width() < minimumWidth()) resize(minimumWidth(), height());

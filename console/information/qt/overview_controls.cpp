@@ -3,12 +3,15 @@
 #include <QEvent>
 
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 
 QLabel* OverviewControls::AddLabel(QWidget& parent, const char* name) {
-  auto* label = PlainLabel(&parent);
+  // Names, descriptions and addresses come from the records: cut, never
+  // widening the window.
+  auto* label = new ElidedLabel(&parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   labels_[name] = label;

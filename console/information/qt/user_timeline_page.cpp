@@ -7,6 +7,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_file_reader.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/elided_title.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_copy.h"
 #include "console/information/graph_pane.h"
@@ -211,7 +212,7 @@ void UserTrackingPage::ShowPage() {
                                        MessageButtons::kOk, MessageIcon::kError);
   }
   const UserTimelineResult result = BuildUserTimeline(tree_, entries, information.User(), request);
-  box_->setTitle(Q(result.boxCaption));
+  SetElidedTitle(*box_, Q(result.boxCaption));
   // Each item goes to the top: they stand in the reverse order of the rows.
   for (const TreeRowTree::RowId row : result.devices) {
     QAction* jump = new QAction(Q(tree_.Row(row)->caption), pop_);

@@ -20,6 +20,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/graph_file_reader.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/graph_pane.h"
 
@@ -76,8 +77,12 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* options = new QWidget(tabs_);
   auto* optionsLayout = new QVBoxLayout(options);
   graphOptions_ = new QComboBox(options);
+  graphOptions_->setObjectName(QStringLiteral("GraphOptions"));
   graphTypes_ = new QComboBox(options);
-  for (const char* type : {"Dot", "Line", "Line and dots", "Line and rectangles"}) graphTypes_->addItem(type);
+  graphTypes_->setObjectName(QStringLiteral("GraphTypeList"));
+  for (int32_t type = 0; type < GraphPlot::kChoosableTypes; ++type) {
+    graphTypes_->addItem(QString::fromStdString(GraphPlot::TypeCaption(type)));
+  }
   showRegression_ = new QCheckBox(QStringLiteral("Show regression graph"), options);
   interceptX_ = new QCheckBox(QStringLiteral("Interception with X axis"), options);
   interceptY_ = new QCheckBox(QStringLiteral("Interception with Y axis"), options);
@@ -100,7 +105,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* imagePanel = new QWidget(this);
   auto* imageLayout = new QVBoxLayout(imagePanel);
   imageLayout->setContentsMargins(0, 0, 0, 0);
-  imageCaption_ = PlainLabel(imagePanel, QStringLiteral("Visualization engine v3.2"));
+  imageCaption_ = new ElidedLabel(imagePanel, QStringLiteral("Visualization engine v3.2"));
   imageCaption_->setAlignment(Qt::AlignCenter);
   pane_ = new GraphPane(false, entry.record, &Services(), nullptr, imagePanel);
   QFont font(QStringLiteral("Arial Narrow"), 8);
@@ -119,7 +124,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   auto* infoIcon = new QToolButton(this);
   ShowConsoleImage(*infoIcon, 6);
   infoIcon->setToolTip(QStringLiteral("Additional information"));
-  regressionInfo_ = PlainLabel(this);
+  regressionInfo_ = new ElidedLabel(this);
   regressionInfo_->setFont(QFont(QStringLiteral("Arial"), 8));
   auto* zoom = new QGroupBox(QStringLiteral("Zoom"), this);
   auto* zoomLayout = new QHBoxLayout(zoom);
@@ -141,7 +146,7 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   const int widths[] = {60, 80, 300, 50};
   const char* texts[] = {"Total", "Shown", "XY", ""};
   for (int i = 0; i < 4; ++i) {
-    status_[i] = PlainLabel(this, QString::fromLatin1(texts[i]));
+    status_[i] = new ElidedLabel(this, QString::fromLatin1(texts[i]));
     status_[i]->setMinimumWidth(widths[i]);
     statusBar->addWidget(status_[i], i == 3 ? 1 : 0);
   }
@@ -420,8 +425,12 @@ void TGraphUI::ShowGraphOptions() {
   const GraphEngine* g = OptionsGraph();
   if (g == nullptr) return;
   const int32_t type = g->GraphType();
-  graphTypes_->setEnabled(type >= 0 && type <= 3);
-  graphTypes_->setCurrentIndex(type >= 0 && type <= 3 ? type : -1);
+  const bool choosable = type >= 0 && type < GraphPlot::kChoosableTypes;
+  graphTypes_->setEnabled(choosable);
+  graphTypes_->setCurrentIndex(choosable ? type : -1);
+  // A fixed type (a bar graph) is not in the list: the disabled box still
+  // names it rather than showing nothing.
+  graphTypes_->setPlaceholderText(choosable ? QString() : QString::fromStdString(GraphPlot::TypeCaption(type)));
   showRegression_->setChecked(g->RegressionShown());
   interceptX_->setChecked(g->XAxisCrossingShown());
   interceptY_->setChecked(g->YAxisCrossingShown());
@@ -442,7 +451,7 @@ void TGraphUI::ChangeGraphOptions() {
       changed = true;
     }
   };
-  if (graphTypes_->currentIndex() >= 0 && g->GraphType() != graphTypes_->currentIndex()) {
+  if (graphTypes_->isEnabled() && graphTypes_->currentIndex() >= 0 && g->GraphType() != graphTypes_->currentIndex()) {
     const int32_t before = g->GraphType();
     g->SetGraphType(graphTypes_->currentIndex());
     changed = changed || before != g->GraphType();

@@ -12,6 +12,7 @@
 
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "platform/clock.h"
 
@@ -81,8 +82,8 @@ TPreferences::TPreferences(TovaActiveEditor& entry, ConsoleServices& services, C
   readOnly_->setObjectName(QStringLiteral("StatusLabel"));
   readOnly_->setFixedWidth(70);
   readOnly_->setEnabled(false);
-  status_ = new QLabel(bar);
-  status_->setTextFormat(Qt::PlainText);
+  // A status text may quote what the user typed: cut to the window.
+  status_ = new ElidedLabel(bar);
   bar->addWidget(readOnly_);
   bar->addWidget(status_, 1);
   outer->addWidget(bar);

@@ -258,8 +258,10 @@ void TSetupWizard::BuildPages() {
                                                "to the Welcome page and uncheck \"Reset/repair installation\"")),
                      "Label1");
   repairLabel_->setWordWrap(true);
-  apply->layout()->addWidget(new QLabel(QStringLiteral(
-      "Please note that while committing settings, the wizard may become non-responding for a few seconds.")));
+  auto* note = new QLabel(QStringLiteral(
+      "Please note that while committing settings, the wizard may become non-responding for a few seconds."));
+  note->setWordWrap(true);  // the wizard keeps its width
+  apply->layout()->addWidget(note);
   applyMe_ = Add(apply, new QCheckBox(QStringLiteral("Apply settings")), "ApplyMe");
   applyMe_->setChecked(true);
   serviceStart_ =

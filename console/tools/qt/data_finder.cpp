@@ -13,6 +13,7 @@
 #include "common/connectors/batch_query.h"
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
@@ -34,6 +35,8 @@ namespace qv {
 
 namespace {
 
+// The device filter's width in characters, as the other tool windows'.
+constexpr int kFinderFilterCharacters = 20;
 constexpr int kListKind = 8;
 constexpr int32_t kBusyUp = 1000;
 constexpr int32_t kBusyDown = 1001;
@@ -97,6 +100,9 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   filter_->setObjectName(QStringLiteral("SearchForPC"));
   filter_->setEditable(true);
   filter_->setCompleter(nullptr);
+  // Device names run long: the box keeps the width of the tool windows'
+  // device filters.
+  SetUpLongListBox(*filter_, kFinderFilterCharacters);
   if (const EngineData* model = settings_.Model()) {
     QStringList names;
     for (const DynamicData* device = model->FirstDevice(); device != nullptr; device = device->Next()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <string>
@@ -20,7 +21,7 @@ constexpr QRgb kRed = 0xFFFF0000;
 
 class GraphPlotTest : public ::testing::Test {
  protected:
-  // A plot whose area is exactly 100 x 100 pixels at (15, 5) in a 120 x 130
+  // A plot whose area is exactly 100 x 100 pixels at (15, 5) in a 130 x 130
   // image: no labels or caption, the two description bands on (with empty
   // captions), so points 10 pixels outside the area still land on the image.
   static GraphPlot BarePlot() {
@@ -33,7 +34,7 @@ class GraphPlotTest : public ::testing::Test {
     plot.switches.yDescription = true;
     return plot;
   }
-  static constexpr int kWidth = 120;
+  static constexpr int kWidth = 130;
   static constexpr int kHeight = 130;
 
   // A graph of the given type whose view is 0..100 in both directions, so a
@@ -88,10 +89,11 @@ TEST_F(GraphPlotTest, MarginsFollowTheSwitches) {
     plot.switches = c.switches;
     plot.ComputeMargins(300, 200);
     EXPECT_EQ(plot.LeftMargin(), c.left) << c.name;
-    EXPECT_EQ(plot.RightMargin(), 5) << c.name;
+    // The gap of 5 after the 10 pixels drawn past the plot.
+    EXPECT_EQ(plot.RightMargin(), 15) << c.name;
     EXPECT_EQ(plot.TopMargin(), c.top) << c.name;
     EXPECT_EQ(plot.BottomMargin(), c.bottom) << c.name;
-    EXPECT_EQ(plot.PlotWidth(), 300 - c.left - 5) << c.name;
+    EXPECT_EQ(plot.PlotWidth(), 300 - c.left - 15) << c.name;
     EXPECT_EQ(plot.PlotHeight(), 200 - c.top - c.bottom) << c.name;
   }
 }
@@ -372,6 +374,91 @@ TEST_F(GraphPlotTest, TimeLabelsStayInsideTheImageAndApart) {
       EXPECT_EQ(label.text.find("1899"), std::string::npos);
       EXPECT_EQ(label.text.find("1900"), std::string::npos);
       end = label.left + label.width;
+    }
+  }
+}
+
+TEST(GraphPlotTypeTest, EveryTypeHasItsName) {
+  const std::pair<int32_t, const char*> names[] = {
+      {0, "Dot"},          {1, "Line"},           {2, "Line and dots"},  {3, "Line and rectangles"},
+      {4, "Vertical bar with value"}, {5, "Vertical bar"}, {6, "Horizontal bar"}, {7, "Horizontal bar with value"},
+      {8, ""},             {-1, ""}};
+  for (const auto& [type, name] : names) EXPECT_EQ(GraphPlot::TypeCaption(type), name) << type;
+}
+
+TEST_F(GraphPlotTest, NothingIsCutAtTheRightEdge) {
+  // Three graphs of a week whose lines run to the last moment of the view,
+  // with the grid lines that run past the plot, at the sizes of the graph
+  // window and of the panes.
+  const double day = DateTime::FromCivil({2026, 3, 4, 0, 0, 0}).value().Value();
+  GraphEngine graphs[3];
+  for (int s = 0; s < 3; ++s) {
+    for (int i = 0; i <= 28; ++i) graphs[s].AddPoint(day + i / 4.0, 10 * s + (i % 5));
+    graphs[s].ApplyPreset(0);
+    graphs[s].SetGraphType(3);
+    graphs[s].SetVisible(true);
+    graphs[s].SetPointRange(0, 0);
+  }
+  graphs[0].SetSelected(true);
+  GraphEngine* list[] = {&graphs[0], &graphs[1], &graphs[2]};
+  for (const int width : {160, 333, 531, 800, 1017}) {
+    SCOPED_TRACE(width);
+    GraphPlot plot;
+    ASSERT_TRUE(plot.Render(list, &graphs[0], width, 300));
+    const QImage& image = plot.Image();
+    // The grid lines end 10 pixels past the plot, inside the image.
+    const int gridY = plot.ScreenY(static_cast<int>(graphs[0].YGridPosition(1)));
+    EXPECT_EQ(image.pixel(plot.ScreenX(plot.PlotWidth() + 10) - 1, gridY), GraphPlot::kGridColour);
+    // The last columns are the background's alone.
+    for (int x = width - GraphPlot::kRightGap; x < width; ++x) {
+      for (int y = 0; y < image.height(); ++y) {
+        ASSERT_EQ(image.pixel(x, y), GraphPlot::kBackgroundColour) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(GraphPlotTest, ValueLabelsKeepClearOfTheDatesAndShowNoNull) {
+  // A device's ping graph: dates on the time axis, reply times, and -1
+  // where the device did not answer, which the graph hides.
+  const double day = DateTime::FromCivil({2026, 3, 4, 0, 0, 0}).value().Value();
+  GraphEngine ping("Ping", 0);
+  ping.SetNegativesHidden(true);
+  for (int i = 0; i < 15; ++i) ping.AddPoint(day + i, i % 4 == 0 ? -1 : 10 + i);
+  ping.SetVisible(true);
+  ping.SetSelected(true);
+  ping.SetPointRange(0, 0);
+  const int width = 400;
+  const int height = 150;
+  for (const int size : {8, 10, 12}) {
+    for (const bool timeLabels : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + " pt, time labels " + std::to_string(timeLabels));
+      GraphPlot plot;
+      plot.SetFont(QStringLiteral("Arial Narrow"), size);
+      plot.switches.xLabels = timeLabels;
+      GraphEngine* list[] = {&ping};
+      ASSERT_TRUE(plot.Render(list, &ping, width, height));
+      const std::vector<GraphPlot::YLabel> values = plot.YLabels(ping, height);
+      ASSERT_GE(values.size(), 2u);
+      const int lineHeight = QFontMetrics(plot.Font()).height();
+      const int floor = timeLabels ? plot.ScreenY(-2) : height;
+      std::vector<QRect> dates;
+      if (timeLabels) {
+        for (const GraphPlot::XLabel& date : plot.XLabels(ping, width)) {
+          dates.emplace_back(date.left, plot.ScreenY(-2), date.width, lineHeight);
+        }
+        ASSERT_FALSE(dates.empty());
+      }
+      int above = height;
+      for (const GraphPlot::YLabel& value : values) {
+        const QRect box(value.left, value.top, value.width, value.height);
+        EXPECT_NE(value.text, "null");
+        EXPECT_GE(value.top, 0) << value.text;
+        EXPECT_LE(box.bottom() + 1, floor) << value.text;
+        EXPECT_LE(box.bottom() + 1, above) << value.text << " covers the label below it";
+        for (const QRect& date : dates) EXPECT_FALSE(box.intersects(date)) << value.text;
+        above = value.top;
+      }
     }
   }
 }

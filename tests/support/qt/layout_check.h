@@ -9,6 +9,9 @@
 //    a header-less tree or list whose text its column cuts;
 //  - CellFaults (for dialogs, whose lists the user cannot widen) lists each
 //    cell of a tree view's rows whose text its column cuts;
+//  - FitFaults says when the window, or the least size its layout lets it
+//    take, is larger than a desktop of the given size (a long text that
+//    widens its window puts the window's buttons off the screen);
 //  - VisitEveryPage shows every page the window holds (the pages of its tab
 //    widgets and stacked widgets, the pages of a wizard as Next reaches
 //    them, nested pages too) and calls `visit` on each.
@@ -112,6 +115,8 @@ inline std::vector<QWidget*> CheckedChildren(QWidget& widget, const QWidget& top
 inline bool TextCut(const QWidget& widget, std::string& why) {
   if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
     if (label->text().isEmpty() || label->pixmap().isNull() == false) return false;
+    // A label that cuts its text on purpose and shows it whole in its tooltip.
+    if (label->inherits("qv::ElidedLabel")) return false;
     // A label that takes whatever width it gets (an echo of typed text).
     if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) return false;
     const QRect inside = label->contentsRect();
@@ -276,6 +281,40 @@ inline std::vector<std::string> LayoutFaults(QWidget& top) {
   std::vector<std::string> faults;
   QApplication::processEvents();
   layout_check_detail::CheckWidget(top, top, faults);
+  return faults;
+}
+
+// The window larger than `desktop`, or unable to shrink to it.
+inline std::vector<std::string> FitFaults(QWidget& top, const QSize& desktop) {
+  std::vector<std::string> faults;
+  QApplication::processEvents();
+  const QSize least = top.minimumSize().expandedTo(top.minimumSizeHint());
+  if (top.width() > desktop.width() || top.height() > desktop.height()) {
+    faults.push_back("the window is " + layout_check_detail::SizeText(top.size()) + ", the desktop " +
+                     layout_check_detail::SizeText(desktop));
+  }
+  if (least.width() > desktop.width() || least.height() > desktop.height()) {
+    // The innermost visible widgets that alone want more than the desktop
+    // leaves them: the ones to cut or wrap.
+    std::string widest;
+    const auto tooLarge = [&](const QWidget& widget) {
+      const QSize own = widget.minimumSize().expandedTo(widget.minimumSizeHint());
+      return own.width() > desktop.width() - 150 || own.height() > desktop.height() - 150;
+    };
+    for (QWidget* widget : top.findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(&top) || widget->isWindow() || !tooLarge(*widget)) continue;
+      bool inner = true;
+      for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->isVisibleTo(&top) && !child->isWindow() && tooLarge(*child)) inner = false;
+      }
+      if (inner) {
+        widest += "; " + layout_check_detail::Path(*widget, top) + " wants " +
+                  layout_check_detail::SizeText(widget->minimumSize().expandedTo(widget->minimumSizeHint()));
+      }
+    }
+    faults.push_back("the window cannot be smaller than " + layout_check_detail::SizeText(least) +
+                     ", the desktop is " + layout_check_detail::SizeText(desktop) + widest);
+  }
   return faults;
 }
 

@@ -165,12 +165,13 @@ class MainWindowFixture : public ::testing::Test {
     window.Tick();
   }
 
-  // Writes `builder` as the default database, makes a window, mounts the
-  // database through it and ticks once more: a console open on it.
-  std::unique_ptr<TQuorvantis> MountedWindow(test::DatabaseBuilder& builder) {
+  // Writes `builder` as the default database, makes a window (placed on a
+  // desktop of `screen`), mounts the database through it and ticks once
+  // more: a console open on it.
+  std::unique_ptr<TQuorvantis> MountedWindow(test::DatabaseBuilder& builder, QSize screen = QSize(1920, 1080)) {
     EXPECT_EQ(builder.Write(Db()), 1);
     Write("Defaultdatabase", Db());
-    auto window = Make();
+    auto window = Make(screen);
     MountDefault(*window);
     window->Tick();
     return window;

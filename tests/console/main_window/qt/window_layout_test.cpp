@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
 #include <QFontDatabase>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records/domain_work_group.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -56,8 +59,9 @@ class WindowLayoutTest : public test::MainWindowFixture {
       for (const std::string& fault : test::LayoutFaults(window)) faults.push_back(name + ", " + page + ": " + fault);
     });
   }
-  // The settings window's pages are chosen in its content tree.
-  static void CheckSettingsPages(QWidget& window, const std::string& name, std::vector<std::string>& faults) {
+  // The settings window's pages are chosen in its content tree: `visit`
+  // sees each with its caption.
+  static void ForEachSettingsPage(QWidget& window, const std::function<void(const std::string&)>& visit) {
     auto* index = window.findChild<RowTreeView*>(QStringLiteral("IndexList"));
     if (index == nullptr || index->model() == nullptr) return;
     QAbstractItemModel& model = *index->model();
@@ -67,9 +71,14 @@ class WindowLayoutTest : public test::MainWindowFixture {
         const QModelIndex page = model.index(row, 0, parent);
         index->setCurrentIndex(page);
         QApplication::processEvents();
-        CheckEveryPage(window, name + " \"" + page.data().toString().toStdString() + "\"", faults);
+        visit(page.data().toString().toStdString());
       }
     }
+  }
+  static void CheckSettingsPages(QWidget& window, const std::string& name, std::vector<std::string>& faults) {
+    ForEachSettingsPage(window, [&](const std::string& page) {
+      CheckEveryPage(window, name + " \"" + page + "\"", faults);
+    });
   }
   // The open window of `group` the console shows; null when none.
   static TovaWindowBase* OpenWindowOf(TQuorvantis& window, int32_t group) {
@@ -130,6 +139,97 @@ TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
                               << QFontInfo(QApplication::font()).family().toStdString() << " "
                               << QFontInfo(QApplication::font()).pointSize() << " pt):\n"
                               << all;
+}
+
+// A text of `length` characters: words of a description, or one long word
+// as a name is.
+std::string LongText(std::size_t length, bool words) {
+  std::string text;
+  for (int i = 0; text.size() < length; ++i) {
+    text += (words ? "description" : "longname") + std::to_string(i % 10);
+    if (words) text += ' ';
+  }
+  text.resize(length);
+  return text;
+}
+
+TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) {
+  // Every name and description as long as its field holds: the windows
+  // elide or wrap them and keep their buttons on a 1024 x 768 desktop.
+  const QSize desktop(1024, 768);
+  const std::string name = LongText(300, false);
+  const std::string description = LongText(300, true);
+  test::DatabaseBuilder builder;
+  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  const auto longNode = [&](DynamicData& node) {
+    node.SetName(name);
+    node.SetDescription(description);
+    node.basic.domainId = 5;
+  };
+  AddScannedServers(builder, 1, longNode);
+  DynamicData user = test::MakeNode(4, "anna", 0, 0xFFFE);
+  longNode(user);
+  builder.AddNode(user);
+  builder.AddDomain(DomainWorkGroup(name, 5, nullptr));
+  AddDiskMonitorEvent(builder, 2);
+  const auto window = MountedWindow(builder, desktop);
+  window->show();
+
+  std::vector<std::string> faults;
+  const auto check = [&](QWidget& open, const std::string& where) {
+    test::VisitEveryPage(open, [&](const std::string& page) {
+      std::vector<std::string> found = test::FitFaults(open, desktop);
+      for (const std::string& fault : test::LayoutFaults(open)) found.push_back(fault);
+      for (const std::string& fault : found) faults.push_back(where + ", " + page + ": " + fault);
+    });
+  };
+  check(*window, "main window");
+  const std::set<int32_t> reached =
+      VisitEveryWindowKind(*window, 1, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+        const std::string kind = "kind " + std::to_string(entry.group) + " " + entry.displayName;
+        check(open, kind);
+        if (entry.group != 11) return;
+        ForEachSettingsPage(open, [&](const std::string& page) { check(open, kind + " \"" + page + "\""); });
+        // An ignore-list entry longer than the list takes: refused, with a
+        // status text that names it.
+        auto* ignoreName = open.findChild<QComboBox*>(QStringLiteral("IgnoreName"));
+        auto* add = open.findChild<QPushButton*>(QStringLiteral("AddToIgnore"));
+        ASSERT_TRUE(ignoreName != nullptr && add != nullptr);
+        bool ignoreTried = false;
+        ForEachSettingsPage(open, [&](const std::string& page) {
+          if (page.find("Discovery") == std::string::npos || !add->isVisible()) return;
+          ignoreTried = true;
+          ignoreName->setEditText(QString::fromStdString(description));
+          add->click();
+          for (const std::string& fault : test::FitFaults(open, desktop)) {
+            faults.push_back(kind + ", ignore entry: " + fault);
+          }
+        });
+        EXPECT_TRUE(ignoreTried);
+      });
+  // The device, user and settings windows were among them.
+  for (const int32_t kind : {1, 2, 11}) EXPECT_EQ(reached.count(kind), 1U) << kind;
+  bool wizardSeen = false;
+  test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
+    wizardSeen = true;
+    check(wizard, "set-up wizard");
+    // Its pages' controls need 500 px; a sentence of a page on one line
+    // would widen every page past 600.
+    test::VisitEveryPage(wizard, [&](const std::string& page) {
+      const int width = std::max(wizard.width(), wizard.minimumSizeHint().width());
+      if (width > 600) faults.push_back("set-up wizard, " + page + ": " + std::to_string(width) + " px wide");
+    });
+    wizard.reject();
+  });
+  window->findChild<QAction*>(QStringLiteral("Setupwizard1"))->trigger();
+  window->Tick();
+  window->Tick();
+  EXPECT_TRUE(wizardSeen);
+
+  std::set<std::string> distinct(faults.begin(), faults.end());
+  std::string all;
+  for (const std::string& fault : distinct) all += fault + "\n";
+  EXPECT_TRUE(distinct.empty()) << distinct.size() << " faults with long texts:\n" << all;
 }
 
 TEST_F(WindowLayoutTest, DialogsTheWindowsOpenFit) {

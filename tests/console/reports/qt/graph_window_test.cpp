@@ -203,6 +203,48 @@ TEST_F(GraphWindowTest, CopiesTakeTheDataAndTheRenderingWithoutTheCross) {
   EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), window_->Pane().LastImage());
 }
 
+TEST_F(GraphWindowTest, TheOptionsPageShowsAndChangesTheTypeOfTheChosenGraph) {
+  auto line = Series("Load", 2);
+  auto dots = Series("Dots", 5);
+  dots->SetGraphType(0);
+  auto bars = Series("Bars", 8);
+  bars->SetGraphType(5);
+  for (const auto& g : {line, dots, bars}) HandOver(g);
+  window_->show();
+  auto* graphs = window_->findChild<QComboBox*>(QStringLiteral("GraphOptions"));
+  auto* types = window_->findChild<QComboBox*>(QStringLiteral("GraphTypeList"));
+  ASSERT_TRUE(graphs != nullptr && types != nullptr);
+  ASSERT_EQ(graphs->count(), 3);
+  const struct {
+    int index;
+    bool enabled;
+    const char* shown;
+  } cases[] = {{0, true, "Line"}, {1, true, "Dot"}, {2, false, "Vertical bar"}, {0, true, "Line"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(graphs->itemText(c.index).toStdString());
+    graphs->setCurrentIndex(c.index);
+    EXPECT_EQ(types->isEnabled(), c.enabled);
+    // What the box shows: its entry, or for a fixed type the type's name.
+    const QString shown = types->currentIndex() >= 0 ? types->currentText() : types->placeholderText();
+    EXPECT_EQ(shown.toStdString(), c.shown);
+  }
+  // The list holds the four types a user may choose.
+  EXPECT_EQ(types->count(), 4);
+  // A bar graph's type cannot be changed.
+  graphs->setCurrentIndex(2);
+  emit types->activated(1);
+  EXPECT_EQ(bars->GraphType(), 5);
+  // A type chosen applies to the graph picked, and a refresh keeps it.
+  graphs->setCurrentIndex(1);
+  types->setCurrentIndex(3);
+  emit types->activated(3);
+  EXPECT_EQ(dots->GraphType(), 3);
+  window_->Pane().RefreshGraphs();
+  graphs->setCurrentIndex(1);
+  EXPECT_EQ(types->currentText().toStdString(), "Line and rectangles");
+  EXPECT_EQ(line->GraphType(), 1);
+}
+
 TEST_F(GraphWindowTest, ZoomButtonsMoveTheScrollBar) {
   HandOver(Series("Load", 2));
   window_->ZoomBy(1);
