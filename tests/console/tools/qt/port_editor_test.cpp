@@ -129,7 +129,8 @@ TEST_F(PortEditorTest, TheSavedRowStaysSelected) {
   };
   QAction* newPort = nullptr;
   for (QAction* action : editor->findChildren<QAction*>()) {
-    if (action->text() == "New port" && newPort == nullptr) newPort = action;
+    // The caption without its Alt+letter mark.
+    if (QString(action->text()).remove(QLatin1Char('&')) == "New port" && newPort == nullptr) newPort = action;
   }
   ASSERT_NE(newPort, nullptr);
 
