@@ -310,7 +310,10 @@ TEST_F(ScanPhaseTest, APassStartsWorkersUpToTheLimit) {
   phase.BuildQueue(0);
   ASSERT_EQ(phase.devicesFound, 20);
   EXPECT_EQ(ProcessWorkers(phase), 1);
-  EXPECT_EQ(phase.workersStarted, 5);
+  // The limit at once; more only where a worker ended within the pass and
+  // its slot went to the next device, never more running than the limit.
+  EXPECT_GE(phase.workersStarted, 5);
+  EXPECT_LE(phase.running.size(), 5u);
   phase.discoveryThreads = 5;
   const int before = phase.workersStarted;
   for (int i = 0; i < 3; ++i) ProcessWorkers(phase);

@@ -177,6 +177,21 @@ class MainWindowFixture : public ::testing::Test {
     return window;
   }
 
+  // A console that may change its database, open on a server "pc-01" seen
+  // once a while ago (so the merge dialog lists it with both dates), a user
+  // "anna" and a disk monitor's event: every window and page can open.
+  std::unique_ptr<TQuorvantis> MountedForEveryWindow(QSize screen = QSize(1920, 1080)) {
+    test::DatabaseBuilder builder;
+    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    AddScannedServers(builder, 1, [](DynamicData& pc) {
+      pc.firstSeen = TimeTag::FromRaw(TimeTag::Pack(DateTime(45000.5)));
+      pc.lastSeen = pc.firstSeen;
+    });
+    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
+    AddDiskMonitorEvent(builder, 2);
+    return MountedWindow(builder, screen);
+  }
+
   // Reads the service settings of the mounted default database into
   // `window`'s model: a console that may change the database.
   void AllowChanges(TQuorvantis& window) {

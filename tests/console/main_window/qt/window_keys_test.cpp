@@ -29,6 +29,7 @@
 #include "console/settings/qt/login_dialogs.h"
 #include "console/setup/qt/setup_wizard.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
+#include "tests/console/main_window/qt/window_dialogs.h"
 #include "tests/support/qt/answer_next_dialog.h"
 
 namespace qv {
@@ -38,17 +39,6 @@ class WindowKeysTest : public test::MainWindowFixture {
  protected:
   WindowKeysTest() : MainWindowFixture("window-keys-test") {
     programFinder = [](const std::string&) { return true; };
-  }
-  std::unique_ptr<TQuorvantis> Mounted() {
-    test::DatabaseBuilder builder;
-    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
-    AddScannedServers(builder, 1, [](DynamicData& pc) {
-      pc.firstSeen = TimeTag::FromRaw(TimeTag::Pack(DateTime(45000.5)));
-      pc.lastSeen = pc.firstSeen;
-    });
-    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
-    AddDiskMonitorEvent(builder, 2);
-    return MountedWindow(builder);
   }
 
   // The items of one menu bar or menu as they show: each needs a key of its
@@ -113,7 +103,7 @@ class WindowKeysTest : public test::MainWindowFixture {
 };
 
 TEST_F(WindowKeysTest, EveryMenuItemOfEveryWindowHasAnAltLetterOfItsOwn) {
-  const auto window = Mounted();
+  const auto window = MountedForEveryWindow();
   window->show();
   std::vector<std::string> faults;
   std::set<QMenu*> seen;
@@ -130,7 +120,7 @@ TEST_F(WindowKeysTest, EveryMenuItemOfEveryWindowHasAnAltLetterOfItsOwn) {
 }
 
 TEST_F(WindowKeysTest, F1OpensTheHelpPageInEveryWindow) {
-  const auto window = Mounted();
+  const auto window = MountedForEveryWindow();
   main_ = window.get();
   window->show();
   ActivateAndPressF1(*window, "main window");
@@ -143,73 +133,17 @@ TEST_F(WindowKeysTest, F1OpensTheHelpPageInEveryWindow) {
 }
 
 TEST_F(WindowKeysTest, F1OpensTheHelpPageInTheDialogs) {
-  const auto window = Mounted();
+  const auto window = MountedForEveryWindow();
   main_ = window.get();
   window->show();
-  const auto openWindowOf = [&](int32_t group) -> TovaWindowBase* {
-    window->Tick();
-    window->Tick();
-    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
-      auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
-      if (entry->group == group && open != nullptr && open->isVisible()) return open;
+  // Each dialog opens the help page of the window it sits on; the merge
+  // dialog the device window's.
+  test::VisitTheWindowsDialogs(*window, [&](QWidget& dialog, const std::string& name) {
+    ActivateAndPressF1(dialog, name);
+    if (name == "merge dialog" && !services.shell.opened.empty()) {
+      EXPECT_NE(services.shell.opened.back().find("device"), std::string::npos) << services.shell.opened.back();
     }
-    return nullptr;
-  };
-
-  // The merge dialog of the device window: the device window's page.
-  window->Core().MainRecord().Post(1, 1, 2, 0);
-  TovaWindowBase* device = openWindowOf(1);
-  ASSERT_NE(device, nullptr);
-  bool mergeSeen = false;
-  test::AnswerNextDialog<TMergeControl>([&](TMergeControl& dialog) {
-    mergeSeen = true;
-    ExpectF1OpensHelp(dialog, "merge dialog");
-    EXPECT_NE(services.shell.opened.back().find("device"), std::string::npos) << services.shell.opened.back();
-    dialog.reject();
   });
-  (void)MergeDialogChooser(device, *window->Setup().Model(), nullptr, false)(2);
-  EXPECT_TRUE(mergeSeen);
-  device->close();
-
-  // The selection dialog from the WMI browser's "Edit" button.
-  auto* wmiItem = window->findChild<QAction*>(QStringLiteral("WMIbrowser1"));
-  ASSERT_NE(wmiItem, nullptr);
-  wmiItem->trigger();
-  TovaWindowBase* browser = openWindowOf(4);
-  ASSERT_NE(browser, nullptr);
-  QPushButton* edit = nullptr;
-  for (QPushButton* button : browser->findChildren<QPushButton*>()) {
-    if (button->text() == QStringLiteral("Edit") && button->isVisible()) edit = button;
-  }
-  ASSERT_NE(edit, nullptr);
-  bool selectSeen = false;
-  test::AnswerNextDialog<TSelectForm>([&](TSelectForm& dialog) {
-    selectSeen = true;
-    ExpectF1OpensHelp(dialog, "selection dialog");
-    dialog.reject();
-  });
-  edit->click();
-  EXPECT_TRUE(selectSeen);
-  browser->close();
-
-  // The login editor and the login test over the settings window.
-  auto* settingsItem = window->findChild<QAction*>(QStringLiteral("Settings2"));
-  ASSERT_NE(settingsItem, nullptr);
-  settingsItem->trigger();
-  TovaWindowBase* settings = openWindowOf(11);
-  ASSERT_NE(settings, nullptr);
-  auto* editor = new TEditLogin(window->Setup(), *settings->Services().messages, std::nullopt, settings);
-  editor->setAttribute(Qt::WA_DeleteOnClose);
-  editor->open();
-  ActivateAndPressF1(*editor, "login editor");
-  editor->reject();
-  auto* loginTest = new TLoginTest(window->Setup().ModelRef(), SystemClock(), {}, settings);
-  loginTest->setAttribute(Qt::WA_DeleteOnClose);
-  loginTest->open();
-  ActivateAndPressF1(*loginTest, "login test");
-  loginTest->reject();
-  QApplication::processEvents();
-  settings->close();
 
   // The set-up wizard, from its Help item: its own page.
   bool wizardSeen = false;

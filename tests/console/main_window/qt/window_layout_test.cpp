@@ -28,6 +28,7 @@
 #include "console/settings/qt/login_dialogs.h"
 #include "console/setup/qt/setup_wizard.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
+#include "tests/console/main_window/qt/window_dialogs.h"
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/layout_check.h"
 
@@ -38,19 +39,6 @@ class WindowLayoutTest : public test::MainWindowFixture {
  protected:
   WindowLayoutTest() : MainWindowFixture("window-layout-test") {
     programFinder = [](const std::string&) { return true; };
-  }
-  auto Mounted() {
-    test::DatabaseBuilder builder;
-    // Changes allowed: every window and page opens.
-    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
-    // pc-01 seen once, a while ago: the merge dialog lists it with both dates.
-    AddScannedServers(builder, 1, [](DynamicData& pc) {
-      pc.firstSeen = TimeTag::FromRaw(TimeTag::Pack(DateTime(45000.5)));
-      pc.lastSeen = pc.firstSeen;
-    });
-    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
-    AddDiskMonitorEvent(builder, 2);
-    return MountedWindow(builder);
   }
 
   // The faults of `window` on each of its pages, prefixed by where.
@@ -80,23 +68,13 @@ class WindowLayoutTest : public test::MainWindowFixture {
       CheckEveryPage(window, name + " \"" + page + "\"", faults);
     });
   }
-  // The open window of `group` the console shows; null when none.
-  static TovaWindowBase* OpenWindowOf(TQuorvantis& window, int32_t group) {
-    window.Tick();
-    window.Tick();
-    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
-      auto* open = dynamic_cast<TovaWindowBase*>(entry->window);
-      if (entry->group == group && open != nullptr && open->isVisible()) return open;
-    }
-    return nullptr;
-  }
 };
 
 TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
   // The desktop's font, as the installed fonts give it.
   const QString family = QFontInfo(QApplication::font()).family();
   EXPECT_TRUE(family == "DejaVu Sans" || family == "Liberation Sans") << family.toStdString();
-  const auto window = Mounted();
+  const auto window = MountedForEveryWindow();
   window->show();
   std::vector<std::string> faults;
   CheckEveryPage(*window, "main window", faults);
@@ -233,7 +211,7 @@ TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) 
 }
 
 TEST_F(WindowLayoutTest, DialogsTheWindowsOpenFit) {
-  const auto window = Mounted();
+  const auto window = MountedForEveryWindow();
   window->show();
   std::vector<std::string> faults;
   const auto check = [&faults](QWidget& dialog, const std::string& name) {
@@ -242,83 +220,9 @@ TEST_F(WindowLayoutTest, DialogsTheWindowsOpenFit) {
     for (const std::string& fault : test::CellFaults(dialog)) faults.push_back(name + ": " + fault);
   };
 
-  // The merge dialog of the device window: its candidates with their
-  // "Created: ... Last seen: ..." lines.
-  window->Core().MainRecord().Post(1, 1, 2, 0);
-  TovaWindowBase* device = OpenWindowOf(*window, 1);
-  ASSERT_NE(device, nullptr);
-  bool mergeSeen = false;
-  test::AnswerNextDialog<TMergeControl>([&](TMergeControl& dialog) {
-    mergeSeen = true;
-    EXPECT_GT(dialog.Choices().candidates.size(), 0U);
-    check(dialog, "merge dialog");
-    dialog.reject();
-  });
-  // Its menu item is enabled only once the service settings are read,
-  // which this database does not have: the window's merge seam runs it.
-  (void)MergeDialogChooser(device, *window->Setup().Model(), nullptr, false)(2);
-  EXPECT_TRUE(mergeSeen);
-  device->close();
-
-  // The selection dialog from the WMI browser's "Edit" button.
-  auto* wmiItem = window->findChild<QAction*>(QStringLiteral("WMIbrowser1"));
-  ASSERT_NE(wmiItem, nullptr);
-  wmiItem->trigger();
-  TovaWindowBase* browser = OpenWindowOf(*window, 4);
-  ASSERT_NE(browser, nullptr);
-  QPushButton* edit = nullptr;
-  for (QPushButton* button : browser->findChildren<QPushButton*>()) {
-    if (button->text() == QStringLiteral("Edit") && button->isVisible()) edit = button;
-  }
-  ASSERT_NE(edit, nullptr);
-  bool selectSeen = false;
-  test::AnswerNextDialog<TSelectForm>([&](TSelectForm& dialog) {
-    selectSeen = true;
-    check(dialog, "selection dialog");
-    dialog.reject();
-  });
-  edit->click();
-  EXPECT_TRUE(selectSeen);
-  browser->close();
-
-  // The login editor and the login test over the settings window's
-  // security page.
-  auto* settingsItem = window->findChild<QAction*>(QStringLiteral("Settings2"));
-  ASSERT_NE(settingsItem, nullptr);
-  settingsItem->trigger();
-  TovaWindowBase* settings = OpenWindowOf(*window, 11);
-  ASSERT_NE(settings, nullptr);
-  auto* index = settings->findChild<RowTreeView*>(QStringLiteral("IndexList"));
-  ASSERT_TRUE(index != nullptr && index->model() != nullptr);
-  QPushButton* newLogin = nullptr;
-  QAbstractItemModel& pages = *index->model();
-  for (int group = 0; group < pages.rowCount() && newLogin == nullptr; ++group) {
-    const QModelIndex parent = pages.index(group, 0);
-    for (int row = 0; row < pages.rowCount(parent) && newLogin == nullptr; ++row) {
-      index->setCurrentIndex(pages.index(row, 0, parent));
-      QApplication::processEvents();
-      auto* button = settings->findChild<QPushButton*>(QStringLiteral("SecNew"));
-      if (button != nullptr && button->isVisible()) newLogin = button;
-    }
-  }
-  ASSERT_NE(newLogin, nullptr);
-  // Its buttons are enabled only once the service settings are read, which
-  // this database does not have: the dialogs open over the page as its
-  // buttons open them.
-  ASSERT_NE(settings->Services().messages, nullptr);
-  auto* editor = new TEditLogin(window->Setup(), *settings->Services().messages, std::nullopt, newLogin->window());
-  editor->setAttribute(Qt::WA_DeleteOnClose);
-  editor->open();
-  check(*editor, "login editor");
-  editor->reject();
-  auto* loginTest = new TLoginTest(window->Setup().ModelRef(), SystemClock(), {}, newLogin->window());
-  loginTest->setAttribute(Qt::WA_DeleteOnClose);
-  loginTest->Prepare("pc-01", -1);
-  loginTest->open();
-  check(*loginTest, "login test");
-  loginTest->reject();
-  QApplication::processEvents();
-  settings->close();
+  // The merge dialog lists pc-01 with its "Created: ... Last seen: ..."
+  // lines.
+  test::VisitTheWindowsDialogs(*window, check);
 
   std::set<std::string> distinct(faults.begin(), faults.end());
   std::string all;
