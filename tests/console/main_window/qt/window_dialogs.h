@@ -1,7 +1,7 @@
 // The dialogs the console's windows open, each reached as a user reaches it
 // from a window the main window opened: the device window's merge dialog,
-// the WMI browser's selection dialog (its "Edit" button), and the login
-// editor and login test over the settings window's security page.
+// the WMI browser's selection dialog (its "Edit" button), the login editor
+// and login test over the settings window; and the set-up wizard.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "console/information/qt/merge_control.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 #include "console/settings/qt/login_dialogs.h"
+#include "console/setup/qt/setup_wizard.h"
 #include "tests/support/qt/answer_next_dialog.h"
 
 namespace qv::test {
@@ -102,6 +103,24 @@ inline void VisitTheWindowsDialogs(TQuorvantis& window,
   loginTest->reject();
   QApplication::processEvents();
   settings->close();
+}
+
+// Opens the set-up wizard from its Help item, modal, and calls `visit` with
+// it while it is up; it is cancelled afterwards. Answers whether it showed.
+inline bool VisitTheSetupWizard(TQuorvantis& window, const std::function<void(TSetupWizard&)>& visit) {
+  bool seen = false;
+  AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
+    seen = true;
+    visit(wizard);
+    wizard.reject();
+  });
+  auto* item = window.findChild<QAction*>(QStringLiteral("Setupwizard1"));
+  EXPECT_NE(item, nullptr);
+  if (item == nullptr) return false;
+  item->trigger();
+  window.Tick();
+  window.Tick();
+  return seen;
 }
 
 }  // namespace qv::test

@@ -146,18 +146,9 @@ TEST_F(WindowKeysTest, F1OpensTheHelpPageInTheDialogs) {
   });
 
   // The set-up wizard, from its Help item: its own page.
-  bool wizardSeen = false;
-  test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
-    wizardSeen = true;
+  EXPECT_TRUE(test::VisitTheSetupWizard(*window, [&](TSetupWizard& wizard) {
     ExpectF1OpensHelp(wizard, "set-up wizard");
-    wizard.reject();
-  });
-  auto* wizardItem = window->findChild<QAction*>(QStringLiteral("Setupwizard1"));
-  ASSERT_NE(wizardItem, nullptr);
-  wizardItem->trigger();
-  window->Tick();
-  window->Tick();
-  EXPECT_TRUE(wizardSeen);
+  }));
 }
 
 }  // namespace

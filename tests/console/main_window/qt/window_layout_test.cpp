@@ -96,18 +96,8 @@ TEST_F(WindowLayoutTest, EveryWindowKindFitsOnEveryPage) {
   }
 
   // The set-up wizard, modal, from its Help item.
-  bool wizardSeen = false;
-  test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
-    wizardSeen = true;
-    CheckEveryPage(wizard, "set-up wizard", faults);
-    wizard.reject();
-  });
-  auto* wizardItem = window->findChild<QAction*>(QStringLiteral("Setupwizard1"));
-  ASSERT_NE(wizardItem, nullptr);
-  wizardItem->trigger();
-  window->Tick();
-  window->Tick();
-  EXPECT_TRUE(wizardSeen);
+  EXPECT_TRUE(test::VisitTheSetupWizard(
+      *window, [&](TSetupWizard& wizard) { CheckEveryPage(wizard, "set-up wizard", faults); }));
 
   // One line a fault: a window opened by several ways shows the same pages.
   std::set<std::string> distinct(faults.begin(), faults.end());
@@ -187,9 +177,7 @@ TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) 
       });
   // The device, user and settings windows were among them.
   for (const int32_t kind : {1, 2, 11}) EXPECT_EQ(reached.count(kind), 1U) << kind;
-  bool wizardSeen = false;
-  test::AnswerNextDialog<TSetupWizard>([&](TSetupWizard& wizard) {
-    wizardSeen = true;
+  EXPECT_TRUE(test::VisitTheSetupWizard(*window, [&](TSetupWizard& wizard) {
     check(wizard, "set-up wizard");
     // Its pages' controls need 500 px; a sentence of a page on one line
     // would widen every page past 600.
@@ -197,12 +185,7 @@ TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) 
       const int width = std::max(wizard.width(), wizard.minimumSizeHint().width());
       if (width > 600) faults.push_back("set-up wizard, " + page + ": " + std::to_string(width) + " px wide");
     });
-    wizard.reject();
-  });
-  window->findChild<QAction*>(QStringLiteral("Setupwizard1"))->trigger();
-  window->Tick();
-  window->Tick();
-  EXPECT_TRUE(wizardSeen);
+  }));
 
   std::set<std::string> distinct(faults.begin(), faults.end());
   std::string all;

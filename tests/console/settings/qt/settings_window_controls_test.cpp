@@ -31,13 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The window's 1-second refresh, once.
-void TickControlsWindow(TPreferences& window) {
-  auto* timer = window.findChild<QTimer*>(QStringLiteral("AutoUpdater"));
-  ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
 class SettingsWindowControlsTest : public SettingsWindowFixture {};
 
 TEST_F(SettingsWindowControlsTest, TheFieldChoosersMarkFollowsTheSetAndItsRowsCarryHints) {
@@ -128,7 +121,7 @@ class ServicePageWindowTest : public SettingsWindowFixture {
   // Both services polled after the last action, then the window's refresh.
   void Settle() {
     ASSERT_TRUE(SettleServices(settings->Services()));
-    TickControlsWindow(*window);
+    TickRefresh(*window);
   }
 
   ServiceSandbox sandbox;
@@ -155,7 +148,7 @@ TEST_F(ServicePageWindowTest, TheAccountShownIsTheOneTheEngineServiceRunsAs) {
   EXPECT_EQ(user->text(), "daemon");
   // Shown again, the page shows the service's account again.
   Open(302);
-  TickControlsWindow(*window);
+  TickRefresh(*window);
   EXPECT_EQ(user->text(), "root");
 }
 
@@ -167,9 +160,9 @@ TEST_F(ServicePageWindowTest, PleaseWaitShowsWhileAnActionRunsAndClearsWhenItEnd
     recording.clock.Advance(later);
     start->click();  // nothing installed: the action fails, and ends
     EXPECT_EQ(window->StatusText(), "Please wait");
-    TickControlsWindow(*window);
+    TickRefresh(*window);
     EXPECT_EQ(window->StatusText(), "") << "the action has ended";
-    TickControlsWindow(*window);
+    TickRefresh(*window);
     EXPECT_EQ(window->StatusText(), "");
   }
 }

@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -36,6 +38,13 @@ class SettingsWindowFixture : public SecurityFixture {
     }
     window->HandleOrder({TPreferences::kKind, tag, 0, 0});
     return *window;
+  }
+
+  // The window's 1-second refresh, once.
+  static void TickRefresh(TPreferences& preferences) {
+    auto* timer = preferences.findChild<QTimer*>(QStringLiteral("AutoUpdater"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
   }
 
   // A widget of the page on show, by name.

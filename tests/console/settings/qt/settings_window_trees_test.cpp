@@ -51,12 +51,6 @@ bool Bold(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFon
 bool Italic(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFont>().italic(); }
 QColor Ink(const QModelIndex& index) { return index.data(Qt::ForegroundRole).value<QColor>(); }
 
-void TickTreesWindow(TPreferences& window) {
-  auto* timer = window.findChild<QTimer*>(QStringLiteral("AutoUpdater"));
-  ASSERT_NE(timer, nullptr);
-  ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
 class SettingsWindowTreesTest : public SettingsWindowFixture {};
 
 TEST_F(SettingsWindowTreesTest, FieldChooserGroupsColumnsUnderBoldCategoriesAndAddsByDoubleClick) {
@@ -158,7 +152,7 @@ class ServiceTreeWindowTest : public SettingsWindowFixture {
   }
   void Settle() {
     ASSERT_TRUE(SettleServices(settings->Services()));
-    TickTreesWindow(*window);
+    TickRefresh(*window);
   }
 
   ServiceSandbox sandbox;
