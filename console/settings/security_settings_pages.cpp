@@ -512,10 +512,7 @@ void OnlinePage::ShowNews() {
 void OnlinePage::DoLoad(SettingsChannels& channels) {
   settings_ = &channels.Settings();
   services_ = channels.Services();
-  if (!posterSet_ && services_ != nullptr && services_->post) {
-    newsWorker_.SetPoster(services_->post);
-    checkWorker_.SetPoster(services_->post);
-  }
+  if (!posterSet_ && services_ != nullptr && services_->post) SetPoster(services_->post);
   const OnlineForm form = LoadOnlineForm(channels.Settings());
   SetChecked("KXO_Enable", form.enable);
   SetChecked("KXO_Sync", form.sync);

@@ -8,6 +8,9 @@
 #include <QMenuBar>
 #include <QWidget>
 #include <initializer_list>
+#include <string>
+
+#include "console/framework/menu_mnemonics.h"
 
 namespace qv::test {
 
@@ -20,9 +23,8 @@ inline QAction* MenuBarItem(QWidget& window, std::initializer_list<const char*> 
   for (const char* text : path) {
     found = nullptr;
     for (QAction* action : actions) {
-      QString caption = action->text();
-      caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
-      if (caption == QString::fromLatin1(text) || action->text() == QString::fromLatin1(text)) found = action;
+      const std::string caption = action->text().toStdString();
+      if (WithoutMnemonic(caption) == text || caption == text) found = action;
     }
     if (found == nullptr) return nullptr;
     if (found->menu() != nullptr) actions = found->menu()->actions();

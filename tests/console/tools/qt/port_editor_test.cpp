@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/send_check.h"
 #include "console/tools/qt/port_editor_dialog.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
@@ -130,7 +131,7 @@ TEST_F(PortEditorTest, TheSavedRowStaysSelected) {
   QAction* newPort = nullptr;
   for (QAction* action : editor->findChildren<QAction*>()) {
     // The caption without its Alt+letter mark.
-    if (QString(action->text()).remove(QLatin1Char('&')) == "New port" && newPort == nullptr) newPort = action;
+    if (WithoutMnemonic(action->text().toStdString()) == "New port" && newPort == nullptr) newPort = action;
   }
   ASSERT_NE(newPort, nullptr);
 
