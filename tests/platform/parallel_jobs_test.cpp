@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -50,7 +51,10 @@ TEST(ParallelJobs, OneThreadRunsTheJobsInOrderOnTheCaller) {
 }
 
 // A job that throws stops the handing out: the caller gets the exception
-// once every thread has ended, and jobs not yet handed out never run.
+// once every thread has ended, and jobs not yet handed out never run. Each
+// job takes a millisecond, so running them all would take seconds: the
+// count stays under the total even when the thread that threw is held off
+// the processor for a while before it records the failure.
 TEST(ParallelJobs, TheFirstExceptionReachesTheCallerAfterEveryThreadEnded) {
   constexpr std::size_t kJobs = 10000;
   std::atomic<std::size_t> ran{0};
@@ -63,7 +67,7 @@ TEST(ParallelJobs, TheFirstExceptionReachesTheCallerAfterEveryThreadEnded) {
         --running;
         throw std::runtime_error("job 3 failed");
       }
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --running;
     });
     FAIL() << "no exception";
