@@ -165,15 +165,16 @@ void DiscoveryThread::Body(State& state) {
 
 void DiscoveryThread::Run() { Body(*state_); }
 
-void DiscoveryThread::Start() {
+void DiscoveryThread::Start(std::function<void()> whenDone) {
   started_ = true;
   ++runningThreads;
-  std::thread([state = state_] {
+  std::thread([state = state_, whenDone = std::move(whenDone)] {
     try {
       Body(*state);
     } catch (const std::exception&) {
       // Done stays clear: the thread ends by the time-out path.
     }
+    if (whenDone) whenDone();
     --runningThreads;
   }).detach();
 }
@@ -287,7 +288,7 @@ int32_t ManageDiscoveryThreads(ScanningEngine& engine, DiscoveryManager& manager
       auto thread = std::make_unique<DiscoveryThread>(manager.enumerators_(engine, given), given, domainKnown,
                                                       manager.clock_.Steady());
       if (threaded) {
-        thread->Start();
+        thread->Start(manager.wake_);
       } else {
         thread->Run();
       }

@@ -7,7 +7,8 @@
 // The scan phase owns a DiscoveryManager for the cycle and calls
 // ManageDiscoveryThreads once with the domain search requested, then every
 // 500 ms without, until Complete(); RunningCount() counts against the
-// worker limit. Without the engine option "Multithreaded preprocessing" a
+// worker limit. A thread that ends calls the manager's wake-up (SetWake),
+// so the scan phase reads what it found at once, not a round later. Without the engine option "Multithreaded preprocessing" a
 // thread's body runs at once on the service thread.
 //
 // A discovery thread works on what it was given when it was made (its
@@ -125,8 +126,9 @@ class DiscoveryThread {
 
   // The body, on the calling thread.
   void Run();
-  // Runs the body on a thread of its own.
-  void Start();
+  // Runs the body on a thread of its own; `whenDone` is called on that
+  // thread once the body has ended (Done() is true by then).
+  void Start(std::function<void()> whenDone = {});
   bool Done() const { return state_->done.load(std::memory_order_acquire); }
   bool TimedOut(Clock::TimePoint now) const { return now > deadline_; }
   // Asks the thread to stop and leaves it to end by itself.
@@ -186,6 +188,9 @@ class DiscoveryManager {
   uint32_t DevicesFound() const { return devicesFound_; }
   // Replaces the default (a new domain with the next free id).
   void SetDomainMaker(DomainMaker maker) { makeDomain_ = std::move(maker); }
+  // Called on a discovery thread as it ends; it may outlive the manager
+  // (an abandoned thread ends when it can).
+  void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
  private:
   friend int32_t ManageDiscoveryThreads(ScanningEngine& engine, DiscoveryManager& manager, bool startDomainSearch);
@@ -195,6 +200,7 @@ class DiscoveryManager {
   ScanQueueAccess& queue_;
   Clock& clock_;
   DomainMaker makeDomain_;
+  std::function<void()> wake_;
   std::vector<std::unique_ptr<DiscoveryThread>> running_;
   std::deque<DiscoveredNode> domains_;
   bool complete_ = false;

@@ -103,6 +103,7 @@ ScanPhaseHooks DefaultScanPhaseHooks() {
           },
           *discovery->queue);
       discovery->manager->SetDomainMaker(FindOrCreateDomain);
+      discovery->manager->SetWake(phase.Waker());
     }
     DiscoveryManager& manager = *discovery->manager;
     ManageDiscoveryThreads(phase.Engine(), manager, first);

@@ -160,6 +160,9 @@ class ScanPhase {
 
   // The workers' wake-up: a request or a finish ends the current round.
   void Wake();
+  // The same wake-up as a function other threads keep; safe to call after
+  // the phase has ended.
+  std::function<void()> Waker() const { return options_.environment.wake; }
   // Waits up to one round or until woken; answers whether it was woken.
   bool WaitRound();
 

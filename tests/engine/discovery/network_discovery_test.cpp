@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "common/records/domain_work_group.h"
@@ -173,6 +175,37 @@ TEST_F(NetworkDiscoveryTest, ThreadedDiscoveryRunsFourThreadsAtMost) {
   }
   EXPECT_TRUE(manager->Complete());
   for (int d = 1; d <= 6; ++d) EXPECT_NE(Queued("M" + std::to_string(d)), nullptr) << d;
+}
+
+// A discovery thread that ends wakes the scan phase, whose next pass reads
+// what it found instead of waiting out its round.
+TEST_F(NetworkDiscoveryTest, AThreadThatEndsWakesThePhaseWithItsResultsReady) {
+  engine_->Model().store.engineOptions |= kEngineOptionMultithreadedPreprocessing;
+  auto manager = Manager(Tree("display=1\tremote=ONE\tusage=2\n  display=2\tremote=\\\\PC\tusage=1\n"));
+  std::mutex lock;
+  std::condition_variable signal;
+  int wakes = 0;
+  manager->SetWake([&] {
+    std::lock_guard guard(lock);
+    ++wakes;
+    signal.notify_all();
+  });
+  const auto waitForWake = [&](int count) {
+    std::unique_lock guard(lock);
+    // The bound only keeps a broken build from hanging.
+    return signal.wait_for(guard, std::chrono::seconds(60), [&] { return wakes >= count; });
+  };
+
+  ManageDiscoveryThreads(*engine_, *manager, true);
+  ASSERT_TRUE(waitForWake(1)) << "the domain search ended without a wake-up";
+  ManageDiscoveryThreads(*engine_, *manager, false);  // parses the search
+  EXPECT_EQ(manager->QueueLength(), 1u);
+  ManageDiscoveryThreads(*engine_, *manager, false);  // starts the domain's thread
+  EXPECT_EQ(manager->RunningCount(), 1);
+  ASSERT_TRUE(waitForWake(2)) << "the domain's thread ended without a wake-up";
+  ManageDiscoveryThreads(*engine_, *manager, false);
+  EXPECT_NE(Queued("PC"), nullptr);
+  EXPECT_EQ(manager->RunningCount(), 0);
 }
 
 TEST_F(NetworkDiscoveryTest, AThreadHangingPastTwoMinutesIsAbandonedAndQueuesNothing) {
