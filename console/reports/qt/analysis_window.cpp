@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/html_engine.h"
+#include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/client_list_settings.h"
@@ -125,13 +126,14 @@ TAnalysisUI::TAnalysisUI(TovaActiveEditor& entry, ConsoleServices& services, Lis
   BuildMenus();
   connect(breakView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     // Built as it opens, after the window's menus were given their keys:
-    // its own keys are written out.
+    // it is given its own.
     QMenu menu(this);
-    menu.addAction(QStringLiteral("C&ollapse"), breakView_, &QTreeView::collapseAll);
-    menu.addAction(QStringLiteral("&Expand"), breakView_, &QTreeView::expandAll);
-    QMenu* copy = menu.addMenu(QStringLiteral("&Copy"));
-    copy->addAction(QStringLiteral("&HTML"), this, [this] { CopyResult(true); });
-    copy->addAction(QStringLiteral("C&lipboard"), this, [this] { CopyResult(false); });
+    menu.addAction(QStringLiteral("Collapse"), breakView_, &QTreeView::collapseAll);
+    menu.addAction(QStringLiteral("Expand"), breakView_, &QTreeView::expandAll);
+    QMenu* copy = menu.addMenu(QStringLiteral("Copy"));
+    copy->addAction(QStringLiteral("HTML"), this, [this] { CopyResult(true); });
+    copy->addAction(QStringLiteral("Clipboard"), this, [this] { CopyResult(false); });
+    GiveMnemonics(menu);
     menu.exec(breakView_->viewport()->mapToGlobal(at));
   });
   ShowStatusText("");

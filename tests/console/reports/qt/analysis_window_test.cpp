@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +213,41 @@ TEST_F(AnalysisWindowTest, MembersOpenTheirWindowsAndDomainReportReplaces) {
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(orders[0].group, 16);
   EXPECT_EQ(orders[0].command, 1);
+}
+
+// The result list's pop-up menu is built as it opens; its items and those
+// of its Copy menu still have Alt+letter keys of their own.
+TEST_F(AnalysisWindowTest, TheResultListsMenuHasKeysForEveryItem) {
+  Order(kReportDeviceUptime);
+  auto* list = Window().findChild<QTreeView*>(QStringLiteral("BreakList"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::vector<QString>> menus;
+  QTimer::singleShot(0, [&menus] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    const auto captions = [](const QMenu& of) {
+      std::vector<QString> texts;
+      for (const QAction* action : of.actions()) {
+        if (!action->isSeparator()) texts.push_back(action->text());
+      }
+      return texts;
+    };
+    menus.push_back(captions(*menu));
+    for (const QAction* action : menu->actions()) {
+      if (action->menu() != nullptr) menus.push_back(captions(*action->menu()));
+    }
+    menu->close();
+  });
+  emit list->customContextMenuRequested(QPoint(4, 4));
+  ASSERT_EQ(menus.size(), 2u) << "the menu and its Copy menu";
+  for (const std::vector<QString>& texts : menus) {
+    std::set<QChar> keys;
+    for (const QString& text : texts) {
+      const qsizetype at = text.indexOf(QLatin1Char('&'));
+      ASSERT_GE(at, 0) << text.toStdString() << " has no key";
+      EXPECT_TRUE(keys.insert(text.at(at + 1).toLower()).second) << text.toStdString() << " shares its key";
+    }
+  }
 }
 
 TEST_F(AnalysisWindowTest, CopiesEscapeAndCarryTheCaption) {
