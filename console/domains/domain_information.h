@@ -121,8 +121,8 @@ class DomainInformation {
   DomainChange Apply(const DomainSettingsForm& form);
   // The assignment after the selection dialog ended with OK.
   DomainChange Assign(bool responses, const MonitorChoice& choice);
-  // Delete: refused for the default domains and for a domain the model no
-  // longer has; else the bytes with bit 31 committed, then the model's
+  // Delete: refused for the default domains (with DeleteRefusal's text)
+  // and for a domain the model no longer has; else the bytes with bit 31 committed, then the model's
   // DeleteDomain.
   DomainChange Delete();
   // Why the shown domain cannot be deleted, told before anything is asked:

@@ -121,7 +121,9 @@ TEST_F(QvdiagDomainTools, DeleteRefusesTheDefaultsAndMergeWritesItsRecord) {
     const auto r = Qvdiag({"domain-apply", db, "--domain", id, "--delete", "--allow"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(LinesOf(r.out, "result="),
-              (std::vector<std::string>{"result=-1 message=The domain could not be deleted"}));
+              (std::vector<std::string>{"result=-1 message=The domain could not be deleted%0A%0AThe default domains "
+                                        "hold every device and user that no other domain holds; they cannot be "
+                                        "deleted."}));
   }
   EXPECT_FALSE(fs::exists(CommitFile()) && Decoded().find("kind=DWG_Values") != std::string::npos);
   auto r = Qvdiag({"domain-apply", db, "--domain", "2", "--delete", "--allow"});
@@ -225,7 +227,8 @@ TEST_F(QvdiagDomainTools, DeviceListSaveChecks) {
 }
 
 TEST_F(QvdiagDomainTools, TrackAddressWalksTheIdentityChains) {
-  // Device i (1-3) held 10.1.k.i on day k of two days and holds 10.1.2.i.
+  // Device i (1-3) held 10.1.k.i on day k of two days and holds 10.1.2.i;
+  // each is an online computer (image 59, as the window shows it).
   const std::string db = Create(2);
   struct Case {
     std::vector<std::string> options;
@@ -234,12 +237,12 @@ TEST_F(QvdiagDomainTools, TrackAddressWalksTheIdentityChains) {
   };
   const Case cases[] = {
       {{"10.1.1.2", "--ip", "--no-audit"},
-       {"address=10.1.1.2 devices=1", "device id=4 name=device2 flags=0x0100"},
+       {"address=10.1.1.2 devices=1", "device id=4 name=device2 flags=0x0100 image=59"},
        "status=1 devices returned a positive match total=1"},
       {{"10.1.*.3", "--ip", "--no-audit"},
-       {"address=10.1.2.3 devices=1", "device id=5 name=device3 flags=0x0100", "address=10.1.1.3 devices=1",
-        "device id=5 name=device3 flags=0x0100", "address=10.1.0.3 devices=1",
-        "device id=5 name=device3 flags=0x0100"},
+       {"address=10.1.2.3 devices=1", "device id=5 name=device3 flags=0x0100 image=59", "address=10.1.1.3 devices=1",
+        "device id=5 name=device3 flags=0x0100 image=59", "address=10.1.0.3 devices=1",
+        "device id=5 name=device3 flags=0x0100 image=59"},
        "status=3 devices returned a positive match total=3"},
       {{"10.9.*.*", "--ip"}, {}, "status=Nothing found total=0"},
   };

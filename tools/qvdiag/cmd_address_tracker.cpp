@@ -55,6 +55,7 @@ int TrackAddress(const qvdiag::Args& args) {
           .Add("id", static_cast<long long>(device.id))
           .Add("name", device.name)
           .Add("flags", qvdiag::HexText(device.flags, 4))
+          .Add("image", static_cast<long long>(device.image))
           .Print();
     }
   }

@@ -181,7 +181,8 @@ TEST_F(DomainInformationTest, DeleteRefusesDefaultsThenCommitsBit31AndMovesMembe
     ASSERT_TRUE(info.Select(id));
     const DomainChange refused = info.Delete();
     EXPECT_FALSE(refused.Done());
-    EXPECT_EQ(refused.message, "The domain could not be deleted");
+    EXPECT_EQ(refused.message, info.DeleteRefusal());
+    EXPECT_EQ(refused.message.rfind("The domain could not be deleted\n\nThe default domains hold", 0), 0u);
   }
   EXPECT_TRUE(Commits().empty());
   ASSERT_TRUE(info.Select(5));
