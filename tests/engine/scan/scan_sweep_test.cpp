@@ -226,6 +226,13 @@ TEST_F(ScanSweepTest, QueuedNodesWaitForASlotWithTheirPingsOut) {
   EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - 1));
   EXPECT_EQ(phase.TakeSweptPing(*phase.queue), nullptr);  // the worker has it
   EXPECT_NE(phase.TakeSweptPing(*phase.queue->next), nullptr);
+  // The worker uses the fixture's fakes: it is let finish (the slot taken
+  // again, so no other starts) before they go.
+  phase.discoveryThreads = 1;
+  while (!phase.running.empty()) {
+    ProcessWorkers(phase);
+    phase.WaitRound();
+  }
 }
 
 // A node pushed in front while others wait with their pings out (as
