@@ -30,6 +30,9 @@ int Truncate(double v) {
   return static_cast<int>(v);
 }
 
+// A pixel position of the plot: Truncate's, held within kFarOutside.
+int Position(double v) { return std::clamp(Truncate(v), -GraphPlot::kFarOutside, GraphPlot::kFarOutside); }
+
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Text with its cell's top-left corner at (x, y), as the plot places texts;
@@ -146,7 +149,7 @@ std::vector<GraphPlot::YLabel> GraphPlot::YLabels(const GraphEngine& current, in
   const int floor = switches.xLabels ? ScreenY(-2) : imageHeight;
   int above = std::numeric_limits<int>::max();  // the top of the label drawn below
   for (int32_t i = 0; i <= current.HorizontalGridCount(); ++i) {
-    const int y = Truncate(current.YGridPosition(i));
+    const int y = Position(current.YGridPosition(i));
     if (!InYRange(y)) continue;
     const double value = current.ViewMinY() + y / sy;
     if (current.NegativesHidden() && value < 0.0) continue;
@@ -215,8 +218,8 @@ bool GraphPlot::Render(std::span<GraphEngine* const> graphs, GraphEngine* curren
   image_.fill(QColor(kBackgroundColour));
 
   // 10: axes and the origin's "O".
-  const int ox = Truncate(current->Offset().x);
-  const int oy = Truncate(current->Offset().y);
+  const int ox = Position(current->Offset().x);
+  const int oy = Position(current->Offset().y);
   painter.setPen(SolidPen(QColor(kAxisColour)));
   if (InXRange(ox)) painter.drawLine(ScreenX(ox), ScreenY(0), ScreenX(ox), ScreenY(plotHeight_));
   if (InYRange(oy)) painter.drawLine(ScreenX(0), ScreenY(oy), ScreenX(plotWidth_), ScreenY(oy));
@@ -278,7 +281,7 @@ void GraphPlot::DrawGrid(QPainter& painter, const GraphEngine& current) {
   const QColor label(kLabelColour);
   const QColor grid(kGridColour);
   for (int32_t i = 0; i <= current.HorizontalGridCount(); ++i) {
-    const int y = Truncate(current.YGridPosition(i));
+    const int y = Position(current.YGridPosition(i));
     if (!InYRange(y)) continue;
     painter.setPen(SolidPen(grid));
     painter.drawLine(ScreenX(0), ScreenY(y), ScreenX(plotWidth_ + 10), ScreenY(y));
@@ -288,7 +291,7 @@ void GraphPlot::DrawGrid(QPainter& painter, const GraphEngine& current) {
     for (const YLabel& text : YLabels(current, image_.height())) TextOut(painter, text.left, text.top, Q(text.text));
   }
   for (int32_t i = 0; i <= current.VerticalGridCount(); ++i) {
-    const int x = Truncate(current.XGridPosition(i));
+    const int x = Position(current.XGridPosition(i));
     if (!InXRange(x)) continue;
     painter.setPen(SolidPen(grid));
     painter.drawLine(ScreenX(x), ScreenY(plotHeight_), ScreenX(x), ScreenY(0));
@@ -306,7 +309,7 @@ std::vector<GraphPlot::XLabel> GraphPlot::XLabels(const GraphEngine& current, in
   const double sx = current.Scale().x;
   int labelsEnd = std::numeric_limits<int>::min();
   for (int32_t i = 0; i <= current.VerticalGridCount(); ++i) {
-    const int x = Truncate(current.XGridPosition(i));
+    const int x = Position(current.XGridPosition(i));
     if (!InXRange(x)) continue;
     // The label names the grid line's own time, not the time of its pixel
     // (a label list would otherwise name the unit before it).
@@ -464,8 +467,8 @@ void GraphPlot::DrawRegression(QPainter& painter, const GraphEngine& graph) {
   const double left = graph.ViewMinX();
   const double right = graph.ViewMaxX();
   painter.setPen(DottedPen(GraphColour(graph.Colour())));
-  painter.drawLine(ScreenX(Truncate(left * sx + ox)), ScreenY(Truncate((left * r.slope + r.intercept) * sy + oy)),
-                   ScreenX(Truncate(right * sx + ox)), ScreenY(Truncate((right * r.slope + r.intercept) * sy + oy)));
+  painter.drawLine(ScreenX(Position(left * sx + ox)), ScreenY(Position((left * r.slope + r.intercept) * sy + oy)),
+                   ScreenX(Position(right * sx + ox)), ScreenY(Position((right * r.slope + r.intercept) * sy + oy)));
 }
 
 std::string GraphPlot::TrackMouse(const GraphEngine& current, int x, int y) {

@@ -17,6 +17,8 @@
 // on an image need no display, so tests render off-screen).
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -60,6 +62,11 @@ class GraphPlot {
   static constexpr int kCaptionBand = 20;
   // How far outside the plot area a point is still drawn (not above it).
   static constexpr int kOutsideReach = 10;
+  // Pixel positions are held within this distance of the plot's origin: a
+  // position far outside (the zero of a date axis zoomed to minutes lies
+  // billions of pixels to the left) stays outside, and the margins and label
+  // offsets added to it never overflow.
+  static constexpr int kFarOutside = 1 << 24;
   static constexpr int kLabelListMarginLimit = 200;
   // The least gap between two time labels; a label closer to the one
   // before it is not drawn.
@@ -126,8 +133,8 @@ class GraphPlot {
   int BottomMargin() const { return bottom_; }
   int PlotWidth() const { return plotWidth_; }
   int PlotHeight() const { return plotHeight_; }
-  int ScreenX(int x) const { return left_ + x; }
-  int ScreenY(int y) const { return top_ + plotHeight_ - y; }
+  int ScreenX(int x) const { return left_ + std::clamp(x, -kFarOutside, kFarOutside); }
+  int ScreenY(int y) const { return top_ + plotHeight_ - std::clamp(y, -kFarOutside, kFarOutside); }
   bool InXRange(double x) const { return x >= -kOutsideReach && x <= plotWidth_ + kOutsideReach; }
   bool InYRange(double y) const { return y >= -kOutsideReach && y <= plotHeight_; }
 

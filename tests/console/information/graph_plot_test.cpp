@@ -463,5 +463,38 @@ TEST_F(GraphPlotTest, ValueLabelsKeepClearOfTheDatesAndShowNoNull) {
   }
 }
 
+// The main window's trend panes plot dates: two scans two minutes apart put
+// the axis origin (day 0) billions of pixels to the left of the plot. It is
+// drawn as outside, without any overflow, and the points are plotted.
+TEST_F(GraphPlotTest, ADateAxisZoomedToMinutesDrawsItsPoints) {
+  for (const double y : {0.0, 1.0}) {
+    SCOPED_TRACE(y);
+    GraphEngine g;
+    const double first = DateTime::FromCivil({2026, 12, 17, 1, 4, 0}).value().Value();
+    g.AddPoint(first, y);
+    g.AddPoint(first + 2.0 / (24 * 60), y);
+    g.SortPoints();
+    g.SetVisible(true);
+    g.SetSelected(true);
+    GraphPlot plot;
+    plot.switches.pane = true;
+    GraphEngine* list[] = {&g};
+    ASSERT_TRUE(plot.Render(list, &g, 390, 200));
+    EXPECT_LT(g.Offset().x, -1e9) << "the origin is far to the left";
+    const QImage image = plot.Image();
+    int drawn = 0;
+    for (int x = plot.LeftMargin(); x < plot.LeftMargin() + plot.PlotWidth(); ++x) {
+      for (int yy = plot.TopMargin(); yy < plot.TopMargin() + plot.PlotHeight(); ++yy) {
+        drawn += image.pixel(x, yy) != GraphPlot::kBackgroundColour ? 1 : 0;
+      }
+    }
+    EXPECT_GT(drawn, 0) << "nothing plotted";
+    for (const auto& point : g.Points()) {
+      EXPECT_GE(point.pixelX, 0);
+      EXPECT_LE(point.pixelX, plot.PlotWidth());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv
