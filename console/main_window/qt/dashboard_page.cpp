@@ -92,6 +92,8 @@ void DashboardPage::BuildControls() {
     headline = PlainLabel(box);
     headline->setObjectName(QString::fromUtf8(headlineName));
     headline->setFont(headlineFont);
+    // A narrow page breaks "12 devices online" rather than cutting it.
+    headline->setWordWrap(true);
     top->addWidget(headline, 1);
     link = Link(linkName, QStringLiteral("More"), box, this);
     top->addWidget(link);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -259,6 +260,28 @@ TEST_F(DashboardPageTest, DoubleClicksOpenPagesAndInformationWindows) {
   // A record gone since the fill posts nothing.
   page.DoubleClick("ghost", std::string("Task deadlines"), 77, false);
   EXPECT_EQ(main.PendingCount(), 0);
+}
+
+// In a narrow window the headlines break onto a second line rather than lose
+// the end of their text.
+TEST_F(DashboardPageTest, TheHeadlinesShowTheirWholeTextInANarrowWindow) {
+  WriteDatabase();
+  const auto window = Make();
+  ASSERT_TRUE(MountAndTick(*window));
+  window->resize(640, 600);
+  window->show();
+  QCoreApplication::processEvents();
+  DashboardPage& page = window->Dashboard();
+  for (QLabel* headline : {&page.DeviceHeadline(), &page.UserHeadline()}) {
+    SCOPED_TRACE(headline->text().toStdString());
+    const QRect room = headline->contentsRect();
+    ASSERT_GT(QFontMetrics(headline->font()).horizontalAdvance(headline->text()), room.width())
+        << "the window is wide enough for the headline on one line";
+    const QRect needed = QFontMetrics(headline->font())
+                             .boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, headline->text());
+    EXPECT_LE(needed.width(), room.width());
+    EXPECT_LE(needed.height(), room.height()) << "the headline is cut";
+  }
 }
 
 TEST_F(DashboardPageTest, LinksResizeAndClickFollowTheirTargets) {
