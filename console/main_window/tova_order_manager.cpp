@@ -101,8 +101,11 @@ void TovaOrderManager::CountDown(const OrderManagerSettings& settings, bool moda
     if (settings.enableSetupWizard && offerSetupWizard_) core_.MainRecord().Replace(0, 100);
     if (settings.updateCheck && settings.updateDue) host_.CheckForUpdates(false);
     if (settings.autoMount && !settings.defaultDatabase.empty()) {
+      // After the set-up wizard the database is often mounted already: the
+      // alert would then say it is being mounted after it said "mounted".
+      const bool mountedBefore = host_.IsMounted();
       host_.MountDatabaseFile(settings.defaultDatabase);
-      SetAlert("Please wait", "\nMounting default database");
+      if (!mountedBefore) SetAlert("Please wait", "\nMounting default database");
     }
     firstRun_ = false;
     host_.RaiseRefresh(false, true);

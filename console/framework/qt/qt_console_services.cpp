@@ -234,7 +234,9 @@ void QtTrayService::ShowBalloon(const std::string& title, const std::string& tex
 }
 
 void QtDesktopAlertService::ShowAlert(const std::string& title, const std::string& text) {
+  if (shown_) shown_->close();
   auto* alert = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  shown_ = alert;
   alert->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(alert);
   auto* heading = PlainLabel(alert, Q(title));

@@ -98,11 +98,17 @@ class QtTrayService : public TrayService {
   std::function<void(TrayClick)> clicked_;
 };
 
+// One alert at a time, in the screen's bottom-right corner: a new alert
+// takes the place of the one still showing, which would otherwise lie under
+// it at the same spot.
 class QtDesktopAlertService : public DesktopAlertService {
  public:
   void ShowAlert(const std::string& title, const std::string& text) override;
   // How long an alert stays.
   int milliseconds = 5000;
+
+ private:
+  QPointer<QWidget> shown_;
 };
 
 class QtConsoleServices {

@@ -291,6 +291,17 @@ TEST_F(TovaOrderManagerTest, StartUpActionsRunOnTheSixthTick) {
   Ticks(11);
   EXPECT_EQ(host.Count("mount /data/fixture.ydb"), 1);
   EXPECT_EQ(host.Count("wizard"), 0);  // offered once
+  EXPECT_EQ(host.Count("alert Please wait|\nMounting default database"), 1);
+
+  // Mounted while the wizard ran: the mount after it says nothing of
+  // mounting.
+  host.mounted = true;
+  Main().Post(0, 100, 0, 0);
+  host.Take();
+  Ticks(11);
+  EXPECT_EQ(host.Count("wizard"), 1);
+  EXPECT_EQ(host.Count("mount /data/fixture.ydb"), 1);
+  EXPECT_EQ(host.Count("alert Please wait|\nMounting default database"), 0);
 }
 
 // The default database may be mounted and taken over in the very tick that

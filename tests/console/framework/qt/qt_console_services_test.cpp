@@ -143,6 +143,22 @@ TEST(QtMessageBoxServiceTest, MessagesAndAlertsShowOutsideTextsAsTheyAre) {
   EXPECT_EQ(labels, (std::vector<std::string>{"<b>srv</b>", text}));
 }
 
+// A second alert takes the place of the first, which would lie under it.
+TEST(QtDesktopAlertServiceTest, ANewAlertTakesThePlaceOfTheOneShowing) {
+  QtDesktopAlertService alerts;
+  alerts.milliseconds = 60000;
+  alerts.ShowAlert("Please wait", "Mounting default database");
+  alerts.ShowAlert("quorvantis.ydb mounted", "/var/lib/quorvantis/quorvantis.ydb");
+  std::vector<std::string> shown;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !(top->windowFlags() & Qt::ToolTip)) continue;
+    const QList<QLabel*> labels = top->findChildren<QLabel*>();
+    if (!labels.isEmpty()) shown.push_back(labels.front()->text().toStdString());
+    top->close();
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"quorvantis.ydb mounted"}));
+}
+
 TEST(QtFileDialogServiceTest, TheFolderPickerAnswersTheChosenFolderOrNothing) {
   test::TempFolder folder;
   std::filesystem::create_directories(folder.Path() / "target");
