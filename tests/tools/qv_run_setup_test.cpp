@@ -41,6 +41,10 @@ TEST(QvRunSetup, TheConsoleMountsWhatTheFirstCycleWrote) {
   ASSERT_EQ(setup.exitCode, 0) << setup.out << setup.err;
   EXPECT_EQ(Field(setup.out, "database"), database.string());
   EXPECT_TRUE(fs::exists(home.Path() / "quorvantis_commit.bdat")) << "the loopback monitor is committed";
+  // With a severity the monitor editor offers (1 to 99): opened and saved
+  // untouched, the monitor stays as it is.
+  const auto committed = Qvdiag({"commit-list", (home.Path() / "quorvantis_commit.bdat").string(), "--decode"});
+  EXPECT_NE(committed.out.find("\n  severity=1\n"), std::string::npos) << committed.out;
   EXPECT_EQ(ConsoleValue("Defaultdatabase"), "Defaultdatabase=s:" + database.string() + "\n");
   EXPECT_EQ(ConsoleValue("AutoMount"), "AutoMount=i:1\n");
 

@@ -199,6 +199,8 @@ int RangeMonitorRecord(const qvdiag::Args& args) {
   qv::MonitorObject monitor;
   monitor.Image().id = static_cast<int16_t>(idNumber);
   monitor.Image().kind = qv::kMonitorKindIpRange;
+  // The lowest severity an event can have; 0 is none the editor offers.
+  monitor.Image().severity = 1;
   monitor.Image().revision = 1;
   monitor.Image().created.SetNow();
   monitor.Image().modified.SetNow();
