@@ -8,8 +8,9 @@
 // ManageDiscoveryThreads once with the domain search requested, then every
 // 500 ms without, until Complete(); RunningCount() counts against the
 // worker limit. A thread that ends calls the manager's wake-up (SetWake),
-// so the scan phase reads what it found at once, not a round later. Without the engine option "Multithreaded preprocessing" a
-// thread's body runs at once on the service thread.
+// so the scan phase reads what it found at once, not a round later.
+// Without the engine option "Multithreaded preprocessing" a thread's body
+// runs at once on the service thread.
 //
 // A discovery thread works on what it was given when it was made (its
 // enumerator with the copies it needs, its container, its domain's id): it
