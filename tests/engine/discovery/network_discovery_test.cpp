@@ -196,16 +196,18 @@ TEST_F(NetworkDiscoveryTest, AThreadThatEndsWakesThePhaseWithItsResultsReady) {
     return signal.wait_for(guard, std::chrono::seconds(60), [&] { return wakes >= count; });
   };
 
+  // A pass may start a thread and, when it ends quickly, read it at once:
+  // each thread started so far (one line in the log) must have woken the
+  // phase before the next pass, which then needs no round to find it.
+  const auto started = [this] { return static_cast<int>(Count(ReadFile(LogPath()), "New discovery thread")); };
   ManageDiscoveryThreads(*engine_, *manager, true);
-  ASSERT_TRUE(waitForWake(1)) << "the domain search ended without a wake-up";
-  ManageDiscoveryThreads(*engine_, *manager, false);  // parses the search
-  EXPECT_EQ(manager->QueueLength(), 1u);
-  ManageDiscoveryThreads(*engine_, *manager, false);  // starts the domain's thread
-  EXPECT_EQ(manager->RunningCount(), 1);
-  ASSERT_TRUE(waitForWake(2)) << "the domain's thread ended without a wake-up";
-  ManageDiscoveryThreads(*engine_, *manager, false);
+  for (int pass = 0; pass < 4 && Queued("PC") == nullptr; ++pass) {
+    ASSERT_TRUE(waitForWake(started())) << "a discovery thread ended without a wake-up";
+    ManageDiscoveryThreads(*engine_, *manager, false);
+  }
   EXPECT_NE(Queued("PC"), nullptr);
-  EXPECT_EQ(manager->RunningCount(), 0);
+  EXPECT_EQ(started(), 2) << "the domain search and the domain's thread";
+  EXPECT_TRUE(waitForWake(2));
 }
 
 TEST_F(NetworkDiscoveryTest, AThreadHangingPastTwoMinutesIsAbandonedAndQueuesNothing) {
