@@ -92,6 +92,21 @@ class ScanSweepTest : public test::ScanEngineTest {
     return options;
   }
 
+  // The nodes whose workers started, in the order of the log's lines.
+  std::vector<std::string> StartedNodes() const {
+    std::vector<std::string> started;
+    std::istringstream in(Log());
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t at = line.find(": Worker thread started - ");
+      if (at == std::string::npos) continue;
+      const size_t from = line.rfind(' ', at);
+      const size_t begin = from == std::string::npos ? 0 : from + 1;
+      started.push_back(line.substr(begin, at - begin));
+    }
+    return started;
+  }
+
   // Everything a phase leaves that a silent or answering address decides.
   std::string Digest(const ScanPhase& phase) {
     std::ostringstream out;
@@ -216,16 +231,22 @@ TEST_F(ScanSweepTest, QueuedNodesWaitForASlotWithTheirPingsOut) {
   for (const NetworkDevices2* node = phase.queue.get(); node != nullptr; node = node->next.get()) {
     EXPECT_EQ(node->State(), kNodeQueued) << node->deviceName;
   }
-  // The slot comes free: one worker, for the first queued node from the
-  // head, with the sweep's answers of its ping.
+  // The slot comes free: a worker for the first queued node from the head,
+  // with the sweep's answers of its ping. It may end within the pass, whose
+  // second start step then starts the next node's.
   phase.discoveryThreads = 0;
   EXPECT_EQ(ProcessWorkers(phase), 1);
-  EXPECT_EQ(phase.workersStarted, 1);
-  ASSERT_EQ(phase.running.size(), 1u);
-  EXPECT_EQ(phase.running.front().worker->Node(), phase.queue);
-  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - 1));
-  EXPECT_EQ(phase.TakeSweptPing(*phase.queue), nullptr);  // the worker has it
-  EXPECT_NE(phase.TakeSweptPing(*phase.queue->next), nullptr);
+  ASSERT_GE(phase.workersStarted, 1);
+  ASSERT_LE(phase.workersStarted, 2);
+  ASSERT_FALSE(StartedNodes().empty()) << Log();
+  EXPECT_EQ(StartedNodes().front(), phase.queue->deviceName);
+  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - phase.workersStarted));
+  const NetworkDevices2* waiting = phase.queue.get();
+  for (int taken = 0; taken < phase.workersStarted; ++taken) {
+    EXPECT_EQ(phase.TakeSweptPing(*waiting), nullptr);  // its worker has it
+    waiting = waiting->next.get();
+  }
+  EXPECT_NE(phase.TakeSweptPing(*waiting), nullptr);
   // The worker uses the fixture's fakes: it is let finish (the slot taken
   // again, so no other starts) before they go.
   phase.discoveryThreads = 1;
@@ -256,9 +277,14 @@ TEST_F(ScanSweepTest, NodesPushedInFrontStartFirstAndIgnoredOnesAreNotPinged) {
   ++phase.devicesFound;
   phase.discoveryThreads = 0;
   EXPECT_EQ(ProcessWorkers(phase), 1);
-  EXPECT_EQ(phase.workersStarted, 1);
-  EXPECT_TRUE(Logged("pc9: Worker thread started")) << Log();
-  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - 1));
+  // pc9 starts first. Its worker may end within the pass, whose second
+  // start step then gives the slot to the next node.
+  ASSERT_GE(phase.workersStarted, 1);
+  EXPECT_LE(phase.workersStarted, 2);
+  ASSERT_FALSE(StartedNodes().empty()) << Log();
+  EXPECT_EQ(StartedNodes().front(), "pc9");
+  // pc9's ping went out in the pass; every worker started took its own.
+  EXPECT_EQ(phase.SweptPings(), static_cast<size_t>(kRangeSize + kComputers - phase.workersStarted));
   while (ProcessWorkers(phase) != -100) phase.WaitRound();
   EXPECT_TRUE(Logged("pc2: Are not to be scanned"));
   // Every request the fake saw was one of the sweep's or a worker's own
@@ -297,16 +323,7 @@ TEST_F(ScanSweepTest, WorkersRunOnPooledThreadsNoMoreThanTheLimitInQueueOrder) {
   }
   EXPECT_LE(pool->ThreadsCreated(), static_cast<uint64_t>(kLimit));
   // The starts follow the queue.
-  std::vector<std::string> started;
-  std::istringstream in(Log());
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t at = line.find(": Worker thread started - ");
-    if (at == std::string::npos) continue;
-    const size_t from = line.rfind(' ', at);
-    started.push_back(line.substr(from == std::string::npos ? 0 : from + 1, at - (from == std::string::npos ? 0 : from + 1)));
-  }
-  EXPECT_EQ(started, queued);
+  EXPECT_EQ(StartedNodes(), queued);
 }
 
 // A worker released at run level 99 has no thread left that ends later and
