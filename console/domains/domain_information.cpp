@@ -401,7 +401,7 @@ DomainChange DomainInformation::Delete() {
   static const std::string kRefused = "The domain could not be deleted";
   EngineData* model = Model();
   const int16_t id = current_.id;
-  if (id <= 0) return {-1, DeleteRefusal()};
+  if (std::string refusal = DeleteRefusal(); !refusal.empty()) return {-1, std::move(refusal)};
   const DomainWorkGroup* record = model != nullptr ? model->FindDomain(id) : nullptr;
   if (record == nullptr) return {-2, kRefused};
   DomainWorkGroup deleted(*record);

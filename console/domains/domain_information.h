@@ -122,8 +122,8 @@ class DomainInformation {
   // The assignment after the selection dialog ended with OK.
   DomainChange Assign(bool responses, const MonitorChoice& choice);
   // Delete: refused for the default domains (with DeleteRefusal's text)
-  // and for a domain the model no longer has; else the bytes with bit 31 committed, then the model's
-  // DeleteDomain.
+  // and for a domain the model no longer has; else the bytes with bit 31
+  // committed, then the model's DeleteDomain.
   DomainChange Delete();
   // Why the shown domain cannot be deleted, told before anything is asked:
   // the default domains never are. Empty when it may be.
