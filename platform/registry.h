@@ -63,8 +63,8 @@ class Registry {
   RegistryStatus ReadInteger(std::string_view name, int32_t& out) const;
   RegistryStatus ReadInt64(std::string_view name, int64_t& out) const;
   RegistryStatus ReadBinary(std::string_view name, std::vector<uint8_t>& out) const;
-  // Accepts a date-time value and, as the original stored them, an 8-byte
-  // binary value holding the date-time's double.
+  // Accepts a date-time value and an 8-byte binary value holding the
+  // date-time's double (the registry's older form of a date-time).
   RegistryStatus ReadDateTime(std::string_view name, DateTime& out) const;
   RegistryStatus ReadValue(std::string_view name, RegistryValue& out) const;
   // The values as read at opening (plus this object's writes), and whether

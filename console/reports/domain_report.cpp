@@ -653,13 +653,6 @@ void DomainReport::WritePageEnd(HTMLEngine& writer, const std::string& database)
   writer.WriteLine("</td></tr></table>", false);
 }
 
-bool DomainReport::AnyReportChecked() const {
-  for (const RowId group : groups_) {
-    if (group != TreeRowTree::kNoRow && CheckedCount(reports_, group) > 0) return true;
-  }
-  return false;
-}
-
 DomainReportRun DomainReport::Execute(HTMLEngine& writer, DateTime now, const std::string& database,
                                       const std::string& webMain) {
   DomainReportRun run;

@@ -153,8 +153,6 @@ class DomainReport {
   std::string InformationText(RowId row) const;
 
   // ---- the run ----
-  // Whether a report item is checked.
-  bool AnyReportChecked() const;
   // Writes the whole page into `writer` (Open through Close, opened with the
   // shell when autoLaunch): the collection pass, the frame, the checked
   // sections, the page end. Without a checked report item the page is the

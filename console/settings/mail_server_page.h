@@ -5,7 +5,7 @@
 //
 // The port runs from 1 to 65535 (the sender refuses others); the hour of
 // the nagging mails is written as a whole byte, so its upper three bits
-// become 0. Beside the original's values the page shows the transport's
+// become 0. Beside the mail settings the page shows the transport's
 // security: "Require TLS for the login", "Verify the server's certificate"
 // and "CA file" ("SMTP_RequireTLS", "SMTP_VerifyPeer", "SMTP_CAFile").
 //

@@ -14,7 +14,6 @@
 #include "engine/host/heartbeat.h"
 #include "engine/events/mail_queue.h"
 #include "engine/cycle/file_operations.h"
-#include "engine/events/mail_resend.h"
 #include "engine/scan/scan_phase.h"
 #include "engine/upkeep/node_folder_removal.h"
 #include "engine/events/online_reports.h"

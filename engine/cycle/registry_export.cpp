@@ -135,7 +135,7 @@ std::string RegistryExportData(const RegistryValue& value) {
       return "hex:" + HexBytes(value.bytes.data(), value.bytes.size());
     case RegistryValueType::kDateTime: {
       uint8_t bytes[sizeof(double)];
-      std::memcpy(bytes, &value.dateTime, sizeof bytes);  // little-endian, as the original stored them
+      std::memcpy(bytes, &value.dateTime, sizeof bytes);  // little-endian: the registry's date-time form
       return "hex:" + HexBytes(bytes, sizeof bytes);
     }
   }

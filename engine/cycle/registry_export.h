@@ -18,7 +18,7 @@ namespace qv {
 
 // The data part of one value line: "text" (quotes and backslashes escaped),
 // dword:xxxxxxxx, hex(b):.. (64-bit), hex:.. (binary; a date-time as its
-// 8-byte double, as the original stored them), hex(1):.. (a string with
+// 8-byte double, the registry's date-time form), hex(1):.. (a string with
 // control characters, as UTF-16LE).
 std::string RegistryExportData(const RegistryValue& value);
 

@@ -183,8 +183,11 @@ std::vector<MailLoginScope> EngineMailLoginScopes(ScanningEngine& engine) {
 }
 
 int ResendQueuedMail(ScanningEngine& engine) {
-  engine.Message("Initializing. SMTP resend");
   const ServiceSettings& settings = engine.Settings().Settings();
+  // Without a queue folder no mail waits anywhere: the step is skipped,
+  // status text included.
+  if (settings.smtpQueueFolder.size() < 3) return 0;
+  engine.Message("Initializing. SMTP resend");
   SMTP_Sender& sender = *engine.MailSender();
   sender.SetServer(settings.smtpServer, settings.smtpPort);
   sender.UseSecurityLogin(settings.smtpLogin);

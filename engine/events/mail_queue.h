@@ -74,8 +74,10 @@ MailQueueCounts CountMailQueue(const std::string& queueFolder);
 // SMTP_Port, and each response's login at the response's own server.
 std::vector<MailLoginScope> EngineMailLoginScopes(ScanningEngine& engine);
 
-// The cycle's resend step: the pass with SMTP_ResendMinutes, the default
-// server and login set first; logs the count of late deliveries.
+// The cycle's resend step: with an SMTP_QueueFolder of at least three
+// characters, the status text "Initializing. SMTP resend", then the pass with
+// SMTP_ResendMinutes, the default server and login set first; logs the count
+// of late deliveries. The count delivered; 0 without a queue folder.
 int ResendQueuedMail(ScanningEngine& engine);
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// The host of one engine start (mosswick): what the service framework did
-// for the original, on Linux.
+// The host of one engine start (mosswick): the lock, the signals and the
+// exit status that a service's start needs around one cycle.
 //
 // RunEngineHost takes the lock "<data folder>/mosswick.lock" (a second engine
 // ends at once with status 14), turns SIGTERM, SIGINT and SIGHUP into a

@@ -289,7 +289,6 @@ TEST_F(DomainReportPassTest, AddObjectIdKeepsEachIdOnceInFirstOrder) {
 
 TEST_F(DomainReportPassTest, NoReportChosenWritesTheSummaryPage) {
   std::ofstream(report.options.fileName) << "earlier";
-  EXPECT_FALSE(report.AnyReportChecked());
   const DomainReportRun run = Run();
   EXPECT_EQ(run.open, 1);
   EXPECT_EQ(run.close, HTMLEngine::kDone) << run.error;
