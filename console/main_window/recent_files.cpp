@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/base/format_tools.h"
+
 namespace qv {
 
 bool IsWindowsFormPath(std::string_view path) {
@@ -36,6 +38,10 @@ std::string RecentCaption(std::string_view path) {
 
 bool LogFileNeedsConfirmation(uint64_t size, bool remoteMount) {
   return size > (remoteMount ? kRemoteLogAskAbove : kLocalLogAskAbove);
+}
+
+std::string LogFileQuestion(uint64_t size) {
+  return "The file is " + FormatTools::ByteSizeText(4, 1, static_cast<double>(size)) + ". Continue launch?";
 }
 
 }  // namespace qv

@@ -27,5 +27,7 @@ int AddRecentPath(std::vector<std::string>& recent, std::string_view path);
 std::string RecentCaption(std::string_view path);
 // Whether opening a log file of `size` bytes asks the user first.
 bool LogFileNeedsConfirmation(uint64_t size, bool remoteMount);
+// The question asked then: "The file is 12.5 MB. Continue launch?".
+std::string LogFileQuestion(uint64_t size);
 
 }  // namespace qv

@@ -154,8 +154,8 @@ OnlineCheck CheckOnlineNow(ClientSetupData& settings, std::optional<int> fetched
   check.answer = reader.CheckForUpdate(kNewsKey, check.updateAvailable, check.title, check.message, true);
   if (check.answer < 0) {
     check.updateAvailable = false;
-    check.title.clear();
-    check.message.clear();
+    check.title = kUpdateCheckCaption;
+    check.message = kCheckFailedText;
     check.status = kCheckFailedText;
   } else {
     check.status = check.title + ": " + check.message;

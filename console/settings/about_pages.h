@@ -40,6 +40,8 @@ inline constexpr std::int32_t kOrderOpenLink = 80;
 // The status texts of "Check now".
 inline constexpr const char* kCheckingText = "Checking for updates...";
 inline constexpr const char* kCheckFailedText = "Could not retrieve update information";
+// The caption of the box that says a check failed.
+inline constexpr const char* kUpdateCheckCaption = "Update check";
 
 struct AboutLink {
   int tag = 0;
@@ -99,7 +101,7 @@ NewsFileFetches FetchNewsFiles(const std::vector<std::string>& addresses, const 
 struct OnlineCheck {
   int answer = 0;  // XMLReader::CheckForUpdate's answer
   bool updateAvailable = false;
-  // The box, shown only when an update exists: caption and text.
+  // The box that answers the check: caption and text.
   std::string title;
   std::string message;
   // The status text, for every outcome.

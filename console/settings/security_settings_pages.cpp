@@ -456,7 +456,7 @@ bool AboutPage::Press(std::string_view button, SettingsChannels& channels) {
 OnlinePage::OnlinePage()
     : SettingsPage(kTag, "Quorvantis Tetherly", kOnlinePageHint, SettingsPageKind::kConsole) {
   Add({.name = "PageControl1", .kind = SettingsControlKind::kChoice, .value = "0",
-       .choices = {"News", "Release notes", "Settings"}});
+       .choices = {"News", "Release notes", "Settings"}, .stored = false});
   Add(ListBox("NewsBox"));
   Add(CheckBox("Filter_Latest", "Latest news", true));
   Add(Label("KXO_RelNotes"));
@@ -532,12 +532,12 @@ void OnlinePage::Changed(const SettingsControl& control, SettingsChannels*) {
 
 void OnlinePage::CheckEnded(OnlineCheck check) {
   SetText("Label57", check.latestCheck);
-  // A box only for an update; every outcome goes to the status text.
-  if (check.updateAvailable) {
-    messages_.push_back(check.message);
-    if (services_ != nullptr && services_->messages != nullptr) {
-      services_->messages->Show(check.message, check.title, MessageButtons::kOk, MessageIcon::kInformation);
-    }
+  // The user pressed a button: every outcome answers in a box (a failed
+  // check with a warning), and in the status text as well.
+  messages_.push_back(check.message);
+  if (services_ != nullptr && services_->messages != nullptr) {
+    services_->messages->Show(check.message, check.title, MessageButtons::kOk,
+                              check.answer < 0 ? MessageIcon::kWarning : MessageIcon::kInformation);
   }
   status_ = check.status;
   lastCheck_ = std::move(check);

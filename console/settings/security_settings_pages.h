@@ -142,10 +142,10 @@ class AboutPage : public SettingsPage, public PageNotes {
 //  - the further news files that the news file names are fetched after the
 //    page shows, and the news is shown again with their items (each once
 //    per load of the page);
-//  - "Check now" fetches the news file and answers: a box (information,
-//    the check's caption) only when an update exists; the status text
-//    carries every outcome ("Checking for updates..." while it runs, the
-//    check's answer, or "Could not retrieve update information"), and
+//  - "Check now" fetches the news file and answers every outcome in a box
+//    (information, the check's caption; a warning "Could not retrieve
+//    update information" when the check failed) and in the status text
+//    ("Checking for updates..." while it runs, then the answer), and
 //    "Latest check" follows the new polling date. With the online
 //    connection off nothing is fetched and the answer comes from the copy
 //    on disk at once.

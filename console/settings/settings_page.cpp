@@ -122,7 +122,7 @@ void SettingsPage::Apply(SettingsChannels& channels) {
 void SettingsPage::KeepValues() {
   savedValues_.clear();
   for (const SettingsControl& control : controls_) {
-    if (StoredKind(control.kind)) savedValues_.emplace_back(control.name, control.value);
+    if (StoredKind(control.kind) && control.stored) savedValues_.emplace_back(control.name, control.value);
   }
 }
 

@@ -75,6 +75,9 @@ struct SettingsControl {
   // The caption of the framed box the control sits in, with the controls
   // next to it that name the same box; "" for none.
   std::string box;
+  // Whether the value is something Apply stores; a choice of which tab shows
+  // is not, so choosing one leaves no unapplied change behind.
+  bool stored = true;
 };
 
 // A note of a page: a label that always shows `text` on a line of its own.

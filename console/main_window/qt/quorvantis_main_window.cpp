@@ -401,7 +401,7 @@ void TQuorvantis::OpenLogFile(int which) {
   }
   const uint64_t size = std::filesystem::file_size(path, error);
   if (LogFileNeedsConfirmation(size, settings.IsRemoteMount()) && Services().messages &&
-      Services().messages->Show("The file is " + std::to_string(size) + " bytes. Continue launch?", "",
+      Services().messages->Show(LogFileQuestion(size), "",
                                 MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
     return;
   }

@@ -42,6 +42,8 @@ TEST(RecentFilesTest, CaptionsAndLogSizes) {
   const Case cases[] = {{8388608, false, false}, {8388609, false, true}, {2097152, true, false},
                         {2097153, true, true},   {0, true, false}};
   for (const Case& c : cases) EXPECT_EQ(LogFileNeedsConfirmation(c.size, c.remote), c.asks) << c.size;
+  EXPECT_EQ(LogFileQuestion(13107200), "The file is 12.5 MB. Continue launch?");
+  EXPECT_EQ(LogFileQuestion(8388609), "The file is 8192.0 KB. Continue launch?");
 }
 
 }  // namespace

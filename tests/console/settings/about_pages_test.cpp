@@ -302,7 +302,7 @@ TEST_F(OnlinePageTest, ShowOnlineNewsListsWhatItHasNotFetched) {
   EXPECT_EQ(third.Lines().size(), 4u);
 }
 
-TEST_F(OnlinePageTest, CheckNowShowsABoxOnlyForAnUpdateAndEveryOutcomeInTheStatusText) {
+TEST_F(OnlinePageTest, CheckNowAnswersEveryOutcomeInABoxAndInTheStatusText) {
   MountWritable();
   SettingsChannels channels(*settings, true, &services);
   OnlinePage online;
@@ -313,11 +313,17 @@ TEST_F(OnlinePageTest, CheckNowShowsABoxOnlyForAnUpdateAndEveryOutcomeInTheStatu
   const struct {
     const char* folder;
     const char* status;
-    bool box;
+    bool update;
+    const char* caption;
+    const char* text;
+    MessageIcon icon;
   } cases[] = {
-      {"/new/", "An update is available: Quorvantis Server Monitoring v7.22 released (", true},
-      {"/same/", "No new update: This version (v7.21) is the current release", false},
-      {"/missing/", "Could not retrieve update information", false},
+      {"/new/", "An update is available: Quorvantis Server Monitoring v7.22 released (", true,
+       "An update is available", "Quorvantis Server Monitoring v7.22 released (", MessageIcon::kInformation},
+      {"/same/", "No new update: This version (v7.21) is the current release", false, "No new update",
+       "This version (v7.21) is the current release", MessageIcon::kInformation},
+      {"/missing/", "Could not retrieve update information", false, "Update check",
+       "Could not retrieve update information", MessageIcon::kWarning},
   };
   double day = 46100.25;
   for (const auto& c : cases) {
@@ -344,14 +350,13 @@ TEST_F(OnlinePageTest, CheckNowShowsABoxOnlyForAnUpdateAndEveryOutcomeInTheStatu
     channels.Reset();
     online.Tick(channels);
     EXPECT_FALSE(channels.Result().statusShown) << "shown once";
-    ASSERT_EQ(messages.shown.size(), boxes + (c.box ? 1 : 0));
-    if (c.box) {
-      EXPECT_EQ(messages.shown.back().caption, "An update is available");
-      EXPECT_EQ(messages.shown.back().text.rfind("Quorvantis Server Monitoring v7.22 released (", 0), 0u);
-      EXPECT_EQ(messages.shown.back().icon, MessageIcon::kInformation);
-    }
+    ASSERT_EQ(messages.shown.size(), boxes + 1) << "every outcome answers in a box";
+    EXPECT_EQ(messages.shown.back().caption, c.caption);
+    EXPECT_EQ(messages.shown.back().text.rfind(c.text, 0), 0u) << messages.shown.back().text;
+    EXPECT_EQ(messages.shown.back().icon, c.icon);
+    EXPECT_FALSE(online.Edited()) << "choosing the Settings tab and checking leave nothing to apply";
     ASSERT_TRUE(online.LastCheck().has_value());
-    if (c.box || std::string(c.folder) == "/same/") {
+    if (c.update || std::string(c.folder) == "/same/") {
       EXPECT_EQ(settings->pollingDate.Value(), day);
       EXPECT_EQ(online.Value("Label57"), "Latest check: " + *DateTime(day).DateText());
     } else {
