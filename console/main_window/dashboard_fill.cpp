@@ -118,6 +118,7 @@ DashboardCounts GatherDashboardCounts(EngineData& model, console::UserCounters* 
   console::UserCounters local;
   console::UserCounters& target = users != nullptr ? *users : local;
   counts.usersOnline = CountAllUsersByState(model, target);
+  counts.usersHeld = target.online + target.offline + target.obsolete;
   return counts;
 }
 
@@ -132,8 +133,10 @@ std::string UsersStatusText(const DashboardCounts& counts) {
 }
 
 std::string DashboardCountsText(EngineData& model, const DashboardCounts& counts) {
-  std::string text = "\rDomains: " + N(counts.stats[18]) + "\rDevices: " + N(counts.OnlineDevices()) +
-                     "\rUsers: " + N(counts.usersOnline) + "\r\rEvents: " + N(model.openEventCount);
+  // What the database holds, with how many of it are online.
+  std::string text = "\rDomains: " + N(counts.HeldDomains()) + "\rDevices: " + N(counts.HeldDevices()) + " (" +
+                     N(counts.OnlineDevices()) + " online)\rUsers: " + N(counts.usersHeld) + " (" +
+                     N(counts.usersOnline) + " online)\r\rEvents: " + N(model.openEventCount);
   const int notifications = CountOpenNotificationsBySource(model).all;
   if (notifications > 0) text += "\rNotifications: " + N(notifications);
   return text;

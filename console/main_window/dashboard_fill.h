@@ -55,11 +55,17 @@ struct DashboardFacts {
 // The counters behind the summaries, the page texts and the counts text.
 struct DashboardCounts {
   console::DomainStatistics stats;
-  // The online count of CountAllUsersByState.
+  // The online count of CountAllUsersByState, and every user it counted
+  // (online, offline and obsolete).
   int usersOnline = 0;
+  int usersHeld = 0;
 
   std::int32_t OnlineDevices() const { return stats[13] + stats[14] + stats[15]; }
   std::int32_t OfflineDevices() const { return stats[19] + stats[20] + stats[21]; }
+  // The devices the database holds: online, offline and obsolete.
+  std::int32_t HeldDevices() const { return OnlineDevices() + OfflineDevices() + stats[25]; }
+  // The domains, with an online device or without.
+  std::int32_t HeldDomains() const { return stats[18] + stats[22]; }
 };
 
 // What a fill decided for the page's other controls.
@@ -92,8 +98,8 @@ void AddGeneralInformation(EngineData& model, const DashboardFacts& facts, TreeR
 std::string DevicesStatusText(const DashboardCounts& counts);
 // "N users online on D devices. M users offline. "
 std::string UsersStatusText(const DashboardCounts& counts);
-// "\rDomains: ..\rDevices: ..\rUsers: ..\r\rEvents: .." and, with open
-// notifications, "\rNotifications: ..".
+// "\rDomains: ..\rDevices: .. (.. online)\rUsers: .. (.. online)\r\rEvents: .."
+// (what the database holds) and, with open notifications, "\rNotifications: ..".
 std::string DashboardCountsText(EngineData& model, const DashboardCounts& counts);
 
 // The events whose responses were triggered (not deleted).

@@ -332,6 +332,11 @@ int TQuorvantis::UnmountDatabase() {
     // The order manager's command 7 resets the busy count; a change of
     // database closes every window the same way.
     Core().MainRecord().Replace(0, 32767);
+    // Nothing the pages said of the database stands any longer, a held
+    // message included.
+    pageStatus_.fill(std::string());
+    heldPage_ = -1;
+    SetStatusText(std::string(), false);
   }
   return answer;
 }

@@ -233,10 +233,11 @@ TEST_F(DashboardFillTest, DeadlinesNotificationsAndNewerRevisionRows) {
             "The database (rev 3.10) is newer than the current version of Quorvantis (rev 3.8 compliant");
 }
 
-TEST_F(DashboardFillTest, CountsTextNamesNotificationsOnlyWhenOpen) {
+TEST_F(DashboardFillTest, CountsTextCountsWhatTheDatabaseHoldsAndNamesNotificationsOnlyWhenOpen) {
   model_.openEventCount = 4;
   const DashboardCounts counts = GatherDashboardCounts(model_);
-  EXPECT_EQ(DashboardCountsText(model_, counts), "\rDomains: 1\rDevices: 3\rUsers: 2\r\rEvents: 4");
+  EXPECT_EQ(DashboardCountsText(model_, counts),
+            "\rDomains: 2\rDevices: 4 (3 online)\rUsers: 3 (2 online)\r\rEvents: 4");
   AddEvent(0, kEventKindNotification, Day(2026, 12, 1));
   EXPECT_EQ(DashboardCountsText(model_, counts).substr(DashboardCountsText(model_, counts).find("Events")),
             "Events: 4\rNotifications: 1");

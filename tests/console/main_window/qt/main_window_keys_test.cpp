@@ -133,11 +133,17 @@ TEST_F(MainWindowKeysTest, UnmountIsOfferedOnlyWithADatabaseMounted) {
   QAction* unmount = test::MenuBarItem(*window, {"File", "Unmount"});
   ASSERT_NE(unmount, nullptr);
   EXPECT_TRUE(unmount->isEnabled());
+  window->MasterPanel().setCurrentIndex(1);
+  window->Tick();
+  ASSERT_NE(window->StatusText().find("online"), std::string::npos) << window->StatusText();
   unmount->trigger();
   window->Tick();
   window->Tick();
   EXPECT_FALSE(window->Setup().IsMounted());
   EXPECT_FALSE(unmount->isEnabled());
+  // The status bar says nothing more of the database it showed.
+  EXPECT_EQ(window->StatusText().find("online"), std::string::npos) << window->StatusText();
+  for (const std::string& text : window->PageStatus()) EXPECT_EQ(text, "");
 }
 
 // The navigation tab and the monitor page count the same events: the open
