@@ -368,7 +368,7 @@ void TovaWindowBase::CopyFocusedCell() {
 
 void TovaWindowBase::OpenHelp(HelpTopic topic) {
   ShowStatusText("Launching the help file");
-  OpenHelpPage(services_.shell, topic);
+  OpenHelpPage(services_.shell, services_.messages, topic);
 }
 
 std::string TovaWindowBase::CopyFooter(DateTime now) {

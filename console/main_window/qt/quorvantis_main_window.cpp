@@ -29,6 +29,7 @@
 #include "console/domains/qt/domain_window.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
+#include "console/framework/help_page.h"
 #include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/icon_theme.h"
 #include "console/framework/qt/menu_keys.h"
@@ -375,8 +376,7 @@ void TQuorvantis::OpenDatabaseDialog() {
 void TQuorvantis::ShowHeaderCheck() { ConsoleMainWindow::Settings().Poll(true); }
 
 void TQuorvantis::OpenHelpPage(HelpTopic topic) {
-  if (!Services().shell) return;
-  Services().shell->Open(HelpPagePath(ConsoleMainWindow::Settings().programFolder, topic).string());
+  qv::OpenHelpPage(Services().shell, Services().messages, topic, ConsoleMainWindow::Settings().programFolder);
 }
 
 void TQuorvantis::RebuildColumns(bool devices, bool users) { listPages_->RebuildColumns(devices, users); }

@@ -104,7 +104,7 @@ TSetupWizard::TSetupWizard(ClientSetupData& client, const ConsoleServices& servi
   setOption(QWizard::HaveHelpButton);
   // Every page's Help opens the wizard's page beside the program.
   connect(this, &QWizard::helpRequested, this,
-          [this] { OpenHelpPage(services_.shell, HelpTopic::kSetupWizard, seams_.programFolder); });
+          [this] { OpenHelpPage(services_.shell, services_.messages, HelpTopic::kSetupWizard, seams_.programFolder); });
   // F1 as well, on every page.
   auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(helpKey, &QShortcut::activated, this, &QWizard::helpRequested);
