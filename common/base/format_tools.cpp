@@ -184,6 +184,12 @@ std::string ByteSizeText(int startUnit, int decimals, double value) {
   return UnitText(kByteUnits, startUnit, decimals, value, 1024.0, 10240.0);
 }
 
+std::string FileSizeText(std::uint64_t bytes) {
+  const double value = static_cast<double>(bytes);
+  // ByteSizeText keeps bytes up to its threshold; those have no fraction.
+  return ByteSizeText(4, value > 10240.0 ? 1 : 0, value);
+}
+
 std::string FrequencyText(int startUnit, int decimals, double value) {
   return UnitText(kFrequencyUnits, startUnit, decimals, value, 1024.0, 10240.0);
 }

@@ -59,6 +59,9 @@ std::string DecimalText(double value, int decimals, std::string_view suffix);
 // 0-4 or a magnitude of 1e15 or more; the other two answer "<n/a>" for a
 // start unit outside 0-4.
 std::string ByteSizeText(int startUnit, int decimals, double value);
+// The size of a file for a reader: a count of bytes whole ("429 Bytes"), a
+// larger unit with one decimal ("12.5 MB").
+std::string FileSizeText(std::uint64_t bytes);
 std::string FrequencyText(int startUnit, int decimals, double value);
 std::string BitRateText(int startUnit, int decimals, double value);
 

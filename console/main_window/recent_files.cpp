@@ -41,7 +41,7 @@ bool LogFileNeedsConfirmation(uint64_t size, bool remoteMount) {
 }
 
 std::string LogFileQuestion(uint64_t size) {
-  return "The file is " + FormatTools::ByteSizeText(4, 1, static_cast<double>(size)) + ". Continue launch?";
+  return "The file is " + FormatTools::FileSizeText(size) + ". Continue launch?";
 }
 
 }  // namespace qv

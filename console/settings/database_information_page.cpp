@@ -43,7 +43,7 @@ uint64_t FileSize(const std::filesystem::path& path) {
   return error ? 0 : size;
 }
 
-std::string Size(uint64_t bytes) { return FormatTools::ByteSizeText(4, 1, static_cast<double>(bytes)); }
+std::string Size(uint64_t bytes) { return FormatTools::FileSizeText(bytes); }
 
 std::string DateText(double value) {
   return value == 0.0 ? std::string() : DateTime(value).DateTimeText().value_or(std::string());

@@ -82,7 +82,7 @@ ServiceInstallRules ServiceInstallRulesFor(bool restricted, bool remote, bool pr
 }
 
 ServicePage::ServicePage()
-    : SettingsPage(kTag, "_Service installation", "Service status and status installation",
+    : SettingsPage(kTag, "_Service installation", "Service status and installation",
                    SettingsPageKind::kInformation) {
   Add({.name = "FilesPresent", .caption = "Service files", .kind = SettingsControlKind::kLabel});
   Add(CheckControl("InstallOption1", "Local System account (Not recommended)", false));

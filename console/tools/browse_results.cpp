@@ -101,10 +101,14 @@ void BrowseResults::AddValueRows(Device& device, int32_t parent, const SNMP_Entr
       SnmpRow row;
       row.text = device.snmpTexts.size();
       row.oidSize = static_cast<uint32_t>(entry->identifier.size() + entry->index.size());
-      row.nameSize = static_cast<uint32_t>(entry->name.size());
+      // The name names the identifier without its instance: the instance
+      // follows it, as it follows the identifier in the OID column.
+      const std::string_view nameIndex = entry->name.empty() ? std::string_view() : std::string_view(entry->index);
+      row.nameSize = static_cast<uint32_t>(entry->name.size() + nameIndex.size());
       row.valueSize = static_cast<uint32_t>(entry->value.size());
       row.parent = parent;
-      device.snmpTexts.append(entry->identifier).append(entry->index).append(entry->name).append(entry->value);
+      device.snmpTexts.append(entry->identifier).append(entry->index).append(entry->name).append(nameIndex);
+      device.snmpTexts.append(entry->value);
       under = static_cast<int32_t>(device.snmpRows.size());
       device.snmpRows.push_back(row);
       ++rows_;

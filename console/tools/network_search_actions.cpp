@@ -265,10 +265,14 @@ std::string ActionCompletionText(const BatchQuery& job) {
   return (outcome.succeeded ? "Completed: " : "Failed: ") + outcome.text;
 }
 
-std::string ActionConfirmation(SearchKind kind, int tag, std::string_view name, std::string_view device) {
+std::string ActionConfirmation(SearchKind kind, int tag, std::string_view name, std::string_view device,
+                               std::string_view processId) {
   const std::string target = "'" + std::string(name) + "' on " + std::string(device);
   if (kind == SearchKind::kProcess && tag == 3) {
-    return "Press 'Yes' to confirm the deletion of the process " + target;
+    // Several processes may share a name: the one that ends is named by its id.
+    const std::string id = processId.empty() ? std::string() : " (process id " + std::string(processId) + ")";
+    return "Press 'Yes' to confirm the deletion of the process '" + std::string(name) + "'" + id + " on " +
+           std::string(device);
   }
   if (kind != SearchKind::kService) return {};
   switch (tag) {

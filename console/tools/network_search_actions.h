@@ -100,7 +100,8 @@ std::string ActionCompletionText(const BatchQuery& job);
 
 // The confirmation text of a process or service action that asks one;
 // empty when the action asks none (it opens the parameter dialog).
-std::string ActionConfirmation(SearchKind kind, int tag, std::string_view name, std::string_view device);
+std::string ActionConfirmation(SearchKind kind, int tag, std::string_view name, std::string_view device,
+                               std::string_view processId = {});
 
 // The parameter dialog's modes: 1 copy a file, 2 create a process, 3 set a
 // priority, 5 change a startup type.

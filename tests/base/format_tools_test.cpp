@@ -55,6 +55,14 @@ TEST_F(FormatToolsTest, Percentages) {
   EXPECT_EQ(DecimalText(2.5, -1, "x"), "2x");
 }
 
+TEST_F(FormatToolsTest, FileSizesShowBytesWholeAndLargerUnitsWithADecimal) {
+  EXPECT_EQ(FileSizeText(0), "0 Bytes");
+  EXPECT_EQ(FileSizeText(429), "429 Bytes");
+  EXPECT_EQ(FileSizeText(10240), "10240 Bytes");
+  EXPECT_EQ(FileSizeText(10241), "10.0 KB");
+  EXPECT_EQ(FileSizeText(13107200), "12.5 MB");
+}
+
 TEST_F(FormatToolsTest, ByteSizes) {
   EXPECT_EQ(ByteSizeText(4, 0, 10240), "10240 Bytes");
   EXPECT_EQ(ByteSizeText(4, 0, 10241), "10 KB");

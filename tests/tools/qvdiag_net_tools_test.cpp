@@ -118,7 +118,7 @@ TEST(QvdiagNetTools, SnmpBrowseOfTheAgent) {
                                "--oid", ".1.3.6.1.2.1.1.6.0"});
   EXPECT_EQ(secured.exitCode, 0) << secured.err;
   EXPECT_EQ(secured.out.rfind("row depth=0 icon=8 value=0x0 texts=" + agent.Agent() + " (Login as 'Lab agents')\n"
-                              "row depth=1 icon=0 value=0x0 texts=|.1.3.6.1.2.1.1.6.0|.1.3.6.1.2.1.1.6|Loopback rack 7\n",
+                              "row depth=1 icon=0 value=0x0 texts=|.1.3.6.1.2.1.1.6.0|.1.3.6.1.2.1.1.6.0|Loopback rack 7\n",
                               0),
             0u)
       << secured.out;

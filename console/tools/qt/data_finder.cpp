@@ -709,7 +709,8 @@ void TDataFinder::PerformAction(int tag) {
       return;
     }
   } else {
-    const std::string confirmation = ActionConfirmation(kind_, tag, name, device);
+    const std::string confirmation =
+        ActionConfirmation(kind_, tag, name, device, kind_ == SearchKind::kProcess ? cell("Process Id") : "");
     if (confirmation.empty()) return;
     if (messages && messages->Show(confirmation, "Confirm", MessageButtons::kYesCancel, MessageIcon::kQuestion) !=
                         MessageResult::kYes) {

@@ -80,8 +80,8 @@ TEST_F(DatabaseInformationPageTest, LogSizesAreOfTheFilesTheEngineWrites) {
   SettingsChannels channels(*settings, true, &services);
   ASSERT_EQ(settings->EngineLogFile(false), folder.Path() / "inventory.log");
   page.Load(channels);
-  EXPECT_EQ(Find("Database", "Database size"), "300.0 Bytes");
-  EXPECT_EQ(Find("Database", "Log size"), "120.0 Bytes");
+  EXPECT_EQ(Find("Database", "Database size"), "300 Bytes");
+  EXPECT_EQ(Find("Database", "Log size"), "120 Bytes");
   EXPECT_EQ(Find("Database", "Event log size"), std::nullopt) << "a missing file gives no row";
 }
 

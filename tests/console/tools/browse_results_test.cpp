@@ -107,7 +107,7 @@ TEST(BrowseResultsTest, SnmpValuesNestAndEmptyValuesPassTheirChildrenOn) {
   ASSERT_EQ(rows.size(), 4u) << ::testing::PrintToString(rows);
   EXPECT_EQ(rows[0], "0 8 pc1");
   // The grouping entry has no value: its value row hangs under the device.
-  EXPECT_EQ(rows[1], "1 0 ||.1.3.6.1.2.1.1.1.0|sysDescr|Linux lab");
+  EXPECT_EQ(rows[1], "1 0 ||.1.3.6.1.2.1.1.1.0|sysDescr.0|Linux lab") << "the name carries the instance, as the OID does";
   EXPECT_EQ(rows[3], "1 24 Nothing found");
   EXPECT_EQ(test, (TestLines{{"[sysDescr]|Linux lab", 0}, {"Error: Nothing found", -1}}));
   EXPECT_EQ(results.SummaryText(),
@@ -168,13 +168,13 @@ TEST(BrowseResultsTest, SnmpWalksNestRepeatedAndExtendedOidsPerDevice) {
   // each list newest first.
   EXPECT_EQ(Rows(results), (std::vector<std::string>{
                                "0 8 pc1",
-                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex|1",
-                               "2 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex|1b",
-                               "3 0 ||.1.3.6.1.2.1.2.2.1.10.1|ifInOctets|100",
-                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.1|ifDescr|lo",
-                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.2|ifIndex|2",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex.1|1",
+                               "2 0 ||.1.3.6.1.2.1.2.2.1.1.1|ifIndex.1|1b",
+                               "3 0 ||.1.3.6.1.2.1.2.2.1.10.1|ifInOctets.1|100",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.1|ifDescr.1|lo",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.1.2|ifIndex.2|2",
                                "0 8 pc2",
-                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.7|ifDescr|eth0",
+                               "1 0 ||.1.3.6.1.2.1.2.2.1.2.7|ifDescr.7|eth0",
                            }));
   EXPECT_EQ(results.Items(), 6);
   EXPECT_EQ(test, (TestLines{{"[ifIndex]|1", 0},

@@ -150,6 +150,9 @@ TEST(NetworkSearchActions, ServiceCallsAndConfirmations) {
 
   EXPECT_EQ(ActionConfirmation(SearchKind::kService, 5, "Spooler", "pc1"),
             "Press 'Yes' to stop the service: 'Spooler' on pc1");
+  EXPECT_EQ(ActionConfirmation(SearchKind::kProcess, 3, "calc.exe", "pc1", "4242"),
+            "Press 'Yes' to confirm the deletion of the process 'calc.exe' (process id 4242) on pc1")
+      << "processes may share a name: the id says which one ends";
   EXPECT_EQ(ActionConfirmation(SearchKind::kProcess, 3, "calc.exe", "pc1"),
             "Press 'Yes' to confirm the deletion of the process 'calc.exe' on pc1");
   EXPECT_EQ(ActionConfirmation(SearchKind::kService, 1, "Spooler", "pc1"), "") << "change startup asks none";

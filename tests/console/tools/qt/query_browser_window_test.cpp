@@ -487,13 +487,13 @@ TEST_F(QueryBrowserTest, ADoubleClickedValueRowGivesItsOidAndOidTextCopies) {
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(sysName).center());
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(sysName).center());
   EXPECT_EQ(snmp->QueryBox().currentText(), QStringLiteral(".1.3.6.1.2.1.1.5.0"));
-  EXPECT_EQ(snmp->OIDText().text(), QStringLiteral("sysName"));
+  EXPECT_EQ(snmp->OIDText().text(), QStringLiteral("sysName.0"));
   // The device row has no OID: the fields stay.
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(device).center());
   EXPECT_EQ(snmp->QueryBox().currentText(), QStringLiteral(".1.3.6.1.2.1.1.5.0"));
 
   QTest::mouseClick(&snmp->OIDText(), Qt::LeftButton);
-  EXPECT_EQ(services.clipboard.text, "sysName");
+  EXPECT_EQ(services.clipboard.text, "sysName.0");
 }
 
 // Both browsers' result lists have the pop-up "Collapse" / "Expand" over

@@ -137,7 +137,7 @@ TEST_F(SnmpBrowserWalkTest, AnUndottedInstanceShowsItsValueAndARefusedDeviceLogi
   const std::vector<std::string> lines = browser->Results().RowLines();
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "row depth=0 icon=8 value=0x0 texts=" + agent.Agent(),
-                       "row depth=1 icon=0 value=0x0 texts=|.1.3.6.1.2.1.1.6.0|.1.3.6.1.2.1.1.6|Loopback rack 7",
+                       "row depth=1 icon=0 value=0x0 texts=|.1.3.6.1.2.1.1.6.0|.1.3.6.1.2.1.1.6.0|Loopback rack 7",
                        "row depth=0 icon=5 value=0x0 texts=" + agent.AgentIPv6() + " (Login as 'Old routers')",
                        "row depth=1 icon=24 value=0x0 texts=Nothing found: Timeout"}));
   for (int panel = 0; panel < 3; ++panel) {
