@@ -66,7 +66,7 @@ int CompareByKind(const std::string& a, const std::string& b, int kind) {
     case 7: return ThreeWay(FormatTools::ParseByteSize(a), FormatTools::ParseByteSize(b));
     case 8: return ThreeWay(FormatTools::ParseFrequency(a), FormatTools::ParseFrequency(b));
     case 9: return ThreeWay(FormatTools::ParseDuration(a), FormatTools::ParseDuration(b));
-    default: return CompareTextIgnoringCase(a, b);
+    default: return CompareCellTexts(a, b);
   }
 }
 
@@ -79,18 +79,6 @@ std::optional<int> CompareData(const TreeRowRecord* a, const TreeRowRecord* b) {
 }
 
 }  // namespace
-
-int CompareTextIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + 32);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return ThreeWay(a.size(), b.size());
-}
 
 DynamicData* FindUserRecord(EngineData& model, std::uint32_t id) {
   if (id == 0) return nullptr;
@@ -254,7 +242,7 @@ int VListViewHandler::CompareTyped(const TreeRowRecord* a, const TreeRowRecord* 
     // Rows without extra texts come first and keep ascending caption order
     // whatever the direction (the view negates for a descending sort).
     if (aTexts != bTexts) return aTexts ? 1 : -1;
-    const int result = CompareTextIgnoringCase(a->caption, b->caption);
+    const int result = CompareCellTexts(a->caption, b->caption);
     return direction == SortDirection::kDescending ? -result : result;
   }
   const int kind = static_cast<int>((columnTag >> 16) & 0x7FFF);
@@ -264,7 +252,7 @@ int VListViewHandler::CompareTyped(const TreeRowRecord* a, const TreeRowRecord* 
 int VListViewHandler::CompareTopCaptions(const TreeRowRecord* a, bool aTopLevel, const TreeRowRecord* b,
                                          bool bTopLevel, int column) {
   if (column != 0 || a == nullptr || b == nullptr || !aTopLevel || !bTopLevel) return 0;
-  return CompareTextIgnoringCase(a->caption, b->caption);
+  return CompareCellTexts(a->caption, b->caption);
 }
 
 namespace {
@@ -313,7 +301,7 @@ int VListViewHandler::CompareRows(const TreeRowRecord* a, bool aTopLevel, const 
   // Values before texts, so that rows of both kinds still form one order.
   if (ka.numeric != kb.numeric) return ka.numeric ? -1 : 1;
   if (ka.numeric) return ThreeWay(ka.number, kb.number);
-  return CompareTextIgnoringCase(ka.text, kb.text);
+  return CompareCellTexts(ka.text, kb.text);
 }
 
 }  // namespace qv

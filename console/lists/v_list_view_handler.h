@@ -30,6 +30,7 @@
 #include "common/base/rich_text.h"
 #include "common/presentation/tree_rows.h"
 #include "platform/date_time.h"
+#include "console/framework/cell_text_order.h"
 #include "console/lists/list_settings.h"
 
 namespace qv {
@@ -287,8 +288,5 @@ std::string MACAddressText(const ObjectId& id);
 // the user chain per row would make a list fill quadratic); null when the
 // id names no user.
 DynamicData* FindUserRecord(EngineData& model, std::uint32_t id);
-
-// Case-insensitive comparison of two texts (ASCII letters folded), -1, 0, 1.
-int CompareTextIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/framework/cell_text_order.h"
 #include "console/framework/list_appearance.h"
 #include "console/framework/qt/console_images.h"
 #include "console/framework/row_tree_export.h"
@@ -152,10 +153,12 @@ void RowTreeModel::sort(int column, Qt::SortOrder order) {
   if (!compare) {
     if (auto it = roles_.find(Qt::DisplayRole); it != roles_.end()) {
       const RoleFunction text = it->second;
-      compare = [text](RowId a, RowId b, int c) { return text(a, c).toString().compare(text(b, c).toString()); };
+      compare = [text](RowId a, RowId b, int c) {
+        return CompareCellTexts(text(a, c).toString().toStdString(), text(b, c).toString().toStdString());
+      };
     } else {
       compare = [this](RowId a, RowId b, int c) {
-        return DefaultRowText(*tree_.Row(a), c).compare(DefaultRowText(*tree_.Row(b), c));
+        return CompareCellTexts(DefaultRowText(*tree_.Row(a), c), DefaultRowText(*tree_.Row(b), c));
       };
     }
   }

@@ -285,3 +285,22 @@ TEST(RowTreeViewTest, APaintOfAHundredThousandRowsAsksOnlyTheVisibleRows) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A header sort of a list without a compare of its own orders addresses by
+// their numbers and names without regard to case.
+TEST(RowTreeModelTest, AHeaderSortOrdersAddressesByTheirNumbersAndNamesIgnoringCase) {
+  ModelFixture f;
+  for (const char* text : {"10.0.5.10", "beta", "10.0.5.2", "Alpha", "9.255.0.1", "10.0.6.1"}) {
+    f.tree.AppendRow(kRoot, Rec(text));
+  }
+  f.model.sort(0, Qt::AscendingOrder);
+  std::vector<std::string> order;
+  for (int row = 0; row < f.model.rowCount(); ++row) order.push_back(f.model.index(row, 0).data().toString().toStdString());
+  EXPECT_EQ(order, (std::vector<std::string>{"9.255.0.1", "10.0.5.2", "10.0.5.10", "10.0.6.1", "Alpha", "beta"}));
+}
+
+}  // namespace
+}  // namespace qv
