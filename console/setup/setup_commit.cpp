@@ -14,6 +14,7 @@
 #include "common/settings/registry_server.h"
 #include "console/editors/monitor_file.h"
 #include "console/framework/client_setup_data.h"
+#include "console/setup/setup_wizard_rules.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -73,7 +74,7 @@ std::string SetupCommit::CompletionText() {
 }
 
 std::string SetupCommit::StoreFolder() const { return WithSlash(choices_.storeFolder); }
-std::string SetupCommit::DatabasePath() const { return StoreFolder() + choices_.databaseName + ".ydb"; }
+std::string SetupCommit::DatabasePath() const { return SetupDatabasePath(choices_); }
 
 Clock& SetupCommit::TheClock() const { return seams_.clock != nullptr ? *seams_.clock : SystemClock(); }
 
