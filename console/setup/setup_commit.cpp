@@ -94,6 +94,8 @@ bool SetupCommit::Step() {
     case Stage::kRemoveTry: RemoveTry(); break;
     case Stage::kRemoveRegistry: RemoveRegistry(); break;
     case Stage::kClient: ClientSettings(); break;
+    case Stage::kMount: Mount(); break;
+    case Stage::kMountWait: MountWait(); break;
     case Stage::kServiceSettings: ServiceSettings(); break;
     case Stage::kFiles: Files(); break;
     case Stage::kServiceKey: ServiceKey(); break;
@@ -223,7 +225,44 @@ void SetupCommit::ClientSettings() {
     return;
   }
   Line("Creating settings for the service");
-  stage_ = Stage::kServiceSettings;
+  stage_ = DatabaseToMount() ? Stage::kMount : Stage::kServiceSettings;
+}
+
+bool SetupCommit::DatabaseToMount() {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(DatabasePath(), error)) return false;
+  ClientSetupData& client = *seams_.client;
+  return !client.IsMounted() || !SameFilePath(client.Mount().Status().path, DatabasePath());
+}
+
+void SetupCommit::Mount() {
+  Line("Mounting " + DatabasePath());
+  ++mountRequests_;
+  seams_.client->MountDatabase(DatabasePath());
+  stage_ = Stage::kMountWait;
+}
+
+void SetupCommit::MountWait() {
+  ClientSetupData& client = *seams_.client;
+  client.Poll(false);
+  if (client.Mount().IsMountPending()) {
+    TheClock().SleepFor(std::chrono::milliseconds(10));
+    return;
+  }
+  if (!DatabaseToMount()) {
+    Line("Database mounted");
+    stage_ = Stage::kServiceSettings;
+    return;
+  }
+  // A mount the console had asked before took the front: ask once more.
+  if (mountRequests_ < 2) {
+    ++mountRequests_;
+    client.MountDatabase(DatabasePath());
+    return;
+  }
+  const std::string state = client.Mount().StateText(", ");
+  Fail("Error: Could not mount the database " + DatabasePath() + (state.empty() ? "" : " (" + state + ")"));
+  stage_ = Stage::kEnd;
 }
 
 void SetupCommit::ServiceSettings() {

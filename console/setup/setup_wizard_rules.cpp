@@ -71,8 +71,9 @@ std::string SetupDatabasePath(const SetupChoices& choices) {
 
 std::optional<SetupEngineValues> ReadDatabaseEngineValues(ClientSetupData& client, const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const EngineData& mounted = client.ModelRef();
-  if (client.IsMounted() && SameFilePath(mounted.location.databasePath, path)) return EngineValuesOf(mounted.store);
+  if (client.IsMounted() && SameFilePath(client.Mount().Status().path, path)) {
+    return EngineValuesOf(client.ModelRef().store);
+  }
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   EngineData model;
