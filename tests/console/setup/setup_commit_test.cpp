@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
@@ -17,6 +15,7 @@
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "tests/console/settings/recording_services.h"
+#include "tests/console/setup/mount_and_wait.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/manual_clock.h"
@@ -301,12 +300,7 @@ TEST_F(SetupCommitTest, AnExistingDatabaseIsMountedBeforeAnythingIsAppliedToIt) 
     std::filesystem::remove(home.Path() / "Store" / "Store_commit.bdat");
     ClientSetupData client(nullptr, options);
     if (otherMounted) {
-      client.MountDatabase((home.Path() / "other.ydb").string());
-      for (int turn = 0; turn < 5000 && (client.Mount().IsMountPending() || !client.IsMounted()); ++turn) {
-        client.Poll(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      ASSERT_TRUE(client.IsMounted());
+      ASSERT_TRUE(test::MountAndWait(client, (home.Path() / "other.ydb").string()));
     }
     SetupCommitSeams seams = Seams(client);
     int nextMonitorId = 0;
@@ -336,12 +330,7 @@ TEST_F(SetupCommitTest, AnExistingDatabaseIsMountedBeforeAnythingIsAppliedToIt) 
   // Mounted already: not mounted again.
   {
     ClientSetupData client(nullptr, options);
-    client.MountDatabase(path.string());
-    for (int turn = 0; turn < 5000 && (client.Mount().IsMountPending() || !client.IsMounted()); ++turn) {
-      client.Poll(false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(client.IsMounted());
+    ASSERT_TRUE(test::MountAndWait(client, path.string()));
     SetupCommit commit(choices, Seams(client));
     commit.Run();
     EXPECT_FALSE(commit.Failed());

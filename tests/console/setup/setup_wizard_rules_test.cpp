@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "tests/console/setup/mount_and_wait.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/temp_home.h"
 
@@ -221,12 +220,7 @@ TEST(SetupWizardRules, TheEngineValuesShownAreThoseOfTheDatabaseSetUp) {
   EXPECT_EQ(values->scanSleep, 9);
 
   // Mounted, the console's model answers (with what this console changed).
-  client.MountDatabase(path);
-  for (int turn = 0; turn < 5000 && (client.Mount().IsMountPending() || !client.IsMounted()); ++turn) {
-    client.Poll(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(client.IsMounted());
+  ASSERT_TRUE(test::MountAndWait(client, path));
   client.ModelRef().store.idleMinutes = 11;
   values = ReadDatabaseEngineValues(client, (home.Path() / "." / "net.ydb").string());
   ASSERT_TRUE(values);

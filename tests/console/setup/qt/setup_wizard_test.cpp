@@ -10,8 +10,6 @@
 #include <QRadioButton>
 #include <fstream>
 
-#include <chrono>
-#include <thread>
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
@@ -21,6 +19,7 @@
 #include "console/framework/help_page.h"
 #include "platform/machine_name.h"
 #include "platform/registry.h"
+#include "tests/console/setup/mount_and_wait.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/console/settings/recording_services.h"
 #include "tests/support/console_service_fakes.h"
@@ -322,12 +321,7 @@ TEST_F(SetupWizardTest, OnTheEnginesDatabaseTheWizardShowsAndAppliesItsValues) {
     SCOPED_TRACE(mounted ? "mounted" : "not mounted");
     ClientSetupData client(nullptr, options);
     if (mounted) {
-      client.MountDatabase(path);
-      for (int turn = 0; turn < 5000 && (client.Mount().IsMountPending() || !client.IsMounted()); ++turn) {
-        client.Poll(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      ASSERT_TRUE(client.IsMounted());
+      ASSERT_TRUE(test::MountAndWait(client, path));
     }
     TSetupWizard wizard(client, consoleServices, seams);
     wizard.show();
