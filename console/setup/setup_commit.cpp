@@ -15,6 +15,7 @@
 #include "console/editors/monitor_file.h"
 #include "console/framework/client_setup_data.h"
 #include "console/setup/setup_wizard_rules.h"
+#include "console/tools/change_refusals.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -313,9 +314,17 @@ void SetupCommit::Files() {
   }
   Line("Injecting monitor templates");
   const std::filesystem::path templates = std::filesystem::path(seams_.programFolder) / "Templates";
-  const int inserted = seams_.templates ? seams_.templates(seams_.client->ModelRef(), templates)
-                                        : InstallMonitorTemplates(seams_.client->ModelRef(), templates.string());
+  EngineData& model = seams_.client->ModelRef();
+  const int inserted = seams_.templates ? seams_.templates(model, templates)
+                                        : InstallMonitorTemplates(model, templates.string());
   Line(std::to_string(inserted) + " monitors inserted");
+  // Each template is sent as it is inserted: one the engine never gets is
+  // no monitor of the database.
+  if (inserted > 0 && model.LastCommitResult() < 0) {
+    Fail("Error: The monitors were not sent to the engine (" + CommitRefusalText(model.LastCommitResult()) + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
   stage_ = Stage::kServiceKey;
 }
 

@@ -434,6 +434,33 @@ TEST_F(SetupCommitTest, ServicesThatStayInstalledStopARepairAfterTenTries) {
   EXPECT_TRUE(IntegerValue(kServiceKey, "ClientBuild").has_value()) << "nothing was reset";
 }
 
+// Monitor templates the engine never gets are no monitors of the database:
+// their commit failing stops the run with the reason.
+TEST_F(SetupCommitTest, TemplatesThatCouldNotBeSentEndTheRunIncomplete) {
+  std::filesystem::create_directories(home.Path() / "Store" / "Store_commit.bdat");  // cannot be opened
+  ClientSetupData client(nullptr, options);
+  client.ModelRef().commitAccess.clock = &clock;
+  SetupCommitSeams seams = Seams(client);
+  seams.templates = [](EngineData& model, const std::filesystem::path&) {
+    const std::uint8_t image[8] = {};
+    model.AppendCommitRecord("Monitor", image, sizeof image);
+    return 1;
+  };
+  SetupCommit commit(choices, seams);
+  commit.Run();
+  EXPECT_TRUE(commit.Failed());
+  const Lines& log = commit.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Error: The monitors were not sent to the engine (Not committed: the commit file could not be "
+                      "opened)"),
+            log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Service settings created"), log.end());
+  EXPECT_EQ(log.back(), "Setup incomplete");
+  EXPECT_TRUE(services.calls.empty()) << "no service is installed after it";
+  client.TakeCommitErrors();
+}
+
 TEST_F(SetupCommitTest, FailuresAreLoggedWithTheirReasonAndEndIncomplete) {
   struct Case {
     const char* name;
