@@ -69,6 +69,7 @@ class BenchHost : public MainWindowHost {
   }
   int Poll(bool forced) override { return settings_ ? settings_->Poll(forced) : 0; }
   bool IsMounted() override { return settings_ && settings_->IsMounted(); }
+  bool MountPending() override { return settings_ && settings_->Mount().IsMountPending(); }
   bool IsInitialScan() override { return false; }
   bool EngineRunning() override { return false; }
   bool ModalActive() override { return false; }

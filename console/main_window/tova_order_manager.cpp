@@ -56,6 +56,7 @@ void TovaOrderManager::RunMainOrder(const TovaOrderItem& order) {
       host_.RunSetupWizard();
       rotateCountdown_ = rotateTicks_;
       offerSetupWizard_ = false;
+      wizardAfterMount_ = false;
       firstRun_ = true;
       core_.MainRecord().Replace(0, 32766);
       return;
@@ -98,7 +99,7 @@ void TovaOrderManager::CountDown(const OrderManagerSettings& settings, bool moda
   if (--mountCountdown_ >= 0) return;
   if (!modal) host_.Poll(false);
   if (firstRun_) {
-    if (settings.enableSetupWizard && offerSetupWizard_) core_.MainRecord().Replace(0, 100);
+    const bool offerWizard = settings.enableSetupWizard && offerSetupWizard_;
     if (settings.updateCheck && settings.updateDue) host_.CheckForUpdates(false);
     if (settings.autoMount && !settings.defaultDatabase.empty()) {
       // After the set-up wizard the database is often mounted already: the
@@ -106,6 +107,14 @@ void TovaOrderManager::CountDown(const OrderManagerSettings& settings, bool moda
       const bool mountedBefore = host_.IsMounted();
       host_.MountDatabaseFile(settings.defaultDatabase);
       if (!mountedBefore) SetAlert("Please wait", "\nMounting default database");
+    }
+    // The wizard shows and changes the settings of the database it sets up:
+    // offered while the mount still runs it would work on the empty model
+    // (defaults, and a write-access list that refuses every console).
+    if (offerWizard && host_.MountPending()) {
+      wizardAfterMount_ = true;
+    } else if (offerWizard) {
+      core_.MainRecord().Post(0, 100, 0, 0);
     }
     firstRun_ = false;
     host_.RaiseRefresh(false, true);
@@ -180,6 +189,11 @@ void TovaOrderManager::RunClocks() {
     lastServicePoll_ = host_.Now();
   }
   const bool changed = modal ? false : TakeOver();
+  if (wizardAfterMount_ && !modal && !host_.MountPending()) {
+    // The start's mount ended and was taken over: now the wizard.
+    wizardAfterMount_ = false;
+    core_.MainRecord().Post(0, 100, 0, 0);
+  }
   if (alertPending_) {
     alertPending_ = false;
     host_.ShowPendingAlert(alertTitle_, alertText_);

@@ -18,6 +18,11 @@
 // of the model that a collect would replace. Orders still drain; the
 // take-over catches up on the first tick after the dialog.
 //
+// The start's set-up wizard waits for the start's automatic mount: it is
+// offered on the tick whose take-over ended that mount (mounted or failed),
+// so that it works on the database the console mounted, never on the empty
+// model of a console still mounting.
+//
 // User-interface thread only.
 #pragma once
 
@@ -85,6 +90,8 @@ class MainWindowHost {
   virtual OrderManagerSettings Settings() = 0;
   virtual int Poll(bool forced) = 0;
   virtual bool IsMounted() = 0;
+  // A mount asked of the front and not yet collected.
+  virtual bool MountPending() = 0;
   virtual bool IsInitialScan() = 0;
   virtual bool EngineRunning() = 0;
   // Whether a dialog of some window holds the user interface.
@@ -131,6 +138,8 @@ class TovaOrderManager {
   uint32_t BusyCount() const { return busyCount_; }
   bool FirstRun() const { return firstRun_; }
   bool OfferSetupWizard() const { return offerSetupWizard_; }
+  // The start's set-up wizard waits for the start's mount to end.
+  bool SetupWizardWaitsForMount() const { return wizardAfterMount_; }
   bool InitialScanBanner() const { return initialScanBanner_; }
   bool AlertPending() const { return alertPending_; }
   const std::string& AlertTitle() const { return alertTitle_; }
@@ -158,6 +167,7 @@ class TovaOrderManager {
   int32_t rotateCountdown_ = 100;
   bool firstRun_ = true;
   bool offerSetupWizard_ = true;
+  bool wizardAfterMount_ = false;
   bool initialScanBanner_ = true;
   bool alertPending_ = false;
   std::string alertTitle_;

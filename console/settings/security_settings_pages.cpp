@@ -17,6 +17,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/framework/send_check.h"
+#include "console/framework/write_access_refusal.h"
 #include "console/settings/about_pages.h"
 #include "console/settings/login_choices.h"
 #include "console/settings/login_editor.h"
@@ -242,7 +243,10 @@ void AccessControlPage::DoLoad(SettingsChannels& channels) {
   deviceNames_.Fill(model);
   SetText("SearchForPC", ".");
   SetText("AccessSelection", "");
-  const bool denied = channels.Settings().IsChangeDenied();
+  // The line says what the commit writer will do: a console the
+  // write-access list refuses cannot make changes, also when no kiosk
+  // restriction disables the pages.
+  const bool denied = channels.Settings().IsChangeDenied() || !WriteAccessRefusal(model).empty();
   SetText("MyAccess", denied ? kAccessDeniedText : kAccessAllowedText);
   const AccessForm form = AccessFormOf(model);
   SetText("Access", form.deny ? "1" : "0");

@@ -14,6 +14,8 @@
 #include "common/settings/registry_server.h"
 #include "console/editors/monitor_file.h"
 #include "console/framework/client_setup_data.h"
+#include "console/setup/setup_wizard_rules.h"
+#include "console/tools/change_refusals.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -73,7 +75,7 @@ std::string SetupCommit::CompletionText() {
 }
 
 std::string SetupCommit::StoreFolder() const { return WithSlash(choices_.storeFolder); }
-std::string SetupCommit::DatabasePath() const { return StoreFolder() + choices_.databaseName + ".ydb"; }
+std::string SetupCommit::DatabasePath() const { return SetupDatabasePath(choices_); }
 
 Clock& SetupCommit::TheClock() const { return seams_.clock != nullptr ? *seams_.clock : SystemClock(); }
 
@@ -93,6 +95,8 @@ bool SetupCommit::Step() {
     case Stage::kRemoveTry: RemoveTry(); break;
     case Stage::kRemoveRegistry: RemoveRegistry(); break;
     case Stage::kClient: ClientSettings(); break;
+    case Stage::kMount: Mount(); break;
+    case Stage::kMountWait: MountWait(); break;
     case Stage::kServiceSettings: ServiceSettings(); break;
     case Stage::kFiles: Files(); break;
     case Stage::kServiceKey: ServiceKey(); break;
@@ -222,7 +226,44 @@ void SetupCommit::ClientSettings() {
     return;
   }
   Line("Creating settings for the service");
-  stage_ = Stage::kServiceSettings;
+  stage_ = DatabaseToMount() ? Stage::kMount : Stage::kServiceSettings;
+}
+
+bool SetupCommit::DatabaseToMount() {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(DatabasePath(), error)) return false;
+  ClientSetupData& client = *seams_.client;
+  return !client.IsMounted() || !SameFilePath(client.Mount().Status().path, DatabasePath());
+}
+
+void SetupCommit::Mount() {
+  Line("Mounting " + DatabasePath());
+  ++mountRequests_;
+  seams_.client->MountDatabase(DatabasePath());
+  stage_ = Stage::kMountWait;
+}
+
+void SetupCommit::MountWait() {
+  ClientSetupData& client = *seams_.client;
+  client.Poll(false);
+  if (client.Mount().IsMountPending()) {
+    TheClock().SleepFor(std::chrono::milliseconds(10));
+    return;
+  }
+  if (!DatabaseToMount()) {
+    Line("Database mounted");
+    stage_ = Stage::kServiceSettings;
+    return;
+  }
+  // A mount the console had asked before took the front: ask once more.
+  if (mountRequests_ < 2) {
+    ++mountRequests_;
+    client.MountDatabase(DatabasePath());
+    return;
+  }
+  const std::string state = client.Mount().StateText(", ");
+  Fail("Error: Could not mount the database " + DatabasePath() + (state.empty() ? "" : " (" + state + ")"));
+  stage_ = Stage::kEnd;
 }
 
 void SetupCommit::ServiceSettings() {
@@ -273,9 +314,17 @@ void SetupCommit::Files() {
   }
   Line("Injecting monitor templates");
   const std::filesystem::path templates = std::filesystem::path(seams_.programFolder) / "Templates";
-  const int inserted = seams_.templates ? seams_.templates(seams_.client->ModelRef(), templates)
-                                        : InstallMonitorTemplates(seams_.client->ModelRef(), templates.string());
+  EngineData& model = seams_.client->ModelRef();
+  const int inserted = seams_.templates ? seams_.templates(model, templates)
+                                        : InstallMonitorTemplates(model, templates.string());
   Line(std::to_string(inserted) + " monitors inserted");
+  // Each template is sent as it is inserted: one the engine never gets is
+  // no monitor of the database.
+  if (inserted > 0 && model.LastCommitResult() < 0) {
+    Fail("Error: The monitors were not sent to the engine (" + CommitRefusalText(model.LastCommitResult()) + ")");
+    stage_ = Stage::kEnd;
+    return;
+  }
   stage_ = Stage::kServiceKey;
 }
 

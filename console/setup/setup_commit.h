@@ -3,12 +3,16 @@
 // new database (whose commit file beside the path carries the engine
 // settings to the engine's first cycle), writes "\Service", applies the
 // engine option pages, installs the two services and starts the control
-// service, logging one line per step.
+// service, logging one line per step. A database that exists already is
+// mounted in the console first, unless the console has it mounted: the
+// monitor templates, the pages and their commits then go against that
+// database's own records, numbers and write-access list, never against
+// another database's or the empty model's.
 //
 // Step runs one step and answers whether more remain, so that the wizard
 // can run one step per turn of its event loop and keep the log visible;
 // Run runs them all. The waits (a second between removal tries, two seconds
-// after the start) go through the Clock.
+// after the start, the turns of a mount) go through the Clock.
 //
 // Every failure is logged with its reason, ends the log with "Setup
 // incomplete" and sets Failed; "Setup complete" ends a run without one.
@@ -121,7 +125,8 @@ class SetupCommit {
 
  private:
   enum class Stage {
-    kBegin, kRemoveServices, kRemoveTry, kRemoveRegistry, kClient, kServiceSettings, kFiles, kServiceKey,
+    kBegin, kRemoveServices, kRemoveTry, kRemoveRegistry, kClient, kMount, kMountWait, kServiceSettings, kFiles,
+    kServiceKey,
     kInstall, kStartControl, kFirstWait, kSecondWait, kStatus, kEnd, kDone
   };
   void Line(std::string line) { log_.push_back(std::move(line)); }
@@ -134,6 +139,11 @@ class SetupCommit {
   void RemoveTry();
   void RemoveRegistry();
   void ClientSettings();
+  // Whether the database exists and the console has another one, or none,
+  // mounted.
+  bool DatabaseToMount();
+  void Mount();
+  void MountWait();
   void ServiceSettings();
   void Files();
   void ServiceKey();
@@ -146,6 +156,7 @@ class SetupCommit {
   SetupCommitSeams seams_;
   Stage stage_ = Stage::kBegin;
   int removalTries_ = 0;
+  int mountRequests_ = 0;
   bool installed_ = false;
   bool failed_ = false;
   bool complete_ = false;

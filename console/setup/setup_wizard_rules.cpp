@@ -1,6 +1,14 @@
 #include "console/setup/setup_wizard_rules.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "common/model/engine_data.h"
+#include "common/mount/console_mount.h"
+#include "common/records/engine_data_store.h"
 #include "common/settings/registry_server.h"
+#include "console/framework/client_setup_data.h"
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -45,6 +53,36 @@ SetupWelcome WelcomeRules(const SetupWelcomeFacts& facts) {
   }
   welcome.repairVisible = welcome.installationPresent && facts.setupTimeSet;
   return welcome;
+}
+
+SetupEngineValues EngineValuesOf(const EngineDataStore& store) {
+  SetupEngineValues values;
+  values.scanSleep = static_cast<int>(store.idleMinutes);
+  if (store.idleMinutes < 1 || store.idleMinutes > 45) values.scanSleep = 5;
+  values.perDeviceLog = (store.engineOptions & kEngineOptionPerNodeFolders) != 0;
+  values.preferIPv6 = (store.engineOptions & kEngineOptionPreferIPv4) == 0;
+  values.checkHosts = (store.discoveryOptions & kDiscoveryHostsFile) != 0;
+  return values;
+}
+
+std::string SetupDatabasePath(const SetupChoices& choices) {
+  return WithSlash(choices.storeFolder) + choices.databaseName + ".ydb";
+}
+
+std::optional<SetupEngineValues> ReadDatabaseEngineValues(ClientSetupData& client, const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  if (client.IsMounted() && SameFilePath(client.Mount().Status().path, path)) {
+    return EngineValuesOf(client.ModelRef().store);
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  EngineData model;
+  MountOptions options;
+  options.applyCommits = client.autoCommit;
+  std::string log;
+  MountOutcome outcome;
+  if (MountDatabaseFile(path, client.workstationName, model, options, log, outcome) <= 0) return std::nullopt;
+  return EngineValuesOf(model.store);
 }
 
 void ReadServiceDatabase(SetupCurrentValues& current) {

@@ -8,7 +8,9 @@
 // otherwise only the console can be set up. The store is "<data
 // folder>/Store/", the backup "<data folder>/backup/"; paths keep their case.
 //
-// Plain functions; any thread (ReadServiceDatabase reads the registry store).
+// Plain functions; any thread (ReadServiceDatabase reads the registry
+// store), but ReadDatabaseEngineValues, which reads the console's model, on
+// the user-interface thread only.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,9 @@ namespace qv {
 
 inline constexpr char kSetupProductTitle[] = "Quorvantis Server Monitoring";
 inline constexpr char kSharedDataFolder[] = "/var/lib/quorvantis";
+
+class ClientSetupData;
+struct EngineDataStore;
 
 struct SetupWelcomeFacts {
   bool servicePrograms = true;   // mosswick and hallowet beside the console
@@ -62,6 +67,22 @@ struct SetupCurrentValues {
   std::string backupFolder;
   bool backupCompress = true;
 };
+
+// The four engine values the wizard shows ("Idle time between scan cycles",
+// "Enable per-device logs", "Prefer IPv6 over IPv4", "Use HOSTS file") as a
+// settings block holds them; an idle time outside the page's 1 to 45
+// minutes shows as 5.
+SetupEngineValues EngineValuesOf(const EngineDataStore& store);
+
+// The database the store page names: "<store folder><name>.ydb".
+std::string SetupDatabasePath(const SetupChoices& choices);
+
+// The engine values of the database at `path` as a console sees them: the
+// console's model when it has that database mounted, else the file mounted
+// on its own (its pending commits applied when the console applies them).
+// None for a database that does not exist yet or does not mount: the
+// wizard's values then stand.
+std::optional<SetupEngineValues> ReadDatabaseEngineValues(ClientSetupData& client, const std::string& path);
 
 // Fills the three service fields of `current` from this machine's
 // "\Service" key; leaves them empty when the key names no database.

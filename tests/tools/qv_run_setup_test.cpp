@@ -57,6 +57,14 @@ TEST(QvRunSetup, TheConsoleMountsWhatTheFirstCycleWrote) {
   EXPECT_EQ(Field(mount.out, "automount"), "1");
   EXPECT_EQ(Field(mount.out, "default"), database.string());
   EXPECT_NE(Field(mount.out, "state"), "Error") << mount.out;
+  // The console on the machine whose engine wrote the database may change
+  // it: the service settings stored for it are read, and the engine put
+  // this machine on the write-access list.
+  EXPECT_EQ(Field(mount.out, "changeDenied"), "0") << mount.out;
+  EXPECT_NE(mount.out.find(" text=Live database\n"), std::string::npos) << mount.out;
+  for (const char* refusal : {" text=Read only\n", " text=Kiosk mode\n", " text=Registry information not loaded\n"}) {
+    EXPECT_EQ(mount.out.find(refusal), std::string::npos) << refusal << mount.out;
+  }
 
   // A second run finds everything in place and commits nothing more.
   const auto commits = fs::exists(home.Path() / "quorvantis_commit.bdat");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/base/rich_text.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/field_chooser.h"
 #include "platform/data_folder.h"
@@ -75,6 +76,9 @@ int ConsoleMount(const qvdiag::Args& args) {
   const bool byDefault = reader.TakeFlag("--default");
   const std::string path = byDefault ? std::string() : reader.Positional("PATH");
   reader.Done();
+  // The service settings of the database come from the registry, as in the
+  // console: without them the mount is read-only and says so.
+  qv::InstallRegistrySettings();
   qv::ClientSetupData settings(nullptr, HeadlessOptions());
   if (byDefault) {
     qvdiag::FieldLine().Add("automount", settings.autoMount).Add("default", settings.defaultDatabase).Print();

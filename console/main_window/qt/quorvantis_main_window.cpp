@@ -732,6 +732,9 @@ OrderManagerSettings TQuorvantis::Settings() {
 
 int TQuorvantis::Poll(bool forced) { return ConsoleMainWindow::Settings().Poll(forced); }
 bool TQuorvantis::IsMounted() { return ConsoleMainWindow::Settings().IsMounted(); }
+bool TQuorvantis::MountPending() {
+  return ConsoleMainWindow::Settings().Mount().IsMountPending() || !pendingMount_.empty();
+}
 bool TQuorvantis::IsInitialScan() { return ConsoleMainWindow::Settings().IsInitialScan(); }
 bool TQuorvantis::EngineRunning() { return ConsoleMainWindow::Settings().Services().IsEngineRunning(); }
 bool TQuorvantis::ModalActive() { return QApplication::activeModalWidget() != nullptr; }

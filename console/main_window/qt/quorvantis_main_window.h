@@ -131,6 +131,7 @@ class TQuorvantis : public ConsoleMainWindow, private MainWindowHost {
   OrderManagerSettings Settings() override;
   int Poll(bool forced) override;
   bool IsMounted() override;
+  bool MountPending() override;
   bool IsInitialScan() override;
   bool EngineRunning() override;
   bool ModalActive() override;

@@ -45,6 +45,16 @@ const char kMemoFinish[] =
     "'Settings'.\n\nPlease note that a database cannot be mounted before the initial scan is complete.\n\nScan "
     "progress can be seen in the status panel in the main page.";
 
+// The Finish page while the settings are applied, and after a run that
+// failed: the page says what happened, never "complete" above a log that
+// ends "Setup incomplete".
+const char kMemoApplying[] = "Applying the settings. The log below shows each step as it is done.";
+const char kMemoIncomplete[] =
+    "The Wizard could not complete the setup: the log below says which step failed and why.\n\nCorrect the cause "
+    "and run the Setup Wizard again (Help -> Setup wizard).";
+const char kFinishComplete[] = "Installation complete";
+const char kFinishIncomplete[] = "Installation incomplete";
+
 QWizardPage* MakePage(const char* name, const char* title, const char* subtitle) {
   auto* page = new QWizardPage;
   page->setObjectName(QString::fromLatin1(name));
@@ -268,7 +278,7 @@ void TSetupWizard::BuildPages() {
       Add(apply, new QCheckBox(QStringLiteral("Start the Server monitoring service immediately")), "ServiceStart");
   serviceStart_->setChecked(true);
 
-  QWizardPage* finish = MakePage("Finish", "Finish", "Installation complete");
+  QWizardPage* finish = MakePage("Finish", "Finish", kFinishComplete);
   memoFinish_ = Memo(finish, kMemoFinish, "MemoFinish");
   memoFinish_->setEnabled(false);
   completionLog_ = Memo(finish, "", "CompletionLog");
@@ -358,11 +368,11 @@ bool TSetupWizard::validateCurrentPage() {
       if (const std::optional<ServiceStatus> engine = seams_.services->Query(kEngineServiceName)) {
         current.engineAccount = engine->account.value_or("");
       }
-      current.scanSleep = static_cast<int>(model.store.idleMinutes);
-      if (current.scanSleep < 1 || current.scanSleep > 45) current.scanSleep = 5;
-      current.perDeviceLog = (model.store.engineOptions & kEngineOptionPerNodeFolders) != 0;
-      current.preferIPv6 = (model.store.engineOptions & kEngineOptionPreferIPv4) == 0;
-      current.checkHosts = (model.store.discoveryOptions & kDiscoveryHostsFile) != 0;
+      const SetupEngineValues engine = EngineValuesOf(model.store);
+      current.scanSleep = engine.scanSleep;
+      current.perDeviceLog = engine.perDeviceLog;
+      current.preferIPv6 = engine.preferIPv6;
+      current.checkHosts = engine.checkHosts;
       if (RegistryServer* server = ServiceSettingsServer(client_)) {
         current.logFolder = server->Settings().databaseLog;
         current.backupEnable = server->Settings().backupEnable;
@@ -391,6 +401,10 @@ bool TSetupWizard::validateCurrentPage() {
         backupDir_->setText(Q(choices.backupFolder));
         backupCompress_->setChecked(choices.backupCompress);
       }
+      // The engine values shown are those of the database proposed: read
+      // again, as the values of the machine were.
+      valuesPath_.clear();
+      if (choices.choice == 0) ShowDatabaseValues(choices);
       return true;
     }
     case kServiceSetting:
@@ -402,6 +416,7 @@ bool TSetupWizard::validateCurrentPage() {
         }
         pathDb_->setText(Q(choices.defaultDatabase));
         mount_->setChecked(choices.autoMount);
+        ShowDatabaseValues(choices);
       }
       if (logDir_->text().isEmpty()) logDir_->setText(mainDir_->text());
       return true;
@@ -418,6 +433,19 @@ bool TSetupWizard::validateCurrentPage() {
   }
 }
 
+void TSetupWizard::ShowDatabaseValues(const SetupChoices& choices) {
+  const std::string path = SetupDatabasePath(choices);
+  // Values the user set for this database stay his when he comes back.
+  if (path == valuesPath_) return;
+  valuesPath_ = path;
+  const std::optional<SetupEngineValues> values = ReadDatabaseEngineValues(client_, path);
+  if (!values) return;
+  scanSleep_->setValue(values->scanSleep);
+  perDeviceLog_->setChecked(values->perDeviceLog);
+  preferIPv6_->setChecked(values->preferIPv6);
+  checkHosts_->setChecked(values->checkHosts);
+}
+
 void TSetupWizard::CommitSettings() {
   if (committed_) return;
   committed_ = true;
@@ -432,6 +460,8 @@ void TSetupWizard::CommitSettings() {
   seams.programFolder = seams_.programFolder;
   seams.machineName = LocalMachineName();
   commit_ = std::make_unique<SetupCommit>(Choices(), std::move(seams));
+  page(kFinish)->setSubTitle(QStringLiteral("Applying settings"));
+  memoFinish_->setPlainText(QString::fromLatin1(kMemoApplying));
   button(QWizard::FinishButton)->setEnabled(false);
   QTimer::singleShot(0, this, &TSetupWizard::CommitStep);
 }
@@ -443,6 +473,9 @@ void TSetupWizard::CommitStep() {
     QTimer::singleShot(0, this, &TSetupWizard::CommitStep);
     return;
   }
+  const bool failed = commit_->Failed();
+  page(kFinish)->setSubTitle(QString::fromLatin1(failed ? kFinishIncomplete : kFinishComplete));
+  memoFinish_->setPlainText(QString::fromLatin1(failed ? kMemoIncomplete : kMemoFinish));
   memoFinish_->setEnabled(true);
   button(QWizard::FinishButton)->setEnabled(true);
   if (services_.messages && Choices().apply && Choices().choice == 0 && !Choices().keepServices) {

@@ -1,11 +1,13 @@
 // TSetupWizard: the modal wizard that makes this machine a monitoring
 // server or sets up the console alone ("Quorvantis. Setup Wizard"). Its
 // pages collect SetupChoices through the rules of setup_wizard_rules.h
-// (service pages skipped for the console alone); entering the Finish page
-// runs SetupCommit one step per turn of the event loop, its log in
-// CompletionLog. At the end an information box shows the completion text,
-// or an error box the services' status line when the control service did
-// not come up.
+// (service pages skipped for the console alone); the engine values on the
+// "Service settings" page are those of the database the store page names,
+// when it exists. Entering the Finish page runs SetupCommit one step per
+// turn of the event loop, its log in CompletionLog; the page then says
+// whether the installation is complete or incomplete. At the end an
+// information box shows the completion text, or an error box the services'
+// status line when the control service did not come up.
 //
 // Controls carry the names the rules speak of (objectName). Folder and file
 // edits have a "Browse..." button (the console's pickers); the console-only
@@ -72,6 +74,9 @@ class TSetupWizard : public QWizard {
   // "Detect": the database location from the service settings of the
   // machine in "ServerBox", or a box saying why there is none.
   void GetPathClick();
+  // Shows the engine values of the database the store page names, when it
+  // exists, unless they were shown for that database already.
+  void ShowDatabaseValues(const SetupChoices& choices);
   void CommitSettings();
   void CommitStep();
   void ShowRefusal(const SetupRefusal& refusal);
@@ -82,6 +87,7 @@ class TSetupWizard : public QWizard {
   SetupWelcome welcome_;
   std::unique_ptr<SetupPageApplier> ownPages_;
   std::unique_ptr<SetupCommit> commit_;
+  std::string valuesPath_;  // the database whose values the controls show
   bool committed_ = false;
   size_t shownLines_ = 0;
 

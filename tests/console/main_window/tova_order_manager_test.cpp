@@ -24,6 +24,7 @@ class RecordingHost : public MainWindowHost {
   }
   int MountDatabaseFile(const std::string& path) override {
     Note("mount " + path);
+    if (mountRuns) mountPending = true;
     return 1;
   }
   void RebuildColumns(bool devices, bool users) override {
@@ -54,6 +55,7 @@ class RecordingHost : public MainWindowHost {
     return mounted ? 1 : 0;
   }
   bool IsMounted() override { return mounted; }
+  bool MountPending() override { return mountPending; }
   bool IsInitialScan() override { return initialScan; }
   bool EngineRunning() override { return engineRunning; }
   bool ModalActive() override { return modal; }
@@ -90,6 +92,8 @@ class RecordingHost : public MainWindowHost {
   int unmountAnswer = 1;
   int plainPolls = 0;
   bool mounted = false, initialScan = false, engineRunning = false, modal = false;
+  // With mountRuns a mount asked stays pending until the test ends it.
+  bool mountRuns = false, mountPending = false;
   bool statusChanged = false, refreshRequested = false;
   double servicePolled = 0, now = 100;
   TakeOverFacts facts;
@@ -325,6 +329,51 @@ TEST_F(TovaOrderManagerTest, AMountTakenOverInTheStartTickKeepsTheSetupWizard) {
   EXPECT_EQ(host.Count("wizard"), 1);
   Ticks(11);
   EXPECT_EQ(host.Count("wizard"), 1);
+}
+
+// The start's wizard shows and changes the settings of the database it sets
+// up: it waits until the start's mount has ended and been taken over, also
+// while a dialog holds the console, and is offered once.
+TEST_F(TovaOrderManagerTest, TheStartsSetupWizardWaitsForTheStartsMountToEnd) {
+  struct Case {
+    const char* name;
+    bool mounts;  // the mount ends mounted (else it failed)
+  } cases[] = {{"mounted", true}, {"failed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost localHost;
+    TovaCore localCore{&menu};
+    TovaOrderManager localManager{localCore, localHost, 1000};
+    localHost.settings = {.enableSetupWizard = true, .autoMount = true, .autoSync = true,
+                          .defaultDatabase = "/data/fixture.ydb"};
+    localHost.mountRuns = true;
+    for (int i = 0; i < 6; ++i) localManager.Tick();
+    EXPECT_EQ(localHost.Count("mount /data/fixture.ydb"), 1);
+    EXPECT_TRUE(localManager.SetupWizardWaitsForMount());
+    for (int i = 0; i < 30; ++i) localManager.Tick();
+    EXPECT_EQ(localHost.Count("wizard"), 0) << "not while the mount runs";
+
+    // The mount ends while a dialog is up: the wizard waits for the dialog.
+    localHost.mountPending = false;
+    localHost.modal = true;
+    localManager.Tick();
+    localManager.Tick();
+    EXPECT_EQ(localHost.Count("wizard"), 0);
+    localHost.modal = false;
+    localHost.Take();
+    localHost.mounted = c.mounts;
+    localHost.statusChanged = true;
+    localHost.facts = {.lastWriteTime = 2.0, .scanIntervalMinutes = 60, .newlyMounted = true,
+                       .path = "/data/fixture.ydb", .name = "fixture"};
+    localManager.Tick();
+    EXPECT_FALSE(localManager.SetupWizardWaitsForMount());
+    EXPECT_EQ(localHost.Count("wizard"), 0) << "offered in this tick, run in the next";
+    localManager.Tick();
+    const std::vector<std::string> log = localHost.Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "wizard"), 1);
+    for (int i = 0; i < 30; ++i) localManager.Tick();
+    EXPECT_EQ(localHost.Count("wizard"), 0) << "offered once";
+  }
 }
 
 TEST_F(TovaOrderManagerTest, NoUpdateCheckOrMountWhenNotAsked) {

@@ -40,8 +40,12 @@ class BehaviorPageTest : public ::testing::Test, protected test::SettingsFixture
     std::ofstream(home.Path() / "registry-machines.conf", std::ios::app) << machine << " " << root.string() << "\n";
     Registry registry(root);
     ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
-    if (dir) ASSERT_TRUE(registry.WriteString("DatabaseDir", *dir).Ok());
-    if (name) ASSERT_TRUE(registry.WriteString("DatabaseName", *name).Ok());
+    if (dir) {
+      ASSERT_TRUE(registry.WriteString("DatabaseDir", *dir).Ok());
+    }
+    if (name) {
+      ASSERT_TRUE(registry.WriteString("DatabaseName", *name).Ok());
+    }
   }
 
  private:

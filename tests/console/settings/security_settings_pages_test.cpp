@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "common/records/port_mappings.h"
 #include "console/settings/settings_channels.h"
 #include "console/settings/settings_pages.h"
 #include "tests/console/settings/security_fixture.h"
@@ -112,6 +116,33 @@ TEST_F(SecuritySettingsPagesTest, AccessMailAndOnlinePagesApplyThroughTheirChann
   EXPECT_TRUE(online.Press("CheckNow", channels));
   EXPECT_TRUE(channels.Result().orders.empty());
   EXPECT_FALSE(channels.Result().statusShown);
+}
+
+// "This device can change settings." only where this console's commits are
+// taken: a write-access list that refuses it says so even when the kiosk
+// restrictions are all off (restriction word 0) and the page stays enabled.
+TEST_F(SecuritySettingsPagesTest, TheAccessLineFollowsTheRuleTheCommitWriterApplies) {
+  PortMappings access(kPortMapWriteAccess);
+  ASSERT_GT(access.Add({1, "another-console", false, false}, false), 0);
+  builder.AddPortBlock(access);
+  builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;  // only the listed ones
+  builder.settings.restrictionWord = 0;
+  MountWritable();
+  SettingsChannels channels(*settings, true);
+  AccessControlPage page;
+  page.Load(channels);
+  EXPECT_EQ(page.Value("MyAccess"), kAccessDeniedText);
+  const uint8_t payload[4] = {};
+  EXPECT_EQ(settings->Commit("Merge", payload, sizeof payload), kCommitNotAllowed) << "the writer refuses too";
+
+  // Listed (in other letter case, as an administrator may type it), it may.
+  std::string upper = settings->ModelRef().senderName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_GT(settings->ModelRef().EnsurePortTable(kPortMapWriteAccess).Add({2, upper, false, false}, false), 0);
+  page.Load(channels);
+  EXPECT_EQ(page.Value("MyAccess"), kAccessAllowedText);
+  EXPECT_GT(settings->Commit("Merge", payload, sizeof payload), 0);
+  settings->TakeCommitErrors();
 }
 
 TEST(NameListControls, TheSelectionTextGivesItsRows) {

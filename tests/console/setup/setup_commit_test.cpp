@@ -15,6 +15,8 @@
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "tests/console/settings/recording_services.h"
+#include "tests/console/setup/mount_and_wait.h"
+#include "tests/mount/mount_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/run_command.h"
@@ -253,16 +255,103 @@ TEST_F(SetupCommitTest, OnlyANewDatabaseGetsTheAccessEntry) {
   for (const bool exists : {false, true}) {
     std::filesystem::remove_all(home.Path() / "Store");
     if (exists) {
+      // A database whose list is empty and lets every console commit.
       std::filesystem::create_directories(home.Path() / "Store");
-      std::ofstream(home.Path() / "Store" / "Store.ydb") << "x";
+      test::DatabaseBuilder database;
+      database.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+      ASSERT_EQ(database.Write(home.Path() / "Store" / "Store.ydb"), 1);
     }
     ClientSetupData client(nullptr, options);
+    services.installed.clear();
     SetupCommit commit(choices, Seams(client));
     commit.Run();
+    EXPECT_FALSE(commit.Failed()) << "database present: " << exists << ::testing::PrintToString(commit.Log());
     const PortMappings* access = client.ModelRef().PortTable(kPortMapWriteAccess);
     const bool named = access != nullptr && access->HasName(LocalMachineName());
     EXPECT_EQ(named, !exists) << "database present: " << exists;
+    client.Shutdown(true);
   }
+}
+
+// The database the wizard sets up exists, but the console has nothing (or
+// another database) mounted: it is mounted first, so that what the wizard
+// applies goes against its own records and its write-access list, which
+// names this machine as the engine left it. A file that does not mount
+// stops the run with the reason.
+TEST_F(SetupCommitTest, AnExistingDatabaseIsMountedBeforeAnythingIsAppliedToIt) {
+  std::filesystem::create_directories(home.Path() / "Store");
+  const std::filesystem::path path = home.Path() / "Store" / "Store.ydb";
+  test::DatabaseBuilder database;
+  database.settings.idleMinutes = 7;
+  database.settings.highestMonitorId = 40;
+  PortMappings access(kPortMapWriteAccess);
+  ASSERT_GT(access.Add({1, LocalMachineName(), false, false}, false), 0);
+  database.AddPortBlock(access);
+  database.AddNode(test::MakeNode(3, "engine-host", 1, 0xFFFF));
+  ASSERT_EQ(database.Write(path), 1);
+  test::DatabaseBuilder other;
+  other.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  ASSERT_EQ(other.Write(home.Path() / "other.ydb"), 1);
+  choices.scanSleep = 12;
+  choices.keepServices = true;
+
+  for (const bool otherMounted : {false, true}) {
+    SCOPED_TRACE(otherMounted ? "another database mounted" : "nothing mounted");
+    std::filesystem::remove(home.Path() / "Store" / "Store_commit.bdat");
+    ClientSetupData client(nullptr, options);
+    if (otherMounted) {
+      ASSERT_TRUE(test::MountAndWait(client, (home.Path() / "other.ydb").string()));
+    }
+    SetupCommitSeams seams = Seams(client);
+    int nextMonitorId = 0;
+    seams.templates = [&nextMonitorId](EngineData& model, const std::filesystem::path&) {
+      nextMonitorId = model.store.highestMonitorId + 1;
+      return 0;
+    };
+    SetupCommit commit(choices, seams);
+    commit.Run();
+    const Lines& log = commit.Log();
+    EXPECT_FALSE(commit.Failed()) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Mounting " + path.string()), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Database mounted"), log.end());
+    EXPECT_EQ(log.back(), "Setup complete");
+    EXPECT_NE(client.ModelRef().FindNodeByName(nullptr, "engine-host", kAnyDomainId, false), nullptr);
+    EXPECT_EQ(nextMonitorId, 41) << "new monitors are numbered after the database's own";
+    EXPECT_TRUE(client.TakeCommitErrors().empty());
+    const CommitFileScan scan = ScanCommitImage(CommitImage());
+    ASSERT_FALSE(scan.records.empty());
+    EngineDataStore sent;
+    sent.SetDefaults();
+    sent.ApplySection(kEngineSection, scan.records.back().payload);
+    EXPECT_EQ(sent.idleMinutes, 12u);
+    client.Shutdown(true);
+  }
+
+  // Mounted already: not mounted again.
+  {
+    ClientSetupData client(nullptr, options);
+    ASSERT_TRUE(test::MountAndWait(client, path.string()));
+    SetupCommit commit(choices, Seams(client));
+    commit.Run();
+    EXPECT_FALSE(commit.Failed());
+    const Lines& log = commit.Log();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Mounting " + path.string()), log.end());
+    client.Shutdown(true);
+  }
+
+  // Not a database: the run stops before anything is applied.
+  std::filesystem::remove(home.Path() / "Store" / "Store_commit.bdat");
+  std::ofstream(path, std::ios::trunc) << "not a database";
+  ClientSetupData client(nullptr, options);
+  SetupCommit commit(choices, Seams(client));
+  commit.Run();
+  EXPECT_TRUE(commit.Failed());
+  ASSERT_GE(commit.Log().size(), 3u);
+  EXPECT_EQ(commit.Log()[commit.Log().size() - 3].rfind("Error: Could not mount the database " + path.string(), 0), 0u)
+      << ::testing::PrintToString(commit.Log());
+  EXPECT_EQ(commit.Log().back(), "Setup incomplete");
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "Store" / "Store_commit.bdat")) << "nothing was committed";
+  client.Shutdown(true);
 }
 
 TEST_F(SetupCommitTest, ShortRunsClientOnlySkippedAndKeptServices) {
@@ -343,6 +432,33 @@ TEST_F(SetupCommitTest, ServicesThatStayInstalledStopARepairAfterTenTries) {
   EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "remove QuorvantisEngine2"), 10);
   EXPECT_EQ(clock.TotalSlept() - sleptBefore, std::chrono::seconds(10)) << "a second between tries";
   EXPECT_TRUE(IntegerValue(kServiceKey, "ClientBuild").has_value()) << "nothing was reset";
+}
+
+// Monitor templates the engine never gets are no monitors of the database:
+// their commit failing stops the run with the reason.
+TEST_F(SetupCommitTest, TemplatesThatCouldNotBeSentEndTheRunIncomplete) {
+  std::filesystem::create_directories(home.Path() / "Store" / "Store_commit.bdat");  // cannot be opened
+  ClientSetupData client(nullptr, options);
+  client.ModelRef().commitAccess.clock = &clock;
+  SetupCommitSeams seams = Seams(client);
+  seams.templates = [](EngineData& model, const std::filesystem::path&) {
+    const std::uint8_t image[8] = {};
+    model.AppendCommitRecord("Monitor", image, sizeof image);
+    return 1;
+  };
+  SetupCommit commit(choices, seams);
+  commit.Run();
+  EXPECT_TRUE(commit.Failed());
+  const Lines& log = commit.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Error: The monitors were not sent to the engine (Not committed: the commit file could not be "
+                      "opened)"),
+            log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Service settings created"), log.end());
+  EXPECT_EQ(log.back(), "Setup incomplete");
+  EXPECT_TRUE(services.calls.empty()) << "no service is installed after it";
+  client.TakeCommitErrors();
 }
 
 TEST_F(SetupCommitTest, FailuresAreLoggedWithTheirReasonAndEndIncomplete) {

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
+#include "common/model/engine_data.h"
+#include "console/framework/client_setup_data.h"
+#include "tests/console/setup/mount_and_wait.h"
+#include "tests/mount/mount_fixture.h"
+#include "tests/support/temp_home.h"
+
 namespace qv {
 namespace {
 
@@ -159,6 +169,63 @@ TEST(SetupWizardRules, PageChecksKeepTheWizardOnThePage) {
   service.runAs = {false, ""};
   service.keepServices = true;
   EXPECT_FALSE(ServicePageNext(service, known));
+}
+
+// The values the wizard shows are those of the database it sets up: the
+// file as a console would mount it (its pending commits applied), or the
+// console's model when that database is mounted; none for a database that
+// does not exist.
+TEST(SetupWizardRules, TheEngineValuesShownAreThoseOfTheDatabaseSetUp) {
+  test::TempHome home;
+  test::TempFolder folder;
+  std::ofstream(folder.Path() / "machine-id") << "rules-test\n";
+  ClientSetupOptions options;
+  options.machineIdFile = folder.Path() / "machine-id";
+  options.masterFolder = folder.Path();
+  options.choiceFolder = folder.Path();
+  options.servicePolling = false;
+  ClientSetupData client(nullptr, options);
+
+  SetupChoices choices;
+  choices.storeFolder = home.Path().string();
+  choices.databaseName = "net";
+  const std::string path = SetupDatabasePath(choices);
+  EXPECT_EQ(path, (home.Path() / "net.ydb").string());
+  EXPECT_FALSE(ReadDatabaseEngineValues(client, path)) << "a new database: the wizard's values stand";
+
+  test::DatabaseBuilder database;
+  database.settings.idleMinutes = 7;
+  database.settings.engineOptions &= ~kEngineOptionPerNodeFolders;
+  database.settings.engineOptions &= ~kEngineOptionPreferIPv4;
+  database.settings.discoveryOptions |= kDiscoveryHostsFile;
+  database.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;  // every console may commit
+  ASSERT_EQ(database.Write(path), 1);
+  std::optional<SetupEngineValues> values = ReadDatabaseEngineValues(client, path);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->scanSleep, 7);
+  EXPECT_FALSE(values->perDeviceLog);
+  EXPECT_TRUE(values->preferIPv6);
+  EXPECT_TRUE(values->checkHosts);
+
+  // Another console's change that the engine has not applied yet counts.
+  EngineDataStore changed = database.settings;
+  changed.idleMinutes = 9;
+  const auto section = changed.SectionBytes(kEngineSection);
+  ASSERT_EQ(AppendToCommitFile((home.Path() / "net_commit.bdat").string(),
+                               BuildCommitRecord(std::string(kCommitEngine), "console2", section))
+                .code,
+            kCommitAppended);
+  values = ReadDatabaseEngineValues(client, path);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->scanSleep, 9);
+
+  // Mounted, the console's model answers (with what this console changed).
+  ASSERT_TRUE(test::MountAndWait(client, path));
+  client.ModelRef().store.idleMinutes = 11;
+  values = ReadDatabaseEngineValues(client, (home.Path() / "." / "net.ydb").string());
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->scanSleep, 11);
+  client.Shutdown(true);
 }
 
 }  // namespace

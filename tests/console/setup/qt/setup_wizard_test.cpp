@@ -10,9 +10,17 @@
 #include <QRadioButton>
 #include <fstream>
 
+
+#include "common/model/commit_record.h"
+#include "common/model/engine_data.h"
+#include "common/records/port_mappings.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/help_page.h"
+#include "platform/machine_name.h"
 #include "platform/registry.h"
+#include "tests/console/setup/mount_and_wait.h"
+#include "tests/mount/mount_fixture.h"
 #include "tests/console/settings/recording_services.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/manual_clock.h"
@@ -49,6 +57,26 @@ class SetupWizardTest : public ::testing::Test {
   std::shared_ptr<test::RecordingServiceManager> services = std::make_shared<test::RecordingServiceManager>();
   test::ManualClock clock;
   TSetupWizard::Seams seams;
+
+  // Clicks Next up to the Finish page (an account this machine has on the
+  // service page), then lets the Finish page's steps run.
+  static void RunToTheEnd(TSetupWizard& wizard) {
+    for (int pages = 0; pages < 10 && wizard.currentId() != TSetupWizard::kFinish; ++pages) {
+      if (wizard.currentId() == TSetupWizard::kServiceSetup) {
+        wizard.findChild<QLineEdit*>("Run_Username")->setText("root");
+      }
+      wizard.next();
+    }
+    for (int turn = 0; turn < 500 && (wizard.Commit() == nullptr || !wizard.Commit()->Done()); ++turn) {
+      QCoreApplication::processEvents();
+    }
+  }
+  static std::string FinishSubtitle(TSetupWizard& wizard) {
+    return wizard.page(TSetupWizard::kFinish)->subTitle().toStdString();
+  }
+  static std::string FinishMemo(TSetupWizard& wizard) {
+    return wizard.findChild<QPlainTextEdit*>("MemoFinish")->toPlainText().toStdString();
+  }
 
   // Clicks the Welcome page's choice of that caption.
   static void Choose(TSetupWizard& wizard, const QString& caption) {
@@ -259,6 +287,92 @@ TEST_F(SetupWizardTest, FolderAndFileFieldsBrowseAndHelpOpensTheWizardsPage) {
   wizard.button(QWizard::HelpButton)->click();
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(shell.opened[0], HelpPagePath(seams.programFolder, HelpTopic::kSetupWizard).string());
+}
+
+// The first start after "./qv run": the engine's cycle wrote the database
+// that the service settings name (its idle time 7 minutes, per-device logs
+// off, IPv6 and the HOSTS file on, this machine on its write-access list)
+// and the console mounted it. The wizard shows that database's values, and
+// applying them goes through: the Finish page says complete and the engine
+// gets the values it had.
+TEST_F(SetupWizardTest, OnTheEnginesDatabaseTheWizardShowsAndAppliesItsValues) {
+  InstallRegistrySettings();
+  struct Restore {
+    ~Restore() { SetRegistrySettingsFactory({}); }
+  } restore;
+  const std::string store = home.Path().string() + "/";
+  {
+    Registry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Service", true));
+    ASSERT_TRUE(registry.WriteString("DatabaseDir", store).Ok());
+    ASSERT_TRUE(registry.WriteString("DatabaseName", "quorvantis").Ok());
+  }
+  test::DatabaseBuilder database;
+  database.settings.idleMinutes = 7;
+  database.settings.engineOptions &= ~(kEngineOptionPerNodeFolders | kEngineOptionPreferIPv4);
+  database.settings.discoveryOptions |= kDiscoveryHostsFile;
+  PortMappings access(kPortMapWriteAccess);
+  ASSERT_GT(access.Add({1, LocalMachineName(), false, false}, false), 0);
+  database.AddPortBlock(access);
+  const std::string path = store + "quorvantis.ydb";
+  ASSERT_EQ(database.Write(path), 1);
+
+  for (const bool mounted : {false, true}) {
+    SCOPED_TRACE(mounted ? "mounted" : "not mounted");
+    ClientSetupData client(nullptr, options);
+    if (mounted) {
+      ASSERT_TRUE(test::MountAndWait(client, path));
+    }
+    TSetupWizard wizard(client, consoleServices, seams);
+    wizard.show();
+    wizard.next();
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), TSetupWizard::kAdvancedSetup);
+    EXPECT_EQ(wizard.findChild<QSpinBox*>("Scan_Sleep")->value(), 7);
+    EXPECT_FALSE(wizard.findChild<QCheckBox*>("PerDeviceLog")->isChecked());
+    EXPECT_TRUE(wizard.findChild<QCheckBox*>("PreferIPv6")->isChecked());
+    EXPECT_TRUE(wizard.findChild<QCheckBox*>("CheckHOSTS")->isChecked());
+    // What the user changes there stays his when he goes back to the store
+    // page and on again.
+    wizard.findChild<QCheckBox*>("CheckHOSTS")->setChecked(false);
+    wizard.back();
+    wizard.next();
+    EXPECT_FALSE(wizard.findChild<QCheckBox*>("CheckHOSTS")->isChecked());
+    wizard.findChild<QCheckBox*>("CheckHOSTS")->setChecked(true);
+    if (!mounted) {
+      wizard.reject();
+      continue;
+    }
+
+    RunToTheEnd(wizard);
+    ASSERT_TRUE(wizard.Commit() && wizard.Commit()->Done());
+    const std::string log = wizard.findChild<QPlainTextEdit*>("CompletionLog")->toPlainText().toStdString();
+    EXPECT_FALSE(wizard.Commit()->Failed()) << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    EXPECT_EQ(FinishSubtitle(wizard), "Installation complete");
+    EXPECT_EQ(FinishMemo(wizard).rfind("The Wizard is now complete", 0), 0u) << FinishMemo(wizard);
+    EXPECT_TRUE(client.TakeCommitErrors().empty()) << "every commit was taken";
+    EXPECT_EQ(client.ModelRef().store.idleMinutes, 7u);
+    EXPECT_EQ(client.ModelRef().store.engineOptions & kEngineOptionPerNodeFolders, 0u);
+    EXPECT_NE(client.ModelRef().store.discoveryOptions & kDiscoveryHostsFile, 0u);
+    client.Shutdown(true);
+  }
+}
+
+// A run that fails says so on the Finish page, above its log.
+TEST_F(SetupWizardTest, AFailedRunSaysOnTheFinishPageThatTheInstallationIsIncomplete) {
+  services->refuseInstall["QuorvantisEngine2"] = ServiceOutcome::kAccessDenied;
+  ClientSetupData client(nullptr, options);
+  TSetupWizard wizard(client, consoleServices, seams);
+  wizard.show();
+  RunToTheEnd(wizard);
+  ASSERT_TRUE(wizard.Commit() && wizard.Commit()->Done());
+  EXPECT_TRUE(wizard.Commit()->Failed());
+  const std::string log = wizard.findChild<QPlainTextEdit*>("CompletionLog")->toPlainText().toStdString();
+  EXPECT_NE(log.find("Setup incomplete"), std::string::npos) << log;
+  EXPECT_EQ(FinishSubtitle(wizard), "Installation incomplete");
+  EXPECT_EQ(FinishMemo(wizard).find("ready to use"), std::string::npos) << FinishMemo(wizard);
+  EXPECT_NE(FinishMemo(wizard).find("could not complete the setup"), std::string::npos) << FinishMemo(wizard);
 }
 
 }  // namespace
