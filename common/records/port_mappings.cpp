@@ -197,6 +197,23 @@ bool PortMappings::HasNameIgnoringCase(std::string_view name) const {
   return false;
 }
 
+int PortMappings::RemoveNameIgnoringCase(std::string_view name) {
+  // The keys first: a removal may move entries between slots.
+  std::vector<std::uint32_t> keys;
+  for (const PortMappings* b = this; b; b = b->Next()) {
+    for (int slot = 0; slot < b->UsedSlots(); ++slot) {
+      if (TextTools::EqualsIgnoringCaseAscii(ReadFixedText(b->image_.names[slot]), name)) keys.push_back(b->KeyAt(slot));
+    }
+  }
+  int removed = 0;
+  for (const std::uint32_t key : keys) {
+    PortMappingEntry entry;
+    entry.key = key;
+    if (Add(entry, false) == 1) ++removed;
+  }
+  return removed;
+}
+
 std::uint32_t PortMappings::HighestKey() const {
   std::uint32_t highest = 0;
   for (const PortMappings* b = this; b; b = b->Next()) {

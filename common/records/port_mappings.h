@@ -141,6 +141,9 @@ class PortMappings : public RecordChain<PortMappings> {
   // Whether some used entry has this name, ASCII letter case ignored (the
   // computer names of the ignore and write-access lists).
   bool HasNameIgnoringCase(std::string_view name) const;
+  // Deletes every entry with this name, ASCII letter case ignored; the
+  // count deleted (locks are not respected: the caller owns the list).
+  int RemoveNameIgnoringCase(std::string_view name);
   // The highest key of the chain's used entries; 0 for an empty chain.
   std::uint32_t HighestKey() const;
   // The key for a new entry: one above the highest key in use, so that it

@@ -12,6 +12,7 @@
 
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/html_engine.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/console_services.h"
 #include "console/framework/tova_order.h"
 #include "console/information/graph_data_copy.h"
@@ -91,7 +92,8 @@ void GraphPane::FillPaneMenu() {
   const GraphEngine* current = list_.Current();
   for (std::size_t i = 0; i < list_.Size(); ++i) {
     const GraphEngine* graph = list_.At(i);
-    auto* entry = new QAction(QString::fromStdString(graph->Name()), popUp);
+    // A graph's name comes from the statistics file: an "&" in it shows as it is.
+    auto* entry = new QAction(QString::fromStdString(EscapeMnemonics(graph->Name())), popUp);
     entry->setCheckable(true);
     entry->setChecked(graph == current);
     paneGroup_->addAction(entry);

@@ -299,9 +299,15 @@ void ScanningEngine::LoadSettingsAndCommits() {
   Status(1, 51);
   Message("Initializing. Parsing commits");
   PortMappings& writeAccess = model_->EnsurePortTable(kPortMapWriteAccess);
-  // The engine's own machine is always on the write-access list; its entry
-  // takes a number of its own (AddNameIfMissing never reuses a kept one's).
-  writeAccess.AddNameIfMissing(localMachineName_);
+  // The server is always granted update permissions: where the list names
+  // the machines that may commit, the engine's own machine is on it (its
+  // entry takes a number of its own: AddNameIfMissing never reuses a kept
+  // one's); where it names the machines that may not, it is not.
+  if ((model_->store.engineOptions & kEngineOptionWriteAccessDeny) != 0) {
+    writeAccess.AddNameIfMissing(localMachineName_);
+  } else {
+    writeAccess.RemoveNameIgnoringCase(localMachineName_);
+  }
   SeedPortNames();
 
   try {

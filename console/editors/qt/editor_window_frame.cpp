@@ -14,6 +14,7 @@
 
 #include "common/model/engine_data.h"
 #include "console/editors/key_value_file.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/send_check.h"
@@ -288,7 +289,8 @@ void EditorWindowFrame::Sync() {
     first->setEnabled(false);
     for (const TemplateItem& item : rules_->Templates()) {
       const std::int16_t id = item.id;
-      templatesMenu_->addAction(QString::fromStdString(item.caption), this, [this, id] {
+      // A template's name is what an administrator or an imported file gave it.
+      templatesMenu_->addAction(QString::fromStdString(EscapeMnemonics(item.caption)), this, [this, id] {
         if (rules_->StartFromTemplate(id)) ShowEditorPage();
       });
     }

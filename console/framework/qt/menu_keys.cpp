@@ -56,6 +56,11 @@ void KeepMnemonics(QWidget& window) {
   for (QMenu* menu : window.findChildren<QMenu*>()) {
     if (!QtOwnMenu(*menu)) GiveMnemonics(*menu);
   }
+  // A right-click menu that Qt builds from a widget's own actions is one
+  // menu of those actions: they get their keys as its items.
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (widget->contextMenuPolicy() == Qt::ActionsContextMenu) GiveActions(widget->actions());
+  }
 }
 
 }  // namespace qv

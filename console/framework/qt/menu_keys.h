@@ -4,7 +4,8 @@
 // menu bar and menu of a window now and again each time a menu is about to
 // show, so the items a menu builds at run time (recent files, open windows,
 // related records) get their keys as well, and so do the menus that come
-// with them.
+// with them. The right-click menus that Qt builds from a widget's actions
+// (Qt::ActionsContextMenu) get theirs from KeepMnemonics as well.
 //
 // User-interface thread only.
 #pragma once

@@ -141,15 +141,16 @@ void MainWindowPopUp::Apply(const PopUpState& state) {
   }
   explore_->clear();
   for (const PopUpEntry& entry : state.explore) {
-    QMenu* sub = explore_->addMenu(QString::fromStdString(entry.caption));
+    QMenu* sub = explore_->addMenu(QString::fromStdString(EscapeMnemonics(entry.caption)));
     for (const PopUpEntry& drive : entry.children) {
       if (drive.separator) {
         sub->addSeparator();
         continue;
       }
-      QAction* action = sub->addAction(QString::fromStdString(drive.caption));
-      QObject::connect(action, &QAction::triggered, [this, action, tag = drive.tag] {
-        if (onCommand) onCommand(tag, action->text().toStdString());
+      // A share's name comes from the device: an "&" in it shows as it is.
+      QAction* action = sub->addAction(QString::fromStdString(EscapeMnemonics(drive.caption)));
+      QObject::connect(action, &QAction::triggered, [this, tag = drive.tag, caption = drive.caption] {
+        if (onCommand) onCommand(tag, caption);
       });
     }
   }

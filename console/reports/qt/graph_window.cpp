@@ -19,6 +19,7 @@
 
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/graph_file_reader.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/console_images.h"
 #include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
@@ -385,7 +386,8 @@ void TGraphUI::RebuildList() {
     if (g->Colour() != 0) item->setForeground(GraphPlot::GraphColour(g->Colour()));
     graphOptions_->addItem(Q(g->Name()), g->GraphId());
     if (g->Selected()) graphOptions_->setCurrentIndex(static_cast<int>(i));
-    QAction* entry = graphsMenu_->addAction(Q(g->Name()));
+    // A graph's name comes from the statistics file: an "&" in it shows as it is.
+    QAction* entry = graphsMenu_->addAction(Q(EscapeMnemonics(g->Name())));
     entry->setCheckable(true);
     entry->setChecked(g->Selected());
     graphsGroup_->addAction(entry);

@@ -188,6 +188,45 @@ TEST_F(ScanningEngineTest, TheSettingsBlockNamesThisMachineAfterTheMount) {
   EXPECT_STREQ(seen.engineDomain, LocalDomainLabel().c_str());
 }
 
+// The server is always granted update permissions: on a list of the
+// machines that may commit it is added, from a list of those that may not
+// it is taken (an earlier cycle put it there), and its console's commits are
+// applied under either policy.
+TEST_F(ScanningEngineTest, TheServersOwnConsoleMayCommitUnderEitherWriteAccessPolicy) {
+  NameDatabase();
+  for (const bool onlyListed : {false, true}) {
+    SCOPED_TRACE(onlyListed ? "only the listed machines commit" : "every machine but the listed commits");
+    // One cycle stores the policy and a list as an earlier engine left it.
+    ScanningEngineSetup first = EngineSetup();
+    first.stages.scanDevices = [onlyListed](ScanningEngine& engine, int64_t) {
+      EngineDataStore& store = engine.Model().store;
+      store.engineOptions = onlyListed ? (store.engineOptions | kEngineOptionWriteAccessDeny)
+                                       : (store.engineOptions & ~kEngineOptionWriteAccessDeny);
+      PortMappings& list = engine.Model().EnsurePortTable(kPortMapWriteAccess);
+      list.AddNameIfMissing("intruder");
+      list.AddNameIfMissing("ENGINE-HOST");
+      if (onlyListed) list.RemoveNameIgnoringCase("engine-host");
+    };
+    ASSERT_EQ(RunCycle(std::move(first)), 0);
+    // The next one applies the commits with the list it made of it.
+    bool serverAllowed = false;
+    bool intruderAllowed = true;
+    bool listed = false;
+    ScanningEngineSetup next = EngineSetup();
+    next.stages.applyCommits = [&](ScanningEngine& engine, std::string&) {
+      serverAllowed = engine.Model().IsCommitAllowed("Engine-Host");
+      intruderAllowed = engine.Model().IsCommitAllowed("intruder");
+      const PortMappings* list = engine.Model().PortTable(kPortMapWriteAccess);
+      listed = list != nullptr && list->HasNameIgnoringCase("engine-host");
+      return 0;
+    };
+    ASSERT_EQ(RunCycle(std::move(next)), 0);
+    EXPECT_TRUE(serverAllowed);
+    EXPECT_EQ(intruderAllowed, onlyListed) << "the administrator's own entry keeps its meaning";
+    EXPECT_EQ(listed, onlyListed);
+  }
+}
+
 TEST_F(ScanningEngineTest, AFatalLineWritesItsStatusAndTextAndStopsTheCycle) {
   NameDatabase();
   ScanningEngineSetup setup = EngineSetup();

@@ -72,6 +72,11 @@ class WindowKeysTest : public test::MainWindowFixture {
       if (QtOwnMenu(*menu)) continue;  // a calendar's month list
       CheckMenu(*menu, name + " pop-up \"" + WithoutMnemonic(menu->title().toStdString()) + "\"", seen, faults);
     }
+    // The right-click menus Qt builds from a widget's actions.
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+      if (widget->contextMenuPolicy() != Qt::ActionsContextMenu || widget->actions().isEmpty()) continue;
+      CheckItems(widget->actions(), name + " right-click menu of " + widget->metaObject()->className(), seen, faults);
+    }
   }
   static std::string Faults(const std::vector<std::string>& faults) {
     std::set<std::string> distinct(faults.begin(), faults.end());
