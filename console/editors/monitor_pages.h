@@ -54,6 +54,9 @@ inline constexpr std::uint32_t kListedRangeAddresses = 256;
 // The choices of the value-kind and comparison lists: {text, code}.
 const std::vector<std::pair<std::string, int>>& ValueKindChoices();
 const std::vector<std::pair<std::string, int>>& ComparisonChoices();
+// The item of "Use defined maximum " among UserModeTexts: the one mode
+// with a maximum of its own.
+inline constexpr int kUserModeDefinedItem = 2;
 const std::vector<std::string>& UserModeTexts();
 
 class PageState {

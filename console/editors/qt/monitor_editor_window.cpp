@@ -172,8 +172,8 @@ QWidget* TMonitorEditor::BuildNamePage() {
   logins->setObjectName(QStringLiteral("SecLogin"));
   login->addWidget(logins, 1);
   layout->addWidget(loginRow_);
-  layout->addWidget(Check(page, "Name_Pause", "Pause"));
-  layout->addWidget(Check(page, "Name_Template", "Template monitor"));
+  layout->addWidget(FlagCheck(page, "Name_Pause", "Pause", FlagLook::kPause));
+  layout->addWidget(FlagCheck(page, "Name_Template", "Template monitor", FlagLook::kTemplate));
   revisionLabel_ = PlainLabel(page);
   revisionLabel_->setObjectName(QStringLiteral("MonitorRevision"));
   revisionLabel_->setStyleSheet(QStringLiteral("color: grey"));
@@ -362,7 +362,7 @@ QWidget* TMonitorEditor::BuildUserPage() {
   mode->layout()->addWidget(loginMax);
   connect(mode->findChild<QButtonGroup*>(), &QButtonGroup::idToggled, this,
           [loginMax](int id, bool on) {
-            if (id == 2) loginMax->setEnabled(on);
+            if (id == kUserModeDefinedItem) loginMax->setEnabled(on);
           });
   layout->addWidget(mode);
   auto* notify = new QGroupBox(QStringLiteral("User notification"), page);
@@ -484,6 +484,21 @@ void TMonitorEditor::LoadPage() {
       targetView_->setEnabled(editor_->TargetsEnabled());
       targetView_->expandAll();
       break;
+    case MonitorPage::kUser: {
+      // The page's two rules hold from the load on, not only after a click:
+      // the maximum for "Use defined maximum" alone, the message for the
+      // warning alone.
+      const auto* mode = page->findChild<QGroupBox*>("UserMode");
+      const QButtonGroup* buttons = mode != nullptr ? mode->findChild<QButtonGroup*>() : nullptr;
+      if (auto* loginMax = page->findChild<QSpinBox*>("LoginMax")) {
+        loginMax->setEnabled(buttons != nullptr && buttons->checkedId() == kUserModeDefinedItem);
+      }
+      const auto* warn = page->findChild<QCheckBox*>("WarnUser");
+      if (auto* message = page->findChild<QPlainTextEdit*>("UserWarning")) {
+        message->setEnabled(warn != nullptr && warn->isChecked());
+      }
+      break;
+    }
     default:
       break;
   }

@@ -2,10 +2,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QFont>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -93,6 +96,23 @@ void StorePageState(QWidget& page, PageState& state, const std::set<std::string>
 QCheckBox* Check(QWidget* parent, const char* name, const char* text) {
   auto* box = new QCheckBox(QString::fromUtf8(text), parent);
   box->setObjectName(QString::fromUtf8(name));
+  return box;
+}
+
+QCheckBox* FlagCheck(QWidget* parent, const char* name, const char* text, FlagLook look) {
+  QCheckBox* box = Check(parent, name, text);
+  const auto show = [box, look](bool checked) {
+    QFont font = box->font();
+    font.setBold(checked);
+    box->setFont(font);
+    QPalette palette = box->palette();
+    const QPalette plain = box->parentWidget() != nullptr ? box->parentWidget()->palette() : QPalette();
+    palette.setColor(QPalette::WindowText,
+                     checked && look == FlagLook::kPause ? QColor(Qt::red) : plain.color(QPalette::WindowText));
+    box->setPalette(palette);
+  };
+  QObject::connect(box, &QCheckBox::toggled, box, show);
+  show(box->isChecked());
   return box;
 }
 

@@ -30,6 +30,10 @@ void StorePageState(QWidget& page, PageState& state, const std::set<std::string>
 
 // Named widgets of the pages.
 QCheckBox* Check(QWidget* parent, const char* name, const char* text);
+// A record's flag box whose look says its state, whenever it changes (a
+// load included): "Pause" bold and red while checked, "Template" bold.
+enum class FlagLook { kPause, kTemplate };
+QCheckBox* FlagCheck(QWidget* parent, const char* name, const char* text, FlagLook look);
 QSpinBox* Spin(QWidget* parent, const char* name, int low, int high);
 QLineEdit* Edit(QWidget* parent, const char* name, int length);
 // A group of radio buttons whose ids are the items; named for the state.

@@ -94,8 +94,8 @@ QWidget* TResponseEditor::BuildNamePage() {
   form->addRow(QStringLiteral("Name"), Edit(box, "Name_Name", 31));
   inner->addLayout(form);
   inner->addWidget(RadioGroup(box, "ResponseType", "Response type", {"Email", "Process (command, program etc)"}));
-  inner->addWidget(Check(box, "Name_Pause", "Pause"));
-  inner->addWidget(Check(box, "Name_Template", "Template response"));
+  inner->addWidget(FlagCheck(box, "Name_Pause", "Pause", FlagLook::kPause));
+  inner->addWidget(FlagCheck(box, "Name_Template", "Template response", FlagLook::kTemplate));
   revisionLabel_ = PlainLabel(box);
   revisionLabel_->setObjectName(QStringLiteral("Revision"));
   revisionLabel_->setStyleSheet(QStringLiteral("color: grey"));

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -489,6 +490,55 @@ TEST_F(WizardEntriesTest, AResponseKeepsItsTriggerRecipientsProcessAndTargets) {
   EXPECT_EQ(saved->Targets(), "/usr/bin/logger,/tmp,\"-t qv %device\"");
   EXPECT_EQ(saved->Image().maxParameterLength, 80);
   EXPECT_TRUE(saved->HasOption(kResponseTriggerDuration));
+}
+
+// The pages' rules hold from the moment they show: a new user monitor
+// offers the maximum only in its own mode and the message only with the
+// warning; the flag boxes look as they stand, as loaded and as clicked.
+TEST_F(WizardEntriesTest, TheUserPagesRulesAndTheFlagsLooksHoldFromTheLoad) {
+  auto* window = Open<TMonitorEditor>(12);
+  ASSERT_NE(window, nullptr);
+  Next(*window);  // "New"
+  ASSERT_EQ(PageName(*window), "Name");
+  Type(Control<QLineEdit>(*window, "Name_Name"), "Logins");
+  PickRadio(*window, "MonitorType", MonitorTypeItem(kMonitorKindUserLogin));
+  QCheckBox* pause = Control<QCheckBox>(*window, "Name_Pause");
+  QCheckBox* templateBox = Control<QCheckBox>(*window, "Name_Template");
+  EXPECT_FALSE(pause->font().bold());
+  Press(pause);
+  EXPECT_TRUE(pause->font().bold());
+  EXPECT_EQ(pause->palette().color(QPalette::WindowText), QColor(Qt::red));
+  Press(templateBox);
+  EXPECT_TRUE(templateBox->font().bold());
+  EXPECT_NE(templateBox->palette().color(QPalette::WindowText), QColor(Qt::red)) << "only Pause is red";
+  Next(*window);
+  ASSERT_EQ(PageName(*window), "User");
+  EXPECT_EQ(Control<QGroupBox>(*window, "UserMode")->findChild<QButtonGroup*>()->checkedId(), 0);
+  EXPECT_FALSE(Control<QSpinBox>(*window, "LoginMax")->isEnabled()) << "mode 0 has no maximum";
+  EXPECT_FALSE(Control<QPlainTextEdit>(*window, "UserWarning")->isEnabled()) << "no warning, no message";
+  PickRadio(*window, "UserMode", kUserModeDefinedItem);
+  EXPECT_TRUE(Control<QSpinBox>(*window, "LoginMax")->isEnabled());
+  Press(Control<QCheckBox>(*window, "WarnUser"));
+  EXPECT_TRUE(Control<QPlainTextEdit>(*window, "UserWarning")->isEnabled());
+  // Back on the Name page the boxes still look as they stand.
+  Previous(*window);
+  ASSERT_EQ(PageName(*window), "Name");
+  EXPECT_TRUE(Control<QCheckBox>(*window, "Name_Pause")->font().bold());
+  Press(Control<QCheckBox>(*window, "Name_Pause"));
+  EXPECT_FALSE(Control<QCheckBox>(*window, "Name_Pause")->font().bold());
+  EXPECT_NE(Control<QCheckBox>(*window, "Name_Pause")->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+// The response wizard's flag boxes look as they stand.
+TEST_F(WizardEntriesTest, TheResponsesFlagBoxesLookAsTheyStand) {
+  auto* window = Open<TResponseEditor>(13);
+  ASSERT_NE(window, nullptr);
+  Next(*window);  // "New"
+  QCheckBox* pause = Control<QCheckBox>(*window, "Name_Pause");
+  ASSERT_NE(pause, nullptr);
+  Press(pause);
+  EXPECT_TRUE(pause->font().bold());
+  EXPECT_EQ(pause->palette().color(QPalette::WindowText), QColor(Qt::red));
 }
 
 }  // namespace
