@@ -104,10 +104,7 @@ bool DomainInformation::Select(int16_t id) {
 
 bool DomainInformation::DataChanged() {
   members_.Clear();
-  const DomainWorkGroup read(baseline_);
-  const bool found = Select(current_.id);
-  baseline_ = read;
-  return found;
+  return Select(current_.id);
 }
 
 std::string DomainInformation::UpPercentText() const {
@@ -286,20 +283,38 @@ int DomainInformation::Commit(std::string_view kind, const void* data, std::size
   return result;
 }
 
-DomainChange DomainInformation::Apply(const DomainSettingsForm& form) {
+DomainChange DomainInformation::Apply(const DomainSettingsForm& typed, const DomainSettingsForm* shown) {
+  EngineData* model = Model();
+  if (model == nullptr) return {-1, FailureText(-1)};
+  // A control the user left as it showed the domain writes the copy's value
+  // back: what another console changed meanwhile stays.
+  DomainSettingsForm form = typed;
+  if (shown != nullptr) FollowDomainSettings(form, *shown, LoadForm(nullptr));
   // A refused value leaves the copy as it was and sends nothing.
   if (std::string refused = ApplyDomainSettings(form, current_); !refused.empty()) return {0, std::move(refused)};
-  EngineData* model = Model();
-  DomainWorkGroup* record = model != nullptr ? model->FindDomain(current_.id) : nullptr;
+  DomainWorkGroup* record = model->FindDomain(current_.id);
   const std::optional<FieldMark> valuesMark =
       DomainFieldMark(kCommitDomainValues, DomainValuesPayload, current_, baseline_, record);
   const std::optional<FieldMark> suffixMark =
       DomainFieldMark(kCommitDomainSuffix, DomainSuffixPayload, current_, baseline_, record);
-  const auto values = DomainValuesPayload(current_);
-  int result = Commit(kCommitDomainValues, values.data(), values.size(), valuesMark ? &*valuesMark : nullptr);
-  if (result > 0) {
-    const auto suffix = DomainSuffixPayload(current_);
-    result = Commit(kCommitDomainSuffix, suffix.data(), suffix.size(), suffixMark ? &*suffixMark : nullptr);
+  int result = 0;
+  {
+    // Both records go out with one flush, or neither does: a suffix
+    // refused after the values were written would leave the engine half of
+    // the change while the console shows none of it.
+    CommitFileBurst burst = model->CommitBurst();
+    const auto values = DomainValuesPayload(current_);
+    result = Commit(kCommitDomainValues, values.data(), values.size(), valuesMark ? &*valuesMark : nullptr);
+    if (result > 0) {
+      const auto suffix = DomainSuffixPayload(current_);
+      result = Commit(kCommitDomainSuffix, suffix.data(), suffix.size(), suffixMark ? &*suffixMark : nullptr);
+    }
+    if (result <= 0) {
+      (void)burst.Discard();
+    } else if (!burst.Finish()) {
+      // The flush cut both records away; the model's reporter said why.
+      result = kCommitWriteFailed;
+    }
   }
   if (result <= 0) return {result, FailureText(result)};
   if (record != nullptr) {

@@ -81,8 +81,8 @@ class DomainInformation {
   const DomainWorkGroup& Current() const { return current_; }
   DomainWorkGroup& Current() { return current_; }
   int16_t CurrentId() const { return current_.id; }
-  // Data changed: drops Members and takes the copy again by id; false when
-  // the domain is gone (the copy then stays as it was).
+  // Data changed: drops Members and takes the copy and the baseline again
+  // by id; false when the domain is gone (the copy then stays as it was).
   bool DataChanged();
   EngineData* Model() const;
   bool ChangesDenied() const;
@@ -116,9 +116,13 @@ class DomainInformation {
   DomainSettingsForm LoadForm(VectorChoiceList* logins) const {
     return LoadDomainSettings(current_, Model(), logins);
   }
-  // Apply: the form into the copy, "DWG_Values" and "DWG_Suffix"; on
-  // success the copy over the model's record.
-  DomainChange Apply(const DomainSettingsForm& form);
+  // Apply: the form into the copy, "DWG_Values" and "DWG_Suffix" as one
+  // burst (both records reach the engine or neither does); only when both
+  // were written and flushed, the changed fields over the model's record.
+  // With `shown` (the controls as they showed the domain: filled, followed
+  // or last applied) only the controls that differ from it are written;
+  // the others keep the copy's values (FollowDomainSettings).
+  DomainChange Apply(const DomainSettingsForm& form, const DomainSettingsForm* shown = nullptr);
   // The assignment after the selection dialog ended with OK.
   DomainChange Assign(bool responses, const MonitorChoice& choice);
   // Delete: refused for the default domains (with DeleteRefusal's text)
@@ -142,10 +146,10 @@ class DomainInformation {
 
   ClientSetupData& settings_;
   DomainWorkGroup current_;
-  // The domain as Select read it, or as the last change left it: what the
-  // field marks of the changes are computed against (a field the user did
-  // not touch keeps what another console set meanwhile). DataChanged keeps
-  // it: the settings pages keep what they showed.
+  // The domain as Select or DataChanged read it, or as the last change left
+  // it: what the field marks of the changes are computed against (a field
+  // the user did not touch keeps what another console set meanwhile; a
+  // value set again after another console changed it is sent).
   DomainWorkGroup baseline_;
   CountedArray<DynamicData*> members_;
 };

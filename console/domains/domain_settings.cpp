@@ -6,6 +6,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/audit_interval.h"
 #include "common/records/domain_work_group.h"
+#include "console/framework/followed_controls.h"
 
 namespace qv {
 
@@ -86,6 +87,29 @@ DomainSettingsForm LoadDomainSettings(const DomainWorkGroup& domain, const Engin
   form.serverItems = LoadedItems(domain.serverAuditSelection);
   form.items = LoadedItems(domain.auditSelection);
   return form;
+}
+
+void FollowDomainSettings(DomainSettingsForm& form, const DomainSettingsForm& filled, const DomainSettingsForm& fresh) {
+  using F = DomainSettingsForm;
+  FollowControls(form, filled, fresh, &F::login, &F::suffix, &F::ignoreState, &F::scanEveryCycle, &F::scanInterval,
+                 &F::pingWhenNotScanned, &F::directoryEnabled, &F::syncInterval, &F::autoObsolete, &F::forceSync,
+                 &F::obsoleteDays, &F::inheritMonitors, &F::inheritResponses, &F::wmi, &F::snmp, &F::ldap,
+                 &F::warnServerOffline, &F::notifyNewDevice, &F::logins, &F::userInformation, &F::notifyNewUser,
+                 &F::warnLocalUserLogin, &F::auditEnabled, &F::spread, &F::serverInterval, &F::interval);
+  for (uint16_t F::*column : {&F::serverItems, &F::items}) {
+    uint16_t items = form.*column;
+    for (int i = 0; i < kAuditItemCount; ++i) {
+      const auto bit = static_cast<uint16_t>(1u << i);
+      if ((items & bit) == ((filled.*column) & bit)) {
+        items = static_cast<uint16_t>((items & ~bit) | ((fresh.*column) & bit));
+      }
+    }
+    form.*column = items;
+  }
+  form.suffixEditable = fresh.suffixEditable;
+  form.directoryBox = fresh.directoryBox;
+  form.deviceGroups = fresh.deviceGroups;
+  form.userGroups = fresh.userGroups;
 }
 
 std::string ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain) {

@@ -71,6 +71,12 @@ DomainSettingsForm LoadDomainSettings(const DomainWorkGroup& domain, const Engin
 // common/records/audit_interval.h is refused: its sentence is answered and
 // `domain` stays as it was.
 std::string ApplyDomainSettings(const DomainSettingsForm& form, DomainWorkGroup& domain);
+// After the domain was read again: each control of `form` still as
+// `filled` takes its value in `fresh`, one the user changed keeps his
+// (console/framework/followed_controls.h); each audit item box is a control
+// of its own. What the record alone decides (suffixEditable, directoryBox,
+// deviceGroups, userGroups) is taken from `fresh`.
+void FollowDomainSettings(DomainSettingsForm& form, const DomainSettingsForm& filled, const DomainSettingsForm& fresh);
 // "Complete domain name": the name, or name + "." + suffix.
 std::string FullDomainName(const DomainWorkGroup& domain, const std::string& suffixText);
 // The base rule of an audit column: any other item checks "Base audit".

@@ -50,6 +50,7 @@ std::optional<bool> DeviceInformation::Reload() {
   if (found == nullptr || found->IsUser()) return std::nullopt;
   const bool unchanged = found->basic.recorded == device_.basic.recorded;
   device_ = *found;
+  baseline_ = *found;
   return unchanged;
 }
 

@@ -100,18 +100,20 @@ class DeviceInformation {
   // id included).
   bool Load(uint32_t deviceId);
   // DataChanged: the record with the copy's id looked up again and copied
-  // over the copy. None when it is gone; else whether it is unchanged (its
-  // change stamp, the first part's `recorded`, equals the copy's).
+  // over the copy and the baseline. None when it is gone; else whether it
+  // is unchanged (its change stamp, the first part's `recorded`, equals the
+  // copy's).
   std::optional<bool> Reload();
   bool Loaded() const { return device_.recordId != 0; }
   const DynamicData& Device() const { return device_; }
   // The copy that the editable pages change; nothing reaches the model or
   // the commit file before the device commits send it.
   DynamicData& EditDevice() { return device_; }
-  // The device as Load read it (the record the pages were filled from), or
-  // as the last commit left it: what a commit's field mark is computed
-  // against, so that a field the user did not touch is not sent as changed.
-  // Reload leaves it: the pages keep what they showed.
+  // The device as Load or Reload read it, or as the last commit left it:
+  // what a commit's field mark is computed against, so that a field the
+  // user did not touch is not sent as changed, and a value made again after
+  // another console changed it is. The pages write back only the controls
+  // the user changed (DeviceSettings::Apply).
   DynamicData& Baseline() { return baseline_; }
   uint32_t DeviceId() const { return device_.recordId; }
   // The device's domain in the model; null when none.

@@ -15,6 +15,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/followed_controls.h"
 #include "console/information/node_commits.h"
 #include "console/information/device_information.h"
 #include "console/information/device_note.h"
@@ -86,13 +87,39 @@ bool DeviceSettings::SoftwareAuditOff() const {
   return (window_.Model().store.engineOptions & kEngineOptionNoInstalledSoftware) != 0;
 }
 
-void DeviceSettings::Load(DeviceSettingsForm& form) {
+void DeviceSettings::FillPages(DeviceSettingsForm& form) {
   ShowSettings(form, false);
   ShowMonitoring(form, false);
   ShowAdvanced(form);
   ShowDeadline(form);
   ShowManagement(form);
+}
+
+void DeviceSettings::Load(DeviceSettingsForm& form) {
+  FillPages(form);
   ShowNote(form);
+  filled_.Keep(form, window_.DeviceId());
+}
+
+bool DeviceSettings::Follow(DeviceSettingsForm& form) {
+  const auto fill = [this](DeviceSettingsForm& fresh) { FillPages(fresh); };
+  return filled_.Follow(form, window_.DeviceId(), fill, FollowDeviceForm);
+}
+
+void FollowDeviceForm(DeviceSettingsForm& form, const DeviceSettingsForm& filled, const DeviceSettingsForm& fresh) {
+  using F = DeviceSettingsForm;
+  FollowNodeForm(form, filled, fresh);
+  FollowControls(form, filled, fresh, &F::logins, &F::snmpLogins, &F::snmpUseDiffLogin, &F::enableWmi, &F::enableSnmp,
+                 &F::wmiNotice, &F::notificationGroup, &F::inheritDomainAudit, &F::enableAudit, &F::auditInterval,
+                 &F::forceAudit, &F::alwaysScan, &F::scanOnPingFailure, &F::disableNicLog, &F::trackCpuChange,
+                 &F::enableGraphs, &F::enableLogging, &F::enableLoggingNotifications, &F::perDeviceGlobalText,
+                 &F::maxdriveLock, &F::maxDriveIndex, &F::purchaseDate, &F::guaranteePeriod, &F::systemOwner,
+                 &F::purchaseValue, &F::isPercentage, &F::writeOffValue, &F::writeOffPercentage, &F::customerNumber,
+                 &F::slaNumber, &F::slaEnd);
+  // Each section box is a control of its own.
+  for (std::size_t i = 0; i < form.sections.size(); ++i) {
+    FollowControl(form.sections[i], filled.sections[i], fresh.sections[i]);
+  }
 }
 
 void DeviceSettings::ShowNote(DeviceSettingsForm& form) { ShowNodeNote(form, window_.Settings(), window_.Device()); }
@@ -220,10 +247,14 @@ void DeviceSettings::CheckSection(DeviceSettingsForm& form, int box, bool checke
   if (checked && box > 0) form.sections[0] = true;
 }
 
-DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& form) {
+DeviceApplyOutcome DeviceSettings::Apply(const DeviceSettingsForm& typed) {
   DeviceApplyOutcome outcome;
   if (window_.ChangesDenied() || !window_.Loaded()) return outcome;
   outcome.applied = true;
+  // A control still as it was filled shows the copy's value, whatever the
+  // copy took since: the rules below then leave its field alone.
+  const auto fill = [this](DeviceSettingsForm& fresh) { FillPages(fresh); };
+  const DeviceSettingsForm form = filled_.Changes(typed, window_.DeviceId(), fill, FollowDeviceForm);
   DynamicData& d = window_.EditDevice();
   // A changed audit interval outside the one range of devices and domains
   // is refused before anything of the copy changes.

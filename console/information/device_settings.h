@@ -4,14 +4,22 @@
 //
 // The pages' controls are a DeviceSettingsForm: Load fills every page from
 // the window's device copy (so Apply never stores a page that was not
-// shown as anything but what the record holds), the Show functions redo
-// one page as its OnShow does, Enabling says which controls are enabled,
-// and Apply writes the whole form into the copy and sends it through the
-// device commits. The Qt pages only mirror the form in their controls.
+// shown as anything but what the record holds) and keeps the form as filled,
+// the Show functions redo one page as its OnShow does, Enabling says which
+// controls are enabled, and Apply writes the form into the copy and sends
+// it through the device commits. The Qt pages only mirror the form in their
+// controls.
 //
-// Apply writes a control back only where it differs from what the record
-// shows, so a control left alone keeps every bit and byte behind it as
-// read, even where the page shows less than the record holds (bit 13 of
+// When the copy is read again (DataChanged, a menu command that committed),
+// Follow brings the controls the user has not changed to the record read
+// again and keeps what he changed (console/framework/followed_controls.h).
+// Apply writes only the controls that differ from the value they were
+// filled with: a control the user left alone never sends what the page
+// showed of an older record over another console's change.
+//
+// A control the user changed is written back only where it differs from
+// what the record shows, so a control left alone keeps every bit and byte
+// behind it as read, even where the page shows less than the record holds (bit 13 of
 // option word B behind a disabled box, a highest-drive byte of 0, audit
 // bits of no box, an unset date, text after a field's end). While the
 // device takes the domain's audit settings the audit controls show the
@@ -135,8 +143,15 @@ class DeviceSettings {
  public:
   DeviceSettings(DeviceInformation& window, NodeCommits& commits) : window_(window), commits_(commits) {}
 
-  // Every page of the form from the copy.
+  // Every page of the form from the copy; the form as filled is kept
+  // (Filled).
   void Load(DeviceSettingsForm& form);
+  // The copy was read again: each control the user left as Load (or the
+  // last Follow) filled it takes the copy's value, the others keep his; the
+  // note stays as it is. Answers whether the form changed.
+  bool Follow(DeviceSettingsForm& form);
+  // The form as it was last filled; null before Load.
+  const DeviceSettingsForm* Filled() const { return filled_.Get(); }
   // SettingsShow; refreshOnly (IconRefresh) redoes the logins alone.
   void ShowSettings(DeviceSettingsForm& form, bool refreshOnly);
   // AuditSetupShow; viaInheritClick (a click on InheritDomainAudit) takes
@@ -159,14 +174,22 @@ class DeviceSettings {
   int DeadlineChange(const DeviceSettingsForm& form, DateTime now);
   // EnableBase: checking a section box checks the base box.
   static void CheckSection(DeviceSettingsForm& form, int box, bool checked);
-  // ApplyClick.
+  // ApplyClick: the controls changed since they were filled (every control
+  // before a Load) into the copy, committed.
   DeviceApplyOutcome Apply(const DeviceSettingsForm& form);
 
  private:
   bool SoftwareAuditOff() const;
+  // Every page but the note from the copy.
+  void FillPages(DeviceSettingsForm& form);
   DeviceInformation& window_;
   NodeCommits& commits_;
+  FilledForm<DeviceSettingsForm> filled_;
 };
+
+// After the record was read again: the controls of `form` still as
+// `filled` take the values of `fresh` (FollowNodeForm for the shared ones).
+void FollowDeviceForm(DeviceSettingsForm& form, const DeviceSettingsForm& filled, const DeviceSettingsForm& fresh);
 
 // Sets a control of the form by its form name ("IgnoreDevice",
 // "NotificationGroup", "SecLogin", "MaxdriveLock", "GuaranteePeriod", ...);

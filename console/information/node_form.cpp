@@ -11,6 +11,7 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/followed_controls.h"
 #include "console/information/device_note.h"
 #include "console/lists/selection_boxes.h"
 
@@ -110,6 +111,13 @@ int NodeDeadlineChange(const NodeForm& form, DynamicData& record, DateTime now) 
   ApplyStoredDate(record.taskDeadline, form.isDeadline ? std::optional<DateTime>(form.deadline) : std::nullopt);
   if (!form.isDeadline) return 0;
   return form.deadline.DayNumber() >= now.DayNumber() ? 15 : 17;
+}
+
+void FollowNodeForm(NodeForm& form, const NodeForm& filled, const NodeForm& fresh) {
+  FollowControls(form, filled, fresh, &NodeForm::desAuto, &NodeForm::desText, &NodeForm::ignoreDevice,
+                 &NodeForm::monitorEnable, &NodeForm::responseEnable, &NodeForm::monitorIsDomain,
+                 &NodeForm::responseIsDomain, &NodeForm::obsoleteDevice, &NodeForm::obsoleteDays,
+                 &NodeForm::isDeadline, &NodeForm::deadline, &NodeForm::assignTo, &NodeForm::taskMail);
 }
 
 bool ApplyNodeForm(const NodeForm& form, DynamicData& d) {

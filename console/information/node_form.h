@@ -100,6 +100,67 @@ inline constexpr int kObsoleteDaysMax = 30000;
 // today or later, 17 for one that has passed, 0 without a deadline.
 int NodeDeadlineChange(const NodeForm& form, DynamicData& record, DateTime now);
 
+// After the record was read again, the shared controls the user left as
+// they were filled (`filled`) take what `fresh` was filled with from the
+// record read again; the others keep the user's values
+// (console/framework/followed_controls.h). The note is a file of its own,
+// read when a page is filled: it stays as it is.
+void FollowNodeForm(NodeForm& form, const NodeForm& filled, const NodeForm& fresh);
+
+// What an editing window's pages were last filled with (DeviceSettings,
+// UserSettings), and from which record: the measure of what the user
+// changed. `fill` fills every page but the note from the window's copy;
+// `follow` is the form's Follow function (FollowDeviceForm, FollowUserForm).
+template <typename Form>
+class FilledForm {
+ public:
+  // The form as filled from the record `recordId`.
+  void Keep(const Form& form, uint32_t recordId) {
+    form_ = form;
+    recordId_ = recordId;
+  }
+  // The form as last filled; null before Keep.
+  const Form* Get() const { return form_ ? &*form_ : nullptr; }
+  // The copy of `recordId` was read again: the controls of `form` still as
+  // filled take its values, the others keep the user's; what is kept as
+  // filled is then the form filled from the copy (with the note as it was
+  // read). A form filled from another record, or never, is filled anew.
+  // Answers whether `form` changed.
+  template <typename Fill, typename FollowFn>
+  bool Follow(Form& form, uint32_t recordId, Fill fill, FollowFn follow) {
+    const Form* filled = From(recordId);
+    Form fresh = filled != nullptr ? *filled : form;
+    fill(fresh);
+    const Form before = form;
+    if (filled != nullptr) {
+      follow(form, *filled, fresh);
+    } else {
+      form = fresh;
+    }
+    Keep(fresh, recordId);
+    return !(form == before);
+  }
+  // What Apply writes: `typed` with each control still as filled showing
+  // the copy's value now, so that nothing of it is written back; `typed`
+  // itself when it was filled from another record, or never.
+  template <typename Fill, typename FollowFn>
+  Form Changes(const Form& typed, uint32_t recordId, Fill fill, FollowFn follow) const {
+    Form form = typed;
+    if (const Form* filled = From(recordId)) {
+      Form fresh = *filled;
+      fill(fresh);
+      follow(form, *filled, fresh);
+    }
+    return form;
+  }
+
+ private:
+  const Form* From(uint32_t recordId) const { return form_ && recordId_ == recordId ? &*form_ : nullptr; }
+
+  std::optional<Form> form_;
+  uint32_t recordId_ = 0;
+};
+
 // Writes the shared controls into the copy: description (only "User
 // defined" sets its text) and bit 1, ignore, obsolete days (at least
 // kObsoleteDaysMin while the box is ticked: 0 would mean never), monitors and

@@ -35,6 +35,7 @@ bool UserInformation::Reload() {
   const DynamicData* found = user_.recordId != 0 ? Model().FindNode(nullptr, user_.recordId, true) : nullptr;
   if (found == nullptr || !found->IsUser()) return false;
   user_ = *found;
+  baseline_ = *found;
   return true;
 }
 

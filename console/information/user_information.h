@@ -58,16 +58,17 @@ class UserInformation {
   // chain. False (the copy unchanged) when no record has the id or the
   // record is a device.
   bool Load(uint32_t userId);
-  // DataChanged: the user looked up again and copied over the copy; false
-  // when it is gone (merged or deleted elsewhere).
+  // DataChanged: the user looked up again and copied over the copy and the
+  // baseline; false when it is gone (merged or deleted elsewhere).
   bool Reload();
   bool Loaded() const { return user_.recordId != 0; }
   const DynamicData& User() const { return user_; }
   // The copy that the editable pages change; nothing reaches the model or
   // the commit file before the user commits send it.
   DynamicData& EditUser() { return user_; }
-  // The user as Load read it, or as the last commit left it: what a
-  // commit's field mark is computed against (DeviceInformation::Baseline).
+  // The user as Load or Reload read it, or as the last commit left it:
+  // what a commit's field mark is computed against
+  // (DeviceInformation::Baseline).
   DynamicData& Baseline() { return baseline_; }
   uint32_t UserId() const { return user_.recordId; }
   const DomainWorkGroup* Domain() const;

@@ -10,6 +10,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/followed_controls.h"
 #include "console/information/user_information.h"
 
 namespace qv {
@@ -20,10 +21,27 @@ void SetBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : 
 
 }  // namespace
 
-void UserSettings::Load(UserSettingsForm& form) {
+void UserSettings::FillPages(UserSettingsForm& form) {
   ShowSettings(form);
   ShowDeadline(form);
+}
+
+void UserSettings::Load(UserSettingsForm& form) {
+  FillPages(form);
   ShowNote(form);
+  filled_.Keep(form, window_.UserId());
+}
+
+bool UserSettings::Follow(UserSettingsForm& form) {
+  const auto fill = [this](UserSettingsForm& fresh) { FillPages(fresh); };
+  return filled_.Follow(form, window_.UserId(), fill, FollowUserForm);
+}
+
+void FollowUserForm(UserSettingsForm& form, const UserSettingsForm& filled, const UserSettingsForm& fresh) {
+  using F = UserSettingsForm;
+  FollowNodeForm(form, filled, fresh);
+  FollowControls(form, filled, fresh, &F::loginCount, &F::directoryAccount, &F::localAccount,
+                 &F::directoryAccountVisible, &F::localAccountVisible, &F::mailAddress, &F::autoObsolete);
 }
 
 void UserSettings::ShowSettings(UserSettingsForm& form) {
@@ -71,13 +89,19 @@ int UserSettings::DeadlineChange(const UserSettingsForm& form, DateTime now) {
   return NodeDeadlineChange(form, window_.EditUser(), now);
 }
 
-UserApplyOutcome UserSettings::Apply(const UserSettingsForm& form) {
+UserApplyOutcome UserSettings::Apply(const UserSettingsForm& typed) {
   UserApplyOutcome outcome;
   if (window_.ChangesDenied() || !window_.Loaded()) return outcome;
   outcome.applied = true;
+  // A control still as it was filled shows the copy's value (and the
+  // model's address), whatever they took since: nothing of it is written.
+  const auto fill = [this](UserSettingsForm& fresh) { FillPages(fresh); };
+  const UserSettingsForm form = filled_.Changes(typed, window_.UserId(), fill, FollowUserForm);
   // A changed address is checked as the mail server page checks its
-  // sender; an empty one clears the user's own.
-  if (!form.mailAddress.empty() && form.mailAddress != window_.Model().NodeMailAddress(&window_.User(), false)) {
+  // sender; an empty one clears the user's own. One as the model holds it
+  // is not sent again: sent, it could undo an address another console set.
+  const bool mailChanged = form.mailAddress != window_.Model().NodeMailAddress(&window_.User(), false);
+  if (!form.mailAddress.empty() && mailChanged) {
     if (const std::string why = MailAddress::AddressRefusal(form.mailAddress); !why.empty()) {
       outcome.mailRefusal = why;
       outcome.status = std::string(kMailAddressIllegalText) + ": '" + form.mailAddress + "' " + why;
@@ -89,7 +113,7 @@ UserApplyOutcome UserSettings::Apply(const UserSettingsForm& form) {
   SetBit(d.optionsA, kDdOptionLocalAccounts, form.localAccount);
   SetBit(d.optionsA, kDdOptionDirectoryLookup, form.directoryAccount);
   // The address first: a refused one stops here, the copy keeps the rest.
-  outcome.mail = commits_.CommitMailAddress(form.mailAddress);
+  if (mailChanged) outcome.mail = commits_.CommitMailAddress(form.mailAddress);
   if (outcome.mail < 0) {
     outcome.status = commits_.StatusText();
     return outcome;

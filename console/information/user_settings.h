@@ -5,9 +5,12 @@
 //
 // The pages' controls are a UserSettingsForm (the shared controls are the
 // NodeForm's, node_form.h): Load fills every page from the window's user
-// copy, the Show functions redo one page as its OnShow does, Enabling says
-// which controls are enabled, and Apply writes the whole form into the copy
-// and sends it through the window's NodeCommits: "Email" when the address
+// copy and keeps the form as filled, Follow brings the controls the user
+// has not changed to a copy read again (DeviceSettings::Follow), the Show
+// functions redo one page as its OnShow does, Enabling says which controls
+// are enabled, and Apply writes the controls the user changed since they
+// were filled into the copy and sends it through the window's NodeCommits:
+// "Email" when the address
 // changed, then "DD_Values", and "DD_Values2" only when the assignee
 // changed. A changed address that is no SMTP address stops Apply before
 // anything is sent, with the reason; the form keeps what was typed. A change reaches the model only when its records were written;
@@ -78,8 +81,15 @@ class UserSettings {
  public:
   UserSettings(UserInformation& window, NodeCommits& commits) : window_(window), commits_(commits) {}
 
-  // Every page of the form from the copy.
+  // Every page of the form from the copy; the form as filled is kept
+  // (Filled).
   void Load(UserSettingsForm& form);
+  // The copy was read again: each control the user left as it was filled
+  // takes the copy's value, the others keep his; the note stays as it is.
+  // Answers whether the form changed.
+  bool Follow(UserSettingsForm& form);
+  // The form as it was last filled; null before Load.
+  const UserSettingsForm* Filled() const { return filled_.Get(); }
   // SettingsShow.
   void ShowSettings(UserSettingsForm& form);
   // TabDeadlineShow.
@@ -92,7 +102,8 @@ class UserSettings {
   void ObsoleteNow(UserSettingsForm& form, DateTime now) const;
   // DeadlineDateChange; the image of TaskDeadlineImage.
   int DeadlineChange(const UserSettingsForm& form, DateTime now);
-  // ApplyChangesClick.
+  // ApplyChangesClick: the controls changed since they were filled (every
+  // control before a Load) into the copy, committed.
   UserApplyOutcome Apply(const UserSettingsForm& form);
 
   // The menu commands; the window closes on kClose and, for "Delete" and
@@ -103,9 +114,16 @@ class UserSettings {
   NodeEditResult Merge(const NodeCommits::MergeChooser& chooser);
 
  private:
+  // Every page but the note from the copy.
+  void FillPages(UserSettingsForm& form);
   UserInformation& window_;
   NodeCommits& commits_;
+  FilledForm<UserSettingsForm> filled_;
 };
+
+// After the record was read again: the controls of `form` still as
+// `filled` take the values of `fresh` (FollowNodeForm for the shared ones).
+void FollowUserForm(UserSettingsForm& form, const UserSettingsForm& filled, const UserSettingsForm& fresh);
 
 // Sets a control of the form by its form name ("Login_Count",
 // "MailAddress", "IsDeadline", "AssignTo", ...); false for an unknown name

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/base/fixed_text.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/records/security_object.h"
@@ -67,6 +68,26 @@ void StoreLoginForm(const LoginForm& form, SecurityObject& login) {
   login.SetFlag(kLoginDisabled, form.disabled);
 }
 
+bool LoginEditor::KeepsStoredPassword(SecurityObject& login) const {
+  if (!Existing()) return false;
+  // Scrambled again, the same password would be other bytes: sent as a
+  // change, they would undo a password another console set meanwhile.
+  std::u16string typed = Utf8ToUtf16(form_.password);
+  std::u16string held = login.GetPassword();
+  bool kept = !typed.empty() && typed == held;
+  if (!kept && read_ != nullptr && read_->id == login.id) {
+    // The password as this editor read it: its bytes as read mark nothing,
+    // so the login keeps what it holds now.
+    WipeText(held);
+    held = read_->GetPassword();
+    kept = !typed.empty() && typed == held;
+    if (kept) login.password = read_->password;
+  }
+  WipeText(typed);
+  WipeText(held);
+  return kept;
+}
+
 LoginSave LoginEditor::Save() {
   LoginSave result;
   struct Wipe {
@@ -99,7 +120,7 @@ LoginSave LoginEditor::Save() {
   } else {
     login = SecurityObject(model.store.highestRecordId + 1);
   }
-  if (!keepPassword && login.SetPasswordUtf8(form_.password) != 1) {
+  if (!keepPassword && !KeepsStoredPassword(login) && login.SetPasswordUtf8(form_.password) != 1) {
     result.refusal = kLoginPasswordTooLongText;
     return result;
   }

@@ -5,7 +5,9 @@
 //
 // The stored password never leaves its scrambled block to be shown: an
 // existing login's password edits start empty, marked "(unchanged)", and
-// both left empty keep the block as it is. A typed password must match its
+// both left empty keep the block as it is, as does a password typed as the
+// login holds it or as the editor read it (scrambled again it would be
+// other bytes, a change of its own). A typed password must match its
 // confirmation; a new login needs one. The form's password texts are
 // overwritten before they are released (WipeText), after every save and
 // when the editor goes.
@@ -87,6 +89,10 @@ class LoginEditor {
   LoginSave Save();
 
  private:
+  // The typed password is the one `login` holds, or the one the editor
+  // read (whose block `login` then takes): nothing to scramble.
+  bool KeepsStoredPassword(SecurityObject& login) const;
+
   ClientSetupData& settings_;
   std::optional<std::int32_t> id_;
   LoginForm form_;

@@ -140,7 +140,8 @@ int DomainApply(const qvdiag::Args& args) {
   };
   std::vector<qv::DomainChange> changes;
   if (!sets.empty()) {
-    qv::DomainSettingsForm form = window.LoadForm(nullptr);
+    const qv::DomainSettingsForm shown = window.LoadForm(nullptr);
+    qv::DomainSettingsForm form = shown;
     for (const std::string& set : sets) {
       const auto equals = set.find('=');
       if (equals == std::string::npos) throw qvdiag::UsageError{"--set wants CONTROL=VALUE: " + set};
@@ -152,7 +153,8 @@ int DomainApply(const qvdiag::Args& args) {
         throw qvdiag::UsageError{"unknown control " + name};
       }
     }
-    changes.push_back(window.Apply(form));
+    // As the window applies: only the controls given are written.
+    changes.push_back(window.Apply(form, &shown));
   }
   if (monitors) changes.push_back(window.Assign(false, {ParseIds(monitorsText, "--monitors"), {}}));
   if (responses) {

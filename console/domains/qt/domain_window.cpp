@@ -674,7 +674,8 @@ int32_t TDomainGUI::HandleOwnOrder(const TovaOrderItem& order) {
 
 void TDomainGUI::OnDataChanged(const TovaOrderItem&) {
   // The take-over freed every record: the copy is taken again by id, the
-  // read-only pages refilled; the typed values of the settings pages stay.
+  // read-only pages refilled; the settings pages follow the domain read
+  // again where the user has not changed a control, and keep what he typed.
   if (!information_.DataChanged()) {
     memberTree_.Clear();
     monitorTree_.Clear();
@@ -691,6 +692,16 @@ void TDomainGUI::OnDataChanged(const TovaOrderItem&) {
   information_.FillDirectoryInfo(directoryTree_);
   FillMembersPage(true);
   information_.FillMonitorTree(monitorTree_, showPaused_->isChecked());
+  FollowFormPages();
+}
+
+void TDomainGUI::FollowFormPages() {
+  if (!shownControls_) return;  // the settings pages were never filled
+  DomainSettingsForm followed = ShownControls();
+  const DomainSettingsForm shown = *shownControls_;
+  LoadFormPages();
+  FollowDomainSettings(followed, shown, ReadForm());
+  ShowForm(followed);
 }
 
 // ---- tree and pages ----
@@ -985,7 +996,7 @@ void TDomainGUI::ShowFailure(const DomainChange& change) {
 }
 
 bool TDomainGUI::ApplyButtonClick() {
-  const DomainChange change = information_.Apply(ReadForm());
+  const DomainChange change = information_.Apply(ReadForm(), shownControls_ ? &*shownControls_ : nullptr);
   if (!change.Done()) {
     ShowFailure(change);
     return false;

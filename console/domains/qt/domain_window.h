@@ -9,7 +9,9 @@
 // window declines them. With no database mounted every order answers -1
 // and the window asks to be closed (Status -1). Data changed (32766): the
 // window's copy is taken again by id and the read-only pages refilled; the
-// values typed into the settings pages stay.
+// settings pages' controls the user has not changed show the domain read
+// again, the values he typed and has not applied stay. Apply writes only
+// the controls that differ from what they showed of the domain.
 // Values typed into the settings pages and not applied are asked about
 // before a close discards them (TovaWindowBase), and before another domain
 // is shown in their place (a click in the tree, an order, a filter that
@@ -179,6 +181,9 @@ class TDomainGUI : public TovaWindowBase {
   RowTreeView* MakeTree(RowTree& tree, RowTreeModel& model, std::unique_ptr<ListViewBinding>& binding,
                         const char* name, int columns);
   void LoadFormPages();
+  // After a data change: the settings pages from the domain read again,
+  // but for the controls the user changed since they were filled.
+  void FollowFormPages();
   // The pages of the current domain; the settings pages only with `form`.
   int ShowPages(bool form);
   // Selects the current domain's row again, without a change handler.

@@ -234,6 +234,7 @@ void TDeviceInfo::OnDataChanged(const TovaOrderItem&) {
     SetStatus(-1);  // deleted or merged by another console
     return;
   }
+  FollowForm();
   RefreshDevice(true, *unchanged);
 }
 
@@ -309,13 +310,18 @@ std::optional<InformationWindow::CopyTarget> TDeviceInfo::CopyTargetOf(int tag) 
                     kDeviceCopyFile};
 }
 
-void TDeviceInfo::LoadForm() {
-  editing_.Load(form_);
-  shownForm_ = form_;
+void TDeviceInfo::LoadForm() { editing_.Load(form_); }
+
+void TDeviceInfo::FollowForm() {
+  if (!editing_.Follow(form_)) return;
+  const auto active = static_cast<std::size_t>(ActivePageIndex());
+  if (active >= pageList_.size()) return;
+  if (auto* page = dynamic_cast<DeviceFormPage*>(pageList_[active])) page->ShowPage();
 }
 
 bool TDeviceInfo::HasUnappliedChanges() const {
-  return information_.Loaded() && !information_.ChangesDenied() && !(form_ == shownForm_);
+  const DeviceSettingsForm* filled = editing_.Filled();
+  return information_.Loaded() && !information_.ChangesDenied() && filled != nullptr && !(form_ == *filled);
 }
 
 void TDeviceInfo::ApplyClick() {
@@ -341,7 +347,8 @@ void TDeviceInfo::AfterEdit(NodeEditResult result) {
   AfterNodeEdit(
       result, commits_,
       [this] {
-        LoadForm();
+        // What the user typed and has not applied stays on the pages.
+        FollowForm();
         RefreshDevice(true, false);
       },
       [this] { ApplyMenus(); });

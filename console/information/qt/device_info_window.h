@@ -13,7 +13,10 @@
 //   10/11 hide / show the window; any other command is taken and ignored.
 // DataChanged reloads the device by id: a device gone closes the window; a
 // change stamp (`basic.recorded`) that moved rebuilds the pages, an equal
-// one keeps the timeline and the audit tree.
+// one keeps the timeline and the audit tree. The editable pages' controls
+// that the user has not changed follow the reloaded record; what he changed
+// and has not applied stays (DeviceSettings::Follow), as it does after a
+// menu command.
 //
 // The window holds one count of the main window's busy counter while an
 // editable page ("_" caption) is active (TovaWindowBase::SetBusy): taken
@@ -73,7 +76,8 @@ class TDeviceInfo : public InformationWindow {
   void RefreshDevice(bool keepDates, bool unchanged);
 
   // The editable pages differ from the copy as they were filled from it
-  // (loaded, or reloaded after an Apply or a menu command).
+  // (loaded, reloaded after an Apply, or followed after a data change or a
+  // menu command).
   bool HasUnappliedChanges() const override;
 
   // ---- commands ----
@@ -131,6 +135,9 @@ class TDeviceInfo : public InformationWindow {
   void ShowDevice(int32_t command);
   // Every editable page from the copy; what they show now is unchanged.
   void LoadForm();
+  // The copy was read again: the controls the user has not changed follow
+  // it, and the active page shows them when they changed.
+  void FollowForm();
   // After a menu command: a change shown, a failure kept.
   void AfterEdit(NodeEditResult result);
 
@@ -139,7 +146,6 @@ class TDeviceInfo : public InformationWindow {
   NodeCommits::MergeChooser mergeChooser_;
   DeviceSettings editing_;
   DeviceSettingsForm form_;
-  DeviceSettingsForm shownForm_;  // the form as LoadForm filled it
   std::vector<DevicePage*> pageList_;  // in form order
   QLabel* deviceUp_ = nullptr;
   int typeImage_ = 0;

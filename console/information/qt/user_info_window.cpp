@@ -186,6 +186,7 @@ void TUserInformation::OnDataChanged(const TovaOrderItem&) {
     SetStatus(-1);  // merged or deleted by another console
     return;
   }
+  FollowForm();
   Refresh(false);
 }
 
@@ -233,13 +234,18 @@ void TUserInformation::ApplyMenus() {
   deviceMenu_->setEnabled(!information_.Devices().empty());
 }
 
-void TUserInformation::LoadForm() {
-  editing_.Load(form_);
-  shownForm_ = form_;
+void TUserInformation::LoadForm() { editing_.Load(form_); }
+
+void TUserInformation::FollowForm() {
+  if (!editing_.Follow(form_)) return;
+  const auto active = static_cast<std::size_t>(ActivePageIndex());
+  if (active >= pageList_.size()) return;
+  if (auto* page = dynamic_cast<UserFormPage*>(pageList_[active])) page->ShowPage();
 }
 
 bool TUserInformation::HasUnappliedChanges() const {
-  return information_.Loaded() && !information_.ChangesDenied() && !(form_ == shownForm_);
+  const UserSettingsForm* filled = editing_.Filled();
+  return information_.Loaded() && !information_.ChangesDenied() && filled != nullptr && !(form_ == *filled);
 }
 
 void TUserInformation::ApplyChangesClick() {
@@ -267,7 +273,8 @@ void TUserInformation::AfterEdit(NodeEditResult result) {
   AfterNodeEdit(
       result, commits_,
       [this] {
-        LoadForm();
+        // What the user typed and has not applied stays on the pages.
+        FollowForm();
         Refresh(false);
       },
       [this] { ApplyMenus(); });

@@ -14,7 +14,9 @@
 //   open another window for it that never shows).
 // DataChanged reloads the user by id: a user gone closes the window; else
 // the light refresh runs (the Details and User tracking pages keep what
-// they built).
+// they built). The editable pages' controls that the user has not changed
+// follow the reloaded record; what he changed and has not applied stays
+// (UserSettings::Follow), as it does after a menu command.
 //
 // The window holds one count of the main window's busy counter while an
 // editable page ("_" caption) is active (TovaWindowBase::SetBusy): taken
@@ -86,7 +88,8 @@ class TUserInformation : public InformationWindow {
   // Asks a question (yes/no); true for "Yes".
   bool Confirm(const std::string& question);
   // The editable pages differ from the copy as they were filled from it
-  // (a user shown, or reloaded after an Apply or a menu command).
+  // (a user shown, reloaded after an Apply, or followed after a data change
+  // or a menu command).
   bool HasUnappliedChanges() const override;
 
   // ---- commands ----
@@ -124,11 +127,13 @@ class TUserInformation : public InformationWindow {
   void ShowUser(int32_t command);
   // Every editable page from the copy; what they show now is unchanged.
   void LoadForm();
+  // The copy was read again: the controls the user has not changed follow
+  // it, and the active page shows them when they changed.
+  void FollowForm();
   void AfterEdit(NodeEditResult result);
 
   UserInformation information_;
   UserSettingsForm form_;
-  UserSettingsForm shownForm_;  // the form as LoadForm filled it
   NodeCommits commits_;
   UserSettings editing_;
   NodeCommits::MergeChooser mergeChooser_;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "common/model/commit_applier.h"
 #include "common/model/commit_record.h"
@@ -13,6 +16,7 @@
 #include "common/records/pairings.h"
 #include "tests/console/domains/domain_model.h"
 #include "tests/console/domains/domain_fixture.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/sent_commits.h"
 
 namespace qv {
@@ -139,6 +143,125 @@ TEST_F(DomainInformationTest, TwoWindowsChangingDifferentSettingsKeepBoth) {
   EXPECT_EQ(second.Current().scanInterval, 15) << "the window shows the model's record";
   MountAgain();
   both("after a mount that applied the commit file");
+}
+
+// The values and the suffix of an Apply are one change: whichever write
+// or flush fails, neither record is in the commit file (none reaches the
+// engine), the failure is answered, and the model keeps what it had.
+TEST_F(DomainInformationTest, ApplySendsTheValuesAndTheSuffixTogetherOrNeither) {
+  DomainInformation& info = Open();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  settings->ModelRef().commitAccess = CommitFileAccess{faulty};
+  const std::string commitFile = settings->Model()->location.commitFile;
+  DomainWorkGroup& lab = *settings->ModelRef().FindDomain(3);
+  const DomainWorkGroup stored(lab);
+  const auto apply = [&] {
+    EXPECT_TRUE(info.Select(3));
+    DomainSettingsForm form = info.LoadForm(nullptr);
+    form.obsoleteDays = 77;
+    form.suffix = "new.example";
+    faulty->Reset();
+    return info.Apply(form);
+  };
+  ASSERT_TRUE(apply().Done());
+  const int operations = faulty->Operations();
+  int flushes = 0;
+  for (const std::string& line : faulty->Log()) flushes += line.starts_with("sync ") ? 1 : 0;
+  EXPECT_EQ(flushes, 1) << "one flush for both records";
+  ASSERT_GE(operations, 3) << "two writes and a flush";
+  for (int failing = 0; failing < operations; ++failing) {
+    std::filesystem::remove(commitFile);
+    lab = stored;
+    faulty->FailAt(failing);
+    const DomainChange change = apply();
+    faulty->FailAt(-1);
+    const std::string failed = faulty->Log().at(static_cast<std::size_t>(failing));
+    EXPECT_FALSE(change.Done()) << failed;
+    EXPECT_EQ(change.message, DomainInformation::FailureText(change.result)) << failed;
+    EXPECT_TRUE(Commits().empty()) << failed;
+    EXPECT_EQ(lab.obsoleteDays, stored.obsoleteDays) << failed;
+    EXPECT_EQ(lab.CustomSuffix(), "lab.example") << failed;
+  }
+}
+
+// Another console changes the domain while this window shows it. After the
+// data change the pages follow the domain read again where their user
+// changed nothing and keep what he typed (FollowDomainSettings); a value
+// this window set, the other console changed back and this window's user
+// sets again is sent as a change.
+TEST_F(DomainInformationTest, AChoiceMadeAgainAfterADataChangeIsSent) {
+  Open();
+  DomainInformation first(*settings);
+  DomainInformation second(*settings);
+  ASSERT_TRUE(first.Select(5));
+  ASSERT_TRUE(second.Select(5));
+  const bool wmiAtFirst = (settings->Model()->FindDomain(5)->optionsA & kDwgOptionWmi) != 0;
+  DomainSettingsForm shown = first.LoadForm(nullptr);
+  DomainSettingsForm typed = shown;
+  typed.wmi = !wmiAtFirst;
+  ASSERT_TRUE(first.Apply(typed, &shown).Done());
+  // The other console sees that change and undoes it, with more.
+  ASSERT_TRUE(second.DataChanged());
+  DomainSettingsForm other = second.LoadForm(nullptr);
+  const DomainSettingsForm otherShown = other;
+  other.wmi = wmiAtFirst;
+  other.items = WithBaseAudit(static_cast<uint16_t>(other.items | kAuditItemShares));
+  other.logins = 9;
+  ASSERT_TRUE(second.Apply(other, &otherShown).Done());
+
+  // A value typed in this window before the data change stays; the rest
+  // shows the domain read again.
+  shown = typed;
+  typed.obsoleteDays = 40;
+  ASSERT_TRUE(first.DataChanged());
+  DomainSettingsForm followed = typed;
+  FollowDomainSettings(followed, shown, first.LoadForm(nullptr));
+  EXPECT_EQ(followed.wmi, wmiAtFirst);
+  EXPECT_NE(followed.items & kAuditItemShares, 0);
+  EXPECT_EQ(followed.logins, 9);
+  EXPECT_EQ(followed.obsoleteDays, 40);
+  // The user sets WMI as he had set it before.
+  shown = first.LoadForm(nullptr);
+  followed.wmi = !wmiAtFirst;
+  ASSERT_TRUE(first.Apply(followed, &shown).Done());
+  const auto applied = [&](const char* where) {
+    const DomainWorkGroup& home = *settings->Model()->FindDomain(5);
+    EXPECT_EQ((home.optionsA & kDwgOptionWmi) != 0, !wmiAtFirst) << where;
+    EXPECT_NE(home.auditSelection & kAuditItemShares, 0) << where;
+    EXPECT_EQ(home.logins, 9) << where;
+    EXPECT_EQ(home.obsoleteDays, 40) << where;
+  };
+  applied("in the model");
+  MountAgain();
+  applied("after a mount that applied the commit file");
+}
+
+// Apply with the controls as they showed the domain writes back only those
+// the user changed: a window that did not follow a data change undoes none
+// of the other console's values.
+TEST_F(DomainInformationTest, ApplyWritesOnlyTheControlsChangedSinceTheyShowedTheDomain) {
+  Open();
+  DomainInformation first(*settings);
+  DomainInformation second(*settings);
+  ASSERT_TRUE(first.Select(5));
+  ASSERT_TRUE(second.Select(5));
+  const DomainSettingsForm shown = first.LoadForm(nullptr);
+  DomainSettingsForm typed = shown;
+  typed.spread = 7;
+  DomainSettingsForm other = second.LoadForm(nullptr);
+  const DomainSettingsForm otherShown = other;
+  other.logins = 11;
+  other.wmi = !other.wmi;
+  other.items = WithBaseAudit(static_cast<uint16_t>(other.items ^ kAuditItemShares));
+  ASSERT_TRUE(second.Apply(other, &otherShown).Done());
+  ASSERT_TRUE(first.DataChanged());
+  ASSERT_TRUE(first.Apply(typed, &shown).Done());
+  EXPECT_EQ(Commits()[2].Changed(), "spreadMinutes");
+  const DomainWorkGroup& home = *settings->Model()->FindDomain(5);
+  EXPECT_EQ(home.logins, 11);
+  EXPECT_EQ((home.optionsA & kDwgOptionWmi) != 0, other.wmi);
+  EXPECT_EQ(home.auditSelection & kAuditItemShares, other.items & kAuditItemShares);
+  EXPECT_EQ(home.spreadMinutes, 7);
 }
 
 TEST_F(DomainInformationTest, SuffixOfAWorkgroupTravelsAsZeros) {

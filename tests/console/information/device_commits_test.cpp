@@ -11,10 +11,13 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/model/commit_record.h"
@@ -79,6 +82,16 @@ class DeviceCommitsTest : public test::DeviceDatabaseFixture {
     return kinds;
   }
   DynamicData& Stored(uint32_t id) { return *settings->Model()->FindNode(nullptr, id, true); }
+  // Another console's change of device 1: its window sets the controls
+  // (by their form names) and applies.
+  void ChangeElsewhere(std::initializer_list<std::pair<const char*, const char*>> controls) {
+    Editor other(*settings, messages, 1);
+    ASSERT_TRUE(other.loaded);
+    for (const auto& [control, value] : controls) {
+      ASSERT_TRUE(SetDeviceFormControl(other.form, control, value)) << control;
+    }
+    ASSERT_TRUE(other.pages.Apply(other.form).written);
+  }
 
   test::RecordingMessages messages;
 };
@@ -276,6 +289,120 @@ TEST_F(DeviceCommitsTest, TwoWindowsChangingDifferentFieldsKeepBothChanges) {
   EXPECT_EQ(second.window.Device().warrantyMonths, 12) << "the window shows the model's record";
   MountAgain();
   bothChanges("after a mount that applied the commit file");
+}
+
+// Another console changes the device while this window is open: the data
+// change reads the window's copy again, but its pages still show what they
+// were filled with. Apply writes back only the controls this window's user
+// changed, so none of the other console's values is undone, in the model
+// nor by a mount that applies the pending records as the engine does.
+TEST_F(DeviceCommitsTest, AReloadedWindowWritesBackOnlyWhatItsUserChanged) {
+  Editor first(*settings, messages, 1);
+  ASSERT_TRUE(first.loaded);
+  ASSERT_EQ(Stored(1).basic.watchCode, kWatchOffline);
+  ChangeElsewhere({{"NotificationGroup", "1"},
+                   {"Enable_WMI", "0"},
+                   {"Des_Auto", "0"},
+                   {"Des_Text", "Rack 7"},
+                   {"GuaranteePeriod", "24"},
+                   {"CustomerNumber", "CUST-2"}});
+
+  ASSERT_EQ(first.window.Reload(), std::optional<bool>(true));
+  ASSERT_TRUE(SetDeviceFormControl(first.form, "IgnoreDevice", "1"));
+  ASSERT_TRUE(first.pages.Apply(first.form).written);
+  EXPECT_EQ(Sent()[3].Changed(), "flags&0x00000001") << "the ignore bit alone";
+
+  const auto bothChanges = [&](const char* where) {
+    const DynamicData& pc = Stored(1);
+    EXPECT_EQ(pc.basic.watchCode, kWatchOnline) << where;
+    EXPECT_EQ(pc.optionsA & kDdOptionWmi, 0u) << where;
+    EXPECT_EQ(pc.Description(), "Rack 7") << where;
+    EXPECT_EQ(pc.warrantyMonths, 24) << where;
+    EXPECT_EQ(pc.CustomerNumber(), "CUST-2") << where;
+    EXPECT_NE(pc.flags & kDdIgnore, 0u) << where;
+  };
+  bothChanges("in the model");
+  MountAgain();
+  bothChanges("after a mount that applied the commit file");
+}
+
+// After its copy was read again, the controls the user has not changed
+// show the record read again (a choice box by its chosen value); what he
+// typed stays his, is still unapplied, and is what the next Apply sends.
+TEST_F(DeviceCommitsTest, ControlsFollowTheReloadedRecordButWhatTheUserTypedStays) {
+  Editor first(*settings, messages, 1);
+  ASSERT_TRUE(first.loaded);
+  ASSERT_EQ(first.form.systemOwner.SelectedIndex(), -1) << "an owner no item names";
+  ASSERT_TRUE(SetDeviceFormControl(first.form, "CustomerNumber", "MINE-1"));
+  ChangeElsewhere({{"Des_Auto", "0"},
+                   {"Des_Text", "Rack 7"},
+                   {"GuaranteePeriod", "24"},
+                   {"SystemOwner", "50"},
+                   {"InheritDomainAudit", "0"},
+                   {"Audit_Net", "1"},
+                   {"CustomerNumber", "CUST-2"}});
+
+  ASSERT_TRUE(first.window.Reload().has_value());
+  EXPECT_TRUE(first.pages.Follow(first.form));
+  EXPECT_FALSE(first.form.desAuto);
+  EXPECT_EQ(first.form.desText, "Rack 7");
+  EXPECT_EQ(first.form.guaranteePeriod, 24);
+  EXPECT_EQ(DeviceSettingsForm::Selected(first.form.systemOwner), std::optional<int64_t>(50));
+  EXPECT_FALSE(first.form.inheritDomainAudit);
+  EXPECT_TRUE(first.form.sections[2]);
+  EXPECT_EQ(first.form.customerNumber, "MINE-1") << "typed, not applied";
+  ASSERT_NE(first.pages.Filled(), nullptr);
+  EXPECT_EQ(first.pages.Filled()->customerNumber, "CUST-2");
+  EXPECT_FALSE(first.pages.Follow(first.form)) << "nothing new to follow";
+
+  ASSERT_TRUE(first.pages.Apply(first.form).written);
+  EXPECT_EQ(Sent().back().Changed(), "customerNumber");
+  EXPECT_EQ(Stored(1).CustomerNumber(), "MINE-1");
+  EXPECT_EQ(Stored(1).Description(), "Rack 7");
+  EXPECT_EQ(Stored(1).warrantyMonths, 24);
+  EXPECT_EQ(Stored(1).ownerUserId, 50u);
+}
+
+// A choice made, changed by another console, then made again in the same
+// window once its copy was read again is a change: it is marked, reaches
+// the model, and a mount that applies the pending records keeps it.
+TEST_F(DeviceCommitsTest, AChoiceMadeAgainAfterAnotherConsoleChangedItIsSent) {
+  DeviceInformation firstWindow(*settings);
+  DeviceInformation secondWindow(*settings);
+  ASSERT_TRUE(firstWindow.Load(1) && secondWindow.Load(1));
+  NodeCommits first(firstWindow, &messages);
+  NodeCommits second(secondWindow, &messages);
+  struct Choice {
+    const char* what;
+    MessageResult confirm;
+    std::function<NodeEditResult(NodeCommits&)> mine, others;
+    std::function<int(const DynamicData&)> stored;
+    int expected;
+  };
+  const Choice choices[] = {
+      {"device type", MessageResult::kOk, [](NodeCommits& c) { return c.ChangeDeviceType(3, "Server"); },
+       [](NodeCommits& c) { return c.ChangeDeviceType(5, "Other"); },
+       [](const DynamicData& d) { return static_cast<int>(d.basic.deviceType); }, 3},
+      {"domain", MessageResult::kYes, [](NodeCommits& c) { return c.ChangeDomain(5); },
+       [](NodeCommits& c) { return c.ChangeDomain(kDefaultDeviceDomainId); },
+       [](const DynamicData& d) { return static_cast<int>(d.basic.domainId); }, 5},
+  };
+  for (const Choice& choice : choices) {
+    messages.answers = {choice.confirm, choice.confirm, choice.confirm};
+    ASSERT_EQ(choice.mine(first), NodeEditResult::kCommitted) << choice.what;
+    ASSERT_TRUE(secondWindow.Reload().has_value());
+    ASSERT_EQ(choice.others(second), NodeEditResult::kCommitted) << choice.what;
+    ASSERT_NE(choice.stored(Stored(1)), choice.expected) << choice.what;
+    ASSERT_TRUE(firstWindow.Reload().has_value());
+    EXPECT_EQ(choice.mine(first), NodeEditResult::kCommitted) << choice.what;
+    EXPECT_EQ(first.StatusText(), kDeviceSettingsUpdated) << choice.what;
+    EXPECT_EQ(choice.stored(Stored(1)), choice.expected) << choice.what << " in the model";
+    MountAgain();
+    EXPECT_EQ(choice.stored(Stored(1)), choice.expected) << choice.what << " after a mount";
+    LoadServiceSettings();
+    ASSERT_TRUE(firstWindow.Reload().has_value());
+    ASSERT_TRUE(secondWindow.Reload().has_value());
+  }
 }
 
 TEST_F(DeviceCommitsTest, MenuCommandsSendWhatTheyChange) {

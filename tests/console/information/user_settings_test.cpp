@@ -120,6 +120,57 @@ TEST_F(UserSettingsTest, LoginsAloneSendOneValuesRecordWithTheRequestWord) {
   EXPECT_TRUE(settings->refreshNodes);
 }
 
+// Another console changes the user's allowed logins and address while this
+// window is open. After the data change the window's Apply writes back only
+// what its own user changed: no request word with the old logins, no
+// "Email" record with the old address; both survive in the model and a
+// mount that applies the pending records. The pages then follow the user
+// read again where their user changed nothing.
+TEST_F(UserSettingsTest, AReloadedWindowKeepsAnotherConsolesLoginsAndAddress) {
+  UserEditor first(*settings, messages, kAnna);
+  UserEditor second(*settings, messages, kAnna);
+  ASSERT_TRUE(first.loaded && second.loaded);
+  ASSERT_TRUE(SetUserFormControl(second.form, "Login_Count", "9"));
+  ASSERT_TRUE(SetUserFormControl(second.form, "MailAddress", "anna@corp.example"));
+  ASSERT_TRUE(second.pages.Apply(second.form).written);
+  const std::size_t before = Sent().size();
+
+  ASSERT_TRUE(first.window.Reload());
+  ASSERT_TRUE(SetUserFormControl(first.form, "IgnoreDevice", "1"));
+  const UserApplyOutcome outcome = first.pages.Apply(first.form);
+  ASSERT_TRUE(outcome.written);
+  EXPECT_FALSE(outcome.loginsChanged);
+  EXPECT_EQ(outcome.mail, 0) << "no address sent";
+  const std::vector<SentRecord> sent = Sent();
+  ASSERT_EQ(sent.size(), before + 1);
+  EXPECT_EQ(sent.back().kind, "DD_Values");
+  EXPECT_EQ(sent.back().Changed(), "flags&0x00000001");
+  const auto bothChanges = [&](const char* where) {
+    EXPECT_EQ(Stored(kAnna).basic.watchCode, 9) << where;
+    EXPECT_EQ(settings->Model()->NodeMailAddress(&Stored(kAnna), false), "anna@corp.example") << where;
+    EXPECT_NE(Stored(kAnna).flags & kDdIgnore, 0u) << where;
+  };
+  bothChanges("in the model");
+  MountAgain();
+  bothChanges("after a mount that applied the commit file");
+
+  // The pages follow the user as read again; a value typed stays.
+  LoadServiceSettings();
+  ASSERT_TRUE(first.window.Reload());
+  first.pages.Load(first.form);
+  ASSERT_TRUE(SetUserFormControl(first.form, "MailAddress", "typed@corp.example"));
+  UserEditor third(*settings, messages, kAnna);
+  ASSERT_TRUE(third.loaded);
+  ASSERT_TRUE(SetUserFormControl(third.form, "Login_Count", "5"));
+  ASSERT_TRUE(third.pages.Apply(third.form).written);
+  ASSERT_TRUE(first.window.Reload());
+  EXPECT_TRUE(first.pages.Follow(first.form));
+  EXPECT_EQ(first.form.loginCount, 5);
+  EXPECT_EQ(first.form.mailAddress, "typed@corp.example");
+  ASSERT_NE(first.pages.Filled(), nullptr);
+  EXPECT_EQ(first.pages.Filled()->mailAddress, "anna@corp.example");
+}
+
 TEST_F(UserSettingsTest, ADomainChangeToLocalUsersCarriesTheIdsSixteenBitPattern) {
   UserEditor editor(*settings, messages, kAnna);
   messages.answers = {MessageResult::kNo};

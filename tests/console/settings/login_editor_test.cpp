@@ -114,6 +114,43 @@ TEST_F(LoginEditorTest, TwoEditorsChangingDifferentFieldsKeepBoth) {
   both("after a mount that applied the commit file");
 }
 
+// A password typed as the login holds it, or as this editor read it, keeps
+// the stored block: scrambled again it would be other bytes, a change of
+// its own that would undo a password another console set meanwhile.
+TEST_F(LoginEditorTest, APasswordTypedAsItStandsKeepsTheStoredBytes) {
+  builder.AddLogin(MakeLogin(7, "admin", "pw", "Servers"));
+  builder.settings.highestRecordId = 7;
+  MountWritable();
+  const SecurityObject before = *Model().FindSecurityObject(7);
+  LoginEditor same(*settings, 7);
+  same.Form().password = "pw";
+  same.Form().confirmation = "pw";
+  same.Form().description = "Core servers";
+  ASSERT_TRUE(same.Save().saved);
+  EXPECT_EQ(CommitsOf(kCommitLogin).at(0).Changed(), "description");
+  EXPECT_EQ(std::memcmp(&Model().FindSecurityObject(7)->password, &before.password, sizeof before.password), 0);
+
+  LoginEditor mine(*settings, 7);
+  LoginEditor other(*settings, 7);
+  other.Form().password = "new-pw";
+  other.Form().confirmation = "new-pw";
+  ASSERT_TRUE(other.Save().saved);
+  mine.Form().password = "pw";
+  mine.Form().confirmation = "pw";
+  mine.Form().useWmi = false;
+  ASSERT_TRUE(mine.Save().saved);
+  EXPECT_EQ(CommitsOf(kCommitLogin).back().Changed(), "flags&0x00000001");
+  const auto both = [&](const char* where) {
+    const SecurityObject* login = Model().FindSecurityObject(7);
+    ASSERT_NE(login, nullptr) << where;
+    EXPECT_EQ(Utf16ToUtf8(login->GetPassword()), "new-pw") << where;
+    EXPECT_NE(login->flags & kLoginNotForWmi, 0u) << where;
+  };
+  both("in the model");
+  MountAgain();
+  both("after a mount that applied the commit file");
+}
+
 TEST_F(LoginEditorTest, RefusalsSendNothing) {
   builder.AddLogin(MakeLogin(3, "admin", "pw"));
   builder.settings.highestRecordId = 3;

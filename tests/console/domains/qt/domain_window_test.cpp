@@ -189,6 +189,49 @@ TEST_F(DomainWindowTest, ApplyPostsDataChangedAndATakeOverKeepsTypedValues) {
   EXPECT_EQ(window->MemberTree().Size(), 2u);  // "Computers (1)" and pc1 from the new model
 }
 
+// A take-over after another console changed the domain: the settings pages
+// show that console's values where the user changed nothing and keep what
+// he typed; Apply then sends his change alone, so the other console's
+// values stay, in the model and for the engine.
+TEST_F(DomainWindowTest, ADataChangeShowsTheOtherConsolesValuesAndKeepsTypedOnes) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  Drain();
+  DomainSettingsForm form = window->ReadForm();
+  const bool wmi = !form.wmi;
+  form.obsoleteDays = 66;
+  window->ShowForm(form);
+  {
+    DomainInformation other(*settings);
+    ASSERT_TRUE(other.Select(5));
+    const DomainSettingsForm shown = other.LoadForm(nullptr);
+    DomainSettingsForm typed = shown;
+    typed.logins = 9;
+    typed.wmi = wmi;
+    ASSERT_TRUE(other.Apply(typed, &shown).Done());
+  }
+  Remount();
+  LoadServiceSettings();
+  window->HandleOrder({0, 32766, 0, 0});
+  const DomainSettingsForm shown = window->ReadForm();
+  EXPECT_EQ(shown.logins, 9);
+  EXPECT_EQ(shown.wmi, wmi);
+  EXPECT_EQ(shown.obsoleteDays, 66) << "typed, not applied";
+  EXPECT_TRUE(window->HasUnappliedChanges());
+
+  ASSERT_TRUE(window->ApplyButtonClick());
+  const auto bothChanges = [&](const char* where) {
+    const DomainWorkGroup& home = *settings->Model()->FindDomain(5);
+    EXPECT_EQ(home.logins, 9) << where;
+    EXPECT_EQ((home.optionsA & kDwgOptionWmi) != 0, wmi) << where;
+    EXPECT_EQ(home.obsoleteDays, 66) << where;
+  };
+  bothChanges("in the model");
+  MountAgain();
+  bothChanges("after a mount that applied the commit file");
+}
+
 // The "Connect as" list and the merge dialog take the Escape that closes
 // them; a typed setting not applied is asked about before a close; once
 // applied, nothing is.

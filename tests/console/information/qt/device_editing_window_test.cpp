@@ -266,6 +266,59 @@ TEST_F(DeviceEditingWindowTest, AppliedOrUndoneEditsCloseWithoutAsking) {
   EXPECT_TRUE(services.messages.shown.empty());
 }
 
+// Another console's change arrives with a mount: the pages show its values
+// (the Settings page the new description, as the Overview does), while a
+// box the user changed and has not applied keeps his value, through a menu
+// command too. Apply then sends his change alone: the other console's
+// values stay, also for the engine.
+TEST_F(DeviceEditingWindowTest, ADataChangeShowsTheOtherConsolesValuesAndKeepsWhatTheUserChanged) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  DeviceFormPage& page = FormPage(kDevicePageSettings);
+  page.Control<QCheckBox>("IgnoreDevice")->click();
+  {
+    DeviceInformation other(*settings);
+    ASSERT_TRUE(other.Load(1));
+    NodeCommits commits(other, nullptr);
+    DeviceSettings pages(other, commits);
+    DeviceSettingsForm form;
+    pages.Load(form);
+    const std::pair<const char*, const char*> changes[] = {{"Des_Auto", "0"},     {"Des_Text", "Rack 7"},
+                                                           {"Enable_WMI", "0"},   {"NotificationGroup", "1"},
+                                                           {"CustomerNumber", "CUST-2"}};
+    for (const auto& [control, value] : changes) ASSERT_TRUE(SetDeviceFormControl(form, control, value)) << control;
+    ASSERT_TRUE(pages.Apply(form).written);
+  }
+  MountAgain();
+  LoadServiceSettings();
+  core->Dispatch(0, {0, TovaWindowBase::kDataChanged, 0, 0});
+  EXPECT_EQ(page.Control<QLineEdit>("Des_Text")->text().toStdString(), "Rack 7");
+  EXPECT_FALSE(page.Control<QCheckBox>("Des_Auto")->isChecked());
+  EXPECT_FALSE(page.Control<QCheckBox>("Enable_WMI")->isChecked());
+  EXPECT_EQ(page.Control<QComboBox>("NotificationGroup")->currentIndex(), 1);
+  EXPECT_TRUE(page.Control<QCheckBox>("IgnoreDevice")->isChecked()) << "the user's, not applied";
+  EXPECT_TRUE(Window().HasUnappliedChanges());
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  EXPECT_EQ(FormPage(kDevicePageManagement).Control<QLineEdit>("CustomerNumber")->text().toStdString(), "CUST-2");
+
+  Window().ChangeDeviceType(3, "Server");
+  EXPECT_EQ(Stored().basic.deviceType, 3);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  EXPECT_TRUE(page.Control<QCheckBox>("IgnoreDevice")->isChecked()) << "a menu command keeps it too";
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window().StatusText(2), kDeviceSettingsUpdated);
+  EXPECT_FALSE(Window().HasUnappliedChanges());
+  const auto bothChanges = [&](const char* where) {
+    EXPECT_NE(Stored().flags & kDdIgnore, 0u) << where;
+    EXPECT_EQ(Stored().Description(), "Rack 7") << where;
+    EXPECT_EQ(Stored().optionsA & kDdOptionWmi, 0u) << where;
+    EXPECT_EQ(Stored().basic.watchCode, kWatchOnline) << where;
+    EXPECT_EQ(Stored().CustomerNumber(), "CUST-2") << where;
+  };
+  bothChanges("in the model");
+  MountAgain();
+  bothChanges("after a mount that applied the commit file");
+}
+
 TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) {
   ASSERT_TRUE(Window().SelectPage(kDevicePageTaskDeadline));
   DeviceFormPage& deadline = FormPage(kDevicePageTaskDeadline);

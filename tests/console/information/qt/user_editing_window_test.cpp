@@ -5,6 +5,7 @@
 // device and domain modes with scripted message boxes.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "console/information/qt/user_info_window.h"
 #include "console/information/qt/user_settings_pages.h"
 #include "console/information/user_pages.h"
+#include "console/information/user_settings.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 
@@ -105,6 +107,45 @@ TEST_F(UserEditingWindowTest, ApplyCommitsTheSettingsPageAndPostsTheColumnRefres
   EXPECT_EQ(Stored(kAnna).basic.watchCode, 4);
   EXPECT_TRUE(Posted(0, 19));
   EXPECT_EQ(logins->value(), 4);
+}
+
+// Another console's change arrives with a mount: the Settings page shows
+// its allowed logins and address, while a box the user changed and has not
+// applied keeps his value. Apply sends his change alone, so the other
+// console's logins are not undone, in the model nor for the engine.
+TEST_F(UserEditingWindowTest, ADataChangeShowsTheOtherConsolesValuesAndKeepsWhatTheUserChanged) {
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  UserFormPage& page = FormPage(kUserPageSettings);
+  page.Control<QCheckBox>("IgnoreDevice")->click();
+  {
+    UserInformation other(*settings);
+    ASSERT_TRUE(other.Load(kAnna));
+    NodeCommits commits(other, nullptr);
+    UserSettings pages(other, commits);
+    UserSettingsForm form;
+    pages.Load(form);
+    ASSERT_TRUE(SetUserFormControl(form, "Login_Count", "6"));
+    ASSERT_TRUE(SetUserFormControl(form, "MailAddress", "anna@corp.example"));
+    ASSERT_TRUE(pages.Apply(form).written);
+  }
+  MountAgain();
+  LoadServiceSettings();
+  core->Dispatch(0, {0, TovaWindowBase::kDataChanged, 0, 0});
+  EXPECT_EQ(page.Control<QSpinBox>("Login_Count")->value(), 6);
+  EXPECT_EQ(page.Control<QLineEdit>("MailAddress")->text().toStdString(), "anna@corp.example");
+  EXPECT_TRUE(page.Control<QCheckBox>("IgnoreDevice")->isChecked()) << "the user's, not applied";
+  EXPECT_TRUE(Window()->HasUnappliedChanges());
+
+  QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window()->StatusText(2), kUserSettingsUpdated);
+  const auto bothChanges = [&](const char* where) {
+    EXPECT_NE(Stored(kAnna).flags & kDdIgnore, 0u) << where;
+    EXPECT_EQ(Stored(kAnna).basic.watchCode, 6) << where;
+    EXPECT_EQ(settings->Model()->NodeMailAddress(&Stored(kAnna), false), "anna@corp.example") << where;
+  };
+  bothChanges("in the model");
+  MountAgain();
+  bothChanges("after a mount that applied the commit file");
 }
 
 TEST_F(UserEditingWindowTest, APassedDeadlineShowsRedAndUncheckingShowsNoDeadline) {
