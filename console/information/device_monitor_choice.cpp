@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/event_message.h"
@@ -76,12 +78,15 @@ NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const Selectio
     std::copy(std::begin(before.responseIds), std::end(before.responseIds), std::begin(copy.responseIds));
     return NodeEditResult::kFailed;
   }
+  const std::vector<Pairing> read = UsedPairings(model.PairingChain());
   const int changed = ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), model.PairingChain(),
                                                     responseItems, monitorItems, pairList.data(), copy.responseIds,
                                                     copy.monitorIds);
   if (changed > 0) {
     PurgeStalePairings(model, false);
-    model.CommitPairings();
+    // The pairings added and removed, not the blocks whole: a pairing
+    // another console made meanwhile stays.
+    CommitPairingChange(model, read);
   }
   return NodeEditResult::kCommitted;
 }
