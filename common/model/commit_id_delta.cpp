@@ -205,10 +205,10 @@ std::vector<std::pair<std::string, std::string>> IdDeltaFields(const IdDelta& de
   static constexpr const char* kListNames[] = {"monitorIds", "responseIds", "pairs"};
   std::vector<std::pair<std::string, std::string>> fields;
   for (const bool added : {true, false}) {
-    for (const std::uint8_t list : {0, 1, 2}) {
+    for (const int list : {0, 1, 2}) {
       std::string values;
       for (const IdDeltaEntry& entry : delta) {
-        if (entry.added != added || static_cast<std::uint8_t>(entry.list) != list) continue;
+        if (entry.added != added || static_cast<int>(entry.list) != list) continue;
         if (!values.empty()) values += ',';
         values += entry.list == IdDeltaList::kPairings ? PairingText(entry.pairing) : std::to_string(entry.id);
       }
