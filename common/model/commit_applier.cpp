@@ -1,11 +1,13 @@
 #include "common/model/commit_applier.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "common/base/fixed_text.h"
 #include "common/model/commit_field_mark.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
@@ -158,8 +160,23 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
   // A field mark after the payload: the record's fields that the console
   // changed; the others keep the values this model holds.
   // The bytes after the payload of any other kind are ignored, as ever.
+  const std::span<const std::uint8_t> trailing = record.payload.subspan(kind->payloadSize);
+  // An id delta after an id list's payload: the ids the console added and
+  // removed, applied against the lists this model holds.
+  if (IsIdDeltaCommitKind(kind->kind) && HoldsIdDelta(trailing)) {
+    IdDeltaRead delta = ReadIdDelta(kind->kind, trailing);
+    if (delta.valid) {
+      delta_ = std::move(delta.delta);
+    } else {
+      Note("Commit record " + std::string(kind->kind) + " from [" + sender + "]: id delta damaged (" + delta.reason +
+           "), applied whole. ");
+    }
+    ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
+    delta_.reset();
+    return;
+  }
   const FieldMarkRead read = IsMarkableCommitKind(kind->kind)
-                                 ? ReadFieldMark(record.payload.subspan(kind->payloadSize), kind->payloadSize)
+                                 ? ReadFieldMark(trailing, kind->payloadSize)
                                  : FieldMarkRead{};
   if (read.state == FieldMarkRead::State::kValid) {
     mark_ = read.mark;
@@ -302,6 +319,12 @@ void CommitApplier::ApplyResponse(std::span<const std::uint8_t> payload) {
 void CommitApplier::ApplyNodeMonitors(std::span<const std::uint8_t> payload) {
   DynamicData* node = model_.FindNode(nullptr, ReadAt<std::uint32_t>(payload, 0), true);
   if (node == nullptr) return;
+  if (delta_) {
+    NoteNotAdded(node->Name(), ApplyListDelta(*delta_, node->monitorIds, node->responseIds));
+    Note(node->Name() + ": Monitor/response setup. ");
+    Counted();
+    return;
+  }
   payload = Merged(payload, NodeMonitorsPayload(*node));
   std::memcpy(BytesOf(*node) + kNodeListsOffset, payload.data() + 4, kNodeListsSize);
   Note(node->Name() + ": Monitor/response setup. ");
@@ -311,6 +334,12 @@ void CommitApplier::ApplyNodeMonitors(std::span<const std::uint8_t> payload) {
 void CommitApplier::ApplyDomainMonitors(std::span<const std::uint8_t> payload) {
   DomainWorkGroup* domain = model_.FindDomain(ReadAt<std::int16_t>(payload, 0));
   if (domain == nullptr) return;
+  if (delta_) {
+    NoteNotAdded(domain->Name(), ApplyListDelta(*delta_, domain->monitorIds, domain->responseIds));
+    Note(domain->Name() + ": [Domain] Monitor/response setup. ");
+    Counted();
+    return;
+  }
   payload = Merged(payload, DomainMonitorsPayload(*domain));
   std::memcpy(BytesOf(*domain) + kDomainListsOffset, payload.data() + 4, kDomainListsSize);
   Note(domain->Name() + ": [Domain] Monitor/response setup. ");
@@ -415,7 +444,23 @@ void CommitApplier::ApplyPortMap(int table, std::span<const std::uint8_t> payloa
   Counted();
 }
 
+void CommitApplier::NoteNotAdded(const std::string& name, const std::vector<std::int16_t>& ids) {
+  for (const std::int16_t id : ids) Note(name + ": list full, id " + std::to_string(id) + " not added. ");
+}
+
 void CommitApplier::ApplyPairings(std::span<const std::uint8_t> payload) {
+  if (delta_) {
+    // The pairings the console added and removed; the block it sent is
+    // its copy and stays unread.
+    const bool adds = std::any_of(delta_->begin(), delta_->end(), [](const IdDeltaEntry& e) { return e.added; });
+    if (adds && model_.PairingChain() == nullptr) model_.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+    if (!delta_->empty()) {
+      ApplyPairingDelta(*delta_, model_.PairingChain());
+      Note("Pairing change. ");
+    }
+    Counted();
+    return;
+  }
   std::unique_ptr<Pairings> incoming = Pairings::FromBytes(payload);
   if (!incoming) return;
   incoming->Image().next = 0;

@@ -28,7 +28,11 @@
 // carries a whole record or a slice of one, with a valid mark, gives the
 // record it finds only the marked fields; a record it creates takes the
 // whole payload. A damaged mark is noted and the record applies whole, as
-// a reader that knows no marks applies it. Records from a
+// a reader that knows no marks applies it. An id list ("DD_Monitor",
+// "DWG_Monitor", "MonResPair") may instead hold an id delta
+// (commit_id_delta.h): the ids the console added and removed are applied
+// against the lists the model holds, the payload's lists stay unread; a
+// damaged delta is noted and the record applies whole. Records from a
 // sender that the receiving model's write-access policy refuses are skipped
 // with a note.
 //
@@ -56,6 +60,7 @@
 #include <vector>
 
 #include "common/model/commit_field_mark.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_file_reader.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -138,6 +143,7 @@ class CommitApplier {
   void ApplyMerge(std::span<const std::uint8_t> payload);
   void ApplyPortMap(int table, std::span<const std::uint8_t> payload);
   void ApplyPairings(std::span<const std::uint8_t> payload);
+  void NoteNotAdded(const std::string& name, const std::vector<std::int16_t>& ids);
   void ApplyEmail(std::span<const std::uint8_t> payload);
   void ApplyLogin(std::span<const std::uint8_t> payload);
 
@@ -154,6 +160,8 @@ class CommitApplier {
   std::uint32_t collisions_ = 0;
   // The field mark of the record being applied, when it carries one.
   std::optional<std::vector<FieldMarkEntry>> mark_;
+  // The id delta of the record being applied (commit_id_delta.h).
+  std::optional<IdDelta> delta_;
   std::vector<std::uint8_t> merged_;
 };
 

@@ -10,6 +10,7 @@
 #include "common/base/ipv4_pattern.h"
 #include "common/base/time_tag.h"
 #include "common/model/commit_field_mark.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -483,6 +484,18 @@ std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::
   if (!WalkFields(kind, sink)) return fields;
   // The bytes after the kind's payload: a field mark, when they hold one.
   const std::size_t size = FindCommitKind(kind)->payloadSize;
+  // Or an id delta: the ids added and removed, one field a list and change.
+  if (payload.size() > size && IsIdDeltaCommitKind(kind) && HoldsIdDelta(payload.subspan(size))) {
+    const IdDeltaRead delta = ReadIdDelta(kind, payload.subspan(size));
+    if (!delta.valid) {
+      fields.push_back({"ids", "all (the id delta is damaged: " + delta.reason + ")"});
+    } else if (delta.delta.empty()) {
+      fields.push_back({"ids", "unchanged"});
+    } else {
+      for (auto& [name, value] : IdDeltaFields(delta.delta)) fields.push_back({name, value});
+    }
+    return fields;
+  }
   if (payload.size() > size && IsMarkableCommitKind(kind)) {
     const FieldMarkRead mark = ReadFieldMark(payload.subspan(size), size);
     if (mark.state == FieldMarkRead::State::kValid) {

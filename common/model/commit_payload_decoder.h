@@ -32,7 +32,10 @@ struct CommitPayloadField {
 // The fields of a payload of `kind` (compared ignoring ASCII case); none for
 // a kind that is not a commit kind. Bytes after the kind's payload that hold
 // a field mark (commit_field_mark.h) add the field "changed": the marked
-// fields by name, or "all (...)" for a damaged mark.
+// fields by name, or "all (...)" for a damaged mark. An id delta
+// (commit_id_delta.h) adds "monitorIds.added", "responseIds.removed",
+// "pairs.added" and so on, "ids=unchanged" for an empty one and "ids=all
+// (...)" for a damaged one.
 std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::span<const std::uint8_t> payload);
 
 // Where a field of a payload lies: what a field mark is computed over.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -61,6 +63,13 @@ struct Side {
   }
 };
 
+// The delta of one id added to or removed from this side's list: what
+// the commit carries, so that another console's change of the same list
+// stays.
+IdDelta OneIdDelta(Side side, std::int16_t id, bool added) {
+  return {{side.monitors ? IdDeltaList::kMonitors : IdDeltaList::kResponses, added, id, {}}};
+}
+
 constexpr Side kMonitorSide{true};
 constexpr Side kResponseSide{false};
 
@@ -71,7 +80,10 @@ int AddToNode(EngineData& model, Side side, std::uint32_t nodeId, std::int16_t i
     return 0;
   }
   if (!side.AddToNode(*node, id)) return -1;
-  if (commit) model.CommitNodeMonitors(*node);
+  if (commit) {
+    const IdDelta delta = OneIdDelta(side, id, true);
+    CommitNodeMonitorChange(model, *node, delta);
+  }
   if (purge) PurgeStalePairings(model, commit);
   return 1;
 }
@@ -85,8 +97,9 @@ int AddToDomain(EngineData& model, Side side, std::int16_t domainId, std::int16_
   if (domain->IsDeleted() || !side.DomainSwitchOn(*domain)) return 0;
   const bool added = side.AddToDomain(*domain, id);
   if (!added && !force) return 0;
+  const IdDelta removed = OneIdDelta(side, id, false);
   const auto takeOff = [&](DynamicData& node) {
-    if (side.NodeInherits(node) && side.RemoveFromNode(node, id) && commit) model.CommitNodeMonitors(node);
+    if (side.NodeInherits(node) && side.RemoveFromNode(node, id) && commit) CommitNodeMonitorChange(model, node, removed);
   };
   if (members != nullptr) {
     for (DynamicData* node : *members) takeOff(*node);
@@ -96,7 +109,10 @@ int AddToDomain(EngineData& model, Side side, std::int16_t domainId, std::int16_
       takeOff(*node);
     }
   }
-  if (added && commit) model.CommitDomainMonitors(*domain);
+  if (added && commit) {
+    const IdDelta delta = OneIdDelta(side, id, true);
+    CommitDomainMonitorChange(model, *domain, delta);
+  }
   PurgeStalePairings(model, commit);
   return 1;
 }
@@ -121,15 +137,16 @@ void AddToDomains(EngineData& model, Side side, const std::vector<std::int16_t>&
 
 int RemoveEverywhere(EngineData& model, Side side, std::int16_t id, bool commit) {
   int count = 0;
+  const IdDelta removed = OneIdDelta(side, id, false);
   for (DynamicData* node = model.NextNode(nullptr); node != nullptr; node = model.NextNode(node)) {
     if (node->IsDeleted() || !side.RemoveFromNode(*node, id)) continue;
     ++count;
-    if (commit) model.CommitNodeMonitors(*node);
+    if (commit) CommitNodeMonitorChange(model, *node, removed);
   }
   for (DomainWorkGroup* domain = model.FirstDomain(); domain != nullptr; domain = domain->Next()) {
     if (domain->IsDeleted() || !side.RemoveFromDomain(*domain, id)) continue;
     ++count;
-    if (commit) model.CommitDomainMonitors(*domain);
+    if (commit) CommitDomainMonitorChange(model, *domain, removed);
   }
   return count + PurgeStalePairings(model, commit);
 }
@@ -288,6 +305,7 @@ int RemoveResponseEverywhere(EngineData& model, std::int16_t responseId, bool co
 }
 
 int PurgeStalePairings(EngineData& model, bool commit) {
+  const std::vector<Pairing> read = commit ? UsedPairings(model.PairingChain()) : std::vector<Pairing>{};
   int cleared = 0;
   for (Pairings* block = model.PairingChain(); block != nullptr; block = block->Next()) {
     for (Pairing& pair : block->Image().pairs) {
@@ -311,7 +329,9 @@ int PurgeStalePairings(EngineData& model, bool commit) {
       ++cleared;
     }
   }
-  if (cleared > 0 && commit) model.CommitPairings();
+  // The pairings cleared, as a delta: one another console made meanwhile
+  // stays.
+  if (cleared > 0 && commit) CommitPairingChange(model, read);
   return cleared;
 }
 

@@ -7,6 +7,8 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/format_tools.h"
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
@@ -373,19 +375,40 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
   }
   DomainWorkGroup copy(current_);
+  const std::vector<Pairing> readPairs = UsedPairings(model->PairingChain());
   const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
                                                    pairList.data(), copy.responseIds, copy.monitorIds);
   const auto payload = DomainMonitorsPayload(copy);
   DomainWorkGroup* record = model->FindDomain(id);
-  // The list the user did not change keeps what another console set.
-  const std::optional<FieldMark> mark = DomainFieldMark(kCommitDomainMonitors, DomainMonitorsPayload, copy, baseline_, record);
+  // The ids the user added and removed against the lists the window read:
+  // another console's change of the same lists stays.
+  // (A window whose read is another domain's takes the model's lists as read.)
+  const DomainWorkGroup* read = baseline_.id == copy.id ? &baseline_ : record;
+  std::optional<IdDelta> delta;
+  if (read != nullptr) {
+    delta.emplace();
+    AppendListDelta(*delta, IdDeltaList::kMonitors, read->monitorIds, copy.monitorIds);
+    AppendListDelta(*delta, IdDeltaList::kResponses, read->responseIds, copy.responseIds);
+  }
   // The domain's lists, the assignments they bring and the pairings go out
   // as one burst: one open, one lock and one flush of the commit file.
   CommitFileBurst burst = model->CommitBurst();
-  const int result = Commit(kCommitDomainMonitors, payload.data(), payload.size(), mark ? &*mark : nullptr);
+  int result = 0;
+  if (delta) {
+    result = settings_.Mount().StateCode() == YDB_Status::kStateReadOnly
+                 ? -1
+                 : AppendIdDeltaRecord(*model, kCommitDomainMonitors, payload, *delta);
+    if (onCommit) onCommit(kCommitDomainMonitors, payload.size(), result);
+  } else {
+    result = Commit(kCommitDomainMonitors, payload.data(), payload.size(), nullptr);
+  }
   if (result <= 0) return {result, FailureText(result)};
   if (record != nullptr) {
-    TakeDomainFields(kCommitDomainMonitors, mark ? &*mark : nullptr, copy, *record);
+    if (delta) {
+      ApplyListDelta(*delta, record->monitorIds, record->responseIds);
+    } else {
+      TakeDomainFields(kCommitDomainMonitors, nullptr, copy, *record);
+    }
     TakeDomainFields(kCommitDomainMonitors, nullptr, *record, current_);
   } else {
     TakeDomainFields(kCommitDomainMonitors, nullptr, copy, current_);
@@ -403,7 +426,7 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   }
   if (paired > 0) {
     PurgeStalePairings(*model, false);
-    const int committed = model->CommitPairings();
+    const int committed = CommitPairingChange(*model, readPairs);
     if (committed < 0) return {committed, FailureText(committed)};
   }
   // The records reached the disk only now: a failed flush cut them away.

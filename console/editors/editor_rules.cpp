@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/base/rich_text.h"
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/summary_pages.h"
@@ -278,7 +280,12 @@ void EditorRules::StoreTargets(const TargetFunctions& functions, std::int16_t id
       Record("DD_Monitor", model.LastCommitResult());
     }
   }
-  if (addedToNode && PurgeStalePairings(model, false) > 0) Record("MonResPair", model.CommitPairings());
+  // Pairings go as the ones added and removed against what stood before,
+  // so that a pairing another console made meanwhile stays.
+  if (addedToNode) {
+    const std::vector<Pairing> read = UsedPairings(model.PairingChain());
+    if (PurgeStalePairings(model, false) > 0) Record("MonResPair", CommitPairingChange(model, read));
+  }
   std::vector<std::int16_t> domains;
   for (std::uint32_t i = 0; i < checked.Count(); ++i) {
     if ((checked[i] & kTargetDomainBit) != 0) domains.push_back(static_cast<std::int16_t>(checked[i] & 0xFFFF));
@@ -286,7 +293,8 @@ void EditorRules::StoreTargets(const TargetFunctions& functions, std::int16_t id
   functions.addToDomains(model, domains, id, false, true, [&](int answer) {
     if (answer == 1) Record("DWG_Monitor", model.LastCommitResult());
   });
-  if (RestorePairings(model, kept) > 0) Record("MonResPair", model.CommitPairings());
+  const std::vector<Pairing> read = UsedPairings(model.PairingChain());
+  if (RestorePairings(model, kept) > 0) Record("MonResPair", CommitPairingChange(model, read));
 }
 
 int EditorRules::CommitStored(std::int16_t id, std::span<const std::uint8_t> bytes, const FieldMark* mark) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/event_message.h"
@@ -76,12 +78,19 @@ NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const Selectio
     std::copy(std::begin(before.responseIds), std::end(before.responseIds), std::begin(copy.responseIds));
     return NodeEditResult::kFailed;
   }
+  // The pairings now: the lists this writes go to a scratch record, since
+  // the copy holds the model's lists after the commit (ids another console
+  // added stay there, and a later choice must not send them as removed).
+  const std::vector<Pairing> read = UsedPairings(model.PairingChain());
+  DynamicData scratch(copy);
   const int changed = ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), model.PairingChain(),
-                                                    responseItems, monitorItems, pairList.data(), copy.responseIds,
-                                                    copy.monitorIds);
+                                                    responseItems, monitorItems, pairList.data(), scratch.responseIds,
+                                                    scratch.monitorIds);
   if (changed > 0) {
     PurgeStalePairings(model, false);
-    model.CommitPairings();
+    // The pairings added and removed, not the blocks whole: a pairing
+    // another console made meanwhile stays.
+    CommitPairingChange(model, read);
   }
   return NodeEditResult::kCommitted;
 }

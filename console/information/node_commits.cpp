@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
@@ -172,16 +174,34 @@ int NodeCommits::CommitMailAddress(const std::string& address) {
 int NodeCommits::CommitMonitorLists() {
   DynamicData& copy = copy_;
   DynamicData* stored = Model().FindNode(nullptr, copy.recordId, true);
-  const std::optional<FieldMark> mark = MarkOf(kCommitNodeMonitors, NodeMonitorsPayload, stored);
-  const int result = Send(kCommitNodeMonitors, NodeMonitorsPayload(copy), mark ? &*mark : nullptr);
+  // The ids the user added and removed against the lists the window read:
+  // another console's change of the same lists stays.
+  std::optional<IdDelta> delta;
+  if (baseline_ != nullptr && baseline_->recordId == copy.recordId) {
+    delta.emplace();
+    AppendListDelta(*delta, IdDeltaList::kMonitors, baseline_->monitorIds, copy.monitorIds);
+    AppendListDelta(*delta, IdDeltaList::kResponses, baseline_->responseIds, copy.responseIds);
+  }
+  const auto payload = NodeMonitorsPayload(copy);
+  const std::string name(kCommitNodeMonitors);
+  // As ClientSetupData::Commit: nothing is sent from a read-only mount.
+  const int result = !delta ? settings_.Commit(name, payload.data(), static_cast<int>(payload.size()))
+                     : settings_.Mount().StateCode() == YDB_Status::kStateReadOnly
+                         ? -1
+                         : AppendIdDeltaRecord(Model(), kCommitNodeMonitors, payload, *delta);
+  if (observer_) observer_(name, static_cast<int>(payload.size()), result);
   if (result <= 0) {
     ReportFailure(result);
     return result;
   }
   if (stored != nullptr) {
-    // The list the user did not change keeps the model's; the copy shows
-    // the model's lists then.
-    TakeNodeFields(kCommitNodeMonitors, mark ? &*mark : nullptr, copy, *stored);
+    // The model takes the change as the applier will; the copy shows the
+    // model's lists then.
+    if (delta) {
+      ApplyListDelta(*delta, stored->monitorIds, stored->responseIds);
+    } else {
+      TakeNodeFields(kCommitNodeMonitors, nullptr, copy, *stored);
+    }
     TakeNodeFields(kCommitNodeMonitors, nullptr, *stored, copy);
   }
   if (baseline_ != nullptr && baseline_->recordId == copy.recordId) {

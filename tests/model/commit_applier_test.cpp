@@ -13,7 +13,10 @@
 #include <optional>
 #include <span>
 
+#include "common/base/id_list.h"
 #include "common/model/commit_field_mark.h"
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/commit_file_reader.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
@@ -882,6 +885,109 @@ TEST_F(MarkFixture, ARecordWithoutMarkAppliesWhole) {
   ASSERT_EQ(Apply(), kCommitApplyComplete);
   EXPECT_EQ(N100(receiver).CustomerNumber(), "CUST-9");
   EXPECT_EQ(N100(receiver).warrantyMonths, N100(sender).warrantyMonths) << "the first console's change is lost";
+}
+
+// What stands after an id list's payload decides how it applies: nothing
+// (every record written before deltas) or foreign bytes, the lists whole;
+// a delta, its ids added and removed against the lists held, every other id
+// staying; a damaged delta, whole with a note. The receiver's node holds
+// monitor 7 that the sender never read.
+TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
+  const IdDelta delta = {{IdDeltaList::kMonitors, true, 11, {}},
+                         {IdDeltaList::kMonitors, false, 10, {}},
+                         {IdDeltaList::kResponses, true, 4, {}}};
+  const std::vector<std::uint8_t> valid = EncodeIdDelta(delta);
+  std::vector<std::uint8_t> wrongVersion = valid;
+  wrongVersion[6] = 2;
+  std::vector<std::uint8_t> badChange = valid;
+  badChange[kIdDeltaHeadSize + 1] = 3;
+  std::vector<std::uint8_t> pairingList = valid;
+  pairingList[kIdDeltaHeadSize] = 2;
+  std::vector<std::uint8_t> zeroId = valid;
+  zeroId[kIdDeltaHeadSize + 4] = 0;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> trailer;
+    bool delta;        // applied as a delta; else whole
+    const char* note;  // of a damaged delta
+  };
+  const std::vector<Case> cases = {
+      {"no trailer", {}, false, nullptr},
+      {"foreign bytes", {'X', 'Y', 'Z', 0}, false, nullptr},
+      {"a delta", valid, true, nullptr},
+      {"the magic alone", {'Q', 'V', 'I', 'D', 1}, false, "5 bytes, too few for its head"},
+      {"another version", wrongVersion, false, "version 2, not 1"},
+      {"a count the bytes do not fill", std::vector<std::uint8_t>(valid.begin(), valid.end() - 1), false,
+       "3 entries take 44 bytes, 43 stand there"},
+      {"neither added nor removed", badChange, false, "entry 0 has change 3"},
+      {"the pairings' list", pairingList, false, "entry 0 names list 2"},
+      {"no id", zeroId, false, "entry 0 holds no id"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(sender.location.commitFile);
+    EngineData fresh;
+    Populate(fresh, 0x2000);
+    fresh.location = sender.location;
+    DynamicData& held = *fresh.FindNode(nullptr, 100, true);
+    held.AddMonitorId(10);
+    held.AddMonitorId(7);
+    DynamicData sent(*Node(sender, 100));
+    sent.AddMonitorId(11);
+    sent.AddResponseId(4);
+    std::vector<std::uint8_t> payload = Bytes(NodeMonitorsPayload(sent));
+    payload.insert(payload.end(), c.trailer.begin(), c.trailer.end());
+    WriteFile(sender.location.commitFile, Record(kCommitNodeMonitors, "pc2", payload));
+    std::string notes;
+    EXPECT_EQ(ApplyCommitFile(fresh, true, &notes), kCommitApplyComplete) << c.name;
+    EXPECT_TRUE(held.HasMonitorId(11)) << c.name;
+    EXPECT_TRUE(held.HasResponseId(4)) << c.name;
+    EXPECT_FALSE(held.HasMonitorId(10)) << c.name;
+    EXPECT_EQ(held.HasMonitorId(7), c.delta) << c.name << ": " << notes;
+    if (c.note == nullptr) {
+      EXPECT_EQ(notes.find("id delta"), std::string::npos) << c.name << ": " << notes;
+    } else {
+      EXPECT_NE(notes.find("Commit record DD_Monitor from [pc2]: id delta damaged ("), std::string::npos) << notes;
+      EXPECT_NE(notes.find(c.note), std::string::npos) << c.name << ": " << notes;
+    }
+  }
+}
+
+// A domain's lists take a delta the same way; an id that no longer fits a
+// full list is noted, the others still applied.
+TEST_F(ApplierFixture, ADomainDeltaAddsWhatFitsAndNotesTheRest) {
+  DomainWorkGroup& corp = *receiver.FindDomain(kCorp);
+  for (std::int16_t id = 30; id < 30 + kDomainIdCapacity; ++id) corp.AddMonitorId(id);
+  const IdDelta delta = {{IdDeltaList::kMonitors, true, 12, {}}, {IdDeltaList::kResponses, true, 4, {}}};
+  ASSERT_GT(CommitDomainMonitorChange(sender, *sender.FindDomain(kCorp), delta), 0);
+  ASSERT_EQ(Apply(), kCommitApplyComplete) << log;
+  EXPECT_EQ(corp.monitorIds[0], 30) << "the held list stays";
+  EXPECT_TRUE(IdListContains(corp.responseIds, kDomainIdCapacity, 4));
+  EXPECT_FALSE(IdListContains(corp.monitorIds, kDomainIdCapacity, 12));
+  EXPECT_NE(log.find("corp: list full, id 12 not added. "), std::string::npos) << log;
+}
+
+// Pairings: the first block carries the pairings added and removed, every
+// other block an empty delta; a receiver keeps the pairings the sender
+// never read. Without what the sender read, the blocks go whole as before.
+TEST_F(ApplierFixture, PairingDeltasKeepThePairingsTheSenderNeverRead) {
+  Pairings::Add(sender.PairingChain(), 100, false, 4, 10);
+  Pairings::Add(receiver.PairingChain(), 100, false, 4, 10);
+  Pairings::Add(receiver.PairingChain(), 101, false, 4, 10);  // made by another console
+  const std::vector<Pairing> read = UsedPairings(sender.PairingChain());
+  ASSERT_EQ(Pairings::RemoveId(sender.PairingChain(), 100, false), 1);
+  ASSERT_EQ(Pairings::Add(sender.PairingChain(), kCorp, true, 4, 10), 1);
+  ASSERT_GT(CommitPairingChange(sender, read), 0);
+  ASSERT_EQ(Apply(), kCommitApplyComplete) << log;
+  EXPECT_FALSE(Pairings::Contains(receiver.PairingChain(), 100, false, 4, 10));
+  EXPECT_TRUE(Pairings::Contains(receiver.PairingChain(), kCorp, true, 4, 10));
+  EXPECT_TRUE(Pairings::Contains(receiver.PairingChain(), 101, false, 4, 10));
+  EXPECT_EQ(receiver.PairingChain()->Image().locator, 0x2000u + 77) << "the receiver's block stays its own";
+
+  std::filesystem::remove(sender.location.commitFile);
+  receiver.PairingChain()->Image().locator = sender.PairingChain()->Image().locator;
+  ASSERT_GT(sender.CommitPairings(), 0);
+  ASSERT_EQ(Apply(), kCommitApplyComplete) << log;
+  EXPECT_FALSE(Pairings::Contains(receiver.PairingChain(), 101, false, 4, 10)) << "whole blocks, as before";
 }
 
 // Bytes after the payload that are not a well-formed mark: the record

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "common/base/error_reporter.h"
+#include "common/model/commit_id_delta.h"
+#include "common/model/id_list_commits.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "tests/support/faulty_file_system.h"
@@ -673,6 +675,41 @@ TEST_F(ModelCommitTest, PayloadHelpers) {
   }
   EXPECT_TRUE(std::equal(scan.records[2].payload.begin(), scan.records[2].payload.end(),
                          model.PairingChain()->ToBytes().begin()));
+}
+
+// With a delta the lists' records carry it after their payload; the
+// pairings' first block the whole change, every other block an empty delta.
+TEST_F(ModelCommitTest, TheListHelpersSendTheirDeltaAfterThePayload) {
+  DynamicData node(1);
+  node.recordId = 77;
+  node.AddMonitorId(5);
+  DomainWorkGroup domain("corp", 3, nullptr);
+  const IdDelta added = {{IdDeltaList::kMonitors, true, 5, {}}};
+  const IdDelta removed = {{IdDeltaList::kResponses, false, 9, {}}};
+  Pairings::Add(model.PairingChain(), 77, false, 9, 5);
+  model.PairingChain()->SetNext(std::make_unique<Pairings>(kPairingsKindPairs));
+  const std::vector<Pairing> read = UsedPairings(model.PairingChain());
+  Pairings::Add(model.PairingChain(), 78, false, 9, 5);
+  EXPECT_EQ(CommitNodeMonitorChange(model, node, added), 1);
+  EXPECT_EQ(CommitDomainMonitorChange(model, domain, removed), 2);
+  EXPECT_EQ(CommitPairingChange(model, read), 4);
+  const CommitFileScan scan = Scan();
+  ASSERT_EQ(scan.records.size(), 4u);
+  const IdDelta pairing = {{IdDeltaList::kPairings, true, 0, Pairing{78, 9, 5}}};
+  const struct {
+    std::size_t payload;
+    IdDelta delta;
+  } expected[] = {{196, added}, {68, removed}, {8192, pairing}, {8192, {}}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto trailing = scan.records[i].payload.subspan(expected[i].payload);
+    const std::vector<std::uint8_t> bytes = EncodeIdDelta(expected[i].delta);
+    EXPECT_TRUE(std::equal(trailing.begin(), trailing.end(), bytes.begin(), bytes.end())) << i;
+  }
+  const IdDeltaRead back = ReadIdDelta("MonResPair", scan.records[2].payload.subspan(8192));
+  ASSERT_TRUE(back.valid) << back.reason;
+  ASSERT_EQ(back.delta.size(), 1u);
+  EXPECT_EQ(back.delta[0].pairing.target, 78u);
+  EXPECT_TRUE(back.delta[0].added);
 }
 
 // The cut of a record a write never finished is written as asked and

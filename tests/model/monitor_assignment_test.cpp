@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "common/base/id_list.h"
+#include "common/model/commit_applier.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
@@ -271,6 +273,84 @@ TEST_F(AssignmentFixture, AddToSeveralDomainsAnswersAndCommitsDomainByDomain) {
   AddMonitorToDomains(model, {kCorp, 5}, 10, true, false, [&answers](int answer) { answers.push_back(answer); });
   EXPECT_EQ(answers, (std::vector<int>{1, 1}));  // force re-runs the clean-up
   EXPECT_FALSE(corpMember->HasMonitorId(10));
+}
+
+// Two consoles that read the same database, each changing the id lists and
+// pairings it holds, and the engine's model applying both consoles'
+// records in one cycle: a change of one console never undoes the other's.
+struct TwoConsolesFixture : ::testing::Test {
+  test::TempFolder folder;
+  EngineData first;
+  EngineData second;
+  EngineData engine;
+
+  TwoConsolesFixture() {
+    for (EngineData* model : {&first, &second, &engine}) {
+      model->location.commitFile = (folder.Path() / "db_commit.bdat").string();
+      model->store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+      DomainWorkGroup* corp = model->AppendDomain(std::make_unique<DomainWorkGroup>("corp", kCorp, nullptr));
+      corp->optionsA |= kDwgOptionInheritMonitors;
+      corp->optionsB |= kDwgOptionBInheritResponses;
+      corp->AddMonitorId(12);
+      for (const std::uint32_t id : {100u, 101u}) {
+        auto node = std::make_unique<DynamicData>(1);
+        node->recordId = id;
+        node->basic.recordId = id;
+        node->basic.domainId = kCorp;
+        node->optionsA |= kDdOptionMonitors;
+        node->optionsB |= kDdOptionBResponses;
+        node->flags &= ~(kDdInheritMonitors | kDdInheritResponses);
+        node->AddMonitorId(10);
+        node->AddResponseId(4);
+        model->AppendNode(std::move(node));
+      }
+      model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+      Pairings::Add(model->PairingChain(), 100, false, 4, 10);
+    }
+    first.senderName = "console1";
+    second.senderName = "console2";
+  }
+  void ApplyToEngine() {
+    std::string log;
+    ASSERT_EQ(ApplyCommitFile(engine, false, &log), kCommitApplyComplete) << log;
+  }
+  const DynamicData& EngineNode(std::uint32_t id) { return *engine.FindNode(nullptr, id, true); }
+};
+
+TEST_F(TwoConsolesFixture, IdsChangedInOneListByTwoConsolesBothStay) {
+  ASSERT_EQ(AddMonitorToNode(first, 100, 11, true), 1);
+  ASSERT_EQ(AddResponseToNode(second, 100, 5, true), 1);
+  ASSERT_EQ(AddMonitorToNode(second, 100, 13, true), 1);
+  // The second console takes monitor 10 off everywhere; the first still
+  // holds it in its copy, but its record does not put it back.
+  ASSERT_GT(RemoveMonitorEverywhere(second, 10, true), 0);
+  ASSERT_EQ(AddMonitorToDomain(first, kCorp, 14, false, true), 1);
+  ASSERT_EQ(AddMonitorToDomain(second, kCorp, 15, false, true), 1);
+  ApplyToEngine();
+  const DynamicData& node = EngineNode(100);
+  EXPECT_FALSE(node.HasMonitorId(10));
+  EXPECT_TRUE(node.HasMonitorId(11));
+  EXPECT_TRUE(node.HasMonitorId(13));
+  EXPECT_TRUE(node.HasResponseId(4));
+  EXPECT_TRUE(node.HasResponseId(5));
+  EXPECT_FALSE(EngineNode(101).HasMonitorId(10));
+  const DomainWorkGroup* corp = engine.FindDomain(kCorp);
+  EXPECT_TRUE(IdListContains(corp->monitorIds, kDomainListSize, 12));
+  EXPECT_TRUE(IdListContains(corp->monitorIds, kDomainListSize, 14));
+  EXPECT_TRUE(IdListContains(corp->monitorIds, kDomainListSize, 15));
+}
+
+TEST_F(TwoConsolesFixture, APairingMadeOnOneConsoleSurvivesTheOthersPurge) {
+  // The first console pairs response 4 with monitor 10 on node 101.
+  ASSERT_EQ(Pairings::Add(first.PairingChain(), 101, false, 4, 10), 1);
+  ASSERT_GT(first.CommitPairings(), 0);
+  // The second console, which read before, takes response 4 off node 100:
+  // the purge clears node 100's pairing and commits the pairings.
+  EXPECT_TRUE(second.FindNode(nullptr, 100, true)->RemoveResponseId(4));
+  ASSERT_EQ(PurgeStalePairings(second, true), 1);
+  ApplyToEngine();
+  EXPECT_TRUE(Pairings::Contains(engine.PairingChain(), 101, false, 4, 10));
+  EXPECT_FALSE(Pairings::Contains(engine.PairingChain(), 100, false, 4, 10));
 }
 
 }  // namespace

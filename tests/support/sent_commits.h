@@ -1,6 +1,7 @@
 // The records of a commit file as a console sent them, for the tests of the
 // windows that commit: each record's payload cut to its kind's size, apart
-// from the field mark that may follow it (commit_field_mark.h), so that
+// from the field mark or id delta that may follow it (commit_field_mark.h,
+// commit_id_delta.h), so that
 // payloads compare with the builders' and marks read by field name.
 // Header-only: for tests that link the model library.
 #pragma once
@@ -22,7 +23,7 @@ namespace qv::test {
 struct SentCommit {
   std::string kind;
   std::vector<std::uint8_t> payload;  // the kind's payload
-  std::vector<std::uint8_t> mark;     // the bytes after it
+  std::vector<std::uint8_t> mark;     // the bytes after it (a mark or an id delta)
 
   std::uint32_t Word(std::size_t offset) const {
     std::uint32_t word = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/base/fixed_text.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -255,6 +256,42 @@ TEST_F(QvdiagCommitDecode, AShortPayloadDecodesAsFarAsItGoes) {
     EXPECT_FALSE(field.starts_with("created=") || field.starts_with("name=") || field.starts_with("ports.")) << field;
   }
   EXPECT_TRUE(records[1].fields.empty()) << r.out;
+}
+
+// An id list's delta shows as the ids added and removed of each list, a
+// pairing as monitor/response/target; an empty delta as unchanged, a
+// damaged one as applied whole.
+TEST_F(QvdiagCommitDecode, AnIdDeltaShowsTheIdsAddedAndRemoved) {
+  const auto withDelta = [](std::vector<std::uint8_t> payload, const std::vector<std::uint8_t>& trailer) {
+    payload.insert(payload.end(), trailer.begin(), trailer.end());
+    return payload;
+  };
+  DynamicData node(1);
+  node.recordId = 3;
+  node.AddMonitorId(5);
+  const IdDelta lists = {{IdDeltaList::kMonitors, false, 2, {}},
+                         {IdDeltaList::kMonitors, true, 5, {}},
+                         {IdDeltaList::kMonitors, true, 7, {}},
+                         {IdDeltaList::kResponses, true, 1, {}}};
+  Commit("DD_Monitor", withDelta(Copy(NodeMonitorsPayload(node)), EncodeIdDelta(lists)));
+  Pairings block(kPairingsKindPairs);
+  const IdDelta pairs = {{IdDeltaList::kPairings, true, 0, Pairing{3, 1, 5}},
+                         {IdDeltaList::kPairings, false, 0, Pairing{kPairingDomainFlag | 2, 4, 6}}};
+  Commit("MonResPair", withDelta(Copy(block.ToBytes()), EncodeIdDelta(pairs)));
+  Commit("MonResPair", withDelta(Copy(block.ToBytes()), EncodeIdDelta({})));
+  Commit("DD_Monitor", withDelta(Copy(NodeMonitorsPayload(node)), {'Q', 'V', 'I', 'D', 1, 0, 2, 0}));
+  const auto r = Qvdiag({"commit-list", CommitFile(), "--decode"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<ListedRecord> records = Records(r.out);
+  ASSERT_EQ(records.size(), 4u) << r.out;
+  EXPECT_EQ(records[0].head, "kind=DD_Monitor sender=pc1 n=252") << r.out;
+  for (const char* field : {"monitorIds.added=5,7", "responseIds.added=1", "monitorIds.removed=2"}) {
+    EXPECT_TRUE(records[0].fields.contains(field)) << field << "\n" << r.out;
+  }
+  EXPECT_TRUE(records[1].fields.contains("pairs.added=5/1/3")) << r.out;
+  EXPECT_TRUE(records[1].fields.contains("pairs.removed=6/4/d2")) << r.out;
+  EXPECT_TRUE(records[2].fields.contains("ids=unchanged")) << r.out;
+  EXPECT_TRUE(records[3].fields.contains("ids=all (the id delta is damaged: version 2, not 1)")) << r.out;
 }
 
 // Texts of a record reach the terminal with their control bytes escaped.

@@ -3,7 +3,9 @@
 // sends, read back by commit-list, and what a refused commit leaves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/model/commit_applier.h"
 #include "common/model/engine_data.h"
@@ -104,6 +106,47 @@ TEST_F(QvdiagDeviceEdit, TwoConsolesChangingDifferentFieldsMarkOnlyTheirOwn) {
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->warrantyMonths, 12) << notes;
   EXPECT_EQ(device->CustomerNumber(), "CUST-9") << notes;
+}
+
+// The monitor and response choice of one console and a monitor saved on
+// another console that read the database before, in either order: each
+// console's "DD_Monitor" carries only the ids it added, so one cycle keeps
+// the device's chosen monitor and response and adds the new monitor.
+TEST_F(QvdiagDeviceEdit, AMonitorSavedOnAnotherConsoleKeepsTheChosenIds) {
+  const std::vector<std::string> choose = {"device-edit", db_, "device2", "--policy", "allow",
+                                           "--monitors", "1", "--responses", "1"};
+  const std::vector<std::string> save = {"monitor-save", db_, "--new", "--allowed", "--set", "Name_Name=Web",
+                                         "--set", "MonitorType=2", "--set", "Ports=80", "--targets", "3"};
+  for (const bool chooseFirst : {true, false}) {
+    std::filesystem::remove(commits_);
+    for (const auto& command : chooseFirst ? std::vector{choose, save} : std::vector{save, choose}) {
+      const auto r = Qvdiag(command);
+      ASSERT_EQ(r.exitCode, 0) << command[0] << ": " << r.err << r.out;
+      if (command == save) ASSERT_NE(r.out.find("saved id=6 "), std::string::npos) << r.out;
+    }
+    EngineData model;
+    std::string log;
+    MountOutcome outcome;
+    MountOptions options;
+    options.applyCommits = false;
+    ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+    model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    std::string notes;
+    ASSERT_EQ(ApplyCommitFile(model, true, &notes), kCommitApplyComplete) << notes;
+    const DynamicData* device = model.FindNodeByName(nullptr, "device2", kAnyDomainId, false);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->recordId, 3u);
+    EXPECT_TRUE(device->HasMonitorId(1)) << chooseFirst << notes;
+    EXPECT_TRUE(device->HasMonitorId(6)) << chooseFirst << notes;
+    EXPECT_TRUE(device->HasResponseId(1)) << chooseFirst << notes;
+
+    // The records show the ids each console added.
+    const auto r = Qvdiag({"commit-list", commits_, "--decode"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  monitorIds.added=1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  responseIds.added=1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  monitorIds.added=6\n"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(QvdiagDeviceEdit, ARefusedCommitIsReportedNotShownAsDone) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "common/base/id_list.h"
 #include "common/model/commit_applier.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_engine.h"
@@ -347,6 +349,28 @@ TEST_F(DomainInformationTest, AssignedMonitorsBecomeTheDomainsOwnList) {
   const auto payload = DomainMonitorsPayload(model);
   ASSERT_EQ(commits[0].payload.size(), payload.size());
   EXPECT_EQ(0, std::memcmp(commits[0].payload.data(), payload.data(), payload.size()));
+}
+
+// A monitor another console gave the domain after the window read it (a
+// mount applied it to the model) stays when the user chooses another: the
+// commit carries the id the user added, not the window's list.
+TEST_F(DomainInformationTest, ChosenMonitorsKeepWhatAnotherConsoleAddedMeanwhile) {
+  DomainInformation& info = Open();
+  ASSERT_TRUE(info.Select(5));
+  DomainWorkGroup& model = *settings->Model()->FindDomain(5);
+  ASSERT_TRUE(model.AddMonitorId(11));
+  ASSERT_TRUE(info.Assign(false, {{7}, {}}).Done());
+  EXPECT_TRUE(IdListContains(model.monitorIds, kDomainIdCapacity, 7));
+  EXPECT_TRUE(IdListContains(model.monitorIds, kDomainIdCapacity, 11));
+  EXPECT_TRUE(IdListContains(info.Current().monitorIds, kDomainIdCapacity, 11)) << "the window shows the model's lists";
+  const std::vector<Committed> commits = Commits();
+  ASSERT_FALSE(commits.empty());
+  ASSERT_EQ(commits[0].kind, "DWG_Monitor");
+  const IdDeltaRead delta = ReadIdDelta(commits[0].kind, commits[0].mark);
+  ASSERT_TRUE(delta.valid) << delta.reason;
+  ASSERT_EQ(delta.delta.size(), 1u);
+  EXPECT_TRUE(delta.delta[0].added);
+  EXPECT_EQ(delta.delta[0].id, 7);
 }
 
 // Responses with the pairings chosen beside them, over a database written

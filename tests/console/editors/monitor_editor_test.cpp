@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,51 @@ TEST_F(MonitorEditorTest, TwoEditorsChangingDifferentFieldsKeepBoth) {
   ASSERT_NE(applied, nullptr);
   EXPECT_EQ(applied->GetName(), "Web servers");
   EXPECT_TRUE(applied->HasOption(kMonitorPaused));
+}
+
+// A save on a console that read before another console changed the same
+// targets: the records carry the ids and pairings this save took off and
+// put back, so an engine applying them keeps the other console's monitor
+// on beta and its pairing for beta.
+TEST_F(MonitorEditorTest, AResaveKeepsWhatAnotherConsoleGaveItsTargets) {
+  test::EditorModel engine;
+  for (test::EditorModel* m : {&data, &engine}) {
+    m->AddResponse(20, "Page", kResponseApprovedPairsOnly);
+    if (m == &engine) {
+      m->AddDomain("corp", 5);
+      m->AddNode(1, 100, "alpha", 5);
+      m->AddNode(1, 101, "beta", 5);
+      m->AddMonitor(1, kMonitorKindPort, "Web port")->SetPort(0, 80, true);
+    }
+    for (const std::uint32_t id : {100u, 101u}) {
+      DynamicData* node = m->model.FindNode(nullptr, id, true);
+      node->flags &= ~kDdInheritMonitors;
+      node->AddMonitorId(1);
+      node->AddResponseId(20);
+    }
+    Pairings::Add(m->model.PairingChain(), 100, false, 20, 1);
+  }
+  // What the other console committed and the engine holds.
+  engine.model.FindNode(nullptr, 101, true)->AddMonitorId(3);
+  Pairings::Add(engine.model.PairingChain(), 101, false, 20, 1);
+
+  editor.ShowOverview();
+  editor.SelectRow(MonitorRow(1));
+  ASSERT_TRUE(editor.StartEdit(false));
+  editor.State().Set("Name_Name", "Web port renamed");
+  for (int page = 0; page < 4; ++page) editor.Next();
+  const std::vector<std::string> kinds = data.CommittedKinds();
+  ASSERT_EQ(kinds.back(), "Monitor");
+  ASSERT_NE(std::find(kinds.begin(), kinds.end(), "MonResPair"), kinds.end());
+
+  CommitApplier applier(engine.model);
+  ASSERT_EQ(applier.ApplyFile(data.model.location.commitFile), kCommitApplyComplete);
+  const DynamicData& beta = *engine.model.FindNode(nullptr, 101, true);
+  EXPECT_TRUE(beta.HasMonitorId(1));
+  EXPECT_TRUE(beta.HasMonitorId(3));
+  EXPECT_TRUE(engine.model.FindNode(nullptr, 100, true)->HasMonitorId(1));
+  EXPECT_TRUE(Pairings::Contains(engine.model.PairingChain(), 100, false, 20, 1));
+  EXPECT_TRUE(Pairings::Contains(engine.model.PairingChain(), 101, false, 20, 1));
 }
 
 TEST_F(MonitorEditorTest, BrowseHandsTheTextToTheBrowserOfTheKindAndPreviousGoesBack) {

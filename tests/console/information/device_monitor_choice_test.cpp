@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
@@ -20,6 +21,7 @@
 #include "console/information/device_information.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -91,6 +93,36 @@ TEST_F(DeviceMonitorChoiceTest, TheChoiceBecomesTheDevicesOwnListAndTheDomainsSt
   EXPECT_TRUE(Monitors(Stored(), false).empty());
   EXPECT_TRUE(Monitors(window.Device(), false).empty());
   EXPECT_EQ(commits.StatusText(), "Write failure!: -2");
+}
+
+// A monitor another console gave the device after the window read it (a
+// mount applied it to the model) stays when the user chooses another: the
+// record carries the id the user added, and the window's copy then holds
+// both.
+TEST_F(DeviceMonitorChoiceTest, AChoiceKeepsTheMonitorAnotherConsoleAddedMeanwhile) {
+  auto monitor = std::make_unique<MonitorObject>();
+  monitor->Image().id = 9;
+  settings->ModelRef().InsertMonitorAtHead(std::move(monitor));
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  NodeCommits commits(window, &messages);
+  ASSERT_TRUE(Stored().AddMonitorId(8));
+  const auto nine = [](const SelectionRequest&) { return std::optional<SelectionAnswer>(SelectionAnswer{{9}, {}}); };
+  ASSERT_EQ(EditMonitors(commits, false, nine), NodeEditResult::kCommitted);
+  EXPECT_EQ(Monitors(Stored(), false), (std::vector<uint32_t>{8, 9}));
+  EXPECT_EQ(Monitors(commits.Copy(), false), (std::vector<uint32_t>{8, 9}));
+  const std::vector<test::SentCommit> sent = test::SentCommits(CommitFile());
+  ASSERT_EQ(sent.size(), 1u);
+  const IdDeltaRead delta = ReadIdDelta(sent[0].kind, sent[0].mark);
+  ASSERT_TRUE(delta.valid) << delta.reason;
+  ASSERT_EQ(delta.delta.size(), 1u);
+  EXPECT_EQ(delta.delta[0].id, 9);
+  EXPECT_TRUE(delta.delta[0].added);
+
+  // The responses chosen next send neither monitor as removed.
+  const auto none = [](const SelectionRequest&) { return std::optional<SelectionAnswer>(SelectionAnswer{}); };
+  ASSERT_EQ(EditMonitors(commits, true, none), NodeEditResult::kCommitted);
+  EXPECT_EQ(Monitors(Stored(), false), (std::vector<uint32_t>{8, 9}));
 }
 
 // The kinds of the commit file's records, in order.
