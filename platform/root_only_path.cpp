@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -68,8 +69,8 @@ Result<std::vector<OpenFolder>> OpenFolders(const std::filesystem::path& folder)
     if (!next.fd.IsOpen()) return OpenFailed(errno, next.path);
     chain.push_back(std::move(next));
   }
-  for (OpenFolder& open : chain) {
-    if (::fstat(open.fd.Get(), &open.info) != 0) return Status::FromErrno(errno, open.path.string(), "cannot examine");
+  for (OpenFolder& held : chain) {
+    if (::fstat(held.fd.Get(), &held.info) != 0) return Status::FromErrno(errno, held.path.string(), "cannot examine");
   }
   return chain;
 }
@@ -86,9 +87,9 @@ Result<std::string> ReadRootOnlyFile(const std::filesystem::path& file, std::siz
   if (!chain) return chain.GetStatus();
   // From the file's own folder up to "/": the first that fails is named.
   for (size_t k = chain->size(); k-- > 0;) {
-    const OpenFolder& open = (*chain)[k];
+    const OpenFolder& held = (*chain)[k];
     const bool own = k + 1 == chain->size();
-    if (Status checked = CheckOne(open.info, open.path, true, !own); !checked) return checked;
+    if (Status checked = CheckOne(held.info, held.path, true, !own); !checked) return checked;
   }
   // Opened once, below the checked folder: a link is refused (ELOOP), a
   // named pipe opens without waiting and fails the type check.
