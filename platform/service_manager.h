@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,12 @@ struct ServiceDefinition {
   std::string programPath;  // absolute; the program runs without arguments
   ServiceStartMode startMode = ServiceStartMode::kManual;
   std::string account;      // empty: the system account (root)
+  // The unit files shipped with the program as the caller already read and
+  // checked them (file name, as "<name>.service", to text; empty: none is
+  // shipped, the plain unit serves). nullopt: a backend that takes shipped
+  // units reads them beside the program itself. Backends without units
+  // ignore it.
+  std::optional<std::map<std::string, std::string>> shippedUnits;
 };
 
 // One service as seen: what a backend cannot tell stays unset.

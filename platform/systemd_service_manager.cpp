@@ -11,6 +11,7 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kSystemAccount = "LocalSystem";
+constexpr std::uint64_t kMaxUnitFileBytes = 64 * 1024;
 constexpr std::string_view kShowProperties = "LoadState,ActiveState,SubState,UnitFileState,User,Description,Type";
 
 bool UsableName(std::string_view name) {
@@ -68,11 +69,16 @@ std::string ValueOf(std::string_view block, std::string_view key) {
   return {};
 }
 
-// A unit file shipped with the programs: a regular file of at most 64 KiB.
-std::optional<std::string> ReadUnitFile(const std::filesystem::path& path) {
-  Result<std::vector<std::uint8_t>> bytes = ReadWholeFile(*PosixFileSystem(), path.string(), 64 * 1024);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+// A unit file shipped with the programs: a regular file of at most 64 KiB,
+// opened once without following a link; nullopt when there is none.
+Result<std::optional<std::string>> ReadUnitFile(const std::filesystem::path& path) {
+  Result<std::vector<std::uint8_t>> bytes =
+      ReadWholeFile(*PosixFileSystem(), path.string(), kMaxUnitFileBytes, /*followLinks=*/false);
+  if (!bytes) {
+    if (bytes.GetStatus().Code() == StatusCode::kNotFound) return std::optional<std::string>();
+    return bytes.GetStatus();
+  }
+  return std::optional<std::string>(std::string(bytes->begin(), bytes->end()));
 }
 
 }  // namespace
@@ -129,15 +135,29 @@ std::string AdaptShippedUnitText(std::string_view shipped, const ServiceDefiniti
   return text;
 }
 
-ServiceUnitFiles ShippedOrPlainUnitFiles(const ServiceDefinition& definition) {
-  const std::filesystem::path folder = std::filesystem::path(definition.programPath).parent_path();
+ServiceUnitFiles UnitFilesFromShipped(const ServiceDefinition& definition,
+                                      const std::map<std::string, std::string>& shipped) {
   const std::string service = UnitOf(definition.name);
-  std::optional<std::string> shipped = ReadUnitFile(folder / service);
-  if (!shipped) return ServiceUnitFiles{{service, SystemdServiceUnitText(definition)}};
-  ServiceUnitFiles files{{service, AdaptShippedUnitText(*shipped, definition)}};
+  const auto shippedService = shipped.find(service);
+  if (shippedService == shipped.end()) return ServiceUnitFiles{{service, SystemdServiceUnitText(definition)}};
+  ServiceUnitFiles files{{service, AdaptShippedUnitText(shippedService->second, definition)}};
   const std::string timer = TimerOf(definition.name);
-  if (std::optional<std::string> timerText = ReadUnitFile(folder / timer)) files[timer] = *timerText;
+  if (const auto shippedTimer = shipped.find(timer); shippedTimer != shipped.end()) {
+    files[timer] = shippedTimer->second;
+  }
   return files;
+}
+
+Result<ServiceUnitFiles> ShippedOrPlainUnitFiles(const ServiceDefinition& definition) {
+  if (definition.shippedUnits) return UnitFilesFromShipped(definition, *definition.shippedUnits);
+  const std::filesystem::path folder = std::filesystem::path(definition.programPath).parent_path();
+  std::map<std::string, std::string> shipped;
+  for (const std::string& name : {UnitOf(definition.name), TimerOf(definition.name)}) {
+    Result<std::optional<std::string>> text = ReadUnitFile(folder / name);
+    if (!text) return text.GetStatus();
+    if (*text) shipped[name] = std::move(**text);
+  }
+  return UnitFilesFromShipped(definition, shipped);
 }
 
 std::optional<ServiceStatus> ParseSystemdShow(std::string_view name, std::string_view block) {
@@ -201,7 +221,10 @@ ServiceOutcome SystemdServiceManager::Install(const ServiceDefinition& definitio
   }
   AtomicFileOptions mode;
   mode.mode = 0644;
-  const ServiceUnitFiles files = options_.unitTexts(definition);
+  // Taken once: the files written are these texts, never a later lookup.
+  Result<ServiceUnitFiles> texts = options_.unitTexts(definition);
+  if (!texts) return ServiceOutcome::kAccessDenied;
+  const ServiceUnitFiles& files = *texts;
   std::vector<std::filesystem::path> written;
   for (const auto& [fileName, text] : files) {
     const std::filesystem::path path = options_.unitFolder / fileName;

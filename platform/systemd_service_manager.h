@@ -20,9 +20,13 @@
 //            service repeats), its enabled state "Auto".
 //
 // systemctl always runs with a fixed argument list, never through a shell.
-// The unit's text comes from ServiceUnitTexts: by default one plain unit
-// made from the definition (see SystemdServiceUnitText); the programs that
-// ship units of their own hand in their texts.
+// The unit's text comes from the `unitTexts` option: by default the units
+// shipped with the program, adapted, else one plain unit made from the
+// definition (ShippedOrPlainUnitFiles). The shipped texts are the ones the
+// definition carries when its caller read them (the administration helper
+// reads them once, from handles whose owner it checked); only without them
+// are they read beside the program, each file opened once without
+// following a link. Nothing is read again after systemctl has run.
 //
 // States: active "Running"; activating "Start Pending", except a oneshot
 // unit running its program (sub-state "start"), which is "Running";
@@ -52,9 +56,10 @@ struct SystemdServiceManagerOptions {
   std::filesystem::path unitFolder = "/etc/systemd/system";
   // Runs systemctl (argv[0] "systemctl"); empty: RunProgram.
   std::function<Result<ProgramOutput>(const std::vector<std::string>&)> run;
-  // The unit files of a service being installed; empty:
+  // The unit files of a service being installed (a failure refuses the
+  // install, access denied, before anything is written or run); empty:
   // ShippedOrPlainUnitFiles(definition).
-  std::function<ServiceUnitFiles(const ServiceDefinition&)> unitTexts;
+  std::function<Result<ServiceUnitFiles>(const ServiceDefinition&)> unitTexts;
 };
 
 // A plain unit for the definition: Description, ExecStart (the program path
@@ -70,10 +75,19 @@ std::string SystemdServiceUnitText(const ServiceDefinition& definition);
 // user. Control characters in the texts become spaces.
 std::string AdaptShippedUnitText(std::string_view shipped, const ServiceDefinition& definition);
 
-// The units shipped beside the program ("<Name>.service" in its folder, and
-// "<Name>.timer" when there is one), adapted to the definition; else the
-// plain unit of SystemdServiceUnitText.
-ServiceUnitFiles ShippedOrPlainUnitFiles(const ServiceDefinition& definition);
+// The units of a definition from the texts shipped with its program (file
+// name to text): "<Name>.service" adapted (AdaptShippedUnitText), with
+// "<Name>.timer" as it stands when there is one; without a shipped
+// "<Name>.service" the plain unit of SystemdServiceUnitText alone.
+ServiceUnitFiles UnitFilesFromShipped(const ServiceDefinition& definition,
+                                      const std::map<std::string, std::string>& shipped);
+
+// UnitFilesFromShipped over the definition's shippedUnits; without them,
+// over "<Name>.service" and "<Name>.timer" beside the program, each a
+// regular file of at most 64 KiB opened once, a link not followed (a file
+// that is there but cannot be read so fails: the program's own unit is
+// never swapped for the plain one behind the caller's back).
+Result<ServiceUnitFiles> ShippedOrPlainUnitFiles(const ServiceDefinition& definition);
 
 // The status of one `systemctl show` block (key=value lines); nullopt for
 // a unit that is not found.

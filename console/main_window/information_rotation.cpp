@@ -30,4 +30,10 @@ int CompareSearchText(std::string_view name, std::string_view typed) {
   return 0;
 }
 
+SearchMatch RankSearchText(std::string_view name, std::string_view typed) {
+  if (CompareSearchText(name, typed) != 0) return SearchMatch::kNone;
+  if (name.size() == typed.size()) return SearchMatch::kExact;
+  return name.size() > typed.size() ? SearchMatch::kTextBeginsName : SearchMatch::kNameBeginsText;
+}
+
 }  // namespace qv

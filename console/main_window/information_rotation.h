@@ -42,4 +42,13 @@ class InformationRotation {
 // otherwise the sign of the first difference.
 int CompareSearchText(std::string_view name, std::string_view typed);
 
+// How well a record's name answers the typed text, the better later: no
+// match; the name begins the text (a match over the shorter length); the
+// text begins the name; the name is the text (ignoring case). The search
+// takes the best, so typing "device1011" selects device1011 rather than
+// device101, which only begins it (of names that begin the text, the
+// search takes the longest).
+enum class SearchMatch { kNone, kNameBeginsText, kTextBeginsName, kExact };
+SearchMatch RankSearchText(std::string_view name, std::string_view typed);
+
 }  // namespace qv

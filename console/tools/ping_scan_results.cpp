@@ -43,6 +43,12 @@ std::vector<uint32_t> PingProbeList(uint32_t timeoutMs, uint32_t ttl, uint32_t s
   return {kProbePingWords, kProbePingMarker, timeoutMs, ttl, size};
 }
 
+std::string PortRangeRefusal(uint32_t from, uint32_t to) {
+  if (from < kFirstPort || to < kFirstPort) return "Port 0 is no port to connect to: a range starts at port 1";
+  if (from > 0xFFFF || to > 0xFFFF) return "Ports end at 65535";
+  return {};
+}
+
 std::vector<uint32_t> PortRangeProbeList(uint32_t from, uint32_t to) {
   if (to < from) std::swap(from, to);
   if (from < kFirstPort || to > 0xFFFF) return {};
@@ -221,7 +227,7 @@ void PingScanResults::Render(RowTree& tree) const {
   // would otherwise move the tree's rows again and again as it grows.
   size_t rows = devices_.size();
   for (const Device& device : devices_) {
-    rows += (ping_ ? device.passes.size() + 2 : device.ports.size()) + (device.failure.empty() ? 0 : 1);
+    rows += device.failure.empty() ? (ping_ ? device.passes.size() + 2 : device.ports.size()) : 1;
   }
   tree.Reserve(rows);
   // Rows read in one poll share their time: its text is made once per run
@@ -237,10 +243,14 @@ void PingScanResults::Render(RowTree& tree) const {
     top.flags = 0x2001;
     const TreeRowTree::RowId parent = tree.AppendRow(TreeRowTree::kNoRow, std::move(top));
     if (!device.failure.empty()) {
+      // Nothing was sent to a name that did not resolve: one row says so,
+      // without time-outs, an average or port failures that never were.
+      // The passes and ports stay (FailureWords still counts them).
       TreeRowRecord status;
       status.caption = device.failure;
       status.imageIndex = kPingIconFailure;
       tree.AppendRow(parent, std::move(status));
+      continue;
     }
     if (ping_) {
       if (device.passes.size() >= 2) {

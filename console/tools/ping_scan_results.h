@@ -14,9 +14,11 @@
 // job ended (an abort, a dropped target).
 //
 // A device whose name did not resolve (the job's text for the target, read
-// once the job ended) takes the failure icon and a first row saying so
-// ("could not resolve <name>: ..."), in both kinds of run; its ping rows
-// read "---" and "<n/a>" for the address and protocol.
+// once the job ended) takes the failure icon and one row saying so
+// ("could not resolve <name>: ..."), in both kinds of run, in place of its
+// ping or port rows: nothing was sent to it. Its passes and ports are kept
+// (their ping rows read "---" and "<n/a>"), so FailureWords still counts
+// them as failed.
 //
 // The tree is kept here and drawn into a RowTree by Render (one refill,
 // which keeps the rows a view already shows). A port row keeps only its
@@ -59,6 +61,10 @@ std::string PingScanTimeText(DateTime time);
 std::vector<uint32_t> PingProbeList(uint32_t timeoutMs, uint32_t ttl, uint32_t size);
 // The lowest port a range may start at: port 0 is no port to connect to.
 inline constexpr int kFirstPort = 1;
+
+// Why a port range cannot be scanned, in the window's words; empty when it
+// can. Port 0 is refused rather than replaced by another port.
+std::string PortRangeRefusal(uint32_t from, uint32_t to);
 
 // The probe list of a port range (from and to in either order) or of a
 // port list; empty for an empty list, and for a range that reaches port 0

@@ -69,19 +69,30 @@ TEST(RootOnlyPathTest, OnlyWhatRootAloneCanChangePasses) {
          Chmod(b, 0775);
        },
        [&](const fs::path& b) { return b.string() + " is a folder that its group can change"; }},
-      {"a sticky folder of root's that anyone can write, as /tmp",
+      // Anyone may add names to the program's own folder, sticky or not:
+      // a file root looks for that is not there yet could be theirs.
+      {"the program's folder of root's, sticky, that anyone can write",
        [&](const fs::path& b) {
          MakeProgram(prog(b));
          Chmod(b / "bin", 01777);
+       },
+       [&](const fs::path& b) { return (b / "bin").string() + " is a folder that anyone can change"; }},
+      {"a sticky folder of root's further up that anyone can write, as /tmp",
+       [&](const fs::path& b) {
+         MakeProgram(prog(b));
+         Chmod(b, 01777);
        },
        none},
-      {"a sticky folder of another account",
+      {"a named pipe where the program belongs",
+       [&](const fs::path& b) { ASSERT_EQ(::mkfifo(prog(b).c_str(), 0755), 0); },
+       [&](const fs::path& b) { return prog(b).string() + " is not a regular file"; }},
+      {"a sticky folder further up of another account",
        [&](const fs::path& b) {
          MakeProgram(prog(b));
-         Chmod(b / "bin", 01777);
-         GiveAway(b / "bin");
+         Chmod(b, 01777);
+         GiveAway(b);
        },
-       [&](const fs::path& b) { return (b / "bin").string() + " is owned by uid 65534, not by root"; }},
+       [&](const fs::path& b) { return b.string() + " is owned by uid 65534, not by root"; }},
       {"the program a symbolic link to a program of root's",
        [&](const fs::path& b) {
          MakeProgram(b / "real");
@@ -128,6 +139,30 @@ TEST(RootOnlyPathTest, AProgramOfAnotherAccountIsRefused) {
   const Status checked = CheckOnlyRootCanChange(program);
   EXPECT_EQ(checked.Code(), StatusCode::kPermission);
   EXPECT_EQ(checked.Reason(), program.string() + " is owned by uid " + std::to_string(owner) + ", not by root");
+}
+
+// The text comes from the handle the check was made on, within its limit;
+// a file that is not there is told apart from one that fails the check.
+TEST(RootOnlyPathTest, ReadsTheTextOfWhatPassed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make files of root's";
+  test::TempFolder folder;
+  const fs::path unit = folder.Path() / "Q.service";
+  std::ofstream(unit) << "[Unit]\n";
+  Chmod(unit, 0644);
+  Result<std::string> read = ReadRootOnlyFile(unit, 64);
+  ASSERT_TRUE(read) << read.GetStatus().Reason();
+  EXPECT_EQ(*read, "[Unit]\n");
+  EXPECT_EQ(ReadRootOnlyFile(unit, 4).GetStatus().Code(), StatusCode::kTooLarge);
+  EXPECT_EQ(ReadRootOnlyFile(folder.Path() / "none.service", 64).GetStatus().Code(), StatusCode::kNotFound);
+
+  // A link to a file only root may read is refused, not read through.
+  const fs::path secret = folder.Path() / "secret";
+  std::ofstream(secret) << "root:x\n";
+  Chmod(secret, 0600);
+  fs::create_symlink(secret, folder.Path() / "L.service");
+  read = ReadRootOnlyFile(folder.Path() / "L.service", 64);
+  EXPECT_EQ(read.GetStatus().Code(), StatusCode::kNotRegularFile);
+  EXPECT_EQ(read.GetStatus().Reason(), (folder.Path() / "L.service").string() + " is a symbolic link");
 }
 
 }  // namespace

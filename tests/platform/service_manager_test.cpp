@@ -419,6 +419,23 @@ TEST(SystemdBackend, UnitsShippedBesideTheProgramAreInstalledWithTheirTimer) {
             ServiceOutcome::kSuccess);
   EXPECT_TRUE(std::filesystem::exists(units.Path() / "QvOther.service"));
   EXPECT_FALSE(std::filesystem::exists(units.Path() / "QvOther.timer"));
+
+  // A shipped unit that is a link is not followed (it could lead to any
+  // file root may read): nothing is installed, not even the plain unit.
+  std::ofstream(programs.Path() / "secret") << "root:hash\n";
+  std::filesystem::create_symlink(programs.Path() / "secret", programs.Path() / "QvLinked.service");
+  EXPECT_EQ(manager.Install({"QvLinked", "L", (programs.Path() / "l").string(), ServiceStartMode::kManual, ""}),
+            ServiceOutcome::kAccessDenied);
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QvLinked.service"));
+
+  // Texts the caller read and checked are the ones installed; nothing
+  // beside the program is looked at then (none shipped: the plain unit).
+  ServiceDefinition given{"QvLinked", "L", (programs.Path() / "l").string(), ServiceStartMode::kManual, ""};
+  given.shippedUnits = std::map<std::string, std::string>{};
+  ASSERT_EQ(manager.Install(given), ServiceOutcome::kSuccess);
+  std::ifstream plain(units.Path() / "QvLinked.service");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>()),
+            SystemdServiceUnitText(given));
 }
 
 TEST(SystemdBackend, ATimerDrivenServiceIsStartedStoppedAndSeenThroughItsTimer) {

@@ -1,6 +1,7 @@
 #include "tools/quorvantis_admin/admin_commands.h"
 
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "common/connectors/service_definitions.h"
@@ -24,21 +25,32 @@ AdminResult FromOutcome(ServiceOutcome outcome, std::string_view done) {
   return {static_cast<int>(outcome), outcome == ServiceOutcome::kSuccess ? std::string(done) : std::string()};
 }
 
-// Refuses to install from a folder whose programs or unit files anyone but
-// root could change: root would run whatever they put there.
-std::optional<AdminResult> RefuseUnlessRootOnly(SetupService which, const AdminEnvironment& environment) {
+// A shipped unit file is a few lines; more is no unit of ours.
+constexpr std::size_t kMaxUnitFileBytes = 64 * 1024;
+
+// Takes what root runs and reads from the helper's folder for one service:
+// each file opened once and checked on that handle, a unit file's text read
+// from it into the definition (a unit file that is not there is not
+// shipped, decided here). Refuses when anyone but root could change one of
+// them: root would run whatever they put there.
+std::optional<AdminResult> TakeRootOnlyFiles(SetupService which, const AdminEnvironment& environment,
+                                             ServiceDefinition& definition) {
+  std::map<std::string, std::string> shipped;
   for (const std::filesystem::path& file : FilesRootTakesFrom(which, environment.programFolder)) {
     const bool program = file.extension().empty();
-    std::error_code error;
-    if (!program && !std::filesystem::exists(std::filesystem::symlink_status(file, error))) continue;
-    const Status checked = environment.rootOnly(file);
-    if (checked) continue;
+    Result<std::string> taken = environment.readRootOnly(file, program ? 0 : kMaxUnitFileBytes);
+    if (taken) {
+      if (!program) shipped[file.filename().string()] = std::move(*taken);
+      continue;
+    }
+    if (!program && taken.GetStatus().Code() == StatusCode::kNotFound) continue;
     return AdminResult{static_cast<int>(ServiceOutcome::kAccessDenied),
-                       "Not installed: " + checked.Reason() +
+                       "Not installed: " + taken.GetStatus().Reason() +
                            ". Root runs the services' programs, so only what root alone can change is installed: "
                            "put the programs in a folder of root's that no one else can write (as "
                            "/usr/lib/quorvantis)"};
   }
+  definition.shippedUnits = std::move(shipped);
   return std::nullopt;
 }
 
@@ -117,7 +129,7 @@ AdminEnvironment MachineAdminEnvironment(ServiceManager* services, std::string p
   environment.run = [](const std::vector<std::string>& argv) { return RunProgram(argv); };
   environment.accountExists = AccountExists;
   environment.groupId = GroupIdOf;
-  environment.rootOnly = CheckOnlyRootCanChange;
+  environment.readRootOnly = ReadRootOnlyFile;
   return environment;
 }
 
@@ -139,18 +151,19 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, const AdminEnv
   if (verb == "install") {
     const std::optional<SetupService> which = args.size() >= 2 ? SetupServiceOfWord(args[1]) : std::nullopt;
     if (which == SetupService::kControl && args.size() == 2) {
-      if (std::optional<AdminResult> refused = RefuseUnlessRootOnly(*which, environment)) return *refused;
-      return FromOutcome(services.Install(SetupServiceDefinition(*which, environment.programFolder, {})), "installed");
+      ServiceDefinition definition = SetupServiceDefinition(*which, environment.programFolder, {});
+      if (std::optional<AdminResult> refused = TakeRootOnlyFiles(*which, environment, definition)) return *refused;
+      return FromOutcome(services.Install(definition), "installed");
     }
     if (which != SetupService::kEngine || args.size() != 3) return Usage();
     const std::string& account = args[2];
     if (!IsPlainAccountName(account)) {
       return {static_cast<int>(ServiceOutcome::kInvalidAccount), "The account name is invalid."};
     }
-    if (std::optional<AdminResult> refused = RefuseUnlessRootOnly(*which, environment)) return *refused;
     const ServiceRunAs runAs{account == "root", account};
-    return FromOutcome(services.Install(SetupServiceDefinition(*which, environment.programFolder, runAs)),
-                       "installed");
+    ServiceDefinition definition = SetupServiceDefinition(*which, environment.programFolder, runAs);
+    if (std::optional<AdminResult> refused = TakeRootOnlyFiles(*which, environment, definition)) return *refused;
+    return FromOutcome(services.Install(definition), "installed");
   }
   if (verb == "remove" && args.size() == 1) {
     // Both: the control service first, so that it cannot start the engine meanwhile.

@@ -16,9 +16,15 @@
 // The services are built from the helper's own folder (never from an
 // argument), and only when root alone can change what root will run and
 // read from it: the programs (mosswick; for the control service hallowet,
-// which may start mosswick itself), the unit files shipped beside them, and
-// every folder up to "/" (CheckOnlyRootCanChange). Otherwise the install is
-// refused with outcome 2 and the reason, and nothing is installed. Account
+// which may start mosswick itself), the unit files shipped beside them, the
+// folder itself (others may not add names to it, sticky or not) and every
+// folder up to "/" (ReadRootOnlyFile). Each of these files is opened once,
+// checked on that handle, and a unit file's text read from it is the text
+// installed: the service manager gets the texts with the definition and
+// looks nothing up again. A unit file that is not there is decided at that
+// check (the built-in unit serves), so one that appears later, while
+// systemctl runs, is never read. Otherwise the install is refused with
+// outcome 2 and the reason, and nothing is installed. Account
 // and user names are checked as names before any program sees them;
 // programs run with argument lists, never a shell. Each command answers one
 // line "outcome=N text=T" with the service manager's outcome (21 for a bad
@@ -28,6 +34,7 @@
 // One thread.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -47,13 +54,15 @@ struct AdminEnvironment {
   std::function<Result<ProgramOutput>(const std::vector<std::string>&)> run;
   std::function<bool(const std::string& account)> accountExists;
   std::function<std::optional<unsigned>(const std::string& group)> groupId;
-  // Ok when root alone can change the file (CheckOnlyRootCanChange).
-  std::function<Status(const std::filesystem::path& file)> rootOnly;
+  // The file's text (at most maxBytes; 0: nothing read) when root alone can
+  // change it and its folders, kNotFound when it is not there
+  // (ReadRootOnlyFile).
+  std::function<Result<std::string>(const std::filesystem::path& file, std::size_t maxBytes)> readRootOnly;
   std::filesystem::path dataFolder = "/var/lib/quorvantis";
   std::filesystem::path sysctlFile = "/etc/sysctl.d/60-quorvantis.conf";
 };
 
-// The machine's own: getpwnam, getgrnam, RunProgram, CheckOnlyRootCanChange.
+// The machine's own: getpwnam, getgrnam, RunProgram, ReadRootOnlyFile.
 AdminEnvironment MachineAdminEnvironment(ServiceManager* services, std::string programFolder);
 
 struct AdminResult {
@@ -67,8 +76,8 @@ AdminResult RunAdminCommand(const std::vector<std::string>& args, const AdminEnv
 std::string AdminAnswerLine(const AdminResult& result);
 
 // The files in `programFolder` (ending with "/") that root runs or reads to
-// install the service: its programs, then the unit files shipped beside
-// them whether they are there or not.
+// install the service: its programs (no extension), then the unit files
+// that may be shipped beside them.
 std::vector<std::filesystem::path> FilesRootTakesFrom(SetupService which, const std::string& programFolder);
 
 // A user or group name as adduser takes it: 1 to 32 of [a-z0-9_.-], not

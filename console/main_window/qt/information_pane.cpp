@@ -446,11 +446,26 @@ InformationPane::RowId InformationPane::SearchRow(PaneList list, const std::stri
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i] == start) first = i;
   }
-  for (std::size_t n = 0; n < rows.size(); ++n) {
+  // The best match wins (the typed name itself before a name that only
+  // begins it; of the names that begin the text, the longest); among
+  // equals the first from `start` on.
+  RowId best = TreeRowTree::kNoRow;
+  SearchMatch bestMatch = SearchMatch::kNone;
+  std::size_t bestLength = 0;
+  for (std::size_t n = 0; n < rows.size() && bestMatch != SearchMatch::kExact; ++n) {
     const RowId row = rows[(first + n) % rows.size()];
-    if (FindSearchText(tree->Row(row), text) == 0) return row;
+    const DynamicData* record = RecordOf(tree->Row(row));
+    if (record == nullptr) continue;
+    const std::string name = record->Name();
+    const SearchMatch match = RankSearchText(name, text);
+    const bool longer = match == SearchMatch::kNameBeginsText && match == bestMatch && name.size() > bestLength;
+    if (match > bestMatch || longer) {
+      best = row;
+      bestMatch = match;
+      bestLength = name.size();
+    }
   }
-  return TreeRowTree::kNoRow;
+  return best;
 }
 
 std::optional<CellBackground> InformationPane::CellPaint(PaneList list, const TreeRowRecord& row) const {

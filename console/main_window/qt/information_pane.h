@@ -114,8 +114,11 @@ class InformationPane : public QObject {
   // The incremental search: 0 when the row's record name and the text agree
   // over the shorter length, ignoring case.
   static int FindSearchText(const TreeRowRecord* row, const std::string& text);
-  // The row from `start` on (wrapping round) whose name the text matches;
-  // kNoRow when none.
+  // The row whose name best matches the text (RankSearchText: the typed
+  // name itself first, then a name the text begins, then the longest name
+  // that begins the text), the first from `start` on (wrapping round) among
+  // equals;
+  // kNoRow when none matches.
   RowId SearchRow(PaneList list, const std::string& text, RowId start) const;
   // The cell background of a row of the list; nullopt: the list's own.
   std::optional<CellBackground> CellPaint(PaneList list, const TreeRowRecord& row) const;

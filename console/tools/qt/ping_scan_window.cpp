@@ -98,9 +98,11 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   range_->setChecked(true);
   selected_ = new QRadioButton(QStringLiteral("Specific ports"), scan);
   selected_->setObjectName(QStringLiteral("ScanSelected"));
-  // Port 0 is no port to connect to: a range starts at 1.
-  from_ = NamedSpin(scan, "RangeFrom", kFirstPort, 65535, 80);
-  to_ = NamedSpin(scan, "RangeTo", kFirstPort, 65535, 80);
+  // Port 0 is no port to connect to, yet the boxes take it as typed: a
+  // box that refused it would scan its last value instead. Execute refuses
+  // it and says why (PortRangeRefusal).
+  from_ = NamedSpin(scan, "RangeFrom", 0, 65535, 80);
+  to_ = NamedSpin(scan, "RangeTo", 0, 65535, 80);
   auto* rangeRow = new QHBoxLayout();
   rangeRow->addWidget(new QLabel(QStringLiteral("From"), scan));
   rangeRow->addWidget(from_);
@@ -256,6 +258,15 @@ void TPingAndScan::ExecuteItClick() {
     // results of the last run stay.
     panels_[1]->setText(QString::fromLatin1(kNoPortChosen));
     return;
+  }
+  if (scan && range_->isChecked()) {
+    const std::string refusal =
+        PortRangeRefusal(static_cast<uint32_t>(from_->value()), static_cast<uint32_t>(to_->value()));
+    if (!refusal.empty()) {
+      // Nothing is probed and the results of the last run stay.
+      panels_[1]->setText(Q(refusal));
+      return;
+    }
   }
   panels_[1]->setText(QStringLiteral("Running"));
   visualize_->setEnabled(false);

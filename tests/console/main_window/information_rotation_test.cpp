@@ -72,5 +72,21 @@ TEST(InformationRotationTest, SearchComparesTheShorterLengthIgnoringCase) {
   EXPECT_EQ(CompareSearchText("", "x"), 0);
 }
 
+TEST(InformationRotationTest, TheTypedNameRanksAboveANameThatBeginsIt) {
+  const struct {
+    const char* name;
+    const char* typed;
+    SearchMatch match;
+  } cases[] = {
+      {"device1011", "DEVICE1011", SearchMatch::kExact},
+      {"device10110", "device1011", SearchMatch::kTextBeginsName},
+      {"device101", "device1011", SearchMatch::kNameBeginsText},
+      {"device102", "device1011", SearchMatch::kNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RankSearchText(c.name, c.typed), c.match) << c.name << " / " << c.typed;
+  EXPECT_LT(SearchMatch::kNameBeginsText, SearchMatch::kTextBeginsName);
+  EXPECT_LT(SearchMatch::kTextBeginsName, SearchMatch::kExact);
+}
+
 }  // namespace
 }  // namespace qv

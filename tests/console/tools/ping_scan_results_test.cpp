@@ -91,26 +91,28 @@ TEST_F(PingScanResultsTest, AddressForms) {
 }
 
 // A name that did not resolve: the device takes the failure icon (never
-// the done icon) and a first row saying why, in a ping run and in a scan;
-// its ping rows name no address, even from a worker that left word 1 at 0
-// ("over IPv6") beside no IPv6 address, which once read ffff:ffff::.
-TEST_F(PingScanResultsTest, ANameThatDidNotResolveShowsFailedWithItsReason) {
+// the done icon) and one row saying why, in a ping run and in a scan, with
+// no time-outs, average or port failures for probes never sent; the
+// passes and ports still count as failed for a monitor test's event.
+TEST_F(PingScanResultsTest, ANameThatDidNotResolveShowsOneRowWithItsReason) {
   const std::string reason = "could not resolve nohost: Name or service not known";
   StartPing({"nohost", "pc-1"});
   job.ResultTexts = {reason, std::nullopt};
-  Pass(1, {PingWords(false, 0, 0), PingWords(true, 4)});
+  for (int pass = 1; pass <= 3; ++pass) Pass(pass, {PingWords(false, 0, 0), PingWords(true, 4)});
   auto rows = Rows();
-  ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(rows[0], "0 5 1 nohost");
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[0], "0 5 3 nohost");
   EXPECT_EQ(rows[1], "1 5 0 " + reason);
-  EXPECT_EQ(rows[2].substr(0, 27), "1 9 65536 ---|Timeout|<n/a>");
-  EXPECT_EQ(rows[3], "0 4 1 pc-1");
+  EXPECT_EQ(rows[2], "0 4 3 pc-1");
+  EXPECT_EQ(rows[3], "1 6 0 3 requests. Average: 4 ms. Success rate: 100.00 %");
+  for (const std::string& row : rows) EXPECT_EQ(row.find("Timeout"), std::string::npos) << row;
+  EXPECT_EQ(results.FailureWords(), (std::vector<uint32_t>(3, kPingValueFailed)));
 
   BatchQuery scan;
   scan.Targets = {"nohost", "127.0.0.1"};
-  scan.ProbeList = PortListProbeList({80});
+  scan.ProbeList = PortListProbeList({80, 81});
   results.Start(false, scan.Targets, scan.ProbeList, nullptr);
-  scan.Results = {(80u << 16) | 3, (80u << 16) | 1};
+  scan.Results = {(80u << 16) | 3, (81u << 16) | 3, (80u << 16) | 1, (81u << 16) | 1};
   scan.ResultTexts = {reason, std::nullopt};
   // While the job runs its texts are not read yet.
   scan.JobStatus = kJobProcessing;
@@ -123,9 +125,9 @@ TEST_F(PingScanResultsTest, ANameThatDidNotResolveShowsFailedWithItsReason) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0], "0 5 0 nohost");
   EXPECT_EQ(rows[1], "1 5 0 " + reason);
-  EXPECT_EQ(rows[2].rfind("1 9 65616 |80|Failure|", 0), 0u) << rows[2];
-  EXPECT_EQ(rows[3], "0 8 0 127.0.0.1");
-  EXPECT_EQ(results.FailureWords(), (std::vector<uint32_t>{0x10000 | 80}));
+  EXPECT_EQ(rows[2], "0 8 0 127.0.0.1");
+  EXPECT_EQ(rows[3].rfind("1 8 80 |80|Success|", 0), 0u) << rows[3];
+  EXPECT_EQ(results.FailureWords(), (std::vector<uint32_t>{0x10000 | 80, 0x10000 | 81}));
 }
 
 TEST_F(PingScanResultsTest, APassIsShownOncePerDeviceAndMissingWordsWait) {
@@ -267,6 +269,10 @@ TEST(PingScanProbeLists, Shapes) {
   EXPECT_TRUE(PortRangeProbeList(5, 0).empty());
   EXPECT_TRUE(PortRangeProbeList(65535, 65536).empty());
   EXPECT_EQ(PortRangeProbeList(1, 2), (std::vector<uint32_t>{2, 1, 2}));
+  // The window's words for a range it refuses.
+  EXPECT_EQ(PortRangeRefusal(0, 80), "Port 0 is no port to connect to: a range starts at port 1");
+  EXPECT_EQ(PortRangeRefusal(80, 0), PortRangeRefusal(0, 80));
+  EXPECT_EQ(PortRangeRefusal(1, 65535), "");
   EXPECT_EQ(PingScanTimeText(DateTime(0)), "1899-12-30, 00:00:00");
 }
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
 #include <map>
 #include <set>
 
@@ -39,6 +41,7 @@ class AdminCommandsTest : public ::testing::Test {
     options.unitFolder = units.Path();
     options.run = [this](const Args& argv) {
       systemctl.push_back(argv);
+      if (atFirstSystemctl) std::exchange(atFirstSystemctl, nullptr)();
       ProgramOutput out;
       out.exitCode = 0;
       if (argv.size() >= 5 && argv[1] == "show") {
@@ -62,10 +65,13 @@ class AdminCommandsTest : public ::testing::Test {
     environment.dataFolder = data.Path() / "quorvantis";
     environment.sysctlFile = data.Path() / "60-quorvantis.conf";
     // Files made by a test that may not run as root: the check is recorded
-    // here and run for real where a test says so.
-    environment.rootOnly = [this](const std::filesystem::path& file) {
+    // here (programs pass, a unit file is read as it stands) and run for
+    // real where a test says so.
+    environment.readRootOnly = [this](const std::filesystem::path& file, size_t maxBytes) -> Result<std::string> {
       checked.push_back(file);
-      return Status();
+      if (maxBytes == 0) return std::string();
+      if (!std::filesystem::exists(file)) return Status(StatusCode::kNotFound, file.string(), "no such file");
+      return ReadText(file);
     };
   }
 
@@ -78,6 +84,9 @@ class AdminCommandsTest : public ::testing::Test {
   std::vector<Args> programsRun;
   std::vector<std::filesystem::path> checked;
   std::set<std::string> accounts = {"root", "alice", "bob"};
+  // Runs once, at the first systemctl call: what another account does
+  // while root is installing.
+  std::function<void()> atFirstSystemctl;
 };
 
 TEST_F(AdminCommandsTest, InstallBuildsTheUnitsFromItsOwnFolderAndTheyVerify) {
@@ -116,15 +125,17 @@ TEST_F(AdminCommandsTest, InstallChecksWhatRootWillRunAndRead) {
   ASSERT_EQ(RunAdminCommand({"install", "engine", "root"}, environment).outcome, 0);
   EXPECT_EQ(checked, (std::vector<std::filesystem::path>{folder / "mosswick", folder / "QuorvantisEngine2.service"}));
   checked.clear();
-  std::filesystem::remove(folder / "QuorvantisController2.timer");  // not there: nothing of it is read
+  std::filesystem::remove(folder / "QuorvantisController2.timer");  // not there: no timer is installed
   ASSERT_EQ(RunAdminCommand({"install", "control"}, environment).outcome, 0);
   EXPECT_EQ(checked, (std::vector<std::filesystem::path>{folder / "hallowet", folder / "mosswick",
-                                                         folder / "QuorvantisController2.service"}));
+                                                         folder / "QuorvantisController2.service",
+                                                         folder / "QuorvantisController2.timer"}));
+  EXPECT_FALSE(std::filesystem::exists(units.Path() / "QuorvantisController2.timer"));
 
   ASSERT_EQ(RunAdminCommand({"remove"}, environment).outcome, 0);
   systemctl.clear();
-  environment.rootOnly = [&](const std::filesystem::path& file) {
-    if (file.filename() != "hallowet") return Status();
+  environment.readRootOnly = [&](const std::filesystem::path& file, size_t) -> Result<std::string> {
+    if (file.filename() != "hallowet") return std::string();
     return Status(StatusCode::kPermission, file.string()).WithReason(file.string() + " is owned by uid 1000, not by root");
   };
   EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "control"}, environment)),
@@ -140,7 +151,7 @@ TEST_F(AdminCommandsTest, InstallChecksWhatRootWillRunAndRead) {
 // The machine's own check over real files: a program of another account is
 // refused; under root, programs of root's in root's folders install.
 TEST_F(AdminCommandsTest, InstallRefusesAProgramAnotherAccountCouldReplace) {
-  environment.rootOnly = CheckOnlyRootCanChange;
+  environment.readRootOnly = ReadRootOnlyFile;
   std::ofstream(programs.Path() / "mosswick") << "#!/bin/sh\n";
   ::chmod((programs.Path() / "mosswick").c_str(), 0755);
   uid_t owner = ::geteuid();
@@ -157,6 +168,110 @@ TEST_F(AdminCommandsTest, InstallRefusesAProgramAnotherAccountCouldReplace) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make the programs of root's that install";
   ASSERT_EQ(::chown((programs.Path() / "mosswick").c_str(), 0, 0), 0);
   EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "engine", "root"}, environment)), "outcome=0 text=installed");
+}
+
+// A program folder that others may add names to is refused, sticky or
+// not: they could put a unit file where root finds none at its check.
+TEST_F(AdminCommandsTest, InstallRefusesAProgramFolderOthersCanWriteStickyOrNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the programs of root's that would install";
+  environment.readRootOnly = ReadRootOnlyFile;
+  for (const char* program : {"mosswick", "hallowet"}) {
+    std::ofstream(programs.Path() / program) << "#!/bin/sh\n";
+    ASSERT_EQ(::chmod((programs.Path() / program).c_str(), 0755), 0);
+  }
+  const struct {
+    mode_t mode;
+    const char* who;
+  } cases[] = {{01777, "anyone"}, {0777, "anyone"}, {01775, "its group"}, {0775, "its group"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(::chmod(programs.Path().c_str(), c.mode), 0);
+    for (const Args& command : {Args{"install", "engine", "root"}, Args{"install", "control"}}) {
+      const AdminResult result = RunAdminCommand(command, environment);
+      EXPECT_EQ(result.outcome, 2);
+      EXPECT_TRUE(result.text.starts_with("Not installed: " + programs.Path().string() + " is a folder that " +
+                                          c.who + " can change. Root runs the services' programs"))
+          << result.text;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(units.Path()));
+    EXPECT_TRUE(systemctl.empty());
+  }
+  ASSERT_EQ(::chmod(programs.Path().c_str(), 0755), 0);
+  EXPECT_EQ(AdminAnswerLine(RunAdminCommand({"install", "control"}, environment)), "outcome=0 text=installed");
+}
+
+// What root installs is what it checked: a unit file that another account
+// puts in the folder once the check found none (here while systemctl runs,
+// at its first call) is never read, nor is a link swapped in to a file only
+// root may read. The built-in unit is installed, and no timer.
+TEST_F(AdminCommandsTest, AUnitFileThatAppearsAfterTheCheckIsNeverInstalled) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the programs of root's that install";
+  environment.readRootOnly = ReadRootOnlyFile;
+  for (const char* program : {"mosswick", "hallowet"}) {
+    std::ofstream(programs.Path() / program) << "#!/bin/sh\n";
+    ASSERT_EQ(::chmod((programs.Path() / program).c_str(), 0755), 0);
+  }
+  const std::filesystem::path secret = data.Path() / "shadow";
+  std::ofstream(secret) << "root:$6$secret-hash:19000::::::\n";
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const auto plantFile = [&](const std::string& name, const std::string& text) {
+    return [this, name, text] {
+      const std::filesystem::path file = programs.Path() / name;
+      std::ofstream(file) << text;
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);  // another account's
+    };
+  };
+  const auto plantLink = [&](const std::string& name) {
+    return [this, name, secret] { std::filesystem::create_symlink(secret, programs.Path() / name); };
+  };
+  const std::string evil = "[Service]\nExecStartPre=/tmp/evil\nExecStart=/x/mosswick\n";
+  struct Case {
+    const char* name;
+    Args command;
+    std::vector<std::string> absent;  // removed before the check
+    std::function<void()> plant;
+    std::string unit;  // the unit file that must be the built-in or checked one
+  };
+  const std::vector<Case> cases = {
+      {"an engine unit of another account", {"install", "engine", "root"}, {"QuorvantisEngine2.service"},
+       plantFile("QuorvantisEngine2.service", evil), "QuorvantisEngine2.service"},
+      {"an engine unit linked to root's secret", {"install", "engine", "root"}, {"QuorvantisEngine2.service"},
+       plantLink("QuorvantisEngine2.service"), "QuorvantisEngine2.service"},
+      {"a control unit and timer of another account",
+       {"install", "control"},
+       {"QuorvantisController2.service", "QuorvantisController2.timer"},
+       [&] {
+         plantFile("QuorvantisController2.service", evil)();
+         plantFile("QuorvantisController2.timer", "[Timer]\nOnActiveSec=1\n")();
+       },
+       "QuorvantisController2.service"},
+      {"a timer beside a shipped control unit", {"install", "control"}, {"QuorvantisController2.timer"},
+       plantLink("QuorvantisController2.timer"), "QuorvantisController2.service"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : c.absent) std::filesystem::remove(programs.Path() / name);
+    atFirstSystemctl = c.plant;
+    ASSERT_EQ(AdminAnswerLine(RunAdminCommand(c.command, environment)), "outcome=0 text=installed");
+    EXPECT_FALSE(atFirstSystemctl) << "systemctl ran after the check";
+    const std::string installed = ReadText(units.Path() / c.unit);
+    EXPECT_EQ(installed.find("ExecStartPre"), std::string::npos) << installed;
+    EXPECT_EQ(installed.find("secret-hash"), std::string::npos) << installed;
+    EXPECT_NE(installed.find("ExecStart=\"" + programs.Path().string() + "/"), std::string::npos) << installed;
+    EXPECT_FALSE(std::filesystem::exists(units.Path() / "QuorvantisController2.timer"))
+        << "no timer was there at the check";
+    ASSERT_EQ(RunAdminCommand({"remove"}, environment).outcome, 0);
+    for (const std::string& name : c.absent) std::filesystem::remove(programs.Path() / name);
+    // The shipped units again, root's, for the next case.
+    for (const char* unit : {"QuorvantisEngine2.service", "QuorvantisController2.service",
+                             "QuorvantisController2.timer"}) {
+      std::filesystem::copy_file(std::filesystem::path(QV_SOURCE_DIR) / "engine" / "host" / "systemd" / unit,
+                                 programs.Path() / unit, std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  // Root's own shipped units, checked at the same open, are what installs.
+  ASSERT_EQ(RunAdminCommand({"install", "control"}, environment).outcome, 0);
+  EXPECT_TRUE(std::filesystem::exists(units.Path() / "QuorvantisController2.timer"));
 }
 
 TEST_F(AdminCommandsTest, CommandLinesThatAreNotTheFixedOnesAreRefused) {

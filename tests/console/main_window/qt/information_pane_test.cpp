@@ -100,6 +100,7 @@ class InformationPaneTest : public test::MainWindowFixture {
     builder.AddNode(Node(8, "bob", 0, 0xFFFE, kOnline));
     // One open event of monitor 1 on Server01.
     AddDiskMonitorEvent(builder, 2);
+    for (const DynamicData& node : moreNodes) builder.AddNode(node);
     ASSERT_EQ(builder.Write(Db()), 1);
   }
   // A window with the database mounted and its lists filled; its balloon
@@ -112,6 +113,8 @@ class InformationPaneTest : public test::MainWindowFixture {
     MountDefault(*window);
     return window;
   }
+  // Devices a test adds to the database before Mounted().
+  std::vector<DynamicData> moreNodes;
   // Selects the row captioned `caption` (anywhere in the list) as a click
   // would.
   static QModelIndex Select(TQuorvantis& window, int list, const QString& caption) {
@@ -520,6 +523,38 @@ TEST_F(InformationPaneTest, IncrementalSearchMatchesTheNamesBeginningIgnoringCas
   for (const RowId row : {first, second}) names.push_back(static_cast<const DynamicData*>(tree.Row(row)->record)->Name());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"SER9", "Server01"}));
+}
+
+// Typing a whole name selects that name, whatever name begins it: the
+// typed name wins over device101 (which begins "device1011") and over
+// device10110 (which "device1011" begins), ignoring case, from wherever the
+// selection stood.
+TEST_F(InformationPaneTest, TypingANameSelectsThatNameNotOneThatBeginsIt) {
+  moreNodes = {Node(20, "device101", 1, 3, kOnline), Node(21, "device1011", 1, 3, kOnline),
+               Node(22, "device10110", 1, 3, kOnline)};
+  const auto window = Mounted();
+  window->MasterPanel().setCurrentIndex(1);
+  RowTreeView& view = *window->Lists().View(ListPages::kDevices);
+  const struct {
+    const char* typed;
+    const char* selected;
+  } cases[] = {{"device1011", "device1011"}, {"DEVICE101", "device101"}, {"device10110", "device10110"},
+               {"device1011x", "device1011"}};
+  const RowTree& tree = *window->Lists().Tree(ListPages::kDevices);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const RowId start : tree.AllRows()) {
+      const RowId found = window->Information().SearchRow(PaneList::kComputers, c.typed, start);
+      ASSERT_NE(found, TreeRowTree::kNoRow);
+      EXPECT_EQ(static_cast<const DynamicData*>(tree.Row(found)->record)->Name(), c.selected);
+    }
+  }
+  // Typed into the list, as a user types it.
+  Select(*window, ListPages::kDevices, QStringLiteral("alpha"));
+  QTest::keyClicks(&view, "device1011");
+  const QModelIndexList selected = view.selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].data().toString(), "device1011");
 }
 
 TEST_F(InformationPaneTest, TheDeviceListsColumnWidthsAndOrderGoToTheColumnChooser) {

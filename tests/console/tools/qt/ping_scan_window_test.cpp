@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 
 #include "common/connectors/job_status_text.h"
@@ -260,16 +261,28 @@ TEST_F(PingScanWindowTest, NothingToProbePostsNoJobAndASwappedRangeIsPutRight) {
   ASSERT_TRUE(RunToEnd(*window));
 }
 
-// Port 0 cannot be chosen as either end of a range, so no range reaches it.
-TEST_F(PingScanWindowTest, PortZeroCannotEndARange) {
+// Port 0 typed as either end of a range stays as typed and is refused with
+// the reason: nothing is scanned, and never another port in its place.
+TEST_F(PingScanWindowTest, PortZeroIsRefusedNotReplaced) {
   MountDatabase();
   TPingAndScan* window = OpenWindow(1);
   ASSERT_NE(window, nullptr);
-  window->RangeFrom().setValue(0);
-  window->RangeTo().setValue(0);
-  EXPECT_EQ(window->RangeFrom().value(), 1);
-  EXPECT_EQ(window->RangeTo().value(), 1);
-  EXPECT_EQ(window->RangeFrom().minimum(), 1);
+  ASSERT_EQ(window->PageMode().currentIndex(), TPingAndScan::kScanPage);
+  window->SearchForPC().setEditText(QStringLiteral("127.0.0.1"));
+  window->ScanRange().setChecked(true);
+  for (QSpinBox* box : {&window->RangeFrom(), &window->RangeTo()}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    ASSERT_EQ(box->value(), 80);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("0"));
+    window->ExecuteIt().click();
+    EXPECT_FALSE(window->Running());
+    EXPECT_EQ(window->Job(), nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("0")) << "what was typed stays";
+    EXPECT_EQ(window->StatusText(1), "Port 0 is no port to connect to: a range starts at port 1");
+    EXPECT_EQ(window->ExecuteIt().text(), QStringLiteral("Execute"));
+    box->setValue(80);
+  }
 }
 
 // A target whose name does not resolve is shown failed with the reason,
@@ -287,22 +300,19 @@ TEST_F(PingScanWindowTest, ATargetThatDoesNotResolveShowsFailedAndWhy) {
     window->SearchForPC().setEditText(QStringLiteral("nohost.invalid"));
     window->RangeFrom().setValue(81);
     window->RangeTo().setValue(82);
-    window->PingRetry().setValue(1);
+    window->PingRetry().setValue(3);
     if (!window->PreferIPv6().isChecked()) window->PreferIPv6().trigger();
     window->ExecuteItClick();
     ASSERT_TRUE(RunToEnd(*window));
     const std::vector<std::string> lines = Lines(*window);
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
-    ASSERT_GE(lines.size(), 3u) << all;
-    EXPECT_EQ(lines[0], "row depth=0 icon=5 value=0x" + std::string(page == TPingAndScan::kScanPage ? "0" : "1") +
+    // One row says why: no time-outs, no average and no failed ports for
+    // what was never sent.
+    ASSERT_EQ(lines.size(), 2u) << all;
+    EXPECT_EQ(lines[0], "row depth=0 icon=5 value=0x" + std::string(page == TPingAndScan::kScanPage ? "0" : "3") +
                             " texts=nohost.invalid");
     EXPECT_EQ(lines[1].rfind("row depth=1 icon=5 value=0x0 texts=could not resolve nohost.invalid: ", 0), 0u) << all;
-    if (page == TPingAndScan::kPingPage) {
-      EXPECT_EQ(lines[2].rfind("row depth=1 icon=9 value=0x10000 texts=---|Timeout|<n/a>|", 0), 0u) << all;
-    } else {
-      EXPECT_EQ(lines[2].rfind("row depth=1 icon=9 value=0x10051 texts=|81|Failure|", 0), 0u) << all;
-    }
   }
 }
 
