@@ -59,6 +59,7 @@ NetworkSweep& BatchControl::Sweep() {
     backends.icmp = seams_.workers.icmp;
     backends.resolver = seams_.workers.resolver;
     backends.tcp = seams_.workers.tcp;
+    backends.clock = &clock_;
     sweep_ = std::make_unique<NetworkSweep>(backends);
   }
   return *sweep_;
