@@ -324,7 +324,7 @@ TEST_F(ScriptedSweepTest, TheEchoesInFlightFollowTheLimit) {
       settled.get_future().wait();
       EXPECT_EQ(sweep.Totals().echoesSent, static_cast<uint64_t>(kTargets));
     }
-    EXPECT_EQ(icmp.maxInFlight, limit);
+    EXPECT_EQ(icmp.MaxInFlight(), limit);
   }
 }
 

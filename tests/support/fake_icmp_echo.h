@@ -73,6 +73,10 @@ class FakeIcmpEcho : public IcmpEchoBackend {
     std::lock_guard hold(lock_);
     return requests;
   }
+  size_t MaxInFlight() const {
+    std::lock_guard hold(lock_);
+    return maxInFlight;
+  }
 
   void AddReply(uint32_t roundTripMs) { script.push_back(Reply(roundTripMs)); }
   void AddTimeout() { script.push_back(Silence()); }

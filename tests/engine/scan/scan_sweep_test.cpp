@@ -272,7 +272,7 @@ TEST_F(ScanSweepTest, OneWorkerKeepsTheSweepToItsShareOfPings) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(icmp_.Requests().size(), static_cast<size_t>(kRange + kComputers));
-  EXPECT_LE(icmp_.maxInFlight, NetworkSweep::kEchoesPerWorker);
+  EXPECT_LE(icmp_.MaxInFlight(), NetworkSweep::kEchoesPerWorker);
 }
 
 // A worker that starts more than a minute (by the phase's clock) after the
