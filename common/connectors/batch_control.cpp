@@ -59,10 +59,13 @@ NetworkSweep& BatchControl::Sweep() {
     backends.icmp = seams_.workers.icmp;
     backends.resolver = seams_.workers.resolver;
     backends.tcp = seams_.workers.tcp;
+    backends.clock = &clock_;
     sweep_ = std::make_unique<NetworkSweep>(backends);
   }
   return *sweep_;
 }
+
+EngineData* BatchControl::Model() const { return seams_.modelSource ? seams_.modelSource() : seams_.model; }
 
 void BatchControl::Post(int32_t group, int32_t command, std::intptr_t data, std::intptr_t extra) {
   if (seams_.poster != nullptr) seams_.poster->Post(group, command, data, extra);
@@ -212,10 +215,11 @@ int BatchControl::AcceptJob(int32_t kind, BatchQuery* jobPointer) {
 // Set-up.
 
 void BatchControl::SetCredentials(BatchThread& worker, const BatchQuery& job, const std::string& host) {
-  if (job.UseDeviceSecurity != 0 && seams_.model != nullptr) {
+  EngineData* model = job.UseDeviceSecurity != 0 ? Model() : nullptr;
+  if (model != nullptr) {
     std::u16string user;
     std::u16string password;
-    if (FindDeviceWmiLogin(*seams_.model, host, user, password)) {
+    if (FindDeviceWmiLogin(*model, host, user, password)) {
       worker.SetCredentials(user, password);
       return;
     }
@@ -243,8 +247,8 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
       s.namespaceText = job.Namespace;
       // SNMP has no user: a device's own SNMP login lends its user name as
       // the community, and the login is named by its description only.
-      if (item.kind == kJobSnmp && job.UseDeviceSecurity != 0 && seams_.model != nullptr) {
-        FindDeviceSnmpCommunity(*seams_.model, s.host, s.namespaceText, &s.loginLabel);
+      if (item.kind == kJobSnmp && job.UseDeviceSecurity != 0) {
+        if (EngineData* model = Model()) FindDeviceSnmpCommunity(*model, s.host, s.namespaceText, &s.loginLabel);
       }
       s.query = job.QueryText;
       s.argumentCount = job.Operation;
@@ -261,7 +265,7 @@ int BatchControl::SetUp(BatchThread& worker, BatchSetup& item) {
         s.pingDataSize = static_cast<int32_t>(std::min<uint32_t>(job.ProbeList[4], INT32_MAX));
       }
       const uint32_t timeout =
-          job.ProbeTimeoutMs != 0 ? job.ProbeTimeoutMs : ReadBatchModelSettings(seams_.model).probeTimeoutMs;
+          job.ProbeTimeoutMs != 0 ? job.ProbeTimeoutMs : ReadBatchModelSettings(Model()).probeTimeoutMs;
       s.probeTimeoutMs = timeout == 0 ? kDefaultProbeTimeoutMs : static_cast<int>(std::min<uint32_t>(timeout, 600000));
       s.resultWordBase = index * count;
       Post(0, kBusyOn, 0, 0);
@@ -341,7 +345,7 @@ void BatchControl::Tick() {
     if (!swept && threads >= static_cast<size_t>(kThreadLimit)) break;
     if (!swept) ++threads;
     auto worker = std::make_unique<BatchThread>(seams_.workers);
-    const BatchModelSettings model = ReadBatchModelSettings(seams_.model);
+    const BatchModelSettings model = ReadBatchModelSettings(Model());
     worker->Setup().versionWord = model.versionWord;
     std::unique_ptr<BatchSetup> item = std::move(pending_.front());
     // A job that chose the protocol itself goes with its choice.

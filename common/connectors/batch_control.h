@@ -15,7 +15,11 @@
 //
 // The model (EngineData) is read for device logins, the prefer-IPv6 byte,
 // the version word and the probe time-out; it may be null (no device
-// logins, the defaults).
+// logins, the defaults). The engine reads it only on its own thread, while
+// it sets an item up, and keeps no pointer to it between reads when the
+// seams give a model source: the console replaces its model when a
+// database is opened or unmounted while a job may still have targets
+// waiting, and those targets read the model then current.
 //
 // A worker past its deadline, or of a job whose abort bit is set, gets its
 // stop flag; one past its deadline is abandoned (never killed): it leaves
@@ -32,14 +36,15 @@
 // Ownership: the engine owns its workers, items and status windows; jobs
 // belong to the windows that posted them, which free a job only once its
 // JobStatus is 99 (or -1, rejected), after which the engine no longer holds
-// it. The timer, the poster, the factory and the model must outlive the
-// engine.
+// it. The timer, the poster, the factory, the model source and a fixed
+// model must outlive the engine.
 //
 // Thread-safety: none beyond the above; one thread drives the engine.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -100,7 +105,11 @@ class BatchControl {
     BatchTimer* timer = nullptr;             // required
     BatchOrderPoster* poster = nullptr;      // null: the engine's orders are dropped
     BatchStatusWindowFactory* statusWindows = nullptr;  // null: plain (headless) windows
+    // A model that outlives the engine (tools, tests).
     EngineData* model = nullptr;
+    // When set, asked for the model at each read in place of `model` (the
+    // console's, which a database change replaces); may answer null.
+    std::function<EngineData*()> modelSource;
     Clock* clock = nullptr;                  // null: the system clock
     BatchWorkerOptions workers;
   };
@@ -145,6 +154,8 @@ class BatchControl {
   void Post(int32_t group, int32_t command, std::intptr_t data, std::intptr_t extra);
   void SwitchTimer(bool on);
   NetworkSweep& Sweep();
+  // The model as it is now (see Seams); never kept across calls.
+  EngineData* Model() const;
 
   Seams seams_;
   Clock& clock_;

@@ -110,8 +110,15 @@ size_t NetworkSweep::ConnectionBudgetFor(uint64_t softLimit) {
   return static_cast<size_t>(std::clamp<uint64_t>(left, kLeastConnectionBudget, kConnectionBudget));
 }
 
+size_t NetworkSweep::EchoesInFlightFor(int64_t workerThreads) {
+  const auto workers = static_cast<uint64_t>(std::max<int64_t>(1, workerThreads));
+  return static_cast<size_t>(std::min<uint64_t>(workers * kEchoesPerWorker, kEchoesInFlight));
+}
+
 struct NetworkSweep::State {
-  explicit State(const Backends& b) : backends(std::make_shared<SweepBackends>(b.resolver, b.icmp, b.tcp)) {}
+  State(const Backends& b, size_t echoes)
+      : backends(std::make_shared<SweepBackends>(b.resolver, b.icmp, b.tcp, b.clock)),
+        echoLimit(std::clamp<size_t>(echoes, 1, kEchoesInFlight)) {}
 
   struct Task {
     std::shared_ptr<Item> item;
@@ -143,6 +150,7 @@ struct NetworkSweep::State {
   class Sender;
 
   std::shared_ptr<SweepBackends> backends;
+  const size_t echoLimit;  // echo requests in flight at once
   std::mutex lock;
   std::condition_variable tasksChanged;
   std::deque<Task> tasks;
@@ -303,7 +311,7 @@ class NetworkSweep::State::Sender {
 
   void SendDue() {
     size_t sentNow = 0;
-    while (!ready_.empty() && inFlight_.size() < NetworkSweep::kEchoesInFlight) {
+    while (!ready_.empty() && inFlight_.size() < state_.echoLimit) {
       const std::shared_ptr<Item> item = ready_.front();
       const SweepTarget::EchoRequest& request = item->target->Echoes()[item->nextEcho];
       Family* family = FamilyOf(request.to.family);
@@ -388,7 +396,7 @@ class NetworkSweep::State::Sender {
   // How long poll may sleep: until the next deadline or pause ends; not at
   // all while requests wait that could be sent now.
   int PollTimeout() const {
-    const bool canSend = !ready_.empty() && inFlight_.size() < NetworkSweep::kEchoesInFlight && !v4_.blocked &&
+    const bool canSend = !ready_.empty() && inFlight_.size() < state_.echoLimit && !v4_.blocked &&
                          !v6_.blocked;
     if (canSend || (!waiting_.empty() && open_.size() < budget_)) return 0;
     std::optional<SteadyClock::time_point> next;
@@ -483,7 +491,8 @@ void NetworkSweep::State::RunSender() {
 
 NetworkSweep::NetworkSweep() : NetworkSweep(Backends{}) {}
 
-NetworkSweep::NetworkSweep(Backends backends) : state_(std::make_shared<State>(backends)) {}
+NetworkSweep::NetworkSweep(Backends backends, size_t echoesInFlight)
+    : state_(std::make_shared<State>(backends, echoesInFlight)) {}
 
 NetworkSweep::~NetworkSweep() { Stop(); }
 

@@ -22,7 +22,10 @@
 // every target not yet settled (its waits end, its requests go out for
 // real), drops the plans and done calls not yet run, and joins the threads.
 //
-// At most kEchoesInFlight echo requests are in flight at once, and as many
+// At most the sweep's echo limit (kEchoesInFlight unless the maker gives
+// fewer: the engine's follows its worker limit, EchoesInFlightFor, so a
+// site that allows one worker is not sent hundreds of pings at once) echo
+// requests are in flight at once, and as many
 // connections as the descriptor budget allows (ConnectionBudgetFor: the
 // process's descriptor limit less a reserve for everything else it opens,
 // at most kConnectionBudget), so that a large range never floods the
@@ -44,6 +47,8 @@ namespace qv {
 class NetworkSweep {
  public:
   static constexpr size_t kEchoesInFlight = 512;
+  // Echo requests in flight per worker thread (EchoesInFlightFor).
+  static constexpr size_t kEchoesPerWorker = 64;
   static constexpr size_t kConnectionBudget = 4096;
   // Descriptors the budget leaves to the rest of the process: this many, or
   // an eighth of the limit when that is more.
@@ -55,6 +60,7 @@ class NetworkSweep {
     IcmpEchoBackend* icmp = nullptr;   // null: the system's
     NameResolver* resolver = nullptr;  // null: the system's
     TcpConnector* tcp = nullptr;       // null: TcpProbe
+    Clock* clock = nullptr;            // the answers' ages; null: the system clock
   };
   // Runs a target's ping over the given stand-ins.
   using Ping = std::function<void(IcmpEchoBackend& icmp, NameResolver& resolver)>;
@@ -70,9 +76,14 @@ class NetworkSweep {
   // The connections in flight at once under a descriptor limit of
   // `softLimit` (RLIMIT_NOFILE's soft value).
   static size_t ConnectionBudgetFor(uint64_t softLimit);
+  // The echo requests in flight at once for a limit of `workerThreads`
+  // concurrent workers (at least one): kEchoesPerWorker for each, at most
+  // kEchoesInFlight.
+  static size_t EchoesInFlightFor(int64_t workerThreads);
 
   NetworkSweep();  // the system's backends
-  explicit NetworkSweep(Backends backends);
+  // `echoesInFlight`: at least 1, at most kEchoesInFlight.
+  explicit NetworkSweep(Backends backends, size_t echoesInFlight = kEchoesInFlight);
   ~NetworkSweep();
   NetworkSweep(const NetworkSweep&) = delete;
   NetworkSweep& operator=(const NetworkSweep&) = delete;

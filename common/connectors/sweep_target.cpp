@@ -5,10 +5,11 @@
 
 namespace qv {
 
-SweepBackends::SweepBackends(NameResolver* resolver, IcmpEchoBackend* icmp, TcpConnector* tcp)
+SweepBackends::SweepBackends(NameResolver* resolver, IcmpEchoBackend* icmp, TcpConnector* tcp, Clock* clock)
     : resolver_(resolver != nullptr ? *resolver : DefaultNameResolver()),
       icmp_(icmp != nullptr ? *icmp : DefaultIcmpEcho()),
-      tcp_(tcp != nullptr ? *tcp : DefaultTcpConnector()) {}
+      tcp_(tcp != nullptr ? *tcp : DefaultTcpConnector()),
+      clock_(clock != nullptr ? *clock : SystemClock()) {}
 
 IcmpProbe SweepBackends::Probe(int family) {
   std::lock_guard hold(lock_);
@@ -103,9 +104,13 @@ bool SweepTarget::Connect(const InetAddress& address, uint16_t port, int timeout
   return backends_->Tcp().Connect(address, port, timeoutMs);
 }
 
+bool SweepTarget::Fresh(size_t index) const {
+  return backends_->Time().Steady() - echoRecorded_[index] <= kLongestReplayAge;
+}
+
 bool SweepTarget::NextEchoWillCome() const {
   if (diverged_) return false;
-  if (replayed_ < echoOutcomes_.size()) return true;
+  if (replayed_ < echoOutcomes_.size()) return Fresh(replayed_);
   return planned_ && !letGo_ && !echoesEnded_ && replayed_ < echoes_.size();
 }
 
@@ -119,7 +124,8 @@ std::optional<IcmpEchoReply> SweepTarget::TakeEcho(int family, const InetAddress
                     std::equal(data.begin(), data.end(), echoes_[next].data.begin(), echoes_[next].data.end());
   if (same) {
     changed_.wait(hold, [&] { return echoOutcomes_.size() > next || echoesEnded_ || letGo_; });
-    if (echoOutcomes_.size() > next) {
+    // A stale outcome is not replayed: the request goes out again.
+    if (echoOutcomes_.size() > next && Fresh(next)) {
       replayed_ = next + 1;
       return echoOutcomes_[next];
     }
@@ -166,6 +172,7 @@ void SweepTarget::RecordEcho(const IcmpEchoReply& outcome) {
     std::lock_guard hold(lock_);
     if (echoOutcomes_.size() >= echoes_.size()) return;
     echoOutcomes_.push_back(outcome);
+    echoRecorded_.push_back(backends_->Time().Steady());
     if (outcome.status == IcmpEchoStatus::kReply || echoOutcomes_.size() == echoes_.size()) echoesEnded_ = true;
   }
   changed_.notify_all();

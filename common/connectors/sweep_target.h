@@ -11,6 +11,13 @@
 // answer came) goes to the real resolver, ICMP backend and connector, so the
 // code's results are what they would have been without the sweep.
 //
+// An echo outcome is replayed only while it is fresh: one recorded more
+// than kLongestReplayAge before the code asks for it (the engine's sweep
+// runs ahead of workers that may start minutes later in a long cycle) is
+// not handed back, and that request and the rest of the series go out for
+// real, so a worker never reports a state that old. Ages are read from the
+// backends' clock.
+//
 // The sweep fills a target through the methods of its own section; the
 // stand-in side is safe from any thread, and a target outlives its sweep
 // for as long as someone holds it (a worker the engine let go).
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "common/connectors/tcp_probe.h"
+#include "platform/clock.h"
 #include "platform/icmp_echo.h"
 #include "platform/name_resolver.h"
 
@@ -35,17 +43,20 @@ namespace qv {
 // and the socket kind each family may use, asked of the ICMP backend once.
 class SweepBackends {
  public:
-  // Null: the system's.
-  SweepBackends(NameResolver* resolver, IcmpEchoBackend* icmp, TcpConnector* tcp);
+  // Null: the system's (the system clock).
+  SweepBackends(NameResolver* resolver, IcmpEchoBackend* icmp, TcpConnector* tcp, Clock* clock = nullptr);
   NameResolver& Resolver() { return resolver_; }
   IcmpEchoBackend& Icmp() { return icmp_; }
   TcpConnector& Tcp() { return tcp_; }
+  // What the targets' answers are timed with.
+  Clock& Time() { return clock_; }
   IcmpProbe Probe(int family);
 
  private:
   NameResolver& resolver_;
   IcmpEchoBackend& icmp_;
   TcpConnector& tcp_;
+  Clock& clock_;
   std::mutex lock_;
   std::optional<IcmpProbe> v4_;
   std::optional<IcmpProbe> v6_;
@@ -53,6 +64,10 @@ class SweepBackends {
 
 class SweepTarget : public NameResolver, public IcmpEchoBackend, public TcpConnector {
  public:
+  // How old an echo outcome may be and still be handed back: short against
+  // a cycle of thousands of devices, long against the sweep of one range.
+  static constexpr std::chrono::seconds kLongestReplayAge{60};
+
   struct Lookup {
     std::string host;
     int result = 0;
@@ -108,6 +123,7 @@ class SweepTarget : public NameResolver, public IcmpEchoBackend, public TcpConne
   class ReplayChannel;
 
   bool NextEchoWillCome() const;  // under lock_
+  bool Fresh(size_t index) const;  // under lock_: outcome `index` may be replayed
   std::optional<IcmpEchoReply> TakeEcho(int family, const InetAddress& to, std::span<const uint8_t> data,
                                         int hopLimit, uint32_t timeoutMs);
   bool SettledLocked() const;
@@ -121,6 +137,7 @@ class SweepTarget : public NameResolver, public IcmpEchoBackend, public TcpConne
   std::vector<bool> lookupTaken_;
   std::vector<EchoRequest> echoes_;  // fixed once planned
   std::vector<IcmpEchoReply> echoOutcomes_;
+  std::vector<Clock::TimePoint> echoRecorded_;  // when each outcome came
   bool echoesEnded_ = false;
   size_t replayed_ = 0;     // echo requests handed back so far
   bool diverged_ = false;   // a request differed from the sweep's: the rest go out for real

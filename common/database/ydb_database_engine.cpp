@@ -659,6 +659,18 @@ int32_t YDB_DataBaseEngine::ReadHeaderBlock(void* destination, uint64_t size) co
 
 int32_t YDB_DataBaseEngine::CheckChanged() {
   if (!info_) return -35;
+  // A reader that keeps its handle (keep-open mode 2) would otherwise read
+  // the header of the file it opened long ago: one moved away or replaced
+  // under the name is let go here, so the name is opened again below (and
+  // a name with no file behind it is unreachable, as in the other modes).
+  // The writer keeps its handle: it holds the writer lock.
+  if (file_ && !writeMode_ && handleName_ == path_) {
+    const Result<bool> still = file_->StillAt(path_);
+    if (!still || !*still) {
+      file_.reset();
+      handleName_.clear();
+    }
+  }
   if (!OpenFile(path_)) {
     info_->status |= DB_Info::kStatusUnreachable;
     return -35;

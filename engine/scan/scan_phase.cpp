@@ -160,7 +160,12 @@ NetworkSweep& ScanPhase::Sweep() {
     NetworkSweep::Backends backends;
     backends.icmp = options_.environment.icmp;
     backends.resolver = options_.environment.resolver;
-    sweep_ = std::make_unique<NetworkSweep>(backends);
+    // A worker finds its node's answers only while they are fresh
+    // (SweepTarget::kLongestReplayAge, by the phase's clock), and the pings
+    // in flight follow "Concurrent worker threads".
+    backends.clock = options_.environment.clock;
+    const int64_t workers = engine_.Model().store.workerThreadLimit;
+    sweep_ = std::make_unique<NetworkSweep>(backends, NetworkSweep::EchoesInFlightFor(workers));
   }
   return *sweep_;
 }

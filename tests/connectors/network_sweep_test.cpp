@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <vector>
@@ -253,6 +254,78 @@ TEST_F(ScriptedSweepTest, AStoppedSweepLetsItsTargetsGo) {
   // A sweep that has stopped takes nothing more.
   std::shared_ptr<SweepTarget> late = sweep->AddPing(PingOf({"192.0.2.1", 60}));
   EXPECT_TRUE(late->Settled());
+}
+
+// A worker that starts long after the sweep recorded its node's answer (a
+// cycle of thousands of devices under a small worker limit) pings again: an
+// outcome is replayed only up to SweepTarget::kLongestReplayAge after it
+// came, by the sweep's clock.
+TEST_F(ScriptedSweepTest, AnAnswerOlderThanTheBoundIsAskedAgain) {
+  test::ManualClock clock;
+  NetworkSweep::Backends backends;
+  backends.icmp = &icmp_;
+  backends.resolver = &names_;
+  backends.clock = &clock;
+  NetworkSweep sweep(backends);
+  std::promise<void> bothAnswered;
+  std::atomic<int> answered{0};
+  const auto done = [&](SweepTarget&) {
+    if (++answered == 2) bothAnswered.set_value();
+  };
+  const PingRequest request{"192.0.2.1", 60};
+  std::shared_ptr<SweepTarget> fresh = sweep.AddPing(PingOf(request), done);
+  std::shared_ptr<SweepTarget> stale = sweep.AddPing(PingOf(request), done);
+  bothAnswered.get_future().wait();
+  ASSERT_EQ(icmp_.Requests().size(), 2u);
+  // The address has gone silent since.
+  icmp_.answerFor = [](const InetAddress&) { return test::FakeIcmpEcho::Silence(); };
+
+  clock.Advance(SweepTarget::kLongestReplayAge);
+  test::ManualClock pauses;
+  const PingOutcome replayed = Ping(request, fresh.get(), fresh.get(), pauses);
+  EXPECT_FALSE(PingIsOffline(replayed.word)) << "an answer just within the bound is replayed";
+  EXPECT_EQ(icmp_.Requests().size(), 2u);
+
+  clock.Advance(std::chrono::seconds(1));
+  const PingOutcome askedAgain = Ping(request, stale.get(), stale.get(), pauses);
+  EXPECT_TRUE(PingIsOffline(askedAgain.word)) << "the stale reply is not taken";
+  EXPECT_EQ(icmp_.Requests().size(), 3u);
+}
+
+// The echo requests in flight at once follow the limit the sweep was made
+// with (the engine's: kEchoesPerWorker per worker thread, at most
+// kEchoesInFlight), so a limit of one worker keeps a slow site quiet.
+TEST_F(ScriptedSweepTest, TheEchoesInFlightFollowTheLimit) {
+  const struct {
+    int64_t workers;
+    size_t echoes;
+  } limits[] = {{-1, 64}, {0, 64}, {1, 64}, {4, 256}, {8, 512}, {128, 512}, {1LL << 40, 512}};
+  for (const auto& l : limits) EXPECT_EQ(NetworkSweep::EchoesInFlightFor(l.workers), l.echoes) << l.workers;
+
+  for (const size_t limit : {size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(limit);
+    test::FakeIcmpEcho icmp;
+    icmp.answerFor = [](const InetAddress& to) {
+      return to.bytes[3] % 2 == 0 ? test::FakeIcmpEcho::Silence() : test::FakeIcmpEcho::Reply(3);
+    };
+    constexpr int kTargets = 40;  // every second one silent for 20 ms
+    std::promise<void> settled;
+    std::atomic<int> done{0};
+    {
+      NetworkSweep::Backends backends;
+      backends.icmp = &icmp;
+      backends.resolver = &names_;
+      NetworkSweep sweep(backends, limit);
+      for (int i = 1; i <= kTargets; ++i) {
+        sweep.AddPing(PingOf({"192.0.2." + std::to_string(i), i % 2 == 0 ? 20 : 60}), [&](SweepTarget&) {
+          if (++done == kTargets) settled.set_value();
+        });
+      }
+      settled.get_future().wait();
+      EXPECT_EQ(sweep.Totals().echoesSent, static_cast<uint64_t>(kTargets));
+    }
+    EXPECT_EQ(icmp.MaxInFlight(), limit);
+  }
 }
 
 // The connects in flight follow the descriptor limit: what it leaves after

@@ -519,12 +519,58 @@ TEST_F(ReadSideTest, KeepOpenModes) {
   std::filesystem::rename(path_, path_ + ".moved");
   EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), locators_[2]), -35);
   std::filesystem::rename(path_ + ".moved", path_);
-  // Mode 2 keeps the handle, even across a change test.
+  // Mode 2 keeps the handle across change tests while the name still
+  // holds the file it opened.
   engine.SetKeepOpen(2);
   ASSERT_EQ(engine.CheckChanged(), 0);
-  std::filesystem::rename(path_, path_ + ".moved");
-  EXPECT_EQ(engine.CheckChanged(), 0);
-  std::filesystem::rename(path_ + ".moved", path_);
+  ASSERT_EQ(engine.CheckChanged(), 0);
+  EXPECT_EQ(engine.ReadRecord(back.data(), back.size(), locators_[2]), 1);
+}
+
+// A kept handle (mode 2) is compared with the name's file at each change
+// test, as mode 1 opens the name each time: a file moved away leaves the
+// database unreachable ("Database not found."), one put in its place is a
+// change, and the same file is none.
+TEST_F(ReadSideTest, AKeptHandleNoticesTheFileMovedOrReplaced) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    bool replace;  // else move away
+  };
+  const Case cases[] = {{"mode 1, moved", 1, false},
+                        {"mode 2, moved", 2, false},
+                        {"mode 1, replaced", 1, true},
+                        {"mode 2, replaced", 2, true}};
+  const std::string saved = path_ + ".saved";
+  std::filesystem::copy_file(path_, saved, std::filesystem::copy_options::overwrite_existing);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(saved, path_, std::filesystem::copy_options::overwrite_existing);
+    YDB_DataBaseEngine engine;
+    ASSERT_EQ(engine.Open(path_, false), 1);
+    engine.SetKeepOpen(c.mode);
+    ASSERT_EQ(engine.CheckChanged(), 0);
+    if (c.replace) {
+      // Another database written beside it and renamed over the name.
+      const std::string other = path_ + ".other";
+      {
+        YDB_DataBaseEngine writer;
+        ASSERT_EQ(CreateStandardDatabase(writer, other, {}), 1);
+        ASSERT_EQ(writer.Close(false), 1);
+      }
+      std::filesystem::rename(other, path_);
+      EXPECT_EQ(engine.CheckChanged(), 1);
+      EXPECT_EQ(engine.Info()->status & DB_Info::kStatusUnreachable, 0u);
+    } else {
+      std::filesystem::rename(path_, path_ + ".moved");
+      EXPECT_EQ(engine.CheckChanged(), -35);
+      EXPECT_NE(engine.Info()->status & DB_Info::kStatusUnreachable, 0u);
+      // Back under its name it is the same database again.
+      std::filesystem::rename(path_ + ".moved", path_);
+      EXPECT_EQ(engine.CheckChanged(), 0);
+      EXPECT_EQ(engine.Info()->status & DB_Info::kStatusUnreachable, 0u);
+    }
+  }
 }
 
 }  // namespace

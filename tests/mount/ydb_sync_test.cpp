@@ -257,20 +257,28 @@ TEST_F(SyncTest, AnotherDatabaseMountsAfterAFailedMount) {
   EXPECT_EQ(model_.DeviceCount(), 4u);
 }
 
+// Whether the mount keeps the file open ("YDB_KeepAlive" 2) or opens it
+// for each check (1), a file moved away shows the note.
 TEST_F(SyncTest, MissingFileDuringAChangeCheckKeepsTheModelAndShowsTheNote) {
-  ASSERT_EQ(Devices(2, "pc").Write(DbPath()), 1);
-  YDB_Sync sync(true, 32, {});
-  ASSERT_TRUE(MountAndCollect(sync));
-  std::filesystem::rename(DbPath(), home_.Path() / "moved.ydb");
-  const uint32_t checks = sync.Thread().ChangeCheckCount();
-  sync.Poll(&model_, true);
-  ASSERT_TRUE(PollUntil(sync, [&] {
-    return sync.Thread().ChangeCheckCount() > checks && sync.Status().note == YDB_Status::kNotFoundNote;
-  }));
-  EXPECT_TRUE(sync.IsMounted());
-  EXPECT_EQ(model_.DeviceCount(), 2u);
-  EXPECT_EQ(sync.StateCode(), YDB_Status::kStateFailed);
-  EXPECT_NE(sync.StateText("|").find("Database not found. "), std::string::npos);
+  for (const int32_t keepOpen : {1, 2}) {
+    SCOPED_TRACE(keepOpen);
+    std::filesystem::remove(home_.Path() / "moved.ydb");
+    ASSERT_EQ(Devices(2, "pc").Write(DbPath()), 1);
+    YDB_Sync sync(true, 32, {});
+    ASSERT_EQ(sync.RequestMount(Db(), kMachine, 0, 0, keepOpen), 1);
+    ASSERT_TRUE(PollUntil(sync, [&] { return !sync.IsMountPending(); }));
+    ASSERT_TRUE(sync.IsMounted());
+    std::filesystem::rename(DbPath(), home_.Path() / "moved.ydb");
+    const uint32_t checks = sync.Thread().ChangeCheckCount();
+    sync.Poll(&model_, true);
+    ASSERT_TRUE(PollUntil(sync, [&] {
+      return sync.Thread().ChangeCheckCount() > checks && sync.Status().note == YDB_Status::kNotFoundNote;
+    }));
+    EXPECT_TRUE(sync.IsMounted());
+    EXPECT_EQ(model_.DeviceCount(), 2u);
+    EXPECT_EQ(sync.StateCode(), YDB_Status::kStateFailed);
+    EXPECT_NE(sync.StateText("|").find("Database not found. "), std::string::npos);
+  }
 }
 
 TEST_F(SyncTest, StatusCodesAndTextsOfTheMountedDatabase) {

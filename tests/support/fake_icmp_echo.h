@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/icmp_echo.h"
@@ -45,6 +47,10 @@ class FakeIcmpEcho : public IcmpEchoBackend {
   std::vector<Request> requests;
   int channelsOpened = 0;
   int sweepChannelsOpened = 0;
+  // Requests of the sweep channels sent and neither answered (read) nor
+  // forgotten yet, and the most there ever were at once.
+  size_t inFlight = 0;
+  size_t maxInFlight = 0;
   // When set: the answer to a request to `to`, in place of the script.
   std::function<IcmpEchoReply(const InetAddress& to)> answerFor;
 
@@ -66,6 +72,10 @@ class FakeIcmpEcho : public IcmpEchoBackend {
   std::vector<Request> Requests() const {
     std::lock_guard hold(lock_);
     return requests;
+  }
+  size_t MaxInFlight() const {
+    std::lock_guard hold(lock_);
+    return maxInFlight;
   }
 
   void AddReply(uint32_t roundTripMs) { script.push_back(Reply(roundTripMs)); }
@@ -124,6 +134,8 @@ class FakeIcmpEcho : public IcmpEchoBackend {
       const IcmpEchoReply r = owner_.Answer(to, data, hopLimit, 0);
       if (r.status == IcmpEchoStatus::kFailed) return r.error != 0 ? r.error : EIO;
       sequence = ++sequence_;
+      outstanding_.insert(sequence);
+      owner_.CountInFlight(1, 0);
       if (r.status != IcmpEchoStatus::kTimedOut) {
         answers_[sequence] = r;
         const uint64_t one = 1;
@@ -134,10 +146,18 @@ class FakeIcmpEcho : public IcmpEchoBackend {
     void Read(std::vector<IcmpSweepAnswer>& answers) override {
       uint64_t count = 0;
       [[maybe_unused]] const ssize_t read = ::read(ready_, &count, sizeof count);
-      for (const auto& [sequence, reply] : answers_) answers.push_back({sequence, reply});
+      size_t answered = 0;
+      for (const auto& [sequence, reply] : answers_) {
+        answers.push_back({sequence, reply});
+        answered += outstanding_.erase(sequence);
+      }
       answers_.clear();
+      owner_.CountInFlight(0, answered);
     }
-    void Forget(uint16_t sequence) override { answers_.erase(sequence); }
+    void Forget(uint16_t sequence) override {
+      answers_.erase(sequence);
+      owner_.CountInFlight(0, outstanding_.erase(sequence));
+    }
 
    private:
     FakeIcmpEcho& owner_;
@@ -145,7 +165,14 @@ class FakeIcmpEcho : public IcmpEchoBackend {
     int ready_;
     uint16_t sequence_ = 0;
     std::unordered_map<uint16_t, IcmpEchoReply> answers_;
+    std::unordered_set<uint16_t> outstanding_;
   };
+
+  void CountInFlight(size_t sent, size_t ended) {
+    std::lock_guard hold(lock_);
+    inFlight = inFlight + sent - ended;
+    maxInFlight = std::max(maxInFlight, inFlight);
+  }
 
   mutable std::mutex lock_;
 

@@ -2,13 +2,14 @@
 
 namespace qv {
 
-BatchWindow::BatchWindow(TovaActiveEditor& entry, EngineData* model, const BatchWorkerOptions& workers)
+BatchWindow::BatchWindow(TovaActiveEditor& entry, std::function<EngineData*()> model,
+                         const BatchWorkerOptions& workers)
     : poster_(entry) {
   BatchControl::Seams seams;
   seams.timer = &timer_;
   seams.poster = &poster_;
   seams.statusWindows = &statusWindows_;
-  seams.model = model;
+  seams.modelSource = std::move(model);
   seams.workers = workers;
   engine_ = std::make_unique<BatchControl>(seams);
   timer_.SetEngine(engine_.get());
@@ -25,7 +26,7 @@ int32_t BatchWindow::HandleOrder(const TovaOrderItem& order) {
 
 WindowFactory BatchWindow::Factory(std::function<EngineData*()> model, BatchWorkerOptions workers) {
   return [model = std::move(model), workers = std::move(workers)](TovaActiveEditor& entry) -> TovaWindow* {
-    return new BatchWindow(entry, model ? model() : nullptr, workers);
+    return new BatchWindow(entry, model, workers);
   };
 }
 

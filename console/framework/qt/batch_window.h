@@ -4,9 +4,14 @@
 // record, its jobs' status windows (order 8201) TWMI_Status windows. Its
 // Status is the engine's closing mark (-1 after a close order).
 //
+// The engine asks `model` for the console's model whenever it reads one and
+// keeps nothing: File > Open, Recent and Unmount replace the console's
+// model while a job on more than four targets still has targets to set up.
+//
 // User-interface thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "common/connectors/batch_control.h"
@@ -18,9 +23,9 @@ namespace qv {
 
 class BatchWindow : public TovaWindow {
  public:
-  // `model` may be null; `workers` locate the interface library (tests
-  // name the built one).
-  BatchWindow(TovaActiveEditor& entry, EngineData* model, const BatchWorkerOptions& workers = {});
+  // `model` (may be empty, or answer null) gives the model as it is now;
+  // `workers` locate the interface library (tests name the built one).
+  BatchWindow(TovaActiveEditor& entry, std::function<EngineData*()> model, const BatchWorkerOptions& workers = {});
   ~BatchWindow() override;
 
   int32_t HandleOrder(const TovaOrderItem& order) override;

@@ -33,6 +33,7 @@
 #include "tests/engine/scan/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
 #include "tests/support/fake_name_resolver.h"
+#include "tests/support/manual_clock.h"
 
 namespace qv {
 namespace {
@@ -63,7 +64,7 @@ class ScanSweepTest : public test::ScanEngineTest {
   }
 
   // The model of a fresh database: the range monitor and the computers.
-  void Populate() {
+  void Populate(int rangeSize = kRangeSize) {
     EngineData& model = Model();
     model.store.discoveryOptions = 0;
     model.store.workerThreadLimit = 4;
@@ -75,7 +76,7 @@ class ScanSweepTest : public test::ScanEngineTest {
     monitor->Image().kind = kMonitorKindIpRange;
     monitor->Image().options |= kMonitorEventWhenOffline;
     monitor->Image().ports.firstAddress = 0x7F000101;
-    monitor->Image().ports.lastAddress = 0x7F000100 + kRangeSize;
+    monitor->Image().ports.lastAddress = 0x7F000100 + static_cast<uint32_t>(rangeSize);
     monitor->Image().ports.ports[0] = static_cast<uint16_t>(port_);
     monitor->Image().ports.portOptions[0] = 1;
     model.InsertMonitorAtHead(std::move(monitor));
@@ -249,6 +250,67 @@ TEST_F(ScanSweepTest, QueuedNodesWaitForASlotWithTheirPingsOut) {
   EXPECT_NE(phase.TakeSweptPing(*waiting), nullptr);
   // The worker uses the fixture's fakes: it is let finish (the slot taken
   // again, so no other starts) before they go.
+  phase.discoveryThreads = 1;
+  while (!phase.running.empty()) {
+    ProcessWorkers(phase);
+    phase.WaitRound();
+  }
+}
+
+// Under a limit of one worker the sweep keeps at most kEchoesPerWorker
+// pings in flight, however many nodes wait with their pings out.
+TEST_F(ScanSweepTest, OneWorkerKeepsTheSweepToItsShareOfPings) {
+  constexpr int kRange = 200;  // every second address silent
+  Populate(kRange);
+  Model().store.workerThreadLimit = 1;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options(true));
+  phase.BuildQueue(0);
+  phase.discoveryThreads = 1;  // the only slot is taken: every ping goes out on the sweep
+  EXPECT_EQ(ProcessWorkers(phase), 1);
+  EXPECT_EQ(phase.workersStarted, 0);
+  for (int i = 0; i < 2000 && icmp_.Requests().size() < static_cast<size_t>(kRange + kComputers); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(icmp_.Requests().size(), static_cast<size_t>(kRange + kComputers));
+  EXPECT_LE(icmp_.MaxInFlight(), NetworkSweep::kEchoesPerWorker);
+}
+
+// A worker that starts more than a minute (by the phase's clock) after the
+// sweep recorded its node's answer pings again rather than replay it.
+TEST_F(ScanSweepTest, AWorkerStartingLongAfterItsNodesAnswerPingsAgain) {
+  Populate();
+  Model().store.workerThreadLimit = 1;
+  test::ManualClock clock;
+  ScanPhaseOptions options = Options(true);
+  options.environment.clock = &clock;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), options);
+  phase.BuildQueue(0);
+  phase.discoveryThreads = 1;
+  EXPECT_EQ(ProcessWorkers(phase), 1);
+  // The head's answer is in.
+  const NetworkDevices2& head = *phase.queue;
+  std::shared_ptr<SweepTarget> target = phase.TakeSweptPing(head);
+  ASSERT_NE(target, nullptr);
+  for (int i = 0; i < 2000 && !target->Settled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(target->Settled());
+  ASSERT_FALSE(target->Echoes().empty());
+  const InetAddress address = target->Echoes().front().to;
+  phase.AddSweptPing(head, std::move(target));
+  const auto sentTo = [&] {
+    size_t n = 0;
+    for (const test::FakeIcmpEcho::Request& request : icmp_.Requests()) n += request.to == address ? 1 : 0;
+    return n;
+  };
+  const size_t swept = sentTo();
+  ASSERT_GE(swept, 1u);
+
+  clock.Advance(SweepTarget::kLongestReplayAge + std::chrono::seconds(1));
+  phase.discoveryThreads = 0;
+  EXPECT_EQ(ProcessWorkers(phase), 1);
+  ASSERT_GE(phase.workersStarted, 1);
+  EXPECT_EQ(StartedNodes().front(), head.deviceName);
+  for (int i = 0; i < 2000 && sentTo() == swept; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(sentTo(), swept) << "the worker replayed an answer older than the bound";
   phase.discoveryThreads = 1;
   while (!phase.running.empty()) {
     ProcessWorkers(phase);

@@ -6,12 +6,14 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <memory>
 
 #include "common/connectors/batch_control.h"
 #include "console/framework/qt/tova_window_base.h"
 #include "console/framework/qt/wmi_status_window.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/device_logins.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -143,6 +145,35 @@ TEST_F(ConsoleMainWindowTest, OrderEightTwoHundredOneShowsTheJobsStatusWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_TRUE(StatusWindows().empty());  // the engine took its windows along
+}
+
+// File > Open, Recent and Unmount replace the console's model while a job
+// on more than four targets still has targets waiting for a worker: those
+// targets read the model now current (here a device login of the new
+// model), never the one that was freed.
+TEST_F(ConsoleMainWindowTest, TheWaitingTargetsOfAJobReadTheModelOfTheDatabaseNowOpen) {
+  BatchQuery job;  // the posting window's; it outlives the engine here
+  job.Targets = {"pc-01", "pc-02", "pc-03", "pc-04", "pc-05", "pc-06"};
+  job.Namespace = u"\\root\\cimv2";
+  job.QueryText = u"SELECT Name FROM Win32_Service";
+  job.UseDeviceSecurity = 1;
+  {
+    ConsoleMainWindow window(options, &bundle);
+    window.OrderTimer().stop();
+    window.Core().MainRecord().Post(BatchControl::kGroup, kJobWql, 0, reinterpret_cast<OrderValue>(&job));
+    window.Tick();
+    ASSERT_EQ(job.JobStatus, kJobQueued);
+    // The engine's first tick starts four workers; the other two targets
+    // wait for one of them to end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.JobStatus == kJobProcessing; }, 20000));
+    window.Settings().UnmountDatabase();
+    test::AddDeviceWithLogin(*window.Settings().Model(), "pc-05", 7005, 705, "LAB\\five");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.JobStatus == kJobFinished; }, 20000));
+    EXPECT_EQ(job.TargetsDone, 6);
+    EXPECT_EQ(test::LastResolvedLoginId(*window.Settings().Model()), 705);
+    window.Exit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 }  // namespace
