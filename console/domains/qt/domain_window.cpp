@@ -24,6 +24,7 @@
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -36,7 +37,7 @@ constexpr int kOverviewKind = 2;
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum) {
-  auto* box = new QSpinBox(parent);
+  auto* box = new NumberEdit(parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setRange(minimum, maximum);
   return box;

@@ -17,6 +17,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/v_list_view_handler.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -116,7 +117,7 @@ void TSelectForm::Build() {
   auto* options = new QHBoxLayout(optionBox_);
   portLabel_ = new QLabel("Port number (1..65535)", optionBox_);
   portLabel_->setObjectName("Label1");
-  portNumber_ = new QSpinBox(optionBox_);
+  portNumber_ = new NumberEdit(optionBox_);
   portNumber_->setObjectName("Port_Number");
   portNumber_->setRange(kSelectFirstPort, kSelectLastPort);
   portNumber_->setValue(3);

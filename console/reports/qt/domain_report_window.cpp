@@ -20,6 +20,7 @@
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "platform/data_folder.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -200,7 +201,7 @@ QWidget* TDomainReport::BuildFilterPage() {
   auto* rateRow = new QHBoxLayout();
   rateRow->addSpacing(18);
   rateRow->addWidget(new QLabel(QStringLiteral("Discount rate:"), options));
-  npvRate_ = new QSpinBox(options);
+  npvRate_ = new NumberEdit(options);
   npvRate_->setObjectName(QStringLiteral("NPVRate"));
   npvRate_->setRange(0, 100);
   npvRate_->setValue(10);

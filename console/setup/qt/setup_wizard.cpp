@@ -18,6 +18,7 @@
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "platform/system_accounts.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 namespace {
@@ -171,7 +172,7 @@ void TSetupWizard::BuildPages() {
   auto* options = Add(advanced, new QGroupBox(QStringLiteral("Advanced options")), "AdvancedOptions");
   auto* optionsLayout = new QVBoxLayout(options);
   optionsLayout->addWidget(new QLabel(QStringLiteral("Idle time between scan cycles (minutes)")));
-  scanSleep_ = new QSpinBox;
+  scanSleep_ = new NumberEdit;
   scanSleep_->setObjectName(QStringLiteral("Scan_Sleep"));
   scanSleep_->setRange(1, 45);
   scanSleep_->setValue(5);

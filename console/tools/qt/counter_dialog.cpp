@@ -6,6 +6,7 @@
 
 #include "console/framework/qt/help_key.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -15,7 +16,7 @@ TCounterDialog::TCounterDialog(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Counter"));
   resize(280, 125);
   auto* outer = new QVBoxLayout(this);
-  number_ = new QSpinBox(this);
+  number_ = new NumberEdit(this);
   number_->setObjectName(QStringLiteral("SelectValue"));
   text_ = new QLineEdit(this);
   text_->setObjectName(QStringLiteral("SelectText"));

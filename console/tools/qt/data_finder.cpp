@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/share_paths.h"
 #include "common/base/text_tools.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -204,7 +205,7 @@ QGroupBox* TDataFinder::BuildFilePage() {
   sizeAbove_->setChecked(true);
   sizeRow->addWidget(sizeAbove_);
   sizeRow->addWidget(new QRadioButton(QStringLiteral("Below"), sizeBox_));
-  sizeEdit_ = new QSpinBox(sizeBox_);
+  sizeEdit_ = new NumberEdit(sizeBox_);
   sizeEdit_->setObjectName(QStringLiteral("Edit1"));
   sizeEdit_->setRange(0, 99999999);
   sizeRow->addWidget(sizeEdit_);

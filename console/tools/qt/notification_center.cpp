@@ -19,6 +19,7 @@
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/change_refusals.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -240,7 +241,7 @@ QWidget* TNotificationCenter::BuildSystemNotifications() {
   auto* layout = new QGridLayout(page);
   auto row = [&](int at, const char* caption, QCheckBox*& box, QSpinBox*& spin, const char* name) {
     box = new QCheckBox(QString::fromLatin1(caption), page);
-    spin = new QSpinBox(page);
+    spin = new NumberEdit(page);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(0, kThresholdMaximum);
     spin->setValue(3);

@@ -5,11 +5,12 @@
 #include <QStatusBar>
 
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
 QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
-  auto* spin = new QSpinBox(parent);
+  auto* spin = new NumberEdit(parent);
   spin->setObjectName(QString::fromLatin1(name));
   spin->setRange(minimum, maximum);
   spin->setValue(value);
