@@ -21,10 +21,10 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
 #include "console/domains/qt/domain_selection_dialog.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -460,7 +460,7 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   grid->addWidget(new QLabel(QStringLiteral("Domain suffix"), settingsGroup), 0, 0);
   domSuffix_ = new QLineEdit(settingsGroup);
   domSuffix_->setObjectName(QStringLiteral("DomSuffix"));
-  domSuffix_->setMaxLength(63);
+  LimitToField(*domSuffix_, kDomainTextSize - 1);
   connect(domSuffix_, &QLineEdit::textChanged, this, [this] { SetFullName(); });
   grid->addWidget(domSuffix_, 0, 1);
   fullDomainName_ = PlainLabel(settingsGroup);

@@ -17,8 +17,8 @@
 #include <cstdio>
 
 #include "console/editors/monitor_pages.h"
-#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/limited_edits.h"
+#include "console/framework/qt/qt_widget_adapters.h"
 
 namespace qv {
 

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #include "console/framework/qt/help_key.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/v_list_view_handler.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 

@@ -30,11 +30,11 @@
 #include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/qt/optional_date_edit.h"
 #include "platform/date_time.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 

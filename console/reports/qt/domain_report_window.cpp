@@ -16,11 +16,11 @@
 #include "common/presentation/html_engine.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "platform/data_folder.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 

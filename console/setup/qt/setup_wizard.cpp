@@ -11,6 +11,7 @@
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/help_page.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/settings/behavior_page.h"
 #include "console/setup/setup_model_pages.h"
 #include "console/tools/service_settings_access.h"
@@ -18,7 +19,6 @@
 #include "platform/machine_name.h"
 #include "platform/registry.h"
 #include "platform/system_accounts.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 namespace {

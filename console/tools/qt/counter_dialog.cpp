@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "console/framework/qt/help_key.h"
-#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/limited_edits.h"
+#include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 

@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/choice_list_model.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
@@ -30,7 +31,6 @@
 #include "platform/clock.h"
 #include "platform/share_paths.h"
 #include "common/base/text_tools.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 

@@ -14,12 +14,12 @@
 #include "common/presentation/html_engine.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/row_tree_export.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/change_refusals.h"
-#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 

@@ -7,8 +7,8 @@
 
 #include "console/framework/console_services.h"
 #include "console/framework/qt/help_key.h"
-#include "console/tools/port_name_editor.h"
 #include "console/framework/qt/limited_edits.h"
+#include "console/tools/port_name_editor.h"
 
 namespace qv {
 

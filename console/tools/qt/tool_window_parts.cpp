@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
-#include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/limited_edits.h"
+#include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 

@@ -45,6 +45,7 @@
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/menu_bar_item.h"
+#include "tests/support/qt/type_text.h"
 #include "tests/support/sent_commits.h"
 
 namespace qv {
@@ -535,6 +536,13 @@ TEST_F(DomainWindowTest, DefaultDomainsOfferNeitherTheSuffixNorDelete) {
   QTest::keyClicks(&window->DomSuffix(), "lab.test");
   EXPECT_EQ(window->DomSuffix().text().toStdString(), "lab.test");
 
+  // The suffix field holds 63 bytes: two-byte letters stop at 31, whole,
+  // and the suffix stored is the one shown.
+  window->DomSuffix().selectAll();
+  test::TypeText(&window->DomSuffix(), QString(40, QChar(0x00FC)));
+  EXPECT_EQ(window->DomSuffix().text(), QString(31, QChar(0x00FC)));
+  ASSERT_TRUE(window->ApplyButtonClick());
+  EXPECT_EQ(settings->Model()->FindDomain(3)->CustomSuffix(), QString(31, QChar(0x00FC)).toStdString());
 }
 
 // Every hour's item of the three drop-downs shows whole, whatever domain
