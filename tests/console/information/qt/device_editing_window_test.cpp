@@ -93,7 +93,7 @@ class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
 // The customer and SLA numbers take no more than the 16 bytes each field
 // holds, on a whole letter: typed two-byte letters stop at eight, and
 // what the edit shows is what is stored.
-TEST_F(DeviceEditingWindowTest, TheNumberTextsTakeWhatTheirFieldsHoldOnAWholeLetter) {
+TEST_F(DeviceEditingWindowTest, TheManagementTextsAndTheDescriptionTakeWhatTheirFieldsHold) {
   ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
   DeviceFormPage& management = FormPage(kDevicePageManagement);
   const struct {
@@ -117,6 +117,18 @@ TEST_F(DeviceEditingWindowTest, TheNumberTextsTakeWhatTheirFieldsHoldOnAWholeLet
   QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
   EXPECT_EQ(Stored().CustomerNumber(), QString(8, QChar(0x00E9)).toStdString());
   EXPECT_EQ(Stored().SlaNumber(), (QStringLiteral("SLA-") + QString(4, QChar(0x20AC))).toStdString());
+
+  // The user-defined description: the record's 160 UTF-16 units.
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  DeviceFormPage& settingsPage = FormPage(kDevicePageSettings);
+  auto* automatic = settingsPage.Control<QCheckBox>("Des_Auto");
+  if (automatic->isChecked()) automatic->click();
+  auto* description = settingsPage.Control<QLineEdit>("Des_Text");
+  description->selectAll();
+  QTest::keyClicks(description, QString(kDynamicDataDescriptionUnits + 10, QLatin1Char('r')));
+  EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits, QLatin1Char('r')));
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Stored().Description(), std::string(kDynamicDataDescriptionUnits, 'r'));
 }
 
 TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
