@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "common/base/fixed_text.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/device_list_files.h"
@@ -188,7 +189,7 @@ std::string DeviceListEditor::Save(DeviceListControl* editing, const DeviceListE
     list->SetFileKind(values.legacyKind == 0 ? 1 : 2);
   }
   list->MakeFileName(values.listFile);
-  list->SetDescription(values.description.substr(0, kMaxDescription));
+  list->SetDescription(values.description.substr(0, Utf8PrefixLength(values.description, kMaxDescription)));
   list->SetDefaultDeviceType(static_cast<uint8_t>(values.defaultType < 0 ? 0 : values.defaultType));
   list->SetDomainTransfer(values.transfer);
   if (list->Save() < 0) return "Failed to save the device list";

@@ -49,6 +49,9 @@ struct DeviceListOverview {
 
 class DeviceListEditor {
  public:
+  // Bytes of UTF-8: the list name (the start of its file name), the
+  // domain name and the description the list file keeps.
+  static constexpr int kMaxListName = 16;
   static constexpr int kMaxDomainName = 62;
   static constexpr int kMinDomainName = 4;
   static constexpr int kMaxDescription = 62;

@@ -24,12 +24,14 @@
 // Stateless apart from the lines it holds; one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/base/fixed_text.h"
 #include "common/base/text_tools.h"
 #include "platform/status.h"
 
@@ -120,19 +122,25 @@ std::string ShortestRealText(double value);
 // its start ("2", "10", "1.1" and "1 " are newer than "1"; "0" and "05" not).
 bool RevisionNewerThan(std::string_view minimum, std::string_view known);
 
-// The name an import takes: while `taken` answers true for the name, every
-// " (n)" is removed, n raised and " (n)" appended ("Disk", "Disk (2)",
-// "Disk (3)"). `appended` gets the last n, 1 when the name was free.
+// The name an import takes, at most `maxBytes` bytes of UTF-8 (the record's
+// name field): the name cut there on a whole character; while `taken`
+// answers true for it, every " (n)" is removed, n raised and " (n)" appended
+// ("Disk", "Disk (2)", "Disk (3)"), the name being cut further so that the
+// suffix always fits; a long name thus stays unique however often it comes
+// in. `appended` gets the last n, 1 when the name was free.
 template <typename Taken>
-std::string FreeImportName(std::string name, Taken taken, int& appended) {
+std::string FreeImportName(std::string name, std::size_t maxBytes, Taken taken, int& appended) {
   int n = 1;
-  while (taken(name)) {
+  std::string candidate = name.substr(0, Utf8PrefixLength(name, maxBytes));
+  while (taken(candidate)) {
     name = TextTools::ReplaceAll(name, " (" + std::to_string(n) + ")", "");
     ++n;
-    name += " (" + std::to_string(n) + ")";
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    const std::size_t room = maxBytes > suffix.size() ? maxBytes - suffix.size() : 0;
+    candidate = name.substr(0, Utf8PrefixLength(name, room)) + suffix;
   }
   appended = n;
-  return name;
+  return candidate;
 }
 
 }  // namespace qv

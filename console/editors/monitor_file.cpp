@@ -256,10 +256,10 @@ MonitorFileRead ReadMonitorFile(MonitorEditorHost& host, const std::string& path
   image.modified = now;
   int appended = 1;
   const std::string name = FreeImportName(
-      file->Value("Name"),
+      file->Value("Name"), sizeof(image.name) - 1,
       [&](const std::string& candidate) { return model->FindMonitorByName(candidate, false, false, true) != nullptr; },
       appended);
-  record->SetName(CutUtf8(name, sizeof(image.name) - 1));
+  record->SetName(name);
   std::vector<ClampedValue>& clamped = read.clamped;
   image.kind = static_cast<std::uint8_t>(kind);
   image.revision = static_cast<std::uint16_t>(file->Ranged("Version", 0, kUnsigned16Max - 1, clamped) + 1);

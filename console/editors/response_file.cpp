@@ -110,9 +110,9 @@ ResponseFileRead ReadResponseFile(MonitorEditorHost& host, const KeyValueFile& f
   image.modified = now;
   int appended = 1;
   const std::string name = FreeImportName(
-      file.Value("Name"),
+      file.Value("Name"), kResponseNameMaxLength,
       [&](const std::string& candidate) { return model->FindResponseByName(candidate, true) != nullptr; }, appended);
-  record->SetName(CutUtf8(name, kResponseNameMaxLength));
+  record->SetName(name);
   std::vector<ClampedValue>& clamped = read.clamped;
   image.kind = static_cast<std::uint8_t>(kind);
   // Written as a signed 16-bit number; its unsigned form is read too.

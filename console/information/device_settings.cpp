@@ -216,6 +216,8 @@ void DeviceSettings::ShowManagement(DeviceSettingsForm& form) {
   form.slaNumber = device.SlaNumber();
 }
 
+std::size_t DeviceSettings::DescriptionRoom() const { return qv::DescriptionRoom(window_.Device()); }
+
 DeviceSettingsEnabling DeviceSettings::Enabling(const DeviceSettingsForm& form) const {
   DeviceSettingsEnabling on;
   on.pages = !window_.ChangesDenied();

@@ -165,6 +165,8 @@ class DeviceSettings {
   // "Login: ..." of RealLogin (TDeviceInfo::ShowConnectLogin).
   std::string ConnectLoginText(const DeviceSettingsForm& form);
   DeviceSettingsEnabling Enabling(const DeviceSettingsForm& form) const;
+  // The room Des_Text has in the record (UTF-16 units).
+  std::size_t DescriptionRoom() const;
   // "Now" of the obsolete panel: the days since the last sighting less one
   // (1 when never seen), into ObsoleteDays.
   void ObsoleteNow(DeviceSettingsForm& form, DateTime now) const;

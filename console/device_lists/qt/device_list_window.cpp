@@ -16,6 +16,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
 #include "console/framework/qt/help_key.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
@@ -288,19 +289,22 @@ QWidget* TDeviceListUI::BuildEditorPage() {
   auto* layout = new QVBoxLayout(page);
   auto* setup = new QGroupBox(QStringLiteral("Device list setup"), page);
   auto* form = new QFormLayout(setup);
-  listFile_ = Line(setup, "List_File", 16);
+  listFile_ = Line(setup, "List_File", DeviceListEditor::kMaxListName);
+  LimitToField(*listFile_, DeviceListEditor::kMaxListName);
   connect(listFile_, &QLineEdit::textChanged, this, [this] { List_FileChange(); });
   form->addRow(QStringLiteral("List name"), listFile_);
   listDir_ = Line(setup, "ListDir", 32767);
   listDir_->setReadOnly(true);
   form->addRow(QString(), listDir_);
   domainName_ = Line(setup, "DomainName", DeviceListEditor::kMaxDomainName);
+  LimitToField(*domainName_, DeviceListEditor::kMaxDomainName);
   connect(domainName_, &QLineEdit::textChanged, this, [this] { DomainNameChange(); });
   form->addRow(QStringLiteral("Domain name"), domainName_);
   domainPresented_ = PlainLabel(setup);
   domainPresented_->setObjectName(QStringLiteral("DomainPresented"));
   form->addRow(QString(), domainPresented_);
   listDescription_ = Line(setup, "ListDescription", DeviceListEditor::kMaxDescription);
+  LimitToField(*listDescription_, DeviceListEditor::kMaxDescription);
   form->addRow(QStringLiteral("Description"), listDescription_);
   listDefaultType_ = new QComboBox(setup);
   listDefaultType_->setObjectName(QStringLiteral("ListDefaultType"));

@@ -21,6 +21,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
 #include "console/domains/qt/domain_selection_dialog.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -36,7 +37,7 @@ constexpr int kOverviewKind = 2;
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum) {
-  auto* box = new QSpinBox(parent);
+  auto* box = new NumberEdit(parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setRange(minimum, maximum);
   return box;
@@ -459,7 +460,7 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   grid->addWidget(new QLabel(QStringLiteral("Domain suffix"), settingsGroup), 0, 0);
   domSuffix_ = new QLineEdit(settingsGroup);
   domSuffix_->setObjectName(QStringLiteral("DomSuffix"));
-  domSuffix_->setMaxLength(63);
+  LimitToField(*domSuffix_, kDomainTextSize - 1);
   connect(domSuffix_, &QLineEdit::textChanged, this, [this] { SetFullName(); });
   grid->addWidget(domSuffix_, 0, 1);
   fullDomainName_ = PlainLabel(settingsGroup);

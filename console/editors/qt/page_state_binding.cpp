@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "console/editors/monitor_pages.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 
 namespace qv {
@@ -117,7 +118,7 @@ QCheckBox* FlagCheck(QWidget* parent, const char* name, const char* text, FlagLo
 }
 
 QSpinBox* Spin(QWidget* parent, const char* name, int low, int high) {
-  auto* spin = new QSpinBox(parent);
+  auto* spin = new NumberEdit(parent);
   spin->setObjectName(QString::fromUtf8(name));
   spin->setRange(low, high);
   return spin;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/qt/help_key.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
@@ -116,7 +117,7 @@ void TSelectForm::Build() {
   auto* options = new QHBoxLayout(optionBox_);
   portLabel_ = new QLabel("Port number (1..65535)", optionBox_);
   portLabel_->setObjectName("Label1");
-  portNumber_ = new QSpinBox(optionBox_);
+  portNumber_ = new NumberEdit(optionBox_);
   portNumber_->setObjectName("Port_Number");
   portNumber_->setRange(kSelectFirstPort, kSelectLastPort);
   portNumber_->setValue(3);

@@ -10,7 +10,9 @@
 #include <QSignalBlocker>
 
 #include "common/records/audit_interval.h"
+#include "common/records/dynamic_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/information/device_management.h"
 #include "console/information/device_pages.h"
 #include "console/information/device_settings.h"
@@ -66,7 +68,10 @@ void DeviceFormPage::BuildSettings() {
   desText->setObjectName(Q("Des_Text"));
   layout_->addRow(Q("User defined"), desText);
   connect(desText, &QLineEdit::textEdited, this, [this](const QString& text) { Window().Form().desText = text.toStdString(); });
-  binder_.OnShow([this, desText] { desText->setText(QString::fromStdString(Window().Form().desText)); });
+  binder_.OnShow([this, desText] {
+    LimitToField(*desText, Window().Editing().DescriptionRoom(), FieldUnits::kUtf16Units);
+    desText->setText(QString::fromStdString(Window().Form().desText));
+  });
   binder_.Check("Enable_WMI", "WMI", &DeviceSettingsForm::enableWmi);
   binder_.Check("Enable_SNMP", "SNMP", &DeviceSettingsForm::enableSnmp);
   QLabel* notice = binder_.Label("WMINotice", kWmiNotice);
@@ -206,8 +211,10 @@ void DeviceFormPage::BuildManagement() {
   QSpinBox* value = binder_.Amount("YearlyWriteOffValue", "Yearly devaluation", &DeviceSettingsForm::writeOffValue);
   QSpinBox* percentage = binder_.Amount("YearlyWriteOffPercentage", "Yearly devaluation (%)", &DeviceSettingsForm::writeOffPercentage);
   // The edit boxes take 15 characters; Apply cuts to 16.
-  binder_.Text("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15);
-  binder_.Text("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15);
+  LimitToField(*binder_.Text("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15),
+               sizeof(DynamicDataImage::customerNumber));
+  LimitToField(*binder_.Text("SLANumber", "SLA number", &DeviceSettingsForm::slaNumber, 15),
+               sizeof(DynamicDataImage::slaNumber));
   QDateEdit* slaEnd = binder_.OptionalDate("SLAEndOfService", "SLA end of service", &DeviceSettingsForm::slaEnd);
   // A date the user picks here also has the audit list built anew, as the
   // audit page's own date pickers do (never while the page is filled, nor

@@ -30,6 +30,7 @@
 #include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/qt/optional_date_edit.h"
@@ -65,7 +66,7 @@ class FormBinder {
     return box;
   }
   QSpinBox* Spin(const char* name, const char* caption, int Form::*field, int minimum, int maximum) {
-    auto* spin = new QSpinBox(&page_);
+    auto* spin = new NumberEdit(&page_);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(minimum, maximum);
     layout_.addRow(QString::fromLatin1(caption), spin);
@@ -75,7 +76,7 @@ class FormBinder {
     return spin;
   }
   QSpinBox* Amount(const char* name, const char* caption, long long Form::*field) {
-    auto* spin = new QSpinBox(&page_);
+    auto* spin = new NumberEdit(&page_);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(0, 0x7FFFFFFF);
     layout_.addRow(QString::fromLatin1(caption), spin);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common/presentation/monitor_rows.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/information/device_copy.h"
 #include "console/information/qt/device_list_setup.h"
 #include "console/information/qt/device_monitors_page.h"
@@ -68,7 +69,7 @@ void UserFormPage::BuildSettings() {
   binder_.Check("AutoObsolete", "Mark the user as obsolete, when the user cannot be found in the directory.",
                 &UserSettingsForm::autoObsolete);
   binder_.OnShow([this, desText, directory, local] {
-    desText->setMaxLength(static_cast<int>(Window().Editing().DescriptionRoom()));
+    LimitToField(*desText, Window().Editing().DescriptionRoom(), FieldUnits::kUtf16Units);
     directory->setVisible(Window().Form().directoryAccountVisible);
     local->setVisible(Window().Form().localAccountVisible);
   });

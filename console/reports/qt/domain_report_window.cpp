@@ -16,6 +16,7 @@
 #include "common/presentation/html_engine.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -200,7 +201,7 @@ QWidget* TDomainReport::BuildFilterPage() {
   auto* rateRow = new QHBoxLayout();
   rateRow->addSpacing(18);
   rateRow->addWidget(new QLabel(QStringLiteral("Discount rate:"), options));
-  npvRate_ = new QSpinBox(options);
+  npvRate_ = new NumberEdit(options);
   npvRate_->setObjectName(QStringLiteral("NPVRate"));
   npvRate_->setRange(0, 100);
   npvRate_->setValue(10);

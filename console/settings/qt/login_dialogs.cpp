@@ -9,8 +9,10 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "common/records/security_object.h"
 #include "console/framework/console_services.h"
 #include "console/framework/qt/help_key.h"
+#include "console/framework/qt/limited_edits.h"
 
 namespace qv {
 
@@ -24,6 +26,7 @@ TEditLogin::TEditLogin(ClientSetupData& settings, MessageBoxService& messages, s
   auto* form = new QFormLayout(details);
   user_ = new QLineEdit(details);
   user_->setMaxLength(kLoginUserNameMaxLength);
+  LimitToField(*user_, kSecurityUserNameUnits - 1, FieldUnits::kUtf16Units);
   password_ = new QLineEdit(details);
   confirmation_ = new QLineEdit(details);
   for (QLineEdit* edit : {password_, confirmation_}) {
@@ -32,6 +35,7 @@ TEditLogin::TEditLogin(ClientSetupData& settings, MessageBoxService& messages, s
     edit->setPlaceholderText(QString::fromStdString(editor_.PasswordPlaceholder()));
   }
   name_ = new QLineEdit(details);
+  LimitToField(*name_, kSecurityDescriptionSize);
   form->addRow("Username", user_);
   form->addRow("Password", password_);
   form->addRow("Confirm password", confirmation_);

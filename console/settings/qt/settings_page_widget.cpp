@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/framework/qt/limited_edits.h"
 #include "console/settings/qt/settings_tree_list.h"
 
 namespace qv {
@@ -66,7 +67,7 @@ QWidget* MakeControl(const SettingsControl& control, QWidget* parent, const Sett
       break;
     }
     case SettingsControlKind::kNumber: {
-      auto* spin = new QSpinBox(parent);
+      auto* spin = new NumberEdit(parent);
       spin->setRange(SpinBound(control.minimum), SpinBound(control.maximum));
       QObject::connect(spin, &QSpinBox::valueChanged,
                        [input, name](int value) { input.set(name, std::to_string(value)); });

@@ -11,6 +11,7 @@
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/help_page.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/settings/behavior_page.h"
 #include "console/setup/setup_model_pages.h"
 #include "console/tools/service_settings_access.h"
@@ -171,7 +172,7 @@ void TSetupWizard::BuildPages() {
   auto* options = Add(advanced, new QGroupBox(QStringLiteral("Advanced options")), "AdvancedOptions");
   auto* optionsLayout = new QVBoxLayout(options);
   optionsLayout->addWidget(new QLabel(QStringLiteral("Idle time between scan cycles (minutes)")));
-  scanSleep_ = new QSpinBox;
+  scanSleep_ = new NumberEdit;
   scanSleep_->setObjectName(QStringLiteral("Scan_Sleep"));
   scanSleep_->setRange(1, 45);
   scanSleep_->setValue(5);

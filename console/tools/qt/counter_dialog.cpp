@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "console/framework/qt/help_key.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
@@ -15,7 +16,7 @@ TCounterDialog::TCounterDialog(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Counter"));
   resize(280, 125);
   auto* outer = new QVBoxLayout(this);
-  number_ = new QSpinBox(this);
+  number_ = new NumberEdit(this);
   number_->setObjectName(QStringLiteral("SelectValue"));
   text_ = new QLineEdit(this);
   text_->setObjectName(QStringLiteral("SelectText"));

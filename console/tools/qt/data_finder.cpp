@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/choice_list_model.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
@@ -204,7 +205,7 @@ QGroupBox* TDataFinder::BuildFilePage() {
   sizeAbove_->setChecked(true);
   sizeRow->addWidget(sizeAbove_);
   sizeRow->addWidget(new QRadioButton(QStringLiteral("Below"), sizeBox_));
-  sizeEdit_ = new QSpinBox(sizeBox_);
+  sizeEdit_ = new NumberEdit(sizeBox_);
   sizeEdit_->setObjectName(QStringLiteral("Edit1"));
   sizeEdit_->setRange(0, 99999999);
   sizeRow->addWidget(sizeEdit_);

@@ -14,6 +14,7 @@
 #include "common/presentation/html_engine.h"
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/row_tree_export.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -240,7 +241,7 @@ QWidget* TNotificationCenter::BuildSystemNotifications() {
   auto* layout = new QGridLayout(page);
   auto row = [&](int at, const char* caption, QCheckBox*& box, QSpinBox*& spin, const char* name) {
     box = new QCheckBox(QString::fromLatin1(caption), page);
-    spin = new QSpinBox(page);
+    spin = new NumberEdit(page);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(0, kThresholdMaximum);
     spin->setValue(3);

@@ -7,6 +7,7 @@
 
 #include "console/framework/console_services.h"
 #include "console/framework/qt/help_key.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/tools/port_name_editor.h"
 
 namespace qv {
@@ -19,7 +20,7 @@ TTCPPortEditorDialog::TTCPPortEditorDialog(MessageBoxService& messages, QWidget*
   resize(312, 161);
   auto* outer = new QVBoxLayout(this);
   auto* form = new QFormLayout();
-  number_ = new QSpinBox(this);
+  number_ = new NumberEdit(this);
   number_->setObjectName(QStringLiteral("Port_Number"));
   number_->setRange(static_cast<int>(kLowestPort), static_cast<int>(kHighestPort));
   number_->setToolTip(QStringLiteral("Valid range 1 .. 65534"));

@@ -4,12 +4,13 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 
 QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum, int value) {
-  auto* spin = new QSpinBox(parent);
+  auto* spin = new NumberEdit(parent);
   spin->setObjectName(QString::fromLatin1(name));
   spin->setRange(minimum, maximum);
   spin->setValue(value);

@@ -184,5 +184,23 @@ TEST_F(DeviceListEditorTest, SaveWritesTheFileAndDeleteRemovesIt) {
   EXPECT_FALSE(editor.DeleteList(nullptr));
 }
 
+// A description longer than the list keeps is cut on a whole letter,
+// never inside a two-byte one.
+TEST_F(DeviceListEditorTest, ALongDescriptionIsCutOnAWholeLetter) {
+  DeviceListEditor editor(&model);
+  editor.LoadLists(Folder(), true, true, true);
+  DeviceListEditorValues values;
+  values.listFile = "Office";
+  values.domainName = "office";
+  values.description = "a";
+  for (int i = 0; i < 40; ++i) values.description += "\xC3\xA9";  // 81 bytes
+  values.defaultType = 1;
+  ASSERT_EQ(editor.Save(nullptr, values), "");
+  ASSERT_EQ(editor.Lists().size(), 1u);
+  std::string kept = "a";
+  for (int i = 0; i < 30; ++i) kept += "\xC3\xA9";  // 61 bytes: the 31st letter would end on the 63rd
+  EXPECT_EQ(editor.Lists()[0]->Description(), kept);
+}
+
 }  // namespace
 }  // namespace qv

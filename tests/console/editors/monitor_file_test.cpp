@@ -256,6 +256,33 @@ TEST_F(MonitorFileTest, AWindows1252NameIsReadAsUtf8AndCutTo31Bytes) {
   EXPECT_EQ(data.model.FirstMonitor()->GetName(), "Caf\xC3\xA9 on the fourth floor, rac!");
 }
 
+TEST_F(MonitorFileTest, ANameCutToItsFieldStaysUniqueOnEveryImport) {
+  // Longer than the 31 bytes the record holds; the second table entry puts
+  // a two-byte letter where a suffix's cut falls.
+  const struct {
+    std::string name;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Disk space on the accounting file servers",
+       {"Disk space on the accounting fi", "Disk space on the accountin (2)", "Disk space on the accountin (3)"}},
+      {"Disk space on the accounti\xC3\xA9 servers",
+       {"Disk space on the accounti\xC3\xA9 se", "Disk space on the accounti (2)", "Disk space on the accounti (3)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EditorModel model;
+    model.model.store.highestMonitorId = 1;
+    test::FakeEditorHost importer{model};
+    const std::string path = WriteFile("long.ymf", File(kMonitorKindPort, c.name));
+    for (const std::string& expected : c.expected) {
+      const MonitorFileRead read = ReadMonitorFile(importer, path, false, true);
+      ASSERT_EQ(read.result, kMonitorFileAdded);
+      EXPECT_EQ(read.name, expected);
+      EXPECT_EQ(model.model.FirstMonitor()->GetName(), expected);
+    }
+  }
+}
+
 TEST(ParseBracketList, ElementsUpToTheMaximumTheirLowBits) {
   struct Case {
     std::string text;

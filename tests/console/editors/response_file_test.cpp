@@ -112,6 +112,22 @@ TEST_F(ResponseFileTest, ExportThenImportAddsACopyUnderAFreeNameWithoutTargetsLo
   EXPECT_EQ(data.model.store.highestResponseId, 5);
 }
 
+TEST_F(ResponseFileTest, ANameCutToItsFieldStaysUniqueOnEveryImport) {
+  ResponseObject* mail = Mail();
+  mail->SetName("Page the admins of the third floor");  // kept cut to 31 bytes
+  std::vector<std::string> lines;
+  WriteResponseFile(lines, *mail);
+  const std::string first = mail->GetName();
+  ASSERT_EQ(first.size(), kResponseNameMaxLength);
+  EXPECT_EQ(ReadResponseFile(host, KeyValueFile(lines)).name, "Page the admins of the thir (2)");
+  EXPECT_EQ(ReadResponseFile(host, KeyValueFile(lines)).name, "Page the admins of the thir (3)");
+  int named = 0;
+  for (const ResponseObject* r = data.model.FirstResponse(); r != nullptr; r = r->Next()) {
+    named += r->GetName() == first ? 1 : 0;
+  }
+  EXPECT_EQ(named, 1);
+}
+
 TEST_F(ResponseFileTest, TitleAndMinimumRevisionDecideBeforeAnyIdIsUsed) {
   struct Case {
     std::string text;

@@ -25,6 +25,7 @@
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/menu_bar_item.h"
+#include "tests/support/qt/type_text.h"
 
 namespace qv {
 namespace {
@@ -433,6 +434,26 @@ TEST_F(DeviceListWindowTest, DomainNameLengthsOfTheEditor) {
   // 63 typed characters: the field keeps 62.
   w.DomainName().setText(QString(63, QLatin1Char('d')));
   EXPECT_EQ(w.DomainName().text().size(), 62);
+}
+
+// The editor's texts take no more bytes than the list keeps, typed letters
+// stopping whole at the limit; the list saved holds what was shown.
+TEST_F(DeviceListWindowTest, TheEditorsTextsStopOnAWholeLetterAtWhatTheListKeeps) {
+  TDeviceListUI& w = Open();
+  w.NewDeviceList1Click();
+  const QString e(QChar(0x00E9));  // two bytes
+  test::TypeText(&w.ListFile(), e.repeated(10));
+  test::TypeText(&w.DomainName(), e.repeated(40));
+  test::TypeText(&w.ListDescription(), e.repeated(40));
+  EXPECT_EQ(w.ListFile().text(), e.repeated(8));
+  EXPECT_EQ(w.DomainName().text(), e.repeated(31));
+  EXPECT_EQ(w.ListDescription().text(), e.repeated(31));
+  w.ListDefaultType().setCurrentIndex(0);
+  w.SaveDeviceListClick();
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_TRUE(fs::exists(home.Path() / (e.repeated(8) + "_QV.xml").toStdString()));
+  ASSERT_NE(w.Editing(), nullptr);
+  EXPECT_EQ(w.Editing()->Description(), e.repeated(31).toStdString());
 }
 
 TEST_F(DeviceListWindowTest, SavingANewListChecksThenJoinsTheLists) {

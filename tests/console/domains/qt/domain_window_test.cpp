@@ -36,6 +36,7 @@
 #include "common/records/response_object.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/domains/domain_model.h"
@@ -44,6 +45,7 @@
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/menu_bar_item.h"
+#include "tests/support/qt/type_text.h"
 #include "tests/support/sent_commits.h"
 
 namespace qv {
@@ -187,6 +189,47 @@ TEST_F(DomainWindowTest, ApplyPostsDataChangedAndATakeOverKeepsTypedValues) {
   EXPECT_EQ(window->ReadForm().obsoleteDays, 66);
   EXPECT_EQ(window->Information().Current().obsoleteDays, settings->Model()->FindDomain(5)->obsoleteDays);
   EXPECT_EQ(window->MemberTree().Size(), 2u);  // "Computers (1)" and pc1 from the new model
+}
+
+// The audit intervals take the three digits that 744 hours need: what is
+// typed is stored, a value outside the range is refused with the range and
+// leaves the stored interval alone.
+TEST_F(DomainWindowTest, TheAuditIntervalStoresWhatIsTypedOrSaysTheRange) {
+  SetUpDatabase();
+  ASSERT_EQ(Order(1, 5), 1);
+  TDomainGUI* window = Window();
+  window->DomainPages().setCurrentIndex(TDomainGUI::kAudit);
+  DomainSettingsForm form = window->ReadForm();
+  form.auditEnabled = true;
+  form.interval = 24;
+  window->ShowForm(form);
+  ASSERT_TRUE(window->ApplyButtonClick());
+  ASSERT_EQ(settings->Model()->FindDomain(5)->auditInterval, 24);
+  auto* interval = window->findChild<NumberEdit*>(QStringLiteral("D_AuditInterval"));
+  ASSERT_NE(interval, nullptr);
+
+  const struct {
+    QString typed;
+    int stored;
+    bool refused;
+  } cases[] = {
+      {"100", 100, false}, {"744", 744, false}, {"745", 744, true},
+      {"9999", 744, true}, {"0", 744, true},    {"36", 36, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    QString said;
+    const QMetaObject::Connection heard =
+        QObject::connect(interval, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+    interval->selectAll();
+    QTest::keyClicks(interval, c.typed);
+    QTest::keyClick(interval, Qt::Key_Return);
+    ASSERT_TRUE(window->ApplyButtonClick());
+    QObject::disconnect(heard);
+    EXPECT_EQ(settings->Model()->FindDomain(5)->auditInterval, c.stored);
+    EXPECT_EQ(interval->text(), QString::number(c.stored));
+    EXPECT_EQ(said, c.refused ? QStringLiteral("Enter a value between 1 and 744") : QString());
+  }
 }
 
 // A take-over after another console changed the domain: the settings pages
@@ -492,6 +535,14 @@ TEST_F(DomainWindowTest, DefaultDomainsOfferNeitherTheSuffixNorDelete) {
   window->DomSuffix().clear();
   QTest::keyClicks(&window->DomSuffix(), "lab.test");
   EXPECT_EQ(window->DomSuffix().text().toStdString(), "lab.test");
+
+  // The suffix field holds 63 bytes: two-byte letters stop at 31, whole,
+  // and the suffix stored is the one shown.
+  window->DomSuffix().selectAll();
+  test::TypeText(&window->DomSuffix(), QString(40, QChar(0x00FC)));
+  EXPECT_EQ(window->DomSuffix().text(), QString(31, QChar(0x00FC)));
+  ASSERT_TRUE(window->ApplyButtonClick());
+  EXPECT_EQ(settings->Model()->FindDomain(3)->CustomSuffix(), QString(31, QChar(0x00FC)).toStdString());
 }
 
 // Every hour's item of the three drop-downs shows whole, whatever domain

@@ -27,6 +27,7 @@
 #include "console/editors/qt/select_form.h"
 #include "console/framework/busy_count_token.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/information/device_fixture.h"
@@ -151,6 +152,47 @@ TEST_F(MonitorWindowTest, APortMonitorSavedThroughThePagesReachesTheCommitFile) 
   EXPECT_TRUE(settings->refreshMonitors);
   Drain();
   EXPECT_EQ(busy, 0);
+}
+
+// The event severity takes the two digits 99 needs: a third refuses the
+// entry (the severity stays, never cut to its first two digits), a value
+// outside 1 to 99 is refused with the range, and what is typed is saved.
+TEST_F(MonitorWindowTest, TheSeverityStoresWhatIsTypedOrSaysTheRange) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  QWidget* page = window->Pages().currentWidget();
+  page->findChild<QLineEdit*>("Name_Name")->setText("Ssh");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindPort))->click();
+  window->NextClick();
+  window->PortForm()->PortNumber().setValue(22);
+  window->PortForm()->AddPortNumberClick();
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Event");
+  auto* severity = window->Pages().currentWidget()->findChild<NumberEdit*>("SeverityLevel");
+  ASSERT_NE(severity, nullptr);
+  const int start = severity->value();
+  const struct {
+    QString typed;
+    int shown;
+    bool refused;
+  } cases[] = {{"150", start, true}, {"0", start, true}, {"75", 75, false}, {"100", 75, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    QString said;
+    const QMetaObject::Connection heard =
+        QObject::connect(severity, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+    severity->selectAll();
+    QTest::keyClicks(severity, c.typed);
+    QTest::keyClick(severity, Qt::Key_Return);
+    QObject::disconnect(heard);
+    EXPECT_EQ(severity->value(), c.shown);
+    EXPECT_EQ(said, c.refused ? QStringLiteral("Enter a value between 1 and 99") : QString());
+  }
+  window->NextClick();
+  window->NextClick();
+  const MonitorObject* saved = settings->Model()->FindMonitor(2, false, false, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Image().severity, 75);
 }
 
 // An address-range monitor's page: the check box that turns the

@@ -49,6 +49,7 @@
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/type_text.h"
 #include "tests/support/statistics_bytes.h"
 
 namespace qv {
@@ -88,6 +89,47 @@ class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
   ConsoleServices bundle;
   std::unique_ptr<TovaCore> core;
 };
+
+// The customer and SLA numbers take no more than the 16 bytes each field
+// holds, on a whole letter: typed two-byte letters stop at eight, and
+// what the edit shows is what is stored.
+TEST_F(DeviceEditingWindowTest, TheManagementTextsAndTheDescriptionTakeWhatTheirFieldsHold) {
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  DeviceFormPage& management = FormPage(kDevicePageManagement);
+  const struct {
+    const char* control;
+    QString typed;
+  } cases[] = {
+      {"CustomerNumber", QString(15, QChar(0x00E9))},
+      {"SLANumber", QStringLiteral("SLA-") + QString(6, QChar(0x20AC))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto* edit = management.Control<QLineEdit>(c.control);
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    test::TypeText(edit, c.typed);
+    EXPECT_LE(edit->text().toUtf8().size(), 16);
+  }
+  EXPECT_EQ(management.Control<QLineEdit>("CustomerNumber")->text(), QString(8, QChar(0x00E9)));
+  // "SLA-" and four three-byte euro signs: 16 bytes; the fifth is left out.
+  EXPECT_EQ(management.Control<QLineEdit>("SLANumber")->text(), QStringLiteral("SLA-") + QString(4, QChar(0x20AC)));
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Stored().CustomerNumber(), QString(8, QChar(0x00E9)).toStdString());
+  EXPECT_EQ(Stored().SlaNumber(), (QStringLiteral("SLA-") + QString(4, QChar(0x20AC))).toStdString());
+
+  // The user-defined description: the record's 160 UTF-16 units.
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  DeviceFormPage& settingsPage = FormPage(kDevicePageSettings);
+  auto* automatic = settingsPage.Control<QCheckBox>("Des_Auto");
+  if (automatic->isChecked()) automatic->click();
+  auto* description = settingsPage.Control<QLineEdit>("Des_Text");
+  description->selectAll();
+  QTest::keyClicks(description, QString(kDynamicDataDescriptionUnits + 10, QLatin1Char('r')));
+  EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits, QLatin1Char('r')));
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Stored().Description(), std::string(kDynamicDataDescriptionUnits, 'r'));
+}
 
 TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
   ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +23,7 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/monitor_rows.h"
 #include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/send_check.h"
@@ -107,6 +111,40 @@ TEST_F(UserEditingWindowTest, ApplyCommitsTheSettingsPageAndPostsTheColumnRefres
   EXPECT_EQ(Stored(kAnna).basic.watchCode, 4);
   EXPECT_TRUE(Posted(0, 19));
   EXPECT_EQ(logins->value(), 4);
+}
+
+// The description takes no more than the record's 160 UTF-16 units hold
+// beside the stored head; typed or pasted, the text is cut on a whole
+// character and what the edit shows is what is stored.
+TEST_F(UserEditingWindowTest, TheDescriptionTakesWhatTheRecordHoldsOnAWholeCharacter) {
+  ASSERT_TRUE(Stored(kAnna).DescriptionHead().empty());
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  UserFormPage& page = FormPage(kUserPageSettings);
+  page.Control<QRadioButton>("Des_Assign")->click();
+  auto* description = page.Control<QLineEdit>("Des_Text");
+  ASSERT_TRUE(description->isEnabled());
+  description->selectAll();
+  QTest::keyClicks(description, QString(300, QLatin1Char('d')));
+  EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits, QLatin1Char('d')));
+
+  // A bee takes two units: one that would end on the 161st is left out of
+  // what is pasted, whole.
+  const QString bee = QString::fromUtf8("\xF0\x9F\x90\x9D");
+  const auto paste = [description](const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+  };
+  description->selectAll();
+  paste(QString(kDynamicDataDescriptionUnits - 1, QLatin1Char('d')) + bee);
+  EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits - 1, QLatin1Char('d')));
+  description->selectAll();
+  paste(QString(kDynamicDataDescriptionUnits - 2, QLatin1Char('d')) + bee + bee);
+  const QString shown = QString(kDynamicDataDescriptionUnits - 2, QLatin1Char('d')) + bee;
+  EXPECT_EQ(description->text(), shown);
+  QTest::keyClick(description, Qt::Key_A);
+  EXPECT_EQ(description->text(), shown);
+  QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Stored(kAnna).Description(), shown.toStdString());
 }
 
 // Another console's change arrives with a mount: the Settings page shows

@@ -15,6 +15,7 @@
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/qt/type_text.h"
 
 namespace qv::test {
 namespace {
@@ -58,6 +59,28 @@ TEST_F(LoginDialogsTest, EnterCancelsAndARefusedSaveStaysOpen) {
   EXPECT_EQ(messages.shown[0].text, kLoginPasswordsDifferText);
   EXPECT_EQ(fresh.SecPassword().text(), "") << "the typed password does not stay in the edit";
   EXPECT_EQ(Model().Logins().size(), 2u);
+}
+
+// The security name field holds 16 bytes: typed letters stop on a whole
+// one at the field's end, and the name saved is the one shown.
+TEST_F(LoginDialogsTest, TheSecurityNameTakesWhatItsFieldHolds) {
+  MountWritable();
+  TEditLogin fresh(*settings, messages, std::nullopt);
+  fresh.SecUsername().setText("clerk");
+  fresh.SecPassword().setText("same");
+  fresh.SecPassword2().setText("same");
+  // "B", "ü" (2 bytes), "ro " and then euro signs of three bytes: 6 + 9 = 15;
+  // a fourth euro sign would end on the 18th byte.
+  TypeText(&fresh.SecName(), QString::fromUtf8("B\xC3\xBCro \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"));
+  const QString shown = QString::fromUtf8("B\xC3\xBCro \xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+  EXPECT_EQ(fresh.SecName().text(), shown);
+  QTest::keyClicks(&fresh.SecName(), "x");  // the 16th byte still fits
+  EXPECT_EQ(fresh.SecName().text(), shown + "x");
+  QTest::keyClicks(&fresh.SecName(), "y");
+  EXPECT_EQ(fresh.SecName().text(), shown + "x");
+  EXPECT_EQ(RunWith(fresh, [&] { fresh.SecSave().click(); }), QDialog::Accepted);
+  ASSERT_FALSE(Model().Logins().empty());
+  EXPECT_EQ(Model().Logins().back()->Description(), (shown + "x").toStdString());
 }
 
 TEST_F(LoginDialogsTest, TheTestPollsFromItsTimerAndACloseLetsTheJobGo) {

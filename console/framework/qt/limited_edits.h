@@ -1,0 +1,63 @@
+// The edits that take what their stored value holds (the rules in
+// console/framework/edit_limits.h), shared by every window:
+//  - NumberEdit, a spin box that takes as many digits as its range needs.
+//    A keystroke beyond that, or a value outside the range when the editing
+//    ends (Enter, leaving the edit), is refused: the edit shows the value it
+//    held before the editing began and says the range beside itself; what
+//    was refused is never stored, nor a part of it.
+//  - LimitToField, for a line edit: it takes no more than `room` units of
+//    the record field its text goes to; a longer insertion (typed or pasted)
+//    is cut on a whole character.
+// User-interface thread only.
+#pragma once
+
+#include <QSpinBox>
+#include <QString>
+#include <QValidator>
+#include <cstddef>
+
+#include "console/framework/edit_limits.h"
+
+class QLineEdit;
+
+namespace qv {
+
+class NumberEdit : public QSpinBox {
+  Q_OBJECT
+
+ public:
+  explicit NumberEdit(QWidget* parent = nullptr);
+
+  // The refusal last said, empty before the first one.
+  const QString& Refusal() const { return refusal_; }
+
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+
+ signals:
+  // A typed value was refused; `text` names the range.
+  void Refused(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  NumberRange Range() const;
+  QString Body(const QString& input) const;
+  void Refuse() const;
+  void Overflowed();
+
+  mutable QString refusal_;
+  int before_ = 0;  // the value when the editing began
+  bool editing_ = false;
+};
+
+// A new NumberEdit of `parent` named `name` with the range [minimum, maximum].
+NumberEdit* MakeNumberEdit(QWidget* parent, const char* name, int minimum, int maximum);
+
+// Makes `edit` take no more than `room` units of a field counted in `units`;
+// called again, the new room holds. A maximum length in characters that the
+// edit has stays in force as well.
+void LimitToField(QLineEdit& edit, std::size_t room, FieldUnits units = FieldUnits::kUtf8Bytes);
+
+}  // namespace qv
