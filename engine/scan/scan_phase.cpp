@@ -17,6 +17,7 @@
 #include "engine/discovery/directory_network_enumerator.h"
 #include "engine/discovery/directory_sync.h"
 #include "engine/discovery/discovery_scan_queue.h"
+#include "engine/cycle/engine_fatal_stop.h"
 #include "engine/cycle/engine_log.h"
 #include "engine/cycle/engine_model_operations.h"
 #include "engine/events/event_processing.h"
@@ -407,6 +408,10 @@ int ScanPhase::ScanDevices(int64_t lostSeconds) {
     if (devicesFound > 0) {
       try {
         result = ProcessWorkers(*this);
+      } catch (const EngineFatalStop&) {
+        // A failed history, usage or audit write ends the cycle as every
+        // fatal write does; the worker that met it is not collected again.
+        throw;
       } catch (const std::exception& error) {
         engine_.Message(std::string("Processing: ") + typeid(error).name() + " " + error.what());
       } catch (...) {

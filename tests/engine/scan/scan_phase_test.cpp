@@ -19,6 +19,7 @@
 #include "tests/engine/scan/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
 #include "tests/support/fake_name_resolver.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/wmi_fixtures.h"
 
 namespace qv {
@@ -182,6 +183,54 @@ TEST_F(ScanPhaseTest, AKnownDeviceIsPingedAtItsRecordsAddressWhereItsNameDoesNot
     EXPECT_EQ(device->plus.identity.ipv4, c.pinged) << c.name;
   }
   EXPECT_FALSE(Logged("Ping timeout.")) << Log();
+}
+
+// A history write that fails ends the phase with its fatal code, the status
+// (-1, code) stays, and the worker that met it is not collected again (its
+// history is not tried twice).
+class ScanPhaseFaultTest : public ScanPhaseTest {
+ protected:
+  void SetUp() override {
+    databaseFiles_ = faulty_;
+    ScanPhaseTest::SetUp();
+  }
+  std::shared_ptr<test::FaultyFileSystem> faulty_ = std::make_shared<test::FaultyFileSystem>();
+};
+
+TEST_F(ScanPhaseFaultTest, AFailedHistoryWriteEndsThePhaseWithItsCode) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  const std::shared_ptr<test::FaultyFileSystem>& faulty = faulty_;
+  // Known and offline; it answers now, a change whose state before is kept.
+  DynamicData* device = AddDevice(500, "flaky", 1);
+  device->flags |= kDdAlwaysScan;
+  device->plus.identity.ipv4 = 0x7F000005;
+  device->optionsA &= ~kDdOptionConnectByName;
+  ASSERT_FALSE(device->IsOnline());
+  // An append held for another table: the history record's append writes
+  // it first, and that write fails.
+  uint8_t meta[64] = {};
+  ASSERT_GT(engine_->Database().InsertRecord(
+                static_cast<uint32_t>(engine_->Tables()[YDB_Status::kMetaTable]), meta, sizeof meta),
+            0);
+  faulty->Reset();
+  faulty->FailAt(0);
+  int32_t code = 0;
+  {
+    ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+    try {
+      phase.ScanDevices(0);
+    } catch (const EngineFatalStop& stop) {
+      code = stop.code;
+      EXPECT_TRUE(stop.statusWritten);
+    }
+  }
+  faulty->FailAt(-1);
+  EXPECT_EQ(code, -2041) << Log();
+  EXPECT_EQ(Number("Engine_Step"), -1);
+  EXPECT_EQ(Number("Engine_Progress"), -2041);
+  EXPECT_EQ(Count(Log(), "flaky: Saving basic tracking information"), 1) << Log();
+  EXPECT_FALSE(Logged("Scanning completed"));
 }
 
 TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
