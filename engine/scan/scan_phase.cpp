@@ -226,7 +226,7 @@ void ScanPhase::ReadLists() {
     return;
   }
   std::string folder = options_.listFolder;
-  if (folder.empty()) folder = std::filesystem::path(engine_.Location().Path()).parent_path().string();
+  if (folder.empty()) folder = std::filesystem::path(engine_.Location().GivenPath()).parent_path().string();
   DeviceListFetchControl control(engine_.Model(), "");
   Status(2, 50);
   const auto report = [this](int result, const std::string& returnText, const std::string& foundText,

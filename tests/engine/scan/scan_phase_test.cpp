@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -231,6 +232,31 @@ TEST_F(ScanPhaseFaultTest, AFailedHistoryWriteEndsThePhaseWithItsCode) {
   EXPECT_EQ(Number("Engine_Progress"), -2041);
   EXPECT_EQ(Count(Log(), "flaky: Saving basic tracking information"), 1) << Log();
   EXPECT_FALSE(Logged("Scanning completed"));
+}
+
+// The lists lie beside the database, in a folder whose name has capitals:
+// they are read from that folder, not from its lower-cased spelling.
+TEST_F(ScanPhaseTest, ListsAreReadFromADataFolderWithCapitals) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  const std::string lab = Folder() + "Lab/";
+  std::filesystem::create_directories(lab);
+  std::ofstream(lab + "qv2_pc_lab.txt", std::ios::binary) << "[Quorvantis device List 2]\r\nalpha\r\nbeta\r\n";
+  RegistryValues values;
+  values.Set("DatabaseDir", RegistryValue::String(lab));
+  Put(test::kServiceKey, values);
+  engine_->Database().Close(true);
+  engine_ = std::make_unique<ScanningEngine>(EngineSetup());
+  engine_->SetFatalSuppression(false);
+  std::string log;
+  ASSERT_EQ(LoadDatabaseSections(Model(), engine_->Database(), engine_->Tables(), log, lab + "net.ydb"),
+            kMountCreated);
+  ASSERT_EQ(engine_->Location().GivenPath(), lab + "net.ydb");
+  Model().store.discoveryOptions = kDiscoveryComputerLists;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+  EXPECT_EQ(phase.BuildQueue(0), 2);
+  ASSERT_NE(phase.queue, nullptr);
+  EXPECT_NE(phase.queue->FindByName("alpha"), nullptr);
+  EXPECT_NE(phase.queue->FindByName("beta"), nullptr);
 }
 
 TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {
