@@ -228,6 +228,7 @@ void ScanPhase::ReadLists() {
   std::string folder = options_.listFolder;
   if (folder.empty()) folder = std::filesystem::path(engine_.Location().GivenPath()).parent_path().string();
   DeviceListFetchControl control(engine_.Model(), "");
+  control.SetRefusalLog([this](const std::string& text) { Log(2, 0, text); });
   Status(2, 50);
   const auto report = [this](int result, const std::string& returnText, const std::string& foundText,
                              const std::string& suffix) {
