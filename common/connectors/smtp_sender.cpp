@@ -227,7 +227,8 @@ std::vector<std::string> SMTP_Sender::FormatBody(const std::vector<std::string>&
       stamp = fmt::format("{:04}.{:02}.{:02}, {:02}:{:02}:{:02}", c->year, c->month, c->day, c->hour, c->minute,
                           c->second);
     }
-    out.push_back("<span style='font-size: 10px; color: gray;'>" + senderName + ". " + stamp + "</span>");
+    out.push_back("<span style='font-size: 10px; color: gray;'>" + TextTools::EscapeHtml(senderName) + ". " + stamp +
+                  "</span>");
   }
   return out;
 }
