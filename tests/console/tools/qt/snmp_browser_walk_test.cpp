@@ -176,15 +176,16 @@ TEST_F(SnmpBrowserWalkTest, AMonitorTestOfAnInstanceGivesItsValueToJudge) {
   EXPECT_NE(EvaluateQueryResult(&monitor, &request->lines, 0), nullptr);
 }
 
-// A monitor test against a device whose login lends a community the agent
-// refuses: the agent does not answer, and the Test says so; the query fails
-// whatever the monitor's test.
+// A monitor test whose login lends a community the agent refuses: the agent
+// does not answer, and the Test says so; the query fails whatever the
+// monitor's test.
 TEST_F(SnmpBrowserWalkTest, AMonitorTestWithAWrongCommunitySaysTheAgentDidNotAnswer) {
   builder.AddDeviceWithLogin(77, agent.AgentIPv6(), 601, "stale-community", "Old routers");
   MountDatabase();
   StartBrowsers();
   auto request = std::make_shared<MonitorTestRequest>();
   request->monitor.kind = kMonitorKindSnmp;
+  request->monitor.loginId = 601;
   std::snprintf(request->monitor.query.location, kMonitorTextSize, "%s", ".1.3.6.1.2.1.1.6.0");
   request->target = agent.AgentIPv6();
   const auto data = reinterpret_cast<OrderValue>(request.get());
