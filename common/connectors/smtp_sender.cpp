@@ -38,6 +38,7 @@ struct Dialogue {
   bool dataStarted = false;   // DATA answered with 354
   bool dataAccepted = false;  // the end of the data answered with 2xx
   bool quitAnswered = false;  // QUIT answered with 2xx
+  bool authSent = false;      // the client sent AUTH
   std::string lastResponse;
   std::string pending;  // a server line not yet complete
 };
@@ -62,6 +63,7 @@ void ClientCommand(Dialogue& d, std::string_view line) {
   } else if (word == "STARTTLS") {
     enter(Step::kStartTls, "StartTLS");
   } else if (word == "AUTH") {
+    d.authSent = true;
     enter(Step::kAuth, "Auth");
   } else if (word == "MAIL") {
     enter(Step::kMail, "Send");
@@ -227,7 +229,8 @@ std::vector<std::string> SMTP_Sender::FormatBody(const std::vector<std::string>&
       stamp = fmt::format("{:04}.{:02}.{:02}, {:02}:{:02}:{:02}", c->year, c->month, c->day, c->hour, c->minute,
                           c->second);
     }
-    out.push_back("<span style='font-size: 10px; color: gray;'>" + senderName + ". " + stamp + "</span>");
+    out.push_back("<span style='font-size: 10px; color: gray;'>" + TextTools::EscapeHtml(senderName) + ". " + stamp +
+                  "</span>");
   }
   return out;
 }
@@ -270,6 +273,7 @@ int SMTP_Sender::SendMail(const std::vector<std::string>& lines) {
 
 int SMTP_Sender::Transmit(const std::vector<std::string>& lines) {
   transcript_.clear();
+  loggedIn_ = false;
   if (host_.empty() || recipients_.empty()) {
     transcript_ += "[Setup not correct]\r\n";
     return -5;
@@ -389,6 +393,8 @@ int SMTP_Sender::TransmitOnce(const std::string& message, bool& unreachable) {
   // Once the server accepted the data the mail is sent, whatever QUIT does.
   if (dialogue.dataAccepted || code == CURLE_OK) {
     if (dialogue.step == Step::kQuit && !dialogue.quitAnswered) transcript_ += "[Quit failed]\r\n";
+    loggedIn_ = dialogue.authSent;
+    if (withLogin && !loggedIn_) transcript_ += "[Sent without the login: the server offered no authentication]\r\n";
     transcript_ += "[OK]\r\n";
     return 1;
   }

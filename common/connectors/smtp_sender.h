@@ -126,6 +126,10 @@ class SMTP_Sender {
                                              const std::string& senderName, DateTime now);
 
   const std::string& Transcript() const { return transcript_; }
+  // Whether the last dialogue that delivered a mail logged in (sent AUTH).
+  // With a login set it is false when the server offered no authentication
+  // and the mail went out without the login.
+  bool LoggedIn() const { return loggedIn_; }
   const std::string& Log() const { return log_; }
   int LoginId() const { return loginId_; }
   int SendCounter() const { return sendCounter_; }
@@ -152,6 +156,7 @@ class SMTP_Sender {
   Clock* clock_;
   SmtpTransportSettings transport_;
   int loginId_ = -1;
+  bool loggedIn_ = false;
   int sendCounter_ = 0;
   bool html_ = true;
   std::string senderAddress_;

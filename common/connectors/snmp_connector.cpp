@@ -435,6 +435,14 @@ std::string SnmpTypeText(int type) {
   }
 }
 
+std::string SnmpFailureLine(const std::string& errorText, const std::string& oid) {
+  if (errorText.empty()) return "Error: No such object (" + oid + ")";
+  if (errorText == "Timeout") {
+    return "Error: The agent did not answer (time-out; an agent does not answer a wrong community)";
+  }
+  return "Error: " + errorText;
+}
+
 std::string SnmpOidName(const std::string& text) {
   std::vector<uint32_t> parts;
   if (!NormalOid(text, parts)) return text;

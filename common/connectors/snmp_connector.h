@@ -121,4 +121,12 @@ std::string SnmpTypeText(int type);
 // loaded MIB module names it; otherwise the text itself.
 std::string SnmpOidName(const std::string& text);
 
+// The error line a query runner (the engine's SNMP monitor, the monitor
+// Test) adds for a read that brought no value: "Error: " and what went
+// wrong. `errorText` is the connector's ErrorText(); empty, the agent
+// answered but named nothing at `oid`. An agent that does not answer is
+// told with the likely cause: it drops a request of a wrong community.
+// The line judges as a failure whatever the monitor's test.
+std::string SnmpFailureLine(const std::string& errorText, const std::string& oid);
+
 }  // namespace qv

@@ -181,8 +181,12 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
   if (read.state == FieldMarkRead::State::kValid) {
     mark_ = read.mark;
   } else if (read.state == FieldMarkRead::State::kDamaged) {
-    Note("Commit record " + std::string(kind->kind) + " from [" + sender + "]: field mark damaged (" + read.reason +
-         "), applied whole. ");
+    const std::string text = "Commit record " + std::string(kind->kind) + " from [" + sender +
+                             "]: field mark damaged (" + read.reason + "), applied whole";
+    Note(text + ". ");
+    // Applied whole, the record's stale fields overwrite what another
+    // console changed: that is worth a line whatever the log level.
+    if (onWarning_) onWarning_(text + "; fields other consoles changed may have been overwritten");
   }
   ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
   mark_.reset();

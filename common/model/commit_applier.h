@@ -89,12 +89,18 @@ struct CommitCollision {
 };
 using CommitCollisionHandler = std::function<void(const CommitCollision&)>;
 
+// Hears a line of text on a record applied otherwise than the console meant:
+// a damaged field mark makes the record apply whole, so a stale copy of a
+// field overwrites what another console changed.
+using CommitWarningHandler = std::function<void(const std::string&)>;
+
 class CommitApplier {
  public:
   // log: the text the notes are appended to, or null for none.
   explicit CommitApplier(EngineData& model, std::string* log = nullptr);
 
   void SetCollisionHandler(CommitCollisionHandler handler) { onCollision_ = std::move(handler); }
+  void SetWarningHandler(CommitWarningHandler handler) { onWarning_ = std::move(handler); }
 
   // Where the files are read; the real file system unless set.
   void SetFileSystem(std::shared_ptr<FileSystem> fileSystem) { fileSystem_ = std::move(fileSystem); }
@@ -154,6 +160,7 @@ class CommitApplier {
   std::string file_;  // the file being applied; empty for an image
   std::optional<CommitFileDamage> damage_;
   CommitCollisionHandler onCollision_;
+  CommitWarningHandler onWarning_;
   // (kind, id) -> the sender that created it first in these files.
   std::map<std::pair<std::string, std::int32_t>, std::string> created_;
   std::uint32_t applied_ = 0;

@@ -88,6 +88,20 @@ std::vector<std::string> QueryItems(std::string text) {
   return items;
 }
 
+// The one failing line of a query event's text, for its headline: what the
+// agent or query returned, or the runner's error; empty without a line.
+std::string FailureSummary(const std::string& text) {
+  if (text.size() < 2 || text.front() != '{') return {};
+  const std::size_t close = text.find('}');
+  if (close == std::string::npos) return {};
+  const std::string item = text.substr(1, close - 1);
+  const std::size_t bar = item.find("]|");
+  if (!item.empty() && item.front() == '[' && bar != std::string::npos) {
+    return ": '" + Esc(item.substr(1, bar - 1)) + "' returned '" + Esc(item.substr(bar + 2)) + "'";
+  }
+  return ": " + Esc(item);
+}
+
 std::string ReferenceText(const MonitorObject& monitor) {
   const MonitorQuerySetup& query = monitor.Image().query;
   switch (query.valueKind) {
@@ -116,7 +130,7 @@ void QueryTexts(EventMessage& message, const EventObject& event, const MonitorOb
       message.AddLine("The query did not return any data<br />", true);
       return;
     }
-    message.AddLine(failures < 2 ? std::string("The query returned with a failure<br />")
+    message.AddLine(failures < 2 ? "The query returned with a failure" + FailureSummary(event.Text()) + "<br />"
                                  : "The query returned " + Decimal(failures) + " failures<br />",
                     true);
     if (!monitor) {

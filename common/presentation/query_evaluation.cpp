@@ -56,6 +56,8 @@ int Judge(std::uint16_t comparison, double d) {
 }
 
 int JudgeLine(const MonitorObject& monitor, const std::string& line) {
+  // A runner's error line: the query failed, whatever the test says.
+  if (line.starts_with("Error: ")) return -1;
   std::string_view value = line;
   const std::size_t bar = line.find("]|");
   if (!line.empty() && line.front() == '[' && bar != std::string::npos) {

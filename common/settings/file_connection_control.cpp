@@ -14,7 +14,9 @@ bool IsLinuxPath(std::string_view path) { return !path.empty() && path.front() =
 
 void FileConnectionControl::SetLocation(std::string_view path, std::string_view machine) {
   givenPath_ = std::string(path);
-  path_ = TextTools::ToLowerAscii(path);
+  // A Linux path names its file with its case; only a Windows-form path is
+  // case-blind and shown lower-cased.
+  path_ = IsLinuxPath(path) ? std::string(path) : TextTools::ToLowerAscii(path);
   machine_ = TextTools::ToLowerAscii(machine);
   server_.clear();
   folder_.clear();

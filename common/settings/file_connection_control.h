@@ -8,11 +8,13 @@
 // as the drive "X:\"); a Linux path, one that begins with "/", is split at
 // "/" and always lies on this machine.
 //
-// Texts come in two forms. Path() and Machine() are lower-cased: they serve
-// display and comparison (two spellings of one location compare equal). The
-// folder, base name, extension and the commit-file names keep the case of
-// the path as given, because on Linux that is the name of the file; the
-// server, a machine name, is lower-cased. The commit files sit beside the
+// Texts come in two forms. Path() and Machine() serve display and
+// comparison: a Windows-form path and the machine are lower-cased (two
+// spellings of one location compare equal), a Linux path keeps its case,
+// because on Linux that is the name of the file and "/srv/Lab" is not
+// "/srv/lab". The folder, base name, extension and the commit-file names
+// keep the case of the path as given; the server, a machine name, is
+// lower-cased. The commit files sit beside the
 // database: its path without a trailing ".ydb", followed by "_commit.bdat"
 // (primary, consoles append to it) or "_2commit.bdat" (secondary, the one the
 // engine works on).
@@ -31,7 +33,8 @@ class FileConnectionControl {
 
   void SetLocation(std::string_view path, std::string_view machine);
 
-  // The path lower-cased, for display and comparison.
+  // The path for display and comparison: a Windows-form path lower-cased,
+  // a Linux path as given.
   const std::string& Path() const { return path_; }
   // The path as given; files are opened by this one.
   const std::string& GivenPath() const { return givenPath_; }

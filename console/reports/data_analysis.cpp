@@ -421,7 +421,7 @@ void DataAnalysis::ReportManagement(int id) {
 // ---- status ----
 
 const AnalysisStatus& DataAnalysis::ShowStatus(const std::string& text) {
-  status_.panels[0] = filtersNotApplied_ ? "Filter: <n/a>" : FilterActive() ? "Filter active" : "No filter";
+  status_.panels[0] = filtersNotApplied_ ? "Filter: <n/a>" : FilterText();
   status_.panels[1] = optionNote_;
   if (text != "-") status_.panels[2] = text;
   return status_;
@@ -437,9 +437,24 @@ std::string DataAnalysis::RowStatusText(RowId row) const {
 // ---- filter ----
 
 bool DataAnalysis::FilterActive() const {
+  return ChosenFilterActive() || !filter.includeOffline || !filter.includeObsolete;
+}
+
+bool DataAnalysis::ChosenFilterActive() const {
   return !filter.typeFilter.empty() || !filter.domainFilter.empty() || !filter.deviceFilter.empty() ||
          !filter.userFilter.empty() || !filter.defaultDomains || !filter.directoryDomains || !filter.customDomains ||
-         !filter.workgroups || filter.includeOffline || filter.includeObsolete;
+         !filter.workgroups;
+}
+
+std::string DataAnalysis::FilterText() const {
+  // Offline and obsolete members are left out unless the page includes
+  // them: that is a filter in force too, the one a new window starts with.
+  std::string hidden;
+  if (!filter.includeOffline) hidden = "no offline";
+  if (!filter.includeObsolete) hidden += hidden.empty() ? "no obsolete" : ", no obsolete";
+  const bool chosen = ChosenFilterActive();
+  if (hidden.empty()) return chosen ? "Filter active" : "No filter";
+  return (chosen ? "Filter active: " : "Filter: ") + hidden;
 }
 
 bool DataAnalysis::PassesFilter(const DynamicData* record) const {

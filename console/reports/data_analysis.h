@@ -180,7 +180,13 @@ class DataAnalysis {
 
   // ---- filter ----
   AnalysisFilter filter;
+  // Whether the filter leaves any member out, leaving out offline or
+  // obsolete members included.
   bool FilterActive() const;
+  // The filter in force as the status shows it: "No filter"; "Filter: no
+  // offline, no obsolete" when only those are left out (the default);
+  // "Filter active" with the same tail when the page restricts more.
+  std::string FilterText() const;
   bool PassesFilter(const DynamicData* record) const;
   // TypeMenu: the types with a name in ascending code order.
   std::vector<AnalysisMenuEntry> TypeMenu() const;
@@ -237,6 +243,8 @@ class DataAnalysis {
   int groups_ = 0;
   int members_ = 0;
   bool filtersNotApplied_ = false;
+  // The page restricts types, domains, names or domain kinds.
+  bool ChosenFilterActive() const;
   bool servicePackShown_ = false;
   bool futureDatesShown_ = false;
   std::string optionNote_;

@@ -6,6 +6,7 @@
 
 #include "common/base/system_texts.h"
 #include "common/base/text_tools.h"
+#include "common/connectors/snmp_connector.h"
 #include "common/connectors/snmp_entry.h"
 #include "common/records/wmi_object_text.h"
 #include "console/framework/row_tree.h"
@@ -79,7 +80,12 @@ bool BrowseResults::ShowSnmp(const BatchQuery& job, TestLines* test) {
       device->row.children.push_back(Row{std::move(text), kBrowseIconStatus, {}, {}});
       ++rows_;
       ++failed_;
-      if (test != nullptr) test->emplace_back("Error: Nothing found", state);
+      // The Test's line says what went wrong, as the engine's monitor does.
+      if (test != nullptr) {
+        test->emplace_back(object->FailText.empty() ? std::string("Error: Nothing found")
+                                                    : SnmpFailureLine(object->FailText, {}),
+                           state);
+      }
       continue;
     }
     ++responded_;
@@ -113,7 +119,12 @@ void BrowseResults::AddValueRows(Device& device, int32_t parent, const SNMP_Entr
       device.snmpRows.push_back(row);
       ++rows_;
       ++items_;
-      if (test != nullptr) test->emplace_back("[" + entry->name + "]|" + entry->value, 0);
+      // The Test names the object with its instance (".0"), as the engine's
+      // monitor lines do.
+      if (test != nullptr) {
+        const std::string named = entry->name.empty() ? entry->identifier : entry->name;
+        test->emplace_back("[" + named + entry->index + "]|" + entry->value, 0);
+      }
     }
     // Bounded by the length of an identifier: each level is a longer one.
     if (entry->FirstChild() != nullptr) AddValueRows(device, under, entry->FirstChild(), test);

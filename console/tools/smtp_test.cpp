@@ -55,6 +55,10 @@ SmtpTestResult RunSmtpTest(const SmtpTestJob& job) {
   result.code = sender.SendMail({SmtpTestBody(job.body)});
   if (result.code < 0) {
     result.lines = {"Error!", "------"};
+  } else if (job.login && !sender.LoggedIn()) {
+    // Delivered, but the login under test was never tried: the server
+    // offered no authentication.
+    result.lines = {"Sent without the login: the server offered no authentication", "-------"};
   } else {
     result.lines = {"Success!", "-------"};
   }

@@ -60,7 +60,9 @@ struct SmtpTestJob {
 struct SmtpTestResult {
   int code = 0;  // SMTP_Sender::SendMail's answer
   // "Success!" and "-------", or "Error!" and "------", then the transcript
-  // line by line.
+  // line by line. A mail delivered without the login under test (the server
+  // offered no authentication) reads "Sent without the login: ..." in place
+  // of "Success!".
   std::vector<std::string> lines;
 };
 

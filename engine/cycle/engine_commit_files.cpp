@@ -70,7 +70,8 @@ bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAcc
 
 int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
                            std::string* log, const CommitCollisionHandler& onCollision,
-                           const CommitFileAccess& access, const EngineCommitDamageHandler& onDamage) {
+                           const CommitFileAccess& access, const EngineCommitDamageHandler& onDamage,
+                           const CommitWarningHandler& onWarning) {
   const std::shared_ptr<FileSystem> fs = access.fileSystem ? access.fileSystem : PosixFileSystem();
   const auto note = [&](const std::string& text) {
     if (log != nullptr) *log += text;
@@ -78,6 +79,7 @@ int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const 
   model.commitCounter = 0;
   CommitApplier applier(model, log);
   applier.SetCollisionHandler(onCollision);
+  applier.SetWarningHandler(onWarning);
   applier.SetFileSystem(fs);
 
   if (Exists(*fs, secondary)) {
@@ -133,9 +135,11 @@ int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText) {
     WriteEngineLog(engine, 1, 2, nullptr, false, text);
     engine.Model().Events().push_back(std::make_unique<EventObject>(kEventKindNotification, text));
   };
+  // Whatever the log level: a console's change may have been overwritten.
+  const auto onWarning = [&engine](const std::string& text) { WriteEngineLog(engine, 1, 2, nullptr, false, text); };
   ApplyEngineCommitFiles(engine.Model(), engine.Location().CommitFileName(),
                          engine.Location().SecondCommitFileName(), wantLog ? &logText : nullptr, onCollision, {},
-                         onDamage);
+                         onDamage, onWarning);
   return static_cast<int32_t>(engine.Model().commitCounter);
 }
 

@@ -51,11 +51,13 @@ struct EngineCommitDamage {
 using EngineCommitDamageHandler = std::function<void(const EngineCommitDamage&)>;
 
 // `log` (may be null) collects the notes; the model's commit counter counts
-// the changes applied; `onCollision` hears each creation collision and
-// `onDamage` a damaged file.
+// the changes applied; `onCollision` hears each creation collision,
+// `onDamage` a damaged file and `onWarning` each record applied whole for a
+// damaged field mark.
 int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
                            std::string* log, const CommitCollisionHandler& onCollision = {},
-                           const CommitFileAccess& access = {}, const EngineCommitDamageHandler& onDamage = {});
+                           const CommitFileAccess& access = {}, const EngineCommitDamageHandler& onDamage = {},
+                           const CommitWarningHandler& onWarning = {});
 
 // The damage as one line of the engine's log.
 std::string EngineCommitDamageText(const EngineCommitDamage& report);
@@ -66,7 +68,8 @@ std::string EngineCommitDamageText(const EngineCommitDamage& report);
 bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAccess& access = {});
 
 // The cycle's stage: the engine's files, each collision logged (level 1,
-// code 2) and turned into a notification event. Answers the number of
+// code 2) and turned into a notification event, each record applied whole
+// for a damaged field mark logged (level 1, code 2). Answers the number of
 // changes applied.
 int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText);
 

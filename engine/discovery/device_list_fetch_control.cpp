@@ -51,6 +51,15 @@ void DeviceListFetchControl::Trace(const std::string& text) {
   out << DateTime::Now().SecondsText().value_or("") << ": " << text << "\r\n";
 }
 
+bool DeviceListFetchControl::Refused(const std::string& name, const std::string& source) {
+  if (name.find('\0') == std::string::npos) return false;
+  if (refusalLog_) {
+    refusalLog_("Discovery, " + source + ": a device name with a NUL byte is not scanned: " +
+                TextTools::ReplaceAll(name, std::string(1, '\0'), "\\0"));
+  }
+  return true;
+}
+
 int DeviceListFetchControl::GetComputerListText(int kind, ScanQueue& queue, const std::string& folder) {
   Trace("GetComputerListText()");
   if (kind < kListKindXml || kind > kListKindComputer) return -1;
@@ -114,6 +123,7 @@ int DeviceListFetchControl::ParseDeviceListFile(int kind, ScanQueue& queue, cons
   for (const DeviceListEntry* entry : entries) {
     if (entry->deleted) continue;
     const std::string name = Trim(entry->Name());
+    if (Refused(name, fileName)) continue;
     const uint32_t address = AddressOf(name);
     NetworkDevices2* existing = queue == nullptr ? nullptr
                                 : address != 0   ? queue->FindByAddress(address)
@@ -181,7 +191,7 @@ int DeviceListFetchControl::GetHOSTS(ScanQueue& queue, const std::string& path) 
     const std::string addressText = line.substr(0, blank);
     std::string host = Trim(line.substr(blank + 1));
     host = host.substr(0, host.find(' '));
-    if (host.empty()) continue;
+    if (host.empty() || Refused(host, file)) continue;
     if (queue != nullptr && queue->FindByName(host) != nullptr) continue;
     auto node = std::make_shared<NetworkDevices2>(10, TextTools::ToLowerAscii(host), 0, kDefaultDeviceDomainId);
     node->delayed = 1;

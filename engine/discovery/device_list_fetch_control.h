@@ -13,14 +13,21 @@
 // It is opened for reading only. Of a line "address name alias..." the first
 // name is taken: the aliases that follow it would not resolve as part of it.
 //
+// A name that holds a NUL byte is refused: the stored record's name would end
+// at the NUL, never match the list's name again, and a new device would be
+// made at every cycle. Each refusal goes to the refusal log, with the NUL
+// written as "\0".
+//
 // With a trace file name, each step appends a line "time: text" to it.
 //
 // Service thread only, before any worker takes nodes from the queue.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/settings/hosts_file.h"
 
@@ -40,6 +47,9 @@ class DeviceListFetchControl {
  public:
   DeviceListFetchControl(EngineData& model, std::string traceFile);
 
+  // Where a refused name is told (a line of text); none by default.
+  void SetRefusalLog(std::function<void(const std::string&)> log) { refusalLog_ = std::move(log); }
+
   // The nodes created from the lists of one kind in `folder`; -1 for an
   // unknown kind.
   int GetComputerListText(int kind, ScanQueue& queue, const std::string& folder);
@@ -52,9 +62,12 @@ class DeviceListFetchControl {
 
  private:
   void Trace(const std::string& text);
+  // True (and told) when `name` from `source` cannot be a device's name.
+  bool Refused(const std::string& name, const std::string& source);
 
   EngineData& model_;
   std::string traceFile_;
+  std::function<void(const std::string&)> refusalLog_;
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/base/fixed_text.h"
+#include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
 #include "common/records/domain_work_group.h"
@@ -62,11 +63,12 @@ void MailUser(ScanningEngine& engine, const DynamicData& user, const MonitorObje
   const ServiceSettings& settings = engine.Settings().Settings();
   const std::string displayName = Utf16ToUtf8(user.DisplayName(1));
   MailObject mail;
-  mail.body.push_back(displayName + " is currently logged into " + std::to_string(current) +
+  // The body is HTML: user and device names go in as text.
+  mail.body.push_back(TextTools::EscapeHtml(displayName) + " is currently logged into " + std::to_string(current) +
                       " devices, which exceeds the number of " + std::to_string(limit) +
                       " allowed simultaneously logins.<br />");
   for (const DynamicData* device : DevicesOf(model, user)) {
-    mail.body.push_back(" -> " + Utf16ToUtf8(device->DisplayName(1)));
+    mail.body.push_back(" -> " + TextTools::EscapeHtml(Utf16ToUtf8(device->DisplayName(1))));
   }
   mail.body.push_back("--------------------------------<br />");
   mail.body.push_back(monitor.Location());

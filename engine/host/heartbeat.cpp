@@ -71,7 +71,8 @@ int SendNaggingMessages(ScanningEngine& engine, DateTime now) {
     MailObject mail;
     mail.senderAddress = settings.smtpSender;
     mail.subject = settings.smtpFromName + ": Task deadline on " + node->Name();
-    std::string body = TextTools::ReplaceAll(kTemplate, "[DE]", node->Name());
+    // The body is HTML: the device's name goes in as text.
+    std::string body = TextTools::ReplaceAll(kTemplate, "[DE]", TextTools::EscapeHtml(node->Name()));
     body = TextTools::ReplaceAll(body, "[DA]", node->taskDeadline.DateText());
     mail.body.push_back(body);
     mail.recipients = model.NodeMailAddress(user, false);
@@ -99,9 +100,10 @@ int SendHeartbeat(ScanningEngine& engine, DateTime now) {
   MailObject mail;
   mail.senderAddress = settings.smtpSender;
   mail.subject = settings.smtpFromName + " heartbeat message";
-  mail.body = {"This is an <i>I'm alive</i> status message from " + settings.smtpFromName,
+  const std::string fromName = TextTools::EscapeHtml(settings.smtpFromName);
+  mail.body = {"This is an <i>I'm alive</i> status message from " + fromName,
                "<span style='color: gray; font-size: 10px;'>This message is generated in order to inform that " +
-                   settings.smtpFromName + " is operational.</span>",
+                   fromName + " is operational.</span>",
                "<br />No user action is required."};
   mail.recipients = settings.smtpHeartbeatTarget;
   if (SendEngineMail(engine, mail) < 0) {

@@ -17,6 +17,7 @@
 #include "engine/discovery/directory_network_enumerator.h"
 #include "engine/discovery/directory_sync.h"
 #include "engine/discovery/discovery_scan_queue.h"
+#include "engine/cycle/engine_fatal_stop.h"
 #include "engine/cycle/engine_log.h"
 #include "engine/cycle/engine_model_operations.h"
 #include "engine/events/event_processing.h"
@@ -230,8 +231,9 @@ void ScanPhase::ReadLists() {
     return;
   }
   std::string folder = options_.listFolder;
-  if (folder.empty()) folder = std::filesystem::path(engine_.Location().Path()).parent_path().string();
+  if (folder.empty()) folder = std::filesystem::path(engine_.Location().GivenPath()).parent_path().string();
   DeviceListFetchControl control(engine_.Model(), "");
+  control.SetRefusalLog([this](const std::string& text) { Log(2, 0, text); });
   Status(2, 50);
   const auto report = [this](int result, const std::string& returnText, const std::string& foundText,
                              const std::string& suffix) {
@@ -412,6 +414,10 @@ int ScanPhase::ScanDevices(int64_t lostSeconds) {
     if (devicesFound > 0) {
       try {
         result = ProcessWorkers(*this);
+      } catch (const EngineFatalStop&) {
+        // A failed history, usage or audit write ends the cycle as every
+        // fatal write does; the worker that met it is not collected again.
+        throw;
       } catch (const std::exception& error) {
         engine_.Message(std::string("Processing: ") + typeid(error).name() + " " + error.what());
       } catch (...) {

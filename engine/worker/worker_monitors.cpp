@@ -195,9 +195,18 @@ int ComputerFinder::RunSnmpWalk(const MonitorObject& monitor) {
   }
   std::string agent = node_->IPv4Text();
   if (env_.snmpPort != SNMPConnector::kDefaultPort) agent += ":" + std::to_string(env_.snmpPort);
+  // A read that brings no value leaves the reason as an error line: the
+  // event then says what went wrong, as the monitor's Test does.
   SNMPConnector connector;
-  if (connector.Open(agent, community, 1000, 3) <= 0) return -1;
+  if (connector.Open(agent, community, 1000, 3) <= 0) {
+    queryLines_.push_back(SnmpFailureLine(connector.ErrorText(), monitor.Location()));
+    return -1;
+  }
+  const size_t before = queryLines_.size();
   const int walked = connector.WalkToList(monitor.Location(), queryLines_);
+  if (walked < 0 || queryLines_.size() == before) {
+    queryLines_.push_back(SnmpFailureLine(connector.ErrorText(), monitor.Location()));
+  }
   connector.Close();
   return walked < 0 ? -2 : 1;
 }

@@ -98,6 +98,10 @@ TEST(SmtpSenderBody, HtmlAndPlainText) {
   const auto plain = SMTP_Sender::FormatBody(lines, false, "Quorvantis", when);
   const std::string dashes(42, '-');
   EXPECT_EQ(plain, (std::vector<std::string>{"Disk C: full", dashes, "a<br />b", "x" + dashes + "y"}));
+  // The sender's name is a setting, text in the HTML closing line.
+  const auto named = SMTP_Sender::FormatBody({}, true, "Ops <b>&</b> 'Lab'", when);
+  EXPECT_EQ(named, (std::vector<std::string>{"<span style='font-size: 10px; color: gray;'>Ops &lt;b&gt;&amp;&lt;/b&gt; "
+                                             "&#39;Lab&#39;. 2026.03.04, 05:06:07</span>"}));
 }
 
 // ------------------------------------------------------------ headers

@@ -133,8 +133,13 @@ TEST(EventTexts, QueryMonitorWithMonitor) {
             "D_<u>Query</u>: SELECT Load FROM Cpu<br /><u>Test</u>: [Value] Above '90'<br /><br />Errors:<br />"
             "<li> 'cpu' returned: '97'</li><br /><li> -> 'bare'</li><br />");
 
+  // One failure: the headline says what was returned, or the runner's error.
   auto one = Build(QueryFailure(10, {{0, "x"}}), monitor.get());
-  EXPECT_EQ(one->Lines[0], "S_The query returned with a failure<br />");
+  EXPECT_EQ(one->Lines[0], "S_The query returned with a failure: x<br />");
+  auto value = Build(QueryFailure(1, {{0, "[.1.3.6.1.2.1.1.6.0]|<rack> 7"}}), monitor.get());
+  EXPECT_EQ(value->Lines[0], "S_The query returned with a failure: '.1.3.6.1.2.1.1.6.0' returned '&lt;rack&gt; 7'<br />");
+  auto error = Build(QueryFailure(1, {{0, "Error: No such object (.1.3.6.1.2.1.1.99.0)"}}), nullptr);
+  EXPECT_EQ(error->Lines[0], "S_The query returned with a failure: Error: No such object (.1.3.6.1.2.1.1.99.0)<br />");
 
   auto none = Build(QueryFailure(0, {}), monitor.get());
   EXPECT_NE(none->Lines[1].find("<li>Error: The query did not return any data</li><br />"), std::string::npos);

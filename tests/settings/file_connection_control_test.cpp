@@ -26,8 +26,9 @@ struct Expected {
 };
 
 // Folder, base name, extension and commit-file names keep the case of the
-// path as given (files are opened by it); the path and the machine are
-// lower-cased for display and comparison, and the server is a machine name.
+// path as given (files are opened by it); a Windows-form path and the machine
+// are lower-cased for display and comparison, a Linux path keeps its case
+// there too (it names another file), and the server is a machine name.
 // Only a trailing ".ydb" is taken off for the commit files, so a ".ydb"
 // inside a folder name stays. (Older releases formed the commit names from the
 // lower-cased path with every ".ydb" removed: \\srv\c$\data\net_commit.bdat
@@ -49,12 +50,12 @@ const Expected kCases[] = {
     {"d:\\data\\netdb", "pc1", "d:\\data\\netdb", "", ".", "pc1", "d:\\data\\", "netdb", "netdb", "d:\\data\\",
      false, "d:\\data\\netdb_commit.bdat", "d:\\data\\netdb_2commit.bdat"},
     // Linux paths: split at "/", always on this machine.
-    {"/var/lib/Quorvantis/Net.ydb", "PC1", "/var/lib/quorvantis/net.ydb", "", ".", "pc1", "/var/lib/Quorvantis/",
+    {"/var/lib/Quorvantis/Net.ydb", "PC1", "/var/lib/Quorvantis/Net.ydb", "", ".", "pc1", "/var/lib/Quorvantis/",
      "Net", "ydb", "/var/lib/Quorvantis/", false, "/var/lib/Quorvantis/Net_commit.bdat",
      "/var/lib/Quorvantis/Net_2commit.bdat"},
     {"/srv/old.ydb/net.ydb", "pc1", "/srv/old.ydb/net.ydb", "", ".", "pc1", "/srv/old.ydb/", "net", "ydb",
      "/srv/old.ydb/", false, "/srv/old.ydb/net_commit.bdat", "/srv/old.ydb/net_2commit.bdat"},
-    {"/data/NET.YDB", "pc1", "/data/net.ydb", "", ".", "pc1", "/data/", "NET", "YDB", "/data/", false,
+    {"/data/NET.YDB", "pc1", "/data/NET.YDB", "", ".", "pc1", "/data/", "NET", "YDB", "/data/", false,
      "/data/NET_commit.bdat", "/data/NET_2commit.bdat"},
     {"/data/net.db", "pc1", "/data/net.db", "", ".", "pc1", "/data/", "net", "db", "/data/", false,
      "/data/net.db_commit.bdat", "/data/net.db_2commit.bdat"},

@@ -25,7 +25,8 @@ TEST(QvdiagAnalysis, AReportAndItsFilters) {
   std::vector<std::string> lines = Lines(r.out);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_NE(lines[0].find(" groups="), std::string::npos);
-  EXPECT_NE(lines[0].find(" members=4 panel0=Filter active panel1= panel2="), std::string::npos) << lines[0];
+  // Offline and obsolete members included, nothing chosen: no filter.
+  EXPECT_NE(lines[0].find(" members=4 panel0=No filter panel1= panel2="), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1].rfind("group id=", 0), 0u);
   EXPECT_EQ(lines[2].rfind("  member id=", 0), 0u);
   EXPECT_NE(lines[2].find(" flags=0x0"), std::string::npos);
@@ -34,7 +35,10 @@ TEST(QvdiagAnalysis, AReportAndItsFilters) {
   r = Qvdiag({"analysis", db, "--report", "3", "--offline", "--obsolete", "--device", "zz"});
   EXPECT_NE(r.out.find("groups=0 members=0 panel0=Filter active panel1= panel2=\n"), std::string::npos) << r.out;
   r = Qvdiag({"analysis", db, "--report", "0"});
-  EXPECT_NE(r.out.find("groups=0 members=0 panel0=No filter panel1= panel2=\n"), std::string::npos) << r.out;
+  // By default offline and obsolete members are left out: a filter in force.
+  EXPECT_NE(r.out.find("groups=0 members=0 panel0=Filter: no offline, no obsolete panel1= panel2=\n"),
+            std::string::npos)
+      << r.out;
   r = Qvdiag({"analysis", db, "--report", "7"});
   EXPECT_NE(r.out.find("panel0=Filter: <n/a> panel1= "), std::string::npos) << r.out;
   r = Qvdiag({"analysis", db, "--report", "7", "--future"});

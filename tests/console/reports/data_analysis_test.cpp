@@ -335,7 +335,10 @@ TEST_F(DataAnalysisTest, FiltersAndTheirStatus) {
     }
     return shown;
   };
-  EXPECT_EQ(analysis.ShowStatus("").panels[0], "No filter");
+  // Offline and obsolete members are left out from the start: the status
+  // says so.
+  EXPECT_TRUE(analysis.FilterActive());
+  EXPECT_EQ(analysis.ShowStatus("").panels[0], "Filter: no offline, no obsolete");
   EXPECT_EQ(names(), (Rows{"lab-pc", "office-pc", "corp-pc", "default-pc", "orphan-pc", "lab-printer"}));
   EXPECT_FALSE(analysis.PassesFilter(nullptr));
 
@@ -345,7 +348,7 @@ TEST_F(DataAnalysisTest, FiltersAndTheirStatus) {
   analysis.DomainMenuClick("office");
   EXPECT_EQ(analysis.filter.domainFilter, "lab;office");
   EXPECT_EQ(names(), (Rows{"lab-pc", "office-pc", "orphan-pc", "lab-printer"}));
-  EXPECT_EQ(analysis.ShowStatus("-").panels[0], "Filter active");
+  EXPECT_EQ(analysis.ShowStatus("-").panels[0], "Filter active: no offline, no obsolete");
   analysis.filter.domainFilter = " OFF ; ;";
   EXPECT_EQ(names(), (Rows{"office-pc", "orphan-pc"}));
   analysis.filter.domainFilter.clear();
@@ -396,6 +399,14 @@ TEST_F(DataAnalysisTest, FiltersAndTheirStatus) {
   EXPECT_TRUE(analysis.filter.customDomains);
   EXPECT_EQ(analysis.filter.userFilter, "");
   EXPECT_EQ(names().size(), 7u);
+  // Everything included and nothing chosen: no filter at all.
+  EXPECT_FALSE(analysis.FilterActive());
+  EXPECT_EQ(analysis.ShowStatus("-").panels[0], "No filter");
+  analysis.filter.includeObsolete = false;
+  EXPECT_EQ(analysis.ShowStatus("-").panels[0], "Filter: no obsolete");
+  analysis.filter.deviceFilter = "lab";
+  analysis.filter.includeObsolete = true;
+  EXPECT_EQ(analysis.ShowStatus("-").panels[0], "Filter active");
 }
 
 TEST_F(DataAnalysisTest, DomainMenuHidesObsoleteDomainsUnlessIncluded) {

@@ -73,6 +73,15 @@ TEST_F(DatabaseInformationPageTest, WithoutAMountTheHeaderAndEngineRowsAreMissin
   EXPECT_EQ(tree.Row(pending)->flags & kTreeRowBold, 0);
 }
 
+// A Linux path names its folder with its case: "Full name" shows it so.
+TEST_F(DatabaseInformationPageTest, TheFullNameKeepsTheCaseOfALinuxPath) {
+  settings->ModelRef().location.databasePath = "/srv/Lab/Net.ydb";
+  SettingsChannels channels(*settings, true, &services);
+  page.Load(channels);
+  EXPECT_EQ(Find("Folders", "Full name"), "/srv/Lab/Net.ydb");
+  EXPECT_EQ(Find("Folders", "Local path"), "/srv/Lab/");
+}
+
 TEST_F(DatabaseInformationPageTest, LogSizesAreOfTheFilesTheEngineWrites) {
   settings->ModelRef().location.databasePath = (folder.Path() / "inventory.ys3").string();
   test::WriteFile(folder.Path() / "inventory.ys3", std::string(300, 'x'));

@@ -109,7 +109,7 @@ TEST(BrowseResultsTest, SnmpValuesNestAndEmptyValuesPassTheirChildrenOn) {
   // The grouping entry has no value: its value row hangs under the device.
   EXPECT_EQ(rows[1], "1 0 ||.1.3.6.1.2.1.1.1.0|sysDescr.0|Linux lab") << "the name carries the instance, as the OID does";
   EXPECT_EQ(rows[3], "1 24 Nothing found");
-  EXPECT_EQ(test, (TestLines{{"[sysDescr]|Linux lab", 0}, {"Error: Nothing found", -1}}));
+  EXPECT_EQ(test, (TestLines{{"[sysDescr.0]|Linux lab", 0}, {"Error: Nothing found", -1}}));
   EXPECT_EQ(results.SummaryText(),
             "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
 }
@@ -129,8 +129,11 @@ TEST(BrowseResultsTest, AFailedSnmpTargetGivesItsReasonAndItsLogin) {
   EXPECT_EQ(Rows(results), (std::vector<std::string>{
                                "0 5 router (Login as 'Old routers')", "1 24 Nothing found: Timeout", "0 5 gone",
                                "1 24 Nothing found: Could not connect: Cannot resolve gone: Name or service not known"}));
-  // The monitor editor's lines stay as it reads them.
-  EXPECT_EQ(test, (TestLines{{"Error: Nothing found", -1}, {"Error: Nothing found", -1}}));
+  // The monitor editor's lines say why too: an agent that did not answer
+  // (a wrong community gets no answer), a target that could not be reached.
+  EXPECT_EQ(test, (TestLines{{"Error: The agent did not answer (time-out; an agent does not answer a wrong community)",
+                              -1},
+                             {"Error: Could not connect: Cannot resolve gone: Name or service not known", -1}}));
 }
 
 // A walked value of table column `column`, row `index`.
@@ -177,12 +180,13 @@ TEST(BrowseResultsTest, SnmpWalksNestRepeatedAndExtendedOidsPerDevice) {
                                "1 0 ||.1.3.6.1.2.1.2.2.1.2.7|ifDescr.7|eth0",
                            }));
   EXPECT_EQ(results.Items(), 6);
-  EXPECT_EQ(test, (TestLines{{"[ifIndex]|1", 0},
-                             {"[ifIndex]|1b", 0},
-                             {"[ifInOctets]|100", 0},
-                             {"[ifDescr]|lo", 0},
-                             {"[ifIndex]|2", 0},
-                             {"[ifDescr]|eth0", 0}}));
+  // The Test's lines name each object with its instance.
+  EXPECT_EQ(test, (TestLines{{"[ifIndex.1]|1", 0},
+                             {"[ifIndex.1]|1b", 0},
+                             {"[ifInOctets.1]|100", 0},
+                             {"[ifDescr.1]|lo", 0},
+                             {"[ifIndex.2]|2", 0},
+                             {"[ifDescr.7]|eth0", 0}}));
 }
 
 // The properties a query names that no returned object had, as the query

@@ -88,6 +88,32 @@ TEST_F(SmtpTestRules, SendsTheFixedBodyAsPlainTextOrHtml) {
   EXPECT_NE(mails[1].find("text/html"), std::string::npos);
 }
 
+// A server that offers no authentication takes the mail without the login
+// under test: the test says so rather than "Success!". A server that offers
+// it gets the login, and that is a success.
+TEST_F(SmtpTestRules, AMailSentWithoutTheLoginIsNotASuccess) {
+  for (const bool offerAuth : {false, true}) {
+    SCOPED_TRACE(offerAuth ? "AUTH offered" : "no AUTH");
+    test::ScriptedSmtpServer::Options options;
+    options.offerAuth = offerAuth;
+    test::ScriptedSmtpServer server(options);
+    ASSERT_TRUE(server.Start());
+    SmtpTestJob job = Job(server.Port());
+    job.transport.requireTls = false;  // the loopback server offers no STARTTLS
+    job.login = ResolveMailLogin(&model, 5);
+    ASSERT_TRUE(job.login.has_value());
+    const SmtpTestResult result = RunSmtpTest(job);
+    ASSERT_EQ(result.code, 1);
+    EXPECT_EQ(result.lines[0],
+              offerAuth ? "Success!" : "Sent without the login: the server offered no authentication");
+    EXPECT_EQ(server.MailsAccepted(), 1);
+  }
+  // Without a login, no AUTH is no news.
+  test::ScriptedSmtpServer server;
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(RunSmtpTest(Job(server.Port())).lines[0], "Success!");
+}
+
 TEST_F(SmtpTestRules, ClosedPortFailsTwice) {
   const int port = test::UnusedLoopbackTcpPort();
   const SmtpTestResult result = RunSmtpTest(Job(port));

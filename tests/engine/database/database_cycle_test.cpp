@@ -351,6 +351,36 @@ TEST_F(DatabaseCycleTest, CommitCollisionsBecomeLogLinesAndNotifications) {
   EXPECT_NE(ReadFile(LogPath()).find("Two consoles created Monitor 7 at once"), std::string::npos);
 }
 
+// A record whose field mark is damaged is applied whole: a stale copy of a
+// field may overwrite what another console changed, which the log says at
+// the default level, not only in the notes written above level 4.
+TEST_F(DatabaseCycleTest, ARecordAppliedWholeForADamagedFieldMarkIsLoggedAtTheDefaultLevel) {
+  auto engine = MakeEngine();
+  PortMappingEntry entry;
+  entry.key = 1;
+  entry.name = "console-a";
+  engine->Model().EnsurePortTable(kPortMapWriteAccess).Add(entry, false);
+  DynamicData* node = engine->Model().AppendDevice(std::make_unique<DynamicData>(MakeNode(5, "pc5", 1, 0xFFFF)));
+  node->SetCustomerNumber("CUST-9");
+  const auto sla = NodeSlaPayload(*node);
+  std::vector<uint8_t> payload(sla.begin(), sla.end());
+  for (const char byte : {'Q', 'V', 'F', 'M', '\1'}) payload.push_back(static_cast<uint8_t>(byte));
+  const auto record = BuildCommitRecord(kCommitNodeSla, "console-a", payload);
+  std::ofstream(engine->Location().CommitFileName(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  engine->Model().store.engineOptions |= kEngineOptionServiceLog;
+  EngineDataStore defaults;
+  defaults.SetDefaults();
+  engine->Model().store.logLevel = defaults.logLevel;  // the default level, below the notes' 5
+  std::string notes;
+  EXPECT_EQ(ApplyEngineCommitStage(*engine, notes), 1);
+  const std::string log = ReadFile(LogPath());
+  EXPECT_NE(log.find("Commit record DD_SLA from [console-a]: field mark damaged (5 bytes, too few for its head), "
+                     "applied whole; fields other consoles changed may have been overwritten"),
+            std::string::npos)
+      << log;
+}
+
 TEST(ScanHistoryRecordTest, TextAreasFollowTheStoredRule) {
   struct Case {
     std::string text;

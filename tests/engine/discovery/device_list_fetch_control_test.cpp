@@ -145,5 +145,27 @@ TEST_F(DeviceListFetchTest, KnownDomainsAddressMatchesAndRetypedHostsNodes) {
   EXPECT_EQ(control.GetComputerListText(kListKindXml, queue_, Folder()), 0);
 }
 
+// A name with a NUL byte would be stored cut at the NUL and never match the
+// list again: it is refused and told, with the NUL shown, not written raw.
+TEST_F(DeviceListFetchTest, ANameWithANulByteIsRefusedAndTold) {
+  Write("qv2_pc_lab.txt", std::string("[Quorvantis device List 2]\r\nnul\0name\r\ngood\r\n", 44));
+  Write("hosts", std::string("127.0.1.5 nul\0host\n127.0.1.6 fine\n", 34));
+  std::vector<std::string> told;
+  DeviceListFetchControl control(model_, "");
+  control.SetRefusalLog([&told](const std::string& text) { told.push_back(text); });
+  EXPECT_EQ(control.GetComputerListText(kListKindComputer, queue_, Folder()), 1);
+  EXPECT_EQ(control.GetHOSTS(queue_, Folder() + "/hosts"), 1);
+  std::vector<std::string> names;
+  for (NetworkDevices2* node : Nodes()) {
+    if (node->deviceType != kNodeTypeRenegade) names.push_back(node->deviceName);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"fine", "good"}));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[0].find("qv2_pc_lab.txt"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("nul\\0name"), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find("nul\\0host"), std::string::npos) << told[1];
+  for (const std::string& line : told) EXPECT_EQ(line.find('\0'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv

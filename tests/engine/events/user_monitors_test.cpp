@@ -148,6 +148,24 @@ TEST_F(UserMonitorsTest, AnOnlineUserAboveTheLimitIsWarnedByMessageAndMail) {
   EXPECT_NE(queued.find("To=jane doe <jdoe@corp.local>"), std::string::npos) << queued;
 }
 
+// The warning mail is HTML: the user's and the devices' names are text in it.
+TEST_F(UserMonitorsTest, NamesInTheWarningMailAreEscaped) {
+  auto server = StartServer();
+  MailTo(*server);
+  Devices();
+  Model().FindNode(nullptr, 11, false)->SetName("pc<b>1</b>");
+  DynamicData* user = LoggedOn("jdoe", 1, 2);
+  user->SetDescription("Jane & Co");
+  LoginMonitor(0, 0, kChannelMail, kMonitorNotifyUser);
+  Assign(user, {1}, {});
+  EXPECT_EQ(ProcessUserMonitors(*engine_), 1);
+  ASSERT_EQ(server->MailsAccepted(), 1);
+  const std::string mail = server->Mails()[0];
+  EXPECT_NE(mail.find("Jane &amp; Co (jdoe) is currently logged into 2 devices"), std::string::npos) << mail;
+  EXPECT_NE(mail.find(" -> pc&lt;b&gt;1&lt;/b&gt;"), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("<b>1</b>"), std::string::npos) << mail;
+}
+
 TEST_F(UserMonitorsTest, MessagesGoToNoMoreDevicesThanTheUserHasLogins) {
   Devices();
   DynamicData* user = LoggedOn("jdoe", 1, 4);

@@ -86,6 +86,30 @@ TEST_F(HeartbeatTest, RemindersGoOnceADayAndADeliveredOneReplacesTheHeartbeat) {
   EXPECT_EQ(server_->MailsAccepted(), 1) << "the reminder counted as the day's mail";
 }
 
+// Reminders and heartbeats are HTML: the device's name and the sender's
+// name (a setting) are text in them.
+TEST_F(HeartbeatTest, NamesInTheHtmlMailsAreEscaped) {
+  Domain(5, "corp", "local");
+  DynamicData* owner = User(40, "jdoe", 5);
+  DynamicData* due = Device(10, "pc<i>1</i>");
+  due->flags |= kDdTaskMessage;
+  due->taskDeadline = TimeTag::FromRaw(TimeTag::Pack(At(1, 0, 0)));
+  due->taskUserId = owner->recordId;
+  Model().store.SetReminderHour(7);
+  Settings().smtpFromName = "Ops & <Lab>";
+  SendNaggingMessages(*engine_, At(15, 7, 30));
+  Settings().smtpHeartbeatDay = 0;
+  SendHeartbeat(*engine_, At(16, 9, 0));
+  ASSERT_EQ(server_->MailsAccepted(), 2);
+  const std::string reminder = server_->Mails()[0];
+  EXPECT_NE(reminder.find("A task deadline on pc&lt;i&gt;1&lt;/i&gt; has been reached"), std::string::npos)
+      << reminder;
+  EXPECT_NE(reminder.find("disable the task deadline on pc&lt;i&gt;1&lt;/i&gt; in order"), std::string::npos);
+  const std::string heartbeat = server_->Mails()[1];
+  EXPECT_NE(heartbeat.find("status message from Ops &amp; &lt;Lab&gt;"), std::string::npos) << heartbeat;
+  EXPECT_NE(heartbeat.find("inform that Ops &amp; &lt;Lab&gt; is operational"), std::string::npos);
+}
+
 TEST_F(HeartbeatTest, ALogPastItsSizeRaisesOneWarning) {
   {
     std::ofstream events(Folder() + "net_events.csv", std::ios::binary | std::ios::trunc);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/database/database_sections.h"
+#include "platform/file_system.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace qv::test {
@@ -17,7 +18,9 @@ class ScanEngineTest : public EngineTest {
  protected:
   void SetUp() override {
     NameDatabase();
-    engine_ = std::make_unique<ScanningEngine>(EngineSetup());
+    ScanningEngineSetup setup = EngineSetup();
+    setup.databaseFileSystem = databaseFiles_;
+    engine_ = std::make_unique<ScanningEngine>(std::move(setup));
     engine_->SetFatalSuppression(false);
     std::string log;
     ASSERT_EQ(LoadDatabaseSections(Model(), engine_->Database(), engine_->Tables(), log, DatabasePath()),
@@ -28,6 +31,7 @@ class ScanEngineTest : public EngineTest {
   void TearDown() override {
     if (engine_) engine_->Database().Close(true);
   }
+
 
   EngineData& Model() { return engine_->Model(); }
   std::string Log() const { return ReadFile(LogPath()); }
@@ -42,6 +46,9 @@ class ScanEngineTest : public EngineTest {
   }
 
   std::unique_ptr<ScanningEngine> engine_;
+  // The database's file system (a fault-injecting double, say); null for
+  // the real one. Set before SetUp.
+  std::shared_ptr<FileSystem> databaseFiles_;
 };
 
 }  // namespace qv::test

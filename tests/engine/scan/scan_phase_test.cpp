@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "tests/engine/scan/scan_fixture.h"
 #include "tests/support/fake_icmp_echo.h"
 #include "tests/support/fake_name_resolver.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/wmi_fixtures.h"
 
 namespace qv {
@@ -182,6 +184,79 @@ TEST_F(ScanPhaseTest, AKnownDeviceIsPingedAtItsRecordsAddressWhereItsNameDoesNot
     EXPECT_EQ(device->plus.identity.ipv4, c.pinged) << c.name;
   }
   EXPECT_FALSE(Logged("Ping timeout.")) << Log();
+}
+
+// A history write that fails ends the phase with its fatal code, the status
+// (-1, code) stays, and the worker that met it is not collected again (its
+// history is not tried twice).
+class ScanPhaseFaultTest : public ScanPhaseTest {
+ protected:
+  void SetUp() override {
+    databaseFiles_ = faulty_;
+    ScanPhaseTest::SetUp();
+  }
+  std::shared_ptr<test::FaultyFileSystem> faulty_ = std::make_shared<test::FaultyFileSystem>();
+};
+
+TEST_F(ScanPhaseFaultTest, AFailedHistoryWriteEndsThePhaseWithItsCode) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  Model().store.discoveryOptions = 0;
+  const std::shared_ptr<test::FaultyFileSystem>& faulty = faulty_;
+  // Known and offline; it answers now, a change whose state before is kept.
+  DynamicData* device = AddDevice(500, "flaky", 1);
+  device->flags |= kDdAlwaysScan;
+  device->plus.identity.ipv4 = 0x7F000005;
+  device->optionsA &= ~kDdOptionConnectByName;
+  ASSERT_FALSE(device->IsOnline());
+  // An append held for another table: the history record's append writes
+  // it first, and that write fails.
+  uint8_t meta[64] = {};
+  ASSERT_GT(engine_->Database().InsertRecord(
+                static_cast<uint32_t>(engine_->Tables()[YDB_Status::kMetaTable]), meta, sizeof meta),
+            0);
+  faulty->Reset();
+  faulty->FailAt(0);
+  int32_t code = 0;
+  {
+    ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+    try {
+      phase.ScanDevices(0);
+    } catch (const EngineFatalStop& stop) {
+      code = stop.code;
+      EXPECT_TRUE(stop.statusWritten);
+    }
+  }
+  faulty->FailAt(-1);
+  EXPECT_EQ(code, -2041) << Log();
+  EXPECT_EQ(Number("Engine_Step"), -1);
+  EXPECT_EQ(Number("Engine_Progress"), -2041);
+  EXPECT_EQ(Count(Log(), "flaky: Saving basic tracking information"), 1) << Log();
+  EXPECT_FALSE(Logged("Scanning completed"));
+}
+
+// The lists lie beside the database, in a folder whose name has capitals:
+// they are read from that folder, not from its lower-cased spelling.
+TEST_F(ScanPhaseTest, ListsAreReadFromADataFolderWithCapitals) {
+  ::unsetenv("QUORVANTIS_HOSTS_FILE");
+  const std::string lab = Folder() + "Lab/";
+  std::filesystem::create_directories(lab);
+  std::ofstream(lab + "qv2_pc_lab.txt", std::ios::binary) << "[Quorvantis device List 2]\r\nalpha\r\nbeta\r\n";
+  RegistryValues values;
+  values.Set("DatabaseDir", RegistryValue::String(lab));
+  Put(test::kServiceKey, values);
+  engine_->Database().Close(true);
+  engine_ = std::make_unique<ScanningEngine>(EngineSetup());
+  engine_->SetFatalSuppression(false);
+  std::string log;
+  ASSERT_EQ(LoadDatabaseSections(Model(), engine_->Database(), engine_->Tables(), log, lab + "net.ydb"),
+            kMountCreated);
+  ASSERT_EQ(engine_->Location().GivenPath(), lab + "net.ydb");
+  Model().store.discoveryOptions = kDiscoveryComputerLists;
+  ScanPhase phase(*engine_, DefaultScanPhaseHooks(), Options());
+  EXPECT_EQ(phase.BuildQueue(0), 2);
+  ASSERT_NE(phase.queue, nullptr);
+  EXPECT_NE(phase.queue->FindByName("alpha"), nullptr);
+  EXPECT_NE(phase.queue->FindByName("beta"), nullptr);
 }
 
 TEST_F(ScanPhaseTest, ListPairsOnlyWithAListSource) {

@@ -239,7 +239,7 @@ TEST_F(MonitorTest, AnSnmpMonitorOnAnInstanceJudgesThatInstancesValue) {
       {".1.3.6.1.2.1.1.6.0", "Another rack", 1, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
       {"1.6.0", "Loopback rack 7", 0, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
       {".1.3.6.1.2.1.1.6", "Loopback rack 7", 0, {"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}},
-      {".1.3.6.1.2.1.1.99.0", "Loopback rack 7", 1, {}},
+      {".1.3.6.1.2.1.1.99.0", "Loopback rack 7", 1, {"Error: No such object (.1.3.6.1.2.1.1.99.0)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.oid) + " / " + c.expected);
@@ -258,8 +258,37 @@ TEST_F(MonitorTest, AnSnmpMonitorOnAnInstanceJudgesThatInstancesValue) {
     const std::vector<EventObject> events = RunOne(monitor);
     EXPECT_EQ(worker->QueryLines(), c.lines);
     ASSERT_EQ(events.size(), c.events);
-    if (c.events == 1) { EXPECT_EQ(events[0].MonitorId(), 12u); }
+    if (c.events == 1) {
+      EXPECT_EQ(events[0].MonitorId(), 12u);
+      // The stored event keeps what the agent returned, or why it returned nothing.
+      EXPECT_EQ(events[0].Text(), "{" + (c.lines.empty() ? std::string() : c.lines[0]) + "}");
+    }
   }
+}
+
+// An agent that refuses the community does not answer at all: the event
+// says so, and an error fails the monitor whatever its test ("equal to").
+TEST_F(MonitorTest, AnSnmpMonitorWhoseCommunityIsRefusedSaysTheAgentDidNotAnswer) {
+  SnmpdServer::Options options;
+  options.community = "not-the-default";
+  options.alsoIPv6 = false;
+  SnmpdServer agent(options);
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  environment.snmpPort = agent.Port();
+  MakeWorker();
+  MonitorObject monitor;
+  monitor.Image().kind = kMonitorKindSnmp;
+  monitor.Image().id = 12;
+  monitor.SetLocation(".1.3.6.1.2.1.1.6.0");
+  monitor.Image().query.valueKind = kValueKindString;
+  monitor.Image().query.comparison = 1;  // equal
+  monitor.SetExpectedText("Loopback rack 7");
+  const std::vector<EventObject> events = RunOne(monitor);
+  const std::string line = "Error: The agent did not answer (time-out; an agent does not answer a wrong community)";
+  EXPECT_EQ(worker->QueryLines(), std::vector<std::string>{line});
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Text(), "{" + line + "}");
 }
 
 TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {

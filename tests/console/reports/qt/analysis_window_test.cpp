@@ -95,7 +95,8 @@ TEST_F(AnalysisWindowTest, OrdersSelectTheirReportAndTheMenuOrderOnlyShows) {
   EXPECT_EQ(window.size(), QSize(TAnalysisUI::kWidth, TAnalysisUI::kHeight));
   EXPECT_EQ(window.windowTitle().toStdString(), "Data analysis");
   EXPECT_EQ(window.ResultTree().Size(), 0u);
-  EXPECT_EQ(window.StatusText(0), "No filter");
+  // Offline and obsolete members are left out by default: a filter in force.
+  EXPECT_EQ(window.StatusText(0), "Filter: no offline, no obsolete");
 
   // {6, 4}: the first row of value 4, the devices' "Uptime".
   EXPECT_EQ(Order(kReportDeviceUptime), 1);
@@ -148,7 +149,7 @@ TEST_F(AnalysisWindowTest, FilterPageMenusAndClearFilter) {
   }
   EXPECT_EQ(window.DomainFilter().text().toStdString(), "lab;office");
   EXPECT_EQ(Groups(), (std::vector<std::string>{"Between 50% and 55% (1)", "Above 99.9% (1)"}));
-  EXPECT_EQ(window.StatusText(0), "Filter active");
+  EXPECT_EQ(window.StatusText(0), "Filter active: no offline, no obsolete");
 
   // The type menu in code order; a checked type writes the type filter.
   QMenu& types = window.TypeMenu();
@@ -177,10 +178,11 @@ TEST_F(AnalysisWindowTest, FilterPageMenusAndClearFilter) {
   EXPECT_EQ(window.TypeFilter().text().toStdString(), "");
   EXPECT_EQ(window.DomainFilter().text().toStdString(), "");
   EXPECT_EQ(Groups().size(), 3u);
-  EXPECT_EQ(window.StatusText(0), "Filter active") << "the Include boxes count";
+  EXPECT_EQ(window.StatusText(0), "No filter") << "everything included, nothing chosen";
   window.IncludeObsolete().setChecked(false);
   window.IncludeOffline().setChecked(false);
-  EXPECT_EQ(window.StatusText(0), "No filter");
+  // Offline and obsolete members are left out by default: a filter in force.
+  EXPECT_EQ(window.StatusText(0), "Filter: no offline, no obsolete");
   // The obsolete report ignores the filter.
   Order(kReportObsolete);
   EXPECT_EQ(window.StatusText(0), "Filter: <n/a>");

@@ -164,7 +164,8 @@ TEST_F(SnmpBrowserWalkTest, AMonitorTestOfAnInstanceGivesItsValueToJudge) {
   ASSERT_TRUE(runner->Running());
   ASSERT_TRUE(WaitUntilDone(runner));
   ASSERT_TRUE(request->answered);
-  EXPECT_EQ(request->lines, (std::vector<std::string>{"[.1.3.6.1.2.1.1.6]|Loopback rack 7"}));
+  // Named with its instance, as the engine's monitor names it.
+  EXPECT_EQ(request->lines, (std::vector<std::string>{"[.1.3.6.1.2.1.1.6.0]|Loopback rack 7"}));
   MonitorObject monitor;
   monitor.Image() = request->monitor;
   monitor.Image().query.valueKind = kValueKindString;
@@ -172,6 +173,35 @@ TEST_F(SnmpBrowserWalkTest, AMonitorTestOfAnInstanceGivesItsValueToJudge) {
   monitor.SetExpectedText("Loopback rack 7");
   EXPECT_EQ(EvaluateQueryResult(&monitor, &request->lines, 0), nullptr);
   monitor.SetExpectedText("Another rack");
+  EXPECT_NE(EvaluateQueryResult(&monitor, &request->lines, 0), nullptr);
+}
+
+// A monitor test whose login lends a community the agent refuses: the agent
+// does not answer, and the Test says so; the query fails whatever the
+// monitor's test.
+TEST_F(SnmpBrowserWalkTest, AMonitorTestWithAWrongCommunitySaysTheAgentDidNotAnswer) {
+  builder.AddDeviceWithLogin(77, agent.AgentIPv6(), 601, "stale-community", "Old routers");
+  MountDatabase();
+  StartBrowsers();
+  auto request = std::make_shared<MonitorTestRequest>();
+  request->monitor.kind = kMonitorKindSnmp;
+  request->monitor.loginId = 601;
+  std::snprintf(request->monitor.query.location, kMonitorTextSize, "%s", ".1.3.6.1.2.1.1.6.0");
+  request->target = agent.AgentIPv6();
+  const auto data = reinterpret_cast<OrderValue>(request.get());
+  ASSERT_EQ(core->Dispatch(14, {14, 20, data, 0, request}), 1);
+  auto* runner = Open<TSNMPBrowser>(14);
+  ASSERT_NE(runner, nullptr);
+  ASSERT_TRUE(WaitUntilDone(runner));
+  ASSERT_TRUE(request->answered);
+  EXPECT_EQ(request->lines, (std::vector<std::string>{
+                                "Error: The agent did not answer (time-out; an agent does not answer a wrong "
+                                "community)"}));
+  MonitorObject monitor;
+  monitor.Image() = request->monitor;
+  monitor.Image().query.valueKind = kValueKindString;
+  monitor.Image().query.comparison = 1;  // equal: no value is equal to an error
+  monitor.SetExpectedText("Loopback rack 7");
   EXPECT_NE(EvaluateQueryResult(&monitor, &request->lines, 0), nullptr);
 }
 
