@@ -6,7 +6,9 @@
 // network wait hides the engine's own work). A cycle that is linear in the
 // devices takes 5 times as long for 5 times the devices and 4 times as long
 // for 4 times; the goals allow some more: at most 6 times for 50,000 against
-// 10,000, at most 4.5 times for 200,000 against 50,000.
+// 10,000, at most 4.5 times for 200,000 against 50,000. The same goals hold
+// for a second cycle over the database the first one saved (the devices'
+// folders and statistics files are there then: nothing is created).
 //
 // A cost that grows linearly can still be a wait: each size also prints the
 // cycle's and the scan phase's wall time against their CPU time and run
@@ -69,7 +71,8 @@ bool Create(int devices) {
 }
 
 struct Figures {
-  double cycle = 0;  // the engine made, its cycle run, the engine gone
+  double cycle = 0;   // the engine made, its cycle run, the engine gone
+  double second = 0;  // the same again over what the first cycle left
   double scan = 0;   // the scan phase alone
   int done = 0;
   qv::bench::CpuFigures cycleCpu;
@@ -92,27 +95,35 @@ Figures Cycle(int devices) {
   }
   std::filesystem::copy_file(Created(devices), Folder() / "net.ydb");
   static NoNames noNames;
-  qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
-  setup.stages.scanDevices = [&figures](qv::ScanningEngine& engine, int64_t lostSeconds) {
-    qv::ScanPhaseOptions options;
-    options.environment.resolver = &noNames;
-    qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
+  // The engine made, its cycle run, the engine gone; -1 when the cycle did
+  // not end cleanly. The first cycle's scan phase is timed apart.
+  const auto run = [&figures](bool first) {
+    qv::ScanningEngineSetup setup = qv::bench::BenchEngineSetup();
+    setup.stages.scanDevices = [&figures, first](qv::ScanningEngine& engine, int64_t lostSeconds) {
+      qv::ScanPhaseOptions options;
+      options.environment.resolver = &noNames;
+      qv::ScanPhase phase(engine, qv::DefaultScanPhaseHooks(), options);
+      const qv::bench::CpuSpan span;
+      phase.ScanDevices(lostSeconds);
+      if (!first) return;
+      figures.scanCpu = span.Figures();
+      figures.scan = figures.scanCpu.wall;
+      figures.done = phase.devicesDone;
+    };
     const qv::bench::CpuSpan span;
-    phase.ScanDevices(lostSeconds);
-    figures.scanCpu = span.Figures();
-    figures.scan = figures.scanCpu.wall;
-    figures.done = phase.devicesDone;
+    try {
+      qv::ScanningEngine engine(std::move(setup));
+      engine.RunScanCycle();
+    } catch (...) {
+      return qv::bench::CpuFigures{-1};
+    }
+    return span.Figures();
   };
-  const qv::bench::CpuSpan span;
-  try {
-    qv::ScanningEngine engine(std::move(setup));
-    engine.RunScanCycle();
-  } catch (...) {
-    figures.cycle = -1;
-    return figures;
-  }
-  figures.cycleCpu = span.Figures();
+  figures.cycleCpu = run(true);
   figures.cycle = figures.cycleCpu.wall;
+  if (figures.cycle < 0) return figures;
+  figures.second = run(false).wall;
+  if (figures.second < 0) figures.cycle = -1;
   return figures;
 }
 
@@ -124,12 +135,12 @@ double Median(std::vector<double> figures) {
 // The rounds of one size: the median cycle and scan phase, and the round
 // whose scan phase was the median; false when the database could not be
 // made or a cycle failed.
-bool RunSize(int devices, int rounds, double& cycle, double& scan, int& done, Figures& median) {
+bool RunSize(int devices, int rounds, double& cycle, double& second, double& scan, int& done, Figures& median) {
   if (!Create(devices)) {
     std::fprintf(stderr, "engine_cycle_scale_bench: qvdiag ydb-create failed for %d devices\n", devices);
     return false;
   }
-  std::vector<double> cycles, scans;
+  std::vector<double> cycles, seconds, scans;
   std::vector<Figures> all;
   for (int round = 0; round < rounds; ++round) {
     const Figures figures = Cycle(devices);
@@ -138,12 +149,14 @@ bool RunSize(int devices, int rounds, double& cycle, double& scan, int& done, Fi
       return false;
     }
     cycles.push_back(figures.cycle);
+    seconds.push_back(figures.second);
     scans.push_back(figures.scan);
     all.push_back(figures);
     done = figures.done;
   }
   std::filesystem::remove(Created(devices));
   cycle = Median(cycles);
+  second = Median(seconds);
   scan = Median(scans);
   std::sort(all.begin(), all.end(), [](const Figures& a, const Figures& b) { return a.scan < b.scan; });
   median = all[all.size() / 2];
@@ -157,9 +170,9 @@ void PrintCpu(const std::string& prefix, int devices, const Figures& figures) {
 }
 
 // The rounds of one size in a new process of this program (its own scratch
-// folder); the median cycle, or a negative figure, and the figures of the
-// round whose scan phase was the median.
-double RunSizeInOwnProcess(int devices, int rounds, Figures& median) {
+// folder); the median cycle, or a negative figure, the median second cycle
+// and the figures of the round whose scan phase was the median.
+double RunSizeInOwnProcess(int devices, int rounds, double& second, Figures& median) {
   const std::filesystem::path out = Folder() / ("own_process_" + std::to_string(devices) + ".txt");
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
@@ -169,8 +182,8 @@ double RunSizeInOwnProcess(int devices, int rounds, Figures& median) {
   if (FILE* file = result.exitCode == 0 ? std::fopen(out.c_str(), "r") : nullptr) {
     qv::bench::CpuFigures& c = median.cycleCpu;
     qv::bench::CpuFigures& s = median.scanCpu;
-    if (std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &cycle, &c.wall, &c.cpu, &c.runDelay,
-                    &c.freeProcessors, &s.wall, &s.cpu, &s.runDelay, &s.freeProcessors) != 9) {
+    if (std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cycle, &c.wall, &c.cpu, &c.runDelay,
+                    &c.freeProcessors, &s.wall, &s.cpu, &s.runDelay, &s.freeProcessors, &second) != 10) {
       cycle = -1;
     }
     std::fclose(file);
@@ -194,16 +207,16 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--own-process") {
     // One size in this new process: the median cycle goes to the file.
     if (!qv::bench::UseBenchDatabase(Folder())) return 1;
-    double cycle = 0, scan = 0;
+    double cycle = 0, second = 0, scan = 0;
     int done = 0;
     Figures median;
-    if (!RunSize(std::atoi(argv[2]), std::max(1, std::atoi(argv[3])), cycle, scan, done, median)) return 1;
+    if (!RunSize(std::atoi(argv[2]), std::max(1, std::atoi(argv[3])), cycle, second, scan, done, median)) return 1;
     FILE* file = std::fopen(argv[4], "w");
     if (file == nullptr) return 1;
     const qv::bench::CpuFigures& c = median.cycleCpu;
     const qv::bench::CpuFigures& s = median.scanCpu;
-    std::fprintf(file, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", cycle, c.wall, c.cpu, c.runDelay,
-                 c.freeProcessors, s.wall, s.cpu, s.runDelay, s.freeProcessors);
+    std::fprintf(file, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", cycle, c.wall, c.cpu, c.runDelay,
+                 c.freeProcessors, s.wall, s.cpu, s.runDelay, s.freeProcessors, second);
     return std::fclose(file) == 0 ? 0 : 1;
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -213,32 +226,38 @@ int main(int argc, char** argv) {
   for (int devices : {10000, 50000, 200000}) {
     if (devices <= largest) sizes.push_back(devices);
   }
-  std::vector<double> medians;
+  std::vector<double> medians, secondMedians;
   for (int devices : sizes) {
-    double cycle = 0, scan = 0;
+    double cycle = 0, second = 0, scan = 0;
     int done = 0;
     Figures median;
-    if (!RunSize(devices, rounds, cycle, scan, done, median)) return 1;
+    if (!RunSize(devices, rounds, cycle, second, scan, done, median)) return 1;
     medians.push_back(cycle);
-    std::printf("cycle_%d_devices_s=%.2f scan_phase_s=%.2f devices_done=%d\n", devices, cycle, scan, done);
+    secondMedians.push_back(second);
+    std::printf("cycle_%d_devices_s=%.2f second_cycle_s=%.2f scan_phase_s=%.2f devices_done=%d\n", devices, cycle,
+                second, scan, done);
     PrintCpu("", devices, median);
     std::fflush(stdout);
   }
   PrintRatios("", sizes, medians);
+  PrintRatios("second_cycle_", sizes, secondMedians);
   std::fflush(stdout);
-  std::vector<double> ownMedians;
+  std::vector<double> ownMedians, ownSecondMedians;
   for (int devices : sizes) {
     Figures median;
-    const double cycle = RunSizeInOwnProcess(devices, rounds, median);
+    double second = 0;
+    const double cycle = RunSizeInOwnProcess(devices, rounds, second, median);
     if (cycle < 0) {
       std::fprintf(stderr, "engine_cycle_scale_bench: the own process for %d devices failed\n", devices);
       return 1;
     }
     ownMedians.push_back(cycle);
-    std::printf("own_process_cycle_%d_devices_s=%.2f\n", devices, cycle);
+    ownSecondMedians.push_back(second);
+    std::printf("own_process_cycle_%d_devices_s=%.2f second_cycle_s=%.2f\n", devices, cycle, second);
     PrintCpu("own_process_", devices, median);
     std::fflush(stdout);
   }
   PrintRatios("own_process_", sizes, ownMedians);
+  PrintRatios("own_process_second_cycle_", sizes, ownSecondMedians);
   return 0;
 }

@@ -1,10 +1,12 @@
 // The scan phase over an IP-range monitor of 127.0.1.1 to 127.0.1.254 with one
 // TCP port (a listener on all loopback addresses), with real 500-ms rounds,
-// at the concurrency limits 4 and 128; against `fping` and `nmap -sT -p PORT`
-// on the same addresses in the same run. Prints seconds, devices per second,
-// both ratios, and the floor of one worker start per 500-ms pass (127 s for
-// 254 devices) that the start step had before it repeated within a pass.
-// The goal at limit 128: under 5 times nmap's time. Each limit also prints
+// at the concurrency limits 4 and 128; against `fping` on the same addresses
+// in the same run (one echo each, 1 ms apart: the time a plain sweep of the
+// range takes). Prints seconds, devices per second, the ratio to fping, and
+// the floor of one worker start per 500-ms pass (127 s for 254 devices)
+// that the start step had before it repeated within a pass. The goal at
+// limit 128: at most 3 times fping's time; without fping the
+// comparison is skipped with a word that says so. Each limit also prints
 // the phase's wall time against its CPU time and run delay, seconds per
 // address and the processors that stood free (bench_cpu.h); every address
 // answers, so there is nothing to wait for but the workers, and the phase
@@ -38,6 +40,7 @@ namespace {
 
 constexpr int kAddresses = 254;
 constexpr double kOneStartPerPassFloor = kAddresses * 0.5;
+constexpr double kFpingGoal = 3.0;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -107,30 +110,42 @@ int main() {
   const Figures four = RunPhase(4, static_cast<uint16_t>(port));
   const Figures many = RunPhase(128, static_cast<uint16_t>(port));
 
-  std::vector<std::string> fping = {"/usr/bin/fping", "-i", "1", "-t", "1000", "-r", "0", "-a"};
-  fping.insert(fping.end(), addresses.begin(), addresses.end());
-  auto at = Clock::now();
-  const auto fpingResult = qv::bench::RunCountingLines(fping, {"PATH=/usr/bin:/bin"});
-  const double fpingSeconds = Seconds(at);
-  at = Clock::now();
-  const auto nmapResult = qv::bench::RunCountingLines(
-      {"/usr/bin/nmap", "-n", "-sT", "-Pn", "-p", std::to_string(port), "127.0.1.1-254"}, {"PATH=/usr/bin:/bin"});
-  const double nmapSeconds = Seconds(at);
+  double fpingSeconds = 0;
+  long fpingAlive = 0;
+  const char* fpingPath = nullptr;
+  for (const char* path : {"/usr/bin/fping", "/usr/sbin/fping"}) {
+    if (fpingPath == nullptr && ::access(path, X_OK) == 0) fpingPath = path;
+  }
+  if (fpingPath != nullptr) {
+    std::vector<std::string> fping = {fpingPath, "-i", "1", "-t", "1000", "-r", "0", "-a"};
+    fping.insert(fping.end(), addresses.begin(), addresses.end());
+    const auto at = Clock::now();
+    const auto result = qv::bench::RunCountingLines(fping, {"PATH=/usr/bin:/bin"});
+    fpingSeconds = Seconds(at);
+    fpingAlive = result.lines;
+    if (result.exitCode != 0 || fpingAlive != kAddresses) fpingSeconds = 0;  // not a sweep that answered
+  }
   ::close(listener);
 
   std::printf("IP range 127.0.1.1-127.0.1.254, TCP port %d, 500-ms rounds\n", port);
   for (const auto& [limit, f] : {std::pair{4, four}, std::pair{128, many}}) {
-    std::printf("limit %3d: seconds=%.2f devices=%d started=%d devices_per_second=%.1f ratio_fping=%.1f "
-                "ratio_nmap=%.2f\n",
-                limit, f.seconds, f.done, f.started, f.done / f.seconds, f.seconds / fpingSeconds,
-                f.seconds / nmapSeconds);
+    std::printf("limit %3d: seconds=%.2f devices=%d started=%d devices_per_second=%.1f", limit, f.seconds, f.done,
+                f.started, f.done / f.seconds);
+    if (fpingSeconds > 0) std::printf(" ratio_fping=%.1f", f.seconds / fpingSeconds);
+    std::printf("\n");
     qv::bench::PrintCpuFigures("limit " + std::to_string(limit) + ": ", f.cpu, f.done);
   }
-  std::printf("fping: seconds=%.2f alive=%ld exit=%d\n", fpingSeconds, fpingResult.lines, fpingResult.exitCode);
-  std::printf("nmap -sT -p %d: seconds=%.2f exit=%d\n", port, nmapSeconds, nmapResult.exitCode);
   std::printf("one start per pass floor: %.0f s; limit 128 against it: %.2f\n", kOneStartPerPassFloor,
               many.seconds / kOneStartPerPassFloor);
-  std::printf("goal at limit 128: under 5x nmap: %s (%.2fx)\n", many.seconds < 5 * nmapSeconds ? "met" : "missed",
-              many.seconds / nmapSeconds);
+  if (fpingPath == nullptr) {
+    std::printf("fping: absent, comparison skipped\n");
+  } else if (fpingSeconds <= 0) {
+    std::printf("fping: failed (%ld of %d addresses answered), comparison skipped\n", fpingAlive, kAddresses);
+  } else {
+    std::printf("fping: seconds=%.2f alive=%ld\n", fpingSeconds, fpingAlive);
+    const double ratio = many.seconds / fpingSeconds;
+    std::printf("goal at limit 128: at most %.0fx fping: %s (%.2fx)\n", kFpingGoal, ratio <= kFpingGoal ? "met" : "missed",
+                ratio);
+  }
   return 0;
 }

@@ -1,4 +1,4 @@
-// The engine's statistics rows: a day (288 cycles) of ping, processor and
+// The engine's statistics rows: cycles of ping, processor and
 // memory rows for 50,000 devices through WriteNodeStatistics (one write per
 // row with O_APPEND, one syncfs a cycle), against a plain open/write/close
 // loop of the same rows with one syncfs a cycle (the anchor, same run). The
@@ -6,14 +6,23 @@
 // cycles run on one engine, which knows the files it appended to; a real
 // engine runs one cycle a process and meets every file afresh, so a few
 // cycles are then timed with a new engine each, against the same plain
-// loop. Then one cycle that flushes every row, and a year of the network
+// loop. Then the rows of the first 1,000 devices each flushed (a flush a
+// row against the cycle's one syncfs, per row), and a year of the network
 // file (105,120 rows) read into graphs.
 //
 // Run: build/bench/statistics_bench [--devices N] [--cycles N] (defaults
-// 50000 and 288). Everything lives in a scratch folder removed at the end.
+// 50000 and 12: each cycle does a day's cycle's work, and the run ends
+// within a minute; --cycles 288 is a whole day). Everything lives in a
+// scratch folder removed at the end, below TMPDIR (else /tmp). The file
+// system is printed: the engine looks for each device's notes and events
+// files, mostly in vain, and a name looked up in vain costs about twice as
+// much on tmpfs as on a disk's ext4, so the ratio is higher there.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +130,7 @@ double ReadYear() {
 
 int main(int argc, char** argv) {
   int devices = 50000;
-  int cycles = 288;
+  int cycles = 12;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--devices") == 0) devices = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--cycles") == 0) cycles = std::max(2, std::atoi(argv[i + 1]));
@@ -138,7 +147,7 @@ int main(int argc, char** argv) {
     plainRest += PlainCycle(devices, false, false);
   }
   // A new engine a cycle: nothing known, every header checked.
-  constexpr int kFreshCycles = 5;
+  constexpr int kFreshCycles = 3;
   double freshEngine = 0.0;
   double freshPlain = 0.0;
   for (int cycle = 0; cycle < kFreshCycles; ++cycle) {
@@ -146,18 +155,22 @@ int main(int argc, char** argv) {
     freshEngine += EngineCycle(*engine);
     freshPlain += PlainCycle(devices, false, false);
   }
-  const double flushed = PlainCycle(devices, false, true);
+  const int flushedDevices = std::min(devices, 1000);
+  const double flushed = PlainCycle(flushedDevices, false, true);
   const double year = ReadYear();
   const double rows = 3.0 * devices * (cycles - 1);
-  std::printf("devices %d, cycles %d (%.0f rows after the first cycle)\n", devices, cycles, rows);
+  struct statfs where {};
+  const bool tmpfs = ::statfs(Folder().c_str(), &where) == 0 && where.f_type == TMPFS_MAGIC;
+  std::printf("devices %d, cycles %d (%.0f rows after the first cycle) in %s (%s)\n", devices, cycles, rows,
+              Folder().c_str(), tmpfs ? "tmpfs" : "not tmpfs");
   std::printf("first cycle (creates the files): engine %.3f s, plain %.3f s\n", engineFirst, plainFirst);
   std::printf("later cycles: engine %.3f s (%.2f us a row), plain open/write/close + syncfs %.3f s (%.2f us a row)\n",
               engineRest, engineRest / rows * 1e6, plainRest, plainRest / rows * 1e6);
   std::printf("ratio engine/plain %.2f (goal at most 1.3)\n", engineRest / plainRest);
   std::printf("%d cycles of a new engine each (one cycle a process): engine %.3f s, plain %.3f s, ratio %.2f\n",
               kFreshCycles, freshEngine, freshPlain, freshEngine / freshPlain);
-  std::printf("one cycle flushing every row: %.3f s (%.1f times a cycle with one syncfs)\n", flushed,
-              flushed / (plainRest / (cycles - 1)));
+  std::printf("the rows of %d devices each flushed: %.3f s (%.1f times a row of a cycle with one syncfs)\n",
+              flushedDevices, flushed, (flushed / flushedDevices) / (plainRest / (cycles - 1) / devices));
   std::printf("a year of the network file (105120 rows) read into 7 graphs: %.3f s\n", year);
   return 0;
 }

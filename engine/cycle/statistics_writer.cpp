@@ -138,6 +138,16 @@ const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string&
   return found == entries_.end() ? nullptr : &found->second;
 }
 
+void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) {
+  folders_[folder] = made;
+  if (made) ++foldersMade_;
+}
+
+bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
+  const auto found = folders_.find(folder);
+  return found != folders_.end() && found->second;
+}
+
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
@@ -178,16 +188,33 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
       Fail(error, "no folder in " + fullPath);
       return -4;
     }
-    if (Status made = files->CreateFolders(folder); !made.IsOk()) {
-      Fail(error, made.Text());
-      return -3;
-    }
     // The new file appears with its whole header or not at all.
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
     std::string reason;
-    const AtomicFileStatus published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
+    AtomicFileStatus published = AtomicFileStatus::kFailed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      // A folder found or made for an earlier file is taken as there; the
+      // first failure in it looks again.
+      const bool folderKnown = attempt == 0 && known != nullptr && known->HasFolder(folder);
+      if (!folderKnown) {
+        // Made only when it is missing: a folder that is there costs one look.
+        const auto info = files->Stat(folder);
+        if (!info || info->kind != FileInfo::Kind::kFolder) {
+          if (Status made = files->CreateFolders(folder); !made.IsOk()) {
+            Fail(error, made.Text());
+            return -3;
+          }
+        }
+        const bool made = !info && info.GetStatus().Code() == StatusCode::kNotFound;
+        if (known != nullptr) known->RememberFolder(folder, made);
+      }
+      published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
+      if (published != AtomicFileStatus::kFailed || !folderKnown) break;
+      known->ForgetFolder(folder);
+    }
     if (published == AtomicFileStatus::kFailed) {
+      if (known != nullptr) known->ForgetFolder(folder);
       Fail(error, reason);
       return -1;
     }
@@ -325,13 +352,10 @@ int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& co
   return static_cast<int32_t>(counts.users + counts.computers + counts.devices);
 }
 
-void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
-  if ((engine.Model().store.engineOptions & kEngineOptionPerNodeFolders) == 0) return;
-  const std::string folder = DeviceLogFolder(engine, record);
-  if (folder.empty()) return;
-  const auto setBit = [&record](uint32_t bit, bool on) { record.flags = on ? (record.flags | bit) : (record.flags & ~bit); };
-  setBit(kDdNotesFileExists, Exists(folder + "Notes.rtf"));
-  setBit(kDdEventsFileExists, Exists(folder + "Events.csv"));
+namespace {
+
+// The record's rows in its folder, as far as its graphs are on.
+void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::string& folder) {
   if ((record.optionsB & kDdOptionBGraphs) == 0) return;
   const int64_t stamp = engine.StartStamp().Raw();
   if (!record.IsUser()) {
@@ -352,6 +376,23 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
   const int64_t usage[] = {stamp, record.devicesInUse, record.basic.devicesUsed};
   WriteStatisticsFile(engine, folder + "UserStatistics.ys3", kUsageNames, usage, kStatisticsValue32,
                       kPlainStatisticsFlags);
+}
+
+}  // namespace
+
+void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
+  if ((engine.Model().store.engineOptions & kEngineOptionPerNodeFolders) == 0) return;
+  const std::string folder = DeviceLogFolder(engine, record);
+  if (folder.empty()) return;
+  const auto setBit = [&record](uint32_t bit, bool on) { record.flags = on ? (record.flags | bit) : (record.flags & ~bit); };
+  // The rows go first: a folder their append had to make holds no notes or
+  // events file, and is not searched for them.
+  const KnownStatisticsFiles& known = engine.StatisticsFiles();
+  const std::size_t madeBefore = known.FoldersMade();
+  AppendNodeRows(engine, record, folder);
+  const bool madeNow = known.FoldersMade() != madeBefore && known.MadeFolder(folder);
+  setBit(kDdNotesFileExists, !madeNow && Exists(folder + "Notes.rtf"));
+  setBit(kDdEventsFileExists, !madeNow && Exists(folder + "Events.csv"));
 }
 
 int32_t SyncStatisticsFiles(ScanningEngine& engine) {

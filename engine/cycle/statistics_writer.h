@@ -62,6 +62,11 @@ struct CycleStatisticsCounts {
 // where its last row ended. Nothing is trusted beyond that: a file whose
 // open finds another file or another size at the path is checked as a new
 // acquaintance, and a failed append forgets it.
+//
+// It also holds the folders it found or made for a missing file (a
+// device's folder): the next missing file there is published without
+// looking at the folder again, and a publication that fails there forgets
+// the folder and looks again (it may have gone meanwhile).
 class KnownStatisticsFiles {
  public:
   struct Entry {
@@ -77,8 +82,20 @@ class KnownStatisticsFiles {
   void Forget(const std::string& path) { entries_.erase(path); }
   std::size_t Size() const { return entries_.size(); }
 
+  // `folder` as AppendStatisticsRow passes it (the file's path up to its
+  // last slash).
+  bool HasFolder(const std::string& folder) const { return folders_.contains(folder); }
+  // `made`: the appender created it (it held nothing of anyone else's then).
+  void RememberFolder(const std::string& folder, bool made);
+  void ForgetFolder(const std::string& folder) { folders_.erase(folder); }
+  // The folders created so far, and whether `folder` is one of them.
+  std::size_t FoldersMade() const { return foldersMade_; }
+  bool MadeFolder(const std::string& folder) const;
+
  private:
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, bool> folders_;  // folder -> made here
+  std::size_t foldersMade_ = 0;
 };
 
 // One append to the file at `fullPath` (the file-level part of
@@ -88,9 +105,11 @@ class KnownStatisticsFiles {
 // opened, read or written, or its header has another column count or value
 // kind (nothing appended); -3 the folder could not be created; -4 the path
 // has no folder part. `created` tells whether the file was new; `error` the
-// reason of a failure. `fileSystem` null: the real one. With `known`, a
+// reason of a failure. `fileSystem` null: the real one. A missing file's
+// folder is looked at and made only when it is missing too. With `known`, a
 // file it remembers as it is found takes the row without the header check,
-// and every file appended to is remembered.
+// every file appended to is remembered, and so is the folder of a missing
+// file.
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr,
@@ -123,7 +142,8 @@ int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& co
 
 // At the save, for a record that is not deleted: with per-node folders on
 // (option bit 15), refreshes the record's notes and events-file bits and,
-// with its graphs on, appends its rows.
+// with its graphs on, appends its rows. A folder that its rows' append has
+// just made holds neither file, and is not searched for them.
 void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record);
 
 // One syncfs of the file system that holds DatabaseScript: the end of a

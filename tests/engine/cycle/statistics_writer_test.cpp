@@ -185,6 +185,68 @@ TEST_F(StatisticsFileAppendTest, AKnownFileSkipsItsHeaderCheckUntilItChangesBehi
   }
 }
 
+// A file system that counts the looks at and creations of folders.
+class FolderCountingFileSystem final : public ForwardingFileSystem {
+ public:
+  int stats = 0;
+  int creations = 0;
+  Result<FileInfo> Stat(const std::string& path) override {
+    ++stats;
+    return ForwardingFileSystem::Stat(path);
+  }
+  Status CreateFolders(const std::string& path) override {
+    ++creations;
+    return ForwardingFileSystem::CreateFolders(path);
+  }
+};
+
+// A device's folder is looked at and made only when a file in it is
+// missing, once for all its files; a later cycle (a new appender over the
+// files the first one left) neither looks nor makes; a folder that went
+// behind the appender's back is made again.
+TEST_F(StatisticsFileAppendTest, ADevicesFolderIsLookedAtAndMadeOnlyWhenAFileInItIsMissing) {
+  const std::string folder = Path("Devices/pc1/");
+  const std::vector<std::string> files{"Ping.ys3", "CPU.ys3", "RAM.ys3"};
+  const auto appendAll = [&](KnownStatisticsFiles& known, FolderCountingFileSystem& counted,
+                             const std::vector<std::string>& names) {
+    const std::vector<int64_t> row{1, 2, 3};
+    for (const std::string& name : names) {
+      std::string error;
+      EXPECT_EQ(AppendStatisticsRow(folder + name, kNames, row, kStatisticsValue32, 1, nullptr, &error,
+                                    std::shared_ptr<FileSystem>(&counted, [](FileSystem*) {}), &known),
+                1)
+          << name << ": " << error;
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void()> before;  // what the folder holds then; null: as the last case left it
+    std::vector<std::string> appended;
+    bool newAppender;  // a new engine (a later cycle)
+    int stats;
+    int creations;
+    bool made;
+  } cases[] = {
+      {"a new device: its folder is missing", [&] { fs::remove_all(folder); }, files, true, 1, 1, true},
+      {"a second cycle over what the first left", nullptr, files, true, 0, 0, false},
+      {"a file that is new in a folder that is there", [&] { fs::remove(folder + "CPU.ys3"); }, {"Ping.ys3", "CPU.ys3"},
+       true, 1, 0, false},
+      {"the folder removed behind the appender", [&] { fs::remove_all(folder); }, {"RAM.ys3"}, false, 1, 1, true},
+  };
+  KnownStatisticsFiles known;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) c.before();
+    if (c.newAppender) known = KnownStatisticsFiles();
+    FolderCountingFileSystem counted;
+    appendAll(known, counted, c.appended);
+    EXPECT_EQ(counted.stats, c.stats);
+    EXPECT_EQ(counted.creations, c.creations);
+    EXPECT_EQ(known.MadeFolder(folder), c.made);
+    for (const std::string& name : c.appended) EXPECT_GE(Rows(folder + name), 1u) << name;
+  }
+}
+
 TEST_F(StatisticsFileAppendTest, AShortWriteIsCutBackAndLaterRowsStayAligned) {
   ASSERT_EQ(Append(Path(), {1, 2, 3}), 1);
   auto faulty = std::make_shared<FaultyFileSystem>();
@@ -326,6 +388,30 @@ TEST_F(StatisticsWriterTest, TrendOffWritesNoFileButRefreshesTheFolderBits) {
   WriteNodeStatistics(*engine_, device);
   EXPECT_NE(device.flags & kDdNotesFileExists, 0u);
   EXPECT_FALSE(fs::exists(folder + "Ping.ys3"));
+}
+
+// The notes and events bits follow the folder whether or not its rows'
+// append had to make it or a file in it.
+TEST_F(StatisticsWriterTest, TheFolderBitsHoldForANewFolderAndForNewFilesInAnOldOne) {
+  DynamicData& fresh = AddNode(MakeNode(1, 10, "pc1", -1));
+  DynamicData& old = AddNode(MakeNode(2, 10, "pc2", -1));
+  for (DynamicData* device : {&fresh, &old}) {
+    device->basic.pingResult = 0x1005;
+    device->flags |= kDdNotesFileExists | kDdEventsFileExists;
+  }
+  fresh.flags &= ~kDdEventsFileExists;
+  const std::string oldFolder = Script() + "Devices/pc2/";
+  fs::create_directories(oldFolder);
+  std::ofstream(oldFolder + "Notes.rtf") << "{\\rtf1}";
+  std::ofstream(oldFolder + "Events.csv") << "a line\r\n";
+  WriteNodeStatistics(*engine_, fresh);
+  WriteNodeStatistics(*engine_, old);
+  EXPECT_EQ(fresh.flags & (kDdNotesFileExists | kDdEventsFileExists), 0u);
+  EXPECT_EQ(old.flags & (kDdNotesFileExists | kDdEventsFileExists), kDdNotesFileExists | kDdEventsFileExists);
+  EXPECT_TRUE(fs::exists(Script() + "Devices/pc1/Ping.ys3"));
+  EXPECT_TRUE(fs::exists(oldFolder + "Ping.ys3"));
+  EXPECT_TRUE(engine_->StatisticsFiles().MadeFolder(Script() + "Devices/pc1/"));
+  EXPECT_FALSE(engine_->StatisticsFiles().MadeFolder(oldFolder));
 }
 
 TEST_F(StatisticsWriterTest, RowsWithoutNamesOrValuesAreRefused) {
