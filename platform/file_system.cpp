@@ -115,6 +115,14 @@ Status CreateFoldersBeneath(const std::string& base, const std::string& relative
   auto names = NamesBelow(base, relative);
   if (!names) return names.GetStatus();
   auto folder = OpenFoldersBeneath(base, *names, names->size(), true);
+  if (!folder && folder.GetStatus().Code() == StatusCode::kNotFound) {
+    // The folder itself is the configured one: made as it stands.
+    struct stat st {};
+    if (::stat(base.c_str(), &st) != 0 && errno == ENOENT) {
+      if (Status made = PosixFileSystem()->CreateFolders(base); !made) return made;
+      folder = OpenFoldersBeneath(base, *names, names->size(), true);
+    }
+  }
   if (!folder) return folder.GetStatus();
   return {};
 }

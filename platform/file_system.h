@@ -132,7 +132,8 @@ class FileSystem {
   // folder exists already.
   virtual Status CreateFolders(const std::string& path) = 0;
   // Creates the folders of `relative` below `base` (each 2770); ok when they
-  // exist. `base` is taken as it stands and must exist; below it a symbolic
+  // exist. `base` is taken as it stands (made as CreateFolders does when
+  // missing: it is a configured folder); below it a symbolic
   // link, or anything other than a folder, at any part is refused
   // (kNotRegularFile, saying which part) and nothing below it is made.
   // ".." is refused (kPermission). The real file system's by default.

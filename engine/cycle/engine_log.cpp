@@ -110,11 +110,10 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create foldername.");
               return -4;
             }
-            // The per-device root is the configured folder, made as it
-            // stands; below it no link is followed.
-            FileSystem& files = engine.LogFiles().Files();
-            Status made = files.CreateFolders(below ? scripts : folder);
-            if (made && below) made = files.CreateFoldersBeneath(scripts, *below);
+            // The per-device root is taken as configured; below it no
+            // link is followed.
+            const Status made = below ? engine.LogFiles().Files().CreateFoldersBeneath(scripts, *below)
+                                      : engine.LogFiles().Files().CreateFolders(folder);
             if (!made) {
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create folder.");
               ReportLogRefusal(engine, folder, made);

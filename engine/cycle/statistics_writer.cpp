@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "common/base/system_paths.h"
 #include "common/model/engine_data.h"
@@ -19,6 +20,13 @@
 
 namespace qv {
 namespace {
+
+// Whether a failure is the refusal of a link, a pipe or another non-folder
+// planted where the writer goes (file_system.h's reasons).
+bool IsRefusal(const std::string& error) {
+  return error.find("symbolic link") != std::string::npos || error.find("not a folder") != std::string::npos ||
+         error.find("named pipe") != std::string::npos;
+}
 
 const std::vector<std::string> kNetworkNames{"Network report", "Time",     "Computers", "Servers",  "Devices",
                                              "Users",          "Monitors", "Events",    "Responses"};
@@ -141,7 +149,7 @@ const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string&
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
-                            KnownStatisticsFiles* known) {
+                            KnownStatisticsFiles* known, const std::string& beneath) {
   if (created != nullptr) *created = false;
   const std::shared_ptr<FileSystem>& files = fileSystem ? fileSystem : PosixFileSystem();
   if (names.size() < 2 || row.size() != names.size() - 1) {
@@ -170,6 +178,8 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   options.mode = FileOpenMode::kReadAppend;
   options.followLinks = false;
   options.keepNonBlocking = true;
+  const std::optional<std::string> below = beneath.empty() ? std::nullopt : PathBelowFolder(beneath, fullPath);
+  if (below) options.beneath = beneath;
   auto opened = files->Open(fullPath, options);
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
     if (known != nullptr) known->Forget(fullPath);
@@ -178,13 +188,16 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
       Fail(error, "no folder in " + fullPath);
       return -4;
     }
-    if (Status made = files->CreateFolders(folder); !made.IsOk()) {
+    const std::optional<std::string> folderBelow = below ? PathBelowFolder(beneath, folder) : std::nullopt;
+    if (Status made = folderBelow ? files->CreateFoldersBeneath(beneath, *folderBelow) : files->CreateFolders(folder);
+        !made.IsOk()) {
       Fail(error, made.Text());
       return -3;
     }
     // The new file appears with its whole header or not at all.
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
+    if (below) publish.beneath = beneath;
     std::string reason;
     const AtomicFileStatus published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
     if (published == AtomicFileStatus::kFailed) {
@@ -233,8 +246,8 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
   if (row.empty() || names.empty()) return -2;
   bool created = false;
   std::string error;
-  const int32_t result =
-      AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr, &engine.StatisticsFiles());
+  const int32_t result = AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr,
+                                             &engine.StatisticsFiles(), engine.Settings().Settings().databaseScript);
   if (created || result == -3 || result == -4) {
     WriteEngineLog(engine, 5, 0, nullptr, false, "Creating Folder: " + fullPath);
   }
@@ -247,6 +260,11 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
       WriteEngineLog(engine, 5, 0, nullptr, false, "Error: Statistics could not be written (" + error + ")");
       break;
     default: break;
+  }
+  // A link or a pipe planted on the way is said whatever the log level,
+  // once a cycle.
+  if ((result == -1 || result == -3) && IsRefusal(error) && engine.NoteLogRefusal(fullPath)) {
+    WriteEngineLog(engine, 0, 0, nullptr, false, "Cannot write " + fullPath + ": " + error);
   }
   return result;
 }

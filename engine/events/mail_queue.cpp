@@ -94,13 +94,18 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
   // one planted there is said and nothing is moved into it.
   bool usable[3] = {true, true, true};
   const char* names[3] = {MailLog::kQueueFolder, MailLog::kSuccessFolder, MailLog::kFailureFolder};
+  std::string queueRefusal;
   for (int i = 0; i < 3; ++i) {
     if (Status made = files->CreateFoldersBeneath(root, names[i]); !made) {
       usable[i] = false;
+      if (i == 0) queueRefusal = made.Text();
       log(made.Code() == StatusCode::kNotRegularFile ? 0 : 2, 0, "Mail queue: " + made.Text());
     }
   }
-  if (!usable[0]) return 0;
+  if (!usable[0]) {
+    if (errorText != nullptr) *errorText += queueRefusal + ". ";
+    return 0;
+  }
 
   std::error_code error;
   std::vector<fs::path> entries;

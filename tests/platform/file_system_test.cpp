@@ -195,7 +195,8 @@ TEST_F(FileSystemTest, FoldersAreCreatedBeneathWithoutFollowingALink) {
     EXPECT_NE(refused.Text().find(c.words), std::string::npos) << refused.Text();
   }
   EXPECT_TRUE(fs::is_empty(PathOf("outside"))) << "nothing was made outside";
-  EXPECT_EQ(files_.CreateFoldersBeneath(PathOf("missing"), "a").Code(), StatusCode::kNotFound);
+  EXPECT_TRUE(files_.CreateFoldersBeneath(PathOf("missing/base"), "a")) << "the folder itself is made as it stands";
+  EXPECT_TRUE(fs::is_directory(PathOf("missing/base/a")));
 }
 
 TEST_F(FileSystemTest, CreatedFilesAndFoldersAreGroupSharedWhateverTheUmask) {
