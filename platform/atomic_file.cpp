@@ -90,6 +90,7 @@ bool AtomicFile::Open() {
     return Fail(Status(StatusCode::kInvalid, target_.string(), "cannot write").WithReason("there is no file name"));
   }
   FileOpenOptions open{FileOpenMode::kCreateNew, false, false, options_.mode};
+  open.beneath = options_.beneath;
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto candidate = TemporaryName(target_, options_.temporaryPrefix);
     auto file = options_.fileSystem->Open(candidate.string(), open);

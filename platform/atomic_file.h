@@ -56,6 +56,9 @@ struct AtomicFileOptions {
   // theirs (a short hidden name they skip). IsAtomicFileTemporary tells
   // these names.
   std::string temporaryPrefix;
+  // Non-empty: the folder the target lies below; the temporary file is
+  // opened below it without following a link (FileOpenOptions::beneath).
+  std::string beneath;
 };
 
 class AtomicFile {

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/unique_fd.h"
 
@@ -21,6 +23,112 @@ const char* FileKindText(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
   if (S_ISSOCK(mode)) return "it is a socket, not a file";
   return "it is not a regular file";
+}
+
+namespace {
+
+// Why the part at `name` in `folder` cannot be gone through as a folder, or
+// nullptr when it is one (looked at without following a link).
+const char* NoFolderReason(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return nullptr;
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed here";
+  if (S_ISDIR(st.st_mode)) return nullptr;
+  if (S_ISREG(st.st_mode)) return "it is a file, not a folder";
+  if (S_ISFIFO(st.st_mode)) return "it is a named pipe, not a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a folder";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a folder";
+  return "it is not a folder";
+}
+
+// The names of `relative`: empty parts and "." dropped, ".." refused.
+Result<std::vector<std::string>> NamesBelow(const std::string& base, const std::string& relative) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    std::string name = relative.substr(start, slash - start);
+    start = slash + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      return Status(StatusCode::kPermission, relative, "cannot use").WithReason("it leads out of " + base);
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// `base` opened as it stands, then each of the first `count` names opened
+// from the folder before it without following a link (and made, 2770, when
+// missing and `create`). The last folder opened.
+Result<UniqueFd> OpenFoldersBeneath(const std::string& base, const std::vector<std::string>& names,
+                                    std::size_t count, bool create) {
+  UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  if (!folder.IsOpen()) return Status::FromErrno(errno, base, "cannot open the folder");
+  std::string walked = base;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& name = names[i];
+    if (!walked.empty() && walked.back() != '/') walked += '/';
+    walked += name;
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    bool made = false;
+    if (create) {
+      if (::mkdirat(folder.Get(), name.c_str(), kSharedFolderMode) == 0) {
+        made = true;
+      } else if (errno != EEXIST) {
+        return Status::FromErrno(errno, walked, "cannot create the folder");
+      }
+    }
+    UniqueFd next(::openat(folder.Get(), name.c_str(), flags));
+    if (!next.IsOpen()) {
+      const int e = errno;
+      if (const char* reason = NoFolderReason(folder.Get(), name); reason != nullptr && e != ENOENT) {
+        return Status(StatusCode::kNotRegularFile, walked, "cannot use the folder", e).WithReason(reason);
+      }
+      return Status::FromErrno(e, walked, "cannot open the folder");
+    }
+    // The umask may have taken bits away, and mkdir drops set-group-id.
+    if (made && ::fchmod(next.Get(), kSharedFolderMode) != 0) {
+      return Status::FromErrno(errno, walked, "cannot set the mode of the folder");
+    }
+    folder = std::move(next);
+  }
+  return folder;
+}
+
+}  // namespace
+
+std::optional<std::string> PathBelowFolder(const std::string& folder, const std::string& path) {
+  std::string prefix = folder;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  if (path.size() == prefix.size()) return std::string();
+  if (prefix != "/" && path[prefix.size()] != '/') return std::nullopt;
+  std::size_t start = prefix.size();
+  while (start < path.size() && path[start] == '/') ++start;
+  return path.substr(start);
+}
+
+Status CreateFoldersBeneath(const std::string& base, const std::string& relative) {
+  if (base.empty()) return Status(StatusCode::kInvalid, relative, "no folder to create it in");
+  auto names = NamesBelow(base, relative);
+  if (!names) return names.GetStatus();
+  auto folder = OpenFoldersBeneath(base, *names, names->size(), true);
+  if (!folder && folder.GetStatus().Code() == StatusCode::kNotFound) {
+    // The folder itself is the configured one: made as it stands.
+    struct stat st {};
+    if (::stat(base.c_str(), &st) != 0 && errno == ENOENT) {
+      if (Status made = PosixFileSystem()->CreateFolders(base); !made) return made;
+      folder = OpenFoldersBeneath(base, *names, names->size(), true);
+    }
+  }
+  if (!folder) return folder.GetStatus();
+  return {};
+}
+
+Status FileSystem::CreateFoldersBeneath(const std::string& base, const std::string& relative) {
+  return qv::CreateFoldersBeneath(base, relative);
 }
 
 namespace {
@@ -148,7 +256,30 @@ class Posix final : public FileSystem {
     // O_NONBLOCK: opening a named pipe would otherwise wait for its other end
     // (forever); the type is checked below and the flag cleared.
     int flags = O_CLOEXEC | O_NONBLOCK;
-    if (!options.followLinks) flags |= O_NOFOLLOW;
+    const bool beneath = !options.beneath.empty();
+    if (!options.followLinks || beneath) flags |= O_NOFOLLOW;
+    // The folder the name is opened in, and the name: the path itself from
+    // the working folder, or its last part from the folder reached below
+    // `beneath` without a link.
+    UniqueFd folder;
+    int at = AT_FDCWD;
+    std::string name = path;
+    if (beneath) {
+      const auto below = PathBelowFolder(options.beneath, path);
+      if (!below) {
+        return Status(StatusCode::kInvalid, path, "cannot open").WithReason("it is not below " + options.beneath);
+      }
+      auto names = NamesBelow(options.beneath, *below);
+      if (!names) return names.GetStatus().Context("cannot open " + path);
+      if (names->empty()) {
+        return Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(FileKindText(S_IFDIR));
+      }
+      auto opened = OpenFoldersBeneath(options.beneath, *names, names->size() - 1, false);
+      if (!opened) return opened.GetStatus();
+      folder = std::move(*opened);
+      at = folder.Get();
+      name = names->back();
+    }
     bool mayCreate = false;
     switch (options.mode) {
       case FileOpenMode::kRead: flags |= O_RDONLY; break;
@@ -162,20 +293,20 @@ class Posix final : public FileSystem {
     UniqueFd fd;
     bool created = false;
     if (mayCreate) {
-      fd.Reset(::open(path.c_str(), flags | O_CREAT | O_EXCL, options.createMode));
+      fd.Reset(::openat(at, name.c_str(), flags | O_CREAT | O_EXCL, options.createMode));
       if (fd.IsOpen()) {
         created = true;
       } else if (errno != EEXIST || options.mode == FileOpenMode::kCreateNew) {
-        return OpenFailure(errno, path, options);
+        return OpenFailure(errno, at, name, path, options);
       }
     }
     if (!fd.IsOpen()) {
-      fd.Reset(::open(path.c_str(), flags));
-      if (!fd.IsOpen()) return OpenFailure(errno, path, options);
+      fd.Reset(::openat(at, name.c_str(), flags));
+      if (!fd.IsOpen()) return OpenFailure(errno, at, name, path, options);
     }
     const auto undo = [&](Status status) -> Result<std::unique_ptr<File>> {
       fd.Close();
-      if (created) ::unlink(path.c_str());
+      if (created) ::unlinkat(at, name.c_str(), 0);
       return status;
     };
     struct stat st {};
@@ -292,16 +423,17 @@ class Posix final : public FileSystem {
   }
 
  private:
-  static Status OpenFailure(int errorNumber, const std::string& path, const FileOpenOptions& options) {
+  static Status OpenFailure(int errorNumber, int at, const std::string& name, const std::string& path,
+                            const FileOpenOptions& options) {
     // O_NOFOLLOW answers ELOOP for a link at the path.
-    if (errorNumber == ELOOP && !options.followLinks) {
+    if (errorNumber == ELOOP && (!options.followLinks || !options.beneath.empty())) {
       return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber)
           .WithReason("it is a symbolic link, which is not followed here");
     }
     // A named pipe without a reader answers ENXIO to a write-only open that
     // does not block (and so may a device): refused like any other non-file.
     struct stat st {};
-    if (errorNumber == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (errorNumber == ENXIO && ::fstatat(at, name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
       return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber).WithReason(FileKindText(st.st_mode));
     }
     // A folder opened for writing fails in open(2) itself: say so in the

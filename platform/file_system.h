@@ -11,6 +11,12 @@
 //  - With `followLinks` off, a symbolic link at the path is refused
 //    (kNotRegularFile) instead of followed, so a link planted in a shared
 //    folder cannot redirect a write.
+//  - With `beneath` set (a folder the path starts with), no link is followed
+//    after that folder either: a link at any folder on the way is refused
+//    like one at the name, and so is anything else that is no folder there.
+//    Each part is opened from the folder opened before it, so a part swapped
+//    for a link meanwhile is refused, not followed. What the system writes
+//    under the data folder and beside a database is opened this way.
 //  - A file it creates gets exactly `createMode` (0660 by default), whatever
 //    the process's umask, and folders it creates 2770: the group shares what
 //    the system keeps under the data folder and beside a database.
@@ -28,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +62,10 @@ struct FileOpenOptions {
   // Leaves O_NONBLOCK set on the regular file opened (where it changes
   // nothing) instead of clearing it: two system calls fewer per open.
   bool keepNonBlocking = false;
+  // Non-empty: the folder `path` lies below (its leading text). The folder
+  // is taken as it stands; every part after it is resolved without
+  // following a link ("." skipped, ".." refused), the last one included.
+  std::string beneath;
 };
 
 enum class FileLockResult { kLocked, kBusy };
@@ -120,6 +131,13 @@ class FileSystem {
   // Creates the folder and any missing parents with mode 2770; ok when the
   // folder exists already.
   virtual Status CreateFolders(const std::string& path) = 0;
+  // Creates the folders of `relative` below `base` (each 2770); ok when they
+  // exist. `base` is taken as it stands (made as CreateFolders does when
+  // missing: it is a configured folder); below it a symbolic
+  // link, or anything other than a folder, at any part is refused
+  // (kNotRegularFile, saying which part) and nothing below it is made.
+  // ".." is refused (kPermission). The real file system's by default.
+  virtual Status CreateFoldersBeneath(const std::string& base, const std::string& relative);
 };
 
 // The real file system; one shared instance.
@@ -134,6 +152,14 @@ const char* FileKindText(mode_t mode);
 // kNotRegularFile, the descriptor closed, unless it is a regular file; its
 // O_NONBLOCK is cleared. `path` is the name its messages give.
 Result<std::unique_ptr<File>> AdoptRegularFile(UniqueFd fd, const std::string& path);
+
+// The folders of `relative` created below `base` on the real file system,
+// as FileSystem::CreateFoldersBeneath.
+Status CreateFoldersBeneath(const std::string& base, const std::string& relative);
+
+// What `path` names below `folder` ("a/b" of "/x/a/b" below "/x" or "/x/"),
+// or nullopt when `path` does not start with `folder` as a whole folder.
+std::optional<std::string> PathBelowFolder(const std::string& folder, const std::string& path);
 
 // Reads a whole regular file of at most `limit` bytes (kTooLarge above it,
 // without reading it). With `followLinks` off a link at the path is refused

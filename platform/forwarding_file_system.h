@@ -61,6 +61,9 @@ class ForwardingFileSystem : public FileSystem {
   Status SyncFolder(const std::string& folder) override { return inner_->SyncFolder(folder); }
   Result<FileInfo> Stat(const std::string& path) override { return inner_->Stat(path); }
   Status CreateFolders(const std::string& path) override { return inner_->CreateFolders(path); }
+  Status CreateFoldersBeneath(const std::string& base, const std::string& relative) override {
+    return inner_->CreateFoldersBeneath(base, relative);
+  }
 
  protected:
   // The file handed to the caller for a file the wrapped file system opened.

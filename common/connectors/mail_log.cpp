@@ -114,11 +114,15 @@ Result<std::filesystem::path> Publish(const std::filesystem::path& folder, std::
     return Status(StatusCode::kInvalid, folder.string(), "cannot name a mail log file in")
         .WithReason("the date has no calendar form");
   }
-  if (Status made = fileSystem->CreateFolders(folder.string()); !made) return made;
+  // The queue folder is the one configured; its Queue, Success and Failure
+  // folders are made below it and never taken through a link planted there.
+  const std::string base = folder.parent_path().string();
+  if (Status made = fileSystem->CreateFoldersBeneath(base, folder.filename().string()); !made) return made;
 
   AtomicFileOptions options;
   options.fileSystem = fileSystem;
   options.temporaryPrefix = kTemporaryPrefix;
+  options.beneath = base;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const auto target = folder / FileName(when, counter);
     // A name seen taken costs no write; one taken meanwhile is refused by

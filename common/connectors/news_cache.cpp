@@ -74,7 +74,11 @@ int FetchNewsDocument(const std::string& address, const fs::path& cacheFolder, s
     if (name.empty()) return Failed(error, "the address names no plain .xml file: " + address);
     // Group-only, as everything under the data folder: the consoles of the
     // group share the cache.
-    if (Status made = PosixFileSystem()->CreateFolders(cacheFolder.string()); !made) {
+    // Made below the folder that holds it, never through a link planted
+    // in its place.
+    if (Status made = PosixFileSystem()->CreateFoldersBeneath(cacheFolder.parent_path().string(),
+                                                             cacheFolder.filename().string());
+        !made) {
       return Failed(error, "cannot create " + cacheFolder.string() + ": " + made.Text());
     }
     std::error_code ec;

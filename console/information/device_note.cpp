@@ -41,28 +41,19 @@ Status SaveNote(const std::string& root, const std::string& folder, const RtfDoc
   if (relative.empty() || *relative.begin() == ".." || relative.is_absolute()) {
     return Status(StatusCode::kInvalid, folder, "not below the per-device root " + root);
   }
-  // Down from the root: real folders only, the missing ones made.
-  fs::path walk = base;
+  // Down from the root: real folders only, the missing ones made, each
+  // opened from the one before without following a link.
   std::error_code error;
-  const fs::file_status rootStatus = fs::symlink_status(walk, error);
-  if (error || !fs::is_directory(rootStatus)) {
+  if (!fs::is_directory(fs::symlink_status(base, error)) || error) {
     return Status(StatusCode::kNotFound, root, "the per-device root is not a folder");
   }
-  for (const fs::path& part : relative) {
-    if (part == ".") continue;
-    walk /= part;
-    const fs::file_status status = fs::symlink_status(walk, error);
-    if (!fs::exists(status)) {
-      // Its parent was checked above: only this last part is made.
-      if (Status made = PosixFileSystem()->CreateFolders(walk.string()); !made) return made;
-      continue;
-    }
-    if (fs::is_symlink(status)) return Status(StatusCode::kNotRegularFile, walk.string(), "a link, not a folder");
-    if (!fs::is_directory(status)) return Status(StatusCode::kNotRegularFile, walk.string(), "not a folder");
-  }
+  if (Status made = PosixFileSystem()->CreateFoldersBeneath(base.string(), relative.string()); !made) return made;
+  const fs::path file = base / relative / kNoteFileName;
+  AtomicFileOptions options;
+  options.beneath = base.string();
   std::string reason;
-  if (WriteFileAtomically(walk / kNoteFileName, WriteRtf(note), &reason) != AtomicFileStatus::kOk) {
-    return Status(StatusCode::kIo, (walk / kNoteFileName).string(), reason);
+  if (WriteFileAtomically(file, WriteRtf(note), &reason, options) != AtomicFileStatus::kOk) {
+    return Status(StatusCode::kIo, file.string(), reason);
   }
   return Status::Ok();
 }

@@ -34,6 +34,22 @@ std::string TimePrefix() {
   return text;
 }
 
+// Says once a cycle, in the engine log, that an event file or a device's
+// folder could not be written (a link or a pipe planted there is refused);
+// where the engine log cannot take it either, syslog does.
+void ReportLogRefusal(ScanningEngine& engine, const std::string& path, const Status& status) {
+  if (!engine.NoteLogRefusal(path)) return;
+  const std::string text = "Cannot write the log file " + path + ": " + status.Text();
+  if ((engine.Model().store.engineOptions & kEngineOptionServiceLog) != 0) {
+    // Level 0 passes every log level; a failure there goes to syslog.
+    WriteEngineLog(engine, 0, 0, nullptr, false, text);
+    return;
+  }
+  if (engine.NoteLogOpenFailure() && engine.Syslog() != nullptr) {
+    engine.Syslog()->Write(SyslogSeverity::kWarning, text);
+  }
+}
+
 }  // namespace
 
 std::string EngineLogFolder(ScanningEngine& engine) {
@@ -77,10 +93,16 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
     if (engine.InitialScan() && !(level == 1 && code == 1)) level -= 2;
 
     if (enabled) {
+      const std::string logFolder = EngineLogFolder(engine);
       for (Target& target : targets) {
+        // The folder the file is opened below: no link is followed after it.
+        std::string beneath = logFolder;
         if (target.device) {
+          const std::string& scripts = engine.Settings().Settings().databaseScript;
           const std::string folder = DeviceLogFolder(engine, *device);
           const std::string file = folder + "Events.csv";
+          const auto below = PathBelowFolder(scripts, folder);
+          beneath = below ? scripts : folder;
           auto info = engine.LogFiles().Files().Stat(file);
           if (!info) {
             WriteEngineLog(engine, 5, 0, nullptr, false, "Creating folder: " + file);
@@ -88,8 +110,13 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create foldername.");
               return -4;
             }
-            if (!engine.LogFiles().Files().CreateFolders(folder)) {
+            // The per-device root is taken as configured; below it no
+            // link is followed.
+            const Status made = below ? engine.LogFiles().Files().CreateFoldersBeneath(scripts, *below)
+                                      : engine.LogFiles().Files().CreateFolders(folder);
+            if (!made) {
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create folder.");
+              ReportLogRefusal(engine, folder, made);
               return -3;
             }
           }
@@ -104,10 +131,15 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
         }
         line.append(text);
         line += "\r\n";
-        if (const Status appended = engine.LogFiles().Append(target.path, line);
-            !appended && engine.NoteLogOpenFailure() && engine.Syslog() != nullptr) {
-          engine.Syslog()->Write(SyslogSeverity::kWarning,
-                                 "Cannot write the log file " + target.path + ": " + appended.Text());
+        if (const Status appended = engine.LogFiles().Append(target.path, line, beneath); !appended) {
+          if (target.engineLog) {
+            if (engine.NoteLogOpenFailure() && engine.Syslog() != nullptr) {
+              engine.Syslog()->Write(SyslogSeverity::kWarning,
+                                     "Cannot write the log file " + target.path + ": " + appended.Text());
+            }
+          } else {
+            ReportLogRefusal(engine, target.path, appended);
+          }
         }
       }
     }

@@ -26,7 +26,7 @@ EngineLogFiles::~EngineLogFiles() {
   }
 }
 
-Result<File*> EngineLogFiles::FileAt(const std::string& path) {
+Result<File*> EngineLogFiles::FileAt(const std::string& path, const std::string& beneath) {
   for (auto it = held_.begin(); it != held_.end(); ++it) {
     if (it->path != path) continue;
     HeldFile found = std::move(*it);
@@ -45,6 +45,8 @@ Result<File*> EngineLogFiles::FileAt(const std::string& path) {
   options.mode = FileOpenMode::kAppend;
   options.createMode = kSharedFileMode;
   options.keepNonBlocking = true;
+  options.followLinks = false;
+  options.beneath = beneath.empty() ? FolderOf(path) : beneath;
   auto file = fileSystem_->Open(path, options);
   if (!file) return file.GetStatus();
   // A file that was empty may be new: its name lasts once its folder is
@@ -55,8 +57,8 @@ Result<File*> EngineLogFiles::FileAt(const std::string& path) {
   return held_.back().file.get();
 }
 
-Status EngineLogFiles::Append(const std::string& path, const std::string& line) {
-  auto file = FileAt(path);
+Status EngineLogFiles::Append(const std::string& path, const std::string& line, const std::string& beneath) {
+  auto file = FileAt(path, beneath);
   if (!file) return file.GetStatus();
   // Even a failed write may have left part of the line: flushed all the same.
   written_.insert(path);
@@ -78,10 +80,13 @@ Status EngineLogFiles::Flush() {
     // for reading, a file removed meanwhile is not made again.
     FileOpenOptions options;
     options.keepNonBlocking = true;
+    options.followLinks = false;
     auto file = fileSystem_->Open(path, options);
     if (!file) {
-      // Gone since: nothing of it is left to flush.
-      if (file.GetStatus().Code() != StatusCode::kNotFound) note(file.GetStatus());
+      // Gone since, or replaced by a link (never followed): nothing of it
+      // is left to flush.
+      const StatusCode code = file.GetStatus().Code();
+      if (code != StatusCode::kNotFound && code != StatusCode::kNotRegularFile) note(file.GetStatus());
       continue;
     }
     note((*file)->Sync());

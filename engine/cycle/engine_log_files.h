@@ -44,8 +44,10 @@ class EngineLogFiles {
   EngineLogFiles& operator=(const EngineLogFiles&) = delete;
 
   // Appends `line` to the file at `path` (created 0660 when missing) in one
-  // write. The failure, if any.
-  Status Append(const std::string& path, const std::string& line);
+  // write. `path` is opened below `beneath` (its own folder when empty):
+  // a symbolic link at the name or at any folder after `beneath` is refused,
+  // never followed, and so is a named pipe, at once. The failure, if any.
+  Status Append(const std::string& path, const std::string& line, const std::string& beneath = {});
 
   // Brings every line appended since the last flush to the disk and closes
   // the files held open. The first failure, if any; the other files are
@@ -67,7 +69,7 @@ class EngineLogFiles {
   };
   // The open file that is still the one at `path`, opening it (and holding
   // it, in place of the file used longest ago) when none is.
-  Result<File*> FileAt(const std::string& path);
+  Result<File*> FileAt(const std::string& path, const std::string& beneath);
 
   std::shared_ptr<FileSystem> fileSystem_;
   std::vector<HeldFile> held_;     // most recently used last

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,9 @@ class ScanningEngine {
   KnownStatisticsFiles& StatisticsFiles() { return knownStatisticsFiles_; }
   // Log files that could not be opened are reported to syslog once a cycle.
   bool NoteLogOpenFailure() { return !std::exchange(logOpenFailureReported_, true); }
+  // An event file or device folder refused is said once a cycle: true the
+  // first time `path` is noted.
+  bool NoteLogRefusal(const std::string& path) { return refusedLogFiles_.insert(path).second; }
 
  private:
   void Banner();
@@ -182,6 +186,7 @@ class ScanningEngine {
   bool fatalSuppression_ = true;
   bool initialScan_ = false;
   bool logOpenFailureReported_ = false;
+  std::set<std::string> refusedLogFiles_;
   uint16_t engineVersionCode_ = 0;
   int settingsResult_ = 0;
   int startHour_ = 0;

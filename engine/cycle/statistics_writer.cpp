@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "common/base/system_paths.h"
 #include "common/model/engine_data.h"
@@ -19,6 +20,13 @@
 
 namespace qv {
 namespace {
+
+// Whether a failure is the refusal of a link, a pipe or another non-folder
+// planted where the writer goes (file_system.h's reasons).
+bool IsRefusal(const std::string& error) {
+  return error.find("symbolic link") != std::string::npos || error.find("not a folder") != std::string::npos ||
+         error.find("named pipe") != std::string::npos;
+}
 
 const std::vector<std::string> kNetworkNames{"Network report", "Time",     "Computers", "Servers",  "Devices",
                                              "Users",          "Monitors", "Events",    "Responses"};
@@ -151,7 +159,7 @@ bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
-                            KnownStatisticsFiles* known) {
+                            KnownStatisticsFiles* known, const std::string& beneath) {
   if (created != nullptr) *created = false;
   const std::shared_ptr<FileSystem>& files = fileSystem ? fileSystem : PosixFileSystem();
   if (names.size() < 2 || row.size() != names.size() - 1) {
@@ -180,6 +188,8 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   options.mode = FileOpenMode::kReadAppend;
   options.followLinks = false;
   options.keepNonBlocking = true;
+  const std::optional<std::string> below = beneath.empty() ? std::nullopt : PathBelowFolder(beneath, fullPath);
+  if (below) options.beneath = beneath;
   auto opened = files->Open(fullPath, options);
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
     if (known != nullptr) known->Forget(fullPath);
@@ -188,9 +198,11 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
       Fail(error, "no folder in " + fullPath);
       return -4;
     }
+    const std::optional<std::string> folderBelow = below ? PathBelowFolder(beneath, folder) : std::nullopt;
     // The new file appears with its whole header or not at all.
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
+    if (below) publish.beneath = beneath;
     std::string reason;
     AtomicFileStatus published = AtomicFileStatus::kFailed;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -201,7 +213,8 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
         // Made only when it is missing: a folder that is there costs one look.
         const auto info = files->Stat(folder);
         if (!info || info->kind != FileInfo::Kind::kFolder) {
-          if (Status made = files->CreateFolders(folder); !made.IsOk()) {
+          if (Status made = folderBelow ? files->CreateFoldersBeneath(beneath, *folderBelow) : files->CreateFolders(folder);
+              !made.IsOk()) {
             Fail(error, made.Text());
             return -3;
           }
@@ -260,8 +273,8 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
   if (row.empty() || names.empty()) return -2;
   bool created = false;
   std::string error;
-  const int32_t result =
-      AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr, &engine.StatisticsFiles());
+  const int32_t result = AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr,
+                                             &engine.StatisticsFiles(), engine.Settings().Settings().databaseScript);
   if (created || result == -3 || result == -4) {
     WriteEngineLog(engine, 5, 0, nullptr, false, "Creating Folder: " + fullPath);
   }
@@ -274,6 +287,11 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
       WriteEngineLog(engine, 5, 0, nullptr, false, "Error: Statistics could not be written (" + error + ")");
       break;
     default: break;
+  }
+  // A link or a pipe planted on the way is said whatever the log level,
+  // once a cycle.
+  if ((result == -1 || result == -3) && IsRefusal(error) && engine.NoteLogRefusal(fullPath)) {
+    WriteEngineLog(engine, 0, 0, nullptr, false, "Cannot write " + fullPath + ": " + error);
   }
   return result;
 }

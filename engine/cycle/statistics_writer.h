@@ -109,11 +109,14 @@ class KnownStatisticsFiles {
 // folder is looked at and made only when it is missing too. With `known`, a
 // file it remembers as it is found takes the row without the header check,
 // every file appended to is remembered, and so is the folder of a missing
-// file.
+// file. With `beneath` (a folder `fullPath` lies below) no symbolic link is
+// followed after that folder: a link or a pipe at the file or at any folder
+// on the way is refused (-1, or -3 for a folder) and nothing outside is
+// touched.
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr,
-                            KnownStatisticsFiles* known = nullptr);
+                            KnownStatisticsFiles* known = nullptr, const std::string& beneath = {});
 
 // The engine's append: -1 with trend collection off ("Collect trend
 // information", option bit 10), -2 without a row or names, else what

@@ -90,8 +90,21 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
   const fs::path success = base / MailLog::kSuccessFolder;
   const fs::path failure = base / MailLog::kFailureFolder;
   auto files = PosixFileSystem();
-  for (const fs::path& folder : {queue, success, failure}) {
-    if (Status made = files->CreateFolders(folder.string()); !made) log(2, 0, "Mail queue: " + made.Text());
+  // The folders below the configured one are never taken through a link:
+  // one planted there is said and nothing is moved into it.
+  bool usable[3] = {true, true, true};
+  const char* names[3] = {MailLog::kQueueFolder, MailLog::kSuccessFolder, MailLog::kFailureFolder};
+  std::string queueRefusal;
+  for (int i = 0; i < 3; ++i) {
+    if (Status made = files->CreateFoldersBeneath(root, names[i]); !made) {
+      usable[i] = false;
+      if (i == 0) queueRefusal = made.Text();
+      log(made.Code() == StatusCode::kNotRegularFile ? 0 : 2, 0, "Mail queue: " + made.Text());
+    }
+  }
+  if (!usable[0]) {
+    if (errorText != nullptr) *errorText += queueRefusal + ". ";
+    return 0;
   }
 
   std::error_code error;
@@ -117,6 +130,7 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
     const auto written = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(wallNow - written).count();
     if (minutes > resendMinutes) {
+      if (!usable[2]) continue;
       if (Status moved = MoveNoReplace(file, failure, name + ".Quit." + StampText(now)); !moved) {
         log(2, 0, "Mail queue: the mail " + name + " is past its resend limit but stays: " + moved.Text());
       } else {
@@ -131,6 +145,8 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
     }
     const MailLogEntry entry = MailLog::Parse(text);
     if (entry.from.size() <= 3) continue;
+    // A mail sent could not leave the queue: it waits until it can.
+    if (!usable[1]) continue;
 
     int port = 0;
     const std::string portText(TextTools::Trim(entry.port));

@@ -111,7 +111,8 @@ int32_t FetchReport(const std::string& url, const std::filesystem::path& folder,
   // address ends in; only "sync.html" is kept beside the database files.
   const std::filesystem::path download = folder / ".report-download";
   std::filesystem::remove_all(download, failed);
-  if (const Status made = PosixFileSystem()->CreateFolders(download.string()); !made) {
+  if (const Status made = PosixFileSystem()->CreateFoldersBeneath(folder.string(), download.filename().string());
+      !made) {
     if (error != nullptr) *error = made.Text();
     return -1;
   }

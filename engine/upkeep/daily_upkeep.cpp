@@ -68,8 +68,11 @@ int32_t BackupDatabase(ScanningEngine& engine) {
     return -1;
   }
   std::string target = WithSeparator(settings.backupDir);
-  if (settings.backupToDate) target += DateFolderName(DateTime::Now()) + "/";
-  if (!PosixFileSystem()->CreateFolders(target)) {
+  // The dated folder is made below the configured one, never through a link
+  // planted in its place.
+  const std::string dated = settings.backupToDate ? DateFolderName(DateTime::Now()) : std::string();
+  if (!dated.empty()) target += dated + "/";
+  if (!PosixFileSystem()->CreateFoldersBeneath(WithSeparator(settings.backupDir), dated)) {
     Failure(engine, "Backup target location folder (" + target + ") could not be created");
     return -2;
   }

@@ -110,6 +110,95 @@ TEST_F(FileSystemTest, LinksAreFollowedOnlyWhenAllowed) {
   EXPECT_EQ(files_.Stat(PathOf("link"))->kind, FileInfo::Kind::kLink);
 }
 
+// Below a folder no link is followed: not at the name, not at any folder on
+// the way, not even one that leads back inside; a pipe on the way or at the
+// name is refused at once. Nothing outside changes.
+TEST_F(FileSystemTest, BeneathAFolderNoLinkIsFollowedAndNothingOutsideChanges) {
+  fs::create_directories(PathOf("data/Devices/pc"));
+  fs::create_directories(PathOf("outside"));
+  WriteText("outside/victim", "kept");
+  fs::create_symlink(PathOf("outside/victim"), PathOf("data/net.log"));
+  fs::create_symlink(PathOf("outside"), PathOf("data/Devices/away"));
+  fs::create_symlink("pc", PathOf("data/Devices/inside"));
+  fs::create_symlink(PathOf("outside"), PathOf("data/linked"));
+  ASSERT_EQ(::mkfifo(PathOf("data/Devices/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(PathOf("data/pipe.log").c_str(), 0600), 0);
+  const std::string data = PathOf("data");
+  const struct {
+    std::string path;
+    StatusCode code;
+    const char* words;
+  } cases[] = {
+      {data + "/net.log", StatusCode::kNotRegularFile, "symbolic link"},
+      {data + "/Devices/away/victim", StatusCode::kNotRegularFile, "symbolic link"},
+      {data + "/Devices/inside/Events.csv", StatusCode::kNotRegularFile, "symbolic link"},
+      {data + "/linked/Devices/x", StatusCode::kNotRegularFile, "symbolic link"},
+      {data + "/Devices/pipe/Events.csv", StatusCode::kNotRegularFile, "named pipe, not a folder"},
+      {data + "/pipe.log", StatusCode::kNotRegularFile, "named pipe"},
+      {data + "/Devices/../../outside/victim", StatusCode::kPermission, "leads out of"},
+      {PathOf("outside/victim"), StatusCode::kInvalid, "not below"},
+  };
+  for (const FileOpenMode mode : {FileOpenMode::kAppend, FileOpenMode::kCreateOrOpen, FileOpenMode::kRead}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.path);
+      FileOpenOptions options{mode};
+      options.beneath = data;
+      auto file = files_.Open(c.path, options);
+      ASSERT_FALSE(file);
+      EXPECT_EQ(file.GetStatus().Code(), c.code) << file.GetStatus().Text();
+      EXPECT_NE(file.GetStatus().Text().find(c.words), std::string::npos) << file.GetStatus().Text();
+    }
+  }
+  FileOpenOptions append{FileOpenMode::kAppend};
+  append.beneath = data + "/";
+  auto plain = files_.Open(data + "/Devices/pc/Events.csv", append);
+  ASSERT_TRUE(plain) << plain.GetStatus().Text();
+  ASSERT_TRUE((*plain)->Append("line", 4));
+  EXPECT_EQ(ModeOf(data + "/Devices/pc/Events.csv"), 0660);
+  std::ifstream in(PathOf("outside/victim"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("outside")), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileSystemTest, FoldersAreCreatedBeneathWithoutFollowingALink) {
+  const std::string data = PathOf("data");
+  fs::create_directories(data);
+  fs::create_directories(PathOf("outside"));
+  const mode_t old = ::umask(077);
+  const Status made = files_.CreateFoldersBeneath(data, "Devices/pc/");
+  ::umask(old);
+  ASSERT_TRUE(made) << made.Text();
+  for (const char* f : {"data/Devices", "data/Devices/pc"}) EXPECT_EQ(ModeOf(PathOf(f)), 02770) << f;
+  EXPECT_TRUE(files_.CreateFoldersBeneath(data, "Devices/pc")) << "an existing folder is fine";
+  EXPECT_TRUE(files_.CreateFoldersBeneath(data, "")) << "nothing to make below the folder";
+
+  fs::create_symlink(PathOf("outside"), PathOf("data/Devices/away"));
+  fs::create_symlink(PathOf("outside"), PathOf("data/mail"));
+  ASSERT_EQ(::mkfifo(PathOf("data/Devices/pipe").c_str(), 0600), 0);
+  WriteText("data/Devices/plain", "");
+  const struct {
+    const char* relative;
+    StatusCode code;
+    const char* words;
+  } cases[] = {
+      {"Devices/away", StatusCode::kNotRegularFile, "data/Devices/away: it is a symbolic link"},
+      {"Devices/away/x", StatusCode::kNotRegularFile, "symbolic link"},
+      {"mail/Success", StatusCode::kNotRegularFile, "symbolic link"},
+      {"Devices/pipe", StatusCode::kNotRegularFile, "named pipe, not a folder"},
+      {"Devices/plain/x", StatusCode::kNotRegularFile, "a file, not a folder"},
+      {"Devices/../../outside/x", StatusCode::kPermission, "leads out of"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const Status refused = files_.CreateFoldersBeneath(data, c.relative);
+    EXPECT_EQ(refused.Code(), c.code) << refused.Text();
+    EXPECT_NE(refused.Text().find(c.words), std::string::npos) << refused.Text();
+  }
+  EXPECT_TRUE(fs::is_empty(PathOf("outside"))) << "nothing was made outside";
+  EXPECT_TRUE(files_.CreateFoldersBeneath(PathOf("missing/base"), "a")) << "the folder itself is made as it stands";
+  EXPECT_TRUE(fs::is_directory(PathOf("missing/base/a")));
+}
+
 TEST_F(FileSystemTest, CreatedFilesAndFoldersAreGroupSharedWhateverTheUmask) {
   const mode_t old = ::umask(077);
   auto file = files_.Open(PathOf("shared"), {FileOpenMode::kAppend});

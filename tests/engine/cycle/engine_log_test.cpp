@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -252,12 +254,14 @@ TEST_F(EngineLogTest, ALineGoesToTheFileAtTheNameAfterTheOldOneWasMovedRemovedOr
   std::filesystem::rename(logs + "other.log", log);
   WriteEngineLog(*engine, 1, 0, nullptr, false, "after the replacement");
   EXPECT_EQ(ReadFile(log), "kept\r\nafter the replacement\r\n");
-  // A link put at the name is followed, as an open of the name would.
+  // A link put at the name is never followed: the line is refused, and the
+  // file the link leads to keeps what it held.
   std::filesystem::rename(log, logs + "target.log");
   std::filesystem::create_symlink(logs + "target.log", log);
   WriteEngineLog(*engine, 1, 0, nullptr, false, "through the link");
   WriteEngineLog(*engine, 1, 0, nullptr, false, "and again");
-  EXPECT_EQ(ReadFile(logs + "target.log"), "kept\r\nafter the replacement\r\nthrough the link\r\nand again\r\n");
+  EXPECT_EQ(ReadFile(logs + "target.log"), "kept\r\nafter the replacement\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(log));
 }
 
 // More device files in one stage than are held open: each is flushed once
@@ -316,6 +320,85 @@ TEST_F(EngineLogTest, AnUnopenableLogFileIsReportedToSyslogOncePerCycle) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("mosswick["));
   EXPECT_THAT(lines[0], HasSubstr(Folder() + "no-such-folder/net.log"));
+}
+
+// A member of the data folder's group plants links and a pipe where the
+// engine writes: at the engine log, the event file, a device's event file,
+// in place of a device's folder and of the mail queue's Success folder. A
+// whole cycle runs: nothing outside the data folder changes, and each
+// refusal is said once, in the engine log while that can be written, else
+// in syslog.
+TEST_F(EngineLogTest, ACycleFollowsNoLinkPlantedUnderTheDataFolderAndSaysWhatItRefused) {
+  namespace fs = std::filesystem;
+  TempFolder outside;
+  const fs::path victim = outside.Path() / "victim";
+  std::ofstream(victim) << "kept";
+  fs::create_directories(outside.Path() / "folder");
+  const std::string data = Folder();
+  fs::create_directories(data + "Devices/pc1");
+  fs::create_symlink(victim, data + "Devices/pc1/Events.csv");
+  fs::create_symlink(outside.Path() / "folder", data + "Devices/pc2");
+  ASSERT_EQ(::mkfifo((data + "Devices/pc3").c_str(), 0600), 0);
+  fs::create_directories(data + "mail/Queue");
+  fs::create_symlink(outside.Path() / "folder", data + "mail/Success");
+  fs::create_symlink(victim, data + "net_events.csv");
+
+  SyslogReceiver receiver(home_.Path());
+  SyslogWriter syslog("mosswick", receiver.Path());
+  const auto runCycle = [&] {
+    ScanningEngineSetup setup = EngineSetup();
+    setup.syslog = &syslog;
+    setup.stages.scanDevices = [&](ScanningEngine& engine, int64_t) {
+      engine.Model().store.engineOptions |=
+          kEngineOptionServiceLog | kEngineOptionEventFile | kEngineOptionPerNodeFolders;
+      engine.Model().store.logLevel = 3;
+      engine.Settings().Settings().databaseScript = data;
+      engine.Settings().Settings().smtpQueueFolder = data + "mail/";
+      for (const char* name : {"pc1", "pc2", "pc3", "pc1", "pc2", "pc3"}) {
+        DynamicData device(1);
+        std::strcpy(device.name, name);
+        device.optionsB |= 1u << 15;
+        WriteEngineLog(engine, 3, 0, &device, true, std::string(name) + ";offline");
+      }
+    };
+    return RunCycle(std::move(setup));
+  };
+  ASSERT_EQ(runCycle(), 0);
+
+  EXPECT_EQ(ReadFile(victim.string()), "kept");
+  EXPECT_TRUE(fs::is_empty(outside.Path() / "folder"));
+  EXPECT_TRUE(fs::is_fifo(data + "Devices/pc3"));
+  const std::string log = ReadFile(LogPath());
+  const struct {
+    std::string path;
+    const char* reason;
+  } said[] = {
+      {data + "net_events.csv", "symbolic link"},
+      {data + "Devices/pc1/Events.csv", "symbolic link"},
+      {data + "Devices/pc2", "symbolic link"},
+      {data + "Devices/pc3", "named pipe, not a folder"},
+      {data + "mail/Success", "symbolic link"},
+  };
+  for (const auto& s : said) {
+    SCOPED_TRACE(s.path);
+    const std::size_t at = log.find(s.path + ": ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(s.reason, at), std::string::npos) << log;
+  }
+  // Once a cycle, however many lines were refused.
+  const std::string eventsRefusal = "Cannot write the log file " + data + "net_events.csv";
+  EXPECT_EQ(log.find(eventsRefusal), log.rfind(eventsRefusal)) << log;
+  EXPECT_TRUE(receiver.Lines().empty());
+
+  // With the engine log itself a link, syslog says it.
+  fs::remove(LogPath());
+  fs::create_symlink(victim, LogPath());
+  ASSERT_EQ(runCycle(), 0);
+  EXPECT_EQ(ReadFile(victim.string()), "kept");
+  const auto lines = receiver.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_THAT(lines[0], HasSubstr(LogPath()));
+  EXPECT_THAT(lines[0], HasSubstr("symbolic link"));
 }
 
 TEST_F(EngineLogTest, WithTheEngineLogOffAFatalLineStillStops) {

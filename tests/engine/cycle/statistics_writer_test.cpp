@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -288,6 +289,38 @@ TEST_F(StatisticsFileAppendTest, RefusesPathsItMayNotWrite) {
   EXPECT_EQ(Append(Path("link.ys3"), {1, 2, 3}), -1);
   EXPECT_EQ(EngineTest::ReadFile(target), "keep");
   EXPECT_EQ(Append(Path(), {1, 2}), -2);  // a row of another width
+}
+
+// Below the script folder no link is followed: not at the file, not at a
+// folder on the way (one made or one found); a pipe in place of a folder is
+// refused at once. Nothing outside changes.
+TEST_F(StatisticsFileAppendTest, BelowTheScriptFolderNoLinkOnTheWayIsFollowed) {
+  TempFolder outside;
+  const std::string script = Path("script");
+  fs::create_directories(script + "/Devices");
+  fs::create_symlink(outside.Path(), script + "/Devices/pc1");
+  fs::create_symlink(outside.Path(), script + "/Linked");
+  ASSERT_EQ(::mkfifo((script + "/Devices/pc2").c_str(), 0600), 0);
+  const std::vector<int64_t> row{1, 2, 3};
+  const struct {
+    std::string path;
+    int32_t result;
+  } cases[] = {
+      {script + "/Devices/pc1/Ping.ys3", -1},
+      {script + "/Linked/Devices/pc3/Ping.ys3", -1},
+      {script + "/Devices/pc2/Ping.ys3", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_EQ(AppendStatisticsRow(c.path, kNames, row, kStatisticsValue32, 1, nullptr, &error, nullptr, nullptr, script),
+              c.result);
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
+  EXPECT_EQ(AppendStatisticsRow(script + "/Devices/pc4/Ping.ys3", kNames, row, kStatisticsValue32, 1, nullptr, nullptr,
+                                nullptr, nullptr, script),
+            1);
 }
 
 class StatisticsWriterTest : public EngineTest {
