@@ -12,8 +12,9 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/monitor_object.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "engine/worker/network_devices2.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/registry.h"
 
 namespace qv::bench {
@@ -48,6 +49,7 @@ inline void AddRangeMonitor(EngineData& model, uint32_t first, uint32_t last, ui
 // An engine setup whose server probe reports this machine as `name`.
 inline ScanningEngineSetup BenchEngineSetup(const std::string& name = "bench") {
   ScanningEngineSetup setup;
+  setup.stages = DefaultCycleStages();
   setup.serverProbe = [name](NetworkDevices2& node) {
     node.deviceName = name;
     node.computerName = name;

@@ -44,8 +44,8 @@
 #include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/scan/scan_phase.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/name_resolver.h"
 
 namespace {

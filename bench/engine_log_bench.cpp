@@ -36,9 +36,9 @@
 #include "bench/bench_cpu.h"
 #include "bench/bench_engine.h"
 #include "bench/bench_process.h"
+#include "engine/core/engine_log_files.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/scan/scan_phase.h"
-#include "engine/cycle/engine_log_files.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/name_resolver.h"
 
 namespace {

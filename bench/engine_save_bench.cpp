@@ -27,9 +27,9 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/mount/ydb_sync.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/database_save.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/registry.h"
 

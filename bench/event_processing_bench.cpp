@@ -23,9 +23,9 @@
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/database_sections.h"
 #include "engine/events/event_processing.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/registry.h"
 
 namespace {

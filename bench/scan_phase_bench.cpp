@@ -31,9 +31,9 @@
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
 #include "common/model/engine_data.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/database_sections.h"
 #include "engine/scan/scan_phase.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/registry.h"
 
 namespace {

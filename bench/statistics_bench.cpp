@@ -38,8 +38,8 @@
 #include "common/model/engine_data.h"
 #include "common/presentation/graph_file_reader.h"
 #include "common/presentation/statistics_file.h"
-#include "engine/cycle/scanning_engine.h"
-#include "engine/cycle/statistics_writer.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/core/statistics_writer.h"
 #include "platform/registry.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/records/ping_result.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
 
 namespace qv {
 namespace {

@@ -7,9 +7,9 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
 #include "common/model/engine_data.h"
-#include "engine/cycle/cycle_stages.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/cycle_stages.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 
 namespace qv {
 namespace {

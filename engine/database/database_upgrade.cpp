@@ -9,8 +9,8 @@
 #include "common/database/ydb_format.h"
 #include "common/model/engine_data.h"
 #include "common/records/record_flags.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 
 namespace qv {
 namespace {

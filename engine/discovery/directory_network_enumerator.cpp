@@ -4,8 +4,8 @@
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/discovery/directory_connection.h"
-#include "engine/cycle/scanning_engine.h"
 #include "interface_library/directory/directory_filter.h"
 #include "interface_library/directory/directory_settings.h"
 

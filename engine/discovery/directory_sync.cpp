@@ -11,9 +11,9 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/discovery/directory_connection.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
 #include "interface_library/directory/directory_filter.h"
 
 namespace qv {

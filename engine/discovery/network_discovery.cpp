@@ -9,8 +9,8 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 
 namespace qv {
 namespace {

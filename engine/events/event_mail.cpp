@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "common/base/text_tools.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 
 namespace qv {
 namespace {

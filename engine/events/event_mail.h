@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/cycle/mail_object.h"
+#include "engine/core/mail_object.h"
 
 namespace qv {
 

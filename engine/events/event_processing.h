@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/cycle_stages.h"
+#include "engine/core/cycle_stages.h"
 
 namespace qv {
 

@@ -15,8 +15,8 @@
 #include "common/connectors/smtp_sender.h"
 #include "common/model/engine_data.h"
 #include "common/records/response_object.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/file_system.h"
 
 namespace qv {

@@ -10,8 +10,8 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/data_folder.h"
 #include "platform/file_system.h"
 

@@ -13,9 +13,9 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
-#include "engine/cycle/engine_log.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/events/event_mail.h"
-#include "engine/cycle/scanning_engine.h"
 
 namespace qv {
 namespace {

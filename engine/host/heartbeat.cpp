@@ -7,11 +7,11 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/engine_model_operations.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_model_operations.h"
+#include "engine/core/file_operations.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/events/event_mail.h"
-#include "engine/cycle/file_operations.h"
-#include "engine/cycle/scanning_engine.h"
 
 namespace qv {
 namespace {

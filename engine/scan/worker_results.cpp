@@ -9,14 +9,14 @@
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
 #include "common/records/record_flags.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/audit_saving.h"
-#include "engine/worker/computer_finder.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/worker/network_devices2.h"
 #include "engine/scan/scan_domains.h"
 #include "engine/scan/scan_phase.h"
 #include "engine/scan/scan_users.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/worker/computer_finder.h"
+#include "engine/worker/network_devices2.h"
 #include "engine/worker/worker_settings.h"
 
 namespace qv {

@@ -12,9 +12,9 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/ping_result.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/file_operations.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/file_operations.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/file_system.h"
 
 namespace qv {

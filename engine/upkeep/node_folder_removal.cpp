@@ -6,8 +6,8 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/tree_removal.h"
 
 namespace qv {

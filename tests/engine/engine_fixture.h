@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cycle/engine_fatal_stop.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "platform/registry.h"
 #include "tests/support/temp_home.h"
 
@@ -90,6 +91,7 @@ class EngineTest : public ::testing::Test {
   // every status pair.
   ScanningEngineSetup EngineSetup() {
     ScanningEngineSetup setup;
+    setup.stages = DefaultCycleStages();
     setup.serverProbe = [](NetworkDevices2& node) {
       node.deviceName = "Engine-Host";
       node.computerName = "ENGINE-HOST";

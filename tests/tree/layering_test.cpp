@@ -66,17 +66,19 @@ constexpr Room kRooms[] = {
     {"interface_library/directory", 3},
     {"interface_library/audit", 3},
     {"interface_library/exports", 4},
-    // The scan worker below the engine object; the stages work on the
-    // engine object; the scan phase starts workers, discovery and the
-    // stages' upkeep; the host runs a cycle.
+    // The scan worker below the engine object and its basics; the stages
+    // work on the engine object; the scan phase starts workers, discovery
+    // and the stages' upkeep; the heartbeat and the lock above them; the
+    // cycle on top names every stage and runs one cycle.
     {"engine/worker", 0},
-    {"engine/cycle", 1},
+    {"engine/core", 1},
     {"engine/upkeep", 2},
     {"engine/database", 2},
     {"engine/events", 2},
     {"engine/discovery", 2},
     {"engine/scan", 3},
     {"engine/host", 4},
+    {"engine/cycle", 5},
     // The console's windows above its framework and lists (layers of their
     // own): the editors, device lists and address tracker; the tools; the
     // information windows and the settings; the domains, the reports and the
@@ -92,11 +94,6 @@ constexpr Room kRooms[] = {
     {"console/setup", 5},
     {"console/main_window", 6},
 };
-
-// The one file that reaches up through the rooms of its layer: the list of
-// the cycle's stages, which the engine object takes by default, names every
-// stage.
-constexpr const char* kStageList = "engine/cycle/cycle_stages.cpp";
 
 // The room of a path from the tree root, if it lies in one.
 std::optional<Room> RoomOf(const std::string& path) {
@@ -202,7 +199,7 @@ std::vector<std::string> LayerViolations(const fs::path& root) {
           }
           const std::optional<Room> ownRoom = RoomOf(path);
           const std::optional<Room> usedRoom = RoomOf(m[1].str());
-          if (ownRoom && usedRoom && used && std::string(used->folder) == own->folder && path != kStageList &&
+          if (ownRoom && usedRoom && used && std::string(used->folder) == own->folder &&
               !RoomMayUse(*ownRoom, *usedRoom)) {
             found.push_back(path + ":" + std::to_string(number) + ": includes " + m[1].str() + " of a later room");
           }
@@ -287,13 +284,15 @@ TEST_F(PlantedTree, TheConsoleFrameworkIsItsOwnLayerInsideTheConsole) {
 TEST_F(PlantedTree, AnIncludeReachingALaterRoomOfItsLayerIsNamed) {
   Write("engine/worker/computer_finder.cpp", "#include \"engine/worker/worker_pool.h\"\n");
   Write("engine/scan/scan_phase.cpp",
-        "#include \"engine/worker/computer_finder.h\"\n#include \"engine/cycle/scanning_engine.h\"\n");
-  Write("engine/cycle/cycle_stages.cpp", "#include \"engine/scan/scan_phase.h\"\n#include \"engine/host/heartbeat.h\"\n");
+        "#include \"engine/worker/computer_finder.h\"\n#include \"engine/core/scanning_engine.h\"\n");
+  Write("engine/cycle/default_cycle_stages.cpp",
+        "#include \"engine/scan/scan_phase.h\"\n#include \"engine/host/heartbeat.h\"\n");
   Write("interface_library/audit/audit_request.cpp", "#include \"interface_library/requests/wmi_session.h\"\n");
   EXPECT_TRUE(LayerViolations(root_).empty());
-  Write("engine/worker/worker_pool.cpp", "#include \"engine/cycle/engine_log.h\"\n");
-  Write("engine/events/event_mail.cpp", "#include \"engine/cycle/engine_log.h\"\n#include \"engine/database/database_save.h\"\n");
-  Write("engine/cycle/scanning_engine.cpp", "#include \"engine/scan/scan_phase.h\"\n");
+  Write("engine/worker/worker_pool.cpp", "#include \"engine/core/engine_log.h\"\n");
+  Write("engine/events/event_mail.cpp", "#include \"engine/core/engine_log.h\"\n#include \"engine/database/database_save.h\"\n");
+  Write("engine/core/scanning_engine.cpp", "#include \"engine/scan/scan_phase.h\"\n");
+  Write("engine/host/heartbeat.cpp", "#include \"engine/cycle/engine_host.h\"\n");
   Write("interface_library/wmi/wmi_object.cpp", "#include \"interface_library/providers/wmi_locator.h\"\n");
   Write("console/information/qt/device_information.cpp", "#include \"console/main_window/popup_commands.h\"\n");
   Write("console/reports/qt/graph_window.cpp", "#include \"console/information/graph_pane.h\"\n");
@@ -303,9 +302,10 @@ TEST_F(PlantedTree, AnIncludeReachingALaterRoomOfItsLayerIsNamed) {
   EXPECT_EQ(sorted, (std::vector<std::string>{
                         "console/information/qt/device_information.cpp:1: includes "
                         "console/main_window/popup_commands.h of a later room",
-                        "engine/cycle/scanning_engine.cpp:1: includes engine/scan/scan_phase.h of a later room",
+                        "engine/core/scanning_engine.cpp:1: includes engine/scan/scan_phase.h of a later room",
                         "engine/events/event_mail.cpp:2: includes engine/database/database_save.h of a later room",
-                        "engine/worker/worker_pool.cpp:1: includes engine/cycle/engine_log.h of a later room",
+                        "engine/host/heartbeat.cpp:1: includes engine/cycle/engine_host.h of a later room",
+                        "engine/worker/worker_pool.cpp:1: includes engine/core/engine_log.h of a later room",
                         "interface_library/wmi/wmi_object.cpp:1: includes interface_library/providers/wmi_locator.h "
                         "of a later room",
                     }));

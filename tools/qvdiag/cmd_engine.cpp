@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/cycle/engine_registry_server.h"
+#include "engine/core/engine_registry_server.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
 

@@ -10,12 +10,13 @@
 
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/engine_model_operations.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "engine/database/database_save.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/engine_fatal_stop.h"
 #include "engine/host/engine_lock.h"
-#include "engine/cycle/engine_model_operations.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/data_folder.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/diagnostic_engine.h"
@@ -93,6 +94,7 @@ int EngineSave(const qvdiag::Args& args) {
   int32_t result = 0;
   try {
     qv::ScanningEngineSetup setup;
+    setup.stages = qv::DefaultCycleStages();
     // This machine's names are not needed for a save: no probe.
     setup.serverProbe = [](qv::NetworkDevices2& node) {
       node.deviceName = "qvdiag";

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "common/connectors/smtp_sender.h"
-#include "engine/cycle/engine_fatal_stop.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "engine/events/event_mail.h"
 #include "engine/events/mail_queue.h"
 #include "engine/events/response_program.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/data_folder.h"
 #include "platform/date_time.h"
 #include "tools/qvdiag/command_registry.h"
@@ -100,6 +101,7 @@ int EventMail(const qvdiag::Args& args) {
   int failures = 0;
   try {
     qv::ScanningEngineSetup setup;
+    setup.stages = qv::DefaultCycleStages();
     setup.serverProbe = [](qv::NetworkDevices2& node) {
       node.deviceName = "qvdiag";
       node.computerName = "QVDIAG";

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/presentation/graph_file_reader.h"
-#include "engine/cycle/statistics_writer.h"
+#include "engine/core/statistics_writer.h"
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/field_line.h"
 

@@ -1,3 +1,4 @@
+#include "engine/cycle/default_cycle_stages.h"
 #include "tools/qvdiag/diagnostic_engine.h"
 
 #include <stdlib.h>
@@ -27,6 +28,8 @@ std::filesystem::path MakeStatusRoot() {
 
 DiagnosticEngine::DiagnosticEngine(const std::string& database, qv::ScanningEngineSetup setup)
     : statusRoot_(MakeStatusRoot()) {
+  // A setup without stages runs the real ones.
+  if (!setup.stages.mount) setup.stages = qv::DefaultCycleStages();
   setup.settingsRequired = false;
   setup.databasePath = database;
   setup.statusRoot = statusRoot_;

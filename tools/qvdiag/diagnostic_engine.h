@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/scanning_engine.h"
 
 namespace qvdiag {
 

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "common/database/ydb_database_engine.h"
+#include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
-#include "common/model/commit_record.h"
+#include "engine/core/engine_commit_files.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/database_save.h"
-#include "engine/cycle/engine_commit_files.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/engine_fatal_stop.h"
-#include "engine/cycle/scanning_engine.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/faulty_file_system.h"

@@ -11,10 +11,10 @@
 
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/scanning_engine.h"
 #include "engine/database/database_save.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/engine_fatal_stop.h"
-#include "engine/cycle/scanning_engine.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/mount/mount_fixture.h"
 

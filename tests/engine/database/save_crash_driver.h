@@ -31,9 +31,10 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "engine/database/database_save.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/scanning_engine.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/registry.h"
 
@@ -207,6 +208,7 @@ class SaveCrashDriver {
 
   static ScanningEngineSetup Setup(std::shared_ptr<FileSystem> fs) {
     ScanningEngineSetup setup;
+    setup.stages = DefaultCycleStages();
     setup.serverProbe = [](NetworkDevices2& node) {
       node.deviceName = "crash-host";
       node.computerName = "CRASH-HOST";

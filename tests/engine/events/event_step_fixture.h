@@ -18,8 +18,9 @@
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/scanning_engine.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/loopback_listener.h"
@@ -39,6 +40,7 @@ class EventStepTest : public EngineTest {
       ScanningEngineSetup base = EngineSetup();
       setup.serverProbe = base.serverProbe;
     }
+    if (!setup.stages.mount) setup.stages = DefaultCycleStages();
     auto engine = std::make_unique<ScanningEngine>(std::move(setup));
     if (load) {
       // Each engine starts with a new database; one left open by an engine

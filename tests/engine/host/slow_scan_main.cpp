@@ -8,11 +8,13 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/host/engine_host.h"
+#include "engine/cycle/default_cycle_stages.h"
+#include "engine/cycle/engine_host.h"
 #include "platform/data_folder.h"
 
 int main() {
   qv::ScanningEngineSetup setup;
+  setup.stages = qv::DefaultCycleStages();
   setup.stages.scanDevices = [](qv::ScanningEngine&, int64_t) {
     std::ofstream(qv::DataFolder() / "scanning") << "1";
     const char* ms = std::getenv("QV_SLOW_SCAN_MS");

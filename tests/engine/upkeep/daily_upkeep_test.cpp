@@ -11,7 +11,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/scanning_engine.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/scoped_umask.h"
 

@@ -15,11 +15,13 @@
 // is started.
 #pragma once
 
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/scanning_engine.h"
 
 namespace qv {
 
-// `setup` without stages: the default ones.
-int RunEngineHost(ScanningEngineSetup setup = {});
+// The real cycle: `setup` with the stages of DefaultCycleStages().
+int RunEngineHost();
+// A cycle with the stages `setup` carries.
+int RunEngineHost(ScanningEngineSetup setup);
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_log.h"
+#include "engine/core/engine_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
-#include "engine/cycle/engine_fatal_stop.h"
-#include "engine/cycle/engine_log_files.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/engine_log_files.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/syslog_receiver.h"

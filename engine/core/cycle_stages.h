@@ -4,7 +4,8 @@
 // one replaceable function. The cycle (scanning_engine.h) calls them at its
 // steps; tests put fakes in, and each part of the engine fills its stage.
 //
-// DefaultCycleStages gives what the engine does: the mount loads the whole
+// DefaultCycleStages (engine/cycle/default_cycle_stages.h, the top room,
+// which names every stage) gives what the engine does: the mount loads the whole
 // database (database_sections.h) or creates a new one, answering
 // kMountCreated so that the cycle's new-database branch runs; the events of
 // the last scan are read by LoadLastEvents; an empty TCP port table is named
@@ -87,12 +88,5 @@ struct CycleStages {
   // reach the disk together.
   std::function<void(ScanningEngine&)> finishNodeStatistics;
 };
-
-CycleStages DefaultCycleStages();
-
-// The default file operations of the folder moves.
-int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
-                           const std::string& pattern);
-int32_t MoveFolder(ScanningEngine& engine, const std::string& from, const std::string& to);
 
 }  // namespace qv

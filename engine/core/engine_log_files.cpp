@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_log_files.h"
+#include "engine/core/engine_log_files.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_settings_source.h"
+#include "engine/core/engine_settings_source.h"
 
 #include <memory>
 

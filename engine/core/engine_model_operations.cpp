@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_model_operations.h"
+#include "engine/core/engine_model_operations.h"
 
 #include <cstring>
 #include <mutex>
@@ -8,7 +8,7 @@
 #include "common/model/engine_data.h"
 #include "common/model/engine_data_events.h"
 #include "common/records/monitor_object.h"
-#include "engine/cycle/date_time_carry.h"
+#include "engine/core/date_time_carry.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/cycle/file_operations.h"
+#include "engine/core/file_operations.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>

@@ -1,9 +1,9 @@
-#include "engine/cycle/engine_registry_server.h"
+#include "engine/core/engine_registry_server.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "engine/cycle/registry_export.h"
+#include "engine/core/registry_export.h"
 #include "platform/atomic_file.h"
 #include "platform/registry_machines.h"
 

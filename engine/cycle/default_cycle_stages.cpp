@@ -1,24 +1,24 @@
-#include "engine/cycle/cycle_stages.h"
+#include "engine/cycle/default_cycle_stages.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "engine/upkeep/daily_upkeep.h"
+#include "engine/core/engine_commit_files.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_model_operations.h"
+#include "engine/core/file_operations.h"
+#include "engine/core/scanning_engine.h"
+#include "engine/core/statistics_writer.h"
 #include "engine/database/database_save.h"
-#include "engine/database/database_upgrade.h"
 #include "engine/database/database_sections.h"
-#include "engine/cycle/engine_commit_files.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/engine_model_operations.h"
+#include "engine/database/database_upgrade.h"
 #include "engine/events/event_mail.h"
-#include "engine/host/heartbeat.h"
 #include "engine/events/mail_queue.h"
-#include "engine/cycle/file_operations.h"
-#include "engine/scan/scan_phase.h"
-#include "engine/upkeep/node_folder_removal.h"
 #include "engine/events/online_reports.h"
-#include "engine/cycle/scanning_engine.h"
-#include "engine/cycle/statistics_writer.h"
+#include "engine/host/heartbeat.h"
+#include "engine/scan/scan_phase.h"
+#include "engine/upkeep/daily_upkeep.h"
+#include "engine/upkeep/node_folder_removal.h"
 
 namespace qv {
 int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,

@@ -1,7 +1,7 @@
 // The engine's own model operations: the due test and its spread, the date
 // carry, the event filter, the events-record reader, the open-event count
 // and the reminder stamp.
-#include "engine/cycle/engine_model_operations.h"
+#include "engine/core/engine_model_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/monitor_object.h"
-#include "engine/cycle/date_time_carry.h"
+#include "engine/core/date_time_carry.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/cycle/statistics_writer.h"
+#include "engine/core/statistics_writer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include "common/presentation/statistics_file.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "tests/engine/engine_fixture.h"
 #include "platform/forwarding_file_system.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/model_nodes.h"
 

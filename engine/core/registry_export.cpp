@@ -1,4 +1,4 @@
-#include "engine/cycle/registry_export.h"
+#include "engine/core/registry_export.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_registry_server.h"
+#include "engine/core/engine_registry_server.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

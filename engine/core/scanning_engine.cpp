@@ -1,4 +1,4 @@
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/scanning_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,10 +10,10 @@
 #include "common/base/format_tools.h"
 #include "common/settings/model_location.h"
 #include "common/settings/smtp_transport_settings.h"
-#include "engine/cycle/engine_commit_files.h"
-#include "engine/cycle/engine_fatal_stop.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/engine_settings_source.h"
+#include "engine/core/engine_commit_files.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/engine_settings_source.h"
 #include "engine/worker/local_server_info.h"
 #include "platform/ascii_chars.h"
 

@@ -1,4 +1,4 @@
-#include "engine/cycle/date_time_carry.h"
+#include "engine/core/date_time_carry.h"
 
 namespace qv {
 namespace {

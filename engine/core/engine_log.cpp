@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_log.h"
+#include "engine/core/engine_log.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,9 +6,9 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
-#include "engine/cycle/engine_fatal_stop.h"
-#include "engine/cycle/engine_log_files.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/core/engine_log_files.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/data_folder.h"
 #include "platform/file_system.h"
 

@@ -1,4 +1,4 @@
-#include "engine/host/engine_host.h"
+#include "engine/cycle/engine_host.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/cycle/engine_fatal_stop.h"
+#include "engine/core/engine_fatal_stop.h"
+#include "engine/cycle/default_cycle_stages.h"
 #include "engine/host/engine_lock.h"
 #include "platform/data_folder.h"
 #include "platform/file_system.h"
@@ -41,6 +42,12 @@ void WatchStopSignals(const SyslogWriter& syslog) {
 }
 
 }  // namespace
+
+int RunEngineHost() {
+  ScanningEngineSetup setup;
+  setup.stages = DefaultCycleStages();
+  return RunEngineHost(std::move(setup));
+}
 
 int RunEngineHost(ScanningEngineSetup setup) {
   static const SyslogWriter syslog("mosswick");

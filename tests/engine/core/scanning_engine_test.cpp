@@ -1,4 +1,4 @@
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/scanning_engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "common/connectors/service_names.h"
 #include "common/database/ydb_writer.h"
 #include "common/model/commit_record.h"
-#include "engine/cycle/engine_log.h"
+#include "engine/core/engine_log.h"
 #include "engine/database/database_sections.h"
 #include "engine/worker/local_server_info.h"
 #include "tests/engine/engine_fixture.h"

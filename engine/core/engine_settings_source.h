@@ -11,7 +11,7 @@
 #include <string>
 
 #include "common/model/registry_settings_source.h"
-#include "engine/cycle/engine_registry_server.h"
+#include "engine/core/engine_registry_server.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "engine/cycle/engine_commit_files.h"
+#include "engine/core/engine_commit_files.h"
 
 #include <filesystem>
 #include <functional>
@@ -8,8 +8,8 @@
 #include "common/model/commit_file_tail.h"
 #include "common/model/engine_data.h"
 #include "common/records/event_object.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/file_system.h"
 
 namespace qv {

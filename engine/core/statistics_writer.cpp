@@ -1,4 +1,4 @@
-#include "engine/cycle/statistics_writer.h"
+#include "engine/core/statistics_writer.h"
 
 #include <sys/stat.h>
 
@@ -12,8 +12,8 @@
 #include "common/presentation/statistics_file.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
-#include "engine/cycle/engine_log.h"
-#include "engine/cycle/scanning_engine.h"
+#include "engine/core/engine_log.h"
+#include "engine/core/scanning_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
 #include "platform/forwarding_file_system.h"

@@ -33,12 +33,12 @@
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
 #include "common/settings/file_connection_control.h"
-#include "engine/cycle/cycle_stages.h"
-#include "engine/cycle/engine_log_files.h"
-#include "engine/cycle/engine_registry_server.h"
-#include "engine/cycle/mail_object.h"
+#include "engine/core/cycle_stages.h"
+#include "engine/core/engine_log_files.h"
+#include "engine/core/engine_registry_server.h"
+#include "engine/core/mail_object.h"
+#include "engine/core/statistics_writer.h"
 #include "engine/worker/network_devices2.h"
-#include "engine/cycle/statistics_writer.h"
 #include "platform/syslog_writer.h"
 #include "platform/user_messenger.h"
 
@@ -49,7 +49,10 @@ inline constexpr uint32_t kNewDatabaseCreatorCode = 66143;
 
 // What a ScanningEngine is made with besides its stages.
 struct ScanningEngineSetup {
-  CycleStages stages = DefaultCycleStages();
+  // The stages the cycle calls. A real cycle takes DefaultCycleStages()
+  // (engine/cycle/default_cycle_stages.h): the engine object sits below the
+  // stages, so whoever makes one hands them in.
+  CycleStages stages;
   // The server-information probe of this machine (ReadLocalServerInfo).
   std::function<int(NetworkDevices2&)> serverProbe;
   // Where syslog lines go; null: none.

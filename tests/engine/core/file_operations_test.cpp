@@ -1,7 +1,7 @@
 // The engine's file operations with real files: pattern copies and moves,
 // a copy failing part-way, folder moves, tree copies that never follow
 // links, and file sizes.
-#include "engine/cycle/file_operations.h"
+#include "engine/core/file_operations.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/host/engine_host.h"
+#include "engine/cycle/engine_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/host/engine_host.h"
+#include "engine/cycle/engine_host.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {

@@ -1,7 +1,7 @@
 // The engine's take-over of the commit files: which file is applied, the
 // answers, the pending mark, refused senders, cut records, a failed take,
 // collisions as events, and consoles appending throughout take-overs.
-#include "engine/cycle/engine_commit_files.h"
+#include "engine/core/engine_commit_files.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
