@@ -238,13 +238,35 @@ TEST_F(WindowLayoutTest, EveryWindowOpensOnA1366By768DesktopAndStaysOnIt) {
         const std::string kind = "kind " + std::to_string(entry.group) + " " + entry.displayName;
         onDesktop(open, kind + " as opened");
         if (entry.group != 17) return;
-        // The domains window with the longest suffix its field takes, on
-        // its first page: the whole name stays in the window, its buttons
-        // whole.
+        // The domains window on the domain with the long name, with the
+        // longest suffix its field takes: the window keeps its width, its
+        // buttons whole.
         auto* suffix = open.findChild<QLineEdit*>(QStringLiteral("DomSuffix"));
         ASSERT_NE(suffix, nullptr);
+        auto* tree = open.findChild<RowTreeView*>(QStringLiteral("DomView"));
+        ASSERT_NE(tree, nullptr);
+        tree->expandAll();
+        QModelIndex longDomain;
+        std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+          for (int row = 0; row < tree->model()->rowCount(parent) && !longDomain.isValid(); ++row) {
+            const QModelIndex index = tree->model()->index(row, 0, parent);
+            if (index.data().toString().startsWith(QStringLiteral("longname0"))) longDomain = index;
+            find(index);
+          }
+        };
+        find(QModelIndex());
+        ASSERT_TRUE(longDomain.isValid());
+        tree->setCurrentIndex(longDomain);
+        QApplication::processEvents();
+        const int width = open.width();
         suffix->setText(QString::fromStdString(LongText(63, false)));
         onDesktop(open, kind + " with a long suffix");
+        // The window keeps its width and can still be made as narrow.
+        if (open.width() != width || open.minimumSizeHint().width() > width) {
+          faults.push_back(kind + ": the long name and suffix widen the window from " + std::to_string(width) + " to " +
+                           std::to_string(open.width()) + " px (least " +
+                           std::to_string(open.minimumSizeHint().width()) + ")");
+        }
         // (The domain tree cuts the long domain name: its tooltip shows it.)
         for (const std::string& fault : test::LayoutFaults(open)) {
           if (fault.find("qv::RowTreeView 'DomView': row") == std::string::npos) {
