@@ -363,6 +363,19 @@ void GraphEngine::ComputeLayout() {
   };
   gridStep_.x = step(scale_.x, minGridStep_.x);
   gridStep_.y = step(scale_.y, minGridStep_.y);
+  // A date axis over less than a day would have one grid line at most: its
+  // step is the least whole number of minutes or hours (from a list of
+  // round ones) that reaches the minimum step, and the lines name their time.
+  if (timeFormatKind_ == kFormatDate && dx > 0.0 && dx < 1.0 && scale_.x > minGridStep_.x) {
+    static constexpr double kMinutes[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 360, 720};
+    for (const double minutes : kMinutes) {
+      const double pixels = scale_.x * minutes / (24 * 60);
+      if (pixels >= minGridStep_.x) {
+        gridStep_.x = pixels;
+        break;
+      }
+    }
+  }
   gridCountX_ = ToPixel(CeilWhole(plotWidth_ / gridStep_.x));
   gridCountY_ = ToPixel(CeilWhole(plotHeight_ / gridStep_.y));
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -65,6 +66,22 @@ std::vector<ToolMenuItem> ExternalToolMenu(const ToolValues& configured, const P
     items.push_back(std::move(item));
   }
   return items;
+}
+
+namespace {
+
+ProgramFinder& ToolFinder() {
+  static ProgramFinder finder;
+  return finder;
+}
+
+}  // namespace
+
+void SetToolProgramFinder(ProgramFinder finder) { ToolFinder() = std::move(finder); }
+
+bool ToolProgramFound(const std::string& program) {
+  const ProgramFinder& finder = ToolFinder();
+  return finder ? finder(program) : ProgramOnPath(program);
 }
 
 bool ProgramOnPath(const std::string& program) {

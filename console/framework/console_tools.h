@@ -55,6 +55,11 @@ std::optional<ToolCommand> ToolCommandFor(int32_t tag, const ToolValues& configu
 std::vector<ToolMenuItem> ExternalToolMenu(const ToolValues& configured, const ProgramFinder& found);
 // The program is a path to an executable file or a name on PATH.
 bool ProgramOnPath(const std::string& program);
+// How the console's windows find a tool's program, so that they offer a
+// tool only where it can start: ProgramOnPath until the main window sets
+// its own (tests set a fake). User-interface thread only.
+void SetToolProgramFinder(ProgramFinder finder);
+bool ToolProgramFound(const std::string& program);
 
 // The remote-desktop command for `target`, "{target}" filled in; none when
 // the tool has no command. The caller checks the target first.

@@ -9,6 +9,7 @@
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/console_tools.h"
 #include "console/information/device_overview.h"
 #include "console/information/device_pages.h"
 #include "console/lists/record_audit_facts.h"
@@ -77,6 +78,9 @@ DeviceMenus DeviceInformation::BuildMenus() const {
     menus.types.push_back({choice.name, choice.type, choice.imageIndex, choice.type == device_.basic.deviceType});
   }
   menus.explore = ExploreEntries(device_);
+  for (const ToolMenuItem& item : ExternalToolMenu(settings_.toolCommands, ToolProgramFound)) {
+    if (item.tag == kRemoteSessionTool) menus.remoteDesktopShown = item.shown;
+  }
   return menus;
 }
 

@@ -58,6 +58,7 @@ struct DeviceMenus {
   bool changesDenied = false;   // every changing item disabled
   std::vector<DeviceTypeItem> types;
   std::vector<PopUpEntry> explore;  // "Name", "IPv4 address", "IPv6 address"
+  bool remoteDesktopShown = false;  // the remote-desktop client's program is found
 };
 
 // The tool commands of the window.

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 
 #include "common/presentation/graph_engine.h"
+#include "platform/date_time.h"
 
 namespace qv {
 namespace {
@@ -308,13 +311,19 @@ std::vector<GraphPlot::XLabel> GraphPlot::XLabels(const GraphEngine& current, in
   const QFontMetrics metrics(font_);
   const double sx = current.Scale().x;
   int labelsEnd = std::numeric_limits<int>::min();
+  // Over less than a day the grid lines share their date: a date axis
+  // names their time of day.
+  const bool timeOfDay =
+      current.TimeFormatKind() == GraphEngine::kFormatDate && current.ViewMaxX() - current.ViewMinX() < 1.0;
   for (int32_t i = 0; i <= current.VerticalGridCount(); ++i) {
     const int x = Position(current.XGridPosition(i));
     if (!InXRange(x)) continue;
     // The label names the grid line's own time, not the time of its pixel
     // (a label list would otherwise name the unit before it).
     XLabel label;
-    label.text = current.FormatXValue(true, current.ViewMinX() + current.XGridPosition(i) / sx);
+    const double at = current.ViewMinX() + current.XGridPosition(i) / sx;
+    const std::optional<std::string> time = timeOfDay ? DateTime(at).TimeText() : std::nullopt;
+    label.text = time ? *time : current.FormatXValue(true, at);
     label.width = metrics.horizontalAdvance(Q(label.text));
     label.left = std::max(0, std::min(ScreenX(x - label.width / 2), imageWidth - kRightGap - label.width));
     if (label.left < labelsEnd + kXLabelSpacing) continue;

@@ -15,6 +15,8 @@ namespace {
 
 // DisplayName's option: users show "full name (name)".
 constexpr int kUserDisplayOption = 1;
+// A user's option bit that enables mail to it ("Send mail").
+constexpr uint32_t kUserMailEnabled = 0x20;
 
 }  // namespace
 
@@ -76,6 +78,7 @@ UserMenus UserInformation::BuildMenus() const {
   menus.lockedToDomain = (user_.flags & kDdLockedToDomain) != 0;
   menus.directoryConsoleShown = ToolCommandFor(kDirectoryConsoleTag, settings_.toolCommands).has_value();
   menus.directoryConsoleEnabled = DirectoryDomain() != nullptr;
+  menus.mailShown = (user_.optionsB & kUserMailEnabled) != 0 && !Model().NodeMailAddress(&user_, false).empty();
   return menus;
 }
 

@@ -35,6 +35,7 @@ struct UserMenus {
   bool changesDenied = false;       // every changing item disabled
   bool directoryConsoleShown = false;    // "Tool_45" names a program
   bool directoryConsoleEnabled = false;  // the user's domain is a directory domain
+  bool mailShown = false;  // mail is enabled for the user and it has an address
 };
 
 // The commands of the window that post orders.

@@ -78,6 +78,32 @@ std::optional<int> CompareData(const TreeRowRecord* a, const TreeRowRecord* b) {
   return ThreeWay(int(aData), int(bData));
 }
 
+// `bgr` (0x00BBGGRR) as it stands when a text in it reads on the list's
+// white (a contrast of at least 3 to 1), else the same hue darkened until it
+// does: a graph's yellow or light green names its graph legibly.
+std::uint32_t ReadableOnWhite(std::uint32_t bgr) {
+  const auto channel = [](std::uint32_t value, double factor) {
+    return std::min(255.0, std::round(static_cast<double>(value & 0xFF) * factor));
+  };
+  // The relative luminance of the sRGB channels.
+  const auto linear = [](double c) {
+    c /= 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  for (int step = 0; step <= 20; ++step) {
+    const double factor = 1.0 - 0.05 * step;
+    const double r = channel(bgr, factor);
+    const double g = channel(bgr >> 8, factor);
+    const double b = channel(bgr >> 16, factor);
+    const double luminance = 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    if (1.05 / (luminance + 0.05) >= 3.0) {
+      return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
+             (static_cast<std::uint32_t>(b) << 16);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 DynamicData* FindUserRecord(EngineData& model, std::uint32_t id) {
@@ -189,7 +215,8 @@ CellFont VListViewHandler::PaintStatusText(const TreeRowRecord& row, int column,
 
 CellFont VListViewHandler::PaintValueColourText(const TreeRowRecord& row, const RowPaintState& state) {
   if (row.id != 0) {
-    return CellFont{.keepTreeStyle = true, .colour = CellColour::Value(static_cast<std::uint32_t>(row.id))};
+    return CellFont{.keepTreeStyle = true,
+                    .colour = CellColour::Value(ReadableOnWhite(static_cast<std::uint32_t>(row.id)))};
   }
   return PaintNodeText(row.flags, state);
 }

@@ -124,8 +124,25 @@ void NameListEditor::Adopt(EngineData& model, Plan plan) {
   Load(model);
 }
 
+namespace {
+
+// The most of a refused name a status text quotes: the reason after it
+// stays in the status bar however long the name is.
+constexpr size_t kQuotedNameBytes = 32;
+
+// `text` in quotes, cut after kQuotedNameBytes (at a character's start)
+// with "...".
+std::string QuotedName(std::string_view text) {
+  if (text.size() <= kQuotedNameBytes) return "'" + std::string(text) + "'";
+  size_t end = kQuotedNameBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return "'" + std::string(text.substr(0, end)) + "...'";
+}
+
+}  // namespace
+
 std::string NameAddStatusText(NameAddVerdict verdict, std::string_view text) {
-  const std::string quoted = "'" + std::string(text) + "'";
+  const std::string quoted = QuotedName(text);
   switch (verdict) {
     case NameAddVerdict::kAdded: return "";
     case NameAddVerdict::kEmpty: return "Not added: no name was given";

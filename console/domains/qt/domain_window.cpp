@@ -20,6 +20,7 @@
 #include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/elided_label.h"
 #include "console/domains/qt/domain_selection_dialog.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
@@ -463,7 +464,9 @@ QWidget* TDomainGUI::BuildSettingsPage() {
   LimitToField(*domSuffix_, kDomainTextSize - 1);
   connect(domSuffix_, &QLineEdit::textChanged, this, [this] { SetFullName(); });
   grid->addWidget(domSuffix_, 0, 1);
-  fullDomainName_ = PlainLabel(settingsGroup);
+  // The domain's name with the suffix as typed: cut with its tooltip, so a
+  // long suffix never widens the window past the desktop.
+  fullDomainName_ = new ElidedLabel(settingsGroup);
   fullDomainName_->setObjectName(QStringLiteral("FullDomainName"));
   fullDomainName_->setToolTip(QStringLiteral("Complete domain name"));
   grid->addWidget(fullDomainName_, 1, 1);

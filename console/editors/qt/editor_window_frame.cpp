@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -75,6 +77,11 @@ EditorWindowFrame::EditorWindowFrame(TovaActiveEditor& entry, ConsoleServices& s
   setWindowTitle(QString::fromUtf8(look.caption));
   resize(look.width, look.height);
   setMinimumSize(look.minimumWidth, look.minimumHeight);
+  // Centred on the desktop, as the other windows open: left to the window
+  // manager, an editor may open with its buttons below a 768-pixel screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - QPoint(look.width / 2, look.height / 2));
+  }
   SetEscapeCloses(true);
   handler_ = std::make_unique<VListViewHandler>(entry.record, &listSettings_);
 }

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include "console/framework/qt/plain_text_widgets.h"
 
 namespace qv {
 namespace {
@@ -78,6 +82,38 @@ void RowTreeView::SetRowModel(RowTreeModel* model) {
 QString RowTreeView::FocusedCellText() const {
   const QModelIndex index = currentIndex();
   return index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+}
+
+QString RowTreeView::CutCellText(const QPoint& position) const {
+  const QModelIndex index = indexAt(position);
+  if (!index.isValid()) return {};
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return {};
+  // A head spanning the row has the row's width; a cell its column's.
+  QRect cell = visualRect(index);
+  if (index.column() == 0 && isFirstColumnSpanned(index.row(), index.parent())) {
+    cell.setRight(viewport()->width() - 1);
+  }
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = cell;
+  const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+  return needed > cell.width() ? text : QString();
+}
+
+bool RowTreeView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString whole = CutCellText(help->pos());
+    if (!whole.isEmpty()) {
+      // The whole text, above the model's hint for the cell if it has one.
+      const QString hint = indexAt(help->pos()).data(Qt::ToolTipRole).toString();
+      QToolTip::showText(help->globalPos(), PlainToolTip(hint.isEmpty() ? whole : whole + QLatin1Char('\n') + hint),
+                         viewport(), visualRect(indexAt(help->pos())));
+      return true;
+    }
+  }
+  return QTreeView::viewportEvent(event);
 }
 
 void RowTreeView::keyPressEvent(QKeyEvent* event) {

@@ -5,7 +5,9 @@
 // click on a header section sorts by that column (a second click on the same
 // section turns the order round) and is reported with headerClicked. The
 // model's requests (select, show, expand, sort by the header) are answered
-// here.
+// here. A cell whose column cuts its text (a long name, a group's head)
+// shows the whole text as its tooltip, as plain text, above the model's own
+// tooltip for the cell if it has one.
 //
 // User-interface thread only.
 #pragma once
@@ -29,6 +31,9 @@ class RowTreeView : public QTreeView {
   void SetHeaderSorting(bool on) { headerSorting_ = on; }
   // The text of the focused cell ("" when none).
   QString FocusedCellText() const;
+  // The whole text of the cell at `position` (in the viewport) when its
+  // column cuts it; "" otherwise.
+  QString CutCellText(const QPoint& position) const;
 
  signals:
   void headerClicked(int column);
@@ -37,6 +42,7 @@ class RowTreeView : public QTreeView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void OnHeaderClicked(int column);

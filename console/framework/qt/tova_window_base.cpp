@@ -77,14 +77,30 @@ class FitToLayoutWatch : public QObject {
       if (window_.minimumWidth() < least.width() || window_.minimumHeight() < least.height()) {
         window_.setMinimumSize(window_.minimumSize().expandedTo(least));
       }
-      if (window_.width() < least.width() || window_.height() < least.height()) {
-        window_.resize(window_.size().expandedTo(least));
-      }
+      const bool grows = window_.width() < least.width() || window_.height() < least.height();
+      if (grows) window_.resize(window_.size().expandedTo(least));
+      // As it opens, and when it grew, the window stays on its desktop:
+      // grown past an edge it moves back in (its buttons stay reachable).
+      if (grows || event->type() == QEvent::Show) KeepOnDesktop();
     }
     return false;
   }
 
  private:
+  void KeepOnDesktop() {
+    const QScreen* screen = window_.screen();
+    if (screen == nullptr || window_.isMaximized() || window_.isFullScreen()) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window_.frameGeometry();
+    QPoint shift;
+    if (frame.right() > area.right()) shift.rx() = area.right() - frame.right();
+    if (frame.bottom() > area.bottom()) shift.ry() = area.bottom() - frame.bottom();
+    // Never past the top or left edge: the title bar and menus stay.
+    shift.rx() = std::max(shift.x(), area.left() - frame.left());
+    shift.ry() = std::max(shift.y(), area.top() - frame.top());
+    if (!shift.isNull()) window_.move(window_.pos() + shift);
+  }
+
   QWidget& window_;
 };
 

@@ -89,9 +89,11 @@ TDeviceInfo::~TDeviceInfo() = default;
 void TDeviceInfo::BuildMenus() {
   QMenuBar* bar = &MenuBar();
   QMenu* device = bar->addMenu(QStringLiteral("Device"));
-  QAction* rdp = device->addAction(QStringLiteral("Remote Desktop"));
-  rdp->setObjectName(QStringLiteral("RemoteDesktop1"));
-  connect(rdp, &QAction::triggered, this, [this] { RunTool(DeviceTool::kRemoteDesktop); });
+  remoteDesktopAction_ = device->addAction(QStringLiteral("Remote Desktop"));
+  remoteDesktopAction_->setObjectName(QStringLiteral("RemoteDesktop1"));
+  // Offered where the client's program is found (ApplyMenus).
+  remoteDesktopAction_->setVisible(false);
+  connect(remoteDesktopAction_, &QAction::triggered, this, [this] { RunTool(DeviceTool::kRemoteDesktop); });
   exploreMenu_ = device->addMenu(QStringLiteral("Explore"));
   exploreMenu_->setObjectName(QStringLiteral("Explore"));
   eventLogAction_ = device->addAction(QStringLiteral("View event log"));
@@ -269,6 +271,7 @@ void TDeviceInfo::ApplyMenus() {
   const DeviceMenus menus = information_.BuildMenus();
   eventFile_ = menus.eventFile;
   eventLogAction_->setEnabled(menus.eventFileExists);
+  remoteDesktopAction_->setVisible(menus.remoteDesktopShown);
   lockAction_->setChecked(menus.lockedToDomain);
   lockAction_->setEnabled(!menus.changesDenied);
   FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), true, false,

@@ -154,6 +154,7 @@ class TDeviceInfo : public InformationWindow {
   QMenu* typeMenu_ = nullptr;
   QMenu* domainMenu_ = nullptr;
   QAction* eventLogAction_ = nullptr;
+  QAction* remoteDesktopAction_ = nullptr;
   QAction* lockAction_ = nullptr;
   QAction* mergeAction_ = nullptr;
   QAction* deleteAction_ = nullptr;

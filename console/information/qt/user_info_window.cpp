@@ -67,9 +67,11 @@ void TUserInformation::BuildMenus() {
   eventLogAction_ = user->addAction(QStringLiteral("Event log"));
   eventLogAction_->setObjectName(QStringLiteral("Eventlog1"));
   connect(eventLogAction_, &QAction::triggered, this, [this] { ViewEventLog(); });
-  QAction* mail = user->addAction(QStringLiteral("Send mail"));
-  mail->setObjectName(QStringLiteral("SendMail1"));
-  connect(mail, &QAction::triggered, this, [this] { RunTool(UserTool::kSendMail); });
+  mailAction_ = user->addAction(QStringLiteral("Send mail"));
+  mailAction_->setObjectName(QStringLiteral("SendMail1"));
+  // Offered once a user with an address is shown (ApplyMenus).
+  mailAction_->setVisible(false);
+  connect(mailAction_, &QAction::triggered, this, [this] { RunTool(UserTool::kSendMail); });
   QAction* domain = user->addAction(QStringLiteral("Domain information"));
   domain->setObjectName(QStringLiteral("Domaininformation1"));
   connect(domain, &QAction::triggered, this, [this] { RunTool(UserTool::kDomainInformation); });
@@ -218,6 +220,7 @@ void TUserInformation::ApplyMenus() {
   for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(!menus.changesDenied);
   domainMenu_->setEnabled(!menus.changesDenied);
   directoryAction_->setVisible(menus.directoryConsoleShown);
+  mailAction_->setVisible(menus.mailShown);
   directoryAction_->setEnabled(menus.directoryConsoleEnabled);
   // Changes denied: the items have no handler.
   std::function<void(uint16_t)> change;

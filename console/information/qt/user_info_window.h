@@ -146,6 +146,7 @@ class TUserInformation : public InformationWindow {
   QAction* mergeAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   QAction* directoryAction_ = nullptr;
+  QAction* mailAction_ = nullptr;
   std::string eventFile_;
   int lastShownPage_ = -2;
   int timelineDevices_ = 0;

@@ -241,10 +241,13 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   OrderTimer().start();
 }
 
-TQuorvantis::~TQuorvantis() = default;
+// The windows' tools are found on PATH again once the window that set its
+// own finder is gone.
+TQuorvantis::~TQuorvantis() { SetToolProgramFinder({}); }
 
 void TQuorvantis::SetProgramFinder(ProgramFinder finder) {
   programFound_ = std::move(finder);
+  SetToolProgramFinder(programFound_);
   BuildExternalMenu();
 }
 

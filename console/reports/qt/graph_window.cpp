@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -56,6 +58,10 @@ TGraphUI::TGraphUI(TovaActiveEditor& entry, ConsoleServices& services, GraphWind
   setWindowTitle(QStringLiteral("Visualization"));
   resize(kWidth, kHeight);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
+  // Centred on the desktop, as the other windows open.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+  }
   SetEscapeCloses(true);
 
   auto* outer = new QVBoxLayout(this);

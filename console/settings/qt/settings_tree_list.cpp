@@ -102,6 +102,15 @@ void SettingsTreeList::ShowControl(const SettingsControl& control) {
   setRootIsDecorated(std::any_of(top.begin(), top.end(),
                                  [this](RowTree::RowId row) { return rows_->ChildCount(row) > 0; }));
   expandAll();
+  // A top row with nothing in its other columns (the service's status line)
+  // is a head: it reads across the row rather than cut at its column.
+  for (int row = 0; row < model_.rowCount(); ++row) {
+    bool alone = model_.columnCount() > 1;
+    for (int column = 1; alone && column < model_.columnCount(); ++column) {
+      alone = model_.index(row, column).data().toString().isEmpty();
+    }
+    setFirstColumnSpanned(row, QModelIndex(), alone);
+  }
   const std::vector<RowTree::RowId> all = rows_->AllRows();
   const int wanted = control.value.empty() ? -1 : std::stoi(control.value);
   const QModelIndex index =

@@ -35,6 +35,8 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr size_t kSecondLimit = 255;
+// The widest the login panel of the WMI browser grows for a long account.
+constexpr int kLoginPanelMostWidth = 240;
 
 std::vector<std::string>& History(ClientSetupData& settings, int list) {
   switch (list) {
@@ -458,7 +460,9 @@ void TWMIBrowser::ConnectAs1Click() {
   if (dialog.exec() != QDialog::Accepted) return;
   credentials_ = dialog.Credentials();
   panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
-  panel(0)->setMinimumWidth(std::max(100, panel(0)->fontMetrics().horizontalAdvance(panel(0)->text()) + 20));
+  // Room for a usual account name; a longer one is cut, whole in the tooltip.
+  panel(0)->setMinimumWidth(
+      std::clamp(panel(0)->fontMetrics().horizontalAdvance(panel(0)->text()) + 20, 100, kLoginPanelMostWidth));
 }
 
 void TWMIBrowser::FillJob(BatchQuery& job) {

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 
@@ -31,7 +32,9 @@ std::array<QLabel*, 3> AddStatusPanels(QBoxLayout& layout, QWidget& owner, const
   bar->setSizeGripEnabled(false);
   std::array<QLabel*, 3> panels{};
   for (std::size_t i = 0; i < panels.size(); ++i) {
-    panels[i] = PlainLabel(bar);
+    // A status text (a query's summary, a login's name) is cut with its
+    // tooltip: it never widens the window under the user's pointer.
+    panels[i] = new ElidedLabel(bar);
     panels[i]->setMinimumWidth(widths[i]);
     bar->addWidget(panels[i], i + 1 == panels.size() ? 1 : 0);
   }

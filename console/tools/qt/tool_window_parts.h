@@ -32,7 +32,8 @@ QSpinBox* NamedSpin(QWidget* parent, const char* name, int minimum, int maximum,
 void PlaceCentred(QWidget& window, int width, int height);
 
 // A status bar named `name` at the end of `layout` with three panels of
-// the given least widths; the last one takes the rest of the width.
+// the given least widths; the last one takes the rest of the width. The
+// panels cut a long text and show it whole in their tooltip.
 std::array<QLabel*, 3> AddStatusPanels(QBoxLayout& layout, QWidget& owner, const char* name,
                                        const std::array<int, 3>& widths);
 

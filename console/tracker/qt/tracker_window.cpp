@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "common/base/time_tag.h"
@@ -44,6 +46,10 @@ TTrackIP::TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSet
   setWindowTitle(QStringLiteral("Address tracker"));
   resize(kWidth, kHeight);
   setMinimumSize(450, 400);
+  // Centred on the desktop, as the other windows open.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+  }
   SetEscapeCloses(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 0, 4, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -493,6 +495,48 @@ TEST_F(GraphPlotTest, ADateAxisZoomedToMinutesDrawsItsPoints) {
       EXPECT_GE(point.pixelX, 0);
       EXPECT_LE(point.pixelX, plot.PlotWidth());
     }
+  }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A date axis over less than a day: grid lines every few minutes or hours,
+// each labelled with its time of day (the date would be the same on each);
+// over days the labels stay dates.
+TEST(GraphPlotDateAxisTest, LessThanADayNamesTheTimeOfDay) {
+  const double start = DateTime::FromCivil({2026, 12, 17, 6, 0, 0}).value().Value();
+  const struct {
+    double span;  // days
+    bool times;
+  } cases[] = {{6.0 / 24, true}, {2.0 / (24 * 60), true}, {0.99, true}, {3.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.span);
+    GraphEngine g;
+    for (int i = 0; i <= 12; ++i) g.AddPoint(start + c.span * i / 12, i);
+    g.SortPoints();
+    g.ApplyPreset(0);
+    g.SetVisible(true);
+    g.SetSelected(true);
+    g.SetPointRange(0, 0);
+    GraphPlot plot;
+    GraphEngine* list[] = {&g};
+    ASSERT_TRUE(plot.Render(list, &g, 700, 200));
+    const std::vector<GraphPlot::XLabel> labels = plot.XLabels(g, 700);
+    ASSERT_GE(labels.size(), 2u);
+    std::set<std::string> texts;
+    for (size_t i = 1; i < labels.size(); ++i) {
+      EXPECT_NE(labels[i].text, labels[i - 1].text) << "each label names its own time";
+    }
+    for (const GraphPlot::XLabel& label : labels) {
+      texts.insert(label.text);
+      const bool time = label.text.size() == 5 && label.text[2] == ':';
+      EXPECT_EQ(time, c.times) << label.text;
+    }
+    EXPECT_GE(texts.size(), 2u);
   }
 }
 

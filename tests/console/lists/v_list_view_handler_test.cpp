@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -103,8 +105,46 @@ TEST(ListPainting, ColourGroupsAndSelection) {
   EXPECT_EQ(VListViewHandler::PaintStatusText(ExtraRow({"Ok"}), 0, {}), CellFont{});
 
   TreeRowRecord coloured = TextRow("graph");
-  coloured.id = 0x0000CCCC;
-  EXPECT_EQ(VListViewHandler::PaintValueColourText(coloured, {}).colour, CellColour::Value(0x0000CCCC));
+  coloured.id = 0x00800080;
+  EXPECT_EQ(VListViewHandler::PaintValueColourText(coloured, {}).colour, CellColour::Value(0x00800080));
+}
+
+// The graph list writes each graph's name in its colour: a colour that
+// reads on white stays; the light ones of the palette (yellow, light and
+// bright green) keep their hue, darker, until they read.
+TEST(ListPainting, GraphColoursReadOnWhite) {
+  const auto contrast = [](std::uint32_t bgr) {
+    const auto linear = [](std::uint32_t c) {
+      const double v = static_cast<double>(c & 0xFF) / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 1.05 / (0.2126 * linear(bgr) + 0.7152 * linear(bgr >> 8) + 0.0722 * linear(bgr >> 16) + 0.05);
+  };
+  const struct {
+    std::uint32_t colour;
+    bool kept;
+  } cases[] = {{0x008000, true},  {0xFF0000, true},  {0x800080, true},  {0x0000FF, true},
+               {0x00FFFF, false}, {0x008080, true},  {0xC0DCC0, false}, {0x00FF00, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    TreeRowRecord row = TextRow("Events");
+    row.id = static_cast<int32_t>(c.colour);
+    const CellColour shown = VListViewHandler::PaintValueColourText(row, {}).colour;
+    ASSERT_EQ(shown.kind, CellColour::Kind::kValue);
+    EXPECT_GE(contrast(shown.value), 3.0);
+    if (c.kept) {
+      EXPECT_EQ(shown.value, c.colour);
+      continue;
+    }
+    // The same hue: the channels keep their order and the zero ones stay zero.
+    for (int shift : {0, 8, 16}) {
+      const std::uint32_t was = (c.colour >> shift) & 0xFF;
+      const std::uint32_t now = (shown.value >> shift) & 0xFF;
+      EXPECT_EQ(now == 0, was == 0);
+      EXPECT_LE(now, was);
+    }
+    EXPECT_NE(shown.value, 0u) << "darkened, not black";
+  }
 }
 
 TEST(ListPainting, Backgrounds) {

@@ -73,6 +73,16 @@ TEST(NameListEditor, AddRefusesCharactersDuplicatesInAnyCaseAndNamesTooLongForTh
   EXPECT_EQ(NameAddStatusText(NameAddVerdict::kRefusedCharacter, "a;b,c"),
             "Not added: 'a;b,c' holds ';'; a computer name holds none of , ; \\ / % &");
   EXPECT_EQ(NameAddStatusText(NameAddVerdict::kAdded, "x"), "");
+  // A long name is quoted in part: the reason stays in the status bar.
+  const struct {
+    std::string text;
+    std::string quoted;
+  } longNames[] = {{std::string(300, 'n'), "'" + std::string(32, 'n') + "...'"},
+                   {std::string(31, 'n') + "\xC3\xA9" + std::string(40, 'n'), "'" + std::string(31, 'n') + "...'"},
+                   {std::string(32, 'n'), "'" + std::string(32, 'n') + "'"}};
+  for (const auto& c : longNames) {
+    EXPECT_EQ(NameAddStatusText(NameAddVerdict::kTooLong, c.text), "Not added: " + c.quoted + " is longer than 32 bytes");
+  }
 }
 
 TEST_F(NameListTest, NewComputersInAnEmptyTableAreNumberedOneAndTwo) {

@@ -5,6 +5,9 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
@@ -300,6 +303,54 @@ TEST(RowTreeModelTest, AHeaderSortOrdersAddressesByTheirNumbersAndNamesIgnoringC
   std::vector<std::string> order;
   for (int row = 0; row < f.model.rowCount(); ++row) order.push_back(f.model.index(row, 0).data().toString().toStdString());
   EXPECT_EQ(order, (std::vector<std::string>{"9.255.0.1", "10.0.5.2", "10.0.5.10", "10.0.6.1", "Alpha", "beta"}));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A cell its column cuts (a long name, a date head) shows its whole text as
+// a plain-text tooltip, above the model's own tooltip for it; a cell that
+// fits is left to the model.
+TEST(RowTreeViewTest, ACutCellShowsItsWholeTextAsItsTooltip) {
+  ModelFixture f;
+  RowTreeView view;
+  view.SetRowModel(&f.model);
+  const std::string whole = "2026-12-17, 09:14 <b>" + std::string(80, 'n') + "</b>";
+  const RowId cut = f.tree.AppendRow(kRoot, Rec(whole, "x"));
+  const RowId fits = f.tree.AppendRow(kRoot, Rec("ab", "x"));
+  const RowId hinted = f.tree.AppendRow(kRoot, Rec(whole, "x"));
+  f.model.SetRoleFunction(Qt::ToolTipRole, [hinted](RowId row, int) -> QVariant {
+    return row == hinted ? QVariant(QStringLiteral("the model's hint")) : QVariant();
+  });
+  view.resize(1300, 200);
+  view.setColumnWidth(0, 120);
+  view.show();
+  QApplication::processEvents();
+  const auto centre = [&](RowId row) { return view.visualRect(f.model.IndexOf(row)).center(); };
+  EXPECT_EQ(view.CutCellText(centre(cut)).toStdString(), whole);
+  EXPECT_TRUE(view.CutCellText(centre(fits)).isEmpty());
+  EXPECT_EQ(view.CutCellText(centre(hinted)).toStdString(), whole);
+
+  // Hovered: the tooltip shows it as it stands, markup and all.
+  QHelpEvent help(QEvent::ToolTip, centre(cut), view.viewport()->mapToGlobal(centre(cut)));
+  QApplication::sendEvent(view.viewport(), &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText().toStdString(), whole);
+  QToolTip::hideText();
+  QHelpEvent hintedHelp(QEvent::ToolTip, centre(hinted), view.viewport()->mapToGlobal(centre(hinted)));
+  QApplication::sendEvent(view.viewport(), &hintedHelp);
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText().toStdString(), whole + "\nthe model's hint");
+  QToolTip::hideText();
+
+  // Widened so it fits: no tooltip of its own.
+  view.setColumnWidth(0, view.sizeHintForIndex(f.model.IndexOf(cut)).width() + view.indentation() + 10);
+  EXPECT_TRUE(view.CutCellText(centre(cut)).isEmpty());
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "common/model/engine_data.h"
+#include "common/records/domain_work_group.h"
 #include "common/mount/news_list.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
+#include "console/information/qt/user_info_window.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/list_pages.h"
@@ -170,6 +172,53 @@ TEST_F(DeviceWindowOpeningTest, ARemoteDesktopProgramNotFoundIsNamed) {
   EXPECT_EQ(services.messages.shown[0].caption, "Not found");
   EXPECT_TRUE(services.shell.started.empty());
   EXPECT_NE(window->StatusText().find(text), std::string::npos) << window->StatusText();
+}
+
+// The windows offer a tool only where it can run: "Remote Desktop" where
+// the client's program is found (as the list's pop-up does), "Send mail"
+// for a user with mail enabled and an address (its domain's).
+TEST_F(DeviceWindowOpeningTest, WindowsOfferRemoteDesktopAndMailOnlyWhereTheyCanRun) {
+  test::DatabaseBuilder builder;
+  AddScannedServers(builder);
+  builder.AddDomain(DomainWorkGroup("lab", 5, nullptr));
+  DynamicData anna = test::MakeNode(4, "anna", 0, 5);
+  anna.optionsB |= 0x20;  // mail enabled
+  builder.AddNode(anna);
+  DynamicData bert = test::MakeNode(5, "bert", 0, 5);
+  bert.optionsB &= ~0x20u;  // mail not enabled
+  builder.AddNode(bert);
+  DynamicData carl = test::MakeNode(6, "carl", 0, 0xFFFE);
+  carl.optionsB |= 0x20;  // enabled, but no domain gives an address
+  builder.AddNode(carl);
+  const auto window = MountedWindow(builder);
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found ? "client found" : "client missing");
+    window->SetProgramFinder([found](const std::string& program) { return found || program != "xfreerdp"; });
+    window->Core().MainRecord().Post(1, 1, 2, 0);
+    window->Tick();
+    window->Tick();
+    const std::vector<TDeviceInfo*> devices = Windows(*window);
+    ASSERT_EQ(devices.size(), 1u);
+    QAction* rdp = devices[0]->findChild<QAction*>(QStringLiteral("RemoteDesktop1"));
+    ASSERT_NE(rdp, nullptr);
+    EXPECT_EQ(rdp->isVisible(), found);
+    devices[0]->close();
+    window->Tick();
+    window->Tick();
+  }
+  for (const auto& [id, offered] : {std::pair{4u, true}, std::pair{5u, false}, std::pair{6u, false}}) {
+    window->Core().MainRecord().Post(2, 3, id, 0);
+    window->Tick();
+    window->Tick();
+    const std::vector<TUserInformation*> users = OpenWindowsOf<TUserInformation>(*window, 2);
+    ASSERT_EQ(users.size(), 1u);
+    QAction* mail = users[0]->findChild<QAction*>(QStringLiteral("SendMail1"));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->isVisible(), offered) << "user " << id;
+    users[0]->close();
+    window->Tick();
+    window->Tick();
+  }
 }
 
 }  // namespace

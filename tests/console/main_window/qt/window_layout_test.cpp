@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <map>
 #include <set>
 #include <string>
@@ -191,6 +193,95 @@ TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) 
   std::string all;
   for (const std::string& fault : distinct) all += fault + "\n";
   EXPECT_TRUE(distinct.empty()) << distinct.size() << " faults with long texts:\n" << all;
+}
+
+// The smallest desktop the console is laid out for, as the tests' screen
+// is: every window opens where the console puts it (it does not leave its
+// place to the window manager, which may put it anywhere), on the desktop,
+// and stays there as long texts arrive.
+TEST_F(WindowLayoutTest, EveryWindowOpensOnA1366By768DesktopAndStaysOnIt) {
+  const QSize desktop(1366, 768);
+  ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(QPoint(0, 0), desktop));
+  const std::string name = LongText(300, false);
+  const std::string description = LongText(300, true);
+  test::DatabaseBuilder builder;
+  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  const auto longNode = [&](DynamicData& node) {
+    node.SetName(name);
+    node.SetDescription(description);
+    node.basic.domainId = 5;
+  };
+  AddScannedServers(builder, 1, longNode);
+  DynamicData user = test::MakeNode(4, "anna", 0, 0xFFFE);
+  longNode(user);
+  builder.AddNode(user);
+  builder.AddDomain(DomainWorkGroup(name.substr(0, 63), 5, nullptr));
+  AddDiskMonitorEvent(builder, 2);
+  const auto window = MountedWindow(builder, desktop);
+  window->show();
+
+  std::vector<std::string> faults;
+  const QRect area(QPoint(0, 0), desktop);
+  const auto onDesktop = [&](QWidget& open, const std::string& where) {
+    QApplication::processEvents();
+    if (!open.testAttribute(Qt::WA_Moved)) faults.push_back(where + ": left to the window manager to place");
+    if (!area.contains(open.frameGeometry())) {
+      const QRect frame = open.frameGeometry();
+      faults.push_back(where + ": at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                       std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+                       ", past the desktop's edge");
+    }
+    for (const std::string& fault : test::FitFaults(open, desktop)) faults.push_back(where + ": " + fault);
+  };
+  const std::set<int32_t> reached =
+      VisitEveryWindowKind(*window, 1, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+        const std::string kind = "kind " + std::to_string(entry.group) + " " + entry.displayName;
+        onDesktop(open, kind + " as opened");
+        if (entry.group != 17) return;
+        // The domains window on the domain with the long name, with the
+        // longest suffix its field takes: the window keeps its width, its
+        // buttons whole.
+        auto* suffix = open.findChild<QLineEdit*>(QStringLiteral("DomSuffix"));
+        ASSERT_NE(suffix, nullptr);
+        auto* tree = open.findChild<RowTreeView*>(QStringLiteral("DomView"));
+        ASSERT_NE(tree, nullptr);
+        tree->expandAll();
+        QModelIndex longDomain;
+        std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+          for (int row = 0; row < tree->model()->rowCount(parent) && !longDomain.isValid(); ++row) {
+            const QModelIndex index = tree->model()->index(row, 0, parent);
+            if (index.data().toString().startsWith(QStringLiteral("longname0"))) longDomain = index;
+            find(index);
+          }
+        };
+        find(QModelIndex());
+        ASSERT_TRUE(longDomain.isValid());
+        tree->setCurrentIndex(longDomain);
+        QApplication::processEvents();
+        const int width = open.width();
+        suffix->setText(QString::fromStdString(LongText(63, false)));
+        onDesktop(open, kind + " with a long suffix");
+        // The window keeps its width and can still be made as narrow.
+        if (open.width() != width || open.minimumSizeHint().width() > width) {
+          faults.push_back(kind + ": the long name and suffix widen the window from " + std::to_string(width) + " to " +
+                           std::to_string(open.width()) + " px (least " +
+                           std::to_string(open.minimumSizeHint().width()) + ")");
+        }
+        // (The domain tree cuts the long domain name: its tooltip shows it.)
+        for (const std::string& fault : test::LayoutFaults(open)) {
+          if (fault.find("qv::RowTreeView 'DomView': row") == std::string::npos) {
+            faults.push_back(kind + ", long suffix: " + fault);
+          }
+        }
+        suffix->setText(QString());
+      });
+  EXPECT_EQ(reached.count(17), 1U);
+  EXPECT_EQ(reached.count(13), 1U);
+
+  std::set<std::string> distinct(faults.begin(), faults.end());
+  std::string all;
+  for (const std::string& fault : distinct) all += fault + "\n";
+  EXPECT_TRUE(distinct.empty()) << distinct.size() << " faults on a 1366 x 768 desktop:\n" << all;
 }
 
 TEST_F(WindowLayoutTest, DialogsTheWindowsOpenFit) {

@@ -80,7 +80,7 @@ TEST_F(SettingsWindowControlsTest, ARefusedIgnoreNameSaysWhyAndAnAddedOneClearsI
     const char* typed;
     const char* status;
   } cases[] = {
-      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Not added: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' is longer than "
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Not added: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is longer than "
                                                   "32 bytes"},
       {"printer,2", "Not added: 'printer,2' holds ','; a computer name holds none of , ; \\ / % &"},
       {"printer-1", ""},

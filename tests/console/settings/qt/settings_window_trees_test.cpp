@@ -8,6 +8,8 @@
 // without losing the scroll position.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QHeaderView>
@@ -194,6 +196,28 @@ TEST_F(ServiceTreeWindowTest, EachServiceIsABoldRowWithItsStateImageOverItsDetai
   EXPECT_FALSE(error.siblingAtColumn(1).data().toString().isEmpty());
   EXPECT_FALSE(error.data(Qt::DecorationRole).isNull());
   EXPECT_NE(Ink(control), QColor(255, 0, 0));
+}
+
+// Nothing installed: the status line ("Not installed. Press F11 ...")
+// reads across the list, not cut at the first column; where the list is
+// narrower still, its tooltip has it whole.
+TEST_F(ServiceTreeWindowTest, TheStatusLineReadsAcrossTheList) {
+  Settle();
+  auto* list = Find<SettingsTreeList>("ServiceStatus");
+  ASSERT_NE(list, nullptr);
+  window->show();
+  QApplication::processEvents();
+  const QModelIndex status = list->model()->index(0, 0);
+  ASSERT_TRUE(status.data().toString().startsWith(QStringLiteral("Not installed. Press F11")))
+      << status.data().toString().toStdString();
+  EXPECT_TRUE(list->isFirstColumnSpanned(0, QModelIndex()));
+  EXPECT_GT(list->visualRect(status).width(), list->columnWidth(0));
+  const QPoint at = list->visualRect(status).center();
+  if (list->sizeHintForIndex(status).width() > list->visualRect(status).width()) {
+    EXPECT_EQ(list->CutCellText(at), status.data().toString());
+  }
+  // The rows with values keep their columns.
+  EXPECT_FALSE(list->isFirstColumnSpanned(0, status));
 }
 
 TEST_F(ServiceTreeWindowTest, TheStatusTreeKeepsItsScrollPositionAcrossRefreshes) {

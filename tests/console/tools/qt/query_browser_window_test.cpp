@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -568,6 +569,45 @@ TEST_F(QueryBrowserTest, WmiKeepsItsLoginInPanelZeroAndSaysWhatTheProviderLacks)
   html << page.rdbuf();
   EXPECT_NE(html.str().find("<p class=\"sectionHead\">Browser Query</p>"), std::string::npos) << html.str();
   EXPECT_NE(html.str().find("| Browser Query</title>"), std::string::npos) << html.str();
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A query's summary naming many properties the provider lacks, and a long
+// account to connect as: the status bar cuts them (whole in their
+// tooltips); the window keeps its width, and its buttons stay under the
+// pointer.
+TEST_F(QueryBrowserTest, WmiKeepsItsWidthWhenTheStatusTextsAreLong) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  wmi->show();
+  QApplication::processEvents();
+  const QSize opened = wmi->size();
+  const QPoint run = wmi->RunButton().mapTo(wmi, QPoint(0, 0));
+  QString query = QStringLiteral("SELECT Name");
+  for (int i = 0; i < 40; ++i) query += QStringLiteral(", PropertyTheProviderLacks%1").arg(i);
+  wmi->QueryBox().setEditText(query + QStringLiteral(" FROM Win32_Share"));
+  wmi->SearchForPC().setEditText(QStringLiteral("pc1"));
+  wmi->RunButton().click();
+  ASSERT_TRUE(wmi->Running());
+  Drain();
+  Answer(*wmi->Job(), [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.ResultLines = {"instance of Win32_Share\n{\n\tName = \"C$\";\n};"};
+  });
+  wmi->Timer1Timer();
+  ASSERT_FALSE(wmi->Running());
+  QApplication::processEvents();
+  const std::string status = wmi->StatusText(2);
+  EXPECT_NE(status.find("PropertyTheProviderLacks39"), std::string::npos) << "the text itself is whole";
+  EXPECT_EQ(wmi->size(), opened);
+  EXPECT_LE(wmi->minimumSizeHint().width(), opened.width());
+  EXPECT_EQ(wmi->RunButton().mapTo(wmi, QPoint(0, 0)), run);
 }
 
 }  // namespace
