@@ -7,6 +7,7 @@
 
 #include "common/model/commit_payload_decoder.h"
 #include "common/model/commit_record.h"
+#include "common/model/commit_trailer.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
 
@@ -23,17 +24,6 @@ std::uint32_t WordOf(std::span<const std::uint8_t> bytes, std::size_t offset, st
   std::uint32_t word = 0;
   std::memcpy(&word, bytes.data() + offset, size);
   return word;
-}
-
-std::uint16_t Read16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  std::uint16_t value = 0;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -147,11 +137,11 @@ std::optional<FieldMark> ComputeFieldMark(std::string_view kind, std::span<const
 std::vector<std::uint8_t> EncodeFieldMark(const FieldMark& mark) {
   std::vector<std::uint8_t> out(std::begin(kFieldMarkMagic), std::end(kFieldMarkMagic));
   out.reserve(kFieldMarkHeadSize + mark.size() * kFieldMarkEntrySize);
-  Put16(out, static_cast<std::uint16_t>(mark.size()));
-  Put16(out, kFieldMarkVersion);
+  PutTrailer16(out, static_cast<std::uint16_t>(mark.size()));
+  PutTrailer16(out, kFieldMarkVersion);
   for (const FieldMarkEntry& entry : mark) {
-    Put16(out, entry.offset);
-    Put16(out, entry.size);
+    PutTrailer16(out, entry.offset);
+    PutTrailer16(out, entry.size);
     Put32(out, entry.bits);
   }
   return out;
@@ -164,27 +154,15 @@ FieldMarkRead ReadFieldMark(std::span<const std::uint8_t> trailing, std::size_t 
     return read;
   }
   read.state = FieldMarkRead::State::kDamaged;
-  if (trailing.size() < kFieldMarkHeadSize) {
-    read.reason = fmt::format("{} bytes, too few for its head", trailing.size());
-    return read;
-  }
-  const std::uint16_t count = Read16(trailing, 4);
-  const std::uint16_t version = Read16(trailing, 6);
-  if (version != kFieldMarkVersion) {
-    read.reason = fmt::format("version {}, not {}", version, kFieldMarkVersion);
-    return read;
-  }
-  const std::size_t expected = kFieldMarkHeadSize + std::size_t{count} * kFieldMarkEntrySize;
-  if (trailing.size() != expected) {
-    read.reason = fmt::format("{} entries take {} bytes, {} stand there", count, expected, trailing.size());
-    return read;
-  }
+  const std::optional<std::uint16_t> count =
+      ReadTrailerHead(trailing, kFieldMarkVersion, kFieldMarkEntrySize, read.reason);
+  if (!count) return read;
   FieldMark mark;
-  mark.reserve(count);
+  mark.reserve(*count);
   std::size_t end = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < *count; ++i) {
     const std::size_t at = kFieldMarkHeadSize + i * kFieldMarkEntrySize;
-    FieldMarkEntry entry{Read16(trailing, at), Read16(trailing, at + 2), WordOf(trailing, at + 4, 4)};
+    FieldMarkEntry entry{ReadTrailer16(trailing, at), ReadTrailer16(trailing, at + 2), WordOf(trailing, at + 4, 4)};
     const std::size_t from = entry.offset;
     const std::size_t to = from + entry.size;
     if (entry.size == 0) {

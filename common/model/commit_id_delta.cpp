@@ -7,23 +7,13 @@
 
 #include "common/base/id_list.h"
 #include "common/model/commit_record.h"
+#include "common/model/commit_trailer.h"
 
 namespace qv {
 namespace {
 
 constexpr std::uint8_t kChangeAdded = 1;
 constexpr std::uint8_t kChangeRemoved = 2;
-
-std::uint16_t Read16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  std::uint16_t value = 0;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 bool SamePairing(const Pairing& a, const Pairing& b) {
   return a.target == b.target && a.responseId == b.responseId && a.monitorId == b.monitorId;
@@ -93,12 +83,12 @@ IdDelta PairingDelta(std::span<const Pairing> before, std::span<const Pairing> a
 std::vector<std::uint8_t> EncodeIdDelta(const IdDelta& delta) {
   std::vector<std::uint8_t> out(std::begin(kIdDeltaMagic), std::end(kIdDeltaMagic));
   out.reserve(kIdDeltaHeadSize + delta.size() * kIdDeltaEntrySize);
-  Put16(out, static_cast<std::uint16_t>(delta.size()));
-  Put16(out, kIdDeltaVersion);
+  PutTrailer16(out, static_cast<std::uint16_t>(delta.size()));
+  PutTrailer16(out, kIdDeltaVersion);
   for (const IdDeltaEntry& entry : delta) {
     out.push_back(static_cast<std::uint8_t>(entry.list));
     out.push_back(entry.added ? kChangeAdded : kChangeRemoved);
-    Put16(out, 0);
+    PutTrailer16(out, 0);
     std::uint8_t value[8] = {};
     if (entry.list == IdDeltaList::kPairings) {
       std::memcpy(value, &entry.pairing, sizeof value);
@@ -117,26 +107,14 @@ bool HoldsIdDelta(std::span<const std::uint8_t> trailing) {
 
 IdDeltaRead ReadIdDelta(std::string_view kind, std::span<const std::uint8_t> trailing) {
   IdDeltaRead read;
-  if (trailing.size() < kIdDeltaHeadSize) {
-    read.reason = fmt::format("{} bytes, too few for its head", trailing.size());
-    return read;
-  }
-  const std::uint16_t count = Read16(trailing, 4);
-  const std::uint16_t version = Read16(trailing, 6);
-  if (version != kIdDeltaVersion) {
-    read.reason = fmt::format("version {}, not {}", version, kIdDeltaVersion);
-    return read;
-  }
-  const std::size_t expected = kIdDeltaHeadSize + std::size_t{count} * kIdDeltaEntrySize;
-  if (trailing.size() != expected) {
-    read.reason = fmt::format("{} entries take {} bytes, {} stand there", count, expected, trailing.size());
-    return read;
-  }
+  const std::optional<std::uint16_t> count =
+      ReadTrailerHead(trailing, kIdDeltaVersion, kIdDeltaEntrySize, read.reason);
+  if (!count) return read;
   const CommitKindInfo* info = FindCommitKind(kind);
   const bool pairings = info != nullptr && info->kind == kCommitPairings;
   IdDelta delta;
-  delta.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  delta.reserve(*count);
+  for (std::size_t i = 0; i < *count; ++i) {
     const std::size_t at = kIdDeltaHeadSize + i * kIdDeltaEntrySize;
     const std::uint8_t list = trailing[at];
     const std::uint8_t change = trailing[at + 1];
@@ -152,7 +130,7 @@ IdDeltaRead ReadIdDelta(std::string_view kind, std::span<const std::uint8_t> tra
       read.reason = fmt::format("entry {} names list {}, which a {} record does not hold", i, list, kind);
     } else if (change != kChangeAdded && change != kChangeRemoved) {
       read.reason = fmt::format("entry {} has change {}, neither added (1) nor removed (2)", i, change);
-    } else if (Read16(trailing, at + 2) != 0) {
+    } else if (ReadTrailer16(trailing, at + 2) != 0) {
       read.reason = fmt::format("entry {} has reserved bytes set", i);
     } else if (pairings ? entry.pairing.IsFree() : (entry.id == 0 || !restZero)) {
       read.reason = fmt::format("entry {} holds no {}", i, pairings ? "pairing" : "id");
