@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <string>
@@ -104,6 +105,20 @@ void NumberEdit::fixup(QString& input) const {
   input = prefix() + textFromValue(editing_ ? before_ : value()) + suffix();
 }
 
+bool NumberEdit::event(QEvent* event) {
+  // An Alt key (a button's or a menu's) acts without the editing ending; an
+  // entry that is no value of the range is refused first, as on leaving the
+  // edit, so that what acts never reads the last value in range (74 of a
+  // typed 745).
+  if (event->type() == QEvent::ShortcutOverride && editing_ &&
+      (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier) != 0 &&
+      JudgeNumberText(Body(lineEdit()->text()).toStdString(), Range()) != NumberTyped::kAcceptable) {
+    Overflowed();
+    editing_ = false;
+  }
+  return QSpinBox::event(event);
+}
+
 void NumberEdit::keyPressEvent(QKeyEvent* event) {
   if (!editing_) {
     before_ = value();
@@ -115,7 +130,11 @@ void NumberEdit::keyPressEvent(QKeyEvent* event) {
 void NumberEdit::Refuse() const {
   refusal_ = QString::fromStdString(NumberRangeRefusal(Range()));
   auto* self = const_cast<NumberEdit*>(this);
-  if (isVisible()) QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal_, self);
+  // Shown once the event that refused has ended: a refusal on leaving the
+  // edit would otherwise be hidden at once by the focus moving on.
+  QTimer::singleShot(0, self, [self] {
+    if (self->isVisible()) QToolTip::showText(self->mapToGlobal(QPoint(0, self->height())), self->refusal_, self);
+  });
   emit self->Refused(refusal_);
 }
 

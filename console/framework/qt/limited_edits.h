@@ -4,7 +4,8 @@
 //    A keystroke beyond that, or a value outside the range when the editing
 //    ends (Enter, leaving the edit), is refused: the edit shows the value it
 //    held before the editing began and says the range beside itself; what
-//    was refused is never stored, nor a part of it.
+//    was refused is never stored, nor a part of it; so too when an Alt key
+//    (Apply's) acts while such an entry stands.
 //  - LimitToField, for a line edit: it takes no more than `room` units of
 //    the record field its text goes to; a longer insertion (typed or pasted)
 //    is cut on a whole character.
@@ -39,6 +40,7 @@ class NumberEdit : public QSpinBox {
   void Refused(const QString& text);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

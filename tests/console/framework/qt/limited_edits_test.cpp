@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -89,6 +90,39 @@ TEST(NumberEditTest, WhatIsTypedIsStoredOrRefusedWithTheRange) {
         EXPECT_EQ(said.value_or(QString()), QString::fromUtf8(c.refusal));
       }
     }
+  }
+}
+
+// Apply reached by its Alt key while an entry outside the range stands in
+// the edit reads the value from before the entry, never its start in range.
+TEST(NumberEditTest, AnAltKeyActingOnAnEntryOutsideTheRangeReadsTheValueBefore) {
+  const struct {
+    const char* typed;
+    int applied;
+    bool refused;
+  } cases[] = {{"745", 24, true}, {"0", 24, true}, {"100", 100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    NumberFixture f(1, 744, 24);
+    auto* apply = new QPushButton(QStringLiteral("&Apply"), &f.window);
+    f.window.layout()->addWidget(apply);
+    apply->show();
+    // A button's Alt key presses it at once and clicks it a moment later:
+    // the value is read as it is pressed.
+    std::optional<int> applied;
+    QObject::connect(apply, &QPushButton::pressed, &f.window, [&] { applied = f.edit->value(); });
+    std::optional<QString> said;
+    QObject::connect(f.edit, &NumberEdit::Refused, &f.window, [&said](const QString& text) { said = text; });
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    f.edit->setFocus();
+    f.edit->selectAll();
+    QTest::keyClicks(f.edit, QString::fromLatin1(c.typed));
+    QTest::keyClick(f.window.windowHandle(), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(applied.has_value());
+    EXPECT_EQ(*applied, c.applied);
+    EXPECT_EQ(f.stored, c.applied);
+    EXPECT_EQ(said.value_or(QString()), c.refused ? QStringLiteral("Enter a value between 1 and 744") : QString());
   }
 }
 
