@@ -318,7 +318,9 @@ TEST_F(SetupCommitTest, AnExistingDatabaseIsMountedBeforeAnythingIsAppliedToIt) 
     EXPECT_NE(client.ModelRef().FindNodeByName(nullptr, "engine-host", kAnyDomainId, false), nullptr);
     EXPECT_EQ(nextMonitorId, 41) << "new monitors are numbered after the database's own";
     EXPECT_TRUE(client.TakeCommitErrors().empty());
-    const CommitFileScan scan = ScanCommitImage(CommitImage());
+    // The scan's records point into the image: it is kept while they are read.
+    const std::vector<std::uint8_t> image = CommitImage();
+    const CommitFileScan scan = ScanCommitImage(image);
     ASSERT_FALSE(scan.records.empty());
     EngineDataStore sent;
     sent.SetDefaults();
