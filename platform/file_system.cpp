@@ -133,6 +133,19 @@ Result<UniqueFd> OpenFolderBeneath(const std::string& base, const std::string& r
   return OpenFoldersBeneath(base, *names, names->size(), false);
 }
 
+Result<UniqueFd> OpenFolderIn(int folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return Status(StatusCode::kInvalid, name, "cannot open the folder").WithReason("it is not one name");
+  }
+  UniqueFd next(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (next.IsOpen()) return next;
+  const int e = errno;
+  if (const char* reason = NoFolderReason(folder, name); reason != nullptr && e != ENOENT) {
+    return Status(StatusCode::kNotRegularFile, name, "cannot use the folder", e).WithReason(reason);
+  }
+  return Status::FromErrno(e, name, "cannot open the folder");
+}
+
 bool RegularFileIn(int folder, const std::string& name) {
   struct stat st {};
   return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);

@@ -168,6 +168,11 @@ Status CreateFoldersBeneath(const std::string& base, const std::string& relative
 // and for looking at names in it.
 Result<UniqueFd> OpenFolderBeneath(const std::string& base, const std::string& relative);
 
+// The folder `name` (one part: no "/", not "." or "..") in the open folder
+// `folder`, opened without following a link; refused as OpenFolderBeneath
+// refuses a part.
+Result<UniqueFd> OpenFolderIn(int folder, const std::string& name);
+
 // A regular file (not a link) at `name` in the open folder `folder`.
 bool RegularFileIn(int folder, const std::string& name);
 

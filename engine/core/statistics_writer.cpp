@@ -152,6 +152,21 @@ void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) 
   if (made) ++foldersMade_;
 }
 
+void KnownStatisticsFiles::HoldFolder(const std::string& path, UniqueFd folder) {
+  heldPath_ = path;
+  held_ = std::move(folder);
+}
+
+void KnownStatisticsFiles::ReleaseFolder() {
+  heldPath_.clear();
+  held_.Close();
+}
+
+KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) {
+  const auto found = entries_.find(path);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
 bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
   const auto found = folders_.find(folder);
   return found != folders_.end() && found->second;
@@ -246,7 +261,8 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   File& file = **opened;
   const File::Identity identity = file.IdentityAtOpen();
   const auto sizeAtOpen = file.SizeAtOpen();
-  const KnownStatisticsFiles::Entry* entry = known != nullptr ? known->Find(fullPath) : nullptr;
+  // Looked up once: a known file's entry is updated where it is.
+  KnownStatisticsFiles::Entry* entry = known != nullptr ? known->Find(fullPath) : nullptr;
   // As the engine left it: the same file, nothing added or cut since, and
   // rows of this shape.
   const bool asLeft = entry != nullptr && identity.inode != 0 && entry->identity == identity && sizeAtOpen &&
@@ -267,7 +283,12 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     Fail(error, written.Text());
     return -1;
   }
-  if (known != nullptr) known->Remember(fullPath, {identity, before + bytes.size(), headerSize, rowSize, kind});
+  const KnownStatisticsFiles::Entry after{identity, before + bytes.size(), headerSize, rowSize, kind};
+  if (entry != nullptr) {
+    *entry = after;
+  } else if (known != nullptr) {
+    known->Remember(fullPath, after);
+  }
   return 1;
 }
 
@@ -414,16 +435,27 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
   // The rows go first: a folder their append had to make holds no notes or
   // events file, and is not searched for them.
   // A folder that is there is opened once: the rows' files and the notes
-  // and events files are then found by name in it, each part of the path
-  // resolved once a record instead of once a file.
+  // and events files are then found by name in it. The folder that holds
+  // the devices' folders stays open for the pass, so a record resolves only
+  // its own folder's name.
   UniqueFd opened;
-  const std::string& script = engine.Settings().Settings().databaseScript;
+  KnownStatisticsFiles& known = engine.StatisticsFiles();
   if ((record.optionsB & kDdOptionBGraphs) != 0 && Trending(engine)) {
-    if (const auto below = PathBelowFolder(script, folder)) {
-      if (auto found = OpenFolderBeneath(script, *below)) opened = std::move(*found);
+    const std::string& script = engine.Settings().Settings().databaseScript;
+    const std::size_t last = folder.find_last_not_of('/');
+    const std::size_t slash = last == std::string::npos ? std::string::npos : folder.find_last_of('/', last);
+    if (slash != std::string::npos) {
+      const std::string parent = folder.substr(0, slash + 1);
+      if (const auto below = PathBelowFolder(script, parent)) {
+        if (known.HeldFolder(parent) < 0) {
+          if (auto found = OpenFolderBeneath(script, *below)) known.HoldFolder(parent, std::move(*found));
+        }
+        if (const int held = known.HeldFolder(parent); held >= 0) {
+          if (auto found = OpenFolderIn(held, folder.substr(slash + 1, last - slash))) opened = std::move(*found);
+        }
+      }
     }
   }
-  const KnownStatisticsFiles& known = engine.StatisticsFiles();
   const std::size_t madeBefore = known.FoldersMade();
   AppendNodeRows(engine, record, folder, opened.Get());
   const bool madeNow = known.FoldersMade() != madeBefore && known.MadeFolder(folder);
@@ -435,6 +467,7 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
 }
 
 int32_t SyncStatisticsFiles(ScanningEngine& engine) {
+  engine.StatisticsFiles().ReleaseFolder();
   const std::string& script = engine.Settings().Settings().databaseScript;
   if (script.empty()) return 1;
   if (Status synced = SyncFileSystemOf(script); !synced.IsOk()) {

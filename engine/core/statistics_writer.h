@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 
@@ -78,6 +79,7 @@ class KnownStatisticsFiles {
   };
   // The entry of `path`, or null.
   const Entry* Find(const std::string& path) const;
+  Entry* Find(const std::string& path);
   void Remember(const std::string& path, const Entry& entry) { entries_[path] = entry; }
   void Forget(const std::string& path) { entries_.erase(path); }
   std::size_t Size() const { return entries_.size(); }
@@ -92,10 +94,19 @@ class KnownStatisticsFiles {
   std::size_t FoldersMade() const { return foldersMade_; }
   bool MadeFolder(const std::string& folder) const;
 
+  // The folder that holds the devices' folders, opened once for a pass of
+  // the save (until ReleaseFolder, at the pass's end): -1 when none is held
+  // for `path`.
+  int HeldFolder(const std::string& path) const { return path == heldPath_ ? held_.Get() : -1; }
+  void HoldFolder(const std::string& path, UniqueFd folder);
+  void ReleaseFolder();
+
  private:
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, bool> folders_;  // folder -> made here
   std::size_t foldersMade_ = 0;
+  std::string heldPath_;
+  UniqueFd held_;
 };
 
 // One append to the file at `fullPath` (the file-level part of
