@@ -127,6 +127,30 @@ Status CreateFoldersBeneath(const std::string& base, const std::string& relative
   return {};
 }
 
+Result<UniqueFd> OpenFolderBeneath(const std::string& base, const std::string& relative) {
+  auto names = NamesBelow(base, relative);
+  if (!names) return names.GetStatus();
+  return OpenFoldersBeneath(base, *names, names->size(), false);
+}
+
+Result<UniqueFd> OpenFolderIn(int folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return Status(StatusCode::kInvalid, name, "cannot open the folder").WithReason("it is not one name");
+  }
+  UniqueFd next(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (next.IsOpen()) return next;
+  const int e = errno;
+  if (const char* reason = NoFolderReason(folder, name); reason != nullptr && e != ENOENT) {
+    return Status(StatusCode::kNotRegularFile, name, "cannot use the folder", e).WithReason(reason);
+  }
+  return Status::FromErrno(e, name, "cannot open the folder");
+}
+
+bool RegularFileIn(int folder, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
 Status FileSystem::CreateFoldersBeneath(const std::string& base, const std::string& relative) {
   return qv::CreateFoldersBeneath(base, relative);
 }
@@ -264,7 +288,15 @@ class Posix final : public FileSystem {
     UniqueFd folder;
     int at = AT_FDCWD;
     std::string name = path;
-    if (beneath) {
+    if (options.folder >= 0) {
+      flags |= O_NOFOLLOW;
+      at = options.folder;
+      const std::size_t slash = path.find_last_of('/');
+      name = slash == std::string::npos ? path : path.substr(slash + 1);
+      if (name.empty() || name == "." || name == "..") {
+        return Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(FileKindText(S_IFDIR));
+      }
+    } else if (beneath) {
       const auto below = PathBelowFolder(options.beneath, path);
       if (!below) {
         return Status(StatusCode::kInvalid, path, "cannot open").WithReason("it is not below " + options.beneath);
@@ -426,7 +458,7 @@ class Posix final : public FileSystem {
   static Status OpenFailure(int errorNumber, int at, const std::string& name, const std::string& path,
                             const FileOpenOptions& options) {
     // O_NOFOLLOW answers ELOOP for a link at the path.
-    if (errorNumber == ELOOP && (!options.followLinks || !options.beneath.empty())) {
+    if (errorNumber == ELOOP && (!options.followLinks || !options.beneath.empty() || options.folder >= 0)) {
       return Status(StatusCode::kNotRegularFile, path, "cannot open", errorNumber)
           .WithReason("it is a symbolic link, which is not followed here");
     }

@@ -66,6 +66,11 @@ struct FileOpenOptions {
   // is taken as it stands; every part after it is resolved without
   // following a link ("." skipped, ".." refused), the last one included.
   std::string beneath;
+  // Non-negative: a folder opened before (OpenFolderBeneath) that holds the
+  // file. Only the path's last part is opened in it, without following a
+  // link, in place of resolving the path: the writer of many files in one
+  // folder resolves the folder once.
+  int folder = -1;
 };
 
 enum class FileLockResult { kLocked, kBusy };
@@ -156,6 +161,20 @@ Result<std::unique_ptr<File>> AdoptRegularFile(UniqueFd fd, const std::string& p
 // The folders of `relative` created below `base` on the real file system,
 // as FileSystem::CreateFoldersBeneath.
 Status CreateFoldersBeneath(const std::string& base, const std::string& relative);
+
+// The folder at `relative` below `base`, opened as Open with `beneath`
+// resolves it (no link followed after `base`, anything that is no folder
+// refused; kNotFound when a part is missing), for FileOpenOptions::folder
+// and for looking at names in it.
+Result<UniqueFd> OpenFolderBeneath(const std::string& base, const std::string& relative);
+
+// The folder `name` (one part: no "/", not "." or "..") in the open folder
+// `folder`, opened without following a link; refused as OpenFolderBeneath
+// refuses a part.
+Result<UniqueFd> OpenFolderIn(int folder, const std::string& name);
+
+// A regular file (not a link) at `name` in the open folder `folder`.
+bool RegularFileIn(int folder, const std::string& name);
 
 // What `path` names below `folder` ("a/b" of "/x/a/b" below "/x" or "/x/"),
 // or nullopt when `path` does not start with `folder` as a whole folder.

@@ -16,21 +16,28 @@
 //
 // The files written to lately stay open until the next flush (a handful of
 // them: a stage writes the engine's own log and the event files of the
-// devices it reaches, one after the other). Before each line the name is
-// looked up once more and its file compared with the one held open, so a file
-// moved, removed or replaced behind the engine's back is found by its name at
-// the next line, as if each line opened it.
+// devices it reaches, one after the other). A file moved, removed or
+// replaced behind the engine's back is found by its name at the next line,
+// as if each line opened it: the kernel reports such a change of the file or
+// of its folder (NameWatch), and the name is then looked up again and its
+// file compared with the one held open. Where the kernel cannot report, the
+// name is looked up before every line. What it does not report (a folder
+// higher up moved, a change made over a network file system) is found when
+// the name is looked up anyway: every kLookEvery lines, and at each flush,
+// which closes the files.
 //
 // Used on the service thread only.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/name_watch.h"
 
 namespace qv {
 
@@ -56,6 +63,8 @@ class EngineLogFiles {
 
   // How many files are held open at most between two flushes.
   static constexpr std::size_t kHeldOpen = 8;
+  // Lines a watched file takes before its name is looked up all the same.
+  static constexpr unsigned kLookEvery = 256;
 
   // Whether lines wait for a flush.
   bool Pending() const { return !written_.empty() || !newIn_.empty(); }
@@ -66,15 +75,24 @@ class EngineLogFiles {
   struct HeldFile {
     std::string path;
     std::unique_ptr<File> file;
+    int watch = -1;            // NameWatch's token; -1 unwatched
+    std::uint64_t found = 0;   // changes_ when the name was last found to hold it
+    unsigned lines = 0;        // lines since
+    bool written = false;      // in written_
   };
   // The open file that is still the one at `path`, opening it (and holding
   // it, in place of the file used longest ago) when none is.
-  Result<File*> FileAt(const std::string& path, const std::string& beneath);
+  Result<HeldFile*> FileAt(const std::string& path, const std::string& beneath);
+  // Whether the name of `held` still holds its file (looked up).
+  bool StillNamed(const HeldFile& held);
+  void Release(HeldFile& held);
 
   std::shared_ptr<FileSystem> fileSystem_;
   std::vector<HeldFile> held_;     // most recently used last
   std::set<std::string> written_;  // appended to since the last flush
   std::set<std::string> newIn_;    // folders where a file may have been created
+  NameWatch watch_;
+  std::uint64_t changes_ = 1;      // counts the changes NameWatch reported
 };
 
 }  // namespace qv

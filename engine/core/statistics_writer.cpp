@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
 #include "platform/forwarding_file_system.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 namespace {
@@ -151,6 +152,21 @@ void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) 
   if (made) ++foldersMade_;
 }
 
+void KnownStatisticsFiles::HoldFolder(const std::string& path, UniqueFd folder) {
+  heldPath_ = path;
+  held_ = std::move(folder);
+}
+
+void KnownStatisticsFiles::ReleaseFolder() {
+  heldPath_.clear();
+  held_.Close();
+}
+
+KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) {
+  const auto found = entries_.find(path);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
 bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
   const auto found = folders_.find(folder);
   return found != folders_.end() && found->second;
@@ -159,7 +175,7 @@ bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
-                            KnownStatisticsFiles* known, const std::string& beneath) {
+                            KnownStatisticsFiles* known, const std::string& beneath, int folder) {
   if (created != nullptr) *created = false;
   const std::shared_ptr<FileSystem>& files = fileSystem ? fileSystem : PosixFileSystem();
   if (names.size() < 2 || row.size() != names.size() - 1) {
@@ -190,15 +206,17 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   options.keepNonBlocking = true;
   const std::optional<std::string> below = beneath.empty() ? std::nullopt : PathBelowFolder(beneath, fullPath);
   if (below) options.beneath = beneath;
+  options.folder = folder;
   auto opened = files->Open(fullPath, options);
+  options.folder = -1;
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
     if (known != nullptr) known->Forget(fullPath);
-    const std::string folder = FolderOf(fullPath);
-    if (folder.empty()) {
+    const std::string fileFolder = FolderOf(fullPath);
+    if (fileFolder.empty()) {
       Fail(error, "no folder in " + fullPath);
       return -4;
     }
-    const std::optional<std::string> folderBelow = below ? PathBelowFolder(beneath, folder) : std::nullopt;
+    const std::optional<std::string> folderBelow = below ? PathBelowFolder(beneath, fileFolder) : std::nullopt;
     // The new file appears with its whole header or not at all.
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
@@ -208,26 +226,27 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     for (int attempt = 0; attempt < 2; ++attempt) {
       // A folder found or made for an earlier file is taken as there; the
       // first failure in it looks again.
-      const bool folderKnown = attempt == 0 && known != nullptr && known->HasFolder(folder);
+      const bool folderKnown = attempt == 0 && known != nullptr && known->HasFolder(fileFolder);
       if (!folderKnown) {
         // Made only when it is missing: a folder that is there costs one look.
-        const auto info = files->Stat(folder);
+        const auto info = files->Stat(fileFolder);
         if (!info || info->kind != FileInfo::Kind::kFolder) {
-          if (Status made = folderBelow ? files->CreateFoldersBeneath(beneath, *folderBelow) : files->CreateFolders(folder);
+          if (Status made = folderBelow ? files->CreateFoldersBeneath(beneath, *folderBelow)
+                                        : files->CreateFolders(fileFolder);
               !made.IsOk()) {
             Fail(error, made.Text());
             return -3;
           }
         }
         const bool made = !info && info.GetStatus().Code() == StatusCode::kNotFound;
-        if (known != nullptr) known->RememberFolder(folder, made);
+        if (known != nullptr) known->RememberFolder(fileFolder, made);
       }
       published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
       if (published != AtomicFileStatus::kFailed || !folderKnown) break;
-      known->ForgetFolder(folder);
+      known->ForgetFolder(fileFolder);
     }
     if (published == AtomicFileStatus::kFailed) {
-      if (known != nullptr) known->ForgetFolder(folder);
+      if (known != nullptr) known->ForgetFolder(fileFolder);
       Fail(error, reason);
       return -1;
     }
@@ -242,7 +261,8 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   File& file = **opened;
   const File::Identity identity = file.IdentityAtOpen();
   const auto sizeAtOpen = file.SizeAtOpen();
-  const KnownStatisticsFiles::Entry* entry = known != nullptr ? known->Find(fullPath) : nullptr;
+  // Looked up once: a known file's entry is updated where it is.
+  KnownStatisticsFiles::Entry* entry = known != nullptr ? known->Find(fullPath) : nullptr;
   // As the engine left it: the same file, nothing added or cut since, and
   // rows of this shape.
   const bool asLeft = entry != nullptr && identity.inode != 0 && entry->identity == identity && sizeAtOpen &&
@@ -263,18 +283,24 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     Fail(error, written.Text());
     return -1;
   }
-  if (known != nullptr) known->Remember(fullPath, {identity, before + bytes.size(), headerSize, rowSize, kind});
+  const KnownStatisticsFiles::Entry after{identity, before + bytes.size(), headerSize, rowSize, kind};
+  if (entry != nullptr) {
+    *entry = after;
+  } else if (known != nullptr) {
+    known->Remember(fullPath, after);
+  }
   return 1;
 }
 
 int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath, const std::vector<std::string>& names,
-                            std::span<const int64_t> row, int32_t kind, uint32_t flags) {
+                            std::span<const int64_t> row, int32_t kind, uint32_t flags, int folder) {
   if (!Trending(engine)) return -1;
   if (row.empty() || names.empty()) return -2;
   bool created = false;
   std::string error;
   const int32_t result = AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr,
-                                             &engine.StatisticsFiles(), engine.Settings().Settings().databaseScript);
+                                             &engine.StatisticsFiles(), engine.Settings().Settings().databaseScript,
+                                             folder);
   if (created || result == -3 || result == -4) {
     WriteEngineLog(engine, 5, 0, nullptr, false, "Creating Folder: " + fullPath);
   }
@@ -373,27 +399,30 @@ int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& co
 namespace {
 
 // The record's rows in its folder, as far as its graphs are on.
-void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::string& folder) {
+void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::string& folder, int opened) {
   if ((record.optionsB & kDdOptionBGraphs) == 0) return;
   const int64_t stamp = engine.StartStamp().Raw();
   if (!record.IsUser()) {
     const bool online = record.basic.IsOnline();
     const int64_t ping[] = {stamp, online ? static_cast<int64_t>(record.basic.pingResult & 0x0FFF) : -1};
-    WriteStatisticsFile(engine, folder + "Ping.ys3", kPingNames, ping, kStatisticsValue32, kNodeStatisticsFlags);
+    WriteStatisticsFile(engine, folder + "Ping.ys3", kPingNames, ping, kStatisticsValue32, kNodeStatisticsFlags,
+                        opened);
     if (record.basic.CpuLoad() > 0) {
       const int64_t cpu[] = {stamp, record.basic.CpuLoad(), record.processorMhz};
-      WriteStatisticsFile(engine, folder + "CPU.ys3", kCpuNames, cpu, kStatisticsValue32, kNodeStatisticsFlags);
+      WriteStatisticsFile(engine, folder + "CPU.ys3", kCpuNames, cpu, kStatisticsValue32, kNodeStatisticsFlags,
+                          opened);
     }
     if (online && record.plus.identity.memoryMb != 0) {
       const int64_t memory[] = {stamp, record.memoryInUseMb, record.plus.identity.memoryMb};
-      WriteStatisticsFile(engine, folder + "RAM.ys3", kMemoryNames, memory, kStatisticsValue32, kNodeStatisticsFlags);
+      WriteStatisticsFile(engine, folder + "RAM.ys3", kMemoryNames, memory, kStatisticsValue32, kNodeStatisticsFlags,
+                          opened);
     }
     return;
   }
   if (Exists(folder + "DeviceUsage.ys3")) (void)PosixFileSystem()->Remove(folder + "DeviceUsage.ys3");
   const int64_t usage[] = {stamp, record.devicesInUse, record.basic.devicesUsed};
   WriteStatisticsFile(engine, folder + "UserStatistics.ys3", kUsageNames, usage, kStatisticsValue32,
-                      kPlainStatisticsFlags);
+                      kPlainStatisticsFlags, opened);
 }
 
 }  // namespace
@@ -405,15 +434,40 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
   const auto setBit = [&record](uint32_t bit, bool on) { record.flags = on ? (record.flags | bit) : (record.flags & ~bit); };
   // The rows go first: a folder their append had to make holds no notes or
   // events file, and is not searched for them.
-  const KnownStatisticsFiles& known = engine.StatisticsFiles();
+  // A folder that is there is opened once: the rows' files and the notes
+  // and events files are then found by name in it. The folder that holds
+  // the devices' folders stays open for the pass, so a record resolves only
+  // its own folder's name.
+  UniqueFd opened;
+  KnownStatisticsFiles& known = engine.StatisticsFiles();
+  if ((record.optionsB & kDdOptionBGraphs) != 0 && Trending(engine)) {
+    const std::string& script = engine.Settings().Settings().databaseScript;
+    const std::size_t last = folder.find_last_not_of('/');
+    const std::size_t slash = last == std::string::npos ? std::string::npos : folder.find_last_of('/', last);
+    if (slash != std::string::npos) {
+      const std::string parent = folder.substr(0, slash + 1);
+      if (const auto below = PathBelowFolder(script, parent)) {
+        if (known.HeldFolder(parent) < 0) {
+          if (auto found = OpenFolderBeneath(script, *below)) known.HoldFolder(parent, std::move(*found));
+        }
+        if (const int held = known.HeldFolder(parent); held >= 0) {
+          if (auto found = OpenFolderIn(held, folder.substr(slash + 1, last - slash))) opened = std::move(*found);
+        }
+      }
+    }
+  }
   const std::size_t madeBefore = known.FoldersMade();
-  AppendNodeRows(engine, record, folder);
+  AppendNodeRows(engine, record, folder, opened.Get());
   const bool madeNow = known.FoldersMade() != madeBefore && known.MadeFolder(folder);
-  setBit(kDdNotesFileExists, !madeNow && Exists(folder + "Notes.rtf"));
-  setBit(kDdEventsFileExists, !madeNow && Exists(folder + "Events.csv"));
+  const auto exists = [&](const char* name) {
+    return opened.IsOpen() ? RegularFileIn(opened.Get(), name) : Exists(folder + name);
+  };
+  setBit(kDdNotesFileExists, !madeNow && exists("Notes.rtf"));
+  setBit(kDdEventsFileExists, !madeNow && exists("Events.csv"));
 }
 
 int32_t SyncStatisticsFiles(ScanningEngine& engine) {
+  engine.StatisticsFiles().ReleaseFolder();
   const std::string& script = engine.Settings().Settings().databaseScript;
   if (script.empty()) return 1;
   if (Status synced = SyncFileSystemOf(script); !synced.IsOk()) {

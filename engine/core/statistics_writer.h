@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 
@@ -78,6 +79,7 @@ class KnownStatisticsFiles {
   };
   // The entry of `path`, or null.
   const Entry* Find(const std::string& path) const;
+  Entry* Find(const std::string& path);
   void Remember(const std::string& path, const Entry& entry) { entries_[path] = entry; }
   void Forget(const std::string& path) { entries_.erase(path); }
   std::size_t Size() const { return entries_.size(); }
@@ -92,10 +94,19 @@ class KnownStatisticsFiles {
   std::size_t FoldersMade() const { return foldersMade_; }
   bool MadeFolder(const std::string& folder) const;
 
+  // The folder that holds the devices' folders, opened once for a pass of
+  // the save (until ReleaseFolder, at the pass's end): -1 when none is held
+  // for `path`.
+  int HeldFolder(const std::string& path) const { return path == heldPath_ ? held_.Get() : -1; }
+  void HoldFolder(const std::string& path, UniqueFd folder);
+  void ReleaseFolder();
+
  private:
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, bool> folders_;  // folder -> made here
   std::size_t foldersMade_ = 0;
+  std::string heldPath_;
+  UniqueFd held_;
 };
 
 // One append to the file at `fullPath` (the file-level part of
@@ -112,11 +123,14 @@ class KnownStatisticsFiles {
 // file. With `beneath` (a folder `fullPath` lies below) no symbolic link is
 // followed after that folder: a link or a pipe at the file or at any folder
 // on the way is refused (-1, or -3 for a folder) and nothing outside is
-// touched.
+// touched. With `folder` (an open folder that holds the file, opened as
+// `beneath` would resolve it: OpenFolderBeneath) the file is opened in it
+// by its name alone; a missing file is published by its path as without.
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr,
-                            KnownStatisticsFiles* known = nullptr, const std::string& beneath = {});
+                            KnownStatisticsFiles* known = nullptr, const std::string& beneath = {},
+                            int folder = -1);
 
 // The engine's append: -1 with trend collection off ("Collect trend
 // information", option bit 10), -2 without a row or names, else what
@@ -125,9 +139,10 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
 int32_t WriteStatisticsRow(ScanningEngine& engine, const std::string& relativePath, const std::vector<std::string>& names,
                            std::span<const int64_t> row, int32_t kind, uint32_t flags);
 
-// The same for a full path below DatabaseScript (a record's folder).
+// The same for a full path below DatabaseScript (a record's folder);
+// `folder` as AppendStatisticsRow takes it.
 int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath, const std::vector<std::string>& names,
-                            std::span<const int64_t> row, int32_t kind, uint32_t flags);
+                            std::span<const int64_t> row, int32_t kind, uint32_t flags, int folder = -1);
 
 // Moves one hour's (and the day's) minimum and maximum toward `count`; a
 // stored 0 is unset and is replaced by the next count. Counts above 65535
@@ -146,7 +161,9 @@ int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& co
 // At the save, for a record that is not deleted: with per-node folders on
 // (option bit 15), refreshes the record's notes and events-file bits and,
 // with its graphs on, appends its rows. A folder that its rows' append has
-// just made holds neither file, and is not searched for them.
+// just made holds neither file, and is not searched for them. A folder that
+// is there is opened once for the record: its rows and the looks for the
+// two files go by name from it.
 void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record);
 
 // One syncfs of the file system that holds DatabaseScript: the end of a

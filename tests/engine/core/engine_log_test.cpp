@@ -262,6 +262,14 @@ TEST_F(EngineLogTest, ALineGoesToTheFileAtTheNameAfterTheOldOneWasMovedRemovedOr
   WriteEngineLog(*engine, 1, 0, nullptr, false, "and again");
   EXPECT_EQ(ReadFile(logs + "target.log"), "kept\r\nafter the replacement\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(log));
+  // The folder moved away and made anew: the line goes to the new one.
+  std::filesystem::remove(log);
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "in the old folder");
+  std::filesystem::rename(logs, Folder() + "old-logs");
+  std::filesystem::create_directories(logs);
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "in the new folder");
+  EXPECT_EQ(ReadFile(Folder() + "old-logs/net.log"), "in the old folder\r\n");
+  EXPECT_EQ(ReadFile(log), "in the new folder\r\n");
 }
 
 // More device files in one stage than are held open: each is flushed once

@@ -447,6 +447,47 @@ TEST_F(StatisticsWriterTest, TheFolderBitsHoldForANewFolderAndForNewFilesInAnOld
   EXPECT_FALSE(engine_->StatisticsFiles().MadeFolder(oldFolder));
 }
 
+// A device's folder is opened once for its rows and its notes and events
+// files: what is planted in a folder that is there (a link or a pipe at a
+// row's file, a link as the device's folder or at its notes file) is
+// refused there as by the path, and nothing outside changes.
+TEST_F(StatisticsWriterTest, TheOpenedDeviceFolderFollowsNoLinkAndWaitsOnNoPipe) {
+  TempFolder outside;
+  const fs::path victim = outside.Path() / "victim";
+  std::ofstream(victim) << "kept";
+  fs::create_directories(outside.Path() / "folder");
+  std::ofstream(outside.Path() / "folder" / "Notes.rtf") << "{\\rtf1}";
+  const std::string pc1 = Script() + "Devices/pc1/";
+  fs::create_directories(pc1);
+  fs::create_symlink(victim, pc1 + "Ping.ys3");
+  ASSERT_EQ(::mkfifo((pc1 + "CPU.ys3").c_str(), 0600), 0);
+  fs::create_symlink(victim, pc1 + "Notes.rtf");
+  std::ofstream(pc1 + "Events.csv") << "a line\r\n";
+  fs::create_symlink(outside.Path() / "folder", Script() + "Devices/pc2");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* name : {"pc1", "pc2"}) {
+      DynamicData& device = AddNode(MakeNode(1, 10, name, -1));
+      device.basic.pingResult = 0x1005;
+      device.basic.SetCpuLoad(42);
+      device.plus.identity.memoryMb = 8192;
+      device.flags |= kDdNotesFileExists;
+      WriteNodeStatistics(*engine_, device);
+      if (std::string(name) == "pc1") {
+        // A link is no notes file; the events file is one.
+        EXPECT_EQ(device.flags & kDdNotesFileExists, 0u);
+        EXPECT_NE(device.flags & kDdEventsFileExists, 0u);
+      }
+    }
+    EXPECT_EQ(SyncStatisticsFiles(*engine_), 1);
+  }
+  EXPECT_EQ(ReadFile(victim.string()), "kept");
+  EXPECT_TRUE(fs::is_fifo(pc1 + "CPU.ys3"));
+  EXPECT_TRUE(fs::is_symlink(pc1 + "Ping.ys3"));
+  EXPECT_EQ(LastValues(pc1 + "RAM.ys3").size(), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.Path() / "folder"), fs::directory_iterator{}), 1);
+}
+
 TEST_F(StatisticsWriterTest, RowsWithoutNamesOrValuesAreRefused) {
   const std::vector<int64_t> none;
   const std::vector<int64_t> row{1, 2};
