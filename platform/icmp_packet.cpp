@@ -1,6 +1,11 @@
 #include "platform/icmp_packet.h"
 
 #include <arpa/inet.h>
+// The C library's interface flags before the kernel's (<linux/icmp.h> brings
+// <linux/if.h>): in this order the kernel header leaves out what the C
+// library defines, so a file compiled in one unit with this one may include
+// <net/if.h> too.
+#include <net/if.h>
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
 #include <netinet/icmp6.h>
