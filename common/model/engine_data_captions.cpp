@@ -13,9 +13,17 @@ std::string EngineData::FormatNodeCaption(const DynamicData* node) const {
   std::string text = node->IsUser() ? registry_->UserFolderTemplate() : registry_->DeviceFolderTemplate();
   // Every substituted text came from the network or the directory: none may
   // add a folder level or climb out of the folder the template names.
-  text = TextTools::ReplaceAll(text, "[%I4]", SanitizePathName(node->plus.identity.IPv4Text()));
-  text = TextTools::ReplaceAll(text, "[%I6]", SanitizePathName(node->plus.identity.IPv6Text()));
-  text = TextTools::ReplaceAll(text, "[%D]", SanitizePathName(node->Name()));
+  // A text is built only for a placeholder the template holds: this runs
+  // for every record at every save.
+  if (text.find("[%I4]") != std::string::npos) {
+    text = TextTools::ReplaceAll(text, "[%I4]", SanitizePathName(node->plus.identity.IPv4Text()));
+  }
+  if (text.find("[%I6]") != std::string::npos) {
+    text = TextTools::ReplaceAll(text, "[%I6]", SanitizePathName(node->plus.identity.IPv6Text()));
+  }
+  if (text.find("[%D]") != std::string::npos) {
+    text = TextTools::ReplaceAll(text, "[%D]", SanitizePathName(node->Name()));
+  }
   if (text.find("[%W]") != std::string::npos) {
     if (const DomainWorkGroup* domain = FindDomain(static_cast<std::int16_t>(node->basic.domainId))) {
       text = TextTools::ReplaceAll(text, "[%W]", SanitizePathName(domain->Name()));

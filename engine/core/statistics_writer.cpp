@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "common/base/system_paths.h"
 #include "common/model/engine_data.h"
@@ -16,6 +19,7 @@
 #include "engine/core/scanning_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "platform/folder_entries.h"
 #include "platform/forwarding_file_system.h"
 #include "platform/unique_fd.h"
 
@@ -142,9 +146,51 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+const KnownStatisticsFiles::Slot* KnownStatisticsFiles::Lookup(std::uint64_t key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = key & mask; slots_[at].taken; at = (at + 1) & mask) {
+    if (slots_[at].key == key) return &slots_[at];
+  }
+  return nullptr;
+}
+
+KnownStatisticsFiles::Slot& KnownStatisticsFiles::Take(std::uint64_t key) {
+  if (const Slot* found = Lookup(key)) return const_cast<Slot&>(*found);
+  if ((taken_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    taken_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.taken) Take(slot.key) = slot;
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = key & mask;
+  while (slots_[at].taken) at = (at + 1) & mask;
+  slots_[at].taken = true;
+  slots_[at].key = key;
+  ++taken_;
+  return slots_[at];
+}
+
+void KnownStatisticsFiles::Remember(const std::string& path, const Entry& entry) {
+  Slot& slot = Take(Key(path));
+  if (!slot.remembered) ++remembered_;
+  slot.remembered = true;
+  slot.entry = entry;
+}
+
+void KnownStatisticsFiles::Forget(const std::string& path) {
+  const Slot* found = Lookup(Key(path));
+  if (found == nullptr || !found->remembered) return;
+  const_cast<Slot*>(found)->remembered = false;
+  --remembered_;
+}
+
 const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) const {
-  const auto found = entries_.find(path);
-  return found == entries_.end() ? nullptr : &found->second;
+  const Slot* found = Lookup(Key(path));
+  return found != nullptr && found->remembered ? &found->entry : nullptr;
 }
 
 void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) {
@@ -163,8 +209,7 @@ void KnownStatisticsFiles::ReleaseFolder() {
 }
 
 KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) {
-  const auto found = entries_.find(path);
-  return found == entries_.end() ? nullptr : &found->second;
+  return const_cast<Entry*>(std::as_const(*this).Find(path));
 }
 
 bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
@@ -204,12 +249,22 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   options.mode = FileOpenMode::kReadAppend;
   options.followLinks = false;
   options.keepNonBlocking = true;
-  const std::optional<std::string> below = beneath.empty() ? std::nullopt : PathBelowFolder(beneath, fullPath);
-  if (below) options.beneath = beneath;
+  // Where the path lies below `beneath`; worked out only when the file is
+  // not opened by name in an open folder.
+  std::optional<std::string> below;
+  const auto findBelow = [&] {
+    below = beneath.empty() ? std::nullopt : PathBelowFolder(beneath, fullPath);
+    if (below) options.beneath = beneath;
+  };
+  if (folder < 0) findBelow();
   options.folder = folder;
   auto opened = files->Open(fullPath, options);
-  options.folder = -1;
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
+    // A missing file is published by its path, below `beneath`.
+    if (folder >= 0) {
+      options.folder = -1;
+      findBelow();
+    }
     if (known != nullptr) known->Forget(fullPath);
     const std::string fileFolder = FolderOf(fullPath);
     if (fileFolder.empty()) {
@@ -398,8 +453,18 @@ int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& co
 
 namespace {
 
-// The record's rows in its folder, as far as its graphs are on.
-void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::string& folder, int opened) {
+// The names of a record's folder the save looks for, in the order of
+// their bits in a reading of the folder (RegularFilesIn).
+constexpr std::array<std::string_view, 3> kLookedFor{"Notes.rtf", "Events.csv", "DeviceUsage.ys3"};
+constexpr uint32_t kNotesBit = 1u << 0;
+constexpr uint32_t kEventsBit = 1u << 1;
+constexpr uint32_t kDeviceUsageBit = 1u << 2;
+
+// The record's rows in its folder, as far as its graphs are on. `opened`
+// and `present`: the open folder and which looked-for names it holds, when
+// it was opened and read.
+void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::string& folder, int opened,
+                    std::optional<uint32_t> present) {
   if ((record.optionsB & kDdOptionBGraphs) == 0) return;
   const int64_t stamp = engine.StartStamp().Raw();
   if (!record.IsUser()) {
@@ -419,7 +484,10 @@ void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::stri
     }
     return;
   }
-  if (Exists(folder + "DeviceUsage.ys3")) (void)PosixFileSystem()->Remove(folder + "DeviceUsage.ys3");
+  // The former name of the users' file goes.
+  if (present ? (*present & kDeviceUsageBit) != 0 : Exists(folder + "DeviceUsage.ys3")) {
+    (void)PosixFileSystem()->Remove(folder + "DeviceUsage.ys3");
+  }
   const int64_t usage[] = {stamp, record.devicesInUse, record.basic.devicesUsed};
   WriteStatisticsFile(engine, folder + "UserStatistics.ys3", kUsageNames, usage, kStatisticsValue32,
                       kPlainStatisticsFlags, opened);
@@ -445,25 +513,31 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
     const std::size_t last = folder.find_last_not_of('/');
     const std::size_t slash = last == std::string::npos ? std::string::npos : folder.find_last_of('/', last);
     if (slash != std::string::npos) {
-      const std::string parent = folder.substr(0, slash + 1);
-      if (const auto below = PathBelowFolder(script, parent)) {
-        if (known.HeldFolder(parent) < 0) {
-          if (auto found = OpenFolderBeneath(script, *below)) known.HoldFolder(parent, std::move(*found));
+      const std::string_view parent(folder.data(), slash + 1);
+      if (known.HeldFolder(parent) < 0) {
+        const std::string parentPath(parent);
+        if (const auto below = PathBelowFolder(script, parentPath)) {
+          if (auto found = OpenFolderBeneath(script, *below)) known.HoldFolder(parentPath, std::move(*found));
         }
-        if (const int held = known.HeldFolder(parent); held >= 0) {
-          if (auto found = OpenFolderIn(held, folder.substr(slash + 1, last - slash))) opened = std::move(*found);
-        }
+      }
+      if (const int held = known.HeldFolder(parent); held >= 0) {
+        if (auto found = OpenFolderIn(held, folder.substr(slash + 1, last - slash))) opened = std::move(*found);
       }
     }
   }
+  // The folder's entries are read once: the notes, events and former
+  // usage files are then known without a failed lookup for each missing one.
+  const std::optional<uint32_t> present =
+      opened.IsOpen() ? RegularFilesIn(opened.Get(), kLookedFor) : std::nullopt;
   const std::size_t madeBefore = known.FoldersMade();
-  AppendNodeRows(engine, record, folder, opened.Get());
+  AppendNodeRows(engine, record, folder, opened.Get(), present);
   const bool madeNow = known.FoldersMade() != madeBefore && known.MadeFolder(folder);
-  const auto exists = [&](const char* name) {
+  const auto exists = [&](uint32_t bit, const char* name) {
+    if (present) return (*present & bit) != 0;
     return opened.IsOpen() ? RegularFileIn(opened.Get(), name) : Exists(folder + name);
   };
-  setBit(kDdNotesFileExists, !madeNow && exists("Notes.rtf"));
-  setBit(kDdEventsFileExists, !madeNow && exists("Events.csv"));
+  setBit(kDdNotesFileExists, !madeNow && exists(kNotesBit, "Notes.rtf"));
+  setBit(kDdEventsFileExists, !madeNow && exists(kEventsBit, "Events.csv"));
 }
 
 int32_t SyncStatisticsFiles(ScanningEngine& engine) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -80,9 +81,9 @@ class KnownStatisticsFiles {
   // The entry of `path`, or null.
   const Entry* Find(const std::string& path) const;
   Entry* Find(const std::string& path);
-  void Remember(const std::string& path, const Entry& entry) { entries_[path] = entry; }
-  void Forget(const std::string& path) { entries_.erase(path); }
-  std::size_t Size() const { return entries_.size(); }
+  void Remember(const std::string& path, const Entry& entry);
+  void Forget(const std::string& path);
+  std::size_t Size() const { return remembered_; }
 
   // `folder` as AppendStatisticsRow passes it (the file's path up to its
   // last slash).
@@ -97,12 +98,30 @@ class KnownStatisticsFiles {
   // The folder that holds the devices' folders, opened once for a pass of
   // the save (until ReleaseFolder, at the pass's end): -1 when none is held
   // for `path`.
-  int HeldFolder(const std::string& path) const { return path == heldPath_ ? held_.Get() : -1; }
+  int HeldFolder(std::string_view path) const { return path == heldPath_ ? held_.Get() : -1; }
   void HoldFolder(const std::string& path, UniqueFd folder);
   void ReleaseFolder();
 
  private:
-  std::unordered_map<std::string, Entry> entries_;
+  // Entries are found by a hash of the path, not the path itself, in one
+  // flat table (a save looks up every file of every device, between system
+  // calls that leave little of it in the processor's cache): two paths of
+  // one hash share a slot, whose entry then matches the file of neither and
+  // is checked in full. A forgotten slot keeps its key with no entry.
+  struct Slot {
+    std::uint64_t key = 0;
+    bool taken = false;
+    bool remembered = false;
+    Entry entry;
+  };
+  static std::uint64_t Key(std::string_view path) { return std::hash<std::string_view>{}(path); }
+  // The slot that holds `key`, or null; Take: that slot, else a free one
+  // taken for it.
+  const Slot* Lookup(std::uint64_t key) const;
+  Slot& Take(std::uint64_t key);
+  std::vector<Slot> slots_;  // a power of two of them, at most half taken
+  std::size_t taken_ = 0;
+  std::size_t remembered_ = 0;
   std::unordered_map<std::string, bool> folders_;  // folder -> made here
   std::size_t foldersMade_ = 0;
   std::string heldPath_;
