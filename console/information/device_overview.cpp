@@ -76,7 +76,7 @@ const OverviewIcon* DeviceOverview::Icon(std::string_view name) const {
 }
 
 DeviceOverview OverviewOf(const DynamicData& device, EngineData& model, const DomainWorkGroup* domain,
-                          const Audit_Information* audit) {
+                          const Audit_Information* audit, bool remoteDesktopClient) {
   DeviceOverview page;
   const DeviceIdentity& id = device.plus.identity;
   std::optional<RecordAuditFacts> facts;
@@ -221,7 +221,7 @@ DeviceOverview OverviewOf(const DynamicData& device, EngineData& model, const Do
       }
     }
   }
-  page.icons.push_back({"ToolRDP", device.HasRemoteDesktop(), true, -1, "Remote Desktop"});
+  page.icons.push_back({"ToolRDP", device.HasRemoteDesktop() && remoteDesktopClient, true, -1, "Remote Desktop"});
 
   add("ErrorInfo", device.basic.auditError != 0 ? "Error: " + DynamicData::AuditErrorText(device.basic.auditError)
                                                : std::string());

@@ -67,8 +67,10 @@ struct DeviceOverview {
 inline constexpr const char* kOverviewStatusText = "Device overview. Tip: Click on a label to copy the value to the clipboard";
 
 // OverviewShow's values. `domain` is the device's domain (may be null),
-// `audit` its newest audit (null: none).
+// `audit` its newest audit (null: none). The Remote Desktop icon shows for a
+// device that offers it when `remoteDesktopClient`: the client's program
+// is found on this machine.
 DeviceOverview OverviewOf(const DynamicData& device, EngineData& model, const DomainWorkGroup* domain,
-                          const Audit_Information* audit);
+                          const Audit_Information* audit, bool remoteDesktopClient);
 
 }  // namespace qv

@@ -72,7 +72,8 @@ int DeviceWindow(const qvdiag::Args& args) {
   for (const qv::DetectedUser& user : window.DetectedUsers()) qvdiag::FieldLine("user").Add("item", user.caption).Print();
 
   const auto audit = window.NewestAudit();
-  const qv::DeviceOverview overview = qv::OverviewOf(device, model, window.Domain(), audit.get());
+  const qv::DeviceOverview overview =
+      qv::OverviewOf(device, model, window.Domain(), audit.get(), menus.remoteDesktopShown);
   qvdiag::FieldLine().Add("label", "SysBox").Add("colour", RgbText(0)).Add("text", overview.systemCaption).Print();
   for (const qv::OverviewLabel& label : overview.labels) {
     qvdiag::FieldLine()

@@ -100,6 +100,9 @@ class TDeviceInfo : public InformationWindow {
   void AddDetectedUsers(const std::vector<uint32_t>& ids);
   // Status panel 0: the up-time text and the state image.
   void SetUptime(const std::string& text, int statusImage);
+  // Whether the Remote Desktop item is offered: its client's program was
+  // found when the menus were last built.
+  bool RemoteDesktopOffered() const { return remoteDesktopAction_->isVisible(); }
   // The device's image as the lists show it (DeviceTypeIcon).
   int TypeImage() const { return typeImage_; }
   // A control's hint in status panel 2, unless a share-explore text was

@@ -113,7 +113,8 @@ void DeviceOverviewPage::ShowPage() {
   DeviceInformation& information = Window().Information();
   const auto audit = information.NewestAudit();
   const DeviceOverview overview =
-      OverviewOf(information.Device(), information.Model(), information.Domain(), audit.get());
+      OverviewOf(information.Device(), information.Model(), information.Domain(), audit.get(),
+                 Window().RemoteDesktopOffered());
   for (const OverviewLabel& value : overview.labels) controls_.Show(value);
   SetElidedTitle(*systemBox_, Q(overview.systemCaption));
   for (const OverviewIcon& value : overview.icons) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/framework/qt/limited_edits.h"
+#include "console/framework/qt/plain_text_widgets.h"
 #include "console/settings/qt/settings_tree_list.h"
 
 namespace qv {
@@ -197,6 +198,11 @@ void ShowValue(QWidget& widget, const SettingsControl& control) {
     }
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
     label->setText(Text(control.value));
+    // A label laid out never to widen its page (its width ignored) may cut
+    // its text: its tooltip shows the whole.
+    if (label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+      label->setToolTip(PlainToolTip(control.value));
+    }
   } else if (auto* tree = qobject_cast<SettingsTreeList*>(&widget)) {
     tree->ShowControl(control);
   } else if (auto* list = qobject_cast<QListWidget*>(&widget)) {

@@ -28,8 +28,9 @@ class OverviewTest : public ::testing::Test {
     host = model.AppendNode(test::MakeNode(3, 7, "vm-host", -1));
     user = model.AppendNode(test::MakeNode(0, 50, "anna", -2));
   }
-  DeviceOverview Overview(const Audit_Information* audit = nullptr) {
-    return OverviewOf(*device, model, model.FindDomain(static_cast<int16_t>(device->basic.domainId)), audit);
+  DeviceOverview Overview(const Audit_Information* audit = nullptr, bool remoteDesktopClient = true) {
+    return OverviewOf(*device, model, model.FindDomain(static_cast<int16_t>(device->basic.domainId)), audit,
+                      remoteDesktopClient);
   }
   std::string Text(const DeviceOverview& page, const char* label) { return page.Label(label)->text; }
 
@@ -38,6 +39,23 @@ class OverviewTest : public ::testing::Test {
   DynamicData* host = nullptr;
   DynamicData* user = nullptr;
 };
+
+// The Remote Desktop icon needs both ends: a device that offers it and the
+// client's program on this machine.
+TEST_F(OverviewTest, RemoteDesktopShowsOnlyWhereItsClientRuns) {
+  const struct {
+    int16_t suiteFlags;
+    bool client;
+    bool shown;
+  } cases[] = {{0x10, true, true}, {0x10, false, false}, {0, true, false}, {0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "suite " << c.suiteFlags << ", client " << c.client);
+    device->plus.identity.suiteFlags = c.suiteFlags;
+    const DeviceOverview page = Overview(nullptr, c.client);
+    ASSERT_NE(page.Icon("ToolRDP"), nullptr);
+    EXPECT_EQ(page.Icon("ToolRDP")->visible, c.shown);
+  }
+}
 
 TEST_F(OverviewTest, NameDescriptionAndUser) {
   // The description head extends the name only when it says something else.

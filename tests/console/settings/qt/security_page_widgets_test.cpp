@@ -311,6 +311,9 @@ TEST_F(SecurityPageWidgetsTest, ALongSenderKeepsTheWindowsWidthAndEveryTextInPla
   QTest::qWait(1300);  // the window shows its page again each second
   ASSERT_NE(Find<QLabel>("Label45"), nullptr);
   EXPECT_TRUE(Find<QLabel>("Label45")->text().contains("monitoring-and-alerting"));
+  EXPECT_EQ(Find<QLabel>("Label45")->toolTip(),
+            "Sender: 'Quorvantis <monitoring-and-alerting-notifications-for-the-whole-network@operations.example.org>'")
+      << "the line the page's width cuts shows whole in its tooltip";
   EXPECT_EQ(window.width(), width);
   const std::vector<std::string> faults = LayoutFaults(window);
   std::string all;
