@@ -110,6 +110,17 @@ std::optional<std::string> PathBelowFolder(const std::string& folder, const std:
   return path.substr(start);
 }
 
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+Status CreateFoldersWithin(FileSystem& files, const std::string& root, const std::string& folder) {
+  const std::optional<std::string> below = root.empty() ? std::nullopt : PathBelowFolder(root, folder);
+  return below ? files.CreateFoldersBeneath(root, *below) : files.CreateFolders(folder);
+}
+
 Status CreateFoldersBeneath(const std::string& base, const std::string& relative) {
   if (base.empty()) return Status(StatusCode::kInvalid, relative, "no folder to create it in");
   auto names = NamesBelow(base, relative);

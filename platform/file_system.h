@@ -180,6 +180,16 @@ bool RegularFileIn(int folder, const std::string& name);
 // or nullopt when `path` does not start with `folder` as a whole folder.
 std::optional<std::string> PathBelowFolder(const std::string& folder, const std::string& path);
 
+// The folder part of `path`: what comes before its last "/" ("/x" of
+// "/x/a", "/" of "/a", "" of a bare name).
+std::string FolderPart(const std::string& path);
+
+// The folders of `folder` made on `files`: below `root` as
+// CreateFoldersBeneath makes them (no link followed) when `folder` lies
+// below it, else as CreateFolders (a folder configured elsewhere, taken as
+// the administrator set it). An empty `root` is no folder to lie below.
+Status CreateFoldersWithin(FileSystem& files, const std::string& root, const std::string& folder);
+
 // Reads a whole regular file of at most `limit` bytes (kTooLarge above it,
 // without reading it). With `followLinks` off a link at the path is refused
 // (kNotRegularFile) instead of followed.

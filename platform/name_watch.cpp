@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
+
+#include "platform/file_system.h"
 
 namespace qv {
 namespace {
@@ -12,12 +15,6 @@ namespace {
 // What moves a name away from the inode it named: the inode moved, its link
 // count changed (unlinked, or replaced by a rename onto its name), or gone.
 constexpr unsigned kNameChanges = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB;
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -46,7 +43,8 @@ int NameWatch::Watch(const std::string& path) {
   }
   const int file = Add(path, kNameChanges);
   if (file < 0) return -1;
-  const int folder = Add(FolderOf(path), kNameChanges | IN_ONLYDIR);
+  const std::string part = FolderPart(path);
+  const int folder = Add(part.empty() ? std::string(".") : part, kNameChanges | IN_ONLYDIR);
   if (folder < 0) {
     Drop(file);
     return -1;

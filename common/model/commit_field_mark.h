@@ -36,11 +36,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/model/commit_trailer.h"
+
 namespace qv {
 
 inline constexpr char kFieldMarkMagic[4] = {'Q', 'V', 'F', 'M'};
 inline constexpr std::uint16_t kFieldMarkVersion = 1;
-inline constexpr std::size_t kFieldMarkHeadSize = 8;
+inline constexpr std::size_t kFieldMarkHeadSize = kCommitTrailerHeadSize;
 inline constexpr std::size_t kFieldMarkEntrySize = 8;
 
 struct FieldMarkEntry {

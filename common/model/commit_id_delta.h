@@ -27,13 +27,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/model/commit_trailer.h"
 #include "common/records/pairings.h"
 
 namespace qv {
 
 inline constexpr char kIdDeltaMagic[4] = {'Q', 'V', 'I', 'D'};
 inline constexpr std::uint16_t kIdDeltaVersion = 1;
-inline constexpr std::size_t kIdDeltaHeadSize = 8;
+inline constexpr std::size_t kIdDeltaHeadSize = kCommitTrailerHeadSize;
 inline constexpr std::size_t kIdDeltaEntrySize = 12;
 
 enum class IdDeltaList : std::uint8_t { kMonitors = 0, kResponses = 1, kPairings = 2 };

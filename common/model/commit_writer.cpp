@@ -1,7 +1,6 @@
 #include "common/model/commit_writer.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "common/model/commit_file_reader.h"
 #include "common/model/commit_file_tail.h"
@@ -21,7 +20,6 @@ std::shared_ptr<FileSystem> FileSystemOf(const CommitFileAccess& access) {
   return access.fileSystem ? access.fileSystem : PosixFileSystem();
 }
 
-std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 Clock& ClockOf(const CommitFileAccess& access) { return access.clock != nullptr ? *access.clock : SystemClock(); }
 
@@ -144,7 +142,7 @@ Status CommitFileAppender::Discard() {
 
 Status CommitFileAppender::Flushed(File& file, std::uint64_t before) {
   Status flushed = file.Sync();
-  if (flushed && before == 0) flushed = FileSystemOf(access_)->SyncFolder(FolderOf(path_));
+  if (flushed && before == 0) flushed = FileSystemOf(access_)->SyncFolder(FolderPart(path_));
   return flushed;
 }
 
@@ -317,7 +315,7 @@ CommitTakeResult TakeCommitFile(const std::string& primary, const std::string& s
   result.size = *size;
   // The rename reaches the disk before the engine applies the file: undone
   // by a power cut, it would give the records to the next cycle once more.
-  if (Status flushed = fileSystem.SyncFolder(FolderOf(secondary)); !flushed) {
+  if (Status flushed = fileSystem.SyncFolder(FolderPart(secondary)); !flushed) {
     result.message = "the take-over could not be flushed to the disk: " + flushed.Text();
   }
   return result;

@@ -1,6 +1,5 @@
 #include "engine/core/engine_commit_files.h"
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,7 +19,6 @@ bool Exists(FileSystem& fs, const std::string& path) {
   return found.IsOk();
 }
 
-std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 // Keeps a copy of the damaged file (its bytes in `image`, or read again when
 // empty) and reports the damage.
@@ -64,7 +62,7 @@ bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAcc
   if (!removed && removed.Code() != StatusCode::kNotFound) return false;
   // A failed flush leaves a file that a power cut may bring back; the next
   // cycle then recovers it as it would recover any secondary file.
-  (void)fs->SyncFolder(FolderOf(secondary));
+  (void)fs->SyncFolder(FolderPart(secondary));
   return true;
 }
 

@@ -112,8 +112,7 @@ int WriteEngineLog(ScanningEngine& engine, int level, int32_t code, const Dynami
             }
             // The per-device root is taken as configured; below it no
             // link is followed.
-            const Status made = below ? engine.LogFiles().Files().CreateFoldersBeneath(scripts, *below)
-                                      : engine.LogFiles().Files().CreateFolders(folder);
+            const Status made = CreateFoldersWithin(engine.LogFiles().Files(), scripts, folder);
             if (!made) {
               WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create folder.");
               ReportLogRefusal(engine, folder, made);

@@ -5,16 +5,6 @@
 #include <utility>
 
 namespace qv {
-namespace {
-
-// The folder part of `path`, without its last slash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-}  // namespace
 
 EngineLogFiles::EngineLogFiles(std::shared_ptr<FileSystem> fileSystem)
     : fileSystem_(fileSystem ? std::move(fileSystem) : PosixFileSystem()) {}
@@ -70,12 +60,12 @@ Result<EngineLogFiles::HeldFile*> EngineLogFiles::FileAt(const std::string& path
   options.createMode = kSharedFileMode;
   options.keepNonBlocking = true;
   options.followLinks = false;
-  options.beneath = beneath.empty() ? FolderOf(path) : beneath;
+  options.beneath = beneath.empty() ? FolderPart(path) : beneath;
   auto file = fileSystem_->Open(path, options);
   if (!file) return file.GetStatus();
   // A file that was empty may be new: its name lasts once its folder is
   // flushed too.
-  if (auto size = (*file)->SizeAtOpen(); size && *size == 0) newIn_.insert(FolderOf(path));
+  if (auto size = (*file)->SizeAtOpen(); size && *size == 0) newIn_.insert(FolderPart(path));
   if (held_.size() >= kHeldOpen) {
     Release(held_.front());
     held_.erase(held_.begin());

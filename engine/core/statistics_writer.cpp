@@ -54,11 +54,6 @@ std::string RowBytes(std::span<const int64_t> row, int32_t kind) {
   return bytes;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 bool Fail(std::string* error, const std::string& text) {
   if (error != nullptr) *error = text;
   return false;
@@ -266,12 +261,12 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
       findBelow();
     }
     if (known != nullptr) known->Forget(fullPath);
-    const std::string fileFolder = FolderOf(fullPath);
+    // The folder with its last slash, as a device's folder is named.
+    const std::string fileFolder = fullPath.substr(0, fullPath.find_last_of('/') + 1);
     if (fileFolder.empty()) {
       Fail(error, "no folder in " + fullPath);
       return -4;
     }
-    const std::optional<std::string> folderBelow = below ? PathBelowFolder(beneath, fileFolder) : std::nullopt;
     // The new file appears with its whole header or not at all.
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
@@ -286,8 +281,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
         // Made only when it is missing: a folder that is there costs one look.
         const auto info = files->Stat(fileFolder);
         if (!info || info->kind != FileInfo::Kind::kFolder) {
-          if (Status made = folderBelow ? files->CreateFoldersBeneath(beneath, *folderBelow)
-                                        : files->CreateFolders(fileFolder);
+          if (Status made = CreateFoldersWithin(*files, below ? beneath : std::string(), fileFolder);
               !made.IsOk()) {
             Fail(error, made.Text());
             return -3;

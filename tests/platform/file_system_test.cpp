@@ -199,6 +199,31 @@ TEST_F(FileSystemTest, FoldersAreCreatedBeneathWithoutFollowingALink) {
   EXPECT_TRUE(fs::is_directory(PathOf("missing/base/a")));
 }
 
+// A folder below the root is made without following a link; one elsewhere
+// (or with no root) is made as the administrator set it, a link included.
+TEST_F(FileSystemTest, FoldersWithinARootFollowNoLinkAndOthersAreMadeAsTheyStand) {
+  const std::string data = PathOf("data");
+  fs::create_directories(data);
+  fs::create_directories(PathOf("outside"));
+  fs::create_symlink(PathOf("outside"), PathOf("data/away"));
+  fs::create_symlink(PathOf("outside"), PathOf("elsewhere"));
+  EXPECT_EQ(CreateFoldersWithin(files_, data, PathOf("data/away/x")).Code(), StatusCode::kNotRegularFile);
+  EXPECT_TRUE(fs::is_empty(PathOf("outside")));
+  EXPECT_TRUE(CreateFoldersWithin(files_, data, PathOf("data/Devices/pc/")));
+  EXPECT_TRUE(fs::is_directory(PathOf("data/Devices/pc")));
+  EXPECT_TRUE(CreateFoldersWithin(files_, data, PathOf("elsewhere/y")));
+  EXPECT_TRUE(CreateFoldersWithin(files_, "", PathOf("elsewhere/z")));
+  EXPECT_TRUE(fs::is_directory(PathOf("outside/y")) && fs::is_directory(PathOf("outside/z")));
+}
+
+TEST(FolderPartTest, WhatComesBeforeTheLastSlash) {
+  const struct {
+    const char* path;
+    const char* folder;
+  } cases[] = {{"/x/a", "/x"}, {"/a", "/"}, {"a", ""}, {"x/a/", "x/a"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
+}
+
 TEST_F(FileSystemTest, CreatedFilesAndFoldersAreGroupSharedWhateverTheUmask) {
   const mode_t old = ::umask(077);
   auto file = files_.Open(PathOf("shared"), {FileOpenMode::kAppend});
