@@ -14,9 +14,10 @@
 // 50000 and 12: each cycle does a day's cycle's work, and the run ends
 // within a minute; --cycles 288 is a whole day). Everything lives in a
 // scratch folder removed at the end, below TMPDIR (else /tmp). The file
-// system is printed: the engine looks for each device's notes and events
-// files, mostly in vain, and a name looked up in vain costs about twice as
-// much on tmpfs as on a disk's ext4, so the ratio is higher there.
+// system is printed: the engine makes more system calls a device than the
+// plain loop (its folder opened and its entries read once, each row file
+// looked at before its row), which a disk's writes hide and tmpfs does not,
+// so the ratio is higher there.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
