@@ -42,6 +42,7 @@
 #include "console/editors/monitor_editor.h"
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace {
 
@@ -195,10 +196,10 @@ int main(int argc, char** argv) {
     {
       qv::CommitFileBurst burst(plainFile);
       for (const qv::DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) {
-        if (n->recordId <= static_cast<std::uint32_t>(kSaveTargets)) model.CommitNodeMonitors(*n);
+        if (n->recordId <= static_cast<std::uint32_t>(kSaveTargets)) qv::test::CommitWholeNodeMonitors(model, *n);
       }
       for (int d = 1; d <= kSaveDomains; ++d) {
-        model.CommitDomainMonitors(*model.FindDomain(static_cast<std::int16_t>(d)));
+        qv::test::CommitWholeDomainMonitors(model, *model.FindDomain(static_cast<std::int16_t>(d)));
       }
       const auto bytes = model.FindMonitor(2, false, false, false)->ToBytes();
       model.AppendCommitRecord("Monitor", bytes.data(), bytes.size());

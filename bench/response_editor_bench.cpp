@@ -40,6 +40,7 @@
 #include "console/editors/response_editor.h"
 #include "console/framework/console_services.h"
 #include "console/lists/v_list_view_handler.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace {
 
@@ -170,15 +171,15 @@ int main(int argc, char** argv) {
     {
       qv::CommitFileBurst burst(plainFile);
       for (const qv::DynamicData* n = model.FirstDevice(); n != nullptr; n = n->Next()) {
-        if (SaveTarget(n->recordId, devices, users)) model.CommitNodeMonitors(*n);
+        if (SaveTarget(n->recordId, devices, users)) qv::test::CommitWholeNodeMonitors(model, *n);
       }
       for (const qv::DynamicData* n = model.FirstUser(); n != nullptr; n = n->Next()) {
-        if (SaveTarget(n->recordId, devices, users)) model.CommitNodeMonitors(*n);
+        if (SaveTarget(n->recordId, devices, users)) qv::test::CommitWholeNodeMonitors(model, *n);
       }
       for (int d = 1; d <= kSaveDomains; ++d) {
-        model.CommitDomainMonitors(*model.FindDomain(static_cast<std::int16_t>(d)));
+        qv::test::CommitWholeDomainMonitors(model, *model.FindDomain(static_cast<std::int16_t>(d)));
       }
-      model.CommitPairings();
+      qv::test::CommitWholePairings(model);
       const auto bytes = model.FindResponse(kResponseId, false)->ToBytes();
       model.AppendCommitRecord("Response", bytes.data(), bytes.size());
     }

@@ -46,6 +46,7 @@
 #include "common/records/security_object.h"
 #include "fuzz/commit_model.h"
 #include "platform/registry_values.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace {
 
@@ -335,12 +336,12 @@ void CommitSeeds() {
     DynamicData* node = m.FindNode(nullptr, kModelDeviceIds[0], true);
     node->AddMonitorId(fuzz::kModelMonitorId);
     node->AddResponseId(fuzz::kModelResponseId);
-    Check(m.CommitNodeMonitors(*node) > 0, "committing node monitors");
+    Check(qv::test::CommitWholeNodeMonitors(m, *node) > 0, "committing node monitors");
     m.AppendCommitRecord(kCommitNodeValues, NodeValuesPayload(*node));
     m.AppendCommitRecord(kCommitNodeValues2, NodeValues2Payload(*node));
     m.AppendCommitRecord(kCommitNodeSla, NodeSlaPayload(*node));
     DomainWorkGroup* domain = m.FindDomain(kModelDomainIds[0]);
-    m.CommitDomainMonitors(*domain);
+    qv::test::CommitWholeDomainMonitors(m, *domain);
     m.AppendCommitRecord(kCommitDomainValues, DomainValuesPayload(*domain));
     domain->SetCustomSuffix("corp.example");
     m.AppendCommitRecord(kCommitDomainSuffix, DomainSuffixPayload(*domain));
@@ -374,7 +375,7 @@ void CommitSeeds() {
   CommitSeed("pairings_and_mail", [](EngineData& m) {
     Pairings::Add(m.PairingChain(), static_cast<int32_t>(kModelDeviceIds[0]), false, fuzz::kModelResponseId,
                   fuzz::kModelMonitorId);
-    m.CommitPairings();
+    qv::test::CommitWholePairings(m);
     PairingTextEntry* entry = Pairings::AddText(m.AddressTable(), kModelDeviceIds[1], false, "ops@corp.example");
     Check(entry != nullptr, "adding an address");
     m.AppendCommitRecord(kCommitEmail, EmailPayload(*entry));

@@ -345,12 +345,8 @@ class EngineData {
   }
   // The answer of the last AppendCommitRecord (0 before the first).
   int LastCommitResult() const { return lastCommitResult_; }
-  // "DD_Monitor", "DWG_Monitor", every "MonResPair" block, "PortMap_<table>";
-  // each answers as AppendCommitRecord (CommitPairings: the first failure,
-  // else the last answer; 0 without pairing blocks).
-  int CommitNodeMonitors(const DynamicData& node);
-  int CommitDomainMonitors(const DomainWorkGroup& domain);
-  int CommitPairings();
+  // "PortMap_<table>"; answers as AppendCommitRecord. (The id lists are
+  // committed as ids added and removed: common/model/id_list_commits.h.)
   int CommitPortMapping(const PortMappingEntry& entry, int table);
 
   // --- Other.

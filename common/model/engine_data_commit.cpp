@@ -58,36 +58,6 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
   return lastCommitResult_;
 }
 
-int EngineData::CommitNodeMonitors(const DynamicData& node) {
-  const auto payload = NodeMonitorsPayload(node);
-  return AppendCommitRecord(kCommitNodeMonitors, payload);
-}
-
-int EngineData::CommitDomainMonitors(const DomainWorkGroup& domain) {
-  const auto payload = DomainMonitorsPayload(domain);
-  return AppendCommitRecord(kCommitDomainMonitors, payload);
-}
-
-int EngineData::CommitPairings() {
-  // Every block or none: the pairings are one table.
-  CommitFileBurst burst = CommitBurst();
-  int result = 0;
-  for (const Pairings* block = pairings_.get(); block != nullptr; block = block->Next()) {
-    const auto bytes = block->ToBytes();
-    result = AppendCommitRecord(kCommitPairings, bytes);
-    if (result < 0) {
-      (void)burst.Discard();
-      return result;
-    }
-  }
-  if (!burst.Finish()) {
-    // The flush failed and cut the blocks away; the model's reporter was told why.
-    lastCommitResult_ = kCommitWriteFailed;
-    return lastCommitResult_;
-  }
-  return result;
-}
-
 int EngineData::CommitPortMapping(const PortMappingEntry& entry, int table) {
   const auto payload = PortMappingPayload(entry);
   return AppendCommitRecord(PortMappingKind(table), payload);

@@ -31,8 +31,8 @@ int CommitDomainMonitorChange(EngineData& model, const DomainWorkGroup& domain, 
 
 // Every pairing block, as one burst (every block or none): the first
 // carries the pairings added and removed since `read` (UsedPairings of the
-// chain before the caller's change), every other an empty delta. Answers as
-// EngineData::CommitPairings.
+// chain before the caller's change), every other an empty delta. Answers
+// the first failure, else the last answer (0 without pairing blocks).
 int CommitPairingChange(EngineData& model, std::span<const Pairing> read);
 
 }  // namespace qv

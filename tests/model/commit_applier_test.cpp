@@ -24,6 +24,7 @@
 #include "platform/forwarding_file_system.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace qv {
 namespace {
@@ -368,7 +369,7 @@ TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
          n->AddMonitorId(10);
          n->AddMonitorId(12);
          n->AddResponseId(4);
-         s.CommitNodeMonitors(*n);
+         test::CommitWholeNodeMonitors(s, *n);
        },
        [](EngineData& s, EngineData& r, const std::string& log) {
          EXPECT_TRUE(SameBytes(s.FindNode(nullptr, 100, true), r.FindNode(nullptr, 100, true), 628, 820));
@@ -453,7 +454,7 @@ TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
          d->auditInterval = 5;
          d->obsoleteDays = 30;
          Scramble(d, 60, 88, 11);
-         s.CommitDomainMonitors(*d);
+         test::CommitWholeDomainMonitors(s, *d);
          s.AppendCommitRecord(kCommitDomainValues, DomainValuesPayload(*d));
        },
        [](EngineData& s, EngineData& r, const std::string& log) {
@@ -522,7 +523,7 @@ TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
       {"MonResPair (unknown locator: new block at the chain head)",
        [](EngineData& s) {
          Pairings::Add(s.PairingChain(), 100, false, 4, 10);
-         s.CommitPairings();
+         test::CommitWholePairings(s);
        },
        [](EngineData& s, EngineData& r, const std::string&) {
          const auto a = s.PairingChain()->ToBytes();
@@ -536,10 +537,10 @@ TEST_F(ApplierFixture, EveryKindCarriesItsBytes) {
        [](EngineData& s) {
          s.PairingChain()->Image().locator = 0x2000 + 77;
          Pairings::Add(s.PairingChain(), 100, false, 4, 10);
-         s.CommitPairings();
+         test::CommitWholePairings(s);
          s.PairingChain()->Image().locator = 0;
          Pairings::Add(s.PairingChain(), 200, false, 4, 10);
-         s.CommitPairings();
+         test::CommitWholePairings(s);
        },
        [](EngineData& s, EngineData& r, const std::string&) {
          EXPECT_EQ(r.PairingChain()->BlockCount(), 1);
@@ -985,7 +986,7 @@ TEST_F(ApplierFixture, PairingDeltasKeepThePairingsTheSenderNeverRead) {
 
   std::filesystem::remove(sender.location.commitFile);
   receiver.PairingChain()->Image().locator = sender.PairingChain()->Image().locator;
-  ASSERT_GT(sender.CommitPairings(), 0);
+  ASSERT_GT(test::CommitWholePairings(sender), 0);
   ASSERT_EQ(Apply(), kCommitApplyComplete) << log;
   EXPECT_FALSE(Pairings::Contains(receiver.PairingChain(), 101, false, 4, 10)) << "whole blocks, as before";
 }

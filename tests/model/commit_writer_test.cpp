@@ -32,6 +32,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace qv {
 namespace {
@@ -661,9 +662,9 @@ TEST_F(ModelCommitTest, PayloadHelpers) {
   domain.AddResponseId(9);
   Pairings::Add(model.PairingChain(), 77, false, 9, 5);
   model.PairingChain()->SetNext(std::make_unique<Pairings>(kPairingsKindPairs));
-  EXPECT_EQ(model.CommitNodeMonitors(node), 1);
-  EXPECT_EQ(model.CommitDomainMonitors(domain), 2);
-  EXPECT_EQ(model.CommitPairings(), 4);
+  EXPECT_EQ(test::CommitWholeNodeMonitors(model, node), 1);
+  EXPECT_EQ(test::CommitWholeDomainMonitors(model, domain), 2);
+  EXPECT_EQ(test::CommitWholePairings(model), 4);
   const CommitFileScan scan = Scan();
   ASSERT_EQ(scan.records.size(), 4u);
   const std::vector<std::pair<std::string, std::size_t>> expected = {

@@ -10,6 +10,7 @@
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace qv {
 namespace {
@@ -343,7 +344,7 @@ TEST_F(TwoConsolesFixture, IdsChangedInOneListByTwoConsolesBothStay) {
 TEST_F(TwoConsolesFixture, APairingMadeOnOneConsoleSurvivesTheOthersPurge) {
   // The first console pairs response 4 with monitor 10 on node 101.
   ASSERT_EQ(Pairings::Add(first.PairingChain(), 101, false, 4, 10), 1);
-  ASSERT_GT(first.CommitPairings(), 0);
+  ASSERT_GT(test::CommitWholePairings(first), 0);
   // The second console, which read before, takes response 4 off node 100:
   // the purge clears node 100's pairing and commits the pairings.
   EXPECT_TRUE(second.FindNode(nullptr, 100, true)->RemoveResponseId(4));

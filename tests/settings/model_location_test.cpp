@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/temp_home.h"
+#include "tests/support/whole_list_commits.h"
 
 namespace qv {
 namespace {
@@ -48,7 +49,7 @@ TEST(ModelLocationTest, TheModelCommitsBesideTheDatabase) {
   model.senderName = "pc1";
   model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;  // every console may commit
   model.location = ModelLocationFrom(connection);
-  ASSERT_GT(model.CommitPairings(), 0) << model.LastCommitResult();
+  ASSERT_GT(test::CommitWholePairings(model), 0) << model.LastCommitResult();
   // The name keeps its case: on Linux "net_commit.bdat" would be another file.
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "Net_commit.bdat"));
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "net_commit.bdat"));
