@@ -509,6 +509,14 @@ void ListPages::FillInformationList() {
     return;
   }
   eventsMountTime_ = mountTime;
+  // A group's head (a date, a kind, a device) is read across the row: in
+  // the first column alone, heads of one day all read alike.
+  RowTreeView& view = *views_[kEvents];
+  const QAbstractItemModel* rows = view.model();
+  for (int row = 0; rows != nullptr && row < rows->rowCount(); ++row) {
+    const bool head = rows->hasChildren(rows->index(row, 0));
+    if (view.isFirstColumnSpanned(row, QModelIndex()) != head) view.setFirstColumnSpanned(row, QModelIndex(), head);
+  }
   window_.PageStatus()[4] = lists_->LastEventFill().status;
   settings.refreshInformation = false;
 }

@@ -17,6 +17,7 @@
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_info_window.h"
 #include "console/information/qt/user_info_window.h"
+#include "console/main_window/event_list_fill.h"
 #include "console/main_window/popup_commands.h"
 #include "console/main_window/qt/dashboard_page.h"
 #include "console/main_window/qt/list_pages.h"
@@ -148,6 +149,37 @@ TEST_F(DeviceWindowOpeningTest, TheEventListsDoubleClickOpensTheMonitorsPage) {
   lists.View(ListPages::kEvents)->setCurrentIndex(row);
   lists.DoubleClick(ListPages::kEvents);
   ExpectOpen(*window, "srv-01", kDevicePageMonitors);
+}
+
+// A group's head in the event list reads across the row (heads of one day
+// read alike in the first column alone); an entry keeps its columns, and
+// without groups nothing spans.
+TEST_F(DeviceWindowOpeningTest, TheEventListsHeadsReadAcrossTheRow) {
+  WriteDatabase();
+  Write("Defaultdatabase", Db());
+  const auto window = Make();
+  window->Core().MainRecord().Post(0, 8, 0, 0);
+  ASSERT_TRUE(TickUntil(*window, [&] { return !lines.empty() && !window->Setup().refreshInformation; }));
+  window->Tick();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(4);
+  const QAbstractItemModel& events = *lists.Model(ListPages::kEvents);
+  const RowTreeView& view = *lists.View(ListPages::kEvents);
+  ASSERT_GT(events.rowCount(), 0);
+  for (int top = 0; top < events.rowCount(); ++top) {
+    const QModelIndex head = events.index(top, 0);
+    ASSERT_GT(events.rowCount(head), 0) << "grouped by date: every top row is a head";
+    EXPECT_TRUE(view.isFirstColumnSpanned(top, QModelIndex())) << head.data().toString().toStdString();
+    EXPECT_FALSE(view.isFirstColumnSpanned(0, head));
+  }
+  window->Setup().sortInformation = kEventOrderArrival;
+  window->Setup().refreshInformation = true;
+  ASSERT_TRUE(TickUntil(*window, [&] { return !window->Setup().refreshInformation; }));
+  ASSERT_GT(events.rowCount(), 0);
+  for (int top = 0; top < events.rowCount(); ++top) {
+    EXPECT_EQ(events.rowCount(events.index(top, 0)), 0);
+    EXPECT_FALSE(view.isFirstColumnSpanned(top, QModelIndex()));
+  }
 }
 
 // "Remote Desktop" in the device window, with the remote-desktop program
