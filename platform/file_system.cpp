@@ -41,6 +41,18 @@ const char* NoFolderReason(int folder, const std::string& name) {
   return "it is not a folder";
 }
 
+// The folder `name` in `folder`, opened without following a link and
+// without waiting on a pipe; `shown` is the path a failure names.
+Result<UniqueFd> OpenPartIn(int folder, const std::string& name, const std::string& shown) {
+  UniqueFd next(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (next.IsOpen()) return next;
+  const int e = errno;
+  if (const char* reason = NoFolderReason(folder, name); reason != nullptr && e != ENOENT) {
+    return Status(StatusCode::kNotRegularFile, shown, "cannot use the folder", e).WithReason(reason);
+  }
+  return Status::FromErrno(e, shown, "cannot open the folder");
+}
+
 // The names of `relative`: empty parts and "." dropped, ".." refused.
 Result<std::vector<std::string>> NamesBelow(const std::string& base, const std::string& relative) {
   std::vector<std::string> names;
@@ -71,7 +83,6 @@ Result<UniqueFd> OpenFoldersBeneath(const std::string& base, const std::vector<s
     const std::string& name = names[i];
     if (!walked.empty() && walked.back() != '/') walked += '/';
     walked += name;
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     bool made = false;
     if (create) {
       if (::mkdirat(folder.Get(), name.c_str(), kSharedFolderMode) == 0) {
@@ -80,19 +91,13 @@ Result<UniqueFd> OpenFoldersBeneath(const std::string& base, const std::vector<s
         return Status::FromErrno(errno, walked, "cannot create the folder");
       }
     }
-    UniqueFd next(::openat(folder.Get(), name.c_str(), flags));
-    if (!next.IsOpen()) {
-      const int e = errno;
-      if (const char* reason = NoFolderReason(folder.Get(), name); reason != nullptr && e != ENOENT) {
-        return Status(StatusCode::kNotRegularFile, walked, "cannot use the folder", e).WithReason(reason);
-      }
-      return Status::FromErrno(e, walked, "cannot open the folder");
-    }
+    auto next = OpenPartIn(folder.Get(), name, walked);
+    if (!next) return next.GetStatus();
     // The umask may have taken bits away, and mkdir drops set-group-id.
-    if (made && ::fchmod(next.Get(), kSharedFolderMode) != 0) {
+    if (made && ::fchmod(next->Get(), kSharedFolderMode) != 0) {
       return Status::FromErrno(errno, walked, "cannot set the mode of the folder");
     }
-    folder = std::move(next);
+    folder = std::move(*next);
   }
   return folder;
 }
@@ -148,13 +153,7 @@ Result<UniqueFd> OpenFolderIn(int folder, const std::string& name) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
     return Status(StatusCode::kInvalid, name, "cannot open the folder").WithReason("it is not one name");
   }
-  UniqueFd next(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (next.IsOpen()) return next;
-  const int e = errno;
-  if (const char* reason = NoFolderReason(folder, name); reason != nullptr && e != ENOENT) {
-    return Status(StatusCode::kNotRegularFile, name, "cannot use the folder", e).WithReason(reason);
-  }
-  return Status::FromErrno(e, name, "cannot open the folder");
+  return OpenPartIn(folder, name, name);
 }
 
 bool RegularFileIn(int folder, const std::string& name) {

@@ -1,13 +1,13 @@
 #include "platform/folder_entries.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace qv {
 
@@ -29,12 +29,7 @@ std::optional<std::uint32_t> RegularFilesIn(int folder, std::span<const std::str
       const std::string_view name(buffer + at + 19);
       for (std::size_t i = 0; i < names.size(); ++i) {
         if (name != names[i]) continue;
-        bool regular = type == DT_REG;
-        if (type == DT_UNKNOWN) {
-          struct stat st {};
-          regular = ::fstatat(folder, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular) found |= 1u << i;
+        if (type == DT_REG || (type == DT_UNKNOWN && RegularFileIn(folder, std::string(name)))) found |= 1u << i;
       }
       at += length;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/base/utf16_units.h"
+
 namespace qv {
 
 namespace {
@@ -64,8 +66,6 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The text up to its first zero character.
 template <typename Char>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/base/utf16_units.h"
+
 namespace qv {
 
 namespace {
@@ -14,12 +16,9 @@ int DecimalWidth(long long value) {
   return width;
 }
 
-bool HighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool LowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The length in units of the character that begins at text[pos].
 std::size_t CharacterUnits(std::u16string_view text, std::size_t pos) {
-  return HighSurrogate(text[pos]) && pos + 1 < text.size() && LowSurrogate(text[pos + 1]) ? 2 : 1;
+  return IsHighSurrogate(text[pos]) && pos + 1 < text.size() && IsLowSurrogate(text[pos + 1]) ? 2 : 1;
 }
 
 // What a character of `units` UTF-16 units beginning with `first` takes.

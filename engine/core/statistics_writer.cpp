@@ -1,6 +1,6 @@
 #include "engine/core/statistics_writer.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
@@ -131,13 +131,9 @@ bool Trending(ScanningEngine& engine) {
   return (engine.Model().store.engineOptions & kEngineOptionTrendInformation) != 0;
 }
 
-// A regular file at `path` (a link is not followed). Asked for every record
-// at every save, and mostly answered "no": a plain lstat, without the
-// failure text the file system seam would build for each missing file.
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+// A regular file at `path` (a link is not followed), without the failure
+// text the file system seam would build for each missing file.
+bool Exists(const std::string& path) { return RegularFileIn(AT_FDCWD, path); }
 
 }  // namespace
 

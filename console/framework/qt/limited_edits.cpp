@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <string>
 
+#include "common/base/utf16_units.h"
+
 namespace qv {
 
 namespace {
-
-bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Accepts a text that fits into its field; a longer one is cut on a whole
 // character by fixup, which QLineEdit calls before it refuses an insertion.
@@ -32,11 +31,12 @@ class FieldValidator : public QValidator {
     std::u16string text = input.toStdU16String();
     auto cursor = static_cast<std::size_t>(std::clamp(pos, 0, static_cast<int>(text.size())));
     const auto loneHigh = [&] {
-      return cursor > 0 && IsHigh(text[cursor - 1]) && (cursor == text.size() || !IsLow(text[cursor]));
+      return cursor > 0 && IsHighSurrogate(text[cursor - 1]) && (cursor == text.size() || !IsLowSurrogate(text[cursor]));
     };
     if (FieldUse(text, units_) <= room_ && !loneHigh()) return Acceptable;
     while (cursor > 0 && (FieldUse(text, units_) > room_ || loneHigh())) {
-      const std::size_t length = cursor >= 2 && IsLow(text[cursor - 1]) && IsHigh(text[cursor - 2]) ? 2 : 1;
+      const std::size_t length =
+          cursor >= 2 && IsLowSurrogate(text[cursor - 1]) && IsHighSurrogate(text[cursor - 2]) ? 2 : 1;
       text.erase(cursor - length, length);
       cursor -= length;
     }

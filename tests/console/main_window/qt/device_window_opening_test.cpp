@@ -56,6 +56,14 @@ class DeviceWindowOpeningTest : public test::MainWindowFixture {
     window->Tick();
     return window;
   }
+  // The event list filled from the database (mounted by the main record's
+  // order) and shown.
+  void ShowEventList(TQuorvantis& window) {
+    window.Core().MainRecord().Post(0, 8, 0, 0);
+    ASSERT_TRUE(TickUntil(window, [&] { return !lines.empty() && !window.Setup().refreshInformation; }));
+    window.Tick();
+    window.MasterPanel().setCurrentIndex(4);
+  }
   // The open device windows.
   std::vector<TDeviceInfo*> Windows(TQuorvantis& window) { return OpenWindowsOf<TDeviceInfo>(window, 1); }
   void Select(TQuorvantis& window, const QString& caption) {
@@ -132,11 +140,8 @@ TEST_F(DeviceWindowOpeningTest, TheEventListsDoubleClickOpensTheMonitorsPage) {
   WriteDatabase();
   Write("Defaultdatabase", Db());
   const auto window = Make();
-  window->Core().MainRecord().Post(0, 8, 0, 0);
-  ASSERT_TRUE(TickUntil(*window, [&] { return !lines.empty() && !window->Setup().refreshInformation; }));
-  window->Tick();
+  ASSERT_NO_FATAL_FAILURE(ShowEventList(*window));
   ListPages& lists = window->Lists();
-  window->MasterPanel().setCurrentIndex(4);
   const QAbstractItemModel& events = *lists.Model(ListPages::kEvents);
   QModelIndex row;
   for (int top = 0; top < events.rowCount() && !row.isValid(); ++top) {
@@ -158,11 +163,8 @@ TEST_F(DeviceWindowOpeningTest, TheEventListsHeadsReadAcrossTheRow) {
   WriteDatabase();
   Write("Defaultdatabase", Db());
   const auto window = Make();
-  window->Core().MainRecord().Post(0, 8, 0, 0);
-  ASSERT_TRUE(TickUntil(*window, [&] { return !lines.empty() && !window->Setup().refreshInformation; }));
-  window->Tick();
+  ASSERT_NO_FATAL_FAILURE(ShowEventList(*window));
   ListPages& lists = window->Lists();
-  window->MasterPanel().setCurrentIndex(4);
   const QAbstractItemModel& events = *lists.Model(ListPages::kEvents);
   const RowTreeView& view = *lists.View(ListPages::kEvents);
   ASSERT_GT(events.rowCount(), 0);

@@ -43,6 +43,26 @@ class WindowLayoutTest : public test::MainWindowFixture {
     programFinder = [](const std::string&) { return true; };
   }
 
+  // A writable database whose server and user carry `name` and
+  // `description`, in the domain `domain`, with a disk monitor's event.
+  static test::DatabaseBuilder LongTextsDatabase(const std::string& name, const std::string& description,
+                                                 const std::string& domain) {
+    test::DatabaseBuilder builder;
+    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    const auto longNode = [&](DynamicData& node) {
+      node.SetName(name);
+      node.SetDescription(description);
+      node.basic.domainId = 5;
+    };
+    AddScannedServers(builder, 1, longNode);
+    DynamicData user = test::MakeNode(4, "anna", 0, 0xFFFE);
+    longNode(user);
+    builder.AddNode(user);
+    builder.AddDomain(DomainWorkGroup(domain, 5, nullptr));
+    AddDiskMonitorEvent(builder, 2);
+    return builder;
+  }
+
   // The faults of `window` on each of its pages, prefixed by where.
   static void CheckEveryPage(QWidget& window, const std::string& name, std::vector<std::string>& faults) {
     test::VisitEveryPage(window, [&](const std::string& page) {
@@ -129,19 +149,7 @@ TEST_F(WindowLayoutTest, EveryWindowFitsTheDesktopWithLongNamesAndDescriptions) 
   const QSize desktop(1024, 768);
   const std::string name = LongText(300, false);
   const std::string description = LongText(300, true);
-  test::DatabaseBuilder builder;
-  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
-  const auto longNode = [&](DynamicData& node) {
-    node.SetName(name);
-    node.SetDescription(description);
-    node.basic.domainId = 5;
-  };
-  AddScannedServers(builder, 1, longNode);
-  DynamicData user = test::MakeNode(4, "anna", 0, 0xFFFE);
-  longNode(user);
-  builder.AddNode(user);
-  builder.AddDomain(DomainWorkGroup(name, 5, nullptr));
-  AddDiskMonitorEvent(builder, 2);
+  test::DatabaseBuilder builder = LongTextsDatabase(name, description, name);
   const auto window = MountedWindow(builder, desktop);
   window->show();
 
@@ -204,19 +212,7 @@ TEST_F(WindowLayoutTest, EveryWindowOpensOnA1366By768DesktopAndStaysOnIt) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(QPoint(0, 0), desktop));
   const std::string name = LongText(300, false);
   const std::string description = LongText(300, true);
-  test::DatabaseBuilder builder;
-  builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
-  const auto longNode = [&](DynamicData& node) {
-    node.SetName(name);
-    node.SetDescription(description);
-    node.basic.domainId = 5;
-  };
-  AddScannedServers(builder, 1, longNode);
-  DynamicData user = test::MakeNode(4, "anna", 0, 0xFFFE);
-  longNode(user);
-  builder.AddNode(user);
-  builder.AddDomain(DomainWorkGroup(name.substr(0, 63), 5, nullptr));
-  AddDiskMonitorEvent(builder, 2);
+  test::DatabaseBuilder builder = LongTextsDatabase(name, description, name.substr(0, 63));
   const auto window = MountedWindow(builder, desktop);
   window->show();
 
