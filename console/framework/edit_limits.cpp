@@ -76,4 +76,17 @@ std::u16string CutToField(std::u16string_view text, std::size_t room, FieldUnits
   return std::u16string(text.substr(0, pos));
 }
 
+std::u16string CutToMeasure(std::u16string_view text, std::size_t room, const FieldMeasure& measure) {
+  std::size_t end = text.size();
+  while (end > 0 && measure(text.substr(0, end)) > room) {
+    end -= end >= 2 && IsLowSurrogate(text[end - 1]) && IsHighSurrogate(text[end - 2]) ? 2 : 1;
+  }
+  return std::u16string(text.substr(0, end));
+}
+
+std::string FieldRoomRefusal(std::string_view what, std::size_t use, std::size_t room) {
+  return std::string(what) + " would take " + std::to_string(use) + " bytes; at most " + std::to_string(room) +
+         " are stored";
+}
+
 }  // namespace qv

@@ -2,10 +2,15 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "common/base/utf16_units.h"
 
@@ -15,13 +20,18 @@ namespace {
 
 // Accepts a text that fits into its field; a longer one is cut on a whole
 // character by fixup, which QLineEdit calls before it refuses an insertion.
+// A field kept whole cuts nothing: a text that does not fit is Invalid,
+// which QLineEdit undoes when it was typed or pasted and leaves standing
+// when the program set it.
 class FieldValidator : public QValidator {
  public:
-  FieldValidator(QObject* parent, std::size_t room, FieldUnits units) : QValidator(parent), room_(room), units_(units) {}
+  FieldValidator(QObject* parent, std::size_t room, FieldMeasure measure, bool whole)
+      : QValidator(parent), room_(room), measure_(std::move(measure)), whole_(whole) {}
 
-  void SetRoom(std::size_t room, FieldUnits units) {
+  void SetRoom(std::size_t room, FieldMeasure measure, bool whole) {
     room_ = room;
-    units_ = units;
+    measure_ = std::move(measure);
+    whole_ = whole;
   }
 
   // An insertion (typed or pasted, ending at the cursor) that does not fit
@@ -33,26 +43,95 @@ class FieldValidator : public QValidator {
     const auto loneHigh = [&] {
       return cursor > 0 && IsHighSurrogate(text[cursor - 1]) && (cursor == text.size() || !IsLowSurrogate(text[cursor]));
     };
-    if (FieldUse(text, units_) <= room_ && !loneHigh()) return Acceptable;
-    while (cursor > 0 && (FieldUse(text, units_) > room_ || loneHigh())) {
+    if (measure_(text) <= room_ && !loneHigh()) return Acceptable;
+    if (whole_) return Invalid;
+    while (cursor > 0 && (measure_(text) > room_ || loneHigh())) {
       const std::size_t length =
           cursor >= 2 && IsLowSurrogate(text[cursor - 1]) && IsHighSurrogate(text[cursor - 2]) ? 2 : 1;
       text.erase(cursor - length, length);
       cursor -= length;
     }
-    if (FieldUse(text, units_) > room_) text = CutToField(text, room_, units_);
+    if (measure_(text) > room_) text = CutToMeasure(text, room_, measure_);
     input = QString::fromStdU16String(text);
     pos = static_cast<int>(std::min(cursor, text.size()));
     return Acceptable;
   }
 
   void fixup(QString& input) const override {
-    input = QString::fromStdU16String(CutToField(input.toStdU16String(), room_, units_));
+    if (!whole_) input = QString::fromStdU16String(CutToMeasure(input.toStdU16String(), room_, measure_));
   }
 
  private:
   std::size_t room_;
-  FieldUnits units_;
+  FieldMeasure measure_;
+  bool whole_;
+};
+
+void SetFieldValidator(QLineEdit& edit, std::size_t room, FieldMeasure measure, bool whole) {
+  if (auto* own = dynamic_cast<FieldValidator*>(const_cast<QValidator*>(edit.validator()))) {
+    own->SetRoom(room, std::move(measure), whole);
+  } else {
+    edit.setValidator(new FieldValidator(&edit, room, std::move(measure), whole));
+  }
+}
+
+FieldMeasure UnitsMeasure(FieldUnits units) {
+  return [units](std::u16string_view text) { return FieldUse(text, units); };
+}
+
+// Keeps a memo's text within its field: what an edit inserted (typed,
+// pasted or set) that does not fit is cut from its end on whole characters.
+class MemoLimit : public QObject {
+ public:
+  explicit MemoLimit(QPlainTextEdit& memo) : QObject(&memo), memo_(memo) {
+    connect(memo.document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+      position_ = position;
+      added_ = added;
+    });
+    connect(&memo, &QPlainTextEdit::textChanged, this, [this] { Keep(); });
+  }
+
+  // A new room holds for the whole text.
+  void SetRoom(std::size_t room, FieldUnits units) {
+    room_ = room;
+    units_ = units;
+    position_ = 0;
+    added_ = static_cast<int>(memo_.toPlainText().size());
+    Keep();
+  }
+
+ private:
+  void Keep() {
+    const std::u16string text = memo_.toPlainText().toStdU16String();
+    if (cutting_ || FieldUse(text, units_) <= room_) return;
+    // The document's counts may run one past its plain text (its last
+    // paragraph's end).
+    const std::size_t start = std::min(static_cast<std::size_t>(std::max(position_, 0)), text.size());
+    const std::size_t end = std::min(start + static_cast<std::size_t>(std::max(added_, 0)), text.size());
+    const std::size_t rest = FieldUse(text.substr(0, start) + text.substr(end), units_);
+    std::u16string kept =
+        rest < room_ ? CutToField(std::u16string_view(text).substr(start, end - start), room_ - rest, units_)
+                     : std::u16string();
+    cutting_ = true;
+    QTextCursor cursor(memo_.document());
+    if (rest > room_) {  // a smaller room: the text around the insertion is cut too
+      kept = CutToField(text, room_, units_);
+      cursor.select(QTextCursor::Document);
+    } else {
+      cursor.setPosition(static_cast<int>(start));
+      cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    }
+    cursor.insertText(QString::fromStdU16String(kept));
+    memo_.setTextCursor(cursor);
+    cutting_ = false;
+  }
+
+  QPlainTextEdit& memo_;
+  std::size_t room_ = SIZE_MAX;
+  FieldUnits units_ = FieldUnits::kUtf8Bytes;
+  int position_ = 0;
+  int added_ = 0;
+  bool cutting_ = false;
 };
 
 }  // namespace
@@ -151,15 +230,25 @@ NumberEdit* MakeNumberEdit(QWidget* parent, const char* name, int minimum, int m
   return edit;
 }
 
-void LimitToField(QLineEdit& edit, std::size_t room, FieldUnits units) {
-  if (auto* own = dynamic_cast<FieldValidator*>(const_cast<QValidator*>(edit.validator()))) {
-    own->SetRoom(room, units);
-  } else {
-    edit.setValidator(new FieldValidator(&edit, room, units));
+void LimitToField(QLineEdit& edit, std::size_t room, FieldUnits units) { LimitToField(edit, room, UnitsMeasure(units)); }
+
+void LimitToField(QLineEdit& edit, std::size_t room, FieldMeasure measure) {
+  const std::u16string text = edit.text().toStdU16String();
+  if (measure(text) > room) edit.setText(QString::fromStdU16String(CutToMeasure(text, room, measure)));
+  SetFieldValidator(edit, room, std::move(measure), false);
+}
+
+void KeepWholeInField(QLineEdit& edit, std::size_t room, FieldUnits units) {
+  SetFieldValidator(edit, room, UnitsMeasure(units), true);
+}
+
+void LimitToField(QPlainTextEdit& memo, std::size_t room, FieldUnits units) {
+  MemoLimit* own = nullptr;
+  for (QObject* child : memo.children()) {
+    if ((own = dynamic_cast<MemoLimit*>(child)) != nullptr) break;
   }
-  if (FieldUse(edit.text().toStdU16String(), units) > room) {
-    edit.setText(QString::fromStdU16String(CutToField(edit.text().toStdU16String(), room, units)));
-  }
+  if (own == nullptr) own = new MemoLimit(memo);
+  own->SetRoom(room, units);
 }
 
 }  // namespace qv

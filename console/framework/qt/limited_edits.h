@@ -6,9 +6,10 @@
 //    held before the editing began and says the range beside itself; what
 //    was refused is never stored, nor a part of it; so too when an Alt key
 //    (Apply's) acts while such an entry stands.
-//  - LimitToField, for a line edit: it takes no more than `room` units of
-//    the record field its text goes to; a longer insertion (typed or pasted)
-//    is cut on a whole character.
+//  - LimitToField, for a line edit or a memo: it takes no more than `room`
+//    units of the record field its text goes to; a longer insertion (typed
+//    or pasted) is cut on a whole character. KeepWholeInField, for a text
+//    of use only whole: nothing is cut, a longer text is refused.
 // User-interface thread only.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include "console/framework/edit_limits.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace qv {
 
@@ -59,7 +61,23 @@ NumberEdit* MakeNumberEdit(QWidget* parent, const char* name, int minimum, int m
 
 // Makes `edit` take no more than `room` units of a field counted in `units`;
 // called again, the new room holds. A maximum length in characters that the
-// edit has stays in force as well.
+// edit has stays in force as well. What stands in the edit is cut to the
+// room now, and so is a text the program sets later (setText), so that the
+// edit shows what will be stored.
 void LimitToField(QLineEdit& edit, std::size_t room, FieldUnits units = FieldUnits::kUtf8Bytes);
+// The same for a field that keeps the text in a form of its own: what the
+// text takes of the room is `measure`'s answer.
+void LimitToField(QLineEdit& edit, std::size_t room, FieldMeasure measure);
+// For an edit whose text is of use only whole (a query, an object id, an
+// entry picked from a combo box's list): typed letters stop at the field's
+// end as with LimitToField, but a longer text is never cut: a paste that
+// would not fit is refused, and a text the program sets (a combo box's
+// pick, a completion) stays whole, for the window to refuse when it takes
+// it.
+void KeepWholeInField(QLineEdit& edit, std::size_t room, FieldUnits units = FieldUnits::kUtf8Bytes);
+// The same for a memo: its text (lines joined by "\n") takes no more than
+// `room`; whatever is inserted, typed, pasted or set, is cut on a whole
+// character.
+void LimitToField(QPlainTextEdit& memo, std::size_t room, FieldUnits units = FieldUnits::kUtf8Bytes);
 
 }  // namespace qv

@@ -56,6 +56,9 @@ TEST(FieldLimitRule, ATextIsCutOnAWholeCharacterInTheFieldsUnits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.room);
     EXPECT_EQ(CutToField(text, c.room, c.units), c.kept);
+    // Measured by the field's units, the general cut keeps the same.
+    const FieldMeasure measure = [&c](std::u16string_view t) { return FieldUse(t, c.units); };
+    EXPECT_EQ(CutToMeasure(text, c.room, measure), c.kept);
   }
   // Half a pair alone counts as the replacement character it is stored as.
   EXPECT_EQ(FieldUse(std::u16string(1, char16_t{0xD83D}), FieldUnits::kUtf8Bytes), 3u);

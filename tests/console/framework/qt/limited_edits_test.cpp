@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/qt/type_text.h"
 
@@ -188,6 +191,60 @@ TEST(FieldLimitTest, AnInsertionInTheMiddleIsCutNotTheTextAfterIt) {
   // A narrower room cuts what the edit already holds, on a whole letter.
   LimitToField(*f.edit, 4);
   EXPECT_EQ(f.edit->text(), QStringLiteral("abc"));
+}
+
+// A field that keeps its text in a form of its own: here quoted when it
+// holds a blank, as a joined list keeps an entry. The quotes count: a
+// blank takes three bytes, and what would not fit with them is not taken.
+TEST(FieldLimitTest, AMeasuredFieldCountsTheFormItKeepsTheTextIn) {
+  TextFixture f(6);
+  LimitToField(*f.edit, 6, [](std::u16string_view text) {
+    return FieldUse(text, FieldUnits::kUtf8Bytes) + (text.find(u' ') != std::u16string_view::npos ? 2 : 0);
+  });
+  test::TypeText(f.edit, QStringLiteral("ab cd"));
+  EXPECT_EQ(f.edit->text(), QStringLiteral("ab c"));  // "ab c" in quotes: 6
+  f.edit->clear();
+  f.edit->insert(QStringLiteral("abcdef gh"));
+  EXPECT_EQ(f.edit->text(), QStringLiteral("abcdef"));
+}
+
+// A text of use only whole (a query) is never cut: typing stops at the
+// field's end, a paste that would not fit is refused, and a text the
+// program sets stays whole and is marked as not acceptable.
+TEST(FieldLimitTest, AFieldKeptWholeRefusesWhatWouldNotFitInsteadOfCuttingIt) {
+  TextFixture f(6);
+  KeepWholeInField(*f.edit, 6);
+  test::TypeText(f.edit, QStringLiteral("abcd") + QString(2, QChar(0x00E9)));
+  EXPECT_EQ(f.edit->text(), QStringLiteral("abcd") + QChar(0x00E9));
+  f.edit->clear();
+  f.edit->insert(QStringLiteral("abc"));
+  f.edit->insert(QStringLiteral("defg"));
+  EXPECT_EQ(f.edit->text(), QStringLiteral("abc")) << "the paste refused whole";
+  f.edit->setText(QStringLiteral("SELECT a FROM b"));
+  EXPECT_EQ(f.edit->text(), QStringLiteral("SELECT a FROM b"));
+  EXPECT_FALSE(f.edit->hasAcceptableInput());
+}
+
+// A memo keeps its lines within its field: typed, pasted in the middle
+// (the insertion is cut, not the text after it) or set, on whole letters.
+TEST(FieldLimitTest, AMemoKeepsItsTextWithinItsField) {
+  QPlainTextEdit memo;
+  LimitToField(memo, 10);
+  QTest::keyClicks(&memo, QStringLiteral("abc"));
+  QTest::keyClick(&memo, Qt::Key_Return);
+  test::TypeText(&memo, QString(4, QChar(0x00E9)));  // "abc\n" and three of them: 10 bytes
+  EXPECT_EQ(memo.toPlainText(), QStringLiteral("abc\n") + QString(3, QChar(0x00E9)));
+  memo.setPlainText(QStringLiteral("abcdef"));
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(3);
+  memo.setTextCursor(cursor);
+  memo.insertPlainText(QString::fromUtf8("\xE6\x9D\xB1\xE6\x9D\xB1"));  // room for one of the two
+  EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("abc\xE6\x9D\xB1" "def"));
+  EXPECT_EQ(memo.textCursor().position(), 4) << "after what was taken";
+  memo.setPlainText(QString(8, QChar(0x00E9)));
+  EXPECT_EQ(memo.toPlainText(), QString(5, QChar(0x00E9)));
+  LimitToField(memo, 5);  // a narrower room cuts what the memo holds
+  EXPECT_EQ(memo.toPlainText(), QString(2, QChar(0x00E9)));
 }
 
 }  // namespace
