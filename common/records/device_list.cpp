@@ -15,9 +15,6 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kEntryNameLimit = 128;         // names are shorter
-constexpr std::size_t kEntryDescriptionLimit = 160;  // descriptions are shorter
-constexpr std::size_t kListTextLimit = 63;           // list name and description are shorter
 constexpr std::size_t kHeaderValueLimit = 255;
 
 constexpr const char* kTagDelay = "%DELAY:";
@@ -74,15 +71,15 @@ std::uint32_t DecimalOrZero(const std::string& text) {
 // ---- Entries ----
 
 void DeviceListEntry::SetName(const std::string& text) {
-  if (text.size() < kEntryNameLimit && databaseId == 0) name_ = text;
+  if (text.size() < kDeviceListEntryNameLimit && databaseId == 0) name_ = text;
 }
 
 void DeviceListEntry::SetDescription(const std::string& text) {
-  if (text.size() < kEntryDescriptionLimit) description_ = text;
+  if (text.size() < kDeviceListEntryDescriptionLimit) description_ = text;
 }
 
 bool DeviceListEntry::IsValid() const {
-  if (deleted != 0 || name_.size() < 3) return false;
+  if (deleted != 0 || name_.size() < kDeviceListEntryNameMin) return false;
   return preferredType == kNoPreferredDeviceType || !DeviceTypeName(preferredType).empty();
 }
 
@@ -207,7 +204,7 @@ std::string DeviceListControl::BracedListName() const {
 }
 
 void DeviceListControl::SetListName(const std::string& name) {
-  if (name.size() >= kListTextLimit) return;
+  if (name.size() >= kDeviceListTextLimit) return;
   listName_ = name;
   if (!IsTextFile()) return;
   if (FirstLine().find('=') == std::string::npos) {
@@ -240,7 +237,7 @@ void DeviceListControl::SetHeaderLine(const std::string& tag, const std::string&
 }
 
 void DeviceListControl::SetDescription(const std::string& text) {
-  if (text.size() >= kListTextLimit) return;
+  if (text.size() >= kDeviceListTextLimit) return;
   description_ = text;
   if (IsTextFile()) SetHeaderLine(kTagDescription, text);
 }

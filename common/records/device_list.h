@@ -27,6 +27,7 @@
 // at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,6 +55,15 @@ inline constexpr const char* kDeviceListSavedBy = "Quorvantis Pro";
 
 // The largest device-list file that is read (some 100 bytes a machine).
 inline constexpr std::uint64_t kMaxDeviceListFileSize = 256ull * 1024 * 1024;
+
+// What a list keeps, in bytes of UTF-8: an entry's name takes at least 3
+// and fewer than 128, its description fewer than 160; the list's name and
+// description fewer than 63. A longer text is not taken, and an entry of a
+// shorter name is not written.
+inline constexpr std::size_t kDeviceListEntryNameMin = 3;
+inline constexpr std::size_t kDeviceListEntryNameLimit = 128;
+inline constexpr std::size_t kDeviceListEntryDescriptionLimit = 160;
+inline constexpr std::size_t kDeviceListTextLimit = 63;
 
 class DeviceListEntry {
  public:

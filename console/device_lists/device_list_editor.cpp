@@ -151,6 +151,18 @@ std::string DeviceListEditor::DomainPresented(const std::string& domainName) {
   return "{" + domainName + "}";
 }
 
+std::string DeviceListEditor::DeviceNameRefusal(const std::string& name) {
+  if (name.size() >= kDeviceListEntryNameMin && name.size() <= static_cast<std::size_t>(kMaxDeviceName)) return {};
+  return "A device list keeps device names of " + std::to_string(kDeviceListEntryNameMin) + " to " +
+         std::to_string(kMaxDeviceName) + " bytes; this one has " + std::to_string(name.size());
+}
+
+std::string DeviceListEditor::DeviceDescriptionRefusal(const std::string& description) {
+  if (description.size() <= static_cast<std::size_t>(kMaxDeviceDescription)) return {};
+  return "A device list keeps descriptions of up to " + std::to_string(kMaxDeviceDescription) +
+         " bytes; this one has " + std::to_string(description.size());
+}
+
 std::string DeviceListEditor::CheckSave(const DeviceListEditorValues& values, bool newList, std::string* field) const {
   const auto refuse = [&](const char* name, const char* message) {
     if (field != nullptr) *field = name;

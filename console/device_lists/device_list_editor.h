@@ -31,9 +31,9 @@ class EngineData;
 
 // What the editor page shows and saves.
 struct DeviceListEditorValues {
-  std::string listFile;     // List_File, at most 16 characters
-  std::string domainName;   // DomainName, 4 to 62 characters
-  std::string description;  // ListDescription, at most 62 characters
+  std::string listFile;     // List_File, at most 16 bytes
+  std::string domainName;   // DomainName, 4 to 62 bytes
+  std::string description;  // ListDescription, at most 62 bytes
   int defaultType = -1;     // ListDefaultType; -1 none
   bool transfer = true;     // AllowDomainTransfer
   bool xml = true;          // ListTypeXML
@@ -52,9 +52,12 @@ class DeviceListEditor {
   // Bytes of UTF-8: the list name (the start of its file name), the
   // domain name and the description the list file keeps.
   static constexpr int kMaxListName = 16;
-  static constexpr int kMaxDomainName = 62;
+  static constexpr int kMaxDomainName = static_cast<int>(kDeviceListTextLimit) - 1;
   static constexpr int kMinDomainName = 4;
-  static constexpr int kMaxDescription = 62;
+  static constexpr int kMaxDescription = static_cast<int>(kDeviceListTextLimit) - 1;
+  // A device's name and description as the list file keeps them.
+  static constexpr int kMaxDeviceName = static_cast<int>(kDeviceListEntryNameLimit) - 1;
+  static constexpr int kMaxDeviceDescription = static_cast<int>(kDeviceListEntryDescriptionLimit) - 1;
 
   explicit DeviceListEditor(EngineData* model, std::shared_ptr<FileSystem> fileSystem = nullptr);
 
@@ -82,6 +85,11 @@ class DeviceListEditor {
   // The first refusal of a save ("" when none) and the field it names
   // ("List_File", "DomainName", "ListDefaultType").
   std::string CheckSave(const DeviceListEditorValues& values, bool newList, std::string* field = nullptr) const;
+  // Why the list's file cannot keep a device of this name or description
+  // ("" when it can): the name would be left out of the file, the
+  // description not taken. An empty name is the dialog's own refusal.
+  static std::string DeviceNameRefusal(const std::string& name);
+  static std::string DeviceDescriptionRefusal(const std::string& description);
   // Saves `editing` (null: a new list); "" when saved, else the message.
   std::string Save(DeviceListControl* editing, const DeviceListEditorValues& values);
   // Removes the list's file and reloads the folder; false when the file

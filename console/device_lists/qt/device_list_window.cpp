@@ -70,9 +70,11 @@ TDeviceListInsertion::TDeviceListInsertion(QWidget* owner, MessageBoxService* me
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Device name (name or IP address)"), this));
   name_ = Line(this, "List_Device", kMaxText);
+  LimitToField(*name_, DeviceListEditor::kMaxDeviceName);
   layout->addWidget(name_);
   layout->addWidget(new QLabel(QStringLiteral("Custom device description (Optional)"), this));
   description_ = Line(this, "List_Description", kMaxText);
+  LimitToField(*description_, DeviceListEditor::kMaxDeviceDescription);
   layout->addWidget(description_);
   layout->addWidget(new QLabel(QStringLiteral("Preferred device type"), this));
   type_ = new QComboBox(this);
@@ -105,7 +107,17 @@ void TDeviceListInsertion::Button1Click() {
     if (messages_ != nullptr) messages_->Show(text, "Error", MessageButtons::kOk, MessageIcon::kError);
     focus->setFocus();
   };
-  if (name_->text().trimmed().isEmpty()) return refuse("Please enter a device name", name_);
+  const std::string name = S(name_->text().trimmed());
+  if (name.empty()) return refuse("Please enter a device name", name_);
+  // A name the list's file would leave out, or a description it would not
+  // take, is refused here rather than lost at the save. An edited entry's
+  // name is not the user's to change.
+  if (const std::string why = DeviceListEditor::DeviceNameRefusal(name); name_->isEnabled() && !why.empty()) {
+    return refuse(why.c_str(), name_);
+  }
+  if (const std::string why = DeviceListEditor::DeviceDescriptionRefusal(S(description_->text())); !why.empty()) {
+    return refuse(why.c_str(), description_);
+  }
   if (!legacyEntry_ && type_->currentIndex() < 0) return refuse("Please select a preferred device type", type_);
   accept();
 }

@@ -184,6 +184,31 @@ TEST_F(DeviceListEditorTest, SaveWritesTheFileAndDeleteRemovesIt) {
   EXPECT_FALSE(editor.DeleteList(nullptr));
 }
 
+// A device is refused by the bytes the list's file keeps: a name of 3 to
+// 127, a description of up to 159; an entry of any other name would be
+// left out of the file at the save.
+TEST_F(DeviceListEditorTest, DevicesAreRefusedByTheBytesTheFileKeeps) {
+  const struct {
+    std::string name;
+    bool kept;
+  } names[] = {{"ab", false}, {"abc", true}, {"\xC3\xA9", false}, {"\xE6\x9D\xB1", true},
+               {std::string(127, 'n'), true}, {std::string(128, 'n'), false}};
+  for (const auto& c : names) {
+    SCOPED_TRACE(c.name);
+    const std::string why = DeviceListEditor::DeviceNameRefusal(c.name);
+    EXPECT_EQ(why.empty(), c.kept);
+    DeviceListControl list;
+    DeviceListEntry* entry = list.AddEntry(c.name, "", true, kNoPreferredDeviceType);
+    EXPECT_EQ(entry->IsValid(), c.kept) << "the file's own rule";
+    if (!c.kept) {
+      EXPECT_EQ(why, "A device list keeps device names of 3 to 127 bytes; this one has " + std::to_string(c.name.size()));
+    }
+  }
+  EXPECT_EQ(DeviceListEditor::DeviceDescriptionRefusal(std::string(159, 'd')), "");
+  EXPECT_EQ(DeviceListEditor::DeviceDescriptionRefusal(std::string(160, 'd')),
+            "A device list keeps descriptions of up to 159 bytes; this one has 160");
+}
+
 // A description longer than the list keeps is cut on a whole letter,
 // never inside a two-byte one.
 TEST_F(DeviceListEditorTest, ALongDescriptionIsCutOnAWholeLetter) {

@@ -253,6 +253,43 @@ TEST_F(DeviceListWindowTest, AddingADeviceAsksForTheTypeAndSaves) {
   EXPECT_EQ(w.Status(), -1);
 }
 
+// "Add device" refuses a name that the list's file would leave out, saying
+// why, instead of losing it at the save; the name and description edits
+// take no more bytes than the file keeps, stopping on a whole letter, and
+// the file holds what the dialog showed.
+TEST_F(DeviceListWindowTest, AddingRefusesANameTheFileCannotKeepAndTheEditsStopAtItsBytes) {
+  WriteXmlList();
+  TDeviceListUI& w = Open();
+  const QString east(QChar(0x6771));  // three bytes
+  w.SetDialogRunner([&](TDeviceListInsertion& dialog) {
+    dialog.ListDefaultType().setCurrentIndex(0);
+    for (const char* name : {"x", "ab", "\xC3\xA9"}) {
+      dialog.ListDevice().setText(QString::fromUtf8(name));
+      dialog.Button1Click();
+      EXPECT_EQ(dialog.result(), QDialog::Rejected) << name;
+    }
+    dialog.ListDevice().clear();
+    test::TypeText(&dialog.ListDevice(), east.repeated(50));
+    test::TypeText(&dialog.ListDescription(), east.repeated(60));
+    EXPECT_EQ(dialog.ListDevice().text(), east.repeated(42));         // 126 of 127 bytes
+    EXPECT_EQ(dialog.ListDescription().text(), east.repeated(53));    // 159 bytes
+    dialog.Button1Click();
+    return dialog.result();
+  });
+  w.ModifyDeviceClick(false);
+  ASSERT_EQ(services.messages.shown.size(), 3u);
+  EXPECT_EQ(services.messages.shown[0].text, "A device list keeps device names of 3 to 127 bytes; this one has 1");
+  EXPECT_EQ(services.messages.shown[1].text, "A device list keeps device names of 3 to 127 bytes; this one has 2");
+  EXPECT_EQ(services.messages.shown[2].text, "A device list keeps device names of 3 to 127 bytes; this one has 2");
+  EXPECT_EQ(services.messages.shown[0].caption, "Error");
+  DeviceListControl reread;
+  ASSERT_GT(reread.Load(Folder(), "Lab_QV.xml"), 0);
+  const DeviceListEntry* added = reread.FindEntry(east.repeated(42).toStdString());
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->Description(), east.repeated(53).toStdString());
+  EXPECT_EQ(reread.EntryCount(), 3u);
+}
+
 // The insertion dialog (its own modal loop) takes the Escape that cancels
 // it; the window stays, and the next Escape closes it. Before, the refusal
 // left by the dialog ate the next close, whatever asked for it.
