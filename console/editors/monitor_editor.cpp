@@ -34,6 +34,20 @@ constexpr int kBrowserWmi = 4;
 
 bool IsUserKindValue(int kind) { return kind >= 64 && kind <= 190; }
 
+// The page names of MonitorPageTexts.
+const char* TextsPageName(MonitorPage page) {
+  switch (page) {
+    case MonitorPage::kName:
+      return "Name";
+    case MonitorPage::kQuery:
+      return "WMI_SNMP";
+    case MonitorPage::kUser:
+      return "User";
+    default:
+      return "";
+  }
+}
+
 const EditorWords kMonitorWords{"Monitor Wizard",
                                 "monitor",
                                 "Monitor",
@@ -411,7 +425,12 @@ PageCheck MonitorEditor::Next() {
 void MonitorEditor::Previous() {
   if (page_ == MonitorPage::kOverview || page_ == MonitorPage::kName) return;
   // What the page holds goes into the working image: the page the user
-  // comes back to is filled from it.
+  // comes back to is filled from it. A text that the image cannot keep
+  // stays on the page, refused, rather than coming back cut.
+  if (const PageCheck texts = CheckPageTexts(state_, MonitorPageTexts(), TextsPageName(page_)); !texts.passed) {
+    ShowMessage(texts.message);
+    return;
+  }
   StoreLeftPage();
   switch (page_) {
     case MonitorPage::kPortScan:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/records/monitor_object.h"
+#include "console/framework/edit_limits.h"
 
 namespace qv {
 
@@ -243,10 +244,32 @@ void FillEventPage(const MonitorObject& image, PageState& state) {
   state.SetBool("AllowMail", !image.HasOption(kMonitorNoMailResponses));
 }
 
+const std::vector<PageText>& MonitorPageTexts() {
+  constexpr std::size_t kText = kMonitorTextSize - 1;
+  static const std::vector<PageText> texts{
+      {"Name", "Name_Name", "The name", sizeof(MonitorImage::name) - 1},
+      {"WMI_SNMP", "NameSpace", "The namespace or object id", kText},
+      {"WMI_SNMP", "QueryString", "The query", kText},
+      {"WMI_SNMP", "C_Edit", "The text to compare with", kText},
+      {"User", "UserWarning", "The message", kText},
+  };
+  return texts;
+}
+
+PageCheck CheckPageTexts(const PageState& state, const std::vector<PageText>& texts, const std::string& page) {
+  for (const PageText& text : texts) {
+    const std::size_t use = state.Text(text.control).size();
+    if (text.page == page && use > text.room) {
+      return PageCheck::Fail(FieldRoomRefusal(text.what, use, text.room), text.control);
+    }
+  }
+  return PageCheck::Pass();
+}
+
 PageCheck CheckNamePage(const PageState& state) {
   if (state.Text("Name_Name").empty()) return PageCheck::Fail("Please enter a name for this monitor", "Name_Name");
   if (MonitorTypeKind(static_cast<int>(state.Int("MonitorType"))) < 0) return PageCheck::Fail("", "MonitorType");
-  return PageCheck::Pass();
+  return CheckPageTexts(state, MonitorPageTexts(), "Name");
 }
 
 PageCheck CheckPortScanPage(const PageState& state, int kind) {
@@ -287,6 +310,7 @@ PageCheck CheckQueryPage(const PageState& state, int kind) {
   if (kind == kMonitorKindWmi && state.Text("QueryString").empty()) {
     return PageCheck::Fail("Please select a query", "QueryString");
   }
+  if (PageCheck texts = CheckPageTexts(state, MonitorPageTexts(), "WMI_SNMP"); !texts.passed) return texts;
   return CheckQueryValue(state);
 }
 
@@ -301,7 +325,7 @@ PageCheck CheckUserPage(const PageState& state) {
   if (state.Bool("WarnUser") && state.Text("UserWarning").empty()) {
     return PageCheck::Fail("Please specify a message.", "UserWarning");
   }
-  return PageCheck::Pass();
+  return CheckPageTexts(state, MonitorPageTexts(), "User");
 }
 
 void SaveNamePage(const PageState& state, MonitorObject& record) {

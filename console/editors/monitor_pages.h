@@ -25,6 +25,7 @@
 // User-interface thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -88,6 +89,27 @@ struct PageCheck {
     return {false, std::move(message), information, std::move(focus), code};
   }
 };
+
+// A text control of a page (by the page's and the control's names) and
+// what its record field stores of it: `room` bytes of UTF-8, the
+// terminating zero not counted. The window limits the control's edit to the
+// room; Next (and Previous, which keeps the page in the working record)
+// refuses a text that got there otherwise and does not fit, so that a text
+// is never cut when it is saved.
+struct PageText {
+  const char* page;
+  const char* control;
+  const char* what;  // as a refusal names it
+  std::size_t room;
+};
+
+// The monitor pages' text controls: Name_Name, NameSpace, QueryString,
+// C_Edit, UserWarning.
+const std::vector<PageText>& MonitorPageTexts();
+
+// The refusal of the first text of `page` that the state holds longer than
+// its field stores, with its size (focus on it); passes when all fit.
+PageCheck CheckPageTexts(const PageState& state, const std::vector<PageText>& texts, const std::string& page);
 
 // An IPv4 address as "a.b.c.d" (first octet most significant) and back;
 // false for a text that is not four numbers of 0-255.

@@ -16,6 +16,7 @@
 #include "console/editors/response_file.h"
 #include "console/editors/save_support.h"
 #include "console/framework/console_services.h"
+#include "console/framework/edit_limits.h"
 #include "console/lists/v_list_view_handler.h"
 
 namespace qv {
@@ -51,6 +52,19 @@ const std::vector<std::pair<std::string, std::string>>& ResponsePlaceholders() {
       {"Monitor name", "%name "},           {"Event severity", "%severity "},
       {"Event date (yyyy-mm-dd)", "%date "}, {"Event time (hh:mm)", "%time "}};
   return placeholders;
+}
+
+const std::vector<PageText>& ResponsePageTexts() {
+  static const std::vector<PageText> texts{
+      {"Name", "Name_Name", "The name", kResponseNameMaxLength},
+      {"Email", "ServerName", "The server name", sizeof(ResponseImage::mailServer) - 1},
+      {"Email", "SenderName", "The sender", sizeof(ResponseImage::mailSender) - 1},
+  };
+  return texts;
+}
+
+std::size_t ProcessTextUse(const std::string& program, const std::string& folder, const std::string& parameters) {
+  return ComposeCommaText({std::string(TextTools::Trim(program)), folder, parameters}).size();
 }
 
 bool IsAcceptedMailAddress(const std::string& address) {
@@ -394,7 +408,16 @@ bool ResponseEditor::AddAddress() {
     ShowMessage("Address not valid", MessageIcon::kError, "Error");
     return false;
   }
-  addresses_.insert(std::upper_bound(addresses_.begin(), addresses_.end(), address), address);
+  std::vector<std::string> joined = addresses_;
+  joined.insert(std::upper_bound(joined.begin(), joined.end(), address), address);
+  // The record keeps the recipients joined: an address that would not fit
+  // is refused whole, never cut from the end at the save.
+  if (const std::size_t use = ComposeCommaText(joined).size(); use > kResponseTargetsRoom) {
+    ShowMessage("Not added: " + FieldRoomRefusal("the recipients", use, kResponseTargetsRoom), MessageIcon::kError,
+                "Error");
+    return false;
+  }
+  addresses_ = std::move(joined);
   return true;
 }
 
@@ -410,7 +433,35 @@ void ResponseEditor::DeleteAddresses(const std::vector<int>& positions) {
 void ResponseEditor::InsertPlaceholder(int tag) {
   const auto& placeholders = ResponsePlaceholders();
   if (tag < 1 || tag > static_cast<int>(placeholders.size())) return;
-  state_.Set("Param", state_.Text("Param") + placeholders[static_cast<std::size_t>(tag - 1)].second);
+  PutProcessText("Param", state_.Text("Param") + placeholders[static_cast<std::size_t>(tag - 1)].second);
+}
+
+bool ResponseEditor::PutProcessText(const std::string& control, const std::string& text) {
+  const auto part = [&](const char* name) { return name == control ? text : state_.Text(name); };
+  const std::size_t use = ProcessTextUse(part("ProcessName"), part("StartDir"), part("Param"));
+  if (use > kResponseTargetsRoom) {
+    ShowMessage(FieldRoomRefusal("The program, startup directory and parameters", use, kResponseTargetsRoom));
+    return false;
+  }
+  state_.Set(control, text);
+  return true;
+}
+
+PageCheck ResponseEditor::CheckPageFields() const {
+  switch (page_) {
+    case ResponsePage::kName:
+      return CheckPageTexts(state_, ResponsePageTexts(), "Name");
+    case ResponsePage::kEmail:
+      return CheckPageTexts(state_, ResponsePageTexts(), "Email");
+    case ResponsePage::kProcess: {
+      const std::size_t use = ProcessTextUse(state_.Text("ProcessName"), state_.Text("StartDir"), state_.Text("Param"));
+      if (use <= kResponseTargetsRoom) return PageCheck::Pass();
+      return PageCheck::Fail(FieldRoomRefusal("The program, startup directory and parameters", use, kResponseTargetsRoom),
+                             "Param");
+    }
+    default:
+      return PageCheck::Pass();
+  }
 }
 
 PageCheck ResponseEditor::CheckTrigger() {
@@ -429,6 +480,7 @@ PageCheck ResponseEditor::CheckTrigger() {
 
 PageCheck ResponseEditor::CheckEmail() {
   if (addresses_.empty()) return PageCheck::Fail("Cannot continue without mail recipients", "MailAddress");
+  if (PageCheck texts = CheckPageFields(); !texts.passed) return texts;
   if (!state_.Bool("SMTP_Custom")) return PageCheck::Pass();
   if (std::string(TextTools::Trim(state_.Text("ServerName"))).empty()) {
     return PageCheck::Fail("Please enter a mail server name", "ServerName");
@@ -447,7 +499,7 @@ PageCheck ResponseEditor::CheckProcess() {
   if (length < 0 || length > 65535) {
     return PageCheck::Fail("Please enter a maximum parameter length between 0 and 65535", "ParameterLength");
   }
-  return PageCheck::Pass();
+  return CheckPageFields();
 }
 
 PageCheck ResponseEditor::Next() {
@@ -463,7 +515,7 @@ PageCheck ResponseEditor::Next() {
     case ResponsePage::kName:
       if (std::string(TextTools::Trim(state_.Text("Name_Name"))).empty()) {
         check = PageCheck::Fail("Please enter a name for this event", "Name_Name");
-      } else {
+      } else if (check = CheckPageFields(); check.passed) {
         StoreLeftPage();
         ShowPage(ResponsePage::kTrigger);
       }
@@ -503,7 +555,12 @@ PageCheck ResponseEditor::Next() {
 void ResponseEditor::Previous() {
   if (page_ == ResponsePage::kOverview || page_ == ResponsePage::kName) return;
   // What the page holds goes into the working record: the page the user
-  // comes back to is filled from it.
+  // comes back to is filled from it. A text that the record cannot keep
+  // stays on the page, refused, rather than coming back cut.
+  if (const PageCheck texts = CheckPageFields(); !texts.passed) {
+    ShowMessage(texts.message);
+    return;
+  }
   StoreLeftPage();
   switch (page_) {
     case ResponsePage::kEmail:

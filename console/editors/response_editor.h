@@ -62,6 +62,18 @@ bool IsAcceptedMailAddress(const std::string& address);
 // The kind of a "Monitor type" item: 0 mail (1), 1 program (3); -1 else.
 int ResponseTypeKind(int item);
 
+// The response pages' text controls of a field of their own: Name_Name,
+// ServerName, SenderName (monitor_pages.h).
+const std::vector<PageText>& ResponsePageTexts();
+
+// The record's joined text field: the mail recipients, or the Process page's
+// program, start folder and parameters, as one comma text of at most this
+// many bytes.
+inline constexpr std::size_t kResponseTargetsRoom = sizeof(ResponseImage::targets) - 1;
+// The bytes the Process page's three texts take of it, as the program is
+// saved (without blanks around it).
+std::size_t ProcessTextUse(const std::string& program, const std::string& folder, const std::string& parameters);
+
 class ResponseEditor : public EditorRules {
  public:
   explicit ResponseEditor(MonitorEditorHost& host);
@@ -100,12 +112,18 @@ class ResponseEditor : public EditorRules {
   VectorChoiceList& Logins() { return logins_; }
 
   // "Add": the edit's address into the sorted list. False (with the "Address
-  // not valid" box) when refused; a listed address is not added twice.
+  // not valid" box, or the bytes the recipients would take when they would
+  // not fit into the record) when refused; a listed address is not added
+  // twice.
   bool AddAddress();
   // "Delete": the addresses at these list positions.
   void DeleteAddresses(const std::vector<int>& positions);
   // A placeholder link (tag 1-6) appends its text to the parameters.
   void InsertPlaceholder(int tag);
+  // ProcessName, StartDir or Param set to `text` (a browser's choice, a
+  // placeholder added); false, saying what the three would take, when
+  // they would not fit into the record together.
+  bool PutProcessText(const std::string& control, const std::string& text);
 
   PageCheck Next() override;
   void Previous() override;
@@ -135,6 +153,8 @@ class ResponseEditor : public EditorRules {
   PageCheck CheckTrigger();
   PageCheck CheckEmail();
   PageCheck CheckProcess();
+  // The texts of the page shown that its record field cannot keep.
+  PageCheck CheckPageFields() const;
   void SaveTriggerInto(ResponseObject& record) const;
   void SaveEmailInto(ResponseObject& record) const;
   void SaveProcessInto(ResponseObject& record) const;

@@ -103,6 +103,7 @@ TMonitorEditor::TMonitorEditor(TovaActiveEditor& entry, ConsoleServices& service
   auto editor = std::make_unique<MonitorEditor>(*host);
   editor_ = editor.get();
   BuildFrame(std::move(host), std::move(editor));
+  LimitPageTexts(*this, MonitorPageTexts());
 }
 
 TMonitorEditor::~TMonitorEditor() {

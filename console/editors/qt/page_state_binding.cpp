@@ -34,6 +34,20 @@ bool IsOwnLineEdit(const QLineEdit& edit) {
 
 }  // namespace
 
+void LimitPageTexts(QWidget& root, const std::vector<PageText>& texts) {
+  for (const PageText& text : texts) {
+    QWidget* w = root.findChild<QWidget*>(QString::fromUtf8(text.control));
+    // A combo box's pick (a query from the history) is of use only whole.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr) {
+      KeepWholeInField(*combo->lineEdit(), text.room);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      LimitToField(*edit, text.room);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+      LimitToField(*memo, text.room);
+    }
+  }
+}
+
 void LoadPageState(QWidget& page, const PageState& state) {
   for (QWidget* w : page.findChildren<QWidget*>()) {
     const std::string name = w->objectName().toStdString();

@@ -22,6 +22,12 @@ class QWidget;
 namespace qv {
 
 class PageState;
+struct PageText;
+
+// Limits each text control of `texts` among `root`'s widgets (a line edit,
+// a memo) to the room of its field; an editable combo box's edit keeps a
+// longer text whole (KeepWholeInField), for the page's check to refuse.
+void LimitPageTexts(QWidget& root, const std::vector<PageText>& texts);
 
 // The state's values into the page's named widgets.
 void LoadPageState(QWidget& page, const PageState& state);

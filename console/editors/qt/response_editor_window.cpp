@@ -20,11 +20,16 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <array>
+#include <string_view>
+
+#include "common/base/fixed_text.h"
 #include "common/model/engine_data.h"
 #include "console/editors/key_value_file.h"
 #include "console/editors/qt/page_state_binding.h"
 #include "console/editors/response_file.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
@@ -72,6 +77,7 @@ TResponseEditor::TResponseEditor(TovaActiveEditor& entry, ConsoleServices& servi
   auto editor = std::make_unique<ResponseEditor>(*host);
   editor_ = editor.get();
   BuildFrame(std::move(host), std::move(editor));
+  LimitPageTexts(*this, ResponsePageTexts());
 }
 
 TResponseEditor::~TResponseEditor() = default;
@@ -201,18 +207,30 @@ QWidget* TResponseEditor::BuildProcessPage() {
   auto* setup = new QGroupBox(QStringLiteral("Setup"), page);
   auto* form = new QFormLayout(setup);
   auto* program = new QHBoxLayout;
-  program->addWidget(Edit(setup, "ProcessName", 1023), 1);
+  QLineEdit* programEdit = Edit(setup, "ProcessName", 1023);
+  program->addWidget(programEdit, 1);
   auto* browseProgram = new QPushButton(QStringLiteral("..."), setup);
   browseProgram->setObjectName(QStringLiteral("ProcessNameBrowse"));
   program->addWidget(browseProgram);
   form->addRow(QStringLiteral("Process to run"), program);
   auto* folder = new QHBoxLayout;
-  folder->addWidget(Edit(setup, "StartDir", 1023), 1);
+  QLineEdit* folderEdit = Edit(setup, "StartDir", 1023);
+  folder->addWidget(folderEdit, 1);
   auto* browseFolder = new QPushButton(QStringLiteral("..."), setup);
   browseFolder->setObjectName(QStringLiteral("StartDirBrowse"));
   folder->addWidget(browseFolder);
   form->addRow(QStringLiteral("Startup directory"), folder);
-  form->addRow(QStringLiteral("Parameters"), Edit(setup, "Param", 1023));
+  QLineEdit* paramEdit = Edit(setup, "Param", 1023);
+  form->addRow(QStringLiteral("Parameters"), paramEdit);
+  // The three are kept as one joined text: each takes what the others leave
+  // of the record's field.
+  const std::array<QLineEdit*, 3> parts{programEdit, folderEdit, paramEdit};
+  for (QLineEdit* edit : parts) {
+    LimitToField(*edit, kResponseTargetsRoom, [parts, edit](std::u16string_view text) {
+      const auto part = [&](QLineEdit* e) { return e == edit ? Utf16ToUtf8(text) : e->text().toStdString(); };
+      return ProcessTextUse(part(parts[0]), part(parts[1]), part(parts[2]));
+    });
+  }
   QSpinBox* length = Spin(setup, "ParameterLength", 0, 65535);
   const QString lengthHint = QStringLiteral(
       "The maximum parameter string length that is allowed after the string has been formatted (i.e. %-parameters "
@@ -333,7 +351,7 @@ void TResponseEditor::BrowseProgramClick() {
       Services().files->OpenFileName("Process to run", "All files|*", editor_->State().Text("StartDir"));
   if (!chosen) return;
   StorePage();
-  editor_->State().Set("ProcessName", *chosen);
+  editor_->PutProcessText("ProcessName", *chosen);
   LoadPage();
 }
 
@@ -343,7 +361,7 @@ void TResponseEditor::BrowseFolderClick() {
       Services().files->FolderName("Startup directory", editor_->State().Text("StartDir"));
   if (!chosen) return;
   StorePage();
-  editor_->State().Set("StartDir", *chosen);
+  editor_->PutProcessText("StartDir", *chosen);
   LoadPage();
 }
 

@@ -147,14 +147,48 @@ TEST_F(MonitorEditorTest, CopyKeepsThirtyOneBytesAndAVanishedMonitorOpensNoWizar
   EXPECT_EQ(host.busyCount, 0);
 }
 
-TEST_F(MonitorEditorTest, NamesAreCutOnACharacterBoundary) {
+// A name the record cannot keep whole is refused, never cut at the save;
+// the copies' names are cut on a character boundary.
+TEST_F(MonitorEditorTest, ANameLongerThanItsFieldIsRefusedAndCopiesAreCutOnACharacterBoundary) {
   EXPECT_EQ(CutUtf8("abc", 31), "abc");
   // 30 ASCII bytes then a two-byte character: the character does not fit.
   const std::string name = std::string(30, 'x') + "\xC3\xA9";
   EXPECT_EQ(CutUtf8(name, 31), std::string(30, 'x'));
-  NewPortMonitor(name);
+  ASSERT_TRUE(editor.StartNew());
+  editor.State().Set("Name_Name", name);
+  editor.State().SetInt("MonitorType", MonitorTypeItem(kMonitorKindPort));
+  const PageCheck refused = editor.Next();
+  EXPECT_FALSE(refused.passed);
+  EXPECT_EQ(refused.focus, "Name_Name");
+  EXPECT_EQ(editor.Page(), MonitorPage::kName);
+  ASSERT_FALSE(host.messages.shown.empty());
+  EXPECT_EQ(host.messages.shown.back().text, "The name would take 32 bytes; at most 31 are stored");
+  editor.Cancel();
+  NewPortMonitor(std::string(29, 'x') + "\xC3\xA9");
   editor.Next();
-  EXPECT_EQ(data.model.FindMonitor(editor.SavedId(), false, false, false)->GetName(), std::string(30, 'x'));
+  EXPECT_EQ(data.model.FindMonitor(editor.SavedId(), false, false, false)->GetName(), std::string(29, 'x') + "\xC3\xA9");
+}
+
+// A query that reached the page from a history list and does not fit is
+// refused going back as going on: the working image would keep it cut.
+TEST_F(MonitorEditorTest, PreviousRefusesAQueryTheImageCannotKeep) {
+  ASSERT_TRUE(editor.StartNew());
+  editor.State().Set("Name_Name", "Processes");
+  editor.State().SetInt("MonitorType", MonitorTypeItem(kMonitorKindWmi));
+  ASSERT_TRUE(editor.Next().passed);
+  ASSERT_EQ(editor.Page(), MonitorPage::kQuery);
+  const std::string query = "SELECT Name FROM Win32_Process WHERE Name = '" + std::string(254, 'p') + "'";
+  editor.State().Set("QueryString", query);
+  editor.Previous();
+  EXPECT_EQ(editor.Page(), MonitorPage::kQuery);
+  ASSERT_FALSE(host.messages.shown.empty());
+  EXPECT_EQ(host.messages.shown.back().text,
+            "The query would take " + std::to_string(query.size()) + " bytes; at most 255 are stored");
+  EXPECT_EQ(editor.State().Text("QueryString"), query) << "left as it stood";
+  editor.State().Set("QueryString", "SELECT Name FROM Win32_Process");
+  editor.Previous();
+  EXPECT_EQ(editor.Page(), MonitorPage::kName);
+  editor.Cancel();
 }
 
 TEST_F(MonitorEditorTest, CommandOneIsRefusedMidEditAndClosingGivesTheBusyCountBack) {

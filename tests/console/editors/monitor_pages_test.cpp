@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/base/fixed_text.h"
 #include "common/records/monitor_object.h"
 #include "tests/console/editors/editor_fixture.h"
+#include "tests/console/editors/room_texts.h"
 
 namespace qv {
 namespace {
@@ -199,6 +201,67 @@ TEST(MonitorPages, TheEventPageKeepsTheResponseTriggerBitsInverted) {
   EXPECT_TRUE(saved.HasOption(kMonitorNoMailResponses));
   EXPECT_TRUE(saved.HasOption(kMonitorEventWhenOffline));
   EXPECT_EQ(saved.Image().severity, 70);
+}
+
+// Every text of the pages takes no more than its field stores, in bytes:
+// a text that fits is stored whole, one that does not is refused on Next
+// with what it would take, focus on its control, and never cut at a save.
+TEST(MonitorPages, EachTextFitsItsFieldOrIsRefusedWithItsSize) {
+  const std::vector<std::pair<std::string, std::string>> valid{
+      {"Name_Name", "n"},     {"MonitorType", "3"}, {"NameSpace", "root\\cimv2"}, {"QueryString", "SELECT a FROM b"},
+      {"WMI_Warn", "1"},      {"WMI_Data", "1"},    {"C_Edit", "x"},               {"WarnUser", "1"},
+      {"UserWarning", "m"}};
+  const auto check = [](const PageText& text, const PageState& state) {
+    const std::string page = text.page;
+    if (page == "Name") return CheckNamePage(state);
+    if (page == "WMI_SNMP") return CheckQueryPage(state, kMonitorKindWmi);
+    return CheckUserPage(state);
+  };
+  const auto stored = [](const PageText& text, const PageState& state) {
+    MonitorObject monitor;
+    const std::string control = text.control;
+    if (control == "Name_Name") {
+      SaveNamePage(state, monitor);
+      return monitor.GetName();
+    }
+    if (control == "UserWarning") {
+      SaveUserPage(state, monitor);
+      return ReadFixedText(monitor.Image().user.texts[2]);
+    }
+    SaveQueryPage(state, monitor);
+    return control == "NameSpace" ? monitor.Location() : control == "QueryString" ? monitor.QueryText()
+                                                                                   : monitor.ExpectedText();
+  };
+  ASSERT_EQ(MonitorPageTexts().size(), 5u);
+  for (const PageText& text : MonitorPageTexts()) {
+    for (const test::RoomText& t : test::TextsAround(text.room)) {
+      SCOPED_TRACE(std::string(text.control) + ": " + t.what);
+      PageState state;
+      for (const auto& [name, value] : valid) state.Set(name, value);
+      state.Set(text.control, t.text);
+      const PageCheck result = check(text, state);
+      EXPECT_EQ(result.passed, t.fits);
+      if (t.fits) {
+        EXPECT_EQ(stored(text, state), t.text);
+      } else {
+        EXPECT_EQ(result.message, std::string(text.what) + " would take " + std::to_string(t.text.size()) +
+                                      " bytes; at most " + std::to_string(text.room) + " are stored");
+        EXPECT_EQ(result.focus, text.control);
+      }
+    }
+  }
+
+  // A WQL query of 300 characters, as the WMI browser keeps it, is refused
+  // whole: the engine could not run a query cut at 255.
+  PageState state;
+  for (const auto& [name, value] : valid) state.Set(name, value);
+  std::string query = "SELECT Name, ProcessId, ExecutablePath FROM Win32_Process WHERE Name = '";
+  query += std::string(300 - query.size() - 1, 'p') + "'";
+  state.Set("QueryString", query);
+  const PageCheck refused = CheckQueryPage(state, kMonitorKindWmi);
+  EXPECT_FALSE(refused.passed);
+  EXPECT_EQ(refused.message, "The query would take 300 bytes; at most 255 are stored");
+  EXPECT_EQ(refused.focus, "QueryString");
 }
 
 TEST(MonitorPages, SavedPortsStopAtNoZero) {

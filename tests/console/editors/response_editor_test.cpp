@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/base/comma_text.h"
 #include "common/model/monitor_assignment.h"
 #include "common/records/engine_data_store.h"
 #include "tests/console/editors/editor_fixture.h"
+#include "tests/console/editors/room_texts.h"
 
 namespace qv {
 namespace {
@@ -65,6 +67,19 @@ class ResponseEditorTest : public ::testing::Test {
     editor.InsertPlaceholder(4);
     ASSERT_TRUE(editor.Next().passed);
     ASSERT_EQ(editor.Page(), ResponsePage::kTargets);
+  }
+
+  // A new response of this type (0 mail, 1 program) through the Name and
+  // Trigger pages.
+  void NewUpToItsKindPage(const std::string& name, int type) {
+    editor.ShowOverview();
+    ASSERT_TRUE(editor.StartNew());
+    editor.State().Set("Name_Name", name);
+    editor.State().SetInt("ResponseType", type);
+    ASSERT_TRUE(editor.Next().passed);
+    editor.State().SetBool("Trigger_Tres", true);
+    ASSERT_TRUE(editor.Next().passed);
+    ASSERT_EQ(editor.Page(), type == 0 ? ResponsePage::kEmail : ResponsePage::kProcess);
   }
 
   test::EditorModel data;
@@ -271,10 +286,133 @@ TEST_F(ResponseEditorTest, SavingWithoutCheckedTargetsOrAsATemplateRemovesItEver
   EXPECT_EQ(data.model.FindResponse(1, true)->Image().revision, 3);
 }
 
-TEST_F(ResponseEditorTest, ANameOf40CharactersIsStoredAsItsFirst31) {
-  NewProgram(std::string(40, 'n'));
-  editor.Next();
-  EXPECT_EQ(data.model.FindResponse(2, false)->GetName(), std::string(31, 'n'));
+// The name, the mail server and the sender take what their fields store,
+// in bytes: a text that fits is stored whole; one that does not is refused
+// on Next with what it would take (the window's edits stop typing at the
+// field's end: a name of 40 letters is taken as its first 31).
+TEST_F(ResponseEditorTest, EachTextFitsItsFieldOrIsRefusedWithItsSize) {
+  ASSERT_EQ(ResponsePageTexts().size(), 3u);
+  for (const PageText& text : ResponsePageTexts()) {
+    for (const test::RoomText& t : test::TextsAround(text.room)) {
+      SCOPED_TRACE(std::string(text.control) + ": " + t.what);
+      host.messages.shown.clear();
+      const std::string control = text.control;
+      PageCheck check;
+      if (control == "Name_Name") {
+        editor.ShowOverview();
+        ASSERT_TRUE(editor.StartNew());
+        editor.State().Set("Name_Name", t.text);
+        editor.State().SetInt("ResponseType", 0);
+        check = editor.Next();
+      } else {
+        NewUpToItsKindPage("Mail", 0);
+        editor.State().Set("MailAddress", "ops@corp.example");
+        ASSERT_TRUE(editor.AddAddress());
+        editor.State().SetBool("SMTP_Custom", true);
+        editor.State().SetInt("Port", 25);
+        editor.State().Set("ServerName", "smtp.corp.example");
+        editor.State().Set(control, t.text);
+        check = editor.Next();
+      }
+      EXPECT_EQ(check.passed, t.fits);
+      if (!t.fits) {
+        EXPECT_EQ(check.message, std::string(text.what) + " would take " + std::to_string(t.text.size()) +
+                                     " bytes; at most " + std::to_string(text.room) + " are stored");
+        EXPECT_EQ(check.focus, control);
+        ASSERT_FALSE(host.messages.shown.empty());
+        EXPECT_EQ(host.messages.shown.back().text, check.message);
+        continue;
+      }
+      while (editor.Page() != ResponsePage::kOverview) {
+        if (editor.Page() == ResponsePage::kTrigger) editor.State().SetBool("Trigger_Tres", true);
+        if (editor.Page() == ResponsePage::kEmail && editor.Addresses().empty()) {
+          editor.State().Set("MailAddress", "ops@corp.example");
+          ASSERT_TRUE(editor.AddAddress());
+        }
+        ASSERT_TRUE(editor.Next().passed);
+      }
+      const ResponseObject* saved = data.model.FindResponse(editor.SavedId(), false);
+      ASSERT_NE(saved, nullptr);
+      const std::string stored = control == "Name_Name"    ? saved->GetName()
+                                 : control == "ServerName" ? saved->MailServerName()
+                                                           : saved->MailSender();
+      EXPECT_EQ(stored, t.text);
+    }
+  }
+}
+
+// The recipients are kept joined in one field: 32 addresses of 31 bytes
+// fill its 1023 bytes exactly; the next address is refused whole, saying
+// why, and the saved list is the one shown, never cut mid-address.
+TEST_F(ResponseEditorTest, ARecipientThatWouldNotFitIsRefusedWholeAndNoneIsCut) {
+  NewUpToItsKindPage("Everyone", 0);
+  const auto address = [](int i, const std::string& letters) {
+    std::string local = (i < 10 ? "desk0" : "desk") + std::to_string(i) + "-" + letters;
+    return local + std::string(31 - 13 - local.size(), 'x') + "@corp.example";
+  };
+  for (int i = 0; i < 31; ++i) {
+    editor.State().Set("MailAddress", address(i, ""));
+    ASSERT_EQ(address(i, "").size(), 31u);
+    ASSERT_TRUE(editor.AddAddress()) << i;
+  }
+  // 31 addresses take 991 bytes; one of 32 bytes, its last letter of two
+  // bytes straddling the field's end, would take 1024.
+  const std::string straddling = "desk31-" + std::string(10, 'x') + "\xC3\xAB" + "@corp.example";
+  ASSERT_EQ(straddling.size(), 32u);
+  editor.State().Set("MailAddress", straddling);
+  EXPECT_FALSE(editor.AddAddress());
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].text, "Not added: the recipients would take 1024 bytes; at most 1023 are stored");
+  EXPECT_EQ(editor.Addresses().size(), 31u);
+  editor.State().Set("MailAddress", address(31, "zo\xC3\xAB"));
+  ASSERT_TRUE(editor.AddAddress()) << "1023 bytes fit";
+  editor.State().Set("MailAddress", "a@b.c");
+  EXPECT_FALSE(editor.AddAddress());
+  EXPECT_EQ(host.messages.shown.back().text, "Not added: the recipients would take 1029 bytes; at most 1023 are stored");
+  const std::vector<std::string> shown = editor.Addresses();
+  ASSERT_EQ(shown.size(), 32u);
+  ASSERT_TRUE(editor.Next().passed);
+  ASSERT_TRUE(editor.Next().passed);
+  const ResponseObject* saved = data.model.FindResponse(editor.SavedId(), false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Targets().size(), 1023u);
+  EXPECT_EQ(ParseCommaText(saved->Targets()), shown);
+}
+
+// The program, its folder and its parameters share one field as a comma
+// text: what would not fit with the others is refused, whether a
+// placeholder, a browser's choice or a text that stands on the page, and
+// what fits is saved whole.
+TEST_F(ResponseEditorTest, TheProcessTextsShareTheirFieldAndWhatWouldNotFitIsRefused) {
+  NewUpToItsKindPage("Run", 1);
+  // "/p", an empty folder and 1019 letters: "/p,,aaa..." takes 1023 bytes.
+  editor.State().Set("ProcessName", "/p");
+  const std::string parameters(1019, 'a');
+  editor.State().Set("Param", parameters);
+  EXPECT_EQ(ProcessTextUse("/p", "", parameters), 1023u);
+  editor.InsertPlaceholder(1);  // "%device " has a blank: quoted, 1033 bytes
+  EXPECT_EQ(editor.State().Text("Param"), parameters);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_EQ(host.messages.shown[0].text,
+            "The program, startup directory and parameters would take 1033 bytes; at most 1023 are stored");
+  EXPECT_FALSE(editor.PutProcessText("StartDir", "/tmp"));
+  EXPECT_EQ(editor.State().Text("StartDir"), "");
+  EXPECT_TRUE(editor.PutProcessText("ProcessName", " /q "));  // saved without its blanks
+
+  editor.State().Set("Param", parameters + "b");
+  editor.Previous();
+  EXPECT_EQ(editor.Page(), ResponsePage::kProcess) << "the record would keep the text cut";
+  const PageCheck refused = editor.Next();
+  EXPECT_FALSE(refused.passed);
+  EXPECT_EQ(refused.focus, "Param");
+  EXPECT_EQ(refused.message,
+            "The program, startup directory and parameters would take 1024 bytes; at most 1023 are stored");
+  editor.State().Set("Param", parameters);
+  ASSERT_TRUE(editor.Next().passed);
+  ASSERT_TRUE(editor.Next().passed);
+  const ResponseObject* saved = data.model.FindResponse(editor.SavedId(), false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Targets(), "/q,," + parameters);
 }
 
 // Saving used to drop the pairings the targets had approved: taking the

@@ -8,20 +8,26 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "common/base/fixed_text.h"
 #include "common/model/engine_data.h"
 #include "common/records/monitor_object.h"
 #include "console/editors/qt/select_form.h"
@@ -30,9 +36,11 @@
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
+#include "tests/console/editors/room_texts.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/type_text.h"
 
 namespace qv {
 namespace {
@@ -152,6 +160,101 @@ TEST_F(MonitorWindowTest, APortMonitorSavedThroughThePagesReachesTheCommitFile) 
   EXPECT_TRUE(settings->refreshMonitors);
   Drain();
   EXPECT_EQ(busy, 0);
+}
+
+// The monitor's texts take no more than their fields store, in bytes, on a
+// whole letter, typed or pasted; a query picked from the history that the
+// monitor could not keep whole is refused with its size instead of being
+// cut at the save; and the save stores what the edits show.
+TEST_F(MonitorWindowTest, TheTextsStopAtTheirFieldsAndALongQueryFromTheHistoryIsRefused) {
+  std::string longQuery = "SELECT Name, ProcessId FROM Win32_Process WHERE Name = '";
+  longQuery += std::string(299 - longQuery.size(), 'p') + "'";
+  ASSERT_EQ(longQuery.size(), 300u);
+  settings->wmiQueries = {longQuery};
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  QWidget* page = window->Pages().currentWidget();
+  auto* name = page->findChild<QLineEdit*>("Name_Name");
+  const QString zoe = QString::fromStdString(test::kZoe);
+  test::TypeText(name, zoe.repeated(4));  // 40 bytes: "Z" is the 31st, "o" would end on the 32nd
+  EXPECT_EQ(name->text(), zoe.repeated(3) + QStringLiteral("Z"));
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindWmi))->click();
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "WMI_SNMP");
+  page = window->Pages().currentWidget();
+  auto* nameSpace = page->findChild<QComboBox*>("NameSpace");
+  nameSpace->setCurrentText(QStringLiteral("root\\cimv2"));
+  auto* query = page->findChild<QComboBox*>("QueryString");
+  auto* kinds = page->findChild<QComboBox*>("WMI_Data");
+  kinds->setCurrentIndex(kinds->findData(kValueKindString));
+  auto* compare = page->findChild<QComboBox*>("WMI_Warn");
+  compare->setCurrentIndex(compare->findData(1));
+  auto* text = page->findChild<QLineEdit*>("C_Edit");
+  test::TypeText(text, QString(127, QChar(0x00EB)) + QStringLiteral("ab"));  // 254 bytes, then "a"
+  EXPECT_EQ(text->text(), QString(127, QChar(0x00EB)) + QStringLiteral("a"));
+
+  const int picked = query->findText(QString::fromStdString(longQuery));
+  ASSERT_GE(picked, 0);
+  query->setCurrentIndex(picked);
+  EXPECT_EQ(query->currentText().size(), 300);
+  const std::size_t before = services.messages.shown.size();
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "WMI_SNMP");
+  ASSERT_EQ(services.messages.shown.size(), before + 1);
+  EXPECT_EQ(services.messages.shown.back().text, "The query would take 300 bytes; at most 255 are stored");
+  EXPECT_EQ(query->currentText().toStdString(), longQuery) << "never cut in the user's hands";
+
+  // Typed, a query as long stops at the field's end.
+  std::string longTyped = "SELECT Caption, Handle FROM Win32_Process WHERE Caption = '";
+  longTyped += std::string(299 - longTyped.size(), 'q') + "'";
+  query->lineEdit()->clear();
+  test::TypeText(query->lineEdit(), QString::fromStdString(longTyped));
+  const std::string typed = longTyped.substr(0, 255);
+  EXPECT_EQ(query->currentText().toStdString(), typed);
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Event");
+  window->NextClick();
+  window->NextClick();
+  EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Overview");
+  const MonitorObject* saved = settings->Model()->FindMonitor(2, false, false, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->GetName(), (zoe.repeated(3) + QStringLiteral("Z")).toStdString());
+  EXPECT_EQ(saved->QueryText(), typed);
+  EXPECT_EQ(saved->ExpectedText(), (QString(127, QChar(0x00EB)) + QStringLiteral("a")).toStdString());
+}
+
+// The user monitor's message, a memo, takes the 255 bytes its field
+// stores: typed or pasted letters stop whole at the end.
+TEST_F(MonitorWindowTest, TheUsersMessageStopsAtItsField) {
+  TMonitorEditor* window = Open();
+  window->NewClick();
+  QWidget* page = window->Pages().currentWidget();
+  page->findChild<QLineEdit*>("Name_Name")->setText("Two logins");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindUserLogin))->click();
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "User");
+  page = window->Pages().currentWidget();
+  page->findChild<QCheckBox*>("WarnUser")->setChecked(true);
+  auto* message = page->findChild<QPlainTextEdit*>("UserWarning");
+  ASSERT_NE(message, nullptr);
+  QTest::keyClicks(message, QStringLiteral("Log off"));
+  QTest::keyClick(message, Qt::Key_Return);
+  const QString line = QStringLiteral("Log off\n");  // 8 bytes
+  ASSERT_EQ(message->toPlainText(), line);
+  QGuiApplication::clipboard()->setText(QString(130, QChar(0x4EAC)));  // 390 bytes: 82 letters fit
+  QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+  const QString kept = line + QString(82, QChar(0x4EAC));  // 8 + 246 = 254 bytes
+  EXPECT_EQ(message->toPlainText(), kept);
+  test::TypeText(message, QString(QChar(0x00EB)));  // two bytes: no room
+  test::TypeText(message, QStringLiteral("!"));      // the 255th byte
+  test::TypeText(message, QStringLiteral("?"));
+  EXPECT_EQ(message->toPlainText(), kept + QStringLiteral("!"));
+  window->NextClick();
+  window->NextClick();
+  window->NextClick();
+  const MonitorObject* saved = settings->Model()->FindMonitor(2, false, false, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(ReadFixedText(saved->Image().user.texts[2]), (kept + QStringLiteral("!")).toStdString());
 }
 
 // The event severity takes the two digits 99 needs: a third refuses the

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -25,14 +26,17 @@
 #include <string>
 #include <vector>
 
+#include "common/base/comma_text.h"
 #include "common/model/engine_data.h"
 #include "common/records/response_object.h"
 #include "console/framework/busy_count_token.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
+#include "tests/console/editors/room_texts.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/qt/type_text.h"
 
 namespace qv {
 namespace {
@@ -78,6 +82,98 @@ class ResponseWindowTest : public test::DeviceDatabaseFixture {
   ConsoleServices bundle;
   std::unique_ptr<TovaCore> core;
 };
+
+// The response's texts stop at their fields, in bytes on a whole letter
+// (a name of 40 letters is taken as its first 31); the program, folder and
+// parameters share the record's joined field, each taking what the others
+// leave; the save stores what the edits show.
+TEST_F(ResponseWindowTest, TheTextsStopAtTheirFieldsAndTheProcessTextsShareOne) {
+  TResponseEditor* window = Open();
+  window->NewClick();
+  auto* name = Find<QLineEdit>(*window, "Name_Name");
+  QTest::keyClicks(name, QString(40, QLatin1Char('n')));
+  EXPECT_EQ(name->text(), QString(31, QLatin1Char('n')));
+  name->clear();
+  const QString zoe = QString::fromStdString(test::kZoe);
+  test::TypeText(name, zoe.repeated(4));
+  EXPECT_EQ(name->text(), zoe.repeated(3) + QStringLiteral("Z"));
+  Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(1)->setChecked(true);
+  window->NextClick();
+  Find<QCheckBox>(*window, "Trigger_Tres")->setChecked(true);
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Process");
+  auto* program = Find<QLineEdit>(*window, "ProcessName");
+  auto* folder = Find<QLineEdit>(*window, "StartDir");
+  auto* parameters = Find<QLineEdit>(*window, "Param");
+  test::TypeText(program, QStringLiteral("/usr/bin/logger"));
+  // "/usr/bin/logger,," takes 17 bytes: the parameters get the other 1006.
+  test::TypeText(parameters, QString(1100, QLatin1Char('a')));
+  EXPECT_EQ(parameters->text(), QString(1006, QLatin1Char('a')));
+  test::TypeText(folder, QStringLiteral("/tmp"));
+  EXPECT_EQ(folder->text(), QString()) << "no room left";
+  for (int i = 0; i < 4; ++i) QTest::keyClick(parameters, Qt::Key_Backspace);
+  test::TypeText(folder, QStringLiteral("/tmp"));
+  EXPECT_EQ(folder->text(), QStringLiteral("/tmp")) << "the 1023 bytes filled again";
+  // A blank would have the parameters quoted: three bytes with its quotes.
+  test::TypeText(parameters, QStringLiteral(" "));
+  EXPECT_EQ(parameters->text(), QString(1002, QLatin1Char('a')));
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Targets");
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Overview");
+  const ResponseObject* saved = settings->Model()->FindResponse(2, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->GetName(), (zoe.repeated(3) + QStringLiteral("Z")).toStdString());
+  EXPECT_EQ(saved->Targets(), "/usr/bin/logger,/tmp," + std::string(1002, 'a'));
+}
+
+// The mail server and the sender stop at their 63 bytes; an address that
+// the joined recipients could not take is refused with the bytes it would
+// need, and the recipients saved are those shown.
+TEST_F(ResponseWindowTest, TheMailTextsStopAtTheirFieldsAndARecipientTooManyIsRefused) {
+  TResponseEditor* window = Open();
+  window->NewClick();
+  Find<QLineEdit>(*window, "Name_Name")->setText("Everyone");
+  Find<QButtonGroup>(*window, "ResponseTypeGroup")->button(0)->setChecked(true);
+  window->NextClick();
+  Find<QCheckBox>(*window, "Trigger_Tres")->setChecked(true);
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Email");
+  Find<QRadioButton>(*window, "SMTP_Custom")->setChecked(true);
+  auto* server = Find<QLineEdit>(*window, "ServerName");
+  test::TypeText(server, QString(40, QChar(0x00EB)) + QStringLiteral("ab"));
+  EXPECT_EQ(server->text(), QString(31, QChar(0x00EB)) + QStringLiteral("a"));
+  auto* sender = Find<QLineEdit>(*window, "SenderName");
+  const QString zoe = QString::fromStdString(test::kZoe);
+  test::TypeText(sender, zoe.repeated(7));  // 60 bytes, then "Zo": "ë" would end on the 64th
+  EXPECT_EQ(sender->text(), zoe.repeated(6) + QStringLiteral("Zo"));
+  auto* address = Find<QLineEdit>(*window, "MailAddress");
+  std::vector<std::string> added;
+  for (int i = 0; i < 32; ++i) {
+    // 31 bytes each: 32 of them and their commas fill the 1023 bytes.
+    const std::string text = "desk" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "-xxxxxxxxxxx@corp.example";
+    ASSERT_EQ(text.size(), 31u);
+    address->setText(QString::fromStdString(text));
+    window->AddAddressClick();
+    added.push_back(text);
+  }
+  ASSERT_EQ(window->AddressList().count(), 32);
+  EXPECT_TRUE(services.messages.shown.empty());
+  address->setText(QStringLiteral("a@b.c"));
+  window->AddAddressClick();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, "Not added: the recipients would take 1029 bytes; at most 1023 are stored");
+  EXPECT_EQ(window->AddressList().count(), 32);
+  EXPECT_EQ(address->text(), QStringLiteral("a@b.c")) << "kept for the user to change";
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Targets");
+  window->NextClick();
+  const ResponseObject* saved = settings->Model()->FindResponse(2, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->MailServerName(), (QString(31, QChar(0x00EB)) + QStringLiteral("a")).toStdString());
+  EXPECT_EQ(saved->MailSender(), (zoe.repeated(6) + QStringLiteral("Zo")).toStdString());
+  EXPECT_EQ(ParseCommaText(saved->Targets()), added);
+}
 
 TEST_F(ResponseWindowTest, TheOrderOpensTheOverviewAndAMailResponseIsSavedThroughThePages) {
   TResponseEditor* window = Open();
