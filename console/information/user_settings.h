@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "common/records/pairings.h"
 #include "console/information/node_commits.h"
 #include "console/information/node_form.h"
 #include "platform/date_time.h"
@@ -36,8 +38,8 @@ namespace qv {
 class UserInformation;
 
 inline constexpr int kLoginCountMax = 65535;
-// The address entry holds 319 bytes and its terminator.
-inline constexpr int kMailAddressMax = 319;
+// The bytes of UTF-8 the address entry keeps (before its terminator).
+inline constexpr int kMailAddressMax = static_cast<int>(kPairingTextMaxLength);
 // Apply's refusal of a changed address that is none, before the reason
 // (MailAddress::AddressRefusal, the mail server page's rule).
 inline constexpr const char* kMailAddressIllegalText = "Mail address must be a legal SMTP address";

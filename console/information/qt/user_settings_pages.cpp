@@ -53,7 +53,8 @@ void UserFormPage::BuildSettings() {
   QCheckBox* monitorDomain = binder_.Check("Monitor_IsDomain", "Inherit domain monitors", &UserSettingsForm::monitorIsDomain);
   binder_.Check("Response_Enable", "Enable responses", &UserSettingsForm::responseEnable);
   QCheckBox* responseDomain = binder_.Check("Response_IsDomain", "Inherit domain responses", &UserSettingsForm::responseIsDomain);
-  binder_.Text("MailAddress", "Mail address", &UserSettingsForm::mailAddress, kMailAddressMax);
+  LimitToField(*binder_.Text("MailAddress", "Mail address", &UserSettingsForm::mailAddress, kMailAddressMax),
+               kMailAddressMax);
   binder_.Check("IgnoreDevice", "Ignore user", &UserSettingsForm::ignoreDevice);
   binder_.Check("ObsoleteDevice", "Auto obsolete", &UserSettingsForm::obsoleteDevice);
   QSpinBox* days = binder_.Spin("ObsoleteDays", "Mark user obsolete (days after the last appearance on the network)",

@@ -35,6 +35,7 @@
 #include "console/information/user_settings.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/qt/type_text.h"
 
 namespace qv {
 namespace {
@@ -145,6 +146,30 @@ TEST_F(UserEditingWindowTest, TheDescriptionTakesWhatTheRecordHoldsOnAWholeChara
   EXPECT_EQ(description->text(), shown);
   QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
   EXPECT_EQ(Stored(kAnna).Description(), shown.toStdString());
+}
+
+// The mail address takes the 319 bytes its entry keeps, typed letters
+// stopping whole at the end (not 319 letters); Apply stores what is shown,
+// through the commit and a mount that applies it.
+TEST_F(UserEditingWindowTest, TheMailAddressTakesTheBytesItsEntryKeeps) {
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  UserFormPage& page = FormPage(kUserPageSettings);
+  auto* address = page.Control<QLineEdit>("MailAddress");
+  address->selectAll();
+  const QString local(150, QChar(0x00EB));  // 300 bytes
+  // 316 bytes, then "xy" to 318: "ë" would end on the 320th, "z" is the 319th.
+  test::TypeText(address, local + QStringLiteral("@lab.example.org") + QStringLiteral("xy") + QChar(0x00EB) +
+                              QStringLiteral("z!"));
+  const QString shown = local + QStringLiteral("@lab.example.orgxyz");
+  EXPECT_EQ(address->text(), shown);
+  QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Window()->StatusText(2), kUserSettingsUpdated);
+  const auto stored = [&](const char* where) {
+    EXPECT_EQ(settings->Model()->NodeMailAddress(&Stored(kAnna), false), shown.toStdString()) << where;
+  };
+  stored("in the model");
+  MountAgain();
+  stored("after a mount that applied the commit file");
 }
 
 // Another console's change arrives with a mount: the Settings page shows
