@@ -14,6 +14,7 @@
 #include "common/base/os_tools.h"
 #include "common/base/system_texts.h"
 #include "common/base/text_tools.h"
+#include "common/records/description_head.h"
 #include "common/records/device_type.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -134,21 +135,22 @@ std::string DynamicData::DescriptionHead() const {
   return Utf16ToUtf8(std::u16string_view(whole).substr(0, bar));
 }
 
+// The text is the description, whole: a "|" the user typed stays in it and
+// never makes a head (description_head.h).
 void DynamicData::SetDescription(const std::string& text) {
   if (text.empty()) {
     std::memset(description, 0, sizeof(description));
     return;
   }
-  const std::u16string stored = ReadFixedWideText(description);
-  const auto bar = stored.find(u'|');
-  std::u16string result = bar == std::u16string::npos ? Wide(text) : stored.substr(0, bar + 1) + Wide(text);
-  StoreFixedWideText(description, result);
+  const std::u16string wide = Wide(text);
+  StoreFixedWideText(description, DescriptionPrefix(*this, wide) + wide);
 }
 
 std::u16string DynamicData::DisplayName(int options) const {
   const std::string ownName = Name();
   if (IsUser() && (options & 1) != 0) {
-    const std::u16string whole = ReadFixedWideText(description);
+    std::u16string whole = ReadFixedWideText(description);
+    if (whole.starts_with(u'|')) whole.erase(0, 1);  // an empty head before a full name holding a "|"
     if (!whole.empty()) return whole + u" (" + Wide(ownName) + u")";
     return Wide(ownName);
   }

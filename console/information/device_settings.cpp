@@ -218,6 +218,10 @@ void DeviceSettings::ShowManagement(DeviceSettingsForm& form) {
 
 std::size_t DeviceSettings::DescriptionRoom() const { return qv::DescriptionRoom(window_.Device()); }
 
+std::size_t DeviceSettings::DescriptionUse(std::u16string_view text) const {
+  return qv::DescriptionUse(window_.Device(), text);
+}
+
 DeviceSettingsEnabling DeviceSettings::Enabling(const DeviceSettingsForm& form) const {
   DeviceSettingsEnabling on;
   on.pages = !window_.ChangesDenied();

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/base/choice_list.h"
@@ -165,8 +166,10 @@ class DeviceSettings {
   // "Login: ..." of RealLogin (TDeviceInfo::ShowConnectLogin).
   std::string ConnectLoginText(const DeviceSettingsForm& form);
   DeviceSettingsEnabling Enabling(const DeviceSettingsForm& form) const;
-  // The room Des_Text has in the record (UTF-16 units).
+  // The room Des_Text has in the record (UTF-16 units), and what a text
+  // typed there takes of it.
   std::size_t DescriptionRoom() const;
+  std::size_t DescriptionUse(std::u16string_view text) const;
   // "Now" of the obsolete panel: the days since the last sighting less one
   // (1 when never seen), into ObsoleteDays.
   void ObsoleteNow(DeviceSettingsForm& form, DateTime now) const;

@@ -8,6 +8,7 @@
 
 #include "common/base/fixed_text.h"
 #include "common/model/engine_data.h"
+#include "common/records/description_head.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
 #include "console/framework/client_setup_data.h"
@@ -96,9 +97,11 @@ void ShowNodeNote(NodeForm& form, ClientSetupData& settings, const DynamicData& 
 }
 
 std::size_t DescriptionRoom(const DynamicData& record) {
-  const std::u16string stored = ReadFixedWideText(record.description);
-  const auto bar = stored.find(u'|');
-  return bar == std::u16string::npos ? kDynamicDataDescriptionUnits : kDynamicDataDescriptionUnits - (bar + 1);
+  return kDynamicDataDescriptionUnits - DescriptionPrefix(record, u"").size();
+}
+
+std::size_t DescriptionUse(const DynamicData& record, std::u16string_view text) {
+  return text.size() + DescriptionPrefix(record, text).size() - DescriptionPrefix(record, u"").size();
 }
 
 int ObsoleteNowDays(const DynamicData& record, DateTime now) {

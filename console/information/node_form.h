@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/base/choice_list.h"
 #include "common/base/rtf_document.h"
@@ -88,6 +89,10 @@ void ShowNodeNote(NodeForm& form, ClientSetupData& settings, const DynamicData& 
 // How many UTF-16 units the description may take: what the record's field
 // holds after the head and its "|".
 std::size_t DescriptionRoom(const DynamicData& record);
+// What a typed description `text` takes of that room: its units, and one
+// more where a "|" in it needs the "|" of an empty head before it to stay
+// in the description (a record without a head).
+std::size_t DescriptionUse(const DynamicData& record, std::u16string_view text);
 
 // "Now" of the obsolete panel: the days since the last sighting less one
 // (1 when never seen), kept within 1..30000.

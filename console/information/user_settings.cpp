@@ -81,6 +81,10 @@ UserSettingsEnabling UserSettings::Enabling(const UserSettingsForm& form) const 
 
 std::size_t UserSettings::DescriptionRoom() const { return qv::DescriptionRoom(window_.User()); }
 
+std::size_t UserSettings::DescriptionUse(std::u16string_view text) const {
+  return qv::DescriptionUse(window_.User(), text);
+}
+
 void UserSettings::ObsoleteNow(UserSettingsForm& form, DateTime now) const {
   form.obsoleteDays = ObsoleteNowDays(window_.User(), now);
 }

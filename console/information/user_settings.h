@@ -99,8 +99,10 @@ class UserSettings {
   // NoteSheetShow.
   void ShowNote(UserSettingsForm& form);
   UserSettingsEnabling Enabling(const UserSettingsForm& form) const;
-  // The room Des_Text has in the record (UTF-16 units).
+  // The room Des_Text has in the record (UTF-16 units), and what a text
+  // typed there takes of it.
   std::size_t DescriptionRoom() const;
+  std::size_t DescriptionUse(std::u16string_view text) const;
   void ObsoleteNow(UserSettingsForm& form, DateTime now) const;
   // DeadlineDateChange; the image of TaskDeadlineImage.
   int DeadlineChange(const UserSettingsForm& form, DateTime now);

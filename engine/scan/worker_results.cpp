@@ -5,6 +5,7 @@
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
 #include "common/records/audit_records.h"
+#include "common/records/description_head.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/event_object.h"
@@ -338,7 +339,7 @@ int64_t CreateDeviceFromScan(ScanningEngine& engine, NetworkDevices2& entry, Wor
   if (!entry.comment.empty()) made->SetDescription(TextTools::ToLowerAscii(entry.comment));
   if (entry.HasFlag(kNodeSnmpAnswered) && (made->flags & kDdAutomaticDescription) != 0 &&
       !(systemName.empty() && systemDescription.empty())) {
-    made->SetDescription(systemName + "|" + systemDescription);
+    SetHeadAndDescription(*made, systemName + "|" + systemDescription);
   }
   made->auditSpread = static_cast<uint8_t>(domain->spreadMinutes);
   DynamicData* added = model.AppendDevice(std::move(made));

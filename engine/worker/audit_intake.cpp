@@ -8,6 +8,7 @@
 #include "common/base/mac_address.h"
 #include "common/base/text_tools.h"
 #include "common/records/audit_records.h"
+#include "common/records/description_head.h"
 #include "common/records/ping_result.h"
 #include "engine/worker/computer_finder.h"
 #include "engine/worker/wmi_error_class.h"
@@ -105,7 +106,7 @@ int ComputerFinder::IntakeAudit() {
     if (hasRecord && (record.flags & kDdAutoDescription) != 0) {
       log_ += "Assign description. ";
       const std::string text = snmpName_ + "|" + snmpDescription_;
-      settings_->ChangeDevice([&](DynamicData& image) { image.SetDescription(text); });
+      settings_->ChangeDevice([&](DynamicData& image) { SetHeadAndDescription(image, text); });
     }
     int64_t kilobytes = 0;
     if (PlainNumber(snmpMemory_, kilobytes)) identity.memoryMb = static_cast<uint32_t>(kilobytes >> 10);

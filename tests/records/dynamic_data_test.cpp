@@ -9,6 +9,7 @@
 #include <span>
 
 #include "common/base/time_tag.h"
+#include "common/records/description_head.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/monitor_object.h"
@@ -307,7 +308,7 @@ TEST(DynamicData, FixedTextFields) {
 
 TEST(DynamicData, DescriptionKeepsItsHead) {
   DynamicData r(1);
-  r.SetDescription("file server|old");
+  SetHeadAndDescription(r, "file server|old");
   EXPECT_EQ(r.DescriptionHead(), "file server");
   EXPECT_EQ(r.Description(), "old");
   r.SetDescription("new");
@@ -329,14 +330,14 @@ TEST(DynamicData, DescriptionKeepsItsHead) {
 TEST(DynamicData, DisplayNames) {
   DynamicData device(1);
   device.SetName("srv01");
-  device.SetDescription("file server|Main file store");
+  SetHeadAndDescription(device, "file server|Main file store");
   EXPECT_EQ(device.DisplayName(2), u"srv01 (file server)");
   EXPECT_EQ(device.DisplayName(0), u"srv01");
   device.SetDescription("");
-  device.SetDescription("SRV01|x");
+  SetHeadAndDescription(device, "SRV01|x");
   EXPECT_EQ(device.DisplayName(2), u"srv01");  // the head equals the name
   device.SetDescription("");
-  device.SetDescription("same|SAME");
+  SetHeadAndDescription(device, "same|SAME");
   EXPECT_EQ(device.DisplayName(2), u"srv01");  // the head equals the description
 
   DynamicData user(0);
@@ -346,6 +347,51 @@ TEST(DynamicData, DisplayNames) {
   EXPECT_EQ(user.DisplayName(0), u"jdoe");
   user.SetDescription("");
   EXPECT_EQ(user.DisplayName(1), u"jdoe");
+}
+
+// A "|" typed in a description is part of it: it never makes a head that
+// the lists show after the name. The record keeps the text through its
+// stored bytes; a head the engine made from a device's answer stays.
+TEST(DynamicData, ATypedBarStaysInTheDescriptionThroughTheStoredRecord) {
+  struct Case {
+    const char* what;
+    const char* engineText;  // the engine's "head|description" first, or null
+    const char* typed;
+    const char* head;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {"a bar in a plain description", nullptr, "<b>&\"';)|Rack 7", "", u"device1011"},
+      {"a leading bar", nullptr, "|left", "", u"device1011"},
+      {"two bars", nullptr, "a|b|c", "", u"device1011"},
+      {"no bar", nullptr, "Rack 7", "", u"device1011"},
+      {"a bar under the engine's head", "sw-core|Cisco IOS", "uplink|spare", "sw-core", u"device1011 (sw-core)"},
+      {"no bar under the engine's head", "sw-core|Cisco IOS", "uplink", "sw-core", u"device1011 (sw-core)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DynamicData typed(1);
+    typed.SetName("device1011");
+    if (c.engineText != nullptr) SetHeadAndDescription(typed, c.engineText);
+    typed.SetDescription(c.typed);
+    const auto bytes = typed.ToBytes();
+    DynamicData read(1);
+    ASSERT_TRUE(DynamicData::FromBytes(bytes, read.Image()));
+    EXPECT_EQ(read.Description(), c.typed);
+    EXPECT_EQ(read.DescriptionHead(), c.head);
+    EXPECT_EQ(read.DisplayName(2), c.shown);
+    // Typed again over itself, the text stays as it is.
+    read.SetDescription(read.Description());
+    EXPECT_EQ(read.Description(), c.typed);
+    EXPECT_EQ(read.DescriptionHead(), c.head);
+  }
+
+  // A user's full name with a bar shows whole beside the login name.
+  DynamicData user(0);
+  user.SetName("jdoe");
+  user.SetDescription("Doe|Jane");
+  EXPECT_EQ(user.Description(), "Doe|Jane");
+  EXPECT_EQ(user.DisplayName(1), u"Doe|Jane (jdoe)");
 }
 
 TEST(DynamicData, RoleAuditAndCountTexts) {

@@ -69,7 +69,8 @@ void DeviceFormPage::BuildSettings() {
   layout_->addRow(Q("User defined"), desText);
   connect(desText, &QLineEdit::textEdited, this, [this](const QString& text) { Window().Form().desText = text.toStdString(); });
   binder_.OnShow([this, desText] {
-    LimitToField(*desText, Window().Editing().DescriptionRoom(), FieldUnits::kUtf16Units);
+    LimitToField(*desText, Window().Editing().DescriptionRoom(),
+                 [this](std::u16string_view text) { return Window().Editing().DescriptionUse(text); });
     desText->setText(QString::fromStdString(Window().Form().desText));
   });
   binder_.Check("Enable_WMI", "WMI", &DeviceSettingsForm::enableWmi);

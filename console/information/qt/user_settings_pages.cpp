@@ -70,7 +70,8 @@ void UserFormPage::BuildSettings() {
   binder_.Check("AutoObsolete", "Mark the user as obsolete, when the user cannot be found in the directory.",
                 &UserSettingsForm::autoObsolete);
   binder_.OnShow([this, desText, directory, local] {
-    LimitToField(*desText, Window().Editing().DescriptionRoom(), FieldUnits::kUtf16Units);
+    LimitToField(*desText, Window().Editing().DescriptionRoom(),
+                 [this](std::u16string_view text) { return Window().Editing().DescriptionUse(text); });
     directory->setVisible(Window().Form().directoryAccountVisible);
     local->setVisible(Window().Form().localAccountVisible);
   });

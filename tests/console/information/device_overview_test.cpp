@@ -10,6 +10,7 @@
 
 #include "common/model/engine_data.h"
 #include "common/records/audit_information.h"
+#include "common/records/description_head.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/row_tree.h"
 #include "console/information/device_details.h"
@@ -71,7 +72,7 @@ TEST_F(OverviewTest, NameDescriptionAndUser) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     device->SetDescription("");
-    device->SetDescription(c.description);
+    SetHeadAndDescription(*device, c.description);  // as the engine stores a device's answer
     const DeviceOverview page = Overview();
     EXPECT_EQ(Text(page, "DeviceName"), c.name);
     EXPECT_EQ(Text(page, "Info_Des"), c.des);

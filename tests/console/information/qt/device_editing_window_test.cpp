@@ -84,6 +84,16 @@ class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
   DeviceFormPage& FormPage(int32_t tag) { return *dynamic_cast<DeviceFormPage*>(Window().Page(tag)); }
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   const DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
+  // The Settings page's description edit, with "Automatic description" off.
+  QLineEdit* UserDefinedDescription() {
+    EXPECT_TRUE(Window().SelectPage(kDevicePageSettings));
+    DeviceFormPage& page = FormPage(kDevicePageSettings);
+    auto* automatic = page.Control<QCheckBox>("Des_Auto");
+    if (automatic->isChecked()) automatic->click();
+    auto* description = page.Control<QLineEdit>("Des_Text");
+    description->selectAll();
+    return description;
+  }
 
   test::RecordingServices services;
   ConsoleServices bundle;
@@ -119,16 +129,45 @@ TEST_F(DeviceEditingWindowTest, TheManagementTextsAndTheDescriptionTakeWhatTheir
   EXPECT_EQ(Stored().SlaNumber(), (QStringLiteral("SLA-") + QString(4, QChar(0x20AC))).toStdString());
 
   // The user-defined description: the record's 160 UTF-16 units.
-  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
-  DeviceFormPage& settingsPage = FormPage(kDevicePageSettings);
-  auto* automatic = settingsPage.Control<QCheckBox>("Des_Auto");
-  if (automatic->isChecked()) automatic->click();
-  auto* description = settingsPage.Control<QLineEdit>("Des_Text");
-  description->selectAll();
+  QLineEdit* description = UserDefinedDescription();
   QTest::keyClicks(description, QString(kDynamicDataDescriptionUnits + 10, QLatin1Char('r')));
   EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits, QLatin1Char('r')));
   QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
   EXPECT_EQ(Stored().Description(), std::string(kDynamicDataDescriptionUnits, 'r'));
+}
+
+// A "|" typed in the description stays in it, through the commit and a
+// mount that applies it: the shown name takes no suffix from it. Without a
+// head, the record keeps such a text behind an empty head's "|", which the
+// edit counts: a text that would not fit with it is not taken.
+TEST_F(DeviceEditingWindowTest, ATypedBarStaysInTheDescriptionAndNeverBecomesTheNamesSuffix) {
+  QLineEdit* description = UserDefinedDescription();
+  const QString typed = QStringLiteral("<b>&\"';)|Rack 7");
+  test::TypeText(description, typed);
+  EXPECT_EQ(description->text(), typed);
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  const auto stored = [&](const char* where) {
+    EXPECT_EQ(Stored().Description(), typed.toStdString()) << where;
+    EXPECT_EQ(Stored().DescriptionHead(), "") << where;
+    EXPECT_EQ(Stored().DisplayName(2), u"pc-01") << where;
+  };
+  stored("in the model");
+  MountAgain();
+  LoadServiceSettings();
+  stored("after a mount that applied the commit file");
+  core->Dispatch(0, {0, TovaWindowBase::kDataChanged, 0, 0});
+  EXPECT_EQ(description->text(), typed) << "shown again as typed";
+}
+
+// Without a head, 158 letters and a "|" take the record's 160 units with
+// the empty head's "|"; the next letter is not taken, so nothing is cut.
+TEST_F(DeviceEditingWindowTest, ATypedBarTakesTheRoomOfTheHeadsBarToo) {
+  QLineEdit* description = UserDefinedDescription();
+  const QString kept = QString(kDynamicDataDescriptionUnits - 2, QLatin1Char('r')) + QLatin1Char('|');
+  QTest::keyClicks(description, kept + QStringLiteral("xy"));
+  EXPECT_EQ(description->text(), kept);
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(Stored().Description(), kept.toStdString());
 }
 
 TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/model/engine_data.h"
+#include "common/records/description_head.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
@@ -43,7 +44,7 @@ bool WriteDatabase(const std::string& path) {
   builder.settings.lastScan = Ago(0, 1).Decode().Value();
   builder.settings.lastScanTimeTag = Ago(0, 1).Raw();
   DynamicData pc = MakeNode(1, "pc-lab-07", 1, 0xFFFF);
-  pc.SetDescription("Lab|Front desk machine, second floor");
+  SetHeadAndDescription(pc, "Lab|Front desk machine, second floor");  // the head an SNMP answer gives
   pc.processorMhz = 3200;
   pc.memoryInUseMb = 5800;
   pc.plus.diskTotalGb = 512;
