@@ -9,6 +9,7 @@
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/summary_pages.h"
 #include "console/editors/save_support.h"
+#include "console/framework/delete_question.h"
 #include "console/framework/send_check.h"
 #include "console/lists/v_list_view_handler.h"
 
@@ -363,7 +364,9 @@ std::string EditorRules::Delete() {
     return "in-use";
   }
   const std::function<std::string()> mayStillSend = host_.BeforeQuestion();
-  if (host_.Messages().Show(words_.deleteQuestion, words_.caption, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
+  // The record row's caption is the record's name.
+  const std::string question = DeleteQuestion(overviewTree_.Row(selected_)->caption, words_.deleteQuestion);
+  if (host_.Messages().Show(question, words_.caption, MessageButtons::kYesNo, MessageIcon::kQuestion) !=
       MessageResult::kYes) {
     return "cancelled";
   }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/fixed_text.h"
 #include "common/model/commit_id_delta.h"
 #include "common/model/id_list_commits.h"
 #include "common/model/commit_record.h"
@@ -13,6 +14,7 @@
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/delete_question.h"
 #include "console/framework/send_check.h"
 #include "common/records/pairings.h"
 #include "console/information/device_information.h"
@@ -264,7 +266,8 @@ NodeEditResult NodeCommits::Delete() {
   const SendCheck check = Check();
   const MessageResult answer =
       messages_ != nullptr
-          ? messages_->Show(texts_.deleteQuestion, "Quorvantis", MessageButtons::kYesNo, MessageIcon::kQuestion)
+          ? messages_->Show(DeleteQuestion(Utf16ToUtf8(copy_.DisplayName(1)), texts_.deleteQuestion), "Quorvantis",
+                            MessageButtons::kYesNo, MessageIcon::kQuestion)
           : MessageResult::kYes;
   if (answer != MessageResult::kYes) return NodeEditResult::kNothing;
   if (Refused(check)) return NodeEditResult::kFailed;

@@ -36,11 +36,12 @@ class DiscoveryPage : public SettingsPage {
   void DoLoad(SettingsChannels& channels) override;
   void DoApply(SettingsChannels& channels) override;
   void Changed(const SettingsControl& control, SettingsChannels* channels) override;
+  // Names added to or removed from the ignore list and not applied.
+  bool EditedBesideControls() const override { return ignore_.Edited(); }
 
  private:
   void Follow();
   void ShowIgnoreList();
-  // Lasts with the window: its removed entries wait for the next Apply.
   NameListEditor ignore_{kPortMapIgnoredDevices};
   DeviceNameRows deviceNames_;
 };

@@ -33,6 +33,7 @@ bool NameLess(const NameListItem& a, const NameListItem& b) { return NameLessIgn
 
 void NameListEditor::Load(const EngineData& model) {
   items_.clear();
+  removed_.clear();
   const PortMappings* table = model.PortTable(kind_);
   hadTable_ = table != nullptr;
   if (table == nullptr) return;
@@ -66,6 +67,12 @@ void NameListEditor::Remove(std::vector<int> indices) {
   }
   // In list order, as the items were selected.
   removed_.insert(removed_.end(), taken.rbegin(), taken.rend());
+}
+
+bool NameListEditor::Edited() const {
+  // A name added and removed again before an Apply changes nothing.
+  const auto added = [](const NameListItem& item) { return item.number == 0; };
+  return std::any_of(items_.begin(), items_.end(), added) || !std::all_of(removed_.begin(), removed_.end(), added);
 }
 
 NameListEditor::Plan NameListEditor::PlanApply(const EngineData& model) const {
@@ -120,7 +127,6 @@ NameListEditor::Applied NameListEditor::Send(EngineData& model, const Plan& plan
 
 void NameListEditor::Adopt(EngineData& model, Plan plan) {
   if (plan.table != nullptr) model.SetPortTable(kind_, std::move(plan.table));
-  removed_.clear();
   Load(model);
 }
 

@@ -13,9 +13,11 @@
 // table into the model, so that a change which shuts this console out is
 // sent whole: the access page first asks whether to apply it at all.
 //
-// The editor belongs to the settings window: its list of removed entries
-// lasts until the next Apply of its page, across page changes; its items are
-// loaded again whenever the page is shown and after each Apply.
+// The editor belongs to the settings window. Its items are loaded again
+// whenever the page is shown and after each Apply; a load drops the names
+// added and removed since (the window asks before a page with such changes
+// is left, so a removal never waits unseen behind a list that shows the
+// name again).
 //
 // One thread (the user-interface thread), like the model.
 #pragma once
@@ -69,7 +71,7 @@ class NameListEditor {
 
   std::uint8_t TableKind() const { return kind_; }
   // The items of the model's table, sorted by name ignoring ASCII case (the
-  // list boxes sort); the removed entries are kept.
+  // list boxes sort); what was added or removed and not applied is dropped.
   void Load(const EngineData& model);
   // Whether the model has the table (the ignore count is empty without).
   bool HadTable() const { return hadTable_; }
@@ -80,6 +82,9 @@ class NameListEditor {
 
   const std::vector<NameListItem>& Items() const { return items_; }
   const std::vector<NameListItem>& Removed() const { return removed_; }
+  // Whether an Apply would change the table: a name added, or a name of the
+  // table removed, since the last load.
+  bool Edited() const;
 
   struct Plan {
     std::unique_ptr<PortMappings> table;    // the table after the Apply (null: still none)

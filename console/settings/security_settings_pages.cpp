@@ -16,6 +16,7 @@
 #include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
+#include "console/framework/delete_question.h"
 #include "console/framework/send_check.h"
 #include "console/framework/write_access_refusal.h"
 #include "console/settings/about_pages.h"
@@ -189,8 +190,9 @@ bool SecurityLoginsPage::Press(std::string_view button, SettingsChannels& channe
     ConsoleServices* services = channels.Services();
     const SendCheck check(channels.Settings());
     if (services != nullptr && services->messages != nullptr &&
-        services->messages->Show(kLoginDeleteQuestion, "Confirm", MessageButtons::kYesNo, MessageIcon::kQuestion) !=
-            MessageResult::kYes) {
+        services->messages->Show(DeleteQuestion(At("SecItems").choices[static_cast<size_t>(Number("SecItems"))],
+                                                kLoginDeleteQuestion),
+                                 "Confirm", MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
       return true;
     }
     if (std::string refusal = check.Refusal(); !refusal.empty()) {

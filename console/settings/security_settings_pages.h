@@ -93,6 +93,8 @@ class AccessControlPage : public SettingsPage, public PageNotes {
   void DoLoad(SettingsChannels& channels) override;
   void DoApply(SettingsChannels& channels) override;
   void Changed(const SettingsControl& control, SettingsChannels* channels) override;
+  // Names added to or removed from the list and not applied.
+  bool EditedBesideControls() const override { return list_.Edited(); }
 
  private:
   void ShowList();

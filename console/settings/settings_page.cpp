@@ -128,6 +128,7 @@ void SettingsPage::KeepValues() {
 
 bool SettingsPage::Edited() const {
   if (!loaded_) return false;
+  if (EditedBesideControls()) return true;
   for (const auto& [name, value] : savedValues_) {
     const SettingsControl* control = Control(name);
     if (control != nullptr && control->value != value) return true;

@@ -136,7 +136,8 @@ class SettingsPage {
   bool Loaded() const { return loaded_; }
   // Whether a control that Apply stores (a text, number, check, choice or
   // colour) holds another value than when the page was last loaded or
-  // saved by Apply.
+  // saved by Apply, or the page holds another change Apply would store
+  // (EditedBesideControls).
   bool Edited() const;
 
   // The parameter of an order that selects the page (the field chooser's
@@ -171,6 +172,9 @@ class SettingsPage {
   virtual void DoApply(SettingsChannels& channels) = 0;
   // A control's value changed through Set (a click on a box reacts at once).
   virtual void Changed(const SettingsControl& control, SettingsChannels* channels);
+  // A change that no stored control holds (a list's rows added or removed
+  // by its buttons) and that the next Apply would store; none by default.
+  virtual bool EditedBesideControls() const { return false; }
 
   // Adds a control at the end (names are unique within a page).
   SettingsControl& Add(SettingsControl control);

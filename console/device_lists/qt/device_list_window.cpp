@@ -18,6 +18,7 @@
 #include "console/framework/qt/help_key.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/lists/qt/selection_widgets.h"
 
@@ -169,7 +170,7 @@ TDeviceListUI::TDeviceListUI(TovaActiveEditor& entry, ConsoleServices& services,
   auto* left = new QVBoxLayout(listsBox);
   contentView_ = MakeTree(contentModel_, contentBinding_, "ContentList", {QStringLiteral("Name")},
                           kContentKind);
-  contentView_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  RowPopUp::Attach(*contentView_, Qt::ActionsContextMenu);
   auto* openRaw = new QAction(QStringLiteral("Open file (External editor)"), contentView_);
   connect(openRaw, &QAction::triggered, this, [this] { OpenRAWClick(); });
   auto* editItem = new QAction(QStringLiteral("Edit Device List"), contentView_);

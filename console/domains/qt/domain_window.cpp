@@ -24,6 +24,7 @@
 #include "console/domains/qt/domain_selection_dialog.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/information/qt/merge_control.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -205,7 +206,7 @@ RowTreeView* TDomainGUI::MakeTree(RowTree& tree, RowTreeModel& model, std::uniqu
 }
 
 void TDomainGUI::AddTreePopup(RowTreeView& view) {
-  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(view, Qt::CustomContextMenu);
   view.installEventFilter(this);
   connect(&view, &QWidget::customContextMenuRequested, this, [this, &view](const QPoint& at) {
     PopupThingPopup(view);

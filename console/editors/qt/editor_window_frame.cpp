@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <string_view>
 
 #include "common/model/engine_data.h"
 #include "console/editors/key_value_file.h"
@@ -21,6 +22,7 @@
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/send_check.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -204,15 +206,17 @@ QWidget* EditorWindowFrame::BuildOverview() {
   } else {
     layout->addWidget(deviceList_, 1);
   }
-  connect(deviceList_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+  const auto select = [this](const QModelIndex& index) {
     rules_->SelectRow(treeModel_->RowOf(index));
     Sync();
-  });
+  };
+  connect(deviceList_, &QAbstractItemView::clicked, this, select);
   connect(deviceList_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     rules_->SelectRow(treeModel_->RowOf(index));
     EditClick(false);
   });
-  deviceList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  // The pop-up's New, Copy, Edit and Delete act on the row right-clicked.
+  RowPopUp::Attach(*deviceList_, Qt::ActionsContextMenu, select);
   const std::pair<const char*, std::function<void()>> popup[] = {
       {"New", [this] { NewClick(); }},
       {"Copy", [this] { EditClick(true); }},
@@ -224,6 +228,9 @@ QWidget* EditorWindowFrame::BuildOverview() {
     auto* action = new QAction(QString::fromUtf8(text), deviceList_);
     connect(action, &QAction::triggered, this, run);
     deviceList_->addAction(action);
+    const std::string_view caption(text);
+    if (caption == "New") popUpNew_ = action;
+    if (caption == "Copy" || caption == "Edit" || caption == "Delete") popUpRecordActions_.push_back(action);
   }
 
   detailsBox_ = new QGroupBox(QStringLiteral("Details"), page);
@@ -284,6 +291,8 @@ void EditorWindowFrame::Sync() {
   exportAction_->setEnabled(overview && recordRow);
   newAction_->setEnabled(overview && allowed);
   for (QAction* a : {copyAction_, editAction_, deleteAction_}) a->setEnabled(overview && allowed && recordRow);
+  popUpNew_->setEnabled(newAction_->isEnabled());
+  for (QAction* a : popUpRecordActions_) a->setEnabled(copyAction_->isEnabled());
   SyncExtra();
   const MonitorOverviewCounts& counts = rules_->Counts();
   panels_[0]->setText(QStringLiteral("%1 %2").arg(counts.monitors).arg(QString::fromUtf8(look_.recordsPanel)));

@@ -205,6 +205,10 @@ class EditorWindowFrame : public TovaWindowBase {
   QAction* copyAction_ = nullptr;
   QAction* editAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
+  // The overview list's pop-up items that follow the menu's: New, then
+  // Copy, Edit and Delete.
+  QAction* popUpNew_ = nullptr;
+  std::vector<QAction*> popUpRecordActions_;
   QAction* importMenu_ = nullptr;
   QAction* exportAction_ = nullptr;
   QGroupBox* targetBox_ = nullptr;

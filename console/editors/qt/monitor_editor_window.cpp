@@ -35,6 +35,7 @@
 #include "console/editors/qt/page_state_binding.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/drop_down_list.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/qt/row_tree_model.h"
@@ -586,19 +587,16 @@ void TMonitorEditor::TestClick(std::uint32_t deviceId) {
 void TMonitorEditor::ShowTestTargets() {
   if (settings_.Model() == nullptr) return;
   if (testPopup_ == nullptr) {
-    testPopup_ = new QListView(this);
-    testPopup_->setObjectName(QStringLiteral("TestTargetList"));
-    testPopup_->setWindowFlags(Qt::Popup);
-    auto* view = static_cast<QListView*>(testPopup_);
-    view->setModel(new QStringListModel(view));
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setUniformItemSizes(true);  // a long list lays out in no time
-    connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-      const auto row = static_cast<std::size_t>(index.row());
-      if (row < testIds_.size()) TestClick(testIds_[row]);
+    auto* list = new DropDownList(this);
+    list->setObjectName(QStringLiteral("TestTargetList"));
+    list->setModel(new QStringListModel(list));
+    // A click or Enter on a device tests that device.
+    connect(list, &DropDownList::chosen, this, [this](int row) {
+      if (row >= 0 && static_cast<std::size_t>(row) < testIds_.size()) TestClick(testIds_[static_cast<std::size_t>(row)]);
     });
+    testPopup_ = list;
   }
-  auto* view = static_cast<QListView*>(testPopup_);
+  auto* view = static_cast<DropDownList*>(testPopup_);
   const std::vector<TestTarget> targets = TestTargetList(*settings_.Model(), editor_->includeOfflineInTest);
   QStringList names;
   names.reserve(static_cast<qsizetype>(targets.size()));
@@ -608,9 +606,7 @@ void TMonitorEditor::ShowTestTargets() {
   testIds_.clear();
   testIds_.reserve(targets.size());
   for (const TestTarget& target : targets) testIds_.push_back(target.id);
-  view->resize(std::max(200, testTargetsButton_->width() * 8), 300);
-  view->move(testTargetsButton_->mapToGlobal(QPoint(0, testTargetsButton_->height())));
-  view->show();
+  view->DropFrom(*testTargetsButton_, QSize(std::max(200, testTargetsButton_->width() * 8), 300));
 }
 
 void TMonitorEditor::CheckTest() {

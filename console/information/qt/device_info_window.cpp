@@ -197,13 +197,14 @@ int32_t TDeviceInfo::HandleOwnOrder(const TovaOrderItem& order) {
     case 1:
     case 2:
     case 3:
-    case 4:
-      if (!information_.Load(static_cast<uint32_t>(order.data))) {
-        SetStatus(-1);
-        return 0;
-      }
-      ShowDevice(order.command);
-      return 1;
+    case 4: {
+      const auto id = static_cast<uint32_t>(order.data);
+      const DynamicData* asked = information_.Model().FindNode(nullptr, id, false);
+      return TakeRecordOrder(
+          information_.Device().recordId, id, asked != nullptr ? asked->Name() : std::string(),
+          DeviceCommandPage(order.command), [this, id] { return information_.Load(id); },
+          [this, &order] { ShowDevice(order.command); });
+    }
     case 10:
       hide();
       return 1;

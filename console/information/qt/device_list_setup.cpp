@@ -15,6 +15,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/date_picker_setup.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/information/device_copy.h"
@@ -43,8 +44,14 @@ std::unique_ptr<ListViewBinding> SetUpDeviceList(InformationListHost& window, Ro
   for (std::size_t i = 0; i < widths.size(); ++i) view.header()->resizeSection(static_cast<int>(i), widths[i]);
   QObject::connect(view.selectionModel(), &QItemSelectionModel::currentChanged, &view,
                    [&window, &model](const QModelIndex& current) {
+                     // No row (a right-click below the rows): "Copy key" and
+                     // "Copy value" copy nothing rather than an earlier row.
                      const TreeRowRecord* row = model.Tree().Row(model.RowOf(current));
-                     if (row != nullptr) window.KeepSelectedTexts(row->caption, row->secondText);
+                     if (row != nullptr) {
+                       window.KeepSelectedTexts(row->caption, row->secondText);
+                     } else if (!current.isValid()) {
+                       window.KeepSelectedTexts({}, {});
+                     }
                    });
   return binding;
 }
@@ -71,7 +78,7 @@ QAction* SetUpListPop(InformationListHost& window, RowTreeView& view, QMenu& pop
   pop.addSeparator();
   QObject::connect(pop.addAction(QStringLiteral("Collapse")), &QAction::triggered, &view, &QTreeView::collapseAll);
   QObject::connect(pop.addAction(QStringLiteral("Expand")), &QAction::triggered, &view, &QTreeView::expandAll);
-  view.setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(view, Qt::CustomContextMenu);
   QObject::connect(&view, &QWidget::customContextMenuRequested, &pop,
                    [&view, &pop](const QPoint& at) { pop.popup(view.viewport()->mapToGlobal(at)); });
   return separator;

@@ -214,6 +214,39 @@ std::string InformationWindow::StatusText(int panel) const {
 
 void InformationWindow::SetStatusPanel(const std::string& text) { panels_[2]->setText(Q(text)); }
 
+int32_t InformationWindow::TakeRecordOrder(uint32_t shownId, uint32_t recordId, const std::string& recordName,
+                                           int32_t page, const std::function<bool()>& load,
+                                           const std::function<void()>& showRecord) {
+  const auto toFront = [this] {
+    show();
+    raise();
+    activateWindow();
+  };
+  if (shownId != 0 && HasUnappliedChanges()) {
+    if (recordId == shownId) {
+      SelectPage(page);
+      toFront();
+      return 1;
+    }
+    if (!MayDiscardUnapplied(ReuseQuestion(recordName).c_str())) {
+      if (Status() >= 0) toFront();  // "No": where the user sees the changes kept
+      return 1;
+    }
+  }
+  if (!load()) {
+    SetStatus(-1);
+    return 0;
+  }
+  showRecord();
+  toFront();
+  return 1;
+}
+
+std::string InformationWindow::ReuseQuestion(const std::string& recordName) {
+  return "The changes in this window have not been applied.\n\nShow " +
+         (recordName.empty() ? std::string("another record") : recordName) + " in this window and discard them?";
+}
+
 void InformationWindow::KeepSelectedTexts(const std::string& key, const std::string& value) {
   selectedKey_ = key;
   selectedValue_ = value;

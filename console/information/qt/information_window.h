@@ -79,6 +79,9 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   bool SelectPage(int32_t tag);
   // The Tag of the active page; 0 before any.
   int32_t ActivePageTag() const;
+  // Asked before an order shows another record (named) in place of one
+  // whose changes were not applied (TakeRecordOrder).
+  static std::string ReuseQuestion(const std::string& recordName);
   // The status panels 0 to 2.
   std::string StatusText(int panel) const;
   void SetStatusPanel(const std::string& text);
@@ -117,6 +120,19 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   // After an Apply that was written: `reload` fills the form anew from the
   // copy, keeping a changed note that was not saved (still changed).
   static void ReloadKeepingNote(NodeForm& form, bool noteSaved, const std::function<void()>& reload);
+
+  // An order of the window's kind (Enter in a list, a double click in the
+  // data analysis, a dashboard row) for the record `recordId`, named
+  // `recordName`, on the page `page`, in this window, which shows `shownId`
+  // (0: none yet). Changes not applied are never dropped unasked: for its
+  // own record the window keeps them and only shows the page; before
+  // another record takes their place it asks, as a close does
+  // (ReuseQuestion), and "No" keeps them. Otherwise `load` reads the record
+  // (false: it is gone, the window closes) and `showRecord` shows it. Either way
+  // the window the user asked for comes in front of the others, the main
+  // window among them. Answers the order.
+  int32_t TakeRecordOrder(uint32_t shownId, uint32_t recordId, const std::string& recordName, int32_t page,
+                          const std::function<bool()>& load, const std::function<void()>& showRecord);
 
   // What a "Copy table" Tag copies: the table and mode, the record's display
   // name, the page's title and the HTML file's name.

@@ -162,12 +162,11 @@ int32_t TUserInformation::HandleOwnOrder(const TovaOrderItem& order) {
   // Any other command is taken and ignored: declined, it would make the
   // registry open another window that never shows.
   if (order.command < 1 || order.command > 4) return 1;
-  if (!information_.Load(static_cast<uint32_t>(order.data))) {
-    SetStatus(-1);
-    return 0;
-  }
-  ShowUser(order.command);
-  return 1;
+  const auto id = static_cast<uint32_t>(order.data);
+  const DynamicData* asked = information_.Model().FindNode(nullptr, id, true);
+  return TakeRecordOrder(
+      information_.User().recordId, id, asked != nullptr ? asked->Name() : std::string(), UserCommandPage(order.command),
+      [this, id] { return information_.Load(id); }, [this, &order] { ShowUser(order.command); });
 }
 
 void TUserInformation::ShowUser(int32_t command) {

@@ -19,6 +19,7 @@
 #include "common/mount/news_list.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/console_tools.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/row_tree.h"
@@ -325,7 +326,7 @@ void ListPages::WireList(int list) {
     return;
   }
   view->installEventFilter(events_.get());
-  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*view, Qt::CustomContextMenu);
   QObject::connect(view, &QWidget::customContextMenuRequested, [this, view](const QPoint& at) {
     ShowPopUp(view->viewport()->mapToGlobal(at));
   });

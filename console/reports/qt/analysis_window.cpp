@@ -18,6 +18,7 @@
 #include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
 
@@ -78,7 +79,7 @@ TAnalysisUI::TAnalysisUI(TovaActiveEditor& entry, ConsoleServices& services, Lis
   pages_->addTab(filterPage, QStringLiteral("Filter"));
   breakView_ = new RowTreeView(splitter);
   breakView_->setObjectName(QStringLiteral("BreakList"));
-  breakView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*breakView_, Qt::CustomContextMenu);
   splitter->addWidget(pages_);
   splitter->addWidget(breakView_);
   splitter->setStretchFactor(1, 1);

@@ -18,6 +18,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/lists/client_list_settings.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "platform/data_folder.h"
@@ -89,7 +90,7 @@ TDomainReport::TDomainReport(TovaActiveEditor& entry, ConsoleServices& services,
   reportView_ = new RowTreeView(pages_);
   reportView_->setObjectName(QStringLiteral("ReportList"));
   reportView_->SetHeaderSorting(false);
-  reportView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*reportView_, Qt::CustomContextMenu);
   pages_->addTab(reportView_, QStringLiteral("Reports"));
   pages_->addTab(BuildFilterPage(), QStringLiteral("Filters && Options"));
   pages_->addTab(BuildOutputPage(), QStringLiteral("Output"));

@@ -16,6 +16,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/framework/list_appearance.h"
+#include "console/framework/qt/drop_down_list.h"
 #include "console/settings/qt/login_dialogs.h"
 #include "console/settings/qt/name_list_panel.h"
 #include "console/settings/security_page.h"
@@ -109,12 +110,9 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   });
 
   targetNames_ = new ChoiceListModel(&root);
-  targets_ = new QListView(&root);
+  targets_ = new DropDownList(&root);
   targets_->setObjectName(QStringLiteral("TestTargets"));
-  targets_->setWindowFlags(Qt::Popup);
   targets_->setModel(targetNames_);
-  targets_->setUniformItemSizes(true);  // 50,000 names are not measured one by one
-  targets_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
   const SettingsPageInput& input = Input();
   QObject::connect(items_, &QListWidget::currentRowChanged, items_,
@@ -130,17 +128,10 @@ void SecurityPageWidget::Lay(const SettingsPage& page, QWidget& root) {
   }
   QObject::connect(test_, &QToolButton::clicked, test_, [this] { OpenTest(0); });
   QObject::connect(arrow_, &QToolButton::clicked, arrow_, [this] { PopupTargets(); });
-  // A click or Enter on a device tests it; the list closes first, so the
-  // click's own activation does not test twice.
-  const auto choose = [this](const QModelIndex& index) {
-    if (!targets_->isVisible()) return;
-    targets_->hide();
-    if (index.row() >= 0 && index.row() < targetRows_.Count()) {
-      OpenTest(targetRows_.IdAt(index.row()));
-    }
-  };
-  QObject::connect(targets_, &QListView::activated, targets_, choose);
-  QObject::connect(targets_, &QListView::clicked, targets_, choose);
+  // A click or Enter on a device tests it.
+  QObject::connect(targets_, &DropDownList::chosen, targets_, [this](int row) {
+    if (row >= 0 && row < targetRows_.Count()) OpenTest(targetRows_.IdAt(row));
+  });
 }
 
 void SecurityPageWidget::ShowMore(const SettingsPage& page) {
@@ -207,9 +198,7 @@ QListView* SecurityPageWidget::PopupTargets() {
   if (input.settings == nullptr) return nullptr;
   targetRows_.Fill(input.settings->ModelRef());
   targetNames_->Reset(DeviceNameSource(targetRows_, *input.settings));
-  targets_->resize(std::max(test_->width(), 220), 300);
-  targets_->move(test_->mapToGlobal(QPoint(0, test_->height())));
-  targets_->show();
+  targets_->DropFrom(*test_, QSize(std::max(test_->width(), 220), 300));
   return targets_;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/framework/qt/choice_list_model.h"
+#include "console/framework/qt/drop_down_list.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/settings/name_list_controls.h"
@@ -54,7 +55,7 @@ class SecurityPageWidget : public SettingsLayoutWidget {
   QPlainTextEdit* details_ = nullptr;
   QToolButton* test_ = nullptr;
   QToolButton* arrow_ = nullptr;
-  QListView* targets_ = nullptr;
+  DropDownList* targets_ = nullptr;
   ChoiceListModel* targetNames_ = nullptr;
   DeviceNameRows targetRows_;  // what the pop-up lists, read from the model
   std::unique_ptr<RowTreeModel> usageModel_;

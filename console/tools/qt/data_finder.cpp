@@ -16,6 +16,7 @@
 #include "console/framework/qt/choice_list_model.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/domain_statistics.h"
 #include "console/lists/list_columns.h"
@@ -132,7 +133,7 @@ TDataFinder::TDataFinder(TovaActiveEditor& entry, ConsoleServices& services, Cli
   auto* right = new QVBoxLayout(results_);
   view_ = new RowTreeView(results_);
   view_->setObjectName(QStringLiteral("FindList"));
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*view_, Qt::CustomContextMenu);
   binding_ = std::make_unique<ListViewBinding>(model_, handler_, kListKind);
   view_->SetRowModel(&model_);
   binding_->AttachView(*view_);

@@ -16,6 +16,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/row_tree_export.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/qt/tool_window_parts.h"
@@ -117,7 +118,7 @@ QWidget* TNotificationCenter::BuildOverview() {
   listView_->setObjectName(QStringLiteral("NotificationList"));
   listView_->setToolTip(QStringLiteral("Click on an item, and detailed information can be seen in 'Details'"));
   listView_->setRootIsDecorated(false);
-  listView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*listView_, Qt::CustomContextMenu);
   binding_ = std::make_unique<ListViewBinding>(model_, handler_, kListKind);
   binding_->SetTreeTag(kTreeTag);
   listView_->SetRowModel(&model_);

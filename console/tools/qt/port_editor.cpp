@@ -11,6 +11,7 @@
 
 #include "common/model/engine_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "console/tools/qt/port_editor_dialog.h"
@@ -54,7 +55,7 @@ TTCPPortEditor::TTCPPortEditor(TovaActiveEditor& entry, ConsoleServices& service
   listView_->setToolTip(QStringLiteral("Known ports"));
   listView_->setRootIsDecorated(false);
   listView_->setAlternatingRowColors(true);
-  listView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*listView_, Qt::CustomContextMenu);
   binding_ = std::make_unique<ListViewBinding>(model_, handler_, kListKind);
   binding_->SetTreeTag(kTreeTag);
   listView_->SetRowModel(&model_);

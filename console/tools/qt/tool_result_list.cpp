@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/row_tree_export.h"
 #include "console/framework/tova_core.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -69,7 +70,7 @@ const TreeRowRecord* ToolResultList::RowAt(const QModelIndex& index) const {
 }
 
 QAction* ToolResultList::AddPopupItem(const QString& text, std::function<void()> run, QMenu* submenu) {
-  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  RowPopUp::Attach(*view_, Qt::ActionsContextMenu);
   auto* action = new QAction(text, view_);
   if (submenu != nullptr) {
     action->setMenu(submenu);

@@ -18,6 +18,7 @@
 #include "console/framework/date_picker_setup.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
+#include "console/framework/qt/row_pop_up.h"
 #include "console/framework/row_tree_export.h"
 #include "console/framework/tree_node_helpers.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -124,7 +125,7 @@ TTrackIP::TTrackIP(TovaActiveEditor& entry, ConsoleServices& services, ClientSet
   resultPopup_->setObjectName(QStringLiteral("ResultPopup"));
   resultPopup_->addAction(QStringLiteral("Collapse"), resultView_, &QTreeView::collapseAll);
   resultPopup_->addAction(QStringLiteral("Expand"), resultView_, &QTreeView::expandAll);
-  resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  RowPopUp::Attach(*resultView_, Qt::CustomContextMenu);
   connect(resultView_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { resultPopup_->popup(resultView_->viewport()->mapToGlobal(at)); });
   right->addWidget(resultView_);

@@ -308,7 +308,8 @@ TEST_F(UserSettingsTest, DeleteAndMergeCloseOnlyAfterTheirRecordWasWritten) {
   messages.answers = {MessageResult::kNo};
   EXPECT_EQ(editor.pages.Delete(), NodeEditResult::kNothing);
   EXPECT_EQ(messages.shown.back().text,
-            "Do you really want to delete this user?\n\nAll records and references to the user will be lost permanently.");
+            "anna\n\nDo you really want to delete this user?\n\nAll records and references to the user will be lost "
+            "permanently.");
   EXPECT_EQ(editor.pages.Merge([](uint32_t) { return std::optional<uint32_t>(); }), NodeEditResult::kNothing);
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "common/model/commit_payload_decoder.h"
 #include "common/model/commit_record.h"
@@ -110,6 +111,33 @@ TEST_F(NameListTest, NewComputersInAnEmptyTableAreNumberedOneAndTwo) {
   EXPECT_EQ(CommitsOf(kCommitEngine).size(), 2u);
 }
 
+// What an Apply would change is what the page asks about before it is left.
+TEST_F(NameListTest, AnAddedOrARemovedNameIsAnEditAndAnAddedOneTakenBackIsNone) {
+  AddAccessEntries({{1, "pc1"}, {2, "pc2"}});
+  MountWritable();
+  const struct {
+    const char* what;
+    std::function<void(NameListEditor&)> change;
+    bool edited;
+  } cases[] = {
+      {"nothing", [](NameListEditor&) {}, false},
+      {"a name added", [](NameListEditor& list) { list.Add("pc3"); }, true},
+      {"a name of the table removed", [](NameListEditor& list) { list.Remove({1}); }, true},
+      {"a name added and removed again",
+       [](NameListEditor& list) {
+         list.Add("pc0");  // sorts first
+         list.Remove({0});
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    NameListEditor list(kPortMapWriteAccess);
+    list.Load(Model());
+    c.change(list);
+    EXPECT_EQ(list.Edited(), c.edited) << c.what;
+  }
+}
+
 // After removals the entry count plus one names a kept entry; a new name
 // must not replace it.
 TEST_F(NameListTest, ANewEntryAfterRemovalsNeverTakesAKeptNumber) {
@@ -143,10 +171,13 @@ TEST_F(NameListTest, TheIgnoreListRemovesByDeleteAndSendsAnEmptyName) {
   NameListEditor list(kPortMapIgnoredDevices);
   list.Load(Model());
   list.Remove({1});
-  // Removed entries outlast a new show of the page until the Apply.
+  EXPECT_TRUE(list.Edited());
+  // A new show of the page (the window asked before it was left) drops the
+  // removal: nothing waits unseen behind a list that shows "scanner" again.
   list.Load(Model());
-  EXPECT_EQ(list.Removed().size(), 1u);
-  list.Remove({1});  // the show brought "scanner" back; removing it again is harmless
+  EXPECT_TRUE(list.Removed().empty());
+  EXPECT_FALSE(list.Edited());
+  list.Remove({1});
   const NameListEditor::Applied applied = ApplyIgnoreList(Model(), list);
   EXPECT_EQ(applied.records, 1);
   const auto records = CommitsOf("PortMap_1");

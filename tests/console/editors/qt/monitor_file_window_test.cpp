@@ -5,13 +5,17 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QLabel>
 #include <QListView>
+#include <QScreen>
+#include <QTest>
 #include <QTextEdit>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "common/records/monitor_object.h"
 #include "console/editors/key_value_file.h"
 #include "console/editors/monitor_test_request.h"
+#include "console/editors/monitor_test_run.h"
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/framework/busy_count_token.h"
 #include "console/framework/client_setup_data.h"
@@ -245,6 +250,56 @@ TEST_F(MonitorFileWindowTest, TheTestListOffersTheSortedDevicesAndStartsATestOnA
   StandInRunner::last->Answer(-5);
   Drain();
   EXPECT_EQ(window->StatusPanel(3).text(), "Test failed to complete. Error #5");
+}
+
+// The Test list drops down from an editor low on a 1366 x 768 desktop and
+// opens whole on it; the device chosen in it, by a click or by Enter, is
+// the one tested (the summary names it, not "Localhost"). Before, the list
+// ran off the bottom of the screen and Enter tested nothing, so the next
+// "Test" tried this machine.
+TEST_F(MonitorFileWindowTest, TheTestListOpensOnTheScreenAndTestsTheDeviceChosen) {
+  AddRunner();
+  StandInRunner::last = nullptr;  // the runners of earlier tests are gone
+  TMonitorEditor* window = Open();
+  ASSERT_TRUE(window->SelectMonitor(1));
+  window->Editor().includeOfflineInTest = true;
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  window->move(window->x(), desktop.bottom() + 1 - window->frameGeometry().height());
+  const struct {
+    const char* way;
+    std::function<void(QListView&)> choose;
+  } ways[] = {
+      {"a click",
+       [](QListView& list) {
+         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
+       }},
+      {"Enter",
+       [](QListView& list) {
+         list.setCurrentIndex(list.model()->index(0, 0));
+         QTest::keyClick(&list, Qt::Key_Return);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    window->ShowTestTargets();
+    auto* list = qobject_cast<QListView*>(window->TestTargetsPopup());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(desktop.contains(list->frameGeometry()))
+        << list->frameGeometry().y() << "+" << list->frameGeometry().height() << " on " << desktop.height();
+    ASSERT_EQ(list->model()->index(0, 0).data().toString(), "pc-01");
+    const int taken = StandInRunner::last != nullptr ? StandInRunner::last->taken : 0;
+    way.choose(*list);
+    EXPECT_FALSE(list->isVisible());
+    Drain();
+    ASSERT_TRUE(StandInRunner::last != nullptr && StandInRunner::last->taken == taken + 1) << "the choice started a test";
+    EXPECT_EQ(StandInRunner::last->request->target, "pc-01");
+    EXPECT_EQ(window->Editor().TestRun().Target(), "pc-01");
+    StandInRunner::last->Answer(MonitorTestRequest::kComplete);
+    Drain();
+    EXPECT_EQ(window->StatusPanel(3).text(), "Test complete");
+    EXPECT_NE(Details(*window).find("pc-01"), std::string::npos) << Details(*window);
+  }
 }
 
 }  // namespace

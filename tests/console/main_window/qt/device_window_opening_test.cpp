@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QTest>
 #include <string>
 
@@ -119,6 +120,59 @@ TEST_F(DeviceWindowOpeningTest, EveryWayToADeviceOpensItsWindow) {
   window->Tick();
   EXPECT_TRUE(Windows(*window).empty());
   EXPECT_FALSE(window->BusyNow());
+}
+
+// Enter on another device reuses the open device window: changes not
+// applied there are asked about first, as a close asks ("No" keeps them
+// with their device; Enter on that device keeps them too), and the window
+// comes in front of the main window either way. Before, the changes were
+// dropped unasked and the window stayed behind the main window.
+TEST_F(DeviceWindowOpeningTest, AReusedWindowAsksAboutUnappliedChangesAndComesToTheFront) {
+  const auto window = MountedWithRecordsOfEveryKind();  // a console that may change the devices
+  window->show();
+  ListPages& lists = window->Lists();
+  window->MasterPanel().setCurrentIndex(1);
+  Select(*window, "pc-01");
+  lists.DoubleClick(ListPages::kDevices);
+  ExpectOpen(*window, "pc-01", kDevicePageOverview);
+  TDeviceInfo& device = *Windows(*window)[0];
+  ASSERT_TRUE(device.SelectPage(kDevicePageSettings));
+  auto* ignore = device.findChild<QCheckBox*>(QStringLiteral("IgnoreDevice"));
+  ASSERT_NE(ignore, nullptr);
+  ignore->click();
+  ASSERT_TRUE(device.HasUnappliedChanges());
+  // Enter in the device list, the main window in front.
+  const auto enterOn = [&](const char* name, MessageResult answer) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    services.messages.shown.clear();
+    services.messages.answers = {answer};
+    Select(*window, name);
+    QTest::keyClick(lists.View(ListPages::kDevices), Qt::Key_Return);
+    window->Tick();
+  };
+
+  enterOn("srv-01", MessageResult::kNo);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, InformationWindow::ReuseQuestion("srv-01"));
+  EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::kYesNo);
+  EXPECT_EQ(device.windowTitle(), "pc-01") << "\"No\" keeps the device";
+  EXPECT_TRUE(ignore->isChecked()) << "and its changes";
+  EXPECT_TRUE(device.HasUnappliedChanges());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&device)) << "in front, where the user sees why";
+
+  enterOn("pc-01", MessageResult::kYes);
+  EXPECT_TRUE(services.messages.shown.empty()) << "its own device: nothing to ask";
+  EXPECT_EQ(device.windowTitle(), "pc-01");
+  EXPECT_TRUE(device.HasUnappliedChanges());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&device));
+
+  enterOn("srv-01", MessageResult::kYes);
+  EXPECT_EQ(services.messages.shown.size(), 1u);
+  ExpectOpen(*window, "srv-01", kDevicePageOverview);
+  EXPECT_FALSE(device.HasUnappliedChanges()) << "\"Yes\" let the changes go";
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&device));
+  EXPECT_EQ(Windows(*window).size(), 1u) << "one window, reused";
 }
 
 TEST_F(DeviceWindowOpeningTest, TheMonitorMatrixsDoubleClickOpensTheMonitorsPage) {

@@ -192,6 +192,48 @@ class MainWindowFixture : public ::testing::Test {
     return MountedWindow(builder, screen);
   }
 
+  // A console that may change its database, open on a record of every kind
+  // a window lists and deletes: pc-01 (1), srv-01 (2) and the user anna
+  // (4); the disk monitor "Disk C" (1, watching srv-01, with its event) and
+  // the unused port monitors "Web ping" (2) and "Mail ping" (3); the
+  // response "Page the admins" (5); the login "ops" (9); the user-defined
+  // domains "lab" (3) and "shop" (7); the ports 80 (http) and 443 (https).
+  std::unique_ptr<TQuorvantis> MountedWithRecordsOfEveryKind() {
+    test::DatabaseBuilder builder;
+    builder.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+    AddScannedServers(builder);
+    builder.AddNode(test::MakeNode(4, "anna", 0, 0xFFFE));
+    AddDiskMonitorEvent(builder, 2);
+    for (const auto& [id, name] : {std::pair<int16_t, const char*>{2, "Web ping"}, {3, "Mail ping"}}) {
+      MonitorObject monitor;
+      monitor.Image().id = id;
+      monitor.Image().kind = kMonitorKindPort;
+      monitor.SetName(name);
+      builder.AddMonitor(monitor);
+    }
+    builder.settings.highestMonitorId = 3;
+    ResponseObject response;
+    response.Image().id = 5;
+    response.Image().kind = kResponseKindMail;
+    response.SetName("Page the admins");
+    builder.AddResponse(response);
+    SecurityObject login(9);
+    login.SetUserNameUtf8("ops");
+    builder.AddLogin(login);
+    for (const auto& [id, name] : {std::pair<int16_t, const char*>{3, "lab"}, {7, "shop"}}) {
+      DomainWorkGroup domain(name, id, nullptr);
+      domain.flags |= kDwgUserDefined;
+      builder.AddDomain(domain);
+    }
+    PortMappings ports(kPortMapTcpPorts);
+    ports.Add({80, "http", false, false}, false);
+    ports.Add({443, "https", false, false}, false);
+    builder.AddPortBlock(ports);
+    auto window = MountedWindow(builder);
+    AllowChanges(*window);
+    return window;
+  }
+
   // Reads the service settings of the mounted default database into
   // `window`'s model: a console that may change the database.
   void AllowChanges(TQuorvantis& window) {

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <string>
 
+#include "common/records/port_mappings.h"
+#include "console/settings/discovery_page.h"
 #include "console/settings/engine_settings_page.h"
 #include "console/settings/security_settings_pages.h"
 #include "tests/console/settings/qt/settings_window_fixture.h"
@@ -107,6 +111,69 @@ TEST_F(SettingsPageChangeTest, AppliedEditsLeaveThePageWithoutAQuestion) {
   ClickContentEntry(QStringLiteral("Mail server"));
   EXPECT_EQ(Find<QLineEdit>("ServerName")->text().toStdString(), "127.0.0.9");
   EXPECT_TRUE(recording.messages.shown.empty());
+}
+
+// A name deleted from the ignore list or the access list is a change as an
+// added one is: leaving the page asks, "No" keeps the list as the user left
+// it, "Yes" drops the deletion for good (the page shows the name again, and
+// a later Apply of the page keeps it). Before, the page was left unasked
+// and the list came back with the name.
+TEST_F(SettingsPageChangeTest, ANameDeletedFromANameListIsAskedAboutOnLeavingThePage) {
+  PortMappings ignored(kPortMapIgnoredDevices);
+  ignored.Add({1, "printer-1", false, false}, false);
+  ignored.Add({2, "printer-2", false, false}, false);
+  builder.AddPortBlock(ignored);
+  PortMappings access(kPortMapWriteAccess);
+  access.Add({1, "kiosk-1", false, false}, false);
+  access.Add({2, "kiosk-2", false, false}, false);
+  builder.AddPortBlock(access);
+  MountWritable();
+  const struct {
+    const char* list;
+    int32_t page;
+    const char* entry;
+    const char* box;
+    const char* remove;
+    QStringList kept;
+  } lists[] = {
+      {"ignore list", DiscoveryPage::kTag, "Discovery", "IgnoreBox", "DeleteFromIgnore", {"printer-2"}},
+      {"access list", AccessControlPage::kTag, "Access control", "AccessBox", "DeleteAccess", {"kiosk-2"}},
+  };
+  const auto rows = [this](const char* box) {
+    QStringList shown;
+    const auto* list = Find<QListWidget>(box);
+    for (int i = 0; list != nullptr && i < list->count(); ++i) shown << list->item(i)->text();
+    return shown;
+  };
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.list);
+    TPreferences& preferences = Open(c.page);
+    const QStringList stored = rows(c.box);
+    ASSERT_EQ(stored.size(), 2);
+    Find<QListWidget>(c.box)->setCurrentRow(0);
+    Find<QPushButton>(c.remove)->click();
+    ASSERT_EQ(rows(c.box), c.kept);
+    EXPECT_TRUE(preferences.HasUnappliedChanges());
+
+    const std::size_t asked = recording.messages.shown.size();
+    recording.messages.answers = {MessageResult::kNo};
+    ClickContentEntry(QStringLiteral("Settings"));
+    ASSERT_EQ(recording.messages.shown.size(), asked + 1) << "leaving the page asks";
+    EXPECT_EQ(recording.messages.shown.back().text, TPreferences::kUnappliedPageQuestion);
+    EXPECT_EQ(ActiveTag(), c.page) << "\"No\" stays on the page";
+    EXPECT_EQ(rows(c.box), c.kept) << "\"No\" keeps the deletion";
+
+    recording.messages.answers = {MessageResult::kYes};
+    ClickContentEntry(QStringLiteral("Settings"));
+    EXPECT_EQ(ActiveTag(), EngineSettingsPage::kTag);
+    ClickContentEntry(QString::fromLatin1(c.entry));
+    EXPECT_EQ(rows(c.box), stored) << "\"Yes\" dropped the deletion";
+    EXPECT_FALSE(preferences.HasUnappliedChanges());
+    preferences.ApplyClick();
+    EXPECT_EQ(rows(c.box), stored) << "and a later Apply keeps the name";
+  }
+  EXPECT_TRUE(CommitsOf("PortMap_1").empty());
+  EXPECT_TRUE(CommitsOf("PortMap_2").empty());
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "console/framework/qt/row_pop_up.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
+#include <utility>
+
+namespace qv {
+
+RowPopUp::RowPopUp(QAbstractItemView& view, Chosen chosen) : QObject(&view), view_(view), chosen_(std::move(chosen)) {
+  view.viewport()->installEventFilter(this);
+}
+
+RowPopUp& RowPopUp::Attach(QAbstractItemView& view, Qt::ContextMenuPolicy policy, Chosen chosen) {
+  view.setContextMenuPolicy(policy);
+  RowPopUp* popUp = Of(view);
+  if (popUp == nullptr) return *new RowPopUp(view, std::move(chosen));
+  if (chosen) popUp->chosen_ = std::move(chosen);
+  return *popUp;
+}
+
+RowPopUp* RowPopUp::Of(const QAbstractItemView& view) {
+  return view.findChild<RowPopUp*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void RowPopUp::ChooseRowAt(const QPoint& position) {
+  const QModelIndex index = view_.indexAt(position);
+  if (QItemSelectionModel* selection = view_.selectionModel()) {
+    if (!index.isValid()) {
+      selection->clear();  // nothing under the mouse: the menu acts on no row
+    } else if (!selection->isSelected(index)) {
+      QItemSelectionModel::SelectionFlags select = QItemSelectionModel::NoUpdate;
+      if (view_.selectionMode() != QAbstractItemView::NoSelection && (index.flags() & Qt::ItemIsSelectable) != 0) {
+        select = QItemSelectionModel::ClearAndSelect;
+        if (view_.selectionBehavior() == QAbstractItemView::SelectRows) select |= QItemSelectionModel::Rows;
+        if (view_.selectionBehavior() == QAbstractItemView::SelectColumns) select |= QItemSelectionModel::Columns;
+      } else {
+        selection->clearSelection();
+      }
+      selection->setCurrentIndex(index, select);
+    } else if (selection->currentIndex() != index) {
+      // One of several selected rows: they all stay chosen.
+      selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+  }
+  if (chosen_) chosen_(index);
+}
+
+bool RowPopUp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_.viewport() || event->type() != QEvent::ContextMenu) return false;
+  const auto* request = static_cast<const QContextMenuEvent*>(event);
+  const Qt::ContextMenuPolicy policy = view_.contextMenuPolicy();
+  if (request->reason() == QContextMenuEvent::Mouse &&
+      (policy == Qt::CustomContextMenu || policy == Qt::ActionsContextMenu)) {
+    ChooseRowAt(request->pos());
+  }
+  return false;  // the menu opens as the view's policy says
+}
+
+}  // namespace qv

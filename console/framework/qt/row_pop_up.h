@@ -1,0 +1,62 @@
+// RowPopUp: a list's pop-up menu acts on the row the user chose. Attached
+// to an item view, it watches the context-menu requests of the view's
+// viewport. One made with the mouse first chooses the row under the mouse:
+// the row becomes the current one and the only selected one (a row already
+// among several selected keeps that selection, so the menu acts on all of
+// them; a click below the last row leaves no row chosen); then the window
+// hears of it (`chosen`, for a window that keeps its own note of the
+// selected row), and only then does the menu open, as the view's policy
+// says: CustomContextMenu emits customContextMenuRequested, which the window
+// answers with its menu; ActionsContextMenu shows the view's actions.
+//
+// A request from the keyboard leaves the selection alone: the menu acts on
+// the current row. A key that opens the menu over the current row
+// therefore only has to send the viewport a keyboard context-menu event at
+// that row's place; the menu then opens through the same path.
+//
+// Every list of the console with a pop-up menu is given it through Attach,
+// which sets the view's policy (the tree test holds the console to that).
+//
+// User-interface thread only.
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <functional>
+
+class QAbstractItemView;
+class QPoint;
+
+namespace qv {
+
+class RowPopUp : public QObject {
+  Q_OBJECT
+
+ public:
+  // Told the row a right-click chose before the menu opens; an invalid
+  // index when it hit no row.
+  using Chosen = std::function<void(const QModelIndex& index)>;
+
+  // Gives `view` its pop-up menu: sets `policy` (Qt::CustomContextMenu or
+  // Qt::ActionsContextMenu) and attaches the helper, which the view owns.
+  // A second call on the same view keeps its helper and takes the new
+  // `chosen` when one is given.
+  static RowPopUp& Attach(QAbstractItemView& view, Qt::ContextMenuPolicy policy, Chosen chosen = {});
+  // The helper attached to `view`; null when none is.
+  static RowPopUp* Of(const QAbstractItemView& view);
+
+  // What a right-click at `position` (in the viewport) does before the
+  // menu opens.
+  void ChooseRowAt(const QPoint& position);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  RowPopUp(QAbstractItemView& view, Chosen chosen);
+
+  QAbstractItemView& view_;
+  Chosen chosen_;
+};
+
+}  // namespace qv
