@@ -163,17 +163,23 @@ Status RemoveFileBeneath(const std::filesystem::path& root, const std::vector<st
   const std::vector<std::string> folderParts(parts.begin(), parts.end() - 1);
   auto folder = ResolveBeneath(root, folderParts, O_PATH | O_DIRECTORY | O_CLOEXEC, resolution, shown, "cannot remove");
   if (!folder) return folder.GetStatus();
-  const std::string& name = parts.back();
+  return RemoveFileIn(folder->Get(), parts.back(), shown);
+}
+
+Status RemoveFileIn(int folder, const std::string& name, const std::string& shown) {
+  if (name == "." || name == "..") {
+    return Status(StatusCode::kNotRegularFile, shown, "cannot remove").WithReason("it names a folder, not a file");
+  }
   if (Status checked = CheckParts({name}, shown, "cannot remove"); !checked.IsOk()) return checked;
   struct stat st {};
-  if (::fstatat(folder->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return Status::FromErrno(errno, shown, "cannot remove");
   }
   // The name itself goes: a link is removed, never followed.
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     return Status(StatusCode::kNotRegularFile, shown, "cannot remove").WithReason(FileKindText(st.st_mode));
   }
-  if (::unlinkat(folder->Get(), name.c_str(), 0) != 0) return Status::FromErrno(errno, shown, "cannot remove");
+  if (::unlinkat(folder, name.c_str(), 0) != 0) return Status::FromErrno(errno, shown, "cannot remove");
   return {};
 }
 

@@ -51,4 +51,10 @@ Result<std::unique_ptr<File>> OpenFileBeneath(const std::filesystem::path& root,
 Status RemoveFileBeneath(const std::filesystem::path& root, const std::vector<std::string>& parts,
                          BeneathResolution resolution = BeneathResolution::kKernelFirst);
 
+// Removes `name` (one part) in the open folder `folder` as RemoveFileBeneath
+// removes its last part: a regular file, or a symbolic link itself; any
+// other kind is refused (kNotRegularFile), and so are "." and "..".
+// `shown` is the path the messages give.
+Status RemoveFileIn(int folder, const std::string& name, const std::string& shown);
+
 }  // namespace qv

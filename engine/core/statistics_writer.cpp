@@ -1,6 +1,7 @@
 #include "engine/core/statistics_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/scanning_engine.h"
 #include "platform/atomic_file.h"
+#include "platform/beneath_open.h"
 #include "platform/file_system.h"
 #include "platform/folder_entries.h"
 #include "platform/forwarding_file_system.h"
@@ -450,6 +452,37 @@ constexpr uint32_t kNotesBit = 1u << 0;
 constexpr uint32_t kEventsBit = 1u << 1;
 constexpr uint32_t kDeviceUsageBit = 1u << 2;
 
+// The former name of a user's usage file goes, removed in the user's folder
+// as it was opened (or is now, below the script folder): no link on the way
+// is followed, and a link at the name would be removed itself, never what it
+// names. A refusal is said once a cycle.
+void RemoveFormerUsageFile(ScanningEngine& engine, const std::string& folder, int opened,
+                           std::optional<uint32_t> present) {
+  static constexpr const char* kName = "DeviceUsage.ys3";
+  const std::string path = folder + kName;
+  Status removed;
+  if (opened >= 0) {
+    if (present && (*present & kDeviceUsageBit) == 0) return;
+    removed = RemoveFileIn(opened, kName, path);
+  } else {
+    const std::string& script = engine.Settings().Settings().databaseScript;
+    const std::optional<std::string> below = PathBelowFolder(script, folder);
+    if (!below) return;
+    auto found = OpenFolderBeneath(script, *below);
+    if (found) {
+      struct stat st {};
+      if (::fstatat(found->Get(), kName, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+      removed = RemoveFileIn(found->Get(), kName, path);
+    } else {
+      removed = found.GetStatus();
+    }
+  }
+  if (removed.IsOk() || removed.Code() == StatusCode::kNotFound) return;
+  if (removed.Code() == StatusCode::kNotRegularFile && engine.NoteLogRefusal(path)) {
+    WriteEngineLog(engine, 0, 0, nullptr, false, "Cannot remove " + path + ": " + removed.Text());
+  }
+}
+
 // The record's rows in its folder, as far as its graphs are on. `opened`
 // and `present`: the open folder and which looked-for names it holds, when
 // it was opened and read.
@@ -474,10 +507,7 @@ void AppendNodeRows(ScanningEngine& engine, DynamicData& record, const std::stri
     }
     return;
   }
-  // The former name of the users' file goes.
-  if (present ? (*present & kDeviceUsageBit) != 0 : Exists(folder + "DeviceUsage.ys3")) {
-    (void)PosixFileSystem()->Remove(folder + "DeviceUsage.ys3");
-  }
+  RemoveFormerUsageFile(engine, folder, opened, present);
   const int64_t usage[] = {stamp, record.devicesInUse, record.basic.devicesUsed};
   WriteStatisticsFile(engine, folder + "UserStatistics.ys3", kUsageNames, usage, kStatisticsValue32,
                       kPlainStatisticsFlags, opened);

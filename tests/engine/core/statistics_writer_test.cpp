@@ -25,6 +25,12 @@ using ::testing::HasSubstr;
 
 const std::vector<std::string> kNames{"Title", "Time", "A", "B"};
 
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 uint32_t WordAt(const std::string& bytes, std::size_t offset) {
   uint32_t value = 0;
   for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
@@ -398,6 +404,45 @@ TEST_F(StatisticsWriterTest, UsersWriteTheirUsageRowAndLoseTheOldUsageFile) {
   EXPECT_FALSE(fs::exists(folder + "DeviceUsage.ys3"));
   EXPECT_EQ(LastValues(folder + "UserStatistics.ys3"), (std::vector<double>{2, 3}));
   EXPECT_EQ(FileFlags(folder + "UserStatistics.ys3"), 0u);
+}
+
+// The former usage file is removed in the user's own folder, reached below
+// the script folder: a user's folder that is a link to another folder, or a
+// pipe at the name, removes nothing outside and is said once a cycle;
+// trends on or off, as the rows' folder is opened or not.
+TEST_F(StatisticsWriterTest, TheOldUsageFileIsRemovedOnlyInTheUsersOwnFolder) {
+  engine_->Model().AppendDomain(std::make_unique<DomainWorkGroup>("corp", 5, nullptr));
+  TempFolder outside;
+  std::ofstream(outside.Path() / "DeviceUsage.ys3") << "someone else's";
+  fs::create_directories(Script() + "Users");
+  fs::create_symlink(outside.Path(), Script() + "Users/corp_mallory");
+  const std::string bob = Script() + "Users/corp_bob/";
+  fs::create_directories(bob);
+  ASSERT_EQ(::mkfifo((bob + "DeviceUsage.ys3").c_str(), 0600), 0);
+  const std::string carol = Script() + "Users/corp_carol/";
+  fs::create_directories(carol);
+  std::ofstream(carol + "DeviceUsage.ys3") << "old";
+  for (const bool trends : {false, true}) {
+    SCOPED_TRACE(trends);
+    if (trends) {
+      engine_->Model().store.engineOptions |= kEngineOptionTrendInformation;
+    } else {
+      engine_->Model().store.engineOptions &= ~kEngineOptionTrendInformation;
+    }
+    for (int round = 0; round < 2; ++round) {
+      for (const char* name : {"mallory", "bob", "carol"}) {
+        DynamicData& user = AddNode(MakeNode(0, 20, name, 5));
+        WriteNodeStatistics(*engine_, user);
+      }
+    }
+    EXPECT_EQ(ReadFile((outside.Path() / "DeviceUsage.ys3").string()), "someone else's");
+    EXPECT_TRUE(fs::is_fifo(bob + "DeviceUsage.ys3"));
+    EXPECT_FALSE(fs::exists(carol + "DeviceUsage.ys3"));
+    std::ofstream(carol + "DeviceUsage.ys3") << "old";
+  }
+  const std::string log = ReadFile(LogPath());
+  EXPECT_EQ(CountOf(log, "Cannot remove " + Script() + "Users/corp_mallory/DeviceUsage.ys3"), 1) << log;
+  EXPECT_EQ(CountOf(log, "Cannot remove " + bob + "DeviceUsage.ys3"), 1) << log;
 }
 
 TEST_F(StatisticsWriterTest, TrendOffWritesNoFileButRefreshesTheFolderBits) {
