@@ -376,7 +376,10 @@ int DeviceListControl::Fail(Status status, int code) {
 }
 
 std::optional<std::string> DeviceListControl::ReadListFile(const char* what) {
-  auto bytes = ReadWholeFile(*fileSystem_, fullPath_, kMaxDeviceListFileSize);
+  // The list's name is one part in its folder (the data folder, or beside
+  // a database, taken as it stands): a link there or a pipe is refused,
+  // never followed or waited on.
+  auto bytes = ReadWholeFile(*fileSystem_, fullPath_, kMaxDeviceListFileSize, /*followLinks=*/false);
   if (!bytes) {
     Fail(bytes.GetStatus().Context(what), 0);
     return std::nullopt;
@@ -393,6 +396,7 @@ int DeviceListControl::WriteListFile(const std::string& bytes) {
   AtomicFileOptions options;
   options.mode = kSharedFileMode;
   options.fileSystem = fileSystem_;
+  if (!folder_.empty() && PathBelowFolder(folder_, newPath)) options.beneath = folder_;
   AtomicFile file(newPath, options);
   const AtomicFileStatus status = file.Open() && file.Write(bytes)
                                       ? file.Commit(samePath ? AtomicCommitMode::kReplace : AtomicCommitMode::kNoReplace)

@@ -14,7 +14,10 @@
 // otherwise as Windows-1252, and written as UTF-8 with CR LF; a UTF-16 file
 // is refused as such. Files are read and written through a FileSystem (the
 // real one unless a test hands in a double): a named pipe or a device in
-// place of a list is refused at once instead of hanging the reader. A save
+// place of a list is refused at once instead of hanging the reader, and a
+// symbolic link at the list's name (or, below the list's folder, on the
+// way) is refused, never followed: a link planted there cannot make the
+// reader take another file, of another account, as a list. A save
 // never loses a list: the new file is written beside the old one and renamed
 // into place (platform/atomic_file.h, group-shared 0660 whatever the umask);
 // a save under a new name (a rename, a conversion to XML, a new list) never

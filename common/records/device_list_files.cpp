@@ -38,10 +38,16 @@ std::vector<std::string> FindDeviceListFiles(const std::string& folder, bool xml
       ++examined;
       const std::string name = it->path().filename().string();
       if (!MatchesDeviceListKind(kind, name)) continue;
-      std::error_code sizeError;
-      if (!it->is_regular_file(sizeError)) continue;
-      const std::uintmax_t size = it->file_size(sizeError);
-      if (sizeError || size >= kDeviceListFileLimit) continue;
+      // The entry as it stands, a link not followed: a link or a pipe at a
+      // list's name is named, so that its reader refuses it and says so.
+      std::error_code typeError;
+      const std::filesystem::file_status status = it->symlink_status(typeError);
+      if (typeError || std::filesystem::is_directory(status)) continue;
+      if (std::filesystem::is_regular_file(status)) {
+        std::error_code sizeError;
+        const std::uintmax_t size = it->file_size(sizeError);
+        if (sizeError || size >= kDeviceListFileLimit) continue;
+      }
       names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -23,9 +23,10 @@ bool MatchesDeviceListKind(int kind, std::string_view fileName);
 // The list file names of a folder for the kinds asked, kind by kind (XML,
 // network, computer), each kind's names sorted. At most `limit` directory
 // entries are examined in all, the count running across the kinds; each
-// kind looks at its first entry in any case. Regular files of
-// kDeviceListFileLimit bytes or more are skipped. An unreadable folder
-// gives none.
+// kind looks at its first entry in any case. Folders, and regular files of
+// kDeviceListFileLimit bytes or more, are skipped; a symbolic link, a named
+// pipe or anything else at a list's name is named (the list's reader
+// refuses it and says why). An unreadable folder gives none.
 std::vector<std::string> FindDeviceListFiles(const std::string& folder, bool xml, bool network, bool computer,
                                              int limit = 256);
 

@@ -32,9 +32,12 @@ int DeviceListEditor::LoadLists(const std::string& folder, bool xml, bool networ
   kinds_[2] = computer;
   lists_.clear();
   log_.clear();
+  refusals_.clear();
   for (const std::string& name : FindDeviceListFiles(folder, xml, network, computer)) {
     auto list = std::make_unique<DeviceListControl>(fileSystem_);
-    if (list->Load(folder, name) < 0) {
+    const int loaded = list->Load(folder, name);
+    if (list->LastStatus().Code() == StatusCode::kNotRegularFile) refusals_.push_back(list->LastStatus().Text());
+    if (loaded < 0 || list->LastStatus().Code() == StatusCode::kNotRegularFile) {
       log_.push_back("-" + name);
       continue;
     }

@@ -65,6 +65,9 @@ class DeviceListEditor {
   int LoadLists(const std::string& folder, bool xml, bool network, bool computer);
   const std::vector<std::unique_ptr<DeviceListControl>>& Lists() const { return lists_; }
   const std::vector<std::string>& LoadLog() const { return log_; }
+  // Why the last LoadLists left lists out that are no regular files (a link
+  // or a pipe at a list's name): one text a list, for the window's box.
+  const std::vector<std::string>& Refusals() const { return refusals_; }
   const std::string& Folder() const { return folder_; }
   int LegacyCount() const;
   // The list if it is still loaded, else null.
@@ -103,6 +106,7 @@ class DeviceListEditor {
   bool kinds_[3] = {true, true, true};
   std::vector<std::unique_ptr<DeviceListControl>> lists_;
   std::vector<std::string> log_;
+  std::vector<std::string> refusals_;
 };
 
 // Whether a list name may become part of a file name.

@@ -69,9 +69,13 @@ int DeviceListFetchControl::GetComputerListText(int kind, ScanQueue& queue, cons
        it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (!MatchesDeviceListKind(kind, name)) continue;
+    // Looked at as it stands: a link or a pipe at a list's name goes to the
+    // list's reader, which refuses it (and the refusal is told).
+    std::error_code typeError;
+    const std::filesystem::file_status status = it->symlink_status(typeError);
+    if (typeError || std::filesystem::is_directory(status)) continue;
     std::error_code sizeError;
-    if (!it->is_regular_file(sizeError)) continue;
-    files.emplace_back(name, it->file_size(sizeError));
+    files.emplace_back(name, std::filesystem::is_regular_file(status) ? it->file_size(sizeError) : 0);
   }
   std::sort(files.begin(), files.end());
   int count = 0;
@@ -98,7 +102,15 @@ int DeviceListFetchControl::ParseDeviceListFile(int kind, ScanQueue& queue, cons
   if (folder.empty()) return -1;
   if (fileName.empty()) return -2;
   DeviceListControl list;
-  if (list.Load(folder, fileName) < 0) return -1;
+  if (list.Load(folder, fileName) < 0 || list.LastStatus().Code() == StatusCode::kNotRegularFile) {
+    // A link or a pipe at the list's name is read neither through nor
+    // waited on; the refusal is told (once a cycle: a cycle reads a list
+    // once).
+    if (list.LastStatus().Code() == StatusCode::kNotRegularFile && refusalLog_) {
+      refusalLog_("Discovery, " + fileName + ": the device list is not read: " + list.LastStatus().Text());
+    }
+    return -1;
+  }
   Trace("DLF loaded");
   const std::string braced = list.BracedListName();
   DomainWorkGroup* domain = model_.FindDomainByName(TextTools::ToLowerAscii(braced));

@@ -5,9 +5,12 @@
 // regard to case: "*_QV.xml" (XML lists), "qv2_net_*.txt" (network lists),
 // "qv2_pc_*.txt" (computer lists). The names are sorted, at most 255 are
 // read, and each file is opened by its own name (Linux names are case
-// sensitive; case is folded only to compare). A list whose braced name is no
-// domain of the model yields one node in state 1000 from which the scan
-// phase creates the domain (a renegade domain); it is not counted.
+// sensitive; case is folded only to compare). A symbolic link or a named
+// pipe at a list's name is refused by the list's reader, never followed or
+// waited on, and the refusal is told to the refusal log. A list whose
+// braced name is no domain of the model yields one node in state 1000 from
+// which the scan phase creates the domain (a renegade domain); it is not
+// counted.
 //
 // The hosts file is /etc/hosts, or the file that QUORVANTIS_HOSTS_FILE names.
 // It is opened for reading only. Of a line "address name alias..." the first

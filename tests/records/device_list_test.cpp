@@ -151,6 +151,34 @@ TEST_F(DeviceListText, ANamedPipeInPlaceOfAListIsRefusedAtOnce) {
   EXPECT_FALSE(xml.Released()) << "the XML reader waited for a writer of the pipe";
 }
 
+// A link at a list's name is refused, never followed: a link planted in the
+// lists' folder would otherwise make the reader (the engine may run as
+// root) take a file of another account, one only root may read, as a list.
+TEST_F(DeviceListText, ALinkAtAListsNameIsRefusedNotFollowed) {
+  test::TempFolder outside;
+  const fs::path secret = outside.Path() / "secret";
+  WriteFile(secret, "[Quorvantis device List 2]\r\nsecret-host\r\n");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string xml =
+      "<?xml version=\"1.0\"?><QuorvantisDeviceList><Devices><Device><Name>secret-xml</Name></Device></Devices>"
+      "</QuorvantisDeviceList>";
+  WriteFile(outside.Path() / "secret.xml", xml);
+  fs::create_symlink(secret, PathOf("qv2_pc_link.txt"));
+  fs::create_symlink(outside.Path() / "secret.xml", PathOf("link_QV.xml"));
+  DeviceListControl list;
+  EXPECT_EQ(list.Load(Folder(), "qv2_pc_link.txt"), 0);
+  EXPECT_EQ(list.Lines(), nullptr);
+  EXPECT_EQ(list.EntryCount(), 0u);
+  EXPECT_EQ(list.LastStatus().Code(), StatusCode::kNotRegularFile);
+  EXPECT_NE(list.LastStatus().Text().find("symbolic link"), std::string::npos) << list.LastStatus().Text();
+  EXPECT_EQ(list.Load(Folder(), "link_QV.xml"), -1);
+  EXPECT_EQ(list.EntryCount(), 0u);
+  EXPECT_NE(list.LastStatus().Text().find("symbolic link"), std::string::npos) << list.LastStatus().Text();
+  // The files themselves load.
+  EXPECT_EQ(list.Load(outside.Path().string(), "secret.xml"), 1) << list.LastStatus().Text();
+  EXPECT_EQ(list.EntryCount(), 1u);
+}
+
 TEST_F(DeviceListText, ReadsEntriesHeadersAndComments) {
   WriteFile(PathOf("qv2_net_lab.txt"),
             "[Quorvantis device List]\r\n"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,35 @@ TEST_F(DeviceListFetchTest, ANameWithANulByteIsRefusedAndTold) {
   EXPECT_NE(told[0].find("nul\\0name"), std::string::npos) << told[0];
   EXPECT_NE(told[1].find("nul\\0host"), std::string::npos) << told[1];
   for (const std::string& line : told) EXPECT_EQ(line.find('\0'), std::string::npos);
+}
+
+// A link at a list's name (to a file only its owner may read) and a pipe
+// at one are refused by the list's reader, each told once, and nothing of
+// them reaches the queue; the read does not wait for the pipe's writer.
+TEST_F(DeviceListFetchTest, ALinkOrAPipeAtAListsNameIsRefusedAndTold) {
+  test::TempFolder outside;
+  const std::filesystem::path secret = outside.Path() / "secret";
+  std::ofstream(secret, std::ios::binary) << "[Quorvantis device List 2]\r\nsecret-host\r\n";
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(secret, Folder() + "/qv2_pc_linked.txt");
+  std::filesystem::create_symlink(secret, Folder() + "/linked_QV.xml");
+  test::NamedPipe pipe(Folder() + "/qv2_net_pipe.txt");
+  Write("qv2_pc_plain.txt", "[Quorvantis device List 2]\r\ngood\r\n");
+  std::vector<std::string> told;
+  DeviceListFetchControl control(model_, "");
+  control.SetRefusalLog([&told](const std::string& text) { told.push_back(text); });
+  EXPECT_EQ(control.GetComputerListText(kListKindComputer, queue_, Folder()), 1);
+  EXPECT_EQ(control.GetComputerListText(kListKindXml, queue_, Folder()), 0);
+  EXPECT_EQ(control.GetComputerListText(kListKindNetwork, queue_, Folder()), 0);
+  EXPECT_FALSE(pipe.Released()) << "the list's reader waited for a writer of the pipe";
+  std::vector<std::string> names;
+  for (NetworkDevices2* node : Nodes()) names.push_back(node->deviceName + "|" + node->DomainName());
+  EXPECT_EQ(names, (std::vector<std::string>{"good|{pc_plain}", "|{pc_plain}"}));
+  ASSERT_EQ(told.size(), 3u);
+  const char* expected[] = {"qv2_pc_linked.txt", "linked_QV.xml", "qv2_net_pipe.txt"};
+  for (size_t i = 0; i < told.size(); ++i) EXPECT_NE(told[i].find(expected[i]), std::string::npos) << told[i];
+  EXPECT_NE(told[0].find("symbolic link"), std::string::npos) << told[0];
+  EXPECT_NE(told[2].find("named pipe"), std::string::npos) << told[2];
 }
 
 }  // namespace

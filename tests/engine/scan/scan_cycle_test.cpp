@@ -3,12 +3,17 @@
 // second audit chained to the first after a commit forces it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
+#include "common/records/dynamic_data.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/run_command.h"
@@ -37,6 +42,16 @@ class ScanCycleTest : public test::EngineTest {
     ASSERT_EQ(MountDatabase(model, reader, slots, log, DatabasePath()), 1) << log;
     reader.Close(true);
   }
+  // The names of the database's devices, in the model's order.
+  std::vector<std::string> DeviceNames() {
+    EngineData model;
+    Mount(model);
+    std::vector<std::string> names;
+    for (const DynamicData* node = model.FirstDevice(); node != nullptr; node = node->Next()) {
+      names.push_back(node->Name());
+    }
+    return names;
+  }
 };
 
 TEST_F(ScanCycleTest, TwentyHostsLinesAsTheOnlySource) {
@@ -56,6 +71,33 @@ TEST_F(ScanCycleTest, TwentyHostsLinesAsTheOnlySource) {
   EngineData model;
   Mount(model);
   EXPECT_EQ(model.DeviceCount(), 20u);
+}
+
+// Two cycles over device lists of which one is a link to a file only root
+// may read and one a pipe: the link is not read through, the pipe not
+// waited on, and each refusal is said once a cycle.
+TEST_F(ScanCycleTest, LinkedAndPipedListsAreRefusedAndSaidOnceACycle) {
+  std::ofstream(Folder() + "hosts") << "127.0.1.1 host1\n";
+  ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
+  test::TempFolder outside;
+  const std::filesystem::path secret = outside.Path() / "secret";
+  std::ofstream(secret) << "[Quorvantis device List 2]\r\n127.0.1.40\r\n";
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  std::filesystem::create_symlink(secret, Folder() + "qv2_pc_linked.txt");
+  ASSERT_EQ(::mkfifo((Folder() + "piped_QV.xml").c_str(), 0600), 0);
+  test::DatabaseBuilder builder;
+  builder.settings.discoveryOptions = kDiscoveryHostsFile | kDiscoveryComputerLists | kDiscoveryDeviceLists;
+  ASSERT_EQ(builder.Write(DatabasePath()), 1);
+
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ASSERT_EQ(RunEngine(), 0);
+    EXPECT_EQ(DeviceNames(), std::vector<std::string>{"host1"});
+    const std::string log = ReadFile(LogPath());
+    EXPECT_EQ(Count(log, "qv2_pc_linked.txt: the device list is not read"), cycle) << log;
+    EXPECT_EQ(Count(log, "piped_QV.xml: the device list is not read"), cycle) << log;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Folder() + "piped_QV.xml"));
 }
 
 TEST_F(ScanCycleTest, ThisMachinesAuditsChainAcrossCycles) {
