@@ -13,6 +13,7 @@
 #include "common/records/device_list.h"
 #include "common/records/device_list_files.h"
 #include "common/records/domain_work_group.h"
+#include "common/records/dynamic_data.h"
 #include "engine/worker/network_devices2.h"
 #include "platform/date_time.h"
 #include "platform/file_system.h"
@@ -52,10 +53,14 @@ void DeviceListFetchControl::Trace(const std::string& text) {
 }
 
 bool DeviceListFetchControl::Refused(const std::string& name, const std::string& source) {
-  if (name.find('\0') == std::string::npos) return false;
+  const bool nul = name.find('\0') != std::string::npos;
+  const bool tooLong = name.size() >= kDynamicDataNameSize;
+  if (!nul && !tooLong) return false;
   if (refusalLog_) {
-    refusalLog_("Discovery, " + source + ": a device name with a NUL byte is not scanned: " +
-                TextTools::ReplaceAll(name, std::string(1, '\0'), "\\0"));
+    const std::string shown = TextTools::ReplaceAll(name, std::string(1, '\0'), "\\0");
+    refusalLog_(nul ? "Discovery, " + source + ": a device name with a NUL byte is not scanned: " + shown
+                    : "Discovery, " + source + ": a device name longer than " +
+                          std::to_string(kDynamicDataNameSize - 1) + " bytes is not scanned: " + shown);
   }
   return true;
 }

@@ -16,10 +16,11 @@
 // It is opened for reading only. Of a line "address name alias..." the first
 // name is taken: the aliases that follow it would not resolve as part of it.
 //
-// A name that holds a NUL byte is refused: the stored record's name would end
-// at the NUL, never match the list's name again, and a new device would be
-// made at every cycle. Each refusal goes to the refusal log, with the NUL
-// written as "\0".
+// A name that holds a NUL byte, or that is longer than a stored record's
+// name (127 bytes), is refused: the stored name would end at the NUL or be
+// cut, never match the list's name again, and a new device would be made at
+// every cycle. Each refusal goes to the refusal log, with a NUL written as
+// "\0".
 //
 // With a trace file name, each step appends a line "time: text" to it.
 //

@@ -197,5 +197,23 @@ TEST_F(DeviceListFetchTest, ALinkOrAPipeAtAListsNameIsRefusedAndTold) {
   EXPECT_NE(told[2].find("named pipe"), std::string::npos) << told[2];
 }
 
+// A name longer than a stored record's name (127 bytes) would be stored cut
+// and never match the queue's whole name again: a new device at every
+// cycle. It is refused and told, as a NUL name is; 127 bytes are taken.
+TEST_F(DeviceListFetchTest, AHostsNameLongerThanAStoredNameIsRefusedAndTold) {
+  const std::string longest(127, 'a');
+  const std::string tooLong(200, 'b');
+  Write("hosts", "127.0.1.5 " + tooLong + "\n127.0.1.6 " + longest + "\n127.0.1.7 " + tooLong + "x\n");
+  std::vector<std::string> told;
+  DeviceListFetchControl control(model_, "");
+  control.SetRefusalLog([&told](const std::string& text) { told.push_back(text); });
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(control.GetHOSTS(queue_, Folder() + "/hosts"), round == 0 ? 1 : 0);
+  ASSERT_EQ(Nodes().size(), 1u);
+  EXPECT_EQ(Nodes()[0]->deviceName, longest);
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_NE(told[0].find("longer than 127 bytes"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find(tooLong), std::string::npos) << told[0];
+}
+
 }  // namespace
 }  // namespace qv

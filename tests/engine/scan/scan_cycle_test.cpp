@@ -100,6 +100,25 @@ TEST_F(ScanCycleTest, LinkedAndPipedListsAreRefusedAndSaidOnceACycle) {
   EXPECT_TRUE(std::filesystem::is_fifo(Folder() + "piped_QV.xml"));
 }
 
+// Two cycles over a hosts file of which one name is longer than a stored
+// name: the stored name would be cut and never match the queue's whole
+// name, a new device at every cycle. The name makes no device and is said
+// once a cycle.
+TEST_F(ScanCycleTest, AHostsNameLongerThanAStoredNameMakesNoDevice) {
+  std::ofstream(Folder() + "hosts") << "127.0.1.1 host1\n127.0.1.2 " << std::string(200, 'h') << "\n";
+  ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
+  test::DatabaseBuilder builder;
+  builder.settings.discoveryOptions = kDiscoveryHostsFile;
+  ASSERT_EQ(builder.Write(DatabasePath()), 1);
+
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ASSERT_EQ(RunEngine(), 0);
+    EXPECT_EQ(DeviceNames(), std::vector<std::string>{"host1"});
+    EXPECT_EQ(Count(ReadFile(LogPath()), "a device name longer than 127 bytes is not scanned"), cycle);
+  }
+}
+
 TEST_F(ScanCycleTest, ThisMachinesAuditsChainAcrossCycles) {
   ASSERT_EQ(RunEngine(), 0);
   EngineData model;
