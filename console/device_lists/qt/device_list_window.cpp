@@ -14,6 +14,7 @@
 #include "common/records/device_type.h"
 #include "common/settings/file_connection_control.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/kept_file_opener.h"
 #include "console/framework/qt/console_images.h"
 #include "console/framework/qt/help_key.h"
 #include "console/framework/qt/limited_edits.h"
@@ -417,6 +418,11 @@ void TDeviceListUI::Reload() {
   editor_.LoadLists(ListFolder(), true, true, true);
   FillContentList();
   ShowList(nullptr);  // without lists: empty labels and device list
+  if (!editor_.Refusals().empty() && Services().messages != nullptr) {
+    std::string text = "These device lists were not read:";
+    for (const std::string& refusal : editor_.Refusals()) text += "\n\n" + refusal;
+    Services().messages->Show(text, "", MessageButtons::kOk, MessageIcon::kWarning);
+  }
 }
 
 void TDeviceListUI::FillContentList() {
@@ -766,7 +772,7 @@ void TDeviceListUI::OpenRAWClick() {
   if (list == nullptr) return;
   panels_[2]->setText(Q("Opening " + list->FullPath()));
   statusTime_ = DateTime::Now().Value();
-  if (Services().shell != nullptr) Services().shell->Open(list->FullPath());
+  OpenKeptFile(Services().shell, Services().messages, list->Folder(), list->FullPath());
 }
 
 // ---- status, keys and closing ----

@@ -14,6 +14,7 @@
 #include "common/records/audit_information.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/kept_file_opener.h"
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
 #include "common/base/fixed_text.h"
@@ -429,7 +430,10 @@ void TDeviceInfo::ShowHintInformation(const std::string& hint) {
 }
 
 void TDeviceInfo::ViewEventLog() {
-  if (!eventFile_.empty() && Services().shell != nullptr) Services().shell->Open(eventFile_);
+  // The event file is handed over only as it lies in the record's folder.
+  if (!eventFile_.empty()) {
+    OpenKeptFile(Services().shell, Services().messages, Settings().DatabaseScriptPathOrDefault(), eventFile_);
+  }
 }
 
 }  // namespace qv

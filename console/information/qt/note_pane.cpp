@@ -9,6 +9,7 @@
 #include "common/base/fixed_text.h"
 #include "common/base/rtf_document.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/kept_file_opener.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_note.h"
 #include "common/records/dynamic_data.h"
@@ -125,14 +126,17 @@ void NotePane::OpenNote() {
   const NodeForm& form = host_.form();
   // Folders off: the note is no file of the database, and none is made.
   if (!form.notesEnabled) return;
-  if (!std::filesystem::exists(file) && form.notesEnabled) {
+  std::error_code missing;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing)) && form.notesEnabled) {
     const Status saved = SaveNote(settings.DatabaseScriptPathOrDefault(), folder, form.note);
     if (!saved.IsOk()) {
       host_.status("The note was not saved: " + saved.Text());
       return;
     }
   }
-  if (host_.services->shell != nullptr) host_.services->shell->Open(file.string());
+  // The editor may write the note back: it gets the file only as it lies
+  // in the record's folder, never through a link.
+  OpenKeptFile(host_.services->shell, host_.services->messages, settings.DatabaseScriptPathOrDefault(), file.string());
 }
 
 void NotePane::BrowseFolder() {

@@ -10,6 +10,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/kept_file_opener.h"
 #include "console/framework/qt/console_images.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/user_account_page.h"
@@ -327,7 +328,10 @@ void TUserInformation::RunTool(UserTool tool, uint32_t deviceId) {
 }
 
 void TUserInformation::ViewEventLog() {
-  if (!eventFile_.empty() && Services().shell != nullptr) Services().shell->Open(eventFile_);
+  // The event file is handed over only as it lies in the record's folder.
+  if (!eventFile_.empty()) {
+    OpenKeptFile(Services().shell, Services().messages, Settings().DatabaseScriptPathOrDefault(), eventFile_);
+  }
 }
 
 }  // namespace qv

@@ -30,6 +30,7 @@
 #include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/response_editor_window.h"
 #include "console/framework/help_page.h"
+#include "console/framework/kept_file_opener.h"
 #include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/icon_theme.h"
 #include "console/framework/qt/menu_keys.h"
@@ -399,14 +400,19 @@ void TQuorvantis::OpenLogFile(int which) {
   const std::filesystem::path database = settings.Model()->location.databasePath;
   const std::filesystem::path path =
       which == 2 ? database.parent_path() / "default_QV.xml" : settings.EngineLogFile(which == 1);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  // The desktop's program gets the file only as it lies in its folder: no
+  // link at its name or on the way, no pipe.
+  const std::string folder = which == 2 ? database.parent_path().string() : settings.DatabaseLogPathOrDefault();
+  if (Status openable = CheckKeptFileOpenable(folder, path.string()); !openable.IsOk()) {
     if (Services().messages) {
-      Services().messages->Show("The file could not be found:\n\n" + path.string(), "", MessageButtons::kOk,
-                                MessageIcon::kInformation);
+      const bool missing = openable.Code() == StatusCode::kNotFound;
+      Services().messages->Show(missing ? "The file could not be found:\n\n" + path.string()
+                                        : KeptFileRefusalText(openable),
+                                "", MessageButtons::kOk, missing ? MessageIcon::kInformation : MessageIcon::kWarning);
     }
     return;
   }
+  std::error_code error;
   const uint64_t size = std::filesystem::file_size(path, error);
   if (LogFileNeedsConfirmation(size, settings.IsRemoteMount()) && Services().messages &&
       Services().messages->Show(LogFileQuestion(size), "",

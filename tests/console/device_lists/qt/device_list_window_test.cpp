@@ -5,6 +5,7 @@
 #include "console/device_lists/qt/device_list_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include "tests/console/device_lists/saved_list.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/temp_home.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/menu_bar_item.h"
 #include "tests/support/qt/type_text.h"
@@ -590,6 +592,34 @@ TEST_F(DeviceListWindowTest, MetaInfoAndTheExternalEditor) {
   QEvent enter(QEvent::Enter);
   QCoreApplication::sendEvent(&w.NewDevice(), &enter);
   EXPECT_EQ(w.StatusText(2), "Opening " + path);
+}
+
+// A link or a pipe at a list's name is not read: the window leaves it out
+// and says why in a box. A list whose file became a link after the window
+// read it is not handed to the external editor, which would write to what
+// the link names.
+TEST_F(DeviceListWindowTest, ALinkedOrPipedListIsSaidAndNeverHandedToTheEditor) {
+  WriteXmlList();
+  test::TempFolder outside;
+  std::ofstream(outside.Path() / "secret") << "[Quorvantis device List 2]\r\nsecret-host\r\n";
+  fs::create_symlink(outside.Path() / "secret", home.Path() / "qv2_pc_linked.txt");
+  ASSERT_EQ(::mkfifo((home.Path() / "qv2_net_piped.txt").c_str(), 0600), 0);
+  TDeviceListUI& w = Open();
+  EXPECT_EQ(w.Editor().Lists().size(), 1u);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  const std::string& box = services.messages.shown[0].text;
+  EXPECT_EQ(box.rfind("These device lists were not read:", 0), 0u) << box;
+  EXPECT_NE(box.find("qv2_pc_linked.txt"), std::string::npos) << box;
+  EXPECT_NE(box.find("symbolic link"), std::string::npos) << box;
+  EXPECT_NE(box.find("qv2_net_piped.txt"), std::string::npos) << box;
+  EXPECT_NE(box.find("named pipe"), std::string::npos) << box;
+
+  fs::remove(home.Path() / "Lab_QV.xml");
+  fs::create_symlink(outside.Path() / "secret", home.Path() / "Lab_QV.xml");
+  w.OpenRAWClick();
+  EXPECT_TRUE(services.shell.opened.empty());
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_NE(services.messages.shown[1].text.find("symbolic link"), std::string::npos) << services.messages.shown[1].text;
 }
 
 TEST_F(DeviceListWindowTest, WithoutAMountTheWindowClosesOnItsOrder) {

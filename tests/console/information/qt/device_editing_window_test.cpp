@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,6 +48,8 @@
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/temp_home.h"
 #include "tests/support/qt/answer_next_dialog.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/type_text.h"
@@ -452,6 +455,38 @@ TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
   notes.OpenNote();
   ASSERT_FALSE(services.shell.opened.empty());
   EXPECT_EQ(services.shell.opened.back(), file.string());
+}
+
+// "View event log" and "Open the note in the default RTF editor" hand the
+// desktop the device's files only as they lie in its folder: a link at
+// either name (to a file of another account) is said in a box, and the
+// editor never gets the link's target to write to.
+TEST_F(DeviceEditingWindowTest, LinkedEventAndNoteFilesAreNotHandedToTheDesktop) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+  test::TempFolder outside;
+  const std::filesystem::path secret = outside.Path() / "secret";
+  std::ofstream(secret) << "root's";
+  const std::filesystem::path folder = settings->NodeFolder(&Stored());
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(secret, folder / "Events.csv");
+  std::filesystem::create_symlink(secret, folder / "Notes.rtf");
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);  // shown again: the menus and the note page read the folder
+  auto* eventLog = Window().findChild<QAction*>(QStringLiteral("Eventlog2"));
+  ASSERT_NE(eventLog, nullptr);
+  eventLog->trigger();
+  EXPECT_TRUE(services.shell.opened.empty());
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_NE(services.messages.shown[0].text.find("symbolic link"), std::string::npos)
+      << services.messages.shown[0].text;
+
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  notes.OpenNote();
+  EXPECT_TRUE(services.shell.opened.empty());
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_NE(services.messages.shown[1].text.find((folder / "Notes.rtf").string()), std::string::npos)
+      << services.messages.shown[1].text;
+  EXPECT_EQ(test::ReadFile(secret.string()), "root's");
 }
 
 TEST_F(DeviceEditingWindowTest, NotesAreOffWithoutPerDeviceSettings) {
