@@ -77,7 +77,11 @@ int XMLReader::LoadPath(const fs::path& path) {
   if (document_) return 0;
   // Through the file seam: a named pipe or a device in place of the file is
   // refused at once instead of blocking the reader.
-  auto read = ReadWholeFile(*PosixFileSystem(), path.string(), kMaxNewsFileBytes);
+  // The cached copy lies in the data folder: a link at its name is refused,
+  // not read through (the shipped copy beside the program is taken as the
+  // installation made it).
+  const bool cached = path.parent_path() == cacheFolder_;
+  auto read = ReadWholeFile(*PosixFileSystem(), path.string(), kMaxNewsFileBytes, /*followLinks=*/!cached);
   if (!read) {
     lastError_ = read.GetStatus().Text();
     return -1;

@@ -49,6 +49,9 @@ double RowValue(int32_t kind, bool unsignedValues, const uint8_t* at) {
 int32_t Read(const std::string& path, GraphList& graphs, GraphFileInfo* info, FileSystem& fileSystem) {
   FileOpenOptions options;
   options.mode = FileOpenMode::kRead;
+  // Statistics files lie in the per-device folders: a link planted at one's
+  // name is refused, not read through.
+  options.followLinks = false;
   auto opened = fileSystem.Open(path, options);
   if (!opened) return -8;
   File& file = **opened;

@@ -49,8 +49,11 @@ bool LoadSection(const pugi::xml_node& root, const char* section, FieldChooserCo
 }
 
 // Loads both sections of one file; false when the load is to stop.
-bool LoadFile(const std::filesystem::path& path, FieldChooserMainControl& chooser) {
-  const auto bytes = ReadWholeFile(*PosixFileSystem(), path.string(), FieldChooserMainControl::kMaxFileSize);
+// `followLinks` off for the user's choice in the data folder: a link at its
+// name is refused, not read through.
+bool LoadFile(const std::filesystem::path& path, FieldChooserMainControl& chooser, bool followLinks) {
+  const auto bytes =
+      ReadWholeFile(*PosixFileSystem(), path.string(), FieldChooserMainControl::kMaxFileSize, followLinks);
   if (!bytes) return false;
   pugi::xml_document document;
   if (!document.load_buffer(bytes->data(), bytes->size())) return false;
@@ -153,8 +156,8 @@ std::vector<const FieldChooserElement*> FieldChooserControl::ByCategory() const 
 
 void FieldChooserMainControl::LoadFromFiles(const std::filesystem::path& masterFolder,
                                             const std::filesystem::path& choiceFolder) {
-  if (!LoadFile(masterFolder / kMasterFile, *this)) return;
-  LoadFile(choiceFolder / kChoiceFile, *this);
+  if (!LoadFile(masterFolder / kMasterFile, *this, true)) return;
+  LoadFile(choiceFolder / kChoiceFile, *this, false);
 }
 
 std::string FieldChooserMainControl::ChoiceDocument() const {
