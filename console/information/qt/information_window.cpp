@@ -11,6 +11,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/qt/list_view_binding.h"
 
 namespace qv {
@@ -291,10 +292,6 @@ bool InformationWindow::CopyToHtmlTxt(int tag) {
                     [&request](HTMLEngine& html) { html.WriteLine(DeviceCopyBody(html, request), false); });
 }
 
-QString InformationWindow::MenuText(const std::string& text) {
-  QString caption = Q(text);
-  caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-  return caption;
-}
+QString InformationWindow::MenuText(const std::string& text) { return MenuCaption(text); }
 
 }  // namespace qv
