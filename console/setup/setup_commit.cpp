@@ -77,6 +77,11 @@ std::string SetupCommit::CompletionText() {
 std::string SetupCommit::StoreFolder() const { return WithSlash(choices_.storeFolder); }
 std::string SetupCommit::DatabasePath() const { return SetupDatabasePath(choices_); }
 
+bool SetupCommit::DatabaseMounted() const {
+  ClientSetupData& client = *seams_.client;
+  return client.IsMounted() && SameFilePath(client.Mount().Status().path, DatabasePath());
+}
+
 Clock& SetupCommit::TheClock() const { return seams_.clock != nullptr ? *seams_.clock : SystemClock(); }
 
 void SetupCommit::Fail(std::string line) {
