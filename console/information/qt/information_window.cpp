@@ -62,7 +62,7 @@ InformationWindow::InformationWindow(TovaActiveEditor& entry, ConsoleServices& s
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  applyButton_ = new QPushButton(QStringLiteral("Apply"), this);
+  applyButton_ = new QPushButton(QStringLiteral("&Apply"), this);
   applyButton_->setObjectName(QStringLiteral("Apply"));
   applyButton_->setVisible(false);
   applyButton_->setToolTip(QStringLiteral("No settings will be saved unless 'Apply' has been pressed"));
