@@ -217,7 +217,9 @@ RowId AddMonitorNode(TreeRowTree& tree, RowId parent, EngineData& model, const D
   }
   const RowId summary = Append(tree, row, "Monitor summary", item.inherited ? "Domain assigned" : "", 1,
                                item.inherited ? 29 : 59, nullptr);
-  const RowId description = Append(tree, summary, monitor->DescriptionHtml(), "", 8, 0, nullptr);
+  // The rows show plain text: the description's markup is read as the
+  // other panes read it, and the outside texts in it come back as typed.
+  const RowId description = Append(tree, summary, monitor->DescriptionPlain(), "", 8, 0, nullptr);
   tree.SetMultiLine(description);
   std::vector<MonitorResponseItem> responses;
   if (node != nullptr && CountMonitorResponses(model, monitor, node, &responses, domain) > 0) {

@@ -369,15 +369,11 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     current_.ResponseItems(responseItems);
     monitorItems = chosen;
   }
-  // A database written without a pairing table mounts without one: the
-  // chosen pairings need a table to go into (the commit carries it whole).
-  if (responses && !choice.pairs.empty() && model->PairingChain() == nullptr) {
-    model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
-  }
+  // The lists first, without touching the pairings: the model changes only
+  // once the lists are on the disk.
   DomainWorkGroup copy(current_);
-  const std::vector<Pairing> readPairs = UsedPairings(model->PairingChain());
-  const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
-                                                   pairList.data(), copy.responseIds, copy.monitorIds);
+  ApplyMonitorResponseSelection(true, id, nullptr, responseItems, monitorItems, pairList.data(), copy.responseIds,
+                                copy.monitorIds);
   const auto payload = DomainMonitorsPayload(copy);
   DomainWorkGroup* record = model->FindDomain(id);
   // The ids the user added and removed against the lists the window read:
@@ -390,19 +386,22 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     AppendListDelta(*delta, IdDeltaList::kMonitors, read->monitorIds, copy.monitorIds);
     AppendListDelta(*delta, IdDeltaList::kResponses, read->responseIds, copy.responseIds);
   }
-  // The domain's lists, the assignments they bring and the pairings go out
-  // as one burst: one open, one lock and one flush of the commit file.
-  CommitFileBurst burst = model->CommitBurst();
   int result = 0;
-  if (delta) {
-    result = settings_.Mount().StateCode() == YDB_Status::kStateReadOnly
-                 ? -1
-                 : AppendIdDeltaRecord(*model, kCommitDomainMonitors, payload, *delta);
-    if (onCommit) onCommit(kCommitDomainMonitors, payload.size(), result);
-  } else {
-    result = Commit(kCommitDomainMonitors, payload.data(), payload.size(), nullptr);
+  {
+    CommitFileBurst lists = model->CommitBurst();
+    if (delta) {
+      result = settings_.Mount().StateCode() == YDB_Status::kStateReadOnly
+                   ? -1
+                   : AppendIdDeltaRecord(*model, kCommitDomainMonitors, payload, *delta);
+      if (onCommit) onCommit(kCommitDomainMonitors, payload.size(), result);
+    } else {
+      result = Commit(kCommitDomainMonitors, payload.data(), payload.size(), nullptr);
+    }
+    if (result <= 0) return {result, FailureText(result)};
+    // The record reached the disk only now: a failed flush cut it away, and
+    // the model, the window and the pairings stay as they were.
+    if (!lists.Finish()) return {kCommitWriteFailed, FailureText(kCommitWriteFailed)};
   }
-  if (result <= 0) return {result, FailureText(result)};
   if (record != nullptr) {
     if (delta) {
       ApplyListDelta(*delta, record->monitorIds, record->responseIds);
@@ -416,6 +415,20 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   TakeDomainFields(kCommitDomainMonitors, nullptr, current_, baseline_);
   // The monitor lists of every window and the main window are stale now.
   settings_.refreshMonitors = true;
+  // The assignments the lists bring and the pairings go out as one burst:
+  // one open, one lock and one flush of the commit file.
+  CommitFileBurst burst = model->CommitBurst();
+  // A database written without a pairing table mounts without one: the
+  // chosen pairings need a table to go into (the commit carries it whole).
+  if (responses && !choice.pairs.empty() && model->PairingChain() == nullptr) {
+    model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+  }
+  // The pairings now: the lists this writes go to a scratch record, since
+  // the window's copy holds the model's lists after the commit.
+  const std::vector<Pairing> readPairs = UsedPairings(model->PairingChain());
+  DomainWorkGroup scratch(copy);
+  const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
+                                                   pairList.data(), scratch.responseIds, scratch.monitorIds);
   const int16_t* list = responses ? current_.responseIds : current_.monitorIds;
   for (int i = 0; i < kDomainIdCapacity && list[i] != 0; ++i) {
     if (responses) {
@@ -429,7 +442,7 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
     const int committed = CommitPairingChange(*model, readPairs);
     if (committed < 0) return {committed, FailureText(committed)};
   }
-  // The records reached the disk only now: a failed flush cut them away.
+  // The assignments and pairings reached the disk only now.
   if (!burst.Finish()) return {kCommitWriteFailed, FailureText(kCommitWriteFailed)};
   Select(id);  // the model's helpers may have changed the record again
   return {result, {}};

@@ -97,7 +97,9 @@ DomainTreeFill FillDomainTree(RowTree& tree, const EngineData& model, uint32_t m
     }
   }
   fill.caption = "Domains (" + std::to_string(fill.shown) + ")";
-  if (mask != 0xFFFFFFFFu) fill.caption += " - Filter active";
+  // The initial mask (obsolete domains hidden) is the list as it opens, no
+  // filter the user set: only a mask that hides more is one.
+  if ((mask & kDomainFilterInitial) != kDomainFilterInitial) fill.caption += " - Filter active";
   for (int g = 0; g < 4; ++g) {
     if (groupRows[g] == TreeRowTree::kNoRow) continue;
     if (children[g] == 0) {

@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kTypeKinds[kMonitorTypeItems] = {kMonitorKindDiskMemory, kMonitorKindIpRange, kMonitorKindPort,
                                                kMonitorKindSnmp,       kMonitorKindUserLogin, kMonitorKindWmi};
-constexpr const char* kTypeTexts[kMonitorTypeItems] = {"Disk and Memory monitor", "IP Scan range", "Port monitor",
-                                                       "SNMP monitor",            "User monitor",  "WMI monitor"};
+// The type buttons' captions with their Alt+letter keys, none of which the
+// window's menu bar or its other buttons take.
+constexpr const char* kTypeTexts[kMonitorTypeItems] = {"&Disk and Memory monitor", "&IP Scan range", "&Port monitor",
+                                                       "S&NMP monitor",            "&User monitor",  "W&MI monitor"};
 
 void SetOption(MonitorObject& record, std::uint32_t bit, bool on) {
   std::uint32_t& options = record.Image().options;

@@ -60,7 +60,8 @@ const std::vector<MainWindowControl>& MainWindowControls() {
       {1114113, "Domains1", "Domains", "Tools"},
       {1114113, "DomInfo", "", ""},
       {1179649, "LabelNotification", "", ""},
-      {1179649, "Notifications1", "Notifications", "Tools"},
+      // A key of its own: the letters before it take those its words begin with.
+      {1179649, "Notifications1", "Noti&fications", "Tools"},
       {1310721, "LinkDeviceLists", "", ""},
       {1310721, "Devicewizard1", "Device lists", "Tools"},
       {1376257, "TCPPortlisteditor1", "TCP Ports", "Tools"},

@@ -8,6 +8,7 @@
 #include "common/connectors/service_information.h"
 #include "common/connectors/xml_reader.h"
 #include "common/model/engine_data.h"
+#include "common/records/device_list.h"
 #include "common/records/port_mappings.h"
 #include "common/settings/file_connection_control.h"
 #include "common/settings/model_location.h"
@@ -17,6 +18,7 @@
 #include "console/setup/setup_wizard_rules.h"
 #include "console/tools/change_refusals.h"
 #include "console/tools/service_settings_access.h"
+#include "platform/atomic_file.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 
@@ -76,6 +78,11 @@ std::string SetupCommit::CompletionText() {
 
 std::string SetupCommit::StoreFolder() const { return WithSlash(choices_.storeFolder); }
 std::string SetupCommit::DatabasePath() const { return SetupDatabasePath(choices_); }
+
+bool SetupCommit::DatabaseMounted() const {
+  ClientSetupData& client = *seams_.client;
+  return client.IsMounted() && SameFilePath(client.Mount().Status().path, DatabasePath());
+}
 
 Clock& SetupCommit::TheClock() const { return seams_.clock != nullptr ? *seams_.clock : SystemClock(); }
 
@@ -305,12 +312,18 @@ void SetupCommit::ServiceSettings() {
 }
 
 void SetupCommit::Files() {
-  const std::filesystem::path deviceList = std::filesystem::path(seams_.programFolder) / "default_QV.xml";
+  // The shipped device list goes beside the database as every file there
+  // does: group-shared whatever the umask, opened below the store without
+  // following a link, and never over a list that is there.
+  const std::string deviceList = seams_.programFolder + "default_QV.xml";
   const std::filesystem::path target = std::filesystem::path(StoreFolder()) / "default_QV.xml";
-  std::error_code error;
-  if (!std::filesystem::exists(target, error) &&
-      std::filesystem::copy_file(deviceList, target, std::filesystem::copy_options::skip_existing, error) && !error) {
-    Line("Default device list file inserted");
+  if (const auto bytes = ReadWholeFile(*PosixFileSystem(), deviceList, kMaxDeviceListFileSize)) {
+    AtomicFileOptions publish;
+    publish.beneath = StoreFolder();
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (PublishFileNoReplace(target, text, nullptr, publish) == AtomicFileStatus::kOk) {
+      Line("Default device list file inserted");
+    }
   }
   Line("Injecting monitor templates");
   const std::filesystem::path templates = std::filesystem::path(seams_.programFolder) / "Templates";

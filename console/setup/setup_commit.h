@@ -114,6 +114,10 @@ class SetupCommit {
   const std::vector<std::string>& Log() const { return log_; }
   bool Failed() const { return failed_; }
   bool Complete() const { return complete_; }
+  // "Apply settings" was cleared: the run changed nothing.
+  bool Skipped() const { return !choices_.apply; }
+  // Whether the console has the database of these settings mounted.
+  bool DatabaseMounted() const;
   bool Done() const { return stage_ == Stage::kDone; }
   // The text of the completion box; the status line after a failed start.
   const std::string& Message() const { return message_; }

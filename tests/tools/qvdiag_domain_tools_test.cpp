@@ -66,8 +66,8 @@ TEST_F(QvdiagDomainTools, DomainTreeRowsMaskAndSelection) {
        {"depth=0 id=0x40000 flags=0x1011 caption=Default domains (2)", "depth=1 id=-1 flags=0x0000 caption=[default]",
         "depth=1 id=-2 flags=0x0000 caption=[local users]", "depth=0 id=0x10000 flags=0x1011 caption=Workgroups (2)",
         "depth=1 id=1 flags=0x0000 caption=domain1", "depth=1 id=2 flags=0x0000 caption=domain2"},
-       "groupbox=Domains (4) - Filter active selected=-1"},
-      {{"--select", "2"}, {}, "groupbox=Domains (4) - Filter active selected=2"},
+       "groupbox=Domains (4) selected=-1"},
+      {{"--select", "2"}, {}, "groupbox=Domains (4) selected=2"},
       {{"--mask", "0"}, {"none"}, "groupbox=Domains (0) - Filter active selected=none"},
   };
   for (const Case& c : cases) {

@@ -119,7 +119,7 @@ std::vector<QWidget*> TMonitorEditor::BuildWizardPages() {
 
 void TMonitorEditor::AddLeadingOptions(QMenu& options) {
   optionsMenu_ = &options;
-  offlineAction_ = options.addAction(QStringLiteral("Include offline devices in Test list"));
+  offlineAction_ = options.addAction(QStringLiteral("&Include offline devices in Test list"));
   offlineAction_->setCheckable(true);
   connect(offlineAction_, &QAction::toggled, this, [this](bool on) { editor_->includeOfflineInTest = on; });
 }

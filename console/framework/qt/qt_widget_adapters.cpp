@@ -6,13 +6,11 @@
 #include <QTextCursor>
 #include <cmath>
 
+#include "console/framework/menu_mnemonics.h"
+
 namespace qv {
 
-QString MenuCaption(const std::string& text) {
-  QString caption = QString::fromStdString(text);
-  caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-  return caption;
-}
+QString MenuCaption(const std::string& text) { return QString::fromStdString(EscapeMnemonics(text)); }
 
 namespace {
 

@@ -2,13 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <algorithm>
 #include <utility>
 
 namespace qv {
 
 RowPopUp::RowPopUp(QAbstractItemView& view, Chosen chosen) : QObject(&view), view_(view), chosen_(std::move(chosen)) {
   view.viewport()->installEventFilter(this);
+  view.installEventFilter(this);  // Shift+F10 reaches the view, which has the focus
 }
 
 RowPopUp& RowPopUp::Attach(QAbstractItemView& view, Qt::ContextMenuPolicy policy, Chosen chosen) {
@@ -46,7 +50,30 @@ void RowPopUp::ChooseRowAt(const QPoint& position) {
   if (chosen_) chosen_(index);
 }
 
+void RowPopUp::OpenAtCurrentRow() {
+  const QModelIndex current = view_.currentIndex();
+  QPoint at;
+  if (current.isValid()) {
+    view_.scrollTo(current);
+    const QRect row = view_.visualRect(current);
+    // The row's start, where its text is, kept inside the viewport.
+    at = QPoint(std::clamp(row.left() + 8, 0, std::max(0, view_.viewport()->width() - 1)), row.center().y());
+  }
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, at, view_.viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(view_.viewport(), &request);
+}
+
 bool RowPopUp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &view_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::ContextMenuPolicy policy = view_.contextMenuPolicy();
+    if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
+        (policy == Qt::CustomContextMenu || policy == Qt::ActionsContextMenu)) {
+      OpenAtCurrentRow();
+      return true;
+    }
+    return false;
+  }
   if (watched != view_.viewport() || event->type() != QEvent::ContextMenu) return false;
   const auto* request = static_cast<const QContextMenuEvent*>(event);
   const Qt::ContextMenuPolicy policy = view_.contextMenuPolicy();

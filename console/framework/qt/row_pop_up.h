@@ -10,9 +10,10 @@
 // answers with its menu; ActionsContextMenu shows the view's actions.
 //
 // A request from the keyboard leaves the selection alone: the menu acts on
-// the current row. A key that opens the menu over the current row
-// therefore only has to send the viewport a keyboard context-menu event at
-// that row's place; the menu then opens through the same path.
+// the current row. Shift+F10 opens the same menu as the Menu key does, over
+// the current row: the helper sends the viewport a keyboard context-menu
+// event at that row's place (the viewport's top left without one), and the
+// menu then opens through the same path.
 //
 // Every list of the console with a pop-up menu is given it through Attach,
 // which sets the view's policy (the tree test holds the console to that).
@@ -48,6 +49,8 @@ class RowPopUp : public QObject {
   // What a right-click at `position` (in the viewport) does before the
   // menu opens.
   void ChooseRowAt(const QPoint& position);
+  // Opens the menu from the keyboard over the current row (Shift+F10).
+  void OpenAtCurrentRow();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -45,6 +45,21 @@ class RowHeightDelegate : public QStyledItemDelegate {
   }
 };
 
+// Spans the multi-line rows among the rows `first`..`last` under `parent`,
+// and with `deep` those among their descendants. Spans set by the window (a
+// group's head) are the window's: rows are only ever spanned here.
+void SpanMultiLineRows(RowTreeView& view, const QModelIndex& parent, int first, int last, bool deep) {
+  RowTreeModel& model = *view.RowModel();
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    if (!index.isValid()) continue;
+    if (model.Tree().MultiLine(model.RowOf(index)) && !view.isFirstColumnSpanned(row, parent)) {
+      view.setFirstColumnSpanned(row, parent, true);
+    }
+    if (deep) SpanMultiLineRows(view, index, 0, model.rowCount(index) - 1, true);
+  }
+}
+
 }  // namespace
 
 RowTreeView::RowTreeView(QWidget* parent) : QTreeView(parent) {
@@ -77,6 +92,15 @@ void RowTreeView::SetRowModel(RowTreeModel* model) {
     }
   });
   connect(model, &RowTreeModel::headerSortRequested, this, &RowTreeView::SortAsHeader);
+  const auto spanAll = [this] { SpanMultiLineRows(*this, QModelIndex(), 0, model_->rowCount() - 1, true); };
+  connect(model, &QAbstractItemModel::modelReset, this, spanAll);
+  connect(model, &QAbstractItemModel::layoutChanged, this, spanAll);
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex& parent, int first, int last) { SpanMultiLineRows(*this, parent, first, last, true); });
+  connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    if (from.isValid() && to.isValid()) SpanMultiLineRows(*this, from.parent(), from.row(), to.row(), false);
+  });
+  spanAll();
 }
 
 QString RowTreeView::FocusedCellText() const {

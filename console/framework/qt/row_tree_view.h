@@ -7,7 +7,9 @@
 // model's requests (select, show, expand, sort by the header) are answered
 // here. A cell whose column cuts its text (a long name, a group's head)
 // shows the whole text as its tooltip, as plain text, above the model's own
-// tooltip for the cell if it has one.
+// tooltip for the cell if it has one. A multi-line row (a monitor's
+// summary, an event's details) spans the row's whole width: its text is
+// never cut to the first column.
 //
 // User-interface thread only.
 #pragma once

@@ -11,6 +11,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/qt/list_view_binding.h"
 
 namespace qv {
@@ -61,7 +62,7 @@ InformationWindow::InformationWindow(TovaActiveEditor& entry, ConsoleServices& s
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  applyButton_ = new QPushButton(QStringLiteral("Apply"), this);
+  applyButton_ = new QPushButton(QStringLiteral("&Apply"), this);
   applyButton_->setObjectName(QStringLiteral("Apply"));
   applyButton_->setVisible(false);
   applyButton_->setToolTip(QStringLiteral("No settings will be saved unless 'Apply' has been pressed"));
@@ -291,10 +292,6 @@ bool InformationWindow::CopyToHtmlTxt(int tag) {
                     [&request](HTMLEngine& html) { html.WriteLine(DeviceCopyBody(html, request), false); });
 }
 
-QString InformationWindow::MenuText(const std::string& text) {
-  QString caption = Q(text);
-  caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-  return caption;
-}
+QString InformationWindow::MenuText(const std::string& text) { return MenuCaption(text); }
 
 }  // namespace qv

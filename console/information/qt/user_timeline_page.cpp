@@ -9,6 +9,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/elided_title.h"
 #include "console/framework/qt/plain_text_widgets.h"
+#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/information/device_copy.h"
 #include "console/information/graph_pane.h"
 #include "console/information/qt/device_list_setup.h"
@@ -215,7 +216,8 @@ void UserTrackingPage::ShowPage() {
   SetElidedTitle(*box_, Q(result.boxCaption));
   // Each item goes to the top: they stand in the reverse order of the rows.
   for (const TreeRowTree::RowId row : result.devices) {
-    QAction* jump = new QAction(Q(tree_.Row(row)->caption), pop_);
+    // A device's name as it is: no "&" becomes a hot key.
+    QAction* jump = new QAction(MenuCaption(tree_.Row(row)->caption), pop_);
     pop_->insertAction(pop_->actions().front(), jump);
     connect(jump, &QAction::triggered, this, [this, row] {
       const QModelIndex index = model_.IndexOf(row);

@@ -6,6 +6,7 @@
 
 #include "common/base/choice_list.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/selection_boxes.h"
 
 namespace qv {
@@ -34,9 +35,7 @@ void FillDomainMenu(QMenu& menu, const DomainWorkGroup* domains, bool withDevice
   menu.clear();
   for (const DomainMenuItem& item : DomainMenuItems(domains, withDeviceDefault, withUserDefault, currentId)) {
     // Captions are the menu's text as they are: no "&" becomes a hot key.
-    QString caption = QString::fromStdString(item.caption);
-    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-    QAction* action = menu.addAction(caption);
+    QAction* action = menu.addAction(MenuCaption(item.caption));
     action->setData(static_cast<uint>(item.tag));
     ShowConsoleImage(*action, item.imageIndex);
     action->setCheckable(true);

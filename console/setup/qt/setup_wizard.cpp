@@ -13,6 +13,7 @@
 #include "console/framework/help_page.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/settings/behavior_page.h"
+#include "console/setup/setup_finish_page.h"
 #include "console/setup/setup_model_pages.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/data_folder.h"
@@ -41,20 +42,9 @@ const char kMemoBackup[] =
 const char kMemoService[] =
     "Enter a username that grants Quorvantis the sufficient rights to run as a service, with permissions to access "
     "the network.";
-const char kMemoFinish[] =
-    "The Wizard is now complete, and Quorvantis is now ready to use.\nFurther changes can be made in "
-    "'Settings'.\n\nPlease note that a database cannot be mounted before the initial scan is complete.\n\nScan "
-    "progress can be seen in the status panel in the main page.";
-
-// The Finish page while the settings are applied, and after a run that
-// failed: the page says what happened, never "complete" above a log that
-// ends "Setup incomplete".
+// The Finish page while the settings are applied; what it says after the
+// run comes from FinishPageOf.
 const char kMemoApplying[] = "Applying the settings. The log below shows each step as it is done.";
-const char kMemoIncomplete[] =
-    "The Wizard could not complete the setup: the log below says which step failed and why.\n\nCorrect the cause "
-    "and run the Setup Wizard again (Help -> Setup wizard).";
-const char kFinishComplete[] = "Installation complete";
-const char kFinishIncomplete[] = "Installation incomplete";
 
 QWizardPage* MakePage(const char* name, const char* title, const char* subtitle) {
   auto* page = new QWizardPage;
@@ -474,9 +464,9 @@ void TSetupWizard::CommitStep() {
     QTimer::singleShot(0, this, &TSetupWizard::CommitStep);
     return;
   }
-  const bool failed = commit_->Failed();
-  page(kFinish)->setSubTitle(QString::fromLatin1(failed ? kFinishIncomplete : kFinishComplete));
-  memoFinish_->setPlainText(QString::fromLatin1(failed ? kMemoIncomplete : kMemoFinish));
+  const SetupFinishPage finished = FinishPageOf(*commit_);
+  page(kFinish)->setSubTitle(Q(finished.subtitle));
+  memoFinish_->setPlainText(Q(finished.memo));
   memoFinish_->setEnabled(true);
   button(QWizard::FinishButton)->setEnabled(true);
   if (services_.messages && Choices().apply && Choices().choice == 0 && !Choices().keepServices) {

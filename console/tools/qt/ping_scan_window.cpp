@@ -127,7 +127,7 @@ TPingAndScan::TPingAndScan(TovaActiveEditor& entry, ConsoleServices& services, C
   list_->AddPopupItem(QStringLiteral("Copy cell value"), [this] {
     if (Services().clipboard != nullptr) Services().clipboard->SetText(list_->View().FocusedCellText().toStdString());
   });
-  auto* copyResults = new QMenu(QStringLiteral("Copy results"), &list_->View());
+  auto* copyResults = new QMenu(QStringLiteral("Copy &results"), &list_->View());
   QAction* clipboard2 = copyResults->addAction(QStringLiteral("Clipboard"));
   clipboard2->setObjectName(QStringLiteral("Clipboard2"));
   connect(clipboard2, &QAction::triggered, this, [this] { CopyResults(0); });
@@ -171,10 +171,10 @@ void TPingAndScan::BuildMenus(QWidget& barWidget) {
   preferIPv6_ = options->addAction(QStringLiteral("Prefer IPv6"));
   preferIPv6_->setCheckable(true);
   connect(preferIPv6_, &QAction::toggled, this, [this] { PreferIPv6Click(); });
-  portEditor_ = options->addAction(QStringLiteral("Port editor"));
+  portEditor_ = options->addAction(QStringLiteral("Port &editor"));
   // The settings window forwards its port page to the TCP port editor.
   connect(portEditor_, &QAction::triggered, this, [this] { Post(11, 1306); });
-  QMenu* copy = options->addMenu(QStringLiteral("Copy results"));
+  QMenu* copy = options->addMenu(QStringLiteral("&Copy results"));
   connect(copy->addAction(QStringLiteral("Clipboard")), &QAction::triggered, this, [this] { CopyResults(0); });
   connect(copy->addAction(QStringLiteral("HTML")), &QAction::triggered, this, [this] { CopyResults(1); });
   connect(options->addAction(QStringLiteral("Close")), &QAction::triggered, this, [this] { close(); });

@@ -351,6 +351,44 @@ TEST_F(DomainInformationTest, AssignedMonitorsBecomeTheDomainsOwnList) {
   EXPECT_EQ(0, std::memcmp(commits[0].payload.data(), payload.data(), payload.size()));
 }
 
+// An assignment whose record did not reach the commit file (a write or the
+// flush failed) is answered as failed and changes nothing: the model, the
+// window's copy and the pairings show the lists as they were, so no list is
+// shown that the engine never gets.
+TEST_F(DomainInformationTest, AnAssignmentNotWrittenLeavesTheModelAsItWas) {
+  DomainInformation& info = Open();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  settings->ModelRef().commitAccess = CommitFileAccess{faulty};
+  const std::string commitFile = settings->Model()->location.commitFile;
+  DomainWorkGroup& domain = *settings->ModelRef().FindDomain(5);
+  const DomainWorkGroup stored(domain);
+  const auto assign = [&] {
+    std::filesystem::remove(commitFile);
+    domain = stored;
+    EXPECT_TRUE(info.Select(5));
+    faulty->Reset();
+    return info.Assign(false, {{7, 9}, {}});
+  };
+  ASSERT_TRUE(assign().Done());
+  const int operations = faulty->Operations();
+  ASSERT_GE(operations, 2) << "a write and a flush";
+  int refused = 0;
+  for (int failing = 0; failing < operations; ++failing) {
+    faulty->FailAt(failing);
+    const DomainChange change = assign();
+    faulty->FailAt(-1);
+    const std::string failed = faulty->Log().at(static_cast<std::size_t>(failing));
+    bool listsSent = false;
+    for (const Committed& c : Commits()) listsSent = listsSent || c.kind == "DWG_Monitor";
+    if (listsSent) continue;  // a later record failed: the lists are the engine's
+    ++refused;
+    EXPECT_FALSE(change.Done()) << failed;
+    EXPECT_FALSE(IdListContains(domain.monitorIds, kDomainIdCapacity, 7)) << failed;
+    EXPECT_FALSE(IdListContains(info.Current().monitorIds, kDomainIdCapacity, 7)) << failed;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 // A monitor another console gave the domain after the window read it (a
 // mount applied it to the model) stays when the user chooses another: the
 // commit carries the id the user added, not the window's list.

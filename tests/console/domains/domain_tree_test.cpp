@@ -28,11 +28,16 @@ TEST_F(DomainTreeTest, InitialFilterHidesObsoleteAndGroupsByKind) {
   EXPECT_EQ(Rows(tree), (std::vector<std::string>{"Custom domains (1)", "  lab", "Default domains (2)",
                                                   "  [default]", "  [local users]", "Directory domains (1)",
                                                   "  corp", "Workgroups (2)", "  home", "  shop"}));
-  EXPECT_EQ(fill.caption, "Domains (6) - Filter active");
+  EXPECT_EQ(fill.caption, "Domains (6)") << "the list as it opens has no filter set";
   EXPECT_TRUE(fill.selected);
   EXPECT_EQ(fill.selectedId, -1);
   EXPECT_EQ(tree.Row(fill.selectedRow)->id, 0xFFFF);
   EXPECT_EQ(DomainIdOfNode(tree.Row(fill.selectedRow)->id), -1);
+  // Obsolete domains shown widen the list; anything else hidden is a filter.
+  EXPECT_EQ(FillDomainTree(tree, model, 0xFFFFFFFFu, 0).caption.find("Filter"), std::string::npos);
+  EXPECT_NE(FillDomainTree(tree, model, kDomainFilterInitial & ~kDomainFilterWorkgroups, 0).caption.find(
+                " - Filter active"),
+            std::string::npos);
 }
 
 TEST_F(DomainTreeTest, RowsCarryIdsFlagsAndImagesNeverRecords) {
@@ -95,7 +100,7 @@ TEST_F(DomainTreeTest, DeletedDomainsAndEmptyGroupsGo) {
     EXPECT_EQ(row.find("Custom"), std::string::npos);
   }
   EXPECT_FALSE(fill.selected);  // a deleted domain is not in the chain's walk
-  EXPECT_EQ(fill.caption, "Domains (5) - Filter active");
+  EXPECT_EQ(fill.caption, "Domains (5)");
 }
 
 TEST(DomainOnlineCount, OneWalkAgreesWithSelectNodesPerDomain) {

@@ -220,10 +220,11 @@ TEST_F(SetupCommitTest, TheShippedDefaultDeviceListReachesANewStoreAndParses) {
   EXPECT_EQ(test::ReadFile(inserted), edited);
 }
 
-TEST_F(SetupCommitTest, TheFoldersItMakesAreTheGroupsWhateverTheUmask) {
+TEST_F(SetupCommitTest, TheFoldersAndFilesItMakesAreTheGroupsWhateverTheUmask) {
   choices.storeFolder = (home.Path() / "srv" / "Store").string();
   choices.defaultDatabase = (home.Path() / "srv" / "Store" / "Store.ydb").string();
   choices.logFolder = (home.Path() / "logs" / "engine").string();
+  std::filesystem::permissions(programs.Path() / "default_QV.xml", std::filesystem::perms(0644));
   {
     test::ScopedUmask mask(022);
     EXPECT_FALSE(Run().Failed());
@@ -231,6 +232,23 @@ TEST_F(SetupCommitTest, TheFoldersItMakesAreTheGroupsWhateverTheUmask) {
   for (const char* made : {"srv", "srv/Store", "logs", "logs/engine"}) {
     EXPECT_EQ(test::PermissionBitsOf(home.Path() / made), 02770u) << made;
   }
+  // The shipped list, 0644 beside the program, is the group's beside the
+  // database.
+  ASSERT_TRUE(std::filesystem::is_regular_file(home.Path() / "srv/Store/default_QV.xml"));
+  EXPECT_EQ(test::PermissionBitsOf(home.Path() / "srv/Store/default_QV.xml"), 0660u);
+}
+
+// A link planted where the device list goes is never written through.
+TEST_F(SetupCommitTest, TheDeviceListIsNeverWrittenThroughALink) {
+  const std::filesystem::path store = home.Path() / "Store";
+  std::filesystem::create_directories(store);
+  const std::filesystem::path elsewhere = home.Path() / "elsewhere.xml";
+  std::filesystem::create_symlink(elsewhere, store / "default_QV.xml");
+  const SetupCommit done = Run();
+  EXPECT_FALSE(done.Failed());
+  EXPECT_FALSE(std::filesystem::exists(elsewhere)) << "the link was followed";
+  const Lines log = done.Log();
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Default device list file inserted"), log.end());
 }
 
 TEST_F(SetupCommitTest, TheWizardsFourChoicesReachTheEngineSettings) {

@@ -109,7 +109,7 @@ TEST_F(DomainWindowTest, OrdersOpenOneWindowOnTheAskedDomain) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->Information().CurrentId(), 5);
-  EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5) - Filter active");
+  EXPECT_EQ(window->DomainList().title().toStdString(), "Domains (5)") << "no filter is set at the first open";
   // A second order, any command, the low 16 bits as a signed id: the open
   // window takes it.
   EXPECT_EQ(Order(2, 0x7FFF0000 | 0xFFFE), 1);
@@ -793,7 +793,7 @@ TEST_F(DomainWindowTest, TreePopupCollapsesExpandsAndCopiesTheActiveList) {
   EXPECT_EQ(page.filename(), "copy.html");
   std::ifstream in(page);
   const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(html.find("Domains (5) - Filter active"), std::string::npos);
+  EXPECT_NE(html.find("Domains (5)"), std::string::npos);
   EXPECT_NE(html.find("home"), std::string::npos);
   EXPECT_NE(html.find("Result"), std::string::npos);
 }

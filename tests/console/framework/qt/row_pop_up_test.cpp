@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
@@ -98,6 +99,28 @@ TEST_F(RowPopUpTest, AKeyboardRequestLeavesTheSelectionAlone) {
   EXPECT_EQ(atMenu, std::vector<int>{0});
   EXPECT_EQ(currentAtMenu, 0);
   EXPECT_EQ(told, 0);
+}
+
+// Shift+F10 opens the menu as the Menu key does: over the current row (the
+// last one, scrolled to when out of sight), the selection left alone.
+TEST_F(RowPopUpTest, ShiftF10OpensTheMenuOverTheCurrentRow) {
+  int told = 0;
+  RowPopUp::Attach(view, Qt::CustomContextMenu, [&told](const QModelIndex&) { ++told; });
+  QModelIndex at;
+  QObject::connect(&view, &QWidget::customContextMenuRequested, &view,
+                   [&](const QPoint& position) { at = view.indexAt(position); });
+  view.resize(300, 60);
+  Select({0, 3});
+  view.selectionModel()->setCurrentIndex(model.index(3, 0), QItemSelectionModel::NoUpdate);
+  QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(at.row(), 3);
+  EXPECT_EQ(atMenu, (std::vector<int>{0, 3}));
+  EXPECT_EQ(currentAtMenu, 3);
+  EXPECT_EQ(told, 0);
+  // F10 alone opens nothing.
+  atMenu = {-2};
+  QTest::keyClick(&view, Qt::Key_F10);
+  EXPECT_EQ(atMenu, std::vector<int>{-2});
 }
 
 // Attach sets the policy and keeps one helper however often it is called;

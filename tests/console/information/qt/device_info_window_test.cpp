@@ -13,13 +13,16 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/records/engine_data_store.h"
+#include "common/records/monitor_object.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/row_tree_view.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_audit_page.h"
@@ -27,6 +30,7 @@
 #include "console/information/qt/device_overview_page.h"
 #include "console/information/qt/device_timeline_page.h"
 #include "tests/console/information/qt/information_window_fixture.h"
+#include "tests/mount/mount_fixture.h"
 #include "tests/support/audit_builder.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/stored_audits.h"
@@ -110,6 +114,65 @@ TEST_F(DeviceWindowTest, ShowOrdersOpenTheDeviceOnTheirPage) {
   Drain();
   EXPECT_EQ(busy, 0);
   EXPECT_EQ(WindowCount(), 0u);
+}
+
+// The _Monitors page shows a monitor's summary as text, the query typed by
+// the administrator as typed, and lets the summary and the event's details
+// take the row's whole width.
+TEST_F(DeviceWindowTest, TheMonitorsPageShowsTheSummaryAsTextAcrossTheRow) {
+  DynamicData watched = test::MakeNode(3, "pc-03", 1, 0xFFFF);
+  watched.optionsA |= kDdOptionMonitors;
+  watched.flags &= ~kDdInheritMonitors;
+  watched.monitorIds[0] = 1;
+  watched.basic.openEvents = 1;
+  builder.AddNode(watched);
+  MonitorObject monitor;
+  monitor.Image().id = 1;
+  monitor.Image().kind = kMonitorKindWmi;
+  monitor.SetName("Spooler");
+  monitor.SetQueryText("SELECT <b>State</b> FROM x");
+  monitor.SetLocation("root\\cimv2");
+  builder.AddMonitor(monitor);
+  builder.settings.highestMonitorId = 1;
+  builder.eventsRecord = test::EventsRecord({"service stopped"}, builder.settings.lastScanTimeTag);
+  const uint32_t source = 3;
+  std::memcpy(builder.eventsRecord.data() + 16 + 8, &source, 4);
+  SetUpDatabase(false);
+  ASSERT_EQ(Order(2, 3), 1);
+  TDeviceInfo& window = *Window();
+  ASSERT_EQ(window.ActivePageTag(), kDevicePageMonitors);
+  auto* list = window.findChild<RowTreeView*>(QStringLiteral("MonitorList"));
+  ASSERT_NE(list, nullptr);
+  QAbstractItemModel& model = *list->model();
+  const auto find = [&](const QModelIndex& parent, const QString& caption) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+      const QModelIndex index = model.index(row, 0, parent);
+      if (index.data().toString() == caption) return index;
+    }
+    return QModelIndex();
+  };
+  const QModelIndex spooler = find({}, QStringLiteral("Spooler"));
+  ASSERT_TRUE(spooler.isValid());
+  const QModelIndex summary = find(spooler, QStringLiteral("Monitor summary"));
+  ASSERT_TRUE(summary.isValid());
+  ASSERT_EQ(model.rowCount(summary), 1);
+  const QModelIndex description = model.index(0, 0, summary);
+  const QString text = description.data().toString();
+  EXPECT_FALSE(text.contains(QStringLiteral("<span"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("&lt;"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("SELECT <b>State</b> FROM x"))) << text.toStdString();
+  EXPECT_TRUE(list->isFirstColumnSpanned(description.row(), summary));
+
+  // The event's details span the row as well.
+  const QModelIndex events = find(spooler, QStringLiteral("Event"));
+  ASSERT_TRUE(events.isValid());
+  ASSERT_GT(model.rowCount(events), 0);
+  const QModelIndex event = model.index(0, 0, events);
+  const QModelIndex details = find(event, QStringLiteral("Event details"));
+  ASSERT_TRUE(details.isValid());
+  ASSERT_EQ(model.rowCount(details), 1);
+  EXPECT_TRUE(list->isFirstColumnSpanned(0, details));
+  EXPECT_FALSE(list->isFirstColumnSpanned(details.row(), event)) << "one-line rows keep their columns";
 }
 
 TEST_F(DeviceWindowTest, TheOverviewsButtonsAndTheWindowShowImagesNotLetters) {

@@ -30,6 +30,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/engine_data_store.h"
 #include "common/records/event_object.h"
+#include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/console_images.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
@@ -381,6 +382,34 @@ TEST_F(UserWindowTest, TheTimelineAndTheUsageListsFromTheStoredChain) {
   EXPECT_EQ(tracking.Reads(), reads);
   // The overview counts the devices the timeline knows.
   EXPECT_EQ(window.TimelineDevices(), 2);
+}
+
+// A device's name with "&" reads as it is in the pop-up's jump items and
+// in the "Device information" menu: the "&" never becomes a hot key.
+TEST_F(UserWindowTest, DeviceNamesInMenusShowTheirAmpersands) {
+  builder.AddNode(test::MakeNode(3, "R&D-PC", 1, 0xFFFF));
+  WriteDatabase();
+  const Status stored = test::StoreUserHistory(
+      Db(), "anna", {test::UserHead(1, Day(10), Day(11), 50), test::UserHead(3, Day(12), Day(12, 10), 50)}, {1, 3});
+  ASSERT_TRUE(stored.IsOk()) << stored.Text();
+  MountAndRegister();
+  ASSERT_EQ(Order(1, 50), 1);
+  TUserInformation& window = *Window();
+  ASSERT_TRUE(window.SelectPage(kUserPageTracking));
+  auto& tracking = *static_cast<UserTrackingPage*>(window.Page(kUserPageTracking));
+  tracking.From().setDate(QDate(2026, 3, 1));
+  std::vector<std::string> shown;
+  for (QAction* action : tracking.Pop().actions()) {
+    if (action->isSeparator()) break;
+    shown.push_back(WithoutMnemonic(action->text().toStdString()));
+  }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "R&D-PC"), shown.end()) << testing::PrintToString(shown);
+  std::vector<std::string> devices;
+  for (QAction* action : window.DeviceMenu().actions()) devices.push_back(WithoutMnemonic(action->text().toStdString()));
+  EXPECT_NE(std::find_if(devices.begin(), devices.end(),
+                         [](const std::string& caption) { return caption.rfind("R&D-PC", 0) == 0; }),
+            devices.end())
+      << testing::PrintToString(devices);
 }
 
 // "Copy table": the Overview page copies its own list whatever the item

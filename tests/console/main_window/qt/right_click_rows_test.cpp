@@ -255,5 +255,71 @@ TEST_F(RightClickRowsTest, EveryListWithAPopUpMenuChoosesItsRowFirst) {
   EXPECT_TRUE(faults.empty()) << all;
 }
 
+// Shift+F10 opens the same pop-up as the Menu key, over the current row,
+// in every list that has one in every window kind: a list with a custom
+// menu hears the request at the current row's place; a list that shows its
+// actions shows them. The selection stays as it was.
+TEST_F(RightClickRowsTest, ShiftF10OpensThePopUpOnTheCurrentRowEverywhere) {
+  const auto window = MountedForEveryWindow();
+  std::vector<std::string> faults;
+  int tried = 0;
+  const auto check = [&](QWidget& root, const std::string& where) {
+    for (QAbstractItemView* view : root.findChildren<QAbstractItemView*>()) {
+      const Qt::ContextMenuPolicy policy = view->contextMenuPolicy();
+      if (policy != Qt::CustomContextMenu && policy != Qt::ActionsContextMenu) continue;
+      if (!view->isVisible() || view->model() == nullptr || view->model()->rowCount() == 0) continue;
+      const std::string name = where + ": " + view->objectName().toStdString();
+      const QModelIndex current = view->model()->index(view->model()->rowCount() - 1, 0);
+      view->setCurrentIndex(current);
+      const QModelIndexList selected = view->selectionModel() ? view->selectionModel()->selectedIndexes()
+                                                              : QModelIndexList();
+      QModelIndex requested;
+      bool heard = false;
+      const QMetaObject::Connection heardRequest =
+          QObject::connect(view, &QWidget::customContextMenuRequested, view, [&](const QPoint& at) {
+            heard = true;
+            requested = view->indexAt(at);
+          });
+      bool opened = false;
+      QTimer close;
+      close.setInterval(5);
+      QObject::connect(&close, &QTimer::timeout, [&opened] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+          opened = opened || !menu->actions().isEmpty();
+          menu->close();
+        }
+      });
+      close.start();
+      QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+      QApplication::processEvents();
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened = opened || !menu->actions().isEmpty();
+        menu->close();
+      }
+      close.stop();
+      QObject::disconnect(heardRequest);
+      ++tried;
+      if (policy == Qt::CustomContextMenu && !heard) {
+        faults.push_back(name + ": no request");
+      } else if (policy == Qt::CustomContextMenu && requested.siblingAtColumn(0) != current.siblingAtColumn(0)) {
+        faults.push_back(name + ": the request is not at the current row");
+      } else if (policy == Qt::ActionsContextMenu && !opened) {
+        faults.push_back(name + ": no menu");
+      }
+      if (view->selectionModel() && view->selectionModel()->selectedIndexes() != selected) {
+        faults.push_back(name + ": the selection changed");
+      }
+    }
+  };
+  check(*window, "main window");
+  VisitEveryWindowKind(*window, 2, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+    check(open, "kind " + std::to_string(entry.group));
+  });
+  EXPECT_GE(tried, 10);
+  std::string all;
+  for (const std::string& fault : faults) all += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << all;
+}
+
 }  // namespace
 }  // namespace qv

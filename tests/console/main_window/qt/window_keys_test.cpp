@@ -6,11 +6,14 @@
 // set-up wizard).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
 #include <map>
@@ -18,16 +21,19 @@
 #include <string>
 #include <vector>
 
+#include "console/editors/qt/monitor_editor_window.h"
 #include "console/editors/qt/select_form.h"
 #include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/qt/tova_window_base.h"
+#include "console/information/qt/device_info_window.h"
 #include "console/information/qt/merge_control.h"
 #include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/main_window_popup.h"
 #include "console/settings/qt/login_dialogs.h"
 #include "console/setup/qt/setup_wizard.h"
+#include "console/tools/qt/ping_scan_window.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/console/main_window/qt/window_dialogs.h"
 #include "tests/support/qt/answer_next_dialog.h"
@@ -154,6 +160,111 @@ TEST_F(WindowKeysTest, F1OpensTheHelpPageInTheDialogs) {
   EXPECT_TRUE(test::VisitTheSetupWizard(*window, [&](TSetupWizard& wizard) {
     ExpectF1OpensHelp(wizard, "set-up wizard");
   }));
+}
+
+// A caption's key is a letter of its own ("&Apply"), not one shown behind
+// it ("Apply (&1)"), which a user cannot guess.
+bool OwnKey(const QString& caption) {
+  const std::string text = caption.toStdString();
+  return MnemonicOf(text) != '\0' && text.find(" (&") == std::string::npos;
+}
+
+// The items and buttons a user reaches often have a key of their own, and
+// no two of a window's menu titles and buttons share a key: Alt+letter
+// reaches one of them.
+TEST_F(WindowKeysTest, ItemsAndButtonsHaveKeysOfTheirOwnThatNoOtherOfTheirWindowTakes) {
+  const auto window = MountedForEveryWindow();
+  window->show();
+  std::vector<std::string> faults;
+  std::set<QMenu*> seen;
+  CheckWindowMenus(*window, "main window", faults, seen);
+  const auto* notifications = window->findChild<QAction*>(QStringLiteral("Notifications1"));
+  ASSERT_NE(notifications, nullptr);
+  if (!OwnKey(notifications->text())) faults.push_back("Tools > " + notifications->text().toStdString());
+
+  const auto action = [](QWidget& open, const char* caption) -> QAction* {
+    for (QAction* item : open.findChildren<QAction*>()) {
+      if (item->iconText() == QString::fromLatin1(caption) && item->menu() == nullptr) return item;
+    }
+    for (QMenu* menu : open.findChildren<QMenu*>()) {
+      if (WithoutMnemonic(menu->title().toStdString()) == caption) return menu->menuAction();
+    }
+    return nullptr;
+  };
+  std::set<std::string> named;
+  VisitEveryWindowKind(*window, 2, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
+    const std::string where = "kind " + std::to_string(entry.group) + " " + entry.displayName;
+    CheckWindowMenus(open, where, faults, seen);
+    std::vector<std::pair<std::string, QString>> own;  // what must have a key of its own
+    if (dynamic_cast<TPingAndScan*>(&open) != nullptr) {
+      named.insert("scan");
+      for (const char* caption : {"Port editor", "Copy results"}) {
+        QAction* item = action(open, caption);
+        own.emplace_back(caption, item != nullptr ? item->text() : QString());
+      }
+      for (QMenu* menu : open.findChildren<QMenu*>()) {
+        if (WithoutMnemonic(menu->title().toStdString()) == "Copy results") own.emplace_back("pop-up", menu->title());
+      }
+    }
+    if (dynamic_cast<TMonitorEditor*>(&open) != nullptr) {
+      named.insert("monitor editor");
+      QAction* offline = action(open, "Include offline devices in Test list");
+      own.emplace_back("Include offline devices in Test list", offline != nullptr ? offline->text() : QString());
+      auto* types = open.findChild<QGroupBox*>(QStringLiteral("MonitorType"));
+      EXPECT_NE(types, nullptr);
+      if (types != nullptr) {
+        for (QAbstractButton* type : types->findChildren<QAbstractButton*>()) {
+          own.emplace_back(type->text().toStdString(), type->text());
+        }
+      }
+    }
+    if (dynamic_cast<TDeviceInfo*>(&open) != nullptr) {
+      named.insert("device window");
+      auto* apply = open.findChild<QAbstractButton*>(QStringLiteral("Apply"));
+      own.emplace_back("Apply", apply != nullptr ? apply->text() : QString());
+    }
+    for (const auto& [what, caption] : own) {
+      if (!OwnKey(caption)) faults.push_back(where + ": \"" + what + "\" has no key of its own (" + caption.toStdString() + ")");
+    }
+    // The menu titles and the buttons of the window share no key.
+    std::map<char, std::string> keys;
+    const auto take = [&](const QString& caption) {
+      const std::string text = caption.toStdString();
+      const char key = MnemonicOf(text);
+      if (key == '\0') return;
+      if (const auto [at, added] = keys.emplace(key, text); !added) {
+        faults.push_back(where + ": \"" + text + "\" and \"" + at->second + "\" share Alt+" + std::string(1, key));
+      }
+    };
+    for (QMenuBar* bar : open.findChildren<QMenuBar*>()) {
+      for (QAction* title : bar->actions()) {
+        if (title->isVisible() && !title->isSeparator()) take(title->text());
+      }
+    }
+    // Buttons on other pages of a wizard or a tab share the window's keys
+    // with the ones shown: only one group of a wizard shows at a time, but
+    // the menu titles stand over every page.
+    std::map<QWidget*, std::map<char, std::string>> perPage;
+    for (QAbstractButton* button : open.findChildren<QAbstractButton*>()) {
+      if (button->text().isEmpty() || qobject_cast<QMenuBar*>(button->parentWidget()) != nullptr) continue;
+      const std::string text = button->text().toStdString();
+      const char key = MnemonicOf(text);
+      if (key == '\0') continue;
+      if (const auto title = keys.find(key); title != keys.end()) {
+        faults.push_back(where + ": \"" + text + "\" and \"" + title->second + "\" share Alt+" + std::string(1, key));
+      }
+      QWidget* page = button->parentWidget();
+      while (page != nullptr && page->parentWidget() != nullptr && qobject_cast<QStackedWidget*>(page->parentWidget()) == nullptr &&
+             page->parentWidget() != &open) {
+        page = page->parentWidget();
+      }
+      if (const auto [at, added] = perPage[page].emplace(key, text); !added && at->second != text) {
+        faults.push_back(where + ": \"" + text + "\" and \"" + at->second + "\" share Alt+" + std::string(1, key));
+      }
+    }
+  });
+  EXPECT_EQ(named, (std::set<std::string>{"device window", "monitor editor", "scan"}));
+  EXPECT_TRUE(faults.empty()) << faults.size() << " key faults:\n" << Faults(faults);
 }
 
 }  // namespace

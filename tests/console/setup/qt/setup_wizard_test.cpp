@@ -351,10 +351,50 @@ TEST_F(SetupWizardTest, OnTheEnginesDatabaseTheWizardShowsAndAppliesItsValues) {
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     EXPECT_EQ(FinishSubtitle(wizard), "Installation complete");
     EXPECT_EQ(FinishMemo(wizard).rfind("The Wizard is now complete", 0), 0u) << FinishMemo(wizard);
+    // The database is mounted: no word of one that cannot be yet.
+    EXPECT_EQ(FinishMemo(wizard).find("cannot be mounted"), std::string::npos) << FinishMemo(wizard);
+    EXPECT_NE(FinishMemo(wizard).find("The database is mounted"), std::string::npos) << FinishMemo(wizard);
     EXPECT_TRUE(client.TakeCommitErrors().empty()) << "every commit was taken";
     EXPECT_EQ(client.ModelRef().store.idleMinutes, 7u);
     EXPECT_EQ(client.ModelRef().store.engineOptions & kEngineOptionPerNodeFolders, 0u);
     EXPECT_NE(client.ModelRef().store.discoveryOptions & kDiscoveryHostsFile, 0u);
+    client.Shutdown(true);
+  }
+}
+
+// With "Apply settings" cleared the run changes nothing, and the Finish page
+// says so instead of "complete"; a new database is not mounted yet, and the
+// page says when it can be.
+TEST_F(SetupWizardTest, TheFinishPageSaysWhetherTheSettingsWereApplied) {
+  for (const bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "applied" : "not applied");
+    ClientSetupData client(nullptr, options);
+    TSetupWizard wizard(client, consoleServices, seams);
+    wizard.show();
+    for (int pages = 0; pages < 10 && wizard.currentId() != TSetupWizard::kApply; ++pages) {
+      if (wizard.currentId() == TSetupWizard::kServiceSetup) {
+        wizard.findChild<QLineEdit*>("Run_Username")->setText("root");
+      }
+      wizard.next();
+    }
+    ASSERT_EQ(wizard.currentId(), TSetupWizard::kApply);
+    auto* applyMe = wizard.findChild<QCheckBox*>("ApplyMe");
+    ASSERT_NE(applyMe, nullptr);
+    if (applyMe->isChecked() != apply) applyMe->click();
+    RunToTheEnd(wizard);
+    ASSERT_TRUE(wizard.Commit() && wizard.Commit()->Done());
+    const std::string log = wizard.findChild<QPlainTextEdit*>("CompletionLog")->toPlainText().toStdString();
+    if (!apply) {
+      EXPECT_NE(log.find("Setup skipped"), std::string::npos) << log;
+      EXPECT_EQ(FinishSubtitle(wizard), "Settings not applied");
+      EXPECT_EQ(FinishMemo(wizard).find("ready to use"), std::string::npos) << FinishMemo(wizard);
+      EXPECT_NE(FinishMemo(wizard).find("\"Apply settings\" was cleared"), std::string::npos) << FinishMemo(wizard);
+    } else {
+      ASSERT_FALSE(wizard.Commit()->Failed()) << log;
+      EXPECT_EQ(FinishSubtitle(wizard), "Installation complete");
+      EXPECT_NE(FinishMemo(wizard).find("cannot be mounted before the initial scan"), std::string::npos)
+          << FinishMemo(wizard);
+    }
     client.Shutdown(true);
   }
 }
