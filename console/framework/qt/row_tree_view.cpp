@@ -95,8 +95,9 @@ void RowTreeView::SetRowModel(RowTreeModel* model) {
   const auto spanAll = [this] { SpanMultiLineRows(*this, QModelIndex(), 0, model_->rowCount() - 1, true); };
   connect(model, &QAbstractItemModel::modelReset, this, spanAll);
   connect(model, &QAbstractItemModel::layoutChanged, this, spanAll);
-  connect(model, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex& parent, int first, int last) { SpanMultiLineRows(*this, parent, first, last, true); });
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+    SpanMultiLineRows(*this, parent, first, last, true);
+  });
   connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
     if (from.isValid() && to.isValid()) SpanMultiLineRows(*this, from.parent(), from.row(), to.row(), false);
   });

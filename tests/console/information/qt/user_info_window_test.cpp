@@ -405,7 +405,9 @@ TEST_F(UserWindowTest, DeviceNamesInMenusShowTheirAmpersands) {
   }
   EXPECT_NE(std::find(shown.begin(), shown.end(), "R&D-PC"), shown.end()) << testing::PrintToString(shown);
   std::vector<std::string> devices;
-  for (QAction* action : window.DeviceMenu().actions()) devices.push_back(WithoutMnemonic(action->text().toStdString()));
+  for (QAction* action : window.DeviceMenu().actions()) {
+    devices.push_back(WithoutMnemonic(action->text().toStdString()));
+  }
   EXPECT_NE(std::find_if(devices.begin(), devices.end(),
                          [](const std::string& caption) { return caption.rfind("R&D-PC", 0) == 0; }),
             devices.end())

@@ -224,7 +224,9 @@ TEST_F(WindowKeysTest, ItemsAndButtonsHaveKeysOfTheirOwnThatNoOtherOfTheirWindow
       own.emplace_back("Apply", apply != nullptr ? apply->text() : QString());
     }
     for (const auto& [what, caption] : own) {
-      if (!OwnKey(caption)) faults.push_back(where + ": \"" + what + "\" has no key of its own (" + caption.toStdString() + ")");
+      if (!OwnKey(caption)) {
+        faults.push_back(where + ": \"" + what + "\" has no key of its own (" + caption.toStdString() + ")");
+      }
     }
     // The menu titles and the buttons of the window share no key.
     std::map<char, std::string> keys;
@@ -241,9 +243,9 @@ TEST_F(WindowKeysTest, ItemsAndButtonsHaveKeysOfTheirOwnThatNoOtherOfTheirWindow
         if (title->isVisible() && !title->isSeparator()) take(title->text());
       }
     }
-    // Buttons on other pages of a wizard or a tab share the window's keys
-    // with the ones shown: only one group of a wizard shows at a time, but
-    // the menu titles stand over every page.
+    // A wizard's or a tab's pages show one at a time: buttons of two pages
+    // may share a key, but none shares one with a menu title, which stands
+    // over every page.
     std::map<QWidget*, std::map<char, std::string>> perPage;
     for (QAbstractButton* button : open.findChildren<QAbstractButton*>()) {
       if (button->text().isEmpty() || qobject_cast<QMenuBar*>(button->parentWidget()) != nullptr) continue;
@@ -253,9 +255,11 @@ TEST_F(WindowKeysTest, ItemsAndButtonsHaveKeysOfTheirOwnThatNoOtherOfTheirWindow
       if (const auto title = keys.find(key); title != keys.end()) {
         faults.push_back(where + ": \"" + text + "\" and \"" + title->second + "\" share Alt+" + std::string(1, key));
       }
+      // The button's page: the child of a stack (a wizard's or a tab's
+      // pages) it lies on, else the window.
       QWidget* page = button->parentWidget();
-      while (page != nullptr && page->parentWidget() != nullptr && qobject_cast<QStackedWidget*>(page->parentWidget()) == nullptr &&
-             page->parentWidget() != &open) {
+      while (page != nullptr && page->parentWidget() != nullptr && page->parentWidget() != &open &&
+             qobject_cast<QStackedWidget*>(page->parentWidget()) == nullptr) {
         page = page->parentWidget();
       }
       if (const auto [at, added] = perPage[page].emplace(key, text); !added && at->second != text) {
