@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +93,7 @@ bool AtomicFile::Open() {
   }
   FileOpenOptions open{FileOpenMode::kCreateNew, false, false, options_.mode};
   open.beneath = options_.beneath;
+  open.folder = options_.folder;
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto candidate = TemporaryName(target_, options_.temporaryPrefix);
     auto file = options_.fileSystem->Open(candidate.string(), open);
@@ -139,6 +142,28 @@ AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
   file_.reset();
 
   FileSystem& files = *options_.fileSystem;
+  const int held = options_.folder;
+  if (held >= 0) {
+    const std::string from = temporary_.filename().string();
+    const std::string to = target_.filename().string();
+    if (mode == AtomicCommitMode::kReplace) {
+      if (Status s = RenameIn(held, from, to); !s) return failed(s);
+    } else if (::renameat2(held, from.c_str(), held, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EEXIST) return failed(Status::FromErrno(errno, target_.string(), "cannot publish"));
+      Fail(Status(StatusCode::kExists, target_.string(), "cannot publish").WithReason("the file exists"));
+      Abort();
+      return AtomicFileStatus::kExists;
+    }
+    temporary_.clear();
+    published_ = true;
+    // Some file systems cannot flush a folder; that is not a failure.
+    if (::fsync(held) != 0 && errno != EINVAL) {
+      Fail(Status::FromErrno(errno, FolderOf(target_).string(), "cannot flush the folder")
+               .Context("the new " + target_.string() + " is in place, but"));
+      return AtomicFileStatus::kFailed;
+    }
+    return AtomicFileStatus::kOk;
+  }
   if (mode == AtomicCommitMode::kReplace) {
     if (Status s = files.Rename(temporary_.string(), target_.string()); !s) return failed(s);
   } else {
@@ -164,7 +189,11 @@ AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
 void AtomicFile::Abort() {
   file_.reset();
   if (!temporary_.empty()) {
-    (void)options_.fileSystem->Remove(temporary_.string());
+    if (options_.folder >= 0) {
+      (void)::unlinkat(options_.folder, temporary_.filename().c_str(), 0);
+    } else {
+      (void)options_.fileSystem->Remove(temporary_.string());
+    }
     temporary_.clear();
   }
 }

@@ -59,6 +59,11 @@ struct AtomicFileOptions {
   // Non-empty: the folder the target lies below; the temporary file is
   // opened below it without following a link (FileOpenOptions::beneath).
   std::string beneath;
+  // Non-negative: the folder that holds the target, opened before and held
+  // by the caller for as long as the AtomicFile lives. The temporary file is
+  // made in it (no link followed), and renamed, removed and flushed there by
+  // the descriptor, so a folder of the path swapped meanwhile changes nothing.
+  int folder = -1;
 };
 
 class AtomicFile {

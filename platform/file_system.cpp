@@ -71,13 +71,11 @@ Result<std::vector<std::string>> NamesBelow(const std::string& base, const std::
   return names;
 }
 
-// `base` opened as it stands, then each of the first `count` names opened
-// from the folder before it without following a link (and made, 2770, when
-// missing and `create`). The last folder opened.
-Result<UniqueFd> OpenFoldersBeneath(const std::string& base, const std::vector<std::string>& names,
-                                    std::size_t count, bool create) {
-  UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-  if (!folder.IsOpen()) return Status::FromErrno(errno, base, "cannot open the folder");
+// Each of the first `count` names opened from the folder before it, starting
+// at `folder` (shown as `base`), without following a link (and made, 2770,
+// when missing and `create`). The last folder opened.
+Result<UniqueFd> WalkFolders(UniqueFd folder, const std::string& base, const std::vector<std::string>& names,
+                             std::size_t count, bool create) {
   std::string walked = base;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& name = names[i];
@@ -102,7 +100,31 @@ Result<UniqueFd> OpenFoldersBeneath(const std::string& base, const std::vector<s
   return folder;
 }
 
+// `base` opened as it stands, then the first `count` names below it as
+// WalkFolders opens them.
+Result<UniqueFd> OpenFoldersBeneath(const std::string& base, const std::vector<std::string>& names,
+                                    std::size_t count, bool create) {
+  UniqueFd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  if (!folder.IsOpen()) return Status::FromErrno(errno, base, "cannot open the folder");
+  return WalkFolders(std::move(folder), base, names, count, create);
+}
+
 }  // namespace
+
+Result<UniqueFd> OpenFoldersIn(int folder, const std::string& shown, const std::string& relative, bool create) {
+  auto names = NamesBelow(shown, relative);
+  if (!names) return names.GetStatus();
+  UniqueFd start(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!start.IsOpen()) return Status::FromErrno(errno, shown, "cannot open the folder");
+  return WalkFolders(std::move(start), shown, *names, names->size(), create);
+}
+
+Status RenameIn(int folder, const std::string& from, const std::string& to) {
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
+    return Status::FromErrno(errno, to, "cannot rename " + from + " to");
+  }
+  return {};
+}
 
 std::optional<std::string> PathBelowFolder(const std::string& folder, const std::string& path) {
   std::string prefix = folder;

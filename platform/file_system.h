@@ -173,6 +173,17 @@ Result<UniqueFd> OpenFolderBeneath(const std::string& base, const std::string& r
 // refuses a part.
 Result<UniqueFd> OpenFolderIn(int folder, const std::string& name);
 
+// The folders of `relative` below the open folder `folder` (shown in
+// messages as `shown`), each opened from the one before without following a
+// link (made, 2770, when missing and `create`), as OpenFolderBeneath walks
+// them; the last one opened. An empty `relative` opens `folder` again.
+Result<UniqueFd> OpenFoldersIn(int folder, const std::string& shown, const std::string& relative, bool create);
+
+// Renames `from` to `to`, both names in the open folder `folder`, replacing
+// `to` (a link there is replaced, never followed): what is renamed stays in
+// the folder that was opened, whatever happens to its path meanwhile.
+Status RenameIn(int folder, const std::string& from, const std::string& to);
+
 // A regular file (not a link) at `name` in the open folder `folder`.
 bool RegularFileIn(int folder, const std::string& name);
 

@@ -6,6 +6,8 @@
 
 #include "common/base/windows_1252.h"
 #include "platform/atomic_file.h"
+#include "platform/data_folder.h"
+#include "platform/trusted_link.h"
 
 namespace qv::MailLog {
 namespace {
@@ -117,6 +119,10 @@ Result<std::filesystem::path> Publish(const std::filesystem::path& folder, std::
   // The queue folder is the one configured; its Queue, Success and Failure
   // folders are made below it and never taken through a link planted there.
   const std::string base = folder.parent_path().string();
+  // The configured folder itself is reached as every configured folder is:
+  // a link in its place below the data folder is followed only when root or
+  // this program's account owns it.
+  if (auto held = OpenConfiguredFolder(base, DataFolder().string(), true); !held) return held.GetStatus();
   if (Status made = fileSystem->CreateFoldersBeneath(base, folder.filename().string()); !made) return made;
 
   AtomicFileOptions options;

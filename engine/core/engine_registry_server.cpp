@@ -1,5 +1,7 @@
 #include "engine/core/engine_registry_server.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -119,10 +121,14 @@ int EngineRegistryServer::SetEngineMessage(const std::string& text) {
   return CloseKey(registry_->WriteString("Engine_Message", text).Ok() ? 1 : -1);
 }
 
-int EngineRegistryServer::ExportRegistryBackup(const std::string& folder) {
+int EngineRegistryServer::ExportRegistryBackup(const std::string& folder, int heldFolder) {
   const std::filesystem::path base(folder);
   std::error_code ignored;
-  std::filesystem::remove(base / kRegistryExport64FileName, ignored);
+  if (heldFolder >= 0) {
+    ::unlinkat(heldFolder, std::string(kRegistryExport64FileName).c_str(), 0);
+  } else {
+    std::filesystem::remove(base / kRegistryExport64FileName, ignored);
+  }
   const std::filesystem::path root = localRoot_ ? *localRoot_ : LocalRegistryRoot();
   std::string text;
   std::string error;
@@ -131,7 +137,9 @@ int EngineRegistryServer::ExportRegistryBackup(const std::string& folder) {
     AppendLog("Registry export error: " + error);
     return -1;
   }
-  if (WriteFileAtomically(base / kRegistryExportFileName, text, &error) != AtomicFileStatus::kOk) {
+  AtomicFileOptions options;
+  options.folder = heldFolder;
+  if (WriteFileAtomically(base / kRegistryExportFileName, text, &error, options) != AtomicFileStatus::kOk) {
     AppendLog("Registry export error: " + error);
     return -1;
   }

@@ -80,8 +80,10 @@ class EngineRegistryServer : public RegistryServer {
   // Writes every key and value below "\Software\KX Software" of the local
   // store to "<folder>Quorvantis Pro_x86.reg" (temporary file, then rename)
   // and removes "<folder>Quorvantis Pro_x64.reg" (that view does not exist
-  // here). 1, or -1 when the file could not be written.
-  int ExportRegistryBackup(const std::string& folder);
+  // here). 1, or -1 when the file could not be written. With `heldFolder`
+  // (the folder, opened by the caller) both are done in that folder by its
+  // descriptor, whatever happens to the path meanwhile.
+  int ExportRegistryBackup(const std::string& folder, int heldFolder = -1);
 
  private:
   // Opens the local "\Service" key for writing; false when it cannot.

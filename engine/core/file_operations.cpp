@@ -1,24 +1,31 @@
 #include "engine/core/file_operations.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/base/system_texts.h"
+#include "platform/atomic_file.h"
+#include "platform/data_folder.h"
 #include "platform/file_system.h"
+#include "platform/tree_removal.h"
+#include "platform/trusted_link.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 namespace {
 
-namespace fs = std::filesystem;
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // The system's text of an error, without line ends, and ". ".
 std::string ErrorSentence(int error) {
@@ -28,26 +35,154 @@ std::string ErrorSentence(int error) {
   return text + ". ";
 }
 
-// Copies one file (contents and mode bits), overwriting; a link is copied
-// as a link. 0, or the errno of the failure.
-int CopyOneFile(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(from, error);
-  if (error) return error.value();
-  if (fs::is_symlink(status)) {
-    const fs::path link = fs::read_symlink(from, error);
-    if (error) return error.value();
-    fs::remove(to, error);
-    fs::create_symlink(link, to, error);
-    return error ? error.value() : 0;
-  }
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-  return error ? error.value() : 0;
+// A refusal or failure as a sentence of an error text.
+std::string ErrorSentence(const Status& status) { return status.Text() + ". "; }
+
+// A folder opened for a pass of copies, and the path its messages show
+// (with a trailing separator).
+struct HeldFolder {
+  UniqueFd fd;
+  std::string shown;
+};
+
+// The configured folder `folder`, opened as every configured folder is
+// reached (below the data folder part by part, a link followed only when
+// root or this program's account owns it); made when missing and `create`.
+Result<HeldFolder> HoldConfiguredFolder(const std::string& folder, bool create) {
+  auto fd = OpenConfiguredFolder(folder, DataFolder().string(), create);
+  if (!fd) return fd.GetStatus();
+  return HeldFolder{std::move(*fd), WithSeparator(folder)};
 }
 
-bool IsRegular(const fs::directory_entry& entry) {
-  std::error_code error;
-  return entry.is_regular_file(error) && !entry.is_symlink(error);
+// The folder `name` in `parent`, made when missing and `create`, without
+// following a link.
+Result<HeldFolder> HoldFolderIn(const HeldFolder& parent, const std::string& name, bool create) {
+  auto fd = OpenFoldersIn(parent.fd.Get(), parent.shown, name, create);
+  if (!fd) return fd.GetStatus();
+  return HeldFolder{std::move(*fd), parent.shown + name + "/"};
+}
+
+// The names in an open folder ("." and ".." left out); nullopt with errno
+// when its entries cannot be read.
+std::optional<std::vector<std::string>> NamesIn(int folder) {
+  const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return std::nullopt;
+  DIR* entries = ::fdopendir(copy);
+  if (entries == nullptr) {
+    const int error = errno;
+    ::close(copy);
+    errno = error;
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
+// What is at `name` in `folder`, not following a link; 0 when nothing is.
+mode_t KindIn(int folder, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_mode : 0;
+}
+
+// Ok when a copy may be put at `name` in `folder`: nothing there, or a
+// regular file. A link, a pipe or a folder planted there is refused: it
+// is replaced by no copy, and said.
+Status CopyTargetFree(const HeldFolder& folder, const std::string& name) {
+  const mode_t kind = KindIn(folder.fd.Get(), name);
+  if (kind == 0 || S_ISREG(kind)) return {};
+  return Status(StatusCode::kNotRegularFile, folder.shown + name, "cannot copy into")
+      .WithReason(S_ISLNK(kind) ? "it is a symbolic link, which is not followed here" : FileKindText(kind));
+}
+
+// Copies the regular file `name` of `from` to `toName` in `to`, with
+// its permission bits: read without following a link or waiting on a pipe,
+// written to a new file made in `to` and renamed there over the old copy,
+// so the copy is whole or absent and lands in the folder that was opened.
+Status CopyFileBetween(const HeldFolder& from, const HeldFolder& to, const std::string& name,
+                       const std::string& toName) {
+  FileOpenOptions read;
+  read.folder = from.fd.Get();
+  auto source = PosixFileSystem()->Open(from.shown + name, read);
+  if (!source) return source.GetStatus();
+  if (Status free = CopyTargetFree(to, toName); !free) return free;
+  struct stat st {};
+  AtomicFileOptions options;
+  if (::fstatat(from.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) options.mode = st.st_mode & 07777;
+  options.folder = to.fd.Get();
+  AtomicFile copy(to.shown + toName, options);
+  if (!copy.Open()) return copy.Failure();
+  std::string buffer(kCopyChunk, '\0');
+  std::uint64_t offset = 0;
+  for (;;) {
+    auto got = (*source)->ReadAt(buffer.data(), buffer.size(), offset);
+    if (!got) return got.GetStatus();
+    if (*got == 0) break;
+    if (!copy.Write(std::string_view(buffer.data(), *got))) return copy.Failure();
+    offset += *got;
+  }
+  if (copy.Commit(AtomicCommitMode::kReplace) != AtomicFileStatus::kOk) return copy.Failure();
+  return {};
+}
+
+// Copies the link `name` of `from` as a link (never followed) to the same
+// name in `to`, made under a new name there and renamed over the old one.
+Status CopyLinkBetween(const HeldFolder& from, const HeldFolder& to, const std::string& name) {
+  std::vector<char> target(PATH_MAX + 1);
+  const ssize_t length = ::readlinkat(from.fd.Get(), name.c_str(), target.data(), target.size() - 1);
+  if (length < 0) return Status::FromErrno(errno, from.shown + name, "cannot read the link");
+  target[static_cast<std::size_t>(length)] = '\0';
+  const std::string made = "." + name + ".link-" + std::to_string(::getpid());
+  ::unlinkat(to.fd.Get(), made.c_str(), 0);
+  if (::symlinkat(target.data(), to.fd.Get(), made.c_str()) != 0) {
+    return Status::FromErrno(errno, to.shown + name, "cannot create the link");
+  }
+  if (Status renamed = RenameIn(to.fd.Get(), made, name); !renamed) {
+    ::unlinkat(to.fd.Get(), made.c_str(), 0);
+    return renamed;
+  }
+  return {};
+}
+
+// Copies every regular file and link of the tree of `from` into `to`,
+// making folders (2770) as files go into them; no link is followed. The
+// first failure goes to `failure`; false when anything failed.
+bool CopyTreeBetween(const HeldFolder& from, const HeldFolder& to, Status& failure, int depth) {
+  const auto failed = [&failure](Status status) {
+    if (failure) failure = std::move(status);
+    return false;
+  };
+  if (depth > 256) return failed(Status::FromErrno(ELOOP, from.shown, "cannot copy"));
+  const auto names = NamesIn(from.fd.Get());
+  if (!names) return failed(Status::FromErrno(errno, from.shown, "cannot read the folder"));
+  bool whole = true;
+  for (const std::string& name : *names) {
+    const mode_t kind = KindIn(from.fd.Get(), name);
+    if (S_ISDIR(kind)) {
+      auto inner = HoldFolderIn(from, name, false);
+      if (!inner) {
+        whole = failed(inner.GetStatus());
+        continue;
+      }
+      // Empty folders are not made: the folder comes with its first file.
+      const auto innerNames = NamesIn(inner->fd.Get());
+      if (innerNames && innerNames->empty()) continue;
+      auto made = HoldFolderIn(to, name, true);
+      if (!made) {
+        whole = failed(made.GetStatus());
+        continue;
+      }
+      if (!CopyTreeBetween(*inner, *made, failure, depth + 1)) whole = false;
+      continue;
+    }
+    Status copied = S_ISLNK(kind) ? CopyLinkBetween(from, to, name) : CopyFileBetween(from, to, name, name);
+    if (!copied) whole = failed(std::move(copied));
+  }
+  return whole;
 }
 
 }  // namespace
@@ -60,21 +195,28 @@ std::string WithSeparator(const std::string& folder) {
 int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source, bool keepSource,
                            std::string& errorText, const std::string& target) {
   errorText.clear();
-  std::error_code error;
-  if (const Status made = PosixFileSystem()->CreateFolders(target); !made) {
-    errorText = ErrorSentence(made.SystemError() != 0 ? made.SystemError() : ENOTDIR);
+  auto to = HoldConfiguredFolder(target, true);
+  if (!to) {
+    const Status& status = to.GetStatus();
+    errorText = status.SystemError() != 0 ? ErrorSentence(status.SystemError()) : ErrorSentence(status);
     return -1;
   }
-  std::vector<fs::path> matches;
-  fs::directory_iterator folder(source, error);
-  if (error) {
-    errorText = ErrorSentence(error.value());
+  auto from = HoldConfiguredFolder(source, false);
+  if (!from) {
+    errorText = ErrorSentence(from.GetStatus());
     return 0;
   }
-  for (const fs::directory_entry& entry : folder) {
-    if (!IsRegular(entry)) continue;
-    const std::string name = entry.path().filename().string();
-    if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0) matches.push_back(entry.path());
+  const auto names = NamesIn(from->fd.Get());
+  if (!names) {
+    errorText = ErrorSentence(errno);
+    return 0;
+  }
+  // Folders are left; anything else that matches is copied, or refused
+  // (a link, a pipe) and said.
+  std::vector<std::string> matches;
+  for (const std::string& name : *names) {
+    if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
+    if (!S_ISDIR(KindIn(from->fd.Get(), name))) matches.push_back(name);
   }
   if (matches.empty()) {
     errorText = ErrorSentence(ENOENT);
@@ -82,69 +224,64 @@ int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source
   }
   std::sort(matches.begin(), matches.end());
   int32_t copied = 0;
-  for (const fs::path& from : matches) {
-    const int failed = CopyOneFile(from, fs::path(WithSeparator(target) + from.filename().string()));
-    if (failed != 0) {
+  for (const std::string& name : matches) {
+    if (const Status failed = CopyFileBetween(*from, *to, name, name); !failed) {
       errorText += ErrorSentence(failed);
       return -(copied + 1);
     }
     ++copied;
-    if (!keepSource) fs::remove(from, error);
+    if (!keepSource) ::unlinkat(from->fd.Get(), name.c_str(), 0);
   }
   return copied;
 }
 
 bool CopyFolderTree(const std::string& source, const std::string& target, std::string& errorText) {
-  std::error_code error;
-  fs::recursive_directory_iterator walk(source, fs::directory_options::none, error);
-  if (error) {
-    errorText = source + ": " + ErrorSentence(error.value());
+  auto from = HoldConfiguredFolder(source, false);
+  if (!from) {
+    errorText = source + ": " + ErrorSentence(from.GetStatus());
     return false;
   }
-  bool whole = true;
-  for (auto it = fs::begin(walk); it != fs::end(walk); it.increment(error)) {
-    if (error) {
-      if (errorText.empty()) errorText = source + ": " + ErrorSentence(error.value());
-      whole = false;
-      break;
-    }
-    const fs::directory_entry& entry = *it;
-    std::error_code kind;
-    if (entry.is_directory(kind) && !entry.is_symlink(kind)) continue;
-    // Lexical: resolving would follow a link out of the tree.
-    const fs::path relative = entry.path().lexically_relative(fs::path(source));
-    const fs::path to = fs::path(target) / relative;
-    // A folder that cannot be made fails the copy into it below.
-    (void)PosixFileSystem()->CreateFolders(to.parent_path().string());
-    const int failed = CopyOneFile(entry.path(), to);
-    if (failed != 0) {
-      if (errorText.empty()) errorText = entry.path().string() + ": " + ErrorSentence(failed);
-      whole = false;
-    }
+  auto to = HoldConfiguredFolder(target, true);
+  if (!to) {
+    errorText = target + ": " + ErrorSentence(to.GetStatus());
+    return false;
   }
-  return whole;
+  Status failure;
+  if (CopyTreeBetween(*from, *to, failure, 0)) return true;
+  if (errorText.empty()) errorText = ErrorSentence(failure);
+  return false;
 }
 
 int32_t MoveFileOrFolder(const std::string& source, const std::string& target) {
-  std::error_code error;
-  const fs::file_status from = fs::symlink_status(source, error);
-  if (error || !fs::exists(from)) return -1;
-  if (::rename(source.c_str(), target.c_str()) == 0) return 1;
+  std::string sourceName = source;
+  while (sourceName.size() > 1 && sourceName.back() == '/') sourceName.pop_back();
+  std::string targetName = target;
+  while (targetName.size() > 1 && targetName.back() == '/') targetName.pop_back();
+  auto from = HoldConfiguredFolder(FolderPart(sourceName), false);
+  auto to = HoldConfiguredFolder(FolderPart(targetName), true);
+  if (!from || !to) return -1;
+  const std::string name = sourceName.substr(sourceName.find_last_of('/') + 1);
+  const std::string toName = targetName.substr(targetName.find_last_of('/') + 1);
+  const mode_t kind = KindIn(from->fd.Get(), name);
+  if (kind == 0) return -1;
+  // Both names are taken in the folders that were opened: a folder of
+  // either path swapped for a link meanwhile changes nothing.
+  if (::renameat(from->fd.Get(), name.c_str(), to->fd.Get(), toName.c_str()) == 0) return 1;
   const int renameError = errno;
-  const bool folder = fs::is_directory(from);
-  if (!folder) {
+  if (!S_ISDIR(kind)) {
     if (renameError != EXDEV) return -1;
-    if (CopyOneFile(source, target) != 0) return -1;
-    fs::remove(source, error);
-    return error ? -1 : 1;
+    if (!CopyFileBetween(*from, *to, name, toName)) return -1;
+    return ::unlinkat(from->fd.Get(), name.c_str(), 0) == 0 ? 1 : -1;
   }
   // A folder onto an existing one, or onto another file system: copy the
   // tree, then remove the source once every file is there.
   if (renameError != EXDEV && renameError != ENOTEMPTY && renameError != EEXIST) return -1;
-  std::string text;
-  if (!CopyFolderTree(source, target, text)) return -1;
-  fs::remove_all(source, error);
-  return error ? -1 : 1;
+  auto inner = HoldFolderIn(*from, name, false);
+  auto made = inner ? HoldFolderIn(*to, toName, true) : Result<HeldFolder>(inner.GetStatus());
+  if (!made) return -1;
+  Status failure;
+  if (!CopyTreeBetween(*inner, *made, failure, 0)) return -1;
+  return RemoveTreeBelow(FolderPart(sourceName), name) ? 1 : -1;
 }
 
 int64_t FileSizeOf(const std::string& path) {

@@ -17,7 +17,9 @@
 #include "common/records/response_object.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/scanning_engine.h"
+#include "platform/data_folder.h"
 #include "platform/file_system.h"
+#include "platform/trusted_link.h"
 
 namespace qv {
 namespace {
@@ -90,6 +92,15 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
   const fs::path success = base / MailLog::kSuccessFolder;
   const fs::path failure = base / MailLog::kFailureFolder;
   auto files = PosixFileSystem();
+  // The configured folder is reached as every configured folder is: a link
+  // in its place (below the data folder) is followed only when root or this
+  // program's account owns it; another's is said, and nothing is read or
+  // moved.
+  if (auto held = OpenConfiguredFolder(root, DataFolder().string(), true); !held) {
+    log(0, 0, "Mail queue: " + held.GetStatus().Text());
+    if (errorText != nullptr) *errorText += held.GetStatus().Text() + ". ";
+    return 0;
+  }
   // The folders below the configured one are never taken through a link:
   // one planted there is said and nothing is moved into it.
   bool usable[3] = {true, true, true};

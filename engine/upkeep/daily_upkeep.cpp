@@ -15,7 +15,9 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/file_operations.h"
 #include "engine/core/scanning_engine.h"
+#include "platform/data_folder.h"
 #include "platform/file_system.h"
+#include "platform/trusted_link.h"
 
 namespace qv {
 namespace {
@@ -68,12 +70,18 @@ int32_t BackupDatabase(ScanningEngine& engine) {
     return -1;
   }
   std::string target = WithSeparator(settings.backupDir);
-  // The dated folder is made below the configured one, never through a link
-  // planted in its place.
+  // The configured folder is reached as every configured folder is (below
+  // the data folder, a link in its place followed only when root or this
+  // program's account owns it); the dated folder is made below it, never
+  // through a link planted in its place. The folder stays open for the
+  // registry export.
   const std::string dated = settings.backupToDate ? DateFolderName(DateTime::Now()) : std::string();
   if (!dated.empty()) target += dated + "/";
-  if (!PosixFileSystem()->CreateFoldersBeneath(WithSeparator(settings.backupDir), dated)) {
-    Failure(engine, "Backup target location folder (" + target + ") could not be created");
+  auto held = OpenConfiguredFolder(WithSeparator(settings.backupDir), DataFolder().string(), true);
+  if (held) held = OpenFoldersIn(held->Get(), WithSeparator(settings.backupDir), dated, true);
+  if (!held) {
+    Failure(engine, "Backup target location folder (" + target + ") could not be created (" + held.GetStatus().Text() +
+                        ")");
     return -2;
   }
   engine.Message("Initializing. Backup");
@@ -92,12 +100,16 @@ int32_t BackupDatabase(ScanningEngine& engine) {
     Failure(engine, "Backup failed. Could not copy database to target folder. (" + error + ")");
     failed = true;
   }
-  if (engine.Settings().ExportRegistryBackup(target) < 0) {
+  if (engine.Settings().ExportRegistryBackup(target, held->Get()) < 0) {
     Failure(engine, "Backup failed. Could not save registry settings");
     failed = true;
   }
-  CopyFilesByPattern("qv2_pc_*.txt", databaseFolder, true, error, target);
-  CopyFilesByPattern("qv2_net_*.txt", databaseFolder, true, error, target);
+  for (const char* lists : {"qv2_pc_*.txt", "qv2_net_*.txt"}) {
+    if (CopyFilesByPattern(lists, databaseFolder, true, error, target) < 0) {
+      Failure(engine, "Backup failed. Could not copy the device lists to target folder. (" + error + ")");
+      failed = true;
+    }
+  }
   // 10-11. The logs, moved when they are to start afresh.
   engine.Status(1, 73);
   const std::string logFolder = WithSeparator(EngineLogFolder(engine));
@@ -124,7 +136,10 @@ int32_t BackupDatabase(ScanningEngine& engine) {
     const std::string from = script + tree;
     if (settings.databaseScript.empty() || !fs::is_directory(fs::symlink_status(from, ignored))) continue;
     std::string treeError;
-    if (!CopyFolderTree(from, target + tree, treeError)) treesWhole = false;
+    if (!CopyFolderTree(from, target + tree, treeError)) {
+      Failure(engine, "Backup failed. Could not copy " + from + " to target folder. (" + treeError + ")");
+      treesWhole = false;
+    }
   }
   if (!treesWhole) {
     WriteEngineLog(engine, 4, 0, nullptr, false, "Device/User backup failure");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -51,6 +53,29 @@ TEST(AtomicFile, NoReplaceRefusesAnExistingName) {
     EXPECT_EQ(ReadFile(target), "new");
     EXPECT_EQ(FilesIn(folder.Path()), 1);  // no temporary file left
   }
+}
+
+TEST(AtomicFile, AHeldFolderIsWrittenWhateverIsPutAtItsPathMeanwhile) {
+  test::TempFolder folder;
+  fs::create_directories(folder.Path() / "backup");
+  fs::create_directories(folder.Path() / "elsewhere");
+  const int held = ::open((folder.Path() / "backup").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  // The folder's path now leads elsewhere, through a link.
+  fs::rename(folder.Path() / "backup", folder.Path() / "moved");
+  fs::create_symlink(folder.Path() / "elsewhere", folder.Path() / "backup");
+  AtomicFileOptions options;
+  options.folder = held;
+  const auto target = folder.Path() / "backup" / "net.reg";
+  EXPECT_EQ(WriteFileAtomically(target, "keys", nullptr, options), AtomicFileStatus::kOk);
+  EXPECT_EQ(PublishFileNoReplace(target, "other", nullptr, options), AtomicFileStatus::kExists);
+  AtomicFile aborted(target, options);
+  ASSERT_TRUE(aborted.Open());
+  aborted.Abort();
+  ::close(held);
+  EXPECT_EQ(ReadFile(folder.Path() / "moved" / "net.reg"), "keys");
+  EXPECT_EQ(FilesIn(folder.Path() / "moved"), 1);
+  EXPECT_EQ(FilesIn(folder.Path() / "elsewhere"), 0);
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheTargetAlone) {

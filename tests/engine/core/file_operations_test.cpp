@@ -4,6 +4,7 @@
 #include "engine/core/file_operations.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +114,65 @@ TEST_F(FileOperationsTest, FolderMovesAndTreeCopies) {
   EXPECT_EQ(FileSizeOf(Dir("f") + "b"), 3);
   EXPECT_EQ(MoveFileOrFolder(Dir("f") + "missing", Dir("f") + "c"), -1);
   EXPECT_EQ(FileSizeOf(Dir("f") + "missing"), -2);
+}
+
+TEST_F(FileOperationsTest, ALinkOrPipeAtACopysNameIsRefusedAndLeftAsItIs) {
+  const std::string from = Dir("from"), to = Dir("to");
+  Write(folder_.Path().string() + "/outside/victim", "keep");
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "link");
+    fs::remove_all(to);
+    fs::remove_all(from);
+    Write(from + "a.ys3", "a");
+    Write(from + "b.ys3", "b");
+    fs::create_directories(to);
+    if (pipe) {
+      ASSERT_EQ(::mkfifo((to + "b.ys3").c_str(), 0660), 0);
+    } else {
+      fs::create_symlink(folder_.Path() / "outside/victim", to + "b.ys3");
+    }
+    std::string error;
+    // A move: the refused file stays where it was.
+    EXPECT_EQ(CopyFilesByPattern("*.ys3", from, false, error, to), -2);
+    EXPECT_NE(error.find(to + "b.ys3"), std::string::npos) << error;
+    EXPECT_TRUE(fs::exists(from + "b.ys3"));
+    EXPECT_TRUE(pipe ? fs::is_fifo(to + "b.ys3") : fs::is_symlink(to + "b.ys3"));
+    std::ifstream victim(folder_.Path() / "outside/victim");
+    std::string text;
+    victim >> text;
+    EXPECT_EQ(text, "keep");
+  }
+}
+
+TEST_F(FileOperationsTest, ALinkOrPipeInPlaceOfAFileToCopyIsRefusedWithoutWaiting) {
+  const std::string from = Dir("from"), to = Dir("to");
+  Write(folder_.Path().string() + "/outside/secret.ys3", "secret");
+  Write(from + "a.ys3", "a");
+  fs::create_symlink(folder_.Path() / "outside/secret.ys3", from + "b.ys3");
+  ASSERT_EQ(::mkfifo((from + "c.ys3").c_str(), 0660), 0);
+  std::string error;
+  EXPECT_EQ(CopyFilesByPattern("*.ys3", from, true, error, to), -2);
+  EXPECT_NE(error.find(from + "b.ys3"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(to + "b.ys3")));
+  fs::remove(from + "b.ys3");
+  EXPECT_EQ(CopyFilesByPattern("*.ys3", from, true, error, to), -2);
+  EXPECT_NE(error.find("named pipe"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(to + "c.ys3")));
+}
+
+TEST_F(FileOperationsTest, ATreeMovedOntoAnotherNeverWritesThroughALinkInIt) {
+  Write(folder_.Path().string() + "/outside/victim", "keep");
+  Write(Dir("old/Devices") + "pc1/Events.csv", "events");
+  Write(Dir("old/Devices") + "pc2/notes.txt", "notes");
+  fs::create_directories(Dir("new/Devices") + "pc1");
+  fs::create_symlink(folder_.Path() / "outside/victim", Dir("new/Devices") + "pc1/Events.csv");
+  EXPECT_EQ(MoveFileOrFolder(Dir("old") + "Devices", Dir("new") + "Devices"), -1);
+  std::ifstream victim(folder_.Path() / "outside/victim");
+  std::string text;
+  victim >> text;
+  EXPECT_EQ(text, "keep");
+  EXPECT_TRUE(fs::exists(Dir("old/Devices") + "pc1/Events.csv"));  // the source stays when anything failed
+  EXPECT_TRUE(fs::exists(Dir("new/Devices") + "pc2/notes.txt"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -142,6 +143,32 @@ TEST_F(MailQueueTest, AShortQueueFolderTouchesNothing) {
   std::string error;
   EXPECT_EQ(ProcessMailQueue(*sender, 90, &error, Options()), 0);
   EXPECT_FALSE(error.empty());
+}
+
+TEST_F(MailQueueTest, AQueueFolderLinkOfAnotherAccountIsRefusedAndSaid) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  test::TempHome home;
+  // The mail the link leads to, past its resend limit.
+  Queue("2026-12-15 00.00.02 _2", 25, 500);
+  const fs::path link = home.Path() / "mail";
+  fs::create_symlink(root_, link);
+  ASSERT_EQ(::lchown(link.c_str(), 4321, static_cast<gid_t>(-1)), 0);
+  auto sender = Sender();
+  sender->SetQueueFolder(link.string() + "/");
+  std::string error;
+  EXPECT_EQ(ProcessMailQueue(*sender, 90, &error, Options()), 0);
+  EXPECT_NE(error.find("owned by uid 4321"), std::string::npos) << error;
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("Mail queue: "), std::string::npos) << log_[0];
+  EXPECT_NE(log_[0].find(link.string()), std::string::npos) << log_[0];
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"Queue"}));  // nothing given up, nothing made
+  EXPECT_EQ(Names(root_ / "Queue").size(), 1u);
+  // Root's own link is the administrator's: followed.
+  ASSERT_EQ(::lchown(link.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  log_.clear();
+  EXPECT_EQ(ProcessMailQueue(*sender, 90, nullptr, Options()), 0);
+  EXPECT_EQ(Names(root_ / "Failure").size(), 1u);
+  EXPECT_TRUE(Names(root_ / "Queue").empty());
 }
 
 TEST_F(MailQueueTest, WhatIsNoMailToReadStaysAndThePassGoesOn) {

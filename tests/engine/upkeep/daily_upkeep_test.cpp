@@ -8,12 +8,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
 #include "engine/core/scanning_engine.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/scoped_umask.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -132,6 +134,90 @@ TEST_F(DailyUpkeepTest, FolderChecksAndFailuresAreLogged) {
 
   settings.backupEnable = false;
   EXPECT_EQ(BackupDatabase(*engine), 0);
+}
+
+// What a group member plants at the names the backup writes (or reads): a
+// link to a file elsewhere, or a named pipe.
+enum class Planted { kLink, kPipe };
+
+TEST_F(DailyUpkeepTest, LinksAndPipesAtTheBackupsNamesAreRefusedAndSaid) {
+  test::TempFolder outside;
+  struct Case {
+    std::string name;     // below the backup folder
+    std::string failure;  // what the log says
+  };
+  const std::vector<Case> cases = {
+      {"net.ydb", "Backup failed. Could not copy database to target folder. ("},
+      {"net.log", "Backup failed. Could not copy the service log to target folder. ("},
+      {"net_events.csv", "Backup failed. Could not copy the event log to target folder. ("},
+      {"qv2_pc_1.txt", "Backup failed. Could not copy the device lists to target folder. ("},
+      {"net.ys3", "Backup failed. Could not copy statistics to target folder. ("},
+      {"Devices/pc1/Events.csv", "Backup failed. Could not copy " + script_ + "Devices to target folder. ("},
+  };
+  for (const Planted planted : {Planted::kLink, Planted::kPipe}) {
+    SCOPED_TRACE(planted == Planted::kLink ? "links" : "pipes");
+    fs::remove_all(backup_);
+    for (const Case& c : cases) {
+      const fs::path at = backup_ + c.name;
+      fs::create_directories(at.parent_path());
+      if (planted == Planted::kLink) {
+        Write((outside.Path() / fs::path(c.name).filename()).string(), "keep");
+        fs::create_symlink(outside.Path() / fs::path(c.name).filename(), at);
+      } else {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0660), 0);
+      }
+    }
+    const std::size_t logged = Log().size();
+    auto engine = Engine();
+    EXPECT_EQ(BackupDatabase(*engine), 1);  // a pipe is not waited on
+    const std::string log = Log().substr(logged);
+    for (const Case& c : cases) {
+      EXPECT_NE(log.find(c.failure), std::string::npos) << c.name << "\n" << log;
+      const fs::path at = backup_ + c.name;
+      EXPECT_TRUE(planted == Planted::kLink ? fs::is_symlink(at) : fs::is_fifo(at)) << c.name;
+      if (planted == Planted::kLink) EXPECT_EQ(ReadFile((outside.Path() / at.filename()).string()), "keep") << c.name;
+    }
+    EXPECT_EQ(log.find("Backup successful"), std::string::npos) << log;
+  }
+}
+
+TEST_F(DailyUpkeepTest, PipesAndLinksAtTheFilesBackedUpAreRefusedAndSaid) {
+  test::TempFolder outside;
+  Write((outside.Path() / "secret.txt").string(), "secret");
+  fs::create_symlink(outside.Path() / "secret.txt", Folder() + "qv2_net_2.txt");
+  ASSERT_EQ(::mkfifo((script_ + "pipe.ys3").c_str(), 0660), 0);
+  const std::size_t logged = Log().size();
+  auto engine = Engine();
+  EXPECT_EQ(BackupDatabase(*engine), 1);
+  const std::string log = Log().substr(logged);
+  EXPECT_NE(log.find("Backup failed. Could not copy the device lists to target folder. ("), std::string::npos) << log;
+  EXPECT_NE(log.find("Backup failed. Could not copy statistics to target folder. ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("Backup successful"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(backup_ + "qv2_net_2.txt")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(backup_ + "pipe.ys3")));
+}
+
+TEST_F(DailyUpkeepTest, ABackupFolderLinkIsFollowedOnlyWhenRootOrTheEnginesAccountOwnsIt) {
+  test::TempFolder disk;
+  fs::create_symlink(disk.Path(), Folder() + "bk");
+  {
+    auto engine = Engine();
+    EXPECT_EQ(BackupDatabase(*engine), 1);
+    EXPECT_TRUE(fs::exists(disk.Path() / "net.ydb"));  // the administrator's link: followed
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  fs::remove_all(disk.Path() / "net.ydb");
+  fs::remove(Folder() + "bk");
+  fs::create_symlink(disk.Path(), Folder() + "bk");
+  ASSERT_EQ(::lchown((Folder() + "bk").c_str(), 4321, static_cast<gid_t>(-1)), 0);
+  const std::size_t logged = Log().size();
+  auto engine = Engine();
+  EXPECT_EQ(BackupDatabase(*engine), -2);
+  const std::string log = Log().substr(logged);
+  EXPECT_NE(log.find("Backup target location folder (" + backup_ + ") could not be created ("), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("owned by uid 4321"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(disk.Path() / "net.ydb"));
 }
 
 TEST_F(DailyUpkeepTest, DayShiftResetsTheDayFiguresAndBacksUp) {
