@@ -656,7 +656,7 @@ TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
     std::filesystem::path path;
     const char* reason;
   } cases[] = {
-      {pipe, "named pipe"}, {device, "device"}, {folder.Path(), "folder"}, {longName, "File name too long"}};
+      {pipe, "named pipe"}, {device, "symbolic link"}, {folder.Path(), "folder"}, {longName, "File name too long"}};
   for (const auto& c : cases) {
     log.clear();
     CommitApplier applier(receiver, &log);
@@ -670,6 +670,31 @@ TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
   log.clear();
   EXPECT_EQ(Apply(), kCommitApplyComplete);
   EXPECT_EQ(receiver.store.section2Carried222, 4);
+}
+
+// Links planted at both commit names, to files of another owner outside the
+// database's folder that hold well-formed records: neither is followed, so
+// nothing of them is applied, and each open says why.
+TEST_F(ApplierFixture, LinksAtTheCommitNamesAreNotFollowed) {
+  test::TempFolder outside;
+  const std::string& secondary = receiver.location.secondCommitFile;
+  const std::string& primary = receiver.location.commitFile;
+  for (const std::string* name : {&secondary, &primary}) {
+    const auto target = outside.Path() / std::filesystem::path(*name).filename();
+    WriteFile(target.string(), Record("_EngineB", "c", {7, 7}));
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(target, *name);
+  }
+  const std::uint8_t before = receiver.store.section2Carried222;
+  EXPECT_EQ(Apply(), kCommitApplyMissing);
+  EXPECT_EQ(receiver.commitCounter, 0u) << log;
+  EXPECT_EQ(receiver.store.section2Carried222, before);
+  EXPECT_NE(log.find("Could not open " + secondary + ". "), std::string::npos) << log;
+  EXPECT_NE(log.find("Could not open " + primary + ". "), std::string::npos) << log;
+  CommitApplier applier(receiver);
+  EXPECT_EQ(applier.ApplyFile(primary), kCommitApplyMissing);
+  EXPECT_EQ(applier.Failure().Code(), StatusCode::kNotRegularFile);
+  EXPECT_NE(applier.Failure().Text().find("symbolic link"), std::string::npos) << applier.Failure().Text();
 }
 
 // A file system whose reads fail from the `failFrom`-th read on.
