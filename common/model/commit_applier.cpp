@@ -165,12 +165,18 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
   // removed, applied against the lists this model holds.
   if (IsIdDeltaCommitKind(kind->kind) && HoldsIdDelta(trailing)) {
     IdDeltaRead delta = ReadIdDelta(kind->kind, trailing);
-    if (delta.valid) {
-      delta_ = std::move(delta.delta);
-    } else {
-      Note("Commit record " + std::string(kind->kind) + " from [" + sender + "]: id delta damaged (" + delta.reason +
-           "), applied whole. ");
+    if (!delta.valid) {
+      // The payload's lists are the console's stale copy: applied whole
+      // they would undo what other consoles changed meanwhile, and the
+      // delta's own changes cannot be trusted. The lists stay as held, and
+      // that is worth a line whatever the log level.
+      const std::string text = "Commit record " + std::string(kind->kind) + " from [" + sender +
+                               "]: id delta damaged (" + delta.reason + "), not applied";
+      Note(text + ". ");
+      if (onWarning_) onWarning_(text + "; the lists stay as they were, without this console's change");
+      return;
     }
+    delta_ = std::move(delta.delta);
     ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
     delta_.reset();
     return;

@@ -32,7 +32,9 @@
 // "DWG_Monitor", "MonResPair") may instead hold an id delta
 // (commit_id_delta.h): the ids the console added and removed are applied
 // against the lists the model holds, the payload's lists stay unread; a
-// damaged delta is noted and the record applies whole. Records from a
+// damaged delta (the delta's head or an entry out of shape, an id outside
+// 1 to 32767) is not applied at all: the lists stay as held, never replaced
+// by the payload's stale copy, and the warning handler hears it. Records from a
 // sender that the receiving model's write-access policy refuses are skipped
 // with a note.
 //
@@ -91,7 +93,8 @@ using CommitCollisionHandler = std::function<void(const CommitCollision&)>;
 
 // Hears a line of text on a record applied otherwise than the console meant:
 // a damaged field mark makes the record apply whole, so a stale copy of a
-// field overwrites what another console changed.
+// field overwrites what another console changed; a damaged id delta leaves
+// the lists without the console's change.
 using CommitWarningHandler = std::function<void(const std::string&)>;
 
 class CommitApplier {

@@ -8,9 +8,19 @@ namespace qv {
 static_assert(kCommitReadChunk >= kCommitHeadSize + kCommitPayloadViewLimit,
               "a chunk holds a head and the payload bytes a view shows");
 
+FileOpenOptions CommitFileReadOptions(const std::string& path) {
+  // Beneath the database's folder: a link at the name is refused, not
+  // followed, so a link planted there cannot hand another file's bytes to
+  // the applier or to a damaged copy.
+  FileOpenOptions options;
+  options.followLinks = false;
+  options.beneath = FolderPart(path);
+  return options;
+}
+
 Result<CommitFileReader> CommitFileReader::Open(FileSystem& fileSystem, const std::string& path,
                                                 std::uint64_t sizeLimit) {
-  auto file = fileSystem.Open(path, FileOpenOptions{});
+  auto file = fileSystem.Open(path, CommitFileReadOptions(path));
   if (!file) return file.GetStatus();
   auto size = (*file)->Size();
   if (!size) return size.GetStatus();

@@ -8,9 +8,10 @@
 // one buffer that the reader reuses, so memory stays bounded whatever the
 // file holds; a reader over an image in memory walks the image in place.
 //
-// Opening goes through the file-system seam: it never blocks (a named pipe
-// at the path does not wait for a writer) and anything but a regular file is
-// refused at once. A file larger than the size limit (kCommitFileSizeLimit
+// Opening goes through the file-system seam, beneath the folder of the path
+// (the database's): it never blocks (a named pipe at the path does not wait
+// for a writer), a symbolic link at the name is refused, not followed, and
+// anything but a regular file is refused at once (kNotRegularFile). A file larger than the size limit (kCommitFileSizeLimit
 // unless told) is refused with kTooLarge before anything is read.
 //
 // The walk stops at the first record whose head does not fit in the bytes
@@ -57,6 +58,10 @@ struct CommitFileDamage {
   std::uint64_t bytes = 0;   // the bytes from there to the end of the snapshot
   std::string reason;        // what stands there (CommitFileReader::DamageReason)
 };
+
+// How a commit file at `path` is opened for reading: beneath its folder,
+// a link at the name refused rather than followed.
+FileOpenOptions CommitFileReadOptions(const std::string& path);
 
 class CommitFileReader {
  public:

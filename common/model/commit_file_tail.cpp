@@ -76,7 +76,7 @@ Result<std::optional<CommitRecordView>> StartWalk(CommitFileReader& reader, cons
 
 Status ReadBytes(FileSystem& fileSystem, const std::string& path, std::uint64_t from, std::uint64_t to,
                  std::vector<std::uint8_t>& bytes) {
-  auto file = fileSystem.Open(path, FileOpenOptions{});
+  auto file = fileSystem.Open(path, CommitFileReadOptions(path));
   if (!file) return file.GetStatus();
   bytes.resize(static_cast<std::size_t>(to - from));
   auto got = (*file)->ReadAt(bytes.data(), bytes.size(), from);
@@ -162,6 +162,9 @@ Result<std::string> KeepDamagedCommitBytes(const std::shared_ptr<FileSystem>& fi
                                            std::span<const std::uint8_t> bytes) {
   AtomicFileOptions options;
   options.fileSystem = fileSystem;
+  // Made beneath the database's folder, new (never over a link or a file
+  // that stands there), with the mode of the other data files.
+  options.beneath = FolderPart(path);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   for (int number = 1; number <= kMostDamagedCopies; ++number) {
     const std::string name = DamagedCommitFileName(path, number);

@@ -19,6 +19,13 @@ bool SamePairing(const Pairing& a, const Pairing& b) {
   return a.target == b.target && a.responseId == b.responseId && a.monitorId == b.monitorId;
 }
 
+// Monitor and response ids are the positive 16-bit numbers (the editors
+// hand out 1 to 32767); a negative one, a new record's -1 among them, names
+// nothing a list or a pairing may hold.
+constexpr int kHighestListId = 0x7FFF;
+
+bool IsListId(int id) { return id >= 1 && id <= kHighestListId; }
+
 bool HoldsPairing(std::span<const Pairing> pairs, const Pairing& pair) {
   return std::any_of(pairs.begin(), pairs.end(), [&pair](const Pairing& p) { return SamePairing(p, pair); });
 }
@@ -134,6 +141,12 @@ IdDeltaRead ReadIdDelta(std::string_view kind, std::span<const std::uint8_t> tra
       read.reason = fmt::format("entry {} has reserved bytes set", i);
     } else if (pairings ? entry.pairing.IsFree() : (entry.id == 0 || !restZero)) {
       read.reason = fmt::format("entry {} holds no {}", i, pairings ? "pairing" : "id");
+    } else if (pairings ? entry.pairing.monitorId > kHighestListId || entry.pairing.responseId > kHighestListId
+                        : !IsListId(entry.id)) {
+      read.reason = pairings ? fmt::format("entry {} pairs monitor {} with response {}, outside the ids 1 to {}", i,
+                                           static_cast<std::int16_t>(entry.pairing.monitorId),
+                                           static_cast<std::int16_t>(entry.pairing.responseId), kHighestListId)
+                             : fmt::format("entry {} holds id {}, outside the ids 1 to {}", i, entry.id, kHighestListId);
     }
     if (!read.reason.empty()) return read;
     delta.push_back(entry);

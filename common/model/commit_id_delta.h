@@ -16,7 +16,8 @@
 //
 // list 0 the monitor ids, 1 the response ids (value: the id as int16, six
 // zero bytes), 2 the pairings (value: the pairing as a block stores it);
-// change 1 added, 2 removed. Stateless; safe to call from any thread.
+// change 1 added, 2 removed; an id is 1 to 32767, a pairing's monitor and
+// response ids no higher. Stateless; safe to call from any thread.
 #pragma once
 
 #include <cstddef>
@@ -73,7 +74,7 @@ std::vector<std::uint8_t> EncodeIdDelta(const IdDelta& delta);
 bool HoldsIdDelta(std::span<const std::uint8_t> trailing);
 
 struct IdDeltaRead {
-  bool valid = false;  // false: damaged, `reason` says why (applied whole)
+  bool valid = false;  // false: damaged, `reason` says why (not applied)
   IdDelta delta;
   std::string reason;
 };

@@ -488,7 +488,7 @@ std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::
   if (payload.size() > size && IsIdDeltaCommitKind(kind) && HoldsIdDelta(payload.subspan(size))) {
     const IdDeltaRead delta = ReadIdDelta(kind, payload.subspan(size));
     if (!delta.valid) {
-      fields.push_back({"ids", "all (the id delta is damaged: " + delta.reason + ")"});
+      fields.push_back({"ids", "none (the id delta is damaged: " + delta.reason + ")"});
     } else if (delta.delta.empty()) {
       fields.push_back({"ids", "unchanged"});
     } else {

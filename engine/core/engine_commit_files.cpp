@@ -19,6 +19,14 @@ bool Exists(FileSystem& fs, const std::string& path) {
   return found.IsOk();
 }
 
+// A commit file refused at its name (a symbolic link, a named pipe, anything
+// but a regular file): nothing was read or waited for. Said once, whatever
+// the log level: the consoles' changes stay unapplied until it is mended.
+void WarnRefused(const Status& status, const std::string& path, const CommitWarningHandler& onWarning) {
+  if (status.Code() != StatusCode::kNotRegularFile || !onWarning) return;
+  onWarning("The commit file " + path + " was refused and not read (" + status.Reason() + ")");
+}
+
 
 // Keeps a copy of the damaged file (its bytes in `image`, or read again when
 // empty) and reports the damage.
@@ -84,6 +92,7 @@ int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const 
     note("Recovery. Using secondary Commit file (" + secondary + "). ");
     model.secondaryApplied = 1;
     const int applied = applier.ApplyFile(secondary);
+    WarnRefused(applier.Failure(), secondary, onWarning);
     if (applier.Damage()) ReportDamage(fs, secondary, *applier.Damage(), {}, note, onDamage);
     return applied;
   }
@@ -97,6 +106,7 @@ int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const 
     // recovers a secondary that a rename left behind).
     note("Commit file (" + primary + ") not taken over: " +
          (taken.message.empty() ? taken.status.Reason() : taken.message) + ". ");
+    WarnRefused(taken.status, primary, onWarning);
     return kEngineCommitNone;
   }
   if (!taken.message.empty()) note(taken.message + ". ");
@@ -133,7 +143,8 @@ int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText) {
     WriteEngineLog(engine, 1, 2, nullptr, false, text);
     engine.Model().Events().push_back(std::make_unique<EventObject>(kEventKindNotification, text));
   };
-  // Whatever the log level: a console's change may have been overwritten.
+  // Whatever the log level: a console's change may have been overwritten or
+  // left out, or a commit file was refused.
   const auto onWarning = [&engine](const std::string& text) { WriteEngineLog(engine, 1, 2, nullptr, false, text); };
   ApplyEngineCommitFiles(engine.Model(), engine.Location().CommitFileName(),
                          engine.Location().SecondCommitFileName(), wantLog ? &logText : nullptr, onCollision, {},

@@ -15,6 +15,11 @@
 // removal of the secondary after the save likewise, so that a power cut
 // cannot hand the same records to a later cycle again.
 //
+// Both files are opened beneath the database's folder (commit_file_reader.h):
+// a symbolic link or a named pipe at either name is refused, neither read nor
+// waited for, and said once a cycle through the warning handler, which also
+// hears each record left out for a damaged id delta.
+//
 // A damaged file (bytes that are no records from some offset on: a write
 // that never finished, the zeros a power cut leaves) has its whole records
 // before the damage applied and nothing after it; a copy of the whole file

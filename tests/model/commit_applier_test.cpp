@@ -656,7 +656,7 @@ TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
     std::filesystem::path path;
     const char* reason;
   } cases[] = {
-      {pipe, "named pipe"}, {device, "device"}, {folder.Path(), "folder"}, {longName, "File name too long"}};
+      {pipe, "named pipe"}, {device, "symbolic link"}, {folder.Path(), "folder"}, {longName, "File name too long"}};
   for (const auto& c : cases) {
     log.clear();
     CommitApplier applier(receiver, &log);
@@ -670,6 +670,31 @@ TEST_F(ApplierFixture, WhatCannotBeOpenedKeepsItsReason) {
   log.clear();
   EXPECT_EQ(Apply(), kCommitApplyComplete);
   EXPECT_EQ(receiver.store.section2Carried222, 4);
+}
+
+// Links planted at both commit names, to files of another owner outside the
+// database's folder that hold well-formed records: neither is followed, so
+// nothing of them is applied, and each open says why.
+TEST_F(ApplierFixture, LinksAtTheCommitNamesAreNotFollowed) {
+  test::TempFolder outside;
+  const std::string& secondary = receiver.location.secondCommitFile;
+  const std::string& primary = receiver.location.commitFile;
+  for (const std::string* name : {&secondary, &primary}) {
+    const auto target = outside.Path() / std::filesystem::path(*name).filename();
+    WriteFile(target.string(), Record("_EngineB", "c", {7, 7}));
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(target, *name);
+  }
+  const std::uint8_t before = receiver.store.section2Carried222;
+  EXPECT_EQ(Apply(), kCommitApplyMissing);
+  EXPECT_EQ(receiver.commitCounter, 0u) << log;
+  EXPECT_EQ(receiver.store.section2Carried222, before);
+  EXPECT_NE(log.find("Could not open " + secondary + ". "), std::string::npos) << log;
+  EXPECT_NE(log.find("Could not open " + primary + ". "), std::string::npos) << log;
+  CommitApplier applier(receiver);
+  EXPECT_EQ(applier.ApplyFile(primary), kCommitApplyMissing);
+  EXPECT_EQ(applier.Failure().Code(), StatusCode::kNotRegularFile);
+  EXPECT_NE(applier.Failure().Text().find("symbolic link"), std::string::npos) << applier.Failure().Text();
 }
 
 // A file system whose reads fail from the `failFrom`-th read on.
@@ -891,8 +916,10 @@ TEST_F(MarkFixture, ARecordWithoutMarkAppliesWhole) {
 // What stands after an id list's payload decides how it applies: nothing
 // (every record written before deltas) or foreign bytes, the lists whole;
 // a delta, its ids added and removed against the lists held, every other id
-// staying; a damaged delta, whole with a note. The receiver's node holds
-// monitor 7 that the sender never read.
+// staying; a damaged delta, not at all: the held lists stay, never replaced
+// by the payload's stale copy, with a note and a warning for any log level.
+// The receiver's node holds monitors 10 and 7, of which the sender never
+// read 7.
 TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
   const IdDelta delta = {{IdDeltaList::kMonitors, true, 11, {}},
                          {IdDeltaList::kMonitors, false, 10, {}},
@@ -906,23 +933,27 @@ TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
   pairingList[kIdDeltaHeadSize] = 2;
   std::vector<std::uint8_t> zeroId = valid;
   zeroId[kIdDeltaHeadSize + 4] = 0;
+  const std::vector<std::uint8_t> negativeId = EncodeIdDelta({delta[0], delta[1], {IdDeltaList::kResponses, true, -5, {}}});
+  enum class Applied { kWhole, kDelta, kNothing };
   struct Case {
     const char* name;
     std::vector<std::uint8_t> trailer;
-    bool delta;        // applied as a delta; else whole
+    Applied applied;
     const char* note;  // of a damaged delta
   };
   const std::vector<Case> cases = {
-      {"no trailer", {}, false, nullptr},
-      {"foreign bytes", {'X', 'Y', 'Z', 0}, false, nullptr},
-      {"a delta", valid, true, nullptr},
-      {"the magic alone", {'Q', 'V', 'I', 'D', 1}, false, "5 bytes, too few for its head"},
-      {"another version", wrongVersion, false, "version 2, not 1"},
-      {"a count the bytes do not fill", std::vector<std::uint8_t>(valid.begin(), valid.end() - 1), false,
+      {"no trailer", {}, Applied::kWhole, nullptr},
+      {"foreign bytes", {'X', 'Y', 'Z', 0}, Applied::kWhole, nullptr},
+      {"a delta", valid, Applied::kDelta, nullptr},
+      {"the magic alone", {'Q', 'V', 'I', 'D', 1}, Applied::kNothing, "5 bytes, too few for its head"},
+      {"another version", wrongVersion, Applied::kNothing, "version 2, not 1"},
+      {"a count the bytes do not fill", std::vector<std::uint8_t>(valid.begin(), valid.end() - 1), Applied::kNothing,
        "3 entries take 44 bytes, 43 stand there"},
-      {"neither added nor removed", badChange, false, "entry 0 has change 3"},
-      {"the pairings' list", pairingList, false, "entry 0 names list 2"},
-      {"no id", zeroId, false, "entry 0 holds no id"},
+      {"neither added nor removed", badChange, Applied::kNothing, "entry 0 has change 3"},
+      {"the pairings' list", pairingList, Applied::kNothing, "entry 0 names list 2"},
+      {"no id", zeroId, Applied::kNothing, "entry 0 holds no id"},
+      {"a negative id after good entries", negativeId, Applied::kNothing,
+       "entry 2 holds id -5, outside the ids 1 to 32767"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(sender.location.commitFile);
@@ -939,17 +970,62 @@ TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
     payload.insert(payload.end(), c.trailer.begin(), c.trailer.end());
     WriteFile(sender.location.commitFile, Record(kCommitNodeMonitors, "pc2", payload));
     std::string notes;
-    EXPECT_EQ(ApplyCommitFile(fresh, true, &notes), kCommitApplyComplete) << c.name;
-    EXPECT_TRUE(held.HasMonitorId(11)) << c.name;
-    EXPECT_TRUE(held.HasResponseId(4)) << c.name;
-    EXPECT_FALSE(held.HasMonitorId(10)) << c.name;
-    EXPECT_EQ(held.HasMonitorId(7), c.delta) << c.name << ": " << notes;
+    std::vector<std::string> warnings;
+    CommitApplier applier(fresh, &notes);
+    applier.SetWarningHandler([&warnings](const std::string& text) { warnings.push_back(text); });
+    EXPECT_EQ(applier.ApplyPending(true), kCommitApplyComplete) << c.name;
+    const bool changed = c.applied != Applied::kNothing;
+    EXPECT_EQ(held.HasMonitorId(11), changed) << c.name << ": " << notes;
+    EXPECT_EQ(held.HasResponseId(4), changed) << c.name;
+    EXPECT_EQ(held.HasMonitorId(10), !changed) << c.name;
+    EXPECT_EQ(held.HasMonitorId(7), c.applied != Applied::kWhole) << c.name << ": " << notes;
+    EXPECT_FALSE(held.HasResponseId(-5)) << c.name;
     if (c.note == nullptr) {
       EXPECT_EQ(notes.find("id delta"), std::string::npos) << c.name << ": " << notes;
+      EXPECT_TRUE(warnings.empty()) << c.name;
     } else {
-      EXPECT_NE(notes.find("Commit record DD_Monitor from [pc2]: id delta damaged ("), std::string::npos) << notes;
+      const std::string said = std::string("Commit record DD_Monitor from [pc2]: id delta damaged (");
+      EXPECT_NE(notes.find(said), std::string::npos) << notes;
       EXPECT_NE(notes.find(c.note), std::string::npos) << c.name << ": " << notes;
+      EXPECT_NE(notes.find("), not applied. "), std::string::npos) << c.name << ": " << notes;
+      ASSERT_EQ(warnings.size(), 1u) << c.name;
+      EXPECT_EQ(warnings[0].rfind(said, 0), 0u) << warnings[0];
+      EXPECT_NE(warnings[0].find(c.note), std::string::npos) << warnings[0];
+      EXPECT_EQ(fresh.commitCounter, 0u) << c.name;
     }
+  }
+}
+
+// The ids a delta may carry are those of monitors and responses, 1 to
+// 32767: a negative one (a new record's -1 among them) is refused as 0 is,
+// and so is a pairing whose monitor or response id reads negative; the ends
+// of the range are taken.
+TEST(IdDeltaRangeTest, IdsOutsideOneTo32767MakeTheDeltaDamaged) {
+  const struct {
+    const char* kind;
+    IdDeltaEntry entry;
+    const char* reason;  // null: taken
+  } cases[] = {
+      {"DD_Monitor", {IdDeltaList::kMonitors, true, 1, {}}, nullptr},
+      {"DD_Monitor", {IdDeltaList::kMonitors, true, 32767, {}}, nullptr},
+      {"DWG_Monitor", {IdDeltaList::kResponses, false, 32767, {}}, nullptr},
+      {"DD_Monitor", {IdDeltaList::kMonitors, true, 0, {}}, "entry 0 holds no id"},
+      {"DD_Monitor", {IdDeltaList::kMonitors, true, -5, {}}, "entry 0 holds id -5, outside the ids 1 to 32767"},
+      {"DD_Monitor", {IdDeltaList::kResponses, false, -1, {}}, "entry 0 holds id -1, outside the ids 1 to 32767"},
+      {"DWG_Monitor", {IdDeltaList::kMonitors, true, -32768, {}},
+       "entry 0 holds id -32768, outside the ids 1 to 32767"},
+      {"MonResPair", {IdDeltaList::kPairings, true, 0, Pairing{100, 4, 32767}}, nullptr},
+      {"MonResPair", {IdDeltaList::kPairings, true, 0, Pairing{100, 4, 0xFFFB}},
+       "entry 0 pairs monitor -5 with response 4, outside the ids 1 to 32767"},
+      {"MonResPair", {IdDeltaList::kPairings, false, 0, Pairing{100, 0x8000, 10}},
+       "entry 0 pairs monitor 10 with response -32768, outside the ids 1 to 32767"},
+  };
+  for (const auto& c : cases) {
+    const IdDeltaRead read = ReadIdDelta(c.kind, EncodeIdDelta({c.entry}));
+    const std::string name = std::string(c.kind) + " id " + std::to_string(c.entry.id);
+    EXPECT_EQ(read.valid, c.reason == nullptr) << name << ": " << read.reason;
+    EXPECT_EQ(read.reason, c.reason == nullptr ? "" : c.reason) << name;
+    EXPECT_EQ(read.delta.size(), c.reason == nullptr ? 1u : 0u) << name;
   }
 }
 

@@ -213,6 +213,9 @@ TEST(CommitFileReaderTest, RefusesWhatItMustNotRead) {
   const auto sparse = folder.Path() / "sparse_commit.bdat";
   test::WriteFile(sparse, "");
   std::filesystem::resize_file(sparse, 4096);
+  // A link to a regular file beside it: refused all the same.
+  const auto link = folder.Path() / "link_commit.bdat";
+  std::filesystem::create_symlink(sparse, link);
   const struct {
     std::filesystem::path path;
     std::uint64_t limit;
@@ -220,7 +223,8 @@ TEST(CommitFileReaderTest, RefusesWhatItMustNotRead) {
     const char* reason;
   } cases[] = {
       {pipe, kCommitFileSizeLimit, StatusCode::kNotRegularFile, "named pipe"},
-      {device, kCommitFileSizeLimit, StatusCode::kNotRegularFile, "device"},
+      {device, kCommitFileSizeLimit, StatusCode::kNotRegularFile, "symbolic link"},
+      {link, kCommitFileSizeLimit, StatusCode::kNotRegularFile, "symbolic link"},
       {folder.Path(), kCommitFileSizeLimit, StatusCode::kNotRegularFile, "folder"},
       {folder.Path() / "missing", kCommitFileSizeLimit, StatusCode::kNotFound, "No such file"},
       {sparse, 4095, StatusCode::kTooLarge, "4096 bytes"},

@@ -538,8 +538,8 @@ TEST(CommitWriterTest, TakeOverWaitsForTheLockWithinABound) {
   EXPECT_EQ(FileBytes(secondary), record);
 }
 
-// A named pipe or a link at the primary path is refused at once; so is a
-// named pipe given to the whole-file reader.
+// A named pipe or a link at the primary path is refused at once; so is
+// either given to the whole-file reader (the link is not followed).
 TEST(CommitWriterTest, TakeOverAndReadRefuseWhatIsNotARegularFile) {
   test::TempFolder folder;
   const auto pipe = folder.Path() / "pipe_commit.bdat";
@@ -556,7 +556,7 @@ TEST(CommitWriterTest, TakeOverAndReadRefuseWhatIsNotARegularFile) {
     Bytes image;
     std::string error;
     EXPECT_FALSE(ReadCommitFile(path.string(), image, &error)) << path;
-    EXPECT_NE(error.find(path == pipe ? "named pipe" : "device"), std::string::npos) << error;
+    EXPECT_NE(error.find(path == pipe ? "named pipe" : "symbolic link"), std::string::npos) << error;
   }
 }
 

@@ -291,7 +291,7 @@ TEST_F(QvdiagCommitDecode, AnIdDeltaShowsTheIdsAddedAndRemoved) {
   EXPECT_TRUE(records[1].fields.contains("pairs.added=5/1/3")) << r.out;
   EXPECT_TRUE(records[1].fields.contains("pairs.removed=6/4/d2")) << r.out;
   EXPECT_TRUE(records[2].fields.contains("ids=unchanged")) << r.out;
-  EXPECT_TRUE(records[3].fields.contains("ids=all (the id delta is damaged: version 2, not 1)")) << r.out;
+  EXPECT_TRUE(records[3].fields.contains("ids=none (the id delta is damaged: version 2, not 1)")) << r.out;
 }
 
 // Texts of a record reach the terminal with their control bytes escaped.

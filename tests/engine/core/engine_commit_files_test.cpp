@@ -23,6 +23,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/port_mappings.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -243,6 +244,68 @@ TEST_F(EngineCommitTest, ADamagedFileIsAppliedUpToItsDamageKeptAndReported) {
     EXPECT_FALSE(std::filesystem::exists(secondary_));
     EXPECT_TRUE(std::filesystem::exists(kept));
     log_.clear();
+  }
+}
+
+// A symbolic link to a file of another owner outside the folder (0600, bytes
+// that are no records, so a read of it would be kept as a damaged copy), or
+// a named pipe, at either commit name: the cycle neither reads nor waits for
+// it, applies and copies nothing, and says the refusal once, whatever the
+// log level. Each open runs on the test's own thread.
+TEST_F(EngineCommitTest, ALinkOrAPipeAtACommitNameIsRefusedUnread) {
+  test::TempFolder outside;
+  const std::filesystem::path secret = outside.Path() / "secret";
+  const std::string secretText = "the administrator's own text, no commit record";
+  {
+    std::ofstream out(secret, std::ios::binary);
+    out << secretText;
+  }
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const struct {
+    const char* name;
+    bool pipe;
+    bool atSecondary;
+  } cases[] = {
+      {"a link at the secondary", false, true},
+      {"a link at the primary", false, false},
+      {"a pipe at the secondary", true, true},
+      {"a pipe at the primary", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) std::filesystem::remove(entry);
+    const std::string& at = c.atSecondary ? secondary_ : primary_;
+    std::optional<test::NamedPipe> pipe;
+    if (c.pipe) {
+      pipe.emplace(at);
+    } else {
+      std::filesystem::create_symlink(secret, at);
+    }
+    std::vector<EngineCommitDamage> reports;
+    std::vector<std::string> warnings;
+    log_.clear();
+    model_.commitCounter = 0;
+    ApplyEngineCommitFiles(
+        model_, primary_, secondary_, &log_, {}, {}, [&](const EngineCommitDamage& d) { reports.push_back(d); },
+        [&](const std::string& text) { warnings.push_back(text); });
+    EXPECT_EQ(model_.commitCounter, 0u) << log_;
+    EXPECT_TRUE(reports.empty()) << log_;
+    EXPECT_EQ(warnings.size(), 1u) << log_;
+    for (const std::string& warning : warnings) {
+      EXPECT_EQ(warning.rfind("The commit file " + at + " was refused and not read (", 0), 0u) << warning;
+      EXPECT_NE(warning.find(c.pipe ? "named pipe" : "symbolic link"), std::string::npos) << warning;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+      if (entry.is_symlink() || !entry.is_regular_file()) continue;  // what is planted, not a copy
+      const Bytes bytes = FileBytes(entry.path().string());
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find(secretText), std::string::npos) << entry.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "net_2commit_damaged_1.bdat"));
+    if (pipe) {
+      EXPECT_FALSE(pipe->Released());
+    }
+    const Bytes left = FileBytes(secret.string());
+    EXPECT_EQ(std::string(left.begin(), left.end()), secretText);
   }
 }
 

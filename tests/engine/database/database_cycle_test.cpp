@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/database/ydb_database_engine.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
@@ -26,6 +27,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/mount/mount_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -379,6 +381,60 @@ TEST_F(DatabaseCycleTest, ARecordAppliedWholeForADamagedFieldMarkIsLoggedAtTheDe
                      "applied whole; fields other consoles changed may have been overwritten"),
             std::string::npos)
       << log;
+}
+
+// What the commit files could not give the cycle is said at the default log
+// level, not only in the notes written above level 4: an id list whose delta
+// is damaged (the node's list stays as held, never replaced by the stale
+// copy the record carries), and a symbolic link planted at the commit name
+// (refused, not read).
+TEST_F(DatabaseCycleTest, WhatTheCommitFilesCouldNotGiveIsLoggedAtTheDefaultLevel) {
+  test::TempFolder outside;
+  const struct {
+    const char* name;
+    bool link;
+    const char* said;
+  } cases[] = {
+      {"a damaged id delta", false,
+       "Commit record DD_Monitor from [console-a]: id delta damaged (entry 0 holds id -5, outside the ids 1 to "
+       "32767), not applied; the lists stay as they were, without this console's change"},
+      {"a link at the commit name", true, " was refused and not read (it is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(LogPath());
+    auto engine = MakeEngine();
+    PortMappingEntry entry;
+    entry.key = 1;
+    entry.name = "console-a";
+    engine->Model().EnsurePortTable(kPortMapWriteAccess).Add(entry, false);
+    DynamicData* node = engine->Model().AppendDevice(std::make_unique<DynamicData>(MakeNode(5, "pc5", 1, 0xFFFF)));
+    node->AddMonitorId(7);
+    DynamicData stale(*node);
+    stale.RemoveMonitorId(7);
+    std::vector<uint8_t> payload = [&] {
+      const auto lists = NodeMonitorsPayload(stale);
+      return std::vector<uint8_t>(lists.begin(), lists.end());
+    }();
+    const std::vector<uint8_t> delta = EncodeIdDelta({{IdDeltaList::kMonitors, true, -5, {}}});
+    payload.insert(payload.end(), delta.begin(), delta.end());
+    const auto record = BuildCommitRecord(kCommitNodeMonitors, "console-a", payload);
+    const std::string commitFile = engine->Location().CommitFileName();
+    std::filesystem::remove(engine->Location().SecondCommitFileName());  // the case before took its file over
+    const std::string written = c.link ? (outside.Path() / "elsewhere.bdat").string() : commitFile;
+    std::ofstream(written, std::ios::binary)
+        .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    if (c.link) std::filesystem::create_symlink(written, commitFile);
+    engine->Model().store.engineOptions |= kEngineOptionServiceLog;
+    EngineDataStore defaults;
+    defaults.SetDefaults();
+    engine->Model().store.logLevel = defaults.logLevel;
+    std::string notes;
+    EXPECT_EQ(ApplyEngineCommitStage(*engine, notes), 0);
+    EXPECT_TRUE(node->HasMonitorId(7)) << "the held list stays";
+    const std::string log = ReadFile(LogPath());
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+  }
 }
 
 TEST(ScanHistoryRecordTest, TextAreasFollowTheStoredRule) {
