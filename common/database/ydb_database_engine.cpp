@@ -687,6 +687,14 @@ int32_t YDB_DataBaseEngine::CheckChanged() {
   return changed ? 1 : 0;
 }
 
+Status YDB_DataBaseEngine::LookAtFile(const std::function<void(File&)>& look) {
+  if (path_.empty()) return Status(StatusCode::kNotFound, path_, "cannot open");
+  if (!OpenFile(path_)) return openStatus_;
+  look(*file_);
+  if (keepOpenMode_ != 2 && !writeMode_) CloseFile(true);
+  return Status::Ok();
+}
+
 size_t YDB_DataBaseEngine::InvalidateCache(bool all) {
   if (all || path_.empty() || !OpenFile(path_)) return cache_.Invalidate(true);
   // A unit stays only while the file still holds its descriptor byte for

@@ -41,6 +41,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,7 @@ class YDB_DataBaseEngine {
   // A file system other than the real one (tests put a fault-injecting one here).
   explicit YDB_DataBaseEngine(std::shared_ptr<FileSystem> fileSystem);
   ~YDB_DataBaseEngine();
+
   YDB_DataBaseEngine(const YDB_DataBaseEngine&) = delete;
   YDB_DataBaseEngine& operator=(const YDB_DataBaseEngine&) = delete;
 
@@ -188,6 +190,11 @@ class YDB_DataBaseEngine {
   // 1 when the file's header shows another last-write time or identity than
   // at open, 0 when not, or the read's negative code.
   int32_t CheckChanged();
+  // Hands `look` the file at the path, opened as the change check opens it
+  // (the kept handle in keep-open mode 2, closed afterwards in the others).
+  // The open's failure when the file cannot be opened (kNotFound: nothing
+  // is there), ok otherwise.
+  Status LookAtFile(const std::function<void(File&)>& look);
   int32_t ConfigureCache(uint64_t memoryMb, uint64_t diskMb, const std::string& folder);
   void SetKeepOpen(int32_t mode);
   int32_t SetReadOnly();

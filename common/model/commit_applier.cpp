@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/base/fixed_text.h"
+#include "common/model/commit_database_identity.h"
 #include "common/model/commit_field_mark.h"
 #include "common/model/commit_id_delta.h"
 #include "common/model/commit_file_reader.h"
@@ -76,6 +77,8 @@ void CommitApplier::Counted() {
 int CommitApplier::ApplyFile(const std::string& path) {
   failure_ = {};
   damage_.reset();
+  foreign_.clear();
+  identity_.reset();
   file_ = path;
   auto found = fileSystem_->Stat(path);
   if (path.empty() || (!found && found.GetStatus().Code() == StatusCode::kNotFound)) {
@@ -107,6 +110,8 @@ int CommitApplier::ApplyFile(const std::string& path) {
 
 int CommitApplier::ApplyImage(std::span<const std::uint8_t> image) {
   damage_.reset();
+  foreign_.clear();
+  identity_.reset();
   file_.clear();
   CommitFileReader reader(image);
   if (image.size() < kCommitFileMinimumSize) {
@@ -144,7 +149,22 @@ void CommitApplier::NoteDamage(const CommitFileReader& reader) {
 }
 
 void CommitApplier::ApplyView(const CommitRecordView& record) {
+  if (IsDatabaseIdentityRecord(record.head)) {
+    identity_ = ReadDatabaseIdentity(record.payload);
+    identityAt_ = record.offset;
+    return;
+  }
   const std::string sender = record.head.Sender();
+  if (const std::optional<std::uint64_t> identity = std::exchange(identity_, std::nullopt);
+      identity && model_.databaseIdentity != 0 && *identity != model_.databaseIdentity) {
+    // Made against another database: its ids name other records here.
+    const std::uint64_t end = record.offset + kCommitHeadSize + static_cast<std::uint64_t>(record.head.payloadLength);
+    foreign_.push_back({identityAt_, end - identityAt_, record.head.Kind(), sender, *identity});
+    Note("Commit record " + record.head.Kind() + " from [" + sender + "] was made against database " +
+         DatabaseIdentityText(*identity) + ", not this one (" + DatabaseIdentityText(model_.databaseIdentity) +
+         "): not applied. ");
+    return;
+  }
   if (!model_.IsCommitAllowed(sender)) {
     Note(" Commit from [" + sender + "] ignored. ");
     return;

@@ -38,6 +38,12 @@
 // sender that the receiving model's write-access policy refuses are skipped
 // with a note.
 //
+// A record behind a "_Database" record (commit_database_identity.h) was made
+// against the database that record names: when the model knows its own
+// database's identity and that is another, the record is not applied; it is
+// noted and listed in Foreign(), with the bytes of both records, so the
+// engine can keep them aside. A record without one applies as before.
+//
 // Creation collisions: a record that creates a monitor or response
 // (revision 1) or a login (database locator 0) for an id that a different
 // sender already created in the same pending files means that two consoles
@@ -91,6 +97,15 @@ struct CommitCollision {
 };
 using CommitCollisionHandler = std::function<void(const CommitCollision&)>;
 
+// A record made against another database than the model's, not applied.
+struct CommitForeignRecord {
+  std::uint64_t offset = 0;  // of its "_Database" record in the file
+  std::uint64_t bytes = 0;   // of both records
+  std::string kind;
+  std::string sender;
+  std::uint64_t identity = 0;  // the database it was made against
+};
+
 // Hears a line of text on a record applied otherwise than the console meant:
 // a damaged field mark makes the record apply whole, so a stale copy of a
 // field overwrites what another console changed; a damaged id delta leaves
@@ -121,6 +136,9 @@ class CommitApplier {
   // The damage of the last file or image applied; nullopt when it held
   // nothing but whole records.
   const std::optional<CommitFileDamage>& Damage() const { return damage_; }
+  // The records of the last file or image that were made against another
+  // database, in file order.
+  const std::vector<CommitForeignRecord>& Foreign() const { return foreign_; }
 
   // Records applied by this applier (the model's commit counter also counts
   // them, from wherever it stood).
@@ -162,6 +180,10 @@ class CommitApplier {
   Status failure_;
   std::string file_;  // the file being applied; empty for an image
   std::optional<CommitFileDamage> damage_;
+  std::vector<CommitForeignRecord> foreign_;
+  // The identity the last "_Database" record named, for the record after it.
+  std::optional<std::uint64_t> identity_;
+  std::uint64_t identityAt_ = 0;
   CommitCollisionHandler onCollision_;
   CommitWarningHandler onWarning_;
   // (kind, id) -> the sender that created it first in these files.

@@ -151,15 +151,19 @@ void NoteCommitAppend(const std::string& path, std::uint64_t offset, std::span<c
   end.end = offset + record.size();
 }
 
-std::string DamagedCommitFileName(const std::string& path, int number) {
+namespace {
+
+// "<path without .bdat>_<what>_<n>.bdat".
+std::string KeptCommitFileName(const std::string& path, std::string_view what, int number) {
   constexpr std::string_view kExtension = ".bdat";
   std::string stem = path;
   if (stem.ends_with(kExtension)) stem.resize(stem.size() - kExtension.size());
-  return stem + "_damaged_" + std::to_string(number) + std::string(kExtension);
+  return stem + "_" + std::string(what) + "_" + std::to_string(number) + std::string(kExtension);
 }
 
-Result<std::string> KeepDamagedCommitBytes(const std::shared_ptr<FileSystem>& fileSystem, const std::string& path,
-                                           std::span<const std::uint8_t> bytes) {
+// Writes `bytes` to the first free KeptCommitFileName of `path` for `what`.
+Result<std::string> KeepCommitBytes(const std::shared_ptr<FileSystem>& fileSystem, const std::string& path,
+                                    std::string_view what, std::span<const std::uint8_t> bytes) {
   AtomicFileOptions options;
   options.fileSystem = fileSystem;
   // Made beneath the database's folder, new (never over a link or a file
@@ -167,15 +171,36 @@ Result<std::string> KeepDamagedCommitBytes(const std::shared_ptr<FileSystem>& fi
   options.beneath = FolderPart(path);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   for (int number = 1; number <= kMostDamagedCopies; ++number) {
-    const std::string name = DamagedCommitFileName(path, number);
+    const std::string name = KeptCommitFileName(path, what, number);
     AtomicFile file(name, options);
     if (!file.Open() || !file.Write(text)) return file.Failure();
     const AtomicFileStatus committed = file.Commit(AtomicCommitMode::kNoReplace);
     if (committed == AtomicFileStatus::kOk) return name;
     if (committed == AtomicFileStatus::kFailed) return file.Failure();
   }
-  return Status(StatusCode::kExists, path, "cannot keep the damaged bytes of")
-      .WithReason(std::to_string(kMostDamagedCopies) + " copies of damaged bytes lie beside it already");
+  return Status(StatusCode::kExists, path, "cannot keep the " + std::string(what) + " bytes of")
+      .WithReason(std::to_string(kMostDamagedCopies) + " copies of " + std::string(what) +
+                  " bytes lie beside it already");
+}
+
+}  // namespace
+
+std::string DamagedCommitFileName(const std::string& path, int number) {
+  return KeptCommitFileName(path, "damaged", number);
+}
+
+Result<std::string> KeepDamagedCommitBytes(const std::shared_ptr<FileSystem>& fileSystem, const std::string& path,
+                                           std::span<const std::uint8_t> bytes) {
+  return KeepCommitBytes(fileSystem, path, "damaged", bytes);
+}
+
+std::string ForeignCommitFileName(const std::string& path, int number) {
+  return KeptCommitFileName(path, "foreign", number);
+}
+
+Result<std::string> KeepForeignCommitBytes(const std::shared_ptr<FileSystem>& fileSystem, const std::string& path,
+                                           std::span<const std::uint8_t> bytes) {
+  return KeepCommitBytes(fileSystem, path, "foreign", bytes);
 }
 
 }  // namespace qv

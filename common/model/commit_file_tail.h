@@ -62,4 +62,13 @@ std::string DamagedCommitFileName(const std::string& path, int number);
 Result<std::string> KeepDamagedCommitBytes(const std::shared_ptr<FileSystem>& fileSystem, const std::string& path,
                                            std::span<const std::uint8_t> bytes);
 
+// "<path without .bdat>_foreign_<n>.bdat": records made against another
+// database than the one beside them.
+std::string ForeignCommitFileName(const std::string& path, int number);
+
+// Writes `bytes` to the first free ForeignCommitFileName of `path`, as
+// KeepDamagedCommitBytes writes its copy; the name written.
+Result<std::string> KeepForeignCommitBytes(const std::shared_ptr<FileSystem>& fileSystem, const std::string& path,
+                                           std::span<const std::uint8_t> bytes);
+
 }  // namespace qv

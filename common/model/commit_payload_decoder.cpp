@@ -1,5 +1,7 @@
 #include "common/model/commit_payload_decoder.h"
 
+#include "common/model/commit_database_identity.h"
+
 #include <fmt/format.h>
 
 #include <bit>
@@ -8,7 +10,9 @@
 
 #include "common/base/fixed_text.h"
 #include "common/base/ipv4_pattern.h"
+#include "common/base/text_tools.h"
 #include "common/base/time_tag.h"
+#include "common/model/commit_database_identity.h"
 #include "common/model/commit_field_mark.h"
 #include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
@@ -480,6 +484,12 @@ bool WalkFields(std::string_view kind, FieldSink& sink) {
 
 std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::span<const std::uint8_t> payload) {
   std::vector<CommitPayloadField> fields;
+  if (TextTools::EqualsIgnoringCaseAscii(kind, kCommitDatabase)) {
+    // The database the next record was made against.
+    const std::optional<std::uint64_t> identity = ReadDatabaseIdentity(payload);
+    fields.push_back({"database", identity ? DatabaseIdentityText(*identity) : "none"});
+    return fields;
+  }
   FieldSink sink{payload, &fields, nullptr};
   if (!WalkFields(kind, sink)) return fields;
   // The bytes after the kind's payload: a field mark, when they hold one.

@@ -35,7 +35,8 @@ struct CommitPayloadField {
 // fields by name, or "all (...)" for a damaged mark. An id delta
 // (commit_id_delta.h) adds "monitorIds.added", "responseIds.removed",
 // "pairs.added" and so on, "ids=unchanged" for an empty one and "ids=all
-// (...)" for a damaged one.
+// (...)" for a damaged one. A "_Database" record shows the identity of the
+// database the record after it was made against ("database", in decimal).
 std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::span<const std::uint8_t> payload);
 
 // Where a field of a payload lies: what a field mark is computed over.

@@ -54,6 +54,7 @@ inline constexpr int kCommitAppended = 1;
 inline constexpr int kCommitNotOpened = -2;    // the file could not be opened or stayed locked
 inline constexpr int kCommitWriteFailed = -3;  // the write failed or was short; the file was cut back
 inline constexpr int kCommitNotAllowed = -4;   // this console may not commit (the model's answer)
+inline constexpr int kCommitDatabaseGone = -5;  // the model's database is no longer the file at its path
 
 struct CommitRetryPolicy {
   int attempts = 5;

@@ -60,6 +60,7 @@ void EngineData::AdoptFrom(EngineData& other) {
   store = other.store;
   engineReportText = other.engineReportText;
   commitCounter = other.commitCounter;
+  databaseIdentity = other.databaseIdentity;
   openEventCount = other.openEventCount;
   notificationCount = other.notificationCount;
   usageReportDays = other.usageReportDays;

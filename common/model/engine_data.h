@@ -133,6 +133,11 @@ class EngineData {
   std::uint32_t cycleTimeTag = 0;      // raw TimeTag of the engine's cycle; 0 in the console
   std::uint32_t reservedWord = 0;
   std::string senderName;              // this console's machine name, written into every commit
+  // The identity of the database the model was read from (the 64-bit image
+  // of the header's f64 at 120); 0 when unknown. While it is set, every
+  // commit goes out behind a "_Database" record naming it, and only while
+  // that database is still the file at the path (commit_database_identity.h).
+  std::uint64_t databaseIdentity = 0;
   std::string engineReportText;        // carried for the engine
   ModelLocation location;
   // Where the commit writer finds files and time: the real ones unless a
@@ -332,6 +337,8 @@ class EngineData {
   // pings and its ping and port-scan window follow it.
   bool PrefersIPv6() const { return (store.engineOptions & kEngineOptionPreferIPv4) == 0; }
   // The commit counter after a successful append; kCommitNotAllowed (-4),
+  // kCommitDatabaseGone (-5: the database the model was read from was moved
+  // away, replaced or cut short meanwhile; nothing is written),
   // kCommitNotOpened (-2) or kCommitWriteFailed (-3) otherwise. Each failure
   // is also reported to the ErrorReporter once, with its reason; a refusal
   // by the write-access list names the sender.

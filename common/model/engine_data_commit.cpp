@@ -1,9 +1,11 @@
 // EngineData: the write-access decision, the commit writer and the helpers
 // that build a payload and commit it, and deleting a domain.
 #include "common/base/error_reporter.h"
+#include "common/model/commit_database_identity.h"
 #include "common/model/commit_field_mark.h"
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
+#include "common/model/database_file_look.h"
 #include "common/model/engine_data.h"
 
 namespace qv {
@@ -33,6 +35,23 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
     lastCommitResult_ = kCommitNotAllowed;
     return lastCommitResult_;
   }
+  if (databaseIdentity != 0) {
+    // A change is made against the database this model was read from: when
+    // another file stands at the path now (or none, or a cut one), the
+    // change belongs nowhere there, and it is not written.
+    const std::shared_ptr<FileSystem> files = commitAccess.fileSystem ? commitAccess.fileSystem : PosixFileSystem();
+    const DatabaseFileLook look = LookAtDatabaseFile(*files, location.databasePath, databaseIdentity);
+    if (look.state != DatabaseFileState::kSame) {
+      if (errorReporter_ != nullptr) {
+        std::string why(DatabaseFileStateText(look.state));
+        if (!look.reason.empty()) why += " (" + look.reason + ")";
+        errorReporter_->ReportError("Could not commit data (" + why + ": '" + location.databasePath +
+                                    "' is no longer the database this change was made for)");
+      }
+      lastCommitResult_ = kCommitDatabaseGone;
+      return lastCommitResult_;
+    }
+  }
   const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(payload), payload ? length : 0);
   std::vector<std::uint8_t> marked;
   if (mark != nullptr) {
@@ -41,8 +60,14 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
     marked.assign(bytes.begin(), bytes.end());
     marked.insert(marked.end(), trailer.begin(), trailer.end());
   }
-  const std::vector<std::uint8_t> record =
+  std::vector<std::uint8_t> record =
       BuildCommitRecord(kind, senderName, mark != nullptr ? std::span<const std::uint8_t>(marked) : bytes);
+  if (databaseIdentity != 0) {
+    // The identity goes in the same write as the record it names.
+    std::vector<std::uint8_t> named = BuildDatabaseIdentityRecord(senderName, databaseIdentity);
+    named.insert(named.end(), record.begin(), record.end());
+    record = std::move(named);
+  }
   // A burst flushes its records when it ends: a failure then is this
   // model's to report.
   if (CommitFileAppender* burst = CommitFileBurst::For(location.commitFile)) burst->ReportFailuresTo(errorReporter_);

@@ -78,6 +78,11 @@ int32_t MountModel(YDB_DataBaseEngine& engine, EngineData& model, const FileConn
       return outcome.result;
     }
   }
+  // The model's commits name this database, and the pending records made
+  // against another are not applied to it.
+  const double identity = engine.Header().databaseIdentity;
+  static_assert(sizeof identity == sizeof model.databaseIdentity);
+  std::memcpy(&model.databaseIdentity, &identity, sizeof identity);
   if (options.applyCommits) {
     // The settings block names the machine that holds the database.
     const std::string& host = location.HostName();

@@ -9,6 +9,7 @@
 
 #include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
+#include "common/model/database_file_look.h"
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
 #include "common/mount/news_list.h"
@@ -64,8 +65,12 @@ struct YDB_ASync::Core {
   void FreeHandedChains();
   void Pass(bool& idle);
   void ChangeCheck();
+  // Looks at the file at the path against the database mounted and keeps
+  // what it found in databaseChange; answers what it found.
+  DatabaseFileState NoteDatabaseChange();
   void LoadFeed(bool& idle);
-  void Mount();
+  // byChangeCheck: the mount of a change check, not one the user asked for.
+  void Mount(bool byChangeCheck = false);
   void ServeReads();
   void StampMountTime();
   void PublishStatus(int32_t mountResult, const std::string& statusPath, const MountTableSlots* slots);
@@ -114,6 +119,10 @@ struct YDB_ASync::Core {
   std::shared_ptr<YDB_DataBaseEngine> engine;
   int32_t lastMountResult = 0;
   bool lastMountFailed = false;
+  // The identity of the database mounted (0 before a mount), and what the
+  // change checks found at the path against it (YDB_Status::databaseChange).
+  uint64_t mountedIdentity = 0;
+  DatabaseFileState databaseChange = DatabaseFileState::kSame;
   std::function<void()> passHook;
 };
 
@@ -293,6 +302,8 @@ int32_t YDB_ASync::Unmount(std::shared_ptr<NewsList> feed, std::optional<std::ch
       CopyPortMappings(nullptr);
       core.mounted.store(false);
       core.lastMountFailed = false;
+      core.mountedIdentity = 0;
+      core.databaseChange = DatabaseFileState::kSame;
       core.StampMountTime();
     }
   }
@@ -434,19 +445,39 @@ void YDB_ASync::Core::ChangeCheck() {
   } else {
     changed = engine ? engine->CheckChanged() : -35;
   }
+  // A damaged file is mounted again only when its header changed (that
+  // mount fails and keeps the model); the state says damaged either way.
+  const bool damaged = engine && mountedIdentity != 0 && NoteDatabaseChange() == DatabaseFileState::kDamaged;
   if (changed > 0) {
     // The engine may have rewritten records in place: cached units whose
     // segment changed must not serve the new mount.
     if (engine) engine->InvalidateCache(false);
     busy.store(true);
-    Mount();
+    Mount(true);
     return;
   }
   prepared.reset();
   preparedMounted = false;
   statusRefreshTime.store(clock->Now().Value());
   PublishStatus(lastMountResult > 0 ? lastMountResult : 0, path, nullptr);
-  if (changed == -35) StampMountTime();
+  if (changed == -35 || damaged) StampMountTime();
+}
+
+DatabaseFileState YDB_ASync::Core::NoteDatabaseChange() {
+  // The model shows the database mounted: when the file at the path is no
+  // longer that database, the console says so rather than go on showing the
+  // model as ready. Another database is mounted by the change check and
+  // said to have replaced this one (Mount).
+  DatabaseFileLook look;
+  const Status opened = engine->LookAtFile([&](File& file) { look = LookAtDatabaseFile(file, mountedIdentity); });
+  if (!opened) look.state = opened.Code() == StatusCode::kNotFound ? DatabaseFileState::kMoved
+                                                                    : DatabaseFileState::kUnreadable;
+  if (look.state == DatabaseFileState::kMoved || look.state == DatabaseFileState::kDamaged) {
+    databaseChange = look.state;
+  } else if (look.state == DatabaseFileState::kSame && databaseChange != DatabaseFileState::kReplaced) {
+    databaseChange = DatabaseFileState::kSame;
+  }
+  return look.state;
 }
 
 void YDB_ASync::Core::ServeReads() {
@@ -499,12 +530,13 @@ void YDB_ASync::Core::PublishStatus(int32_t mountResult, const std::string& stat
     next = shared->status;
   }
   next.Fill(engine.get(), mountResult, statusPath);
+  next.databaseChange = databaseChange;
   if (slots) std::copy(slots->begin(), slots->end(), next.tableIndexes.begin());
   std::lock_guard<OrderedMutex> s(shared->statusLock);
   shared->status = std::move(next);
 }
 
-void YDB_ASync::Core::Mount() {
+void YDB_ASync::Core::Mount(bool byChangeCheck) {
   ++mountCount;
   const bool wasMounted = mounted.load();
   mounted.store(false);
@@ -546,6 +578,17 @@ void YDB_ASync::Core::Mount() {
         }
         preparedMounted = true;
         mounted.store(true);
+        // Another identity than the database mounted before: the file at the
+        // path was replaced, which the console says until the user mounts.
+        const uint64_t identity = prepared->databaseIdentity;
+        if (!byChangeCheck) {
+          databaseChange = DatabaseFileState::kSame;
+        } else if (mountedIdentity != 0 && identity != mountedIdentity) {
+          databaseChange = DatabaseFileState::kReplaced;
+        } else if (databaseChange != DatabaseFileState::kReplaced) {
+          databaseChange = DatabaseFileState::kSame;
+        }
+        mountedIdentity = identity;
       } else {
         AppendMountLogLine(mountLog, ". Mount failed with code " + std::to_string(result) +
                                          (wasMounted ? "; the mounted model stays" : ""));
@@ -565,6 +608,7 @@ void YDB_ASync::Core::Mount() {
       }
       next.lastMountCode = result;
       next.mountLog = mountLog;
+      next.databaseChange = databaseChange;
       {
         std::lock_guard<OrderedMutex> s(shared->statusLock);
         shared->status = std::move(next);

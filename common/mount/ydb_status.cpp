@@ -87,7 +87,7 @@ bool YDB_Status::IsOtherHost() const {
 
 uint32_t YDB_Status::StateCode(YDB_MountState state) const {
   if (status == 0 && !state.mounted && !state.pending) return kStateNone;
-  if (status != 0 || revisionNotSupported) return kStateFailed;
+  if (status != 0 || revisionNotSupported || DataGone()) return kStateFailed;
   if (notCurrentGeneration || updateRequired) return kStateReadOnly;
   return kStateReady;
 }
@@ -95,7 +95,7 @@ uint32_t YDB_Status::StateCode(YDB_MountState state) const {
 bool YDB_Status::HasWarning(YDB_MountState state) const {
   const uint32_t code = StateCode(state);
   if (code == kStateFailed || code == kStateReadOnly) return true;
-  if (newerDatabase || olderDatabase) return true;
+  if (newerDatabase || olderDatabase || databaseChange != DatabaseFileState::kSame) return true;
   return state.mounted && IsOtherHost();
 }
 
@@ -106,6 +106,7 @@ std::string YDB_Status::StateText(std::string_view separator, YDB_MountState sta
     text += item;
     text += separator;
   };
+  if (databaseChange != DatabaseFileState::kSame) add(DatabaseFileStateText(databaseChange));
   if (notCurrentGeneration) add("Readonly");
   if (revisionNotSupported) add("Database revision not supported");
   if (updateRequired) add("Update required (YDB v" + VersionText(readVersion) + " compliance required)");
@@ -116,10 +117,14 @@ std::string YDB_Status::StateText(std::string_view separator, YDB_MountState sta
 }
 
 int32_t YDB_Status::StateImageIndex(YDB_MountState state) const {
-  if (status != 0) return kImageFailed;
+  if (status != 0 || DataGone()) return kImageFailed;
   if (state.pending) return kImagePending;
   if (state.mounted) return kImageMounted;
   return kImageNotMounted;
+}
+
+bool YDB_Status::DataGone() const {
+  return databaseChange == DatabaseFileState::kMoved || databaseChange == DatabaseFileState::kDamaged;
 }
 
 bool YDB_Status::CommitFilePending(YDB_MountState state) const {

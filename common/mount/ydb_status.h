@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/model/database_file_look.h"
 #include "platform/status.h"
 
 namespace qv {
@@ -102,6 +103,9 @@ class YDB_Status {
   // not-found note; empty without a warning.
   std::string StateText(std::string_view separator, YDB_MountState state) const;
   int32_t StateImageIndex(YDB_MountState state) const;
+  // The mounted data is no longer what the file at the path holds: the
+  // database was moved away or cut short (databaseChange).
+  bool DataGone() const;
   // Whether a commit file (primary or secondary) waits beside the database
   // of the record's path; false while a database is mounted or without a
   // path.
@@ -140,6 +144,11 @@ class YDB_Status {
   bool revisionNotSupported = false;  // written version below the oldest supported
   bool newerDatabase = false;         // written version above the current one
   bool olderDatabase = false;         // written version below the current one
+  // What the last change check found at the path against the database
+  // mounted: moved away, cut short (the mounted data is no longer the
+  // file's; the state is failed), or replaced by another database (mounted
+  // since; said until the next mount the user asks for). kSame otherwise.
+  DatabaseFileState databaseChange = DatabaseFileState::kSame;
   std::array<int32_t, kTableCount> tableIndexes{};
 };
 

@@ -33,6 +33,8 @@ std::string SaveRefusalReason(int result) {
       return "the commit file could not be written";
     case kCommitNotAllowed:
       return "the write-access list of the database does not let this console commit";
+    case kCommitDatabaseGone:
+      return "the database was moved away, replaced or damaged since it was read";
     default:
       return "the commit was refused (" + std::to_string(result) + ")";
   }

@@ -1,9 +1,11 @@
 #include "engine/core/engine_commit_files.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "common/model/commit_database_identity.h"
 #include "common/model/commit_file_tail.h"
 #include "common/model/engine_data.h"
 #include "common/records/event_object.h"
@@ -52,7 +54,51 @@ void ReportDamage(const std::shared_ptr<FileSystem>& fs, const std::string& path
   if (onDamage) onDamage(report);
 }
 
+// Copies the records made against another database (from `image`, or the
+// file read again when empty) to a file of their own and reports them.
+void KeepForeign(const std::shared_ptr<FileSystem>& fs, const std::string& primary, const std::string& path,
+                 const EngineData& model, const std::vector<CommitForeignRecord>& records, std::vector<uint8_t> image,
+                 const std::function<void(const std::string&)>& note, const EngineCommitForeignHandler& onForeign) {
+  EngineCommitForeign report;
+  report.file = path;
+  report.records = records;
+  report.identity = model.databaseIdentity;
+  std::string error;
+  if (image.empty() && !ReadCommitFile(path, image, &error, fs.get())) {
+    report.keepFailure = error;
+  } else {
+    std::vector<uint8_t> kept;
+    for (const CommitForeignRecord& record : records) {
+      if (record.offset > image.size() || record.bytes > image.size() - record.offset) continue;
+      const auto from = image.begin() + static_cast<std::ptrdiff_t>(record.offset);
+      kept.insert(kept.end(), from, from + static_cast<std::ptrdiff_t>(record.bytes));
+    }
+    auto written = KeepForeignCommitBytes(fs, primary, kept);
+    if (written) {
+      report.keptAs = *written;
+    } else {
+      report.keepFailure = written.GetStatus().Text();
+    }
+  }
+  note(report.keptAs.empty() ? "Records of another database not kept: " + report.keepFailure + ". "
+                             : "Records of another database kept as " + report.keptAs + ". ");
+  if (onForeign) onForeign(report);
+}
+
 }  // namespace
+
+std::string EngineCommitForeignText(const EngineCommitForeign& report) {
+  std::string text = "The commit file " + report.file + " holds " + std::to_string(report.records.size()) +
+                     " change(s) made against another database than this one (" +
+                     DatabaseIdentityText(report.identity) + "), as when the database was replaced or moved away " +
+                     "after a console read it: they were not applied";
+  for (const CommitForeignRecord& record : report.records) {
+    text += "; " + record.kind + " from [" + record.sender + "] for database " + DatabaseIdentityText(record.identity);
+  }
+  text += report.keptAs.empty() ? "; no copy of them could be kept (" + report.keepFailure + ")"
+                                : "; they are kept as " + report.keptAs;
+  return text;
+}
 
 std::string EngineCommitDamageText(const EngineCommitDamage& report) {
   const CommitFileDamage& damage = report.damage;
@@ -77,7 +123,7 @@ bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAcc
 int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
                            std::string* log, const CommitCollisionHandler& onCollision,
                            const CommitFileAccess& access, const EngineCommitDamageHandler& onDamage,
-                           const CommitWarningHandler& onWarning) {
+                           const CommitWarningHandler& onWarning, const EngineCommitForeignHandler& onForeign) {
   const std::shared_ptr<FileSystem> fs = access.fileSystem ? access.fileSystem : PosixFileSystem();
   const auto note = [&](const std::string& text) {
     if (log != nullptr) *log += text;
@@ -94,6 +140,7 @@ int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const 
     const int applied = applier.ApplyFile(secondary);
     WarnRefused(applier.Failure(), secondary, onWarning);
     if (applier.Damage()) ReportDamage(fs, secondary, *applier.Damage(), {}, note, onDamage);
+    if (!applier.Foreign().empty()) KeepForeign(fs, primary, secondary, model, applier.Foreign(), {}, note, onForeign);
     return applied;
   }
   if (!Exists(*fs, primary)) {
@@ -124,6 +171,7 @@ int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const 
   // A file too short for a record is still looked at: its bytes may be the
   // damage to report.
   applier.ApplyImage(image);
+  if (!applier.Foreign().empty()) KeepForeign(fs, primary, secondary, model, applier.Foreign(), image, note, onForeign);
   if (applier.Damage()) ReportDamage(fs, secondary, *applier.Damage(), std::move(image), note, onDamage);
   return kEngineCommitTaken;
 }
@@ -146,9 +194,19 @@ int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText) {
   // Whatever the log level: a console's change may have been overwritten or
   // left out, or a commit file was refused.
   const auto onWarning = [&engine](const std::string& text) { WriteEngineLog(engine, 1, 2, nullptr, false, text); };
+  // Whatever the log level: changes a console sent were not applied.
+  const auto onForeign = [&engine](const EngineCommitForeign& foreign) {
+    const std::string text = EngineCommitForeignText(foreign);
+    WriteEngineLog(engine, 1, 2, nullptr, false, text);
+    engine.Model().Events().push_back(std::make_unique<EventObject>(kEventKindNotification, text));
+  };
+  // Records made against another database than the one open are kept aside.
+  const double identity = engine.Database().Header().databaseIdentity;
+  static_assert(sizeof identity == sizeof engine.Model().databaseIdentity);
+  std::memcpy(&engine.Model().databaseIdentity, &identity, sizeof identity);
   ApplyEngineCommitFiles(engine.Model(), engine.Location().CommitFileName(),
                          engine.Location().SecondCommitFileName(), wantLog ? &logText : nullptr, onCollision, {},
-                         onDamage, onWarning);
+                         onDamage, onWarning, onForeign);
   return static_cast<int32_t>(engine.Model().commitCounter);
 }
 

@@ -27,12 +27,21 @@
 // secondary is deleted, and the damage is reported: where it starts, what
 // stands there, how many bytes were not applied, and where the copy is.
 //
+// A record made against another database than the engine's (a "_Database"
+// record before it names another identity: the database at the path was
+// replaced, or made anew, after the console read it) is not applied: its
+// ids would name other records here. The engine's model knows its
+// database's identity; such records are copied, each with its "_Database"
+// record, to "<database>_commit_foreign_<n>.bdat" before the secondary is
+// deleted, and reported.
+//
 // Service thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/model/commit_applier.h"
 #include "common/model/commit_writer.h"
@@ -55,6 +64,16 @@ struct EngineCommitDamage {
 };
 using EngineCommitDamageHandler = std::function<void(const EngineCommitDamage&)>;
 
+// The records of a commit file made against another database, kept aside.
+struct EngineCommitForeign {
+  std::string file;  // the commit file they were in
+  std::vector<CommitForeignRecord> records;
+  std::uint64_t identity = 0;  // the engine's database's
+  std::string keptAs;          // the copy; empty when none could be made
+  std::string keepFailure;     // why no copy could be made
+};
+using EngineCommitForeignHandler = std::function<void(const EngineCommitForeign&)>;
+
 // `log` (may be null) collects the notes; the model's commit counter counts
 // the changes applied; `onCollision` hears each creation collision,
 // `onDamage` a damaged file and `onWarning` each record applied whole for a
@@ -62,10 +81,14 @@ using EngineCommitDamageHandler = std::function<void(const EngineCommitDamage&)>
 int ApplyEngineCommitFiles(EngineData& model, const std::string& primary, const std::string& secondary,
                            std::string* log, const CommitCollisionHandler& onCollision = {},
                            const CommitFileAccess& access = {}, const EngineCommitDamageHandler& onDamage = {},
-                           const CommitWarningHandler& onWarning = {});
+                           const CommitWarningHandler& onWarning = {},
+                           const EngineCommitForeignHandler& onForeign = {});
 
 // The damage as one line of the engine's log.
 std::string EngineCommitDamageText(const EngineCommitDamage& report);
+
+// The records kept aside as one line of the engine's log.
+std::string EngineCommitForeignText(const EngineCommitForeign& report);
 
 // Deletes the secondary commit file after the database was saved, and
 // flushes the folder so that the deletion survives a power cut. False when
@@ -74,8 +97,9 @@ bool RemoveSecondaryCommitFile(const std::string& secondary, const CommitFileAcc
 
 // The cycle's stage: the engine's files, each collision logged (level 1,
 // code 2) and turned into a notification event, each record applied whole
-// for a damaged field mark logged (level 1, code 2). Answers the number of
-// changes applied.
+// for a damaged field mark logged (level 1, code 2), records made against
+// another database logged (level 1, code 2) and turned into a notification.
+// Answers the number of changes applied.
 int32_t ApplyEngineCommitStage(ScanningEngine& engine, std::string& logText);
 
 }  // namespace qv

@@ -2,7 +2,9 @@
 // windows that commit: each record's payload cut to its kind's size, apart
 // from the field mark or id delta that may follow it (commit_field_mark.h,
 // commit_id_delta.h), so that
-// payloads compare with the builders' and marks read by field name.
+// payloads compare with the builders' and marks read by field name. The
+// "_Database" record a mounted model writes before each record names the
+// database it was made against, not a change: it is left out.
 // Header-only: for tests that link the model library.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/model/commit_database_identity.h"
 #include "common/model/commit_field_mark.h"
 #include "common/model/commit_record.h"
 
@@ -44,6 +47,7 @@ inline std::vector<SentCommit> SentCommits(const std::string& commitFile) {
   const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<SentCommit> records;
   for (const CommitRecordView& view : ScanCommitImage(image).records) {
+    if (IsDatabaseIdentityRecord(view.head)) continue;
     const CommitKindInfo* info = FindCommitKind(view.head.Kind());
     const std::size_t size = info != nullptr ? std::min(info->payloadSize, view.payload.size()) : view.payload.size();
     const auto end = view.payload.begin() + static_cast<std::ptrdiff_t>(size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,26 @@ TEST_F(QvdiagDeviceEdit, CopiesOfEveryList) {
   EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "5", "--text"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "-1", "--text"}).exitCode, 2);
   EXPECT_EQ(Qvdiag({"device-copy", db_, "device2", "--table", "3"}).exitCode, 2);
+}
+
+// Every change a console sends names the database it was made against: the
+// listing shows that identity before the change, as the database's header
+// holds it.
+TEST_F(QvdiagDeviceEdit, TheListingShowsTheDatabaseAChangeWasMadeAgainst) {
+  auto r = Qvdiag({"device-edit", db_, "device2", "--policy", "allow", "CustomerNumber=CUST-9", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  std::uint64_t identity = 0;
+  {
+    std::ifstream in(db_, std::ios::binary);
+    in.seekg(120);
+    in.read(reinterpret_cast<char*>(&identity), sizeof identity);
+  }
+  ASSERT_NE(identity, 0u);
+  r = Qvdiag({"commit-list", commits_, "--decode"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::size_t named = r.out.find("  database=" + std::to_string(identity) + "\nkind=DD_SLA ");
+  EXPECT_NE(named, std::string::npos) << r.out;
+  EXPECT_NE(r.out.rfind("kind=_Database ", named), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ std::vector<std::string> SentKinds(const std::string& file) {
   std::vector<uint8_t> image;
   std::vector<std::string> kinds;
   if (!std::filesystem::is_regular_file(file) || !ReadCommitFile(file, image)) return kinds;
-  for (const CommitRecordView& view : ScanCommitImage(image).records) kinds.push_back(view.head.Kind());
+  for (const CommitRecordView& view : test::SentRecords(image)) kinds.push_back(view.head.Kind());
   return kinds;
 }
 

@@ -22,6 +22,7 @@
 #include "tests/support/run_command.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -163,15 +164,15 @@ TEST_F(SetupCommitTest, AFirstSetupWritesEverythingInstallsBothServicesAndStarts
   // The engine settings wait in the commit file beside the new database:
   // the block as a new database holds it, with the wizard's four values.
   const std::vector<std::uint8_t> image = CommitImage();
-  const CommitFileScan scan = ScanCommitImage(image);
-  ASSERT_TRUE(scan.Complete(image.size()));
+  ASSERT_TRUE(ScanCommitImage(image).Complete(image.size()));
+  const std::vector<CommitRecordView> records = test::SentRecords(image);
   Lines kinds;
-  for (const CommitRecordView& record : scan.records) kinds.push_back(record.head.Kind());
+  for (const CommitRecordView& record : records) kinds.push_back(record.head.Kind());
   EXPECT_EQ(kinds, (Lines{"_Engine", "_Engine", "_Engine", "_EngineC", "_Engine"}));
   EngineDataStore last;
   last.SetDefaults();
-  last.ApplySection(kEngineSection, scan.records[4].payload);
-  EXPECT_EQ(scan.records[4].head.Sender(), LocalMachineName());
+  last.ApplySection(kEngineSection, records[4].payload);
+  EXPECT_EQ(records[4].head.Sender(), LocalMachineName());
   EXPECT_EQ(last.probeTimeoutMs, 1000u) << "not the 1-ms initial state of a spin box";
   EXPECT_EQ(last.idleMinutes, 5u);
   EXPECT_NE(last.engineOptions & kEngineOptionPerNodeFolders, 0u);
@@ -258,11 +259,11 @@ TEST_F(SetupCommitTest, TheWizardsFourChoicesReachTheEngineSettings) {
   choices.perDeviceLog = false;
   ASSERT_TRUE(Run().Complete());
   const std::vector<std::uint8_t> image = CommitImage();
-  const CommitFileScan scan = ScanCommitImage(image);
-  ASSERT_EQ(scan.records.size(), 5u);
+  const std::vector<CommitRecordView> records = test::SentRecords(image);
+  ASSERT_EQ(records.size(), 5u);
   EngineDataStore last;
   last.SetDefaults();
-  last.ApplySection(kEngineSection, scan.records[4].payload);
+  last.ApplySection(kEngineSection, records[4].payload);
   EXPECT_EQ(last.idleMinutes, 17u);
   EXPECT_NE(last.discoveryOptions & kDiscoveryHostsFile, 0u);
   EXPECT_EQ(last.engineOptions & kEngineOptionPreferIPv4, 0u);

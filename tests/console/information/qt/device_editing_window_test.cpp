@@ -54,6 +54,7 @@
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/type_text.h"
 #include "tests/support/statistics_bytes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -550,7 +551,7 @@ TEST_F(DeviceEditingWindowTest, TheMonitorsButtonOpensTheSelectionDialogAndCommi
   EXPECT_EQ(title, "Select monitors");
   std::vector<uint8_t> image;
   ASSERT_TRUE(ReadCommitFile(CommitFile(), image));
-  const std::vector<CommitRecordView> sent = ScanCommitImage(image).records;
+  const std::vector<CommitRecordView> sent = test::SentRecords(image);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].head.Kind(), "DD_Monitor");
   EXPECT_EQ(Stored().monitorIds[0], 9);

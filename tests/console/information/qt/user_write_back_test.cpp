@@ -38,6 +38,7 @@
 #include "tests/console/information/device_fixture.h"
 #include "tests/console/information/qt/record_write_back.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv {
 namespace {
@@ -89,7 +90,7 @@ class UserWriteBackTest : public test::DeviceDatabaseFixture {
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   std::vector<CommitRecordView> Sent(std::vector<uint8_t>& image) {
     if (!ReadCommitFile(CommitFile(), image)) return {};
-    return ScanCommitImage(image).records;
+    return test::SentRecords(image);
   }
   // A new user's defaults, every word clear, every word set, and a record
   // the pages show in part.
