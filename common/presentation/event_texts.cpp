@@ -88,18 +88,36 @@ std::vector<std::string> QueryItems(std::string text) {
   return items;
 }
 
-// The one failing line of a query event's text, for its headline: what the
-// agent or query returned, or the runner's error; empty without a line.
-std::string FailureSummary(const std::string& text) {
-  if (text.size() < 2 || text.front() != '{') return {};
-  const std::size_t close = text.find('}');
-  if (close == std::string::npos) return {};
-  const std::string item = text.substr(1, close - 1);
+// How many failing lines a headline of several failures names; the rest
+// are counted.
+constexpr std::size_t kHeadlineFailures = 5;
+
+// One failing line for a headline: what the agent or query returned, or
+// the runner's error.
+std::string FailureText(const std::string& item) {
   const std::size_t bar = item.find("]|");
   if (!item.empty() && item.front() == '[' && bar != std::string::npos) {
-    return ": '" + Esc(item.substr(1, bar - 1)) + "' returned '" + Esc(item.substr(bar + 2)) + "'";
+    return "'" + Esc(item.substr(1, bar - 1)) + "' returned '" + Esc(item.substr(bar + 2)) + "'";
   }
-  return ": " + Esc(item);
+  return Esc(item);
+}
+
+// The failing lines of a query event's text for its headline: ": " and the
+// first kHeadlineFailures of them, then "and N more" for the failures not
+// named (of `failures`, the event's count); empty without a line.
+std::string FailureSummary(const std::string& text, std::uint32_t failures) {
+  std::string summary;
+  std::size_t named = 0;
+  std::size_t at = 0;
+  while (named < kHeadlineFailures && at + 1 < text.size() && text[at] == '{') {
+    const std::size_t close = text.find('}', at);
+    if (close == std::string::npos) break;
+    summary += (named == 0 ? ": " : ", ") + FailureText(text.substr(at + 1, close - at - 1));
+    ++named;
+    at = close + 1;
+  }
+  if (named > 0 && failures > named) summary += " and " + Decimal(failures - named) + " more";
+  return summary;
 }
 
 std::string ReferenceText(const MonitorObject& monitor) {
@@ -130,8 +148,9 @@ void QueryTexts(EventMessage& message, const EventObject& event, const MonitorOb
       message.AddLine("The query did not return any data<br />", true);
       return;
     }
-    message.AddLine(failures < 2 ? "The query returned with a failure" + FailureSummary(event.Text()) + "<br />"
-                                 : "The query returned " + Decimal(failures) + " failures<br />",
+    message.AddLine(failures < 2 ? "The query returned with a failure" + FailureSummary(event.Text(), 1) + "<br />"
+                                 : "The query returned " + Decimal(failures) + " failures" +
+                                       FailureSummary(event.Text(), failures) + "<br />",
                     true);
     if (!monitor) {
       for (const std::string& item : items) message.AddLine("And detected these errors:<br />" + item + "'. ", false);

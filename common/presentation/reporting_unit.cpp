@@ -45,6 +45,14 @@ std::string DateOf(std::uint32_t raw) { return TimeTag::FromRaw(raw).DateText(""
 
 std::string Nouns(bool devices) { return devices ? " devices" : " users"; }
 
+// The summary of a column of distinct texts: the records that gave a text
+// (each gives one at most), not every record offered, with the number of
+// distinct texts.
+std::string DistinctSummary(const UniqueCounterClass& values, bool devices) {
+  return Num(static_cast<std::int32_t>(values.Total())) + Nouns(devices) + " with " +
+         Num(static_cast<std::int32_t>(values.Items().size())) + " unique values";
+}
+
 }  // namespace
 
 ReportingUnit::ReportingUnit(EngineData* model, ReportAuditReader* audits, std::string currencySymbol)
@@ -147,8 +155,12 @@ int ReportingUnit::AddRecord(const DynamicData& record, int fieldCode) {
   ++OfferedCount;
   const bool server = IsServerType(type);
   const DeviceIdentity& id = record.plus.identity;
-  const auto yes = [this](bool condition) {
-    if (condition) ++ValueCount;
+  // A yes-count: the record has the property. With the split on, it counts
+  // as a server's or a client's too, as every other value does.
+  const auto yes = [this, server](bool condition) {
+    if (!condition) return;
+    ++ValueCount;
+    if (SplitServers) ++(server ? ServerCount : ClientCount);
   };
   const auto distinct = [this](const std::optional<std::string>& text) {
     if (text && !text->empty()) Values.Add(*text);
@@ -195,7 +207,7 @@ int ReportingUnit::AddRecord(const DynamicData& record, int fieldCode) {
       break;
     case 11:
       if (!record.Description().empty()) {
-        ++ValueCount;
+        yes(true);
         CountedTexts.Add(record.Description());
       }
       break;
@@ -374,7 +386,7 @@ void ReportingUnit::WriteRichText(RichTextSink& control, int fieldCode, bool dev
   }
   const auto k = static_cast<std::int32_t>(Values.Items().size());
   if (k > 0) {
-    value(Num(OfferedCount) + nouns + " with " + Num(k) + " unique values");
+    value(DistinctSummary(Values, devices));
   } else {
     value("Discovered in " + Num(ValueCount) + " out of " + Num(OfferedCount) + nouns);
   }
@@ -591,7 +603,7 @@ void ReportingUnit::WriteHTML(HTMLEngine& writer, int fieldCode, bool devices) {
   const auto k = static_cast<std::int32_t>(Values.Items().size());
   std::string summary;
   if (k > 0) {
-    summary = Num(OfferedCount) + nouns + " with " + Num(k) + " unique values";
+    summary = DistinctSummary(Values, devices);
   } else {
     summary = "Discovered in " + Num(ValueCount) + " out of " + Num(OfferedCount) + nouns;
     if (SplitServers) summary += " (" + Num(ServerCount) + " servers, " + Num(ClientCount) + " clients)";

@@ -63,7 +63,8 @@ void MailUser(ScanningEngine& engine, const DynamicData& user, const MonitorObje
   const ServiceSettings& settings = engine.Settings().Settings();
   const std::string displayName = Utf16ToUtf8(user.DisplayName(1));
   MailObject mail;
-  // The body is HTML: user and device names go in as text.
+  // The body is HTML: user and device names and the monitor's warning go in
+  // as text.
   mail.body.push_back(TextTools::EscapeHtml(displayName) + " is currently logged into " + std::to_string(current) +
                       " devices, which exceeds the number of " + std::to_string(limit) +
                       " allowed simultaneously logins.<br />");
@@ -71,7 +72,7 @@ void MailUser(ScanningEngine& engine, const DynamicData& user, const MonitorObje
     mail.body.push_back(" -> " + TextTools::EscapeHtml(Utf16ToUtf8(device->DisplayName(1))));
   }
   mail.body.push_back("--------------------------------<br />");
-  mail.body.push_back(monitor.Location());
+  mail.body.push_back(TextTools::EscapeHtml(monitor.Location()));
   mail.body.push_back("<br />");
   mail.body.push_back("--------------------------------");
   mail.body.push_back("");

@@ -128,7 +128,7 @@ TEST(EventTexts, QueryMonitorWithMonitor) {
   monitor->Image().query.expectedNumber = 90;
   auto m = Build(QueryFailure(10, {{3, "[cpu]|97"}, {5, "bare"}}), monitor.get());
   ASSERT_EQ(m->Lines.size(), 2u);
-  EXPECT_EQ(m->Lines[0], "S_The query returned 2 failures<br />");
+  EXPECT_EQ(m->Lines[0], "S_The query returned 2 failures: 'cpu' returned '97', bare<br />");
   EXPECT_EQ(m->Lines[1],
             "D_<u>Query</u>: SELECT Load FROM Cpu<br /><u>Test</u>: [Value] Above '90'<br /><br />Errors:<br />"
             "<li> 'cpu' returned: '97'</li><br /><li> -> 'bare'</li><br />");
@@ -156,10 +156,43 @@ TEST(EventTexts, QueryMonitorWithMonitor) {
   EXPECT_NE(Build(snmpEvent, snmp.get())->Lines[1].find("<u>Query</u>: 1.3.6.1.2.1.1.3.0<br />"), std::string::npos);
 }
 
+// A headline of several failures names the first five failing values,
+// escaped, and counts the rest.
+TEST(EventTexts, QueryHeadlineNamesTheFirstFailuresAndCountsTheRest) {
+  const auto failing = [](int count) {
+    std::vector<std::pair<int, std::string>> lines;
+    for (int i = 1; i <= count; ++i) lines.emplace_back(i, "[.1.3.6.1.4.1.9." + std::to_string(i) + "]|<" + std::to_string(i) + ">");
+    return lines;
+  };
+  const std::string five =
+      ": '.1.3.6.1.4.1.9.1' returned '&lt;1&gt;', '.1.3.6.1.4.1.9.2' returned '&lt;2&gt;', '.1.3.6.1.4.1.9.3' "
+      "returned '&lt;3&gt;', '.1.3.6.1.4.1.9.4' returned '&lt;4&gt;', '.1.3.6.1.4.1.9.5' returned '&lt;5&gt;'";
+  const struct {
+    int failures;
+    std::string headline;
+  } cases[] = {
+      {2, "S_The query returned 2 failures: '.1.3.6.1.4.1.9.1' returned '&lt;1&gt;', '.1.3.6.1.4.1.9.2' returned "
+          "'&lt;2&gt;'<br />"},
+      {5, "S_The query returned 5 failures" + five + "<br />"},
+      {6, "S_The query returned 6 failures" + five + " and 1 more<br />"},
+      {36, "S_The query returned 36 failures" + five + " and 31 more<br />"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failures);
+    EXPECT_EQ(Build(QueryFailure(40, failing(c.failures)), nullptr)->Lines[0], c.headline);
+  }
+  // A count above the lines the text kept counts the lines it lacks too.
+  EventObject cut = QueryFailure(40, failing(2));
+  cut.SetWord20(9);
+  EXPECT_EQ(Build(cut, nullptr)->Lines[0],
+            "S_The query returned 9 failures: '.1.3.6.1.4.1.9.1' returned '&lt;1&gt;', '.1.3.6.1.4.1.9.2' returned "
+            "'&lt;2&gt;' and 7 more<br />");
+}
+
 TEST(EventTexts, QueryMonitorWithoutMonitorAndOtherForms) {
   EventObject failing = QueryFailure(4, {{1, "[a]|1"}, {2, "b"}});
   auto m = Build(failing, nullptr);
-  EXPECT_EQ(m->Lines, (std::vector<std::string>{"S_The query returned 2 failures<br />",
+  EXPECT_EQ(m->Lines, (std::vector<std::string>{"S_The query returned 2 failures: 'a' returned '1', b<br />",
                                                 "D_And detected these errors:<br /> 'a' returned: '1'. ",
                                                 "D_And detected these errors:<br /> -> 'b'. "}));
   EXPECT_EQ(Build(QueryFailure(0, {}), nullptr)->Lines,

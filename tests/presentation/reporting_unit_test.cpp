@@ -189,7 +189,7 @@ TEST(ReportingUnitRichText, WritesSummariesAndDetails) {
   };
   const std::vector<Case> cases = {
       {4, [](ReportingUnit& u) { for (int i = 0; i < 10; ++i) { auto d = Device(i + 1); if (i < 3) d->plus.identity.osVersion = 0x6010; u.AddRecord(*d, 5); } }, true,
-       {"V 10 devices with 1 unique values", "V ", "V 0 (3)", "V "}},
+       {"V 3 devices with 1 unique values", "V ", "V 0 (3)", "V "}},
       {36, [](ReportingUnit& u) { for (int i = 0; i < 12; ++i) { auto d = Device(i + 1, 0); d->SetName(std::string(1, static_cast<char>('l' - i))); d->basic.hardwareBits = i < 4 ? 1 : 0; u.AddRecord(*d, 36); } }, false,
        {"V Discovered in 4 out of 12 users", "V ", "H Present on", "V i", "V j", "V k", "V l", "V "}},
       {2, [](ReportingUnit&) {}, true, {"V Nothing found on 0 devices", "V "}},
@@ -265,7 +265,7 @@ TEST_F(ReportingUnitHtml, DistinctCodesListTheirTextsAndEmptyColumnsSaySo) {
             "<tr ><td >Debian</td><td >2</td></tr>\n"
             "<tr ><td >Windows &lt;11&gt;</td><td >1</td></tr>\n"
             "</table>\n"
-            "<div  style='font-size: 10px;'  >4 devices with 2 unique values</div>\n"
+            "<div  style='font-size: 10px;'  >3 devices with 2 unique values</div>\n"
             "</div>\n");
   // A yes/no column: the summary alone.
   ReportingUnit counted(nullptr, nullptr, "");

@@ -413,7 +413,8 @@ TEST_F(DomainReportPassTest, EverySectionSaysWhenItHasNothing) {
   const std::string name = data.model.FindNode(nullptr, 1, false)->plus.identity.OsName();
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(page.RowAfter(name, 1), std::vector<std::string>{"2"});
-  EXPECT_NE(page.text.find("5 devices with 1 unique values"), std::string::npos) << page.text;
+  // The two devices that have a system, of the five covered.
+  EXPECT_NE(page.text.find("2 devices with 1 unique values"), std::string::npos) << page.text;
 }
 
 TEST_F(DomainReportPassTest, EveryNavigationLinkFindsItsAnchor) {
@@ -473,6 +474,39 @@ TEST_F(DomainReportPassTest, SameLocatorAsDeviceAndUserReportAndAnEmptyColumn) {
     EXPECT_NE(std::find(page.anchors.begin(), page.anchors.end(), anchor), page.anchors.end()) << anchor;
   }
   EXPECT_NE(std::find(page.divs.begin(), page.divs.end(), "Memory"), page.divs.end()) << "the heading stands";
+}
+
+// The summaries count the records that have a value: a described server is
+// a server in the split, and a processor found on one of three devices is
+// one device's text, not three.
+TEST_F(DomainReportPassTest, SummariesCountTheRecordsThatHaveTheirValue) {
+  struct OneProcessor : ReportAuditReader {
+    std::optional<ReportAuditFacts> AuditFacts(const DynamicData& record) override {
+      if (record.recordId != 1) return std::nullopt;
+      ReportAuditFacts facts;
+      facts.processorName = "Xeon E-2236";
+      return facts;
+    }
+  } audits;
+  report.audits = &audits;
+  data.AddColumn(true, 11, 1, "Description", "Description");
+  data.AddColumn(true, 30, 1, "Processor", "Processor name");
+  report.FillReportList();
+  Check(11);
+  Check(30);
+  data.model.FindNode(nullptr, 4, false)->SetDescription("Database server");
+  // Online devices only: the workstation, the server and the router.
+  report.options.includeOffline = false;
+  report.options.serverDivide = true;
+  ASSERT_EQ(Run().close, HTMLEngine::kDone);
+  const ReportPage page = Page();
+  const auto saysIt = [&page](const std::string& text) {
+    return std::find(page.divs.begin(), page.divs.end(), text) != page.divs.end();
+  };
+  EXPECT_TRUE(saysIt("Discovered in 1 out of 3 devices (1 servers, 0 clients)")) << page.text;
+  EXPECT_TRUE(saysIt("1 devices with 1 unique values")) << page.text;
+  EXPECT_TRUE(page.HasCell("Xeon E-2236"));
+  EXPECT_TRUE(page.HasCell("Database server"));
 }
 
 // ---- management ----

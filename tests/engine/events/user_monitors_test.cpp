@@ -166,6 +166,23 @@ TEST_F(UserMonitorsTest, NamesInTheWarningMailAreEscaped) {
   EXPECT_EQ(mail.find("<b>1</b>"), std::string::npos) << mail;
 }
 
+// The monitor's warning text is the administrator's words, not markup: it
+// reads in the mail as typed.
+TEST_F(UserMonitorsTest, TheWarningTextIsTextInTheMail) {
+  auto server = StartServer();
+  MailTo(*server);
+  Devices();
+  DynamicData* user = LoggedOn("jdoe", 1, 2);
+  LoginMonitor(0, 0, kChannelMail, kMonitorNotifyUser)->SetLocation("Log off <b>now</b> & call <IT>");
+  Assign(user, {1}, {});
+  EXPECT_EQ(ProcessUserMonitors(*engine_), 1);
+  ASSERT_EQ(server->MailsAccepted(), 1);
+  const std::string mail = server->Mails()[0];
+  EXPECT_NE(mail.find("Log off &lt;b&gt;now&lt;/b&gt; &amp; call &lt;IT&gt;"), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("<b>now</b>"), std::string::npos) << mail;
+  EXPECT_EQ(mail.find("<IT>"), std::string::npos) << mail;
+}
+
 TEST_F(UserMonitorsTest, MessagesGoToNoMoreDevicesThanTheUserHasLogins) {
   Devices();
   DynamicData* user = LoggedOn("jdoe", 1, 4);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/presentation/event_message.h"
+#include "common/presentation/event_texts.h"
 #include "common/records/audit_records.h"
 #include "engine/worker/computer_finder.h"
 #include "tests/engine/worker/worker_fixture.h"
@@ -289,6 +291,44 @@ TEST_F(MonitorTest, AnSnmpMonitorWhoseCommunityIsRefusedSaysTheAgentDidNotAnswer
   EXPECT_EQ(worker->QueryLines(), std::vector<std::string>{line});
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].Text(), "{" + line + "}");
+}
+
+// A monitor on a subtree whose every value fails: the event keeps each
+// failing value, and its headline names the first five with what they
+// returned and counts the rest.
+TEST_F(MonitorTest, AnSnmpMonitorOnASubtreeNamesTheFirstFailingValuesInItsHeadline) {
+  SnmpdServer::Options options;
+  options.tableRows = 36;
+  options.alsoIPv6 = false;
+  SnmpdServer agent(options);
+  std::string error;
+  ASSERT_TRUE(agent.Start(&error)) << error;
+  environment.snmpPort = agent.Port();
+  MakeWorker();
+  MonitorObject monitor;
+  monitor.Image().kind = kMonitorKindSnmp;
+  monitor.Image().id = 12;
+  monitor.SetLocation(std::string(SnmpdServer::kTableOid) + ".1.2");  // "row-<n>"
+  monitor.Image().query.valueKind = kValueKindString;
+  monitor.Image().query.comparison = 2;  // not equal
+  monitor.SetExpectedText("ok");
+  const std::vector<EventObject> events = RunOne(monitor);
+  ASSERT_EQ(worker->QueryLines().size(), 36u);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Word20(), 36u);
+  const std::unique_ptr<EventMessage> message =
+      BuildEventMessage("srv70", &monitor, events[0], nullptr, {}, nullptr, nullptr,
+                        TimeTag::FromRaw(TimeTag::Pack(DateTime(46000.5))));
+  ASSERT_FALSE(message->Lines.empty());
+  std::string named;
+  for (int row = 1; row <= 5; ++row) {
+    named += (row == 1 ? ": '" : ", '") + std::string(SnmpdServer::kTableOid) + ".1.2." + std::to_string(row) +
+             "' returned 'row-" + std::to_string(row) + "'";
+  }
+  EXPECT_EQ(message->Lines[0], "S_The query returned 36 failures" + named + " and 31 more<br />");
+  // The details list every failing value.
+  ASSERT_GE(message->Lines.size(), 2u);
+  EXPECT_NE(message->Lines[1].find("returned: 'row-36'"), std::string::npos) << message->Lines[1];
 }
 
 TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {
