@@ -9,13 +9,6 @@ namespace qv {
 
 namespace {
 
-int DecimalWidth(long long value) {
-  int width = value < 0 ? 2 : 1;
-  // Divides toward zero, so the most negative value needs no negation.
-  for (long long rest = value / 10; rest != 0; rest /= 10) ++width;
-  return width;
-}
-
 // The length in units of the character that begins at text[pos].
 std::size_t CharacterUnits(std::u16string_view text, std::size_t pos) {
   return IsHighSurrogate(text[pos]) && pos + 1 < text.size() && IsLowSurrogate(text[pos + 1]) ? 2 : 1;
@@ -32,25 +25,41 @@ std::size_t CharacterUse(char16_t first, std::size_t units, FieldUnits field) {
 
 }  // namespace
 
-int NumberDigits(NumberRange range) { return std::max(DecimalWidth(range.minimum), DecimalWidth(range.maximum)); }
-
 std::string NumberRangeRefusal(NumberRange range) {
   return "Enter a value between " + std::to_string(range.minimum) + " and " + std::to_string(range.maximum);
 }
 
-NumberTyped JudgeNumberText(std::string_view text, NumberRange range) {
-  if (text.size() > static_cast<std::size_t>(NumberDigits(range))) return NumberTyped::kInvalid;
+NumberRead ReadNumberText(std::string_view text, NumberRange range) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   const bool negative = !text.empty() && text.front() == '-';
-  if (negative && range.minimum >= 0) return NumberTyped::kInvalid;
-  const std::string_view digits = negative ? text.substr(1) : text;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return NumberTyped::kInvalid;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  // Leading zeros carry no value; what is left must fit the range's type.
+  std::string_view digits = text;
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  unsigned long long magnitude = 0;
+  if (number) {
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc() || end != digits.data() + digits.size()) magnitude = ~0ULL;  // beyond every range
   }
-  if (digits.empty()) return NumberTyped::kIntermediate;
+  const NumberRead refused{std::nullopt, NumberRangeRefusal(range)};
+  if (!number || (negative && range.minimum >= 0)) return refused;
+  // Compared as magnitudes first: a number too large for the range's type
+  // is outside the range as well.
   long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return NumberTyped::kInvalid;
-  return value >= range.minimum && value <= range.maximum ? NumberTyped::kAcceptable : NumberTyped::kIntermediate;
+  if (negative) {
+    if (magnitude > static_cast<unsigned long long>(-(range.minimum + 1)) + 1) return refused;
+    value = magnitude == 0 ? 0 : -static_cast<long long>(magnitude - 1) - 1;
+  } else {
+    if (range.maximum < 0 || magnitude > static_cast<unsigned long long>(range.maximum)) return refused;
+    value = static_cast<long long>(magnitude);
+  }
+  if (value < range.minimum || value > range.maximum) return refused;
+  return {value, {}};
 }
 
 std::size_t FieldUse(std::u16string_view text, FieldUnits units) {

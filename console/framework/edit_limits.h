@@ -1,8 +1,8 @@
 // What an edit may take, derived from where its value is stored, so that
 // what the user typed is what is stored:
-//  - a number edit takes as many characters as the widest bound of its range
-//    needs, and a value outside the range is refused with a text that names
-//    the range (never cut to fewer digits, never put back in silence);
+//  - a number edit is read whole: its text is a number of its range or is
+//    refused with a text that names the range (never cut to fewer digits,
+//    never stripped of a sign, never put back in silence);
 //  - a text edit takes no more than its record field holds, counted in the
 //    field's own units (UTF-8 bytes or UTF-16 units), and a text that is too
 //    long is cut on a whole character, never inside a multibyte one; a text
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,22 +26,24 @@ struct NumberRange {
   long long maximum = 0;
 };
 
-// The characters the widest bound of `range` needs, a minus sign included.
-int NumberDigits(NumberRange range);
-
 // The refusal of a value outside `range`: "Enter a value between 1 and 744".
 std::string NumberRangeRefusal(NumberRange range);
 
-enum class NumberTyped {
-  kAcceptable,    // a value inside the range
-  kIntermediate,  // may still be typed on, or is a number outside the range
-  kInvalid,       // not a number, or longer than the range needs
+// What the whole text of a number edit stores: its value, or no value and
+// the refusal that names the range.
+struct NumberRead {
+  std::optional<long long> value;
+  std::string refusal;
 };
 
-// The verdict on what stands in a number edit (without prefix or suffix): an
-// optional minus sign (only when the range has negative values) and
-// decimal digits, at most NumberDigits characters.
-NumberTyped JudgeNumberText(std::string_view text, NumberRange range);
+// Reads the whole text of a number edit (without prefix or suffix): blanks
+// around it aside, an optional sign and decimal digits, leading zeros
+// allowed ("0007" is 7). Anything else is refused with the range: an empty
+// text, a letter ("7x"), a fraction ("12.5": the fields of the number edits
+// keep whole numbers), a minus sign where the range has no negative values
+// ("-5" is refused, never read as 5), and a number outside the range, however
+// many digits it has.
+NumberRead ReadNumberText(std::string_view text, NumberRange range);
 
 // The units a record's text field counts in.
 enum class FieldUnits { kUtf8Bytes, kUtf16Units };

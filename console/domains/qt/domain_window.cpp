@@ -1001,6 +1001,7 @@ void TDomainGUI::ShowFailure(const DomainChange& change) {
 }
 
 bool TDomainGUI::ApplyButtonClick() {
+  if (!TakeNumbers(*this)) return false;
   const DomainChange change = information_.Apply(ReadForm(), shownControls_ ? &*shownControls_ : nullptr);
   if (!change.Done()) {
     ShowFailure(change);

@@ -19,6 +19,7 @@
 #include "console/editors/key_value_file.h"
 #include "console/framework/menu_mnemonics.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/send_check.h"
 #include "console/framework/qt/qt_widget_adapters.h"
@@ -341,6 +342,7 @@ void EditorWindowFrame::FocusControl(const std::string& name) {
 // ---- actions ----
 
 void EditorWindowFrame::NextClick() {
+  if (!TakeNumbers(*pages_->currentWidget())) return;
   StorePage();
   const int before = rules_->PageIndex();
   const PageCheck check = rules_->Next();
@@ -353,6 +355,7 @@ void EditorWindowFrame::NextClick() {
 }
 
 void EditorWindowFrame::PreviousClick() {
+  if (!TakeNumbers(*pages_->currentWidget())) return;
   StorePage();
   rules_->Previous();
   ShowEditorPage();

@@ -217,6 +217,7 @@ void TSelectForm::ShowStatus() {
 void TSelectForm::OkButtonClick() { list_.Ok(); }
 
 void TSelectForm::AddPortNumberClick() {
+  if (!TakeNumbers(*optionBox_)) return;  // the port number, read whole
   const SelectList::RowId row = list_.AddPort(portNumber_->value());
   if (row == TreeRowTree::kNoRow) return;
   tree_->expand(model_->IndexOf(list_.Tree().Parent(row)));

@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -136,91 +139,101 @@ class MemoLimit : public QObject {
 
 }  // namespace
 
-NumberEdit::NumberEdit(QWidget* parent) : QSpinBox(parent) {
-  // A keystroke the validator refuses: beyond the digits the range needs,
-  // the whole entry is refused; anything else (a letter) is only told.
-  // The line edit says so with the refused text still in place.
-  connect(lineEdit(), &QLineEdit::inputRejected, this, [this] {
-    const QString body = Body(lineEdit()->text());
-    const bool number = !body.isEmpty() && std::all_of(body.begin(), body.end(), [](QChar c) {
-      return c.isDigit() || c == QLatin1Char('-');
-    });
-    if (number && body.size() > NumberDigits(Range())) {
-      Overflowed();
-    } else {
-      Refuse();
-    }
-  });
-  connect(this, &QAbstractSpinBox::editingFinished, this, [this] { editing_ = false; });
-}
+NumberEdit::NumberEdit(QWidget* parent) : QSpinBox(parent) {}
 
-NumberRange NumberEdit::Range() const { return {minimum(), maximum()}; }
-
-QString NumberEdit::Body(const QString& input) const {
+NumberRead NumberEdit::Read(const QString& input) const {
   QString body = input;
   if (!prefix().isEmpty() && body.startsWith(prefix())) body.remove(0, prefix().size());
   if (!suffix().isEmpty() && body.endsWith(suffix())) body.chop(suffix().size());
-  return body.trimmed();
+  return ReadNumberText(body.toStdString(), {minimum(), maximum()});
 }
 
-QValidator::State NumberEdit::validate(QString& input, int& pos) const {
+QValidator::State NumberEdit::validate(QString& input, int&) const {
   if (!specialValueText().isEmpty() && input == specialValueText()) return QValidator::Acceptable;
-  switch (JudgeNumberText(Body(input).toStdString(), Range())) {
-    case NumberTyped::kAcceptable:
-      return QSpinBox::validate(input, pos);
-    case NumberTyped::kIntermediate:
-      return QValidator::Intermediate;
-    case NumberTyped::kInvalid:
-      break;
-  }
-  return QValidator::Invalid;
+  // Whatever is typed stands; a text that is no value of the range is only
+  // not yet a value.
+  return Read(input).value ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void NumberEdit::fixup(QString& input) const {
-  // Called when the editing ends on a text that is no value of the range:
-  // the value from before the editing comes back, and the user is told.
-  if (JudgeNumberText(Body(input).toStdString(), Range()) == NumberTyped::kAcceptable) return;
-  Refuse();
-  input = prefix() + textFromValue(editing_ ? before_ : value()) + suffix();
-}
+void NumberEdit::fixup(QString&) const {}
 
-bool NumberEdit::event(QEvent* event) {
-  // An Alt key (a button's or a menu's) acts without the editing ending; an
-  // entry that is no value of the range is refused first, as on leaving the
-  // edit, so that what acts never reads the last value in range (74 of a
-  // typed 745).
-  if (event->type() == QEvent::ShortcutOverride && editing_ &&
-      (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier) != 0 &&
-      JudgeNumberText(Body(lineEdit()->text()).toStdString(), Range()) != NumberTyped::kAcceptable) {
-    Overflowed();
-    editing_ = false;
-  }
-  return QSpinBox::event(event);
+int NumberEdit::valueFromText(const QString& text) const {
+  if (!specialValueText().isEmpty() && text == specialValueText()) return minimum();
+  return static_cast<int>(Read(text).value.value_or(value()));
 }
 
 void NumberEdit::keyPressEvent(QKeyEvent* event) {
-  if (!editing_) {
-    before_ = value();
-    editing_ = true;
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(!specialValueText().isEmpty() && lineEdit()->text() == specialValueText()) &&
+      !Read(lineEdit()->text()).value) {
+    Refuse();
+    selectAll();
+    event->accept();
+    return;
   }
   QSpinBox::keyPressEvent(event);
 }
 
-void NumberEdit::Refuse() const {
-  refusal_ = QString::fromStdString(NumberRangeRefusal(Range()));
-  auto* self = const_cast<NumberEdit*>(this);
-  // Shown once the event that refused has ended: a refusal on leaving the
-  // edit would otherwise be hidden at once by the focus moving on.
-  QTimer::singleShot(0, self, [self] {
-    if (self->isVisible()) QToolTip::showText(self->mapToGlobal(QPoint(0, self->height())), self->refusal_, self);
-  });
-  emit self->Refused(refusal_);
+void NumberEdit::focusOutEvent(QFocusEvent* event) {
+  const QString entry = lineEdit()->text();
+  QSpinBox::focusOutEvent(event);
+  KeepStanding(entry);
 }
 
-void NumberEdit::Overflowed() {
-  Refuse();
-  setValue(editing_ ? before_ : value());
+void NumberEdit::hideEvent(QHideEvent* event) {
+  const QString entry = lineEdit()->text();
+  QSpinBox::hideEvent(event);
+  KeepStanding(entry);
+}
+
+void NumberEdit::showEvent(QShowEvent* event) {
+  const QString entry = lineEdit()->text();
+  QSpinBox::showEvent(event);
+  KeepStanding(entry);
+}
+
+void NumberEdit::KeepStanding(const QString& entry) {
+  if (lineEdit()->text() == entry || Read(entry).value) return;
+  if (!specialValueText().isEmpty() && entry == specialValueText()) return;
+  const QSignalBlocker quiet(lineEdit());
+  lineEdit()->setText(entry);
+}
+
+std::optional<int> NumberEdit::Take() {
+  if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText()) return value();
+  const NumberRead read = Read(lineEdit()->text());
+  if (read.value) {
+    setValue(static_cast<int>(*read.value));
+    return value();
+  }
+  // A page of a tab widget comes to the front.
+  for (QWidget* page = this; page != nullptr && !page->isWindow(); page = page->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    if (auto* tabs = stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr) {
+      tabs->setCurrentWidget(page);
+    }
+  }
+  setFocus(Qt::OtherFocusReason);
   selectAll();
+  Refuse();
+  return std::nullopt;
+}
+
+void NumberEdit::Refuse() {
+  refusal_ = QString::fromStdString(NumberRangeRefusal({minimum(), maximum()}));
+  // Shown once the event that refused has ended: a refusal on a button's
+  // click would otherwise be hidden at once by the focus moving.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible()) QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal_, this);
+  });
+  emit Refused(refusal_);
+}
+
+bool TakeNumbers(QWidget& window) {
+  for (NumberEdit* edit : window.findChildren<NumberEdit*>()) {
+    if (edit->isEnabled() && !edit->Take()) return false;
+  }
+  return true;
 }
 
 NumberEdit* MakeNumberEdit(QWidget* parent, const char* name, int minimum, int maximum) {

@@ -1,11 +1,12 @@
 // The edits that take what their stored value holds (the rules in
 // console/framework/edit_limits.h), shared by every window:
-//  - NumberEdit, a spin box that takes as many digits as its range needs.
-//    A keystroke beyond that, or a value outside the range when the editing
-//    ends (Enter, leaving the edit), is refused: the edit shows the value it
-//    held before the editing began and says the range beside itself; what
-//    was refused is never stored, nor a part of it; so too when an Alt key
-//    (Apply's) acts while such an entry stands.
+//  - NumberEdit, a spin box read whole. What is typed stands as typed until
+//    it is read: a text that is no number of the range ("-5", "7x", 745 of
+//    1..744) is never cut, stripped or put back to the last value in range,
+//    not on leaving the edit, nor on a page change. Enter on such a text,
+//    and Take (which every button that acts calls first, by TakeNumbers),
+//    refuse it: the edit says the range beside itself and takes the focus
+//    with its text selected; what was refused is never stored.
 //  - LimitToField, for a line edit or a memo: it takes no more than `room`
 //    units of the record field its text goes to; a longer insertion (typed
 //    or pasted) is cut on a whole character. KeepWholeInField, for a text
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QValidator>
 #include <cstddef>
+#include <optional>
 
 #include "console/framework/edit_limits.h"
 
@@ -34,6 +36,11 @@ class NumberEdit : public QSpinBox {
   // The refusal last said, empty before the first one.
   const QString& Refusal() const { return refusal_; }
 
+  // Reads the whole text: its value, now the edit's (valueChanged when it
+  // differs), or none after the refusal is said and the edit, on its page,
+  // took the focus.
+  std::optional<int> Take();
+
   QValidator::State validate(QString& input, int& pos) const override;
   void fixup(QString& input) const override;
 
@@ -42,19 +49,26 @@ class NumberEdit : public QSpinBox {
   void Refused(const QString& text);
 
  protected:
-  bool event(QEvent* event) override;
+  int valueFromText(const QString& text) const override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  NumberRange Range() const;
-  QString Body(const QString& input) const;
-  void Refuse() const;
-  void Overflowed();
+  NumberRead Read(const QString& input) const;
+  // Puts back `entry` when the spin box replaced it by its last value in
+  // range, as it does on leaving the edit and on a hide or a show.
+  void KeepStanding(const QString& entry);
+  void Refuse();
 
-  mutable QString refusal_;
-  int before_ = 0;  // the value when the editing began
-  bool editing_ = false;
+  QString refusal_;
 };
+
+// Takes every enabled number edit of `window` (Take), in order; false when
+// one was refused, which then has the focus. Every button that stores or
+// acts on the numbers of its window calls it first.
+bool TakeNumbers(QWidget& window);
 
 // A new NumberEdit of `parent` named `name` with the range [minimum, maximum].
 NumberEdit* MakeNumberEdit(QWidget* parent, const char* name, int minimum, int maximum);

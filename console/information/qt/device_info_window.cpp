@@ -17,6 +17,7 @@
 #include "console/framework/kept_file_opener.h"
 #include "console/framework/console_services.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "common/base/fixed_text.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_copy.h"
@@ -330,6 +331,7 @@ bool TDeviceInfo::HasUnappliedChanges() const {
 }
 
 void TDeviceInfo::ApplyClick() {
+  if (!TakeNumbers(*this)) return;  // every number of the pages, read whole
   const DeviceApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
   if (!outcome.refusal.empty()) {

@@ -12,6 +12,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/kept_file_opener.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/user_account_page.h"
 #include "console/information/qt/user_overview_page.h"
@@ -252,6 +253,7 @@ bool TUserInformation::HasUnappliedChanges() const {
 }
 
 void TUserInformation::ApplyChangesClick() {
+  if (!TakeNumbers(*this)) return;  // every number of the pages, read whole
   const UserApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
   if (!outcome.mailRefusal.empty()) {

@@ -393,7 +393,7 @@ void TDomainReport::BrowseFileName() {
 void TDomainReport::DataAnalysisClick() { Post(6, 0, 0, 0); }
 
 DomainReportRun TDomainReport::CreateReportClick() {
-  if (!enabled_) return {};
+  if (!enabled_ || !TakeNumbers(*this)) return {};
   ReadOptions();
   const std::string& file = report_.options.fileName;
   std::error_code error;

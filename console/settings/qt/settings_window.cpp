@@ -13,6 +13,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/framework/qt/elided_label.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "platform/clock.h"
 
@@ -299,6 +300,7 @@ void TPreferences::PostOrders() {
 }
 
 void TPreferences::ApplyClick() {
+  if (!TakeNumbers(*this)) return;  // every number of the pages, read whole
   const SettingsApplyResult& result = frame_.Apply();
   const std::string refused = result.refused;
   const std::vector<std::string> failures = result.failures;

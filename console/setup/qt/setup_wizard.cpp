@@ -350,6 +350,7 @@ void TSetupWizard::ShowRefusal(const SetupRefusal& refusal) {
 }
 
 bool TSetupWizard::validateCurrentPage() {
+  if (QWidget* page = currentPage(); page != nullptr && !TakeNumbers(*page)) return false;
   SetupChoices choices = Choices();
   switch (currentId()) {
     case kWelcome: {

@@ -39,7 +39,9 @@ TCounterDialog::TCounterDialog(QWidget* owner) : QDialog(owner) {
   cancel_->setObjectName(QStringLiteral("Button2"));
   cancel_->setDefault(true);
   connect(default_, &QPushButton::clicked, this, [this] { DefaultButtonClick(); });
-  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ok_, &QPushButton::clicked, this, [this] {
+    if (TakeNumbers(*this)) accept();
+  });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   buttons->addWidget(default_);
   buttons->addStretch(1);

@@ -430,6 +430,7 @@ void TDataFinder::BuildSearch() {
     job_->JobFlags |= kJobAbortRequested;
     return;
   }
+  if (!TakeNumbers(*this)) return;
   MessageBoxService* messages = Services().messages;
   auto refuse = [messages](const std::string& text, const char* caption) {
     if (messages) messages->Show(text, caption, MessageButtons::kOk, MessageIcon::kError);

@@ -440,6 +440,7 @@ void TNotificationCenter::Clipboard1Click(int which) {
 void TNotificationCenter::Label13Click() { Post(kSettingsKind, kMailServerPage); }
 
 void TNotificationCenter::ApplyChangesClick() {
+  if (!TakeNumbers(*tabs_->currentWidget())) return;
   std::vector<std::string> refusals;
   switch (tabs_->currentIndex()) {
     case kSystemNotifications:

@@ -15,6 +15,7 @@
 #include "common/records/event_object.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/console_images.h"
+#include "console/framework/qt/limited_edits.h"
 #include "common/connectors/batch_control.h"
 #include "common/connectors/job_status_text.h"
 #include "console/lists/domain_statistics.h"
@@ -252,6 +253,7 @@ void TPingAndScan::ExecuteItClick() {
     Post(BatchControl::kGroup, BatchControl::kAbortMarkOrder, job->JobNumber, 0);
     return;
   }
+  if (!TakeNumbers(*pages_->currentWidget())) return;
   const bool scan = pages_->currentIndex() == kScanPage;
   if (scan && selected_->isChecked() && ports_.CheckedPorts().empty()) {
     // "Specific ports" with no port checked: nothing to probe, and the

@@ -76,7 +76,7 @@ void TTCPPortEditorDialog::NameEdited(const QString& text) {
 }
 
 void TTCPPortEditorDialog::PortSaveClick() {
-  if (entry_ == nullptr) return;
+  if (entry_ == nullptr || !TakeNumbers(*this)) return;
   const PortDialogInput input{static_cast<std::uint32_t>(number_->value()), name_->text().toStdString(),
                               locked_->isChecked()};
   const PortDialogVerdict verdict = CheckPortSave(*entry_, input, ports_);

@@ -2,39 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace qv {
 namespace {
 
-TEST(NumberEditRule, TheRangeDecidesTheDigitsAndTheVerdict) {
-  const NumberRange hours{1, 744};
-  const NumberRange severity{1, 99};
+// The whole text of each kind of number field, and what it stores or the
+// refusal that names the field's range.
+TEST(NumberEditRule, TheWholeTextIsReadAndStoredOrRefusedWithTheRange) {
+  const NumberRange hours{1, 744};         // audit interval
+  const NumberRange port{1, 65535};        // a TCP port, a wake-on-LAN port
+  const NumberRange amount{0, 0x7FFFFFFF};  // purchase value, whole currency units
+  const NumberRange scan{1, 65535};        // a domain's scan interval
   const NumberRange signedRange{-40, 5};
-  EXPECT_EQ(NumberDigits(hours), 3);
-  EXPECT_EQ(NumberDigits(severity), 2);
-  EXPECT_EQ(NumberDigits({0, 65535}), 5);
-  EXPECT_EQ(NumberDigits(signedRange), 3);
-  EXPECT_EQ(NumberRangeRefusal(hours), "Enter a value between 1 and 744");
-
   const struct {
     NumberRange range;
     std::string text;
-    NumberTyped verdict;
+    std::optional<long long> stored;  // none: refused
   } cases[] = {
-      {hours, "744", NumberTyped::kAcceptable},     {hours, "100", NumberTyped::kAcceptable},
-      {hours, "745", NumberTyped::kIntermediate},   {hours, "0", NumberTyped::kIntermediate},
-      {hours, "", NumberTyped::kIntermediate},      {hours, "9999", NumberTyped::kInvalid},
-      {hours, "-1", NumberTyped::kInvalid},         {hours, "7a", NumberTyped::kInvalid},
-      {severity, "150", NumberTyped::kInvalid},     {severity, "99", NumberTyped::kAcceptable},
-      {signedRange, "-", NumberTyped::kIntermediate}, {signedRange, "-40", NumberTyped::kAcceptable},
-      {signedRange, "-41", NumberTyped::kIntermediate}, {signedRange, "6", NumberTyped::kIntermediate},
-      {signedRange, "--4", NumberTyped::kInvalid},
+      {hours, "-5", std::nullopt},   {hours, "0007", 7},          {hours, "12.5", std::nullopt},
+      {hours, "99999999", std::nullopt}, {hours, "0", std::nullopt}, {hours, "", std::nullopt},
+      {hours, "7x", std::nullopt},   {hours, " 7", 7},            {hours, "744", 744},
+      {hours, "745", std::nullopt},  {hours, "-0", std::nullopt}, {hours, "+7", 7},
+      {hours, "- 5", std::nullopt},  {hours, "7 5", std::nullopt}, {hours, "  ", std::nullopt},
+      {port, "-5", std::nullopt},    {port, "0007", 7},           {port, "12.5", std::nullopt},
+      {port, "99999999", std::nullopt}, {port, "0", std::nullopt}, {port, "", std::nullopt},
+      {port, "7x", std::nullopt},    {port, " 7", 7},             {port, "65535", 65535},
+      {amount, "-5", std::nullopt},  {amount, "0007", 7},         {amount, "12.5", std::nullopt},
+      {amount, "12,5", std::nullopt}, {amount, "99999999", 99999999}, {amount, "0", 0},
+      {amount, "", std::nullopt},    {amount, "7x", std::nullopt}, {amount, " 7", 7},
+      {amount, "2147483648", std::nullopt}, {amount, "99999999999999999999999", std::nullopt},
+      {scan, "99999999", std::nullopt}, {scan, "000000000000000000000042", 42},
+      {signedRange, "-5", -5},       {signedRange, "-0040", -40}, {signedRange, "-41", std::nullopt},
+      {signedRange, "6", std::nullopt}, {signedRange, "-", std::nullopt}, {signedRange, "--4", std::nullopt},
+      {{-9223372036854775807LL - 1, 0}, "-9223372036854775808", -9223372036854775807LL - 1},
+      {{-9223372036854775807LL - 1, 0}, "-9223372036854775809", std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + " in " + std::to_string(c.range.minimum) + ".." + std::to_string(c.range.maximum));
-    EXPECT_EQ(JudgeNumberText(c.text, c.range), c.verdict);
+    SCOPED_TRACE("\"" + c.text + "\" in " + std::to_string(c.range.minimum) + ".." + std::to_string(c.range.maximum));
+    const NumberRead read = ReadNumberText(c.text, c.range);
+    EXPECT_EQ(read.value, c.stored);
+    EXPECT_EQ(read.refusal, c.stored ? std::string() : NumberRangeRefusal(c.range));
   }
+  EXPECT_EQ(NumberRangeRefusal(hours), "Enter a value between 1 and 744");
 }
 
 TEST(FieldLimitRule, ATextIsCutOnAWholeCharacterInTheFieldsUnits) {

@@ -191,44 +191,66 @@ TEST_F(DomainWindowTest, ApplyPostsDataChangedAndATakeOverKeepsTypedValues) {
   EXPECT_EQ(window->MemberTree().Size(), 2u);  // "Computers (1)" and pc1 from the new model
 }
 
-// The audit intervals take the three digits that 744 hours need: what is
-// typed is stored, a value outside the range is refused with the range and
-// leaves the stored interval alone.
-TEST_F(DomainWindowTest, TheAuditIntervalStoresWhatIsTypedOrSaysTheRange) {
+// A number typed and Apply clicked with the mouse: the whole text is
+// stored, or nothing is and the range is said with what was typed still
+// standing; the scan interval is never cut to its first digits.
+TEST_F(DomainWindowTest, TheIntervalsStoreWhatIsTypedOrSayTheRange) {
   SetUpDatabase();
   ASSERT_EQ(Order(1, 5), 1);
   TDomainGUI* window = Window();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   window->DomainPages().setCurrentIndex(TDomainGUI::kAudit);
   DomainSettingsForm form = window->ReadForm();
   form.auditEnabled = true;
   form.interval = 24;
+  form.scanEveryCycle = false;
+  form.scanInterval = 60;
   window->ShowForm(form);
   ASSERT_TRUE(window->ApplyButtonClick());
   ASSERT_EQ(settings->Model()->FindDomain(5)->auditInterval, 24);
-  auto* interval = window->findChild<NumberEdit*>(QStringLiteral("D_AuditInterval"));
-  ASSERT_NE(interval, nullptr);
+  auto* apply = window->findChild<QPushButton*>(QStringLiteral("ApplyButton"));
+  ASSERT_NE(apply, nullptr);
 
   const struct {
+    const char* field;
     QString typed;
     int stored;
-    bool refused;
+    const char* refusal;  // nullptr: none
   } cases[] = {
-      {"100", 100, false}, {"744", 744, false}, {"745", 744, true},
-      {"9999", 744, true}, {"0", 744, true},    {"36", 36, false},
+      {"D_AuditInterval", "100", 100, nullptr},
+      {"D_AuditInterval", "0007", 7, nullptr},
+      {"D_AuditInterval", "745", 7, "Enter a value between 1 and 744"},
+      {"D_AuditInterval", "-5", 7, "Enter a value between 1 and 744"},
+      {"D_AuditInterval", "0", 7, "Enter a value between 1 and 744"},
+      {"D_AuditInterval", "36", 36, nullptr},
+      {"LocalScanInterval", "99999999", 60, "Enter a value between 1 and 65535"},
+      {"LocalScanInterval", "12.5", 60, "Enter a value between 1 and 65535"},
+      {"LocalScanInterval", "90", 90, nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed.toStdString());
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+    auto* edit = window->findChild<NumberEdit*>(QString::fromLatin1(c.field));
+    ASSERT_NE(edit, nullptr);
+    const bool scan = std::string_view(c.field) == "LocalScanInterval";
+    window->DomainPages().setCurrentIndex(scan ? TDomainGUI::kSettings : TDomainGUI::kAudit);
     QString said;
     const QMetaObject::Connection heard =
-        QObject::connect(interval, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
-    interval->selectAll();
-    QTest::keyClicks(interval, c.typed);
-    QTest::keyClick(interval, Qt::Key_Return);
-    ASSERT_TRUE(window->ApplyButtonClick());
+        QObject::connect(edit, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+    QTest::mouseClick(apply, Qt::LeftButton);
     QObject::disconnect(heard);
-    EXPECT_EQ(settings->Model()->FindDomain(5)->auditInterval, c.stored);
-    EXPECT_EQ(interval->text(), QString::number(c.stored));
-    EXPECT_EQ(said, c.refused ? QStringLiteral("Enter a value between 1 and 744") : QString());
+    const DomainWorkGroup* stored = settings->Model()->FindDomain(5);
+    EXPECT_EQ(scan ? stored->scanInterval : stored->auditInterval, c.stored);
+    EXPECT_EQ(said, c.refusal == nullptr ? QString() : QString::fromLatin1(c.refusal));
+    EXPECT_EQ(edit->text(), c.refusal == nullptr ? QString::number(c.stored) : c.typed);
+    if (c.refusal != nullptr) {
+      // Mended for the next case.
+      edit->setValue(c.stored);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/row_tree_model.h"
 #include "console/framework/qt/row_tree_view.h"
 #include "tests/console/editors/editor_fixture.h"
@@ -78,6 +79,41 @@ TEST_F(SelectFormTest, ThePortSpinStopsAt65535AndAddChecksTheRow) {
   EXPECT_EQ(form.Tree().currentIndex(), added);
   form.OkButtonClick();
   EXPECT_EQ(form.Result().Ports(), (std::vector<std::uint16_t>{65535, 22}));
+}
+
+// The port number typed, Add clicked with the mouse: the whole text is the
+// port added, or nothing is added and the range is said.
+TEST_F(SelectFormTest, AddTakesThePortAsTypedOrRefusesItWithTheRange) {
+  MonitorObject* monitor = data.AddMonitor(40, kMonitorKindPort, "Ports");
+  TSelectForm form(nullptr, &data.model, kSelectPorts, kMonitorPortSlots, {.ports = &monitor->Image().ports});
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  auto& port = static_cast<NumberEdit&>(form.PortNumber());
+  QString said;
+  QObject::connect(&port, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+  auto* add = form.findChild<QPushButton*>("AddPortNumber");
+  const auto type = [&](const QString& text) {
+    port.setFocus();
+    port.selectAll();
+    QTest::keyClicks(&port, text);
+    QTest::mouseClick(add, Qt::LeftButton);
+  };
+  for (const QString typed : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("99999999")}) {
+    SCOPED_TRACE(typed.toStdString());
+    said.clear();
+    type(typed);
+    EXPECT_EQ(said, QStringLiteral("Enter a value between 1 and 65535"));
+    EXPECT_EQ(port.text(), typed);
+    EXPECT_FALSE(FindIndex(form, QStringLiteral("3")).isValid()) << "the last value in range is not added";
+    EXPECT_FALSE(FindIndex(form, QStringLiteral("5")).isValid());
+  }
+  said.clear();
+  type(QStringLiteral("0007"));
+  EXPECT_TRUE(said.isEmpty());
+  EXPECT_TRUE(FindIndex(form, QStringLiteral("7")).isValid());
+  form.OkButtonClick();
+  EXPECT_EQ(form.Result().Ports(), (std::vector<std::uint16_t>{7}));
 }
 
 TEST_F(SelectFormTest, QueryEditorDeletesWithTheDeleteKeyAndCancelKeepsTheList) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -20,8 +21,8 @@
 namespace qv {
 namespace {
 
-// A number edit in a shown window, holding `start`; the value a window
-// would store is the last one the edit reported.
+// A number edit holding `start` in an active window with a Save button
+// that stores the edit's value once TakeNumbers has read it.
 struct NumberFixture {
   NumberFixture(int minimum, int maximum, int start) {
     auto* layout = new QVBoxLayout(&window);
@@ -29,112 +30,169 @@ struct NumberFixture {
     edit->setValue(start);
     stored = start;
     layout->addWidget(edit);
+    save = new QPushButton(QStringLiteral("&Save"), &window);
+    layout->addWidget(save);
+    QObject::connect(save, &QPushButton::clicked, &window, [this] {
+      ++saves;
+      if (TakeNumbers(window)) stored = edit->value();
+    });
+    QObject::connect(edit, &NumberEdit::Refused, &window, [this](const QString& text) { said = text; });
     window.show();
-    QObject::connect(edit, &QSpinBox::valueChanged, &window, [this](int value) { stored = value; });
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
   }
-  // Types `text` over the whole entry; `finish` ends the editing with Enter,
-  // otherwise by leaving the edit.
-  void Type(const QString& text, bool enter) {
+  // Types `text` over the whole entry.
+  void Type(const QString& text) {
+    edit->setFocus();
     edit->selectAll();
     if (text.isEmpty()) {
       QTest::keyClick(edit, Qt::Key_Delete);
     } else {
       QTest::keyClicks(edit, text);
     }
-    if (enter) {
-      QTest::keyClick(edit, Qt::Key_Return);
-    } else {
-      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(edit, &out);
-    }
   }
 
   QWidget window;
   NumberEdit* edit = nullptr;
+  QPushButton* save = nullptr;
   int stored = 0;
+  int saves = 0;
+  std::optional<QString> said;
 };
 
-TEST(NumberEditTest, WhatIsTypedIsStoredOrRefusedWithTheRange) {
+// The kinds of number fields: what is typed, then Save clicked with the
+// mouse, stores the whole text's value or nothing, and says the range with
+// what was typed still standing in the edit, which has the focus.
+TEST(NumberEditTest, WhatIsTypedIsStoredWhenSaveIsClickedOrRefusedWithTheRange) {
   const struct {
     int minimum, maximum, start;
     QString typed;
-    int stored;
-    const char* refusal;  // nullptr: none
+    std::optional<int> stored;  // none: refused
   } cases[] = {
-      // Audit interval in hours: three digits, 745 and beyond refused whole.
-      {1, 744, 24, "100", 100, nullptr},
-      {1, 744, 24, "744", 744, nullptr},
-      {1, 744, 24, "745", 24, "Enter a value between 1 and 744"},
-      {1, 744, 24, "9999", 24, "Enter a value between 1 and 744"},
-      {1, 744, 24, "0", 24, "Enter a value between 1 and 744"},
-      {1, 744, 24, "", 24, "Enter a value between 1 and 744"},
-      // Severity: two digits; a third refuses the entry, not cut to 15.
-      {1, 99, 50, "150", 50, "Enter a value between 1 and 99"},
-      {1, 99, 50, "15", 15, nullptr},
-      // A letter is refused alone; the digits stay.
-      {1, 744, 24, "12x", 12, "Enter a value between 1 and 744"},
-      {0, 65535, 25, "65535", 65535, nullptr},
-      {0, 65535, 25, "65536", 25, "Enter a value between 0 and 65535"},
+      // Audit interval in hours.
+      {1, 744, 24, "-5", std::nullopt},
+      {1, 744, 24, "0007", 7},
+      {1, 744, 24, "12.5", std::nullopt},
+      {1, 744, 24, "99999999", std::nullopt},
+      {1, 744, 24, "0", std::nullopt},
+      {1, 744, 24, "", std::nullopt},
+      {1, 744, 24, "7x", std::nullopt},
+      {1, 744, 24, " 7", 7},
+      {1, 744, 24, "745", std::nullopt},
+      {1, 744, 24, "744", 744},
+      // A port.
+      {1, 65535, 65000, "0", std::nullopt},
+      {1, 65535, 65000, "0007", 7},
+      {1, 65535, 65000, "99999999", std::nullopt},
+      // An amount in whole currency units.
+      {0, 0x7FFFFFFF, 100, "12.5", std::nullopt},
+      {0, 0x7FFFFFFF, 100, "-5", std::nullopt},
+      {0, 0x7FFFFFFF, 100, "0", 0},
+      {0, 0x7FFFFFFF, 100, "99999999", 99999999},
+      // A scan interval.
+      {1, 65535, 60, "99999999", std::nullopt},
   };
-  for (const bool enter : {true, false}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.typed.toStdString() + " in " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum) +
-                   (enter ? " with Enter" : " leaving the edit"));
-      NumberFixture f(c.minimum, c.maximum, c.start);
-      std::optional<QString> said;
-      QObject::connect(f.edit, &NumberEdit::Refused, &f.window, [&said](const QString& text) { said = text; });
-      f.Type(c.typed, enter);
-      EXPECT_EQ(f.stored, c.stored);
-      EXPECT_EQ(f.edit->value(), c.stored);
-      EXPECT_EQ(f.edit->text(), QString::number(c.stored));
-      if (c.refusal == nullptr) {
-        EXPECT_FALSE(said.has_value());
-      } else {
-        EXPECT_EQ(said.value_or(QString()), QString::fromUtf8(c.refusal));
-      }
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.typed.toStdString() + "\" in " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
+    NumberFixture f(c.minimum, c.maximum, c.start);
+    f.Type(c.typed);
+    QTest::mouseClick(f.save, Qt::LeftButton);
+    ASSERT_EQ(f.saves, 1);
+    if (c.stored) {
+      EXPECT_EQ(f.stored, *c.stored);
+      EXPECT_EQ(f.edit->text(), QString::number(*c.stored));
+      EXPECT_FALSE(f.said.has_value());
+    } else {
+      EXPECT_EQ(f.stored, c.start);
+      EXPECT_EQ(f.edit->text(), c.typed);
+      EXPECT_EQ(f.said.value_or(QString()), QString::fromStdString(NumberRangeRefusal({c.minimum, c.maximum})));
+      EXPECT_TRUE(f.edit->hasFocus());
     }
   }
 }
 
-// Apply reached by its Alt key while an entry outside the range stands in
-// the edit reads the value from before the entry, never its start in range.
-TEST(NumberEditTest, AnAltKeyActingOnAnEntryOutsideTheRangeReadsTheValueBefore) {
+// Enter on a text that is no value of the range says the range and leaves
+// the text as typed; so do leaving the edit and hiding it, which say
+// nothing until a button reads the text.
+TEST(NumberEditTest, AnEntryOutsideTheRangeStandsAsTypedUntilItIsRead) {
+  NumberFixture f(1, 744, 24);
+  f.Type(QStringLiteral("745"));
+  QTest::keyClick(f.edit, Qt::Key_Return);
+  EXPECT_EQ(f.said.value_or(QString()), QStringLiteral("Enter a value between 1 and 744"));
+  EXPECT_EQ(f.edit->text(), QStringLiteral("745"));
+
+  f.said.reset();
+  f.Type(QStringLiteral("-5"));
+  f.save->setFocus();
+  f.edit->hide();
+  f.edit->show();
+  EXPECT_EQ(f.edit->text(), QStringLiteral("-5"));
+  EXPECT_FALSE(f.said.has_value());
+  QTest::mouseClick(f.save, Qt::LeftButton);
+  EXPECT_EQ(f.stored, 24);
+  EXPECT_EQ(f.said.value_or(QString()), QStringLiteral("Enter a value between 1 and 744"));
+  f.said.reset();
+
+  f.Type(QStringLiteral("0100"));
+  QTest::keyClick(f.edit, Qt::Key_Return);
+  EXPECT_FALSE(f.said.has_value());
+  EXPECT_EQ(f.edit->value(), 100);
+  EXPECT_EQ(f.edit->text(), QStringLiteral("100"));
+  QTest::mouseClick(f.save, Qt::LeftButton);
+  EXPECT_EQ(f.stored, 100);
+}
+
+// Save reached by its Alt key while an entry outside the range stands in
+// the edit stores nothing and says the range.
+TEST(NumberEditTest, AnAltKeyActingOnAnEntryOutsideTheRangeIsRefused) {
   const struct {
     const char* typed;
-    int applied;
+    int stored;
     bool refused;
   } cases[] = {{"745", 24, true}, {"0", 24, true}, {"100", 100, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     NumberFixture f(1, 744, 24);
-    auto* apply = new QPushButton(QStringLiteral("&Apply"), &f.window);
-    f.window.layout()->addWidget(apply);
-    apply->show();
-    // A button's Alt key presses it at once and clicks it a moment later:
-    // the value is read as it is pressed.
-    std::optional<int> applied;
-    QObject::connect(apply, &QPushButton::pressed, &f.window, [&] { applied = f.edit->value(); });
-    std::optional<QString> said;
-    QObject::connect(f.edit, &NumberEdit::Refused, &f.window, [&said](const QString& text) { said = text; });
-    f.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
-    f.edit->setFocus();
-    f.edit->selectAll();
-    QTest::keyClicks(f.edit, QString::fromLatin1(c.typed));
-    QTest::keyClick(f.window.windowHandle(), Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(applied.has_value());
-    EXPECT_EQ(*applied, c.applied);
-    EXPECT_EQ(f.stored, c.applied);
-    EXPECT_EQ(said.value_or(QString()), c.refused ? QStringLiteral("Enter a value between 1 and 744") : QString());
+    f.Type(QString::fromLatin1(c.typed));
+    QTest::keyClick(f.window.windowHandle(), Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(f.saves, 1);
+    EXPECT_EQ(f.stored, c.stored);
+    EXPECT_EQ(f.said.value_or(QString()), c.refused ? QStringLiteral("Enter a value between 1 and 744") : QString());
   }
+}
+
+// A refused edit on a page of a tab widget that is not shown comes to the
+// front with the focus.
+TEST(NumberEditTest, ARefusedEditOnAnotherTabComesToTheFront) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* tabs = new QTabWidget(&window);
+  layout->addWidget(tabs);
+  auto* first = new QWidget;
+  auto* edit = MakeNumberEdit(first, "Number", 1, 99);
+  (new QVBoxLayout(first))->addWidget(edit);
+  tabs->addTab(first, QStringLiteral("First"));
+  tabs->addTab(new QWidget, QStringLiteral("Second"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("150"));
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(edit->text(), QStringLiteral("150"));
+  EXPECT_FALSE(TakeNumbers(window));
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->Refusal(), QStringLiteral("Enter a value between 1 and 99"));
 }
 
 TEST(NumberEditTest, ASuffixIsNotCountedAsDigits) {
   NumberFixture f(0, 65535, 8);
   f.edit->setSuffix(QStringLiteral(" hours"));
-  f.edit->selectAll();
-  QTest::keyClicks(f.edit, QStringLiteral("12000"));
-  QTest::keyClick(f.edit, Qt::Key_Return);
+  f.Type(QStringLiteral("12000"));
+  QTest::mouseClick(f.save, Qt::LeftButton);
   EXPECT_EQ(f.stored, 12000);
   EXPECT_TRUE(f.edit->Refusal().isEmpty());
 }

@@ -45,6 +45,7 @@
 #include "console/information/device_note.h"
 #include "common/base/rtf_document.h"
 #include "common/records/engine_data_store.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
@@ -234,6 +235,42 @@ TEST_F(DeviceEditingWindowTest, TheAuditIntervalTakesTheOneRangeOfDevicesAndDoma
   EXPECT_EQ(Window().StatusText(2), kDeviceSettingsUpdated);
   EXPECT_EQ(Stored().auditInterval, interval->value());
   EXPECT_LE(Stored().auditInterval, 744);
+}
+
+// The purchase value is kept in whole currency units: typed and applied
+// with the mouse, "0007" stores 7; "12.5" (stored as 125 before: the point
+// was dropped as it was typed), "-5" and "7x" store nothing and say the
+// range, with what was typed still standing.
+TEST_F(DeviceEditingWindowTest, ThePurchaseValueStoresWhatIsTypedOrSaysTheRange) {
+  Window().show();
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  auto* value = FormPage(kDevicePageManagement).Control<NumberEdit>("PurchaseValue");
+  ASSERT_NE(value, nullptr);
+  ASSERT_TRUE(value->isEnabled());
+  QString said;
+  QObject::connect(value, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+  const auto type = [&](const QString& text) {
+    said.clear();
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, text);
+    QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  };
+  type(QStringLiteral("0007"));
+  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(Stored().purchaseValue, 7u);
+  for (const QString typed : {QStringLiteral("12.5"), QStringLiteral("-5"), QStringLiteral("7x")}) {
+    SCOPED_TRACE(typed.toStdString());
+    type(typed);
+    EXPECT_EQ(said, QStringLiteral("Enter a value between 0 and 2147483647"));
+    EXPECT_EQ(value->text(), typed);
+    EXPECT_EQ(Stored().purchaseValue, 7u);
+  }
+  type(QStringLiteral("99999999"));
+  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(Stored().purchaseValue, 99999999u);
 }
 
 TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {

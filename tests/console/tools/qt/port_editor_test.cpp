@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 
 #include "console/framework/menu_mnemonics.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/send_check.h"
 #include "console/tools/qt/port_editor_dialog.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
@@ -193,6 +195,56 @@ TEST_F(PortEditorTest, NewPortRefusalsKeepTheDialogOpen) {
   const PortMappingEntry stored = Model().PortTable(0)->FindKey(65534);
   EXPECT_EQ(stored.name, std::string(31, 'x'));
   EXPECT_EQ(Captions(*editor).size(), 4u);
+}
+
+// A new port typed as 0, "-5" or 99999999 and Save clicked with the mouse:
+// nothing is stored, the range is said and the dialog stays open with what
+// was typed; "0007" is port 7.
+TEST_F(PortEditorTest, APortOutsideTheRangeTypedAndSavedByMouseStoresNothing) {
+  AddPorts();
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  for (const QString typed : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("99999999")}) {
+    SCOPED_TRACE(typed.toStdString());
+    QString said;
+    QString standing;
+    int result = -1;
+    editor->SetDialogRunner([&](TTCPPortEditorDialog& dialog) {
+      dialog.show();
+      dialog.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      auto& number = static_cast<NumberEdit&>(dialog.PortNumber());
+      QObject::connect(&number, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+      number.setFocus();
+      number.selectAll();
+      QTest::keyClicks(&number, typed);
+      QTest::keyClicks(&dialog.PortName(), QStringLiteral("zero"));
+      QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("PortSave")), Qt::LeftButton);
+      result = dialog.result();
+      standing = number.text();
+      dialog.reject();
+      return dialog.result();
+    });
+    editor->EditPort(true);
+    EXPECT_EQ(said, QStringLiteral("Enter a value between 1 and 65534"));
+    EXPECT_EQ(standing, typed);
+    EXPECT_NE(result, QDialog::Accepted);
+    EXPECT_TRUE(Commits().empty());
+    EXPECT_EQ(Captions(*editor).size(), 3u);
+  }
+  editor->SetDialogRunner([](TTCPPortEditorDialog& dialog) {
+    dialog.show();
+    auto& number = static_cast<NumberEdit&>(dialog.PortNumber());
+    number.setFocus();
+    number.selectAll();
+    QTest::keyClicks(&number, QStringLiteral("0007"));
+    QTest::keyClicks(&dialog.PortName(), QStringLiteral("seven"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("PortSave")), Qt::LeftButton);
+    return dialog.result();
+  });
+  editor->EditPort(true);
+  EXPECT_EQ(Model().PortTable(0)->FindKey(7).name, "seven");
 }
 
 // The fault: a save the commit writer refused closed as if saved.
