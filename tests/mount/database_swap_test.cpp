@@ -177,9 +177,9 @@ TEST_F(DatabaseSwapTest, TruncatedIsDamagedNotReady) {
 }
 
 TEST_F(DatabaseSwapTest, AMountAppliesNoPendingRecordOfAnotherDatabase) {
-  // A console that read another database of this name left a change; one
-  // that read this database left another, and an older console one without
-  // an identity.
+  // A console that read this database left a change, then one that read
+  // another database of this name another; later an older console one
+  // without an identity.
   const auto sla = [](const std::string& number) {
     DynamicData device = MakeNode(2, "x", 1, 0xFFFF);
     device.SetCustomerNumber(number);
@@ -191,9 +191,9 @@ TEST_F(DatabaseSwapTest, AMountAppliesNoPendingRecordOfAnotherDatabase) {
     bytes.insert(bytes.end(), record.begin(), record.end());
     return bytes;
   };
+  ASSERT_EQ(AppendToCommitFile(CommitPath().string(), named(model_.databaseIdentity, "OURS")).code, kCommitAppended);
   ASSERT_EQ(AppendToCommitFile(CommitPath().string(), named(model_.databaseIdentity + 1, "FOREIGN")).code,
             kCommitAppended);
-  ASSERT_EQ(AppendToCommitFile(CommitPath().string(), named(model_.databaseIdentity, "OURS")).code, kCommitAppended);
   EngineData fresh;
   std::string log;
   MountOutcome outcome;
