@@ -22,6 +22,7 @@
 #include "common/mount/ydb_sync.h"
 #include "common/settings/file_connection_control.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/sync_polling.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_home.h"
 
@@ -67,15 +68,7 @@ class DatabaseSwapTest : public ::testing::Test {
     ASSERT_EQ(model_.databaseIdentity, IdentityOf(DbPath()));
   }
 
-  bool PollUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-      sync_.Poll(&model_, false);
-      if (done()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
+  bool PollUntil(const std::function<bool()>& done) { return test::PollUntil(sync_, model_, done); }
 
   // A change check now, and the tick that collects what it found.
   void ChangeCheck() {
