@@ -147,6 +147,27 @@ TEST_F(SnmpBrowserWalkTest, AnUndottedInstanceShowsItsValueAndARefusedDeviceLogi
             "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
 }
 
+// An OID the agent has nothing at or below: the agent answers, but the
+// object does not exist. The browser says so, as the monitor's event does,
+// rather than show an answer of no items.
+TEST_F(SnmpBrowserWalkTest, AnOidThatNamesNothingSaysNoSuchObject) {
+  MountDatabase();
+  StartBrowsers();
+  ASSERT_EQ(Order(14, 1), 1);
+  auto* browser = Open<TSNMPBrowser>(14);
+  ASSERT_NE(browser, nullptr);
+  browser->QueryBox().setEditText(QStringLiteral(".1.3.6.1.2.1.1.99.0"));
+  browser->SecondBox().setEditText(QStringLiteral("public"));
+  browser->SearchForPC().setEditText(QString::fromStdString(agent.Agent()));
+  browser->RunButton().click();
+  ASSERT_TRUE(browser->Running());
+  ASSERT_TRUE(WaitUntilDone(browser));
+  EXPECT_EQ(browser->Results().RowLines(),
+            (std::vector<std::string>{"row depth=0 icon=5 value=0x0 texts=" + agent.Agent(),
+                                      "row depth=1 icon=24 value=0x0 texts=No such object (.1.3.6.1.2.1.1.99.0)"}));
+  EXPECT_EQ(browser->StatusText(2), "Query done. 1 computer(s) failed to return data");
+}
+
 // A monitor test of an SNMP monitor on an instance reads it as the scan's
 // check does, so its value is judged: the expected value raises no event,
 // another one does.
