@@ -83,6 +83,15 @@ class MonitorTest : public WorkerTest {
     return monitor;
   }
 
+  // Starts the agent and makes a worker that asks it.
+  ::testing::AssertionResult StartAgent(SnmpdServer& agent) {
+    std::string error;
+    if (!agent.Start(&error)) return ::testing::AssertionFailure() << error;
+    environment.snmpPort = agent.Port();
+    MakeWorker();
+    return ::testing::AssertionSuccess();
+  }
+
   // An SNMP monitor (id 12) on `oid` whose string test is `comparison`
   // against `expected`.
   static void SetSnmpMonitor(MonitorObject& monitor, const std::string& oid, uint16_t comparison,
@@ -282,10 +291,7 @@ TEST_F(MonitorTest, AnSnmpMonitorWhoseCommunityIsRefusedSaysTheAgentDidNotAnswer
   options.community = "not-the-default";
   options.alsoIPv6 = false;
   SnmpdServer agent(options);
-  std::string error;
-  ASSERT_TRUE(agent.Start(&error)) << error;
-  environment.snmpPort = agent.Port();
-  MakeWorker();
+  ASSERT_TRUE(StartAgent(agent));
   MonitorObject monitor;
   SetSnmpMonitor(monitor, ".1.3.6.1.2.1.1.6.0", 1, "Loopback rack 7");  // equal
   const std::vector<EventObject> events = RunOne(monitor);
@@ -303,10 +309,7 @@ TEST_F(MonitorTest, AnSnmpMonitorOnASubtreeNamesTheFirstFailingValuesInItsHeadli
   options.tableRows = 36;
   options.alsoIPv6 = false;
   SnmpdServer agent(options);
-  std::string error;
-  ASSERT_TRUE(agent.Start(&error)) << error;
-  environment.snmpPort = agent.Port();
-  MakeWorker();
+  ASSERT_TRUE(StartAgent(agent));
   MonitorObject monitor;
   // Column 2, "row-<n>", none of them "ok".
   SetSnmpMonitor(monitor, std::string(SnmpdServer::kTableOid) + ".1.2", 2, "ok");  // not equal
