@@ -13,7 +13,9 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/data_folder.h"
 #include "platform/registry_machines.h"
+#include "platform/trusted_link.h"
 #include "platform/unique_fd.h"
 
 namespace qv {
@@ -66,6 +68,20 @@ std::optional<std::string> FindEntry(const std::filesystem::path& parent, const 
 // Folders it creates (the root included) get mode 2770 whatever the umask.
 RegistryStatus ResolveKey(FileSystem& files, const std::filesystem::path& root, const std::vector<std::string>& parts,
                           bool create, std::filesystem::path& folder) {
+  // A store folder below the data folder is reached as every configured
+  // folder is: a link in its place is followed only when root or this
+  // program's account owns it, and another account's is refused and named.
+  const std::string dataFolder = DataFolder().string();
+  if (PathBelowFolder(dataFolder, root.string())) {
+    if (auto held = OpenConfiguredFolder(root.string(), dataFolder, create); !held) {
+      const Status& status = held.GetStatus();
+      if (status.Code() == StatusCode::kNotFound) {
+        return RegistryStatus::Fail(RegistryError::kNotFound,
+                                    "the registry folder " + root.string() + " does not exist");
+      }
+      return FromStatus(RegistryError::kIo, status);
+    }
+  }
   struct stat st{};
   if (::stat(root.c_str(), &st) != 0) {
     if (errno != ENOENT || !create) {

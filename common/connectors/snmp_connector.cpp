@@ -435,8 +435,10 @@ std::string SnmpTypeText(int type) {
   }
 }
 
+std::string SnmpNoSuchObjectText(const std::string& oid) { return "No such object (" + oid + ")"; }
+
 std::string SnmpFailureLine(const std::string& errorText, const std::string& oid) {
-  if (errorText.empty()) return "Error: No such object (" + oid + ")";
+  if (errorText.empty()) return "Error: " + SnmpNoSuchObjectText(oid);
   if (errorText == "Timeout") {
     return "Error: The agent did not answer (time-out; an agent does not answer a wrong community)";
   }

@@ -128,5 +128,8 @@ std::string SnmpOidName(const std::string& text);
 // told with the likely cause: it drops a request of a wrong community.
 // The line judges as a failure whatever the monitor's test.
 std::string SnmpFailureLine(const std::string& errorText, const std::string& oid);
+// "No such object (<oid>)": an agent that answered but named nothing at
+// `oid`, as the failure line and the browser say it.
+std::string SnmpNoSuchObjectText(const std::string& oid);
 
 }  // namespace qv

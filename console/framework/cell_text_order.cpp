@@ -1,6 +1,8 @@
 #include "console/framework/cell_text_order.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace qv {
 
@@ -49,6 +51,27 @@ int CompareCellTexts(std::string_view a, std::string_view b) {
     if (aAddress.has_value() != bAddress.has_value()) return aAddress ? -1 : 1;
   }
   return CompareTextIgnoringCase(a, b);
+}
+
+std::optional<double> CellNumber(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // Digits, a sign and a point only: no exponent, "inf" or "nan".
+  if (text.empty() || text.find_first_not_of("+-.0123456789") != std::string_view::npos) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+int CompareCellValues(std::string_view a, std::string_view b) {
+  const std::optional<double> aNumber = CellNumber(a);
+  const std::optional<double> bNumber = CellNumber(b);
+  if (aNumber && bNumber) return *aNumber < *bNumber ? -1 : *aNumber > *bNumber ? 1 : 0;
+  if (aNumber.has_value() != bNumber.has_value()) return aNumber ? -1 : 1;
+  return CompareCellTexts(a, b);
 }
 
 }  // namespace qv

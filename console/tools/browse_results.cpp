@@ -4,11 +4,13 @@
 #include <string_view>
 #include <utility>
 
+#include "common/base/fixed_text.h"
 #include "common/base/system_texts.h"
 #include "common/base/text_tools.h"
 #include "common/connectors/snmp_connector.h"
 #include "common/connectors/snmp_entry.h"
 #include "common/records/wmi_object_text.h"
+#include "console/framework/cell_text_order.h"
 #include "console/framework/row_tree.h"
 
 namespace qv {
@@ -88,8 +90,21 @@ bool BrowseResults::ShowSnmp(const BatchQuery& job, TestLines* test) {
       }
       continue;
     }
-    ++responded_;
+    const int itemsBefore = items_;
     if (object->SnmpResult) AddValueRows(*device, -1, object->SnmpResult.get(), test);
+    if (items_ > itemsBefore) {
+      ++responded_;
+      continue;
+    }
+    // The agent answered but has no value at or below the OID: the object
+    // does not exist there. Said as the engine's monitor says it, not shown
+    // as an answer.
+    const std::string oid = Utf16ToUtf8(job.QueryText);
+    device->row.icon = kBrowseIconFailed;
+    device->row.children.push_back(Row{SnmpNoSuchObjectText(oid), kBrowseIconStatus, {}, {}});
+    ++rows_;
+    ++failed_;
+    if (test != nullptr) test->emplace_back(SnmpFailureLine({}, oid), state);
   }
   return changed;
 }
@@ -234,6 +249,16 @@ std::vector<std::string> BrowseResults::MissingColumns(const std::string& query)
     if (!shown && !listed) missing.push_back(name);
   }
   return missing;
+}
+
+int BrowseResults::CompareRows(const TreeRowRecord& a, const TreeRowRecord& b, int column) {
+  if (a.strings.has_value() != b.strings.has_value()) return a.strings ? 1 : -1;
+  if (!a.strings) return column == 0 ? CompareCellTexts(a.caption, b.caption) : 0;
+  const auto cell = [column](const std::vector<std::string>& texts) {
+    return column >= 0 && static_cast<size_t>(column) < texts.size() ? std::string_view(texts[static_cast<size_t>(column)])
+                                                                      : std::string_view();
+  };
+  return CompareCellValues(cell(*a.strings), cell(*b.strings));
 }
 
 void BrowseResults::Render(RowTree& tree) const {

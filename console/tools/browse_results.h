@@ -9,6 +9,10 @@
 // '<user>')" in its caption, once; for SNMP the login is the device login
 // that lent its community, named by its description.
 //
+// SNMP: a target that answered without any value at or below the OID failed
+// too: icon 5 and the status row "No such object (<OID>)" (the job's query
+// text), as the engine's monitor says it, counted as failed.
+//
 // SNMP: one row per variable with a value (texts: "", OID, name, value),
 // in the order the agent sent them (each sibling list of the walked tree
 // holds its newest entry first, so the rows read it from its end); a
@@ -26,7 +30,8 @@
 //
 // Monitor tests: the lines the monitor editor judges are appended to a
 // list given by the caller (SNMP "[name]|value" per value row, "Error:
-// Nothing found"; WMI the first responding device's object lines, "Error:
+// Nothing found" or "Error: No such object (<OID>)"; WMI the first
+// responding device's object lines, "Error:
 // <text>"), each with the row's state as its object where the editor wants
 // one (the second member).
 //
@@ -46,6 +51,7 @@ namespace qv {
 
 class RowTree;
 class SNMP_Entry;
+struct TreeRowRecord;
 
 inline constexpr int16_t kBrowseIconDevice = 4;
 inline constexpr int16_t kBrowseIconAnswered = 8;
@@ -108,6 +114,13 @@ class BrowseResults {
   const std::vector<Device>& Devices() const { return devices_; }
 
   void Render(RowTree& tree) const;
+
+  // The order of two sibling rows of the rendered tree by `column`, for a
+  // header sort of the WMI browser: rows with cells by the column's cell,
+  // numbers by their values (CompareCellValues); rows without cells (the
+  // computers, status rows) before them, by caption in column 0 and equal
+  // in the others.
+  static int CompareRows(const TreeRowRecord& a, const TreeRowRecord& b, int column);
 
  private:
   Device* Find(const std::string& target);

@@ -125,6 +125,11 @@ NetToolOutput RunWakeOnLan(const std::vector<std::string>& lines, const std::str
                            int repeat, WakeOnLanSender& sender,
                            std::vector<std::pair<std::string, WakeSendResult>>* perTarget) {
   NetToolOutput out;
+  if (port < kWakePortRange.minimum || port > kWakePortRange.maximum) {
+    out.report.push_back(NumberRangeRefusal(kWakePortRange));
+    out.errors = 1;
+    return out;
+  }
   out.log.push_back("Wake on lan. Initialized.");
   out.log.push_back("Packets will be sent to port #" + std::to_string(port));
   out.report.push_back("Waking " + std::to_string(lines.size()) + " devices. Please wait.");

@@ -27,6 +27,7 @@
 
 #include "common/connectors/batch_query.h"
 #include "common/connectors/wake_on_lan.h"
+#include "console/framework/edit_limits.h"
 
 namespace qv {
 
@@ -75,7 +76,12 @@ struct WakeLine {
 };
 WakeLine ParseWakeLine(const std::string& line);
 
-// Sends the wake-up datagram of every line. `sender` is opened here.
+// The ports a wake-up datagram may go to: port 0 is no destination.
+inline constexpr NumberRange kWakePortRange{1, 65535};
+
+// Sends the wake-up datagram of every line. `sender` is opened here. A port
+// outside kWakePortRange is refused with its range before anything is
+// opened or sent.
 // `perTarget`, when given, gets each line's label and outcome.
 NetToolOutput RunWakeOnLan(const std::vector<std::string>& lines, const std::string& address, uint16_t port,
                            int repeat, WakeOnLanSender& sender,

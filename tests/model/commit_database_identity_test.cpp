@@ -59,6 +59,7 @@ TEST(CommitDatabaseIdentity, TheApplierSkipsOnlyTheChangesOfAnotherDatabase) {
   add(merge(14, 15));
 
   EngineData model;
+  model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;  // every console may commit
   model.databaseIdentity = kIdentity;
   std::string log;
   CommitApplier applier(model, &log);
@@ -76,6 +77,7 @@ TEST(CommitDatabaseIdentity, TheApplierSkipsOnlyTheChangesOfAnotherDatabase) {
 
   // A model that does not know its database applies every change.
   EngineData unknown;
+  unknown.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
   CommitApplier all(unknown);
   EXPECT_EQ(all.ApplyImage(image), kCommitApplyComplete);
   EXPECT_EQ(all.AppliedCount(), 3u);

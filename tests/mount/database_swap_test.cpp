@@ -22,6 +22,7 @@
 #include "common/mount/ydb_sync.h"
 #include "common/settings/file_connection_control.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/sync_polling.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_home.h"
 
@@ -67,15 +68,7 @@ class DatabaseSwapTest : public ::testing::Test {
     ASSERT_EQ(model_.databaseIdentity, IdentityOf(DbPath()));
   }
 
-  bool PollUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-      sync_.Poll(&model_, false);
-      if (done()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
+  bool PollUntil(const std::function<bool()>& done) { return test::PollUntil(sync_, model_, done); }
 
   // A change check now, and the tick that collects what it found.
   void ChangeCheck() {
@@ -177,9 +170,9 @@ TEST_F(DatabaseSwapTest, TruncatedIsDamagedNotReady) {
 }
 
 TEST_F(DatabaseSwapTest, AMountAppliesNoPendingRecordOfAnotherDatabase) {
-  // A console that read another database of this name left a change; one
-  // that read this database left another, and an older console one without
-  // an identity.
+  // A console that read this database left a change, then one that read
+  // another database of this name another; later an older console one
+  // without an identity.
   const auto sla = [](const std::string& number) {
     DynamicData device = MakeNode(2, "x", 1, 0xFFFF);
     device.SetCustomerNumber(number);
@@ -191,9 +184,9 @@ TEST_F(DatabaseSwapTest, AMountAppliesNoPendingRecordOfAnotherDatabase) {
     bytes.insert(bytes.end(), record.begin(), record.end());
     return bytes;
   };
+  ASSERT_EQ(AppendToCommitFile(CommitPath().string(), named(model_.databaseIdentity, "OURS")).code, kCommitAppended);
   ASSERT_EQ(AppendToCommitFile(CommitPath().string(), named(model_.databaseIdentity + 1, "FOREIGN")).code,
             kCommitAppended);
-  ASSERT_EQ(AppendToCommitFile(CommitPath().string(), named(model_.databaseIdentity, "OURS")).code, kCommitAppended);
   EngineData fresh;
   std::string log;
   MountOutcome outcome;

@@ -23,6 +23,7 @@
 #include "common/mount/ydb_sync.h"
 #include "tests/mount/model_image.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/sync_polling.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_home.h"
 
@@ -138,15 +139,7 @@ class ReMountTest : public ::testing::Test {
     ASSERT_TRUE(sync_.IsMounted());
   }
 
-  bool PollUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-      sync_.Poll(&model_, false);
-      if (done()) return true;
-      std::this_thread::sleep_for(2ms);
-    }
-    return false;
-  }
+  bool PollUntil(const std::function<bool()>& done) { return test::PollUntil(sync_, model_, done); }
 
   // The change check finds the file changed; the thread mounts it again and
   // the next tick collects what it mounted.

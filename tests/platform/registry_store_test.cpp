@@ -302,6 +302,29 @@ TEST_F(RegistryStoreTest, SymbolicLinksOutOfTheRootAreRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
 }
 
+TEST(RegistryStoreFolder, ALinkInPlaceOfTheStoreIsFollowedOnlyWhenRootOrThisAccountOwnsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  test::TempHome home;
+  test::TempFolder outside;
+  const auto link = home.Path() / "registry";
+  std::filesystem::create_directory_symlink(outside.Path(), link);
+  ASSERT_EQ(::lchown(link.c_str(), 4321, static_cast<gid_t>(-1)), 0);
+  std::optional<RegistryKey> key;
+  for (const bool create : {true, false}) {
+    const auto status = RegistryStore::Local().OpenKey("\\Software\\KX Software", create, key);
+    EXPECT_EQ(status.error, RegistryError::kIo) << create;
+    EXPECT_NE(status.message.find("owned by uid 4321"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find(link.string()), std::string::npos) << status.message;
+  }
+  EXPECT_FALSE(RegistryStore::Local().KeyExists(""));
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+  // Root's own link is the administrator's: followed.
+  ASSERT_EQ(::lchown(link.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  ASSERT_TRUE(RegistryStore::Local().OpenKey("\\Software\\KX Software", true, key).Ok());
+  ASSERT_TRUE(key->Write("A", RegistryValue::Int32(1)).Ok());
+  EXPECT_TRUE(std::filesystem::exists(outside.Path() / "Software" / "KX Software" / ".values"));
+}
+
 TEST_F(RegistryStoreTest, DamagedValuesFileIsAClearErrorAndIsNeverOverwritten) {
   const auto key = Open("\\Software\\KX Software");
   ASSERT_TRUE(key.Write("A", RegistryValue::String("keep me")).Ok());

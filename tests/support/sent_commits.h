@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct SentCommit {
     return FieldMarkText(kind, payload, read.mark);
   }
 };
+
+// The records of a commit file image that carry changes, in order: the
+// "_Database" records left out. The views point into `image`.
+inline std::vector<CommitRecordView> SentRecords(std::span<const std::uint8_t> image) {
+  std::vector<CommitRecordView> records = ScanCommitImage(image).records;
+  std::erase_if(records, [](const CommitRecordView& view) { return IsDatabaseIdentityRecord(view.head); });
+  return records;
+}
 
 inline std::vector<SentCommit> SentCommits(const std::string& commitFile) {
   std::ifstream in(commitFile, std::ios::binary);

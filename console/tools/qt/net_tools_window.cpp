@@ -14,6 +14,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/tools/qt/device_filter_model.h"
 #include "console/tools/qt/tool_window_parts.h"
 #include "platform/user_messenger.h"
@@ -97,7 +98,8 @@ TNetTools::TNetTools(TovaActiveEditor& entry, ConsoleServices& services, ClientS
   subnet_->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("^((25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){3}(25[0-5]|2[0-4]\\d|1?\\d?\\d)$")),
       subnet_));
-  port_ = NamedSpin(wol, "WOL_Port", 0, 65535, kWakeDefaultPort);
+  port_ = NamedSpin(wol, "WOL_Port", static_cast<int>(kWakePortRange.minimum), static_cast<int>(kWakePortRange.maximum),
+                    kWakeDefaultPort);
   repeat_ = NamedSpin(wol, "WOL_RepeatCount", 1, 99, 1);
   wolLayout->addRow(QStringLiteral("Address"), subnet_);
   wolLayout->addRow(QStringLiteral("Port"), port_);
@@ -264,6 +266,7 @@ void TNetTools::Inform(const std::string& text, QWidget* focus) {
 }
 
 void TNetTools::PerformClick() {
+  if (!TakeNumbers(*pages_->currentWidget())) return;
   switch (tool_) {
     case kNetToolWake: {
       if (targets_->count() == 0) return Inform("Please select one or more devices to wake first", nullptr);
@@ -296,6 +299,7 @@ void TNetTools::PerformClick() {
 }
 
 void TNetTools::AbortShutdownClick() {
+  if (!TakeNumbers(*pages_->currentWidget())) return;
   if (shutdownDevice_->text().isEmpty()) return Inform("Please specify one or more devices first", shutdownDevice_);
   StartShutdown(true);
 }

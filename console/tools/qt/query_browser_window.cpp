@@ -442,6 +442,8 @@ TWMIBrowser::TWMIBrowser(TovaActiveEditor& entry, ConsoleServices& services, Cli
                      1, "Please enter a query", "Please enter a namespace", kJobWql, {{"Computer", 175, 0}},
                      kSelectWmiQueries, "WMIEdit", "Run query", "Wait",
                      "Enter query string in 'Query' and press 'Run query'", "Browser Query", false}) {
+  // Every header sorts the objects by its property, numbers by their values.
+  Results().SetRowOrder(&BrowseResults::CompareRows);
   // Panel 0 names the account the query connects as.
   panel(0)->setText(Q(ConnectAsUserText(credentials_.userName)));
   connect(AddOption(QStringLiteral("Edit queries")), &QAction::triggered, this, [this] { EditHistoryClick(); });
@@ -483,6 +485,7 @@ bool TWMIBrowser::ShowResults(const BatchQuery& job) {
     columnsShown_ = rows_.Columns().size();
   }
   rows_.Render(Results().Tree());
+  Results().SortAgain();
   Results().SpanCaptionRows();
   return true;
 }

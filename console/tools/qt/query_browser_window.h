@@ -26,8 +26,9 @@
 // OIDs), copies OIDText with a click and takes a value row's OID with a
 // double click; its panel 0 reads "Ready" or "Working". The WMI browser's
 // panel 0 names the account it connects as, its button reads "Run query"
-// ("Wait" while a query runs), and a property the query names that no
-// object returned is said at the end.
+// ("Wait" while a query runs), a property the query names that no object
+// returned is said at the end, and every header sorts the objects by its
+// property, numbers by their values (BrowseResults::CompareRows).
 //
 // A run posts one job (SNMP walk or WQL query), polls it once a second and
 // shows "Query done. ..." at the end; the query and the second field join

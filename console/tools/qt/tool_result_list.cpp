@@ -64,6 +64,17 @@ void ToolResultList::SpanCaptionRows() {
 
 std::vector<std::string> ToolResultList::RowLines() const { return ToolRowLines(tree_); }
 
+void ToolResultList::SetRowOrder(std::function<int(const TreeRowRecord&, const TreeRowRecord&, int)> order) {
+  model_.SetCompareFunction([this, order = std::move(order)](TreeRowTree::RowId a, TreeRowTree::RowId b, int column) {
+    const TreeRowRecord* ra = tree_.Row(a);
+    const TreeRowRecord* rb = tree_.Row(b);
+    if (ra == nullptr || rb == nullptr) return 0;
+    return order(*ra, *rb, column);
+  });
+}
+
+void ToolResultList::SortAgain() { tree_.SortByHeader(); }
+
 const TreeRowRecord* ToolResultList::RowAt(const QModelIndex& index) const {
   if (!index.isValid()) return nullptr;
   return tree_.Row(model_.RowOf(index));

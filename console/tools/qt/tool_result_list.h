@@ -43,6 +43,12 @@ class ToolResultList {
   void SpanCaptionRows();
   // The rows as ToolRowLines gives them.
   std::vector<std::string> RowLines() const;
+  // Header sorts order sibling rows by `order` (below 0, 0, above 0 for
+  // two records and the column) instead of the list kind's comparison.
+  void SetRowOrder(std::function<int(const TreeRowRecord&, const TreeRowRecord&, int)> order);
+  // Sorts the rows again by the header the user last clicked, if any: after
+  // a fill, so that new rows keep the order the user chose.
+  void SortAgain();
   // The record of the row at `index`; null for none.
   const TreeRowRecord* RowAt(const QModelIndex& index) const;
 

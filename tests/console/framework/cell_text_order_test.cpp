@@ -40,5 +40,27 @@ TEST(CellTextOrderTest, AddressesByTheirNumbersInOneOrderWithTheTexts) {
   EXPECT_EQ(texts, expected);
 }
 
+// Cells of a column of any kind: whole texts that are numbers by their
+// values, before the texts; the texts as CompareCellTexts orders them.
+TEST(CellTextOrderTest, ValuesSortNumbersByTheirValuesBeforeTheTexts) {
+  const struct {
+    const char* text;
+    std::optional<double> number;
+  } numbers[] = {
+      {"9967", 9967.0}, {" 94 ", 94.0}, {"-3", -3.0}, {"+5", 5.0}, {"2.5", 2.5}, {"", std::nullopt},
+      {"12 MB", std::nullopt}, {"1e3", std::nullopt}, {"10.0.5.2", std::nullopt}, {"inf", std::nullopt},
+      {"-", std::nullopt}, {"1-2", std::nullopt},
+  };
+  for (const auto& c : numbers) EXPECT_EQ(CellNumber(c.text), c.number) << c.text;
+  std::vector<std::string> cells = {"9967", "9945", "966", "94", "sshd", "-1", "2.5", "", "10.0.5.2", "Bash", "1"};
+  const std::vector<std::string> expected = {"-1", "1", "2.5", "94", "966", "9945", "9967", "", "10.0.5.2", "Bash", "sshd"};
+  const auto less = [](const std::string& a, const std::string& b) { return CompareCellValues(a, b) < 0; };
+  std::sort(cells.begin(), cells.end(), less);
+  EXPECT_EQ(cells, expected);
+  std::reverse(cells.begin(), cells.end());
+  std::sort(cells.begin(), cells.end(), less);
+  EXPECT_EQ(cells, expected);
+}
+
 }  // namespace
 }  // namespace qv

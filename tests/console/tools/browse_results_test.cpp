@@ -136,6 +136,26 @@ TEST(BrowseResultsTest, AFailedSnmpTargetGivesItsReasonAndItsLogin) {
                              {"Error: Could not connect: Cannot resolve gone: Name or service not known", -1}}));
 }
 
+// An agent that answered without a value at or below the OID: the object
+// does not exist there. The target failed, said as the monitor says it; the
+// Test's line is the monitor's.
+TEST(BrowseResultsTest, AnSnmpAnswerWithoutValuesSaysNoSuchObject) {
+  BatchQuery job;
+  job.QueryText = u".1.3.6.1.2.1.1.99.0";
+  AddObject(job, "pc1", 1).SnmpResult = std::make_unique<SNMP_Entry>(".1.3.6.1.2.1.1.99.0");
+  AddObject(job, "pc2", 1);  // no tree at all
+  BrowseResults results;
+  results.Start({"pc1", "pc2"}, false);
+  TestLines test;
+  results.ShowSnmp(job, &test);
+  EXPECT_EQ(Rows(results), (std::vector<std::string>{"0 5 pc1", "1 24 No such object (.1.3.6.1.2.1.1.99.0)",
+                                                     "0 5 pc2", "1 24 No such object (.1.3.6.1.2.1.1.99.0)"}));
+  EXPECT_EQ(results.Responded(), 0);
+  EXPECT_EQ(results.SummaryText(), "Query done. 2 computer(s) failed to return data");
+  EXPECT_EQ(test, (TestLines{{"Error: No such object (.1.3.6.1.2.1.1.99.0)", 1},
+                             {"Error: No such object (.1.3.6.1.2.1.1.99.0)", 1}}));
+}
+
 // A walked value of table column `column`, row `index`.
 SNMP_Entry* Walked(const std::string& column, const std::string& index, const std::string& name,
                    const std::string& value) {

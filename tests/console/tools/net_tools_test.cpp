@@ -68,9 +68,9 @@ TEST(NetTools, WakeLineLabels) {
 
 TEST(NetTools, WakeRunLogsThePortAndEveryFailedSend) {
   WakeOnLanSender sender;
-  // Port 0 is what the old default sent to: every send fails, and says so.
-  const NetToolOutput out = RunWakeOnLan({"00-11-22-33-44-55"}, "127.0.0.1", 0, 2, sender);
-  EXPECT_EQ(out.log[1], "Packets will be sent to port #0");
+  // An address that does not parse: every send fails, and says so.
+  const NetToolOutput out = RunWakeOnLan({"00-11-22-33-44-55"}, "no-address", 9, 2, sender);
+  EXPECT_EQ(out.log[1], "Packets will be sent to port #9");
   EXPECT_EQ(out.log[2], "Wake: '00-11-22-33-44-55'");
   EXPECT_EQ(out.log[3], "Packet sent 0 times");
   EXPECT_NE(out.log[4].find("2 sends failed: "), std::string::npos) << out.log[4];
@@ -78,6 +78,19 @@ TEST(NetTools, WakeRunLogsThePortAndEveryFailedSend) {
   EXPECT_EQ(out.errors, 1);
   EXPECT_EQ(out.report.back(), "\r\nDone. See log for more details.");
   EXPECT_EQ(out.report[1], "\r\n1 errors detected.");
+}
+
+// Port 0 is no destination (sendto refuses it): refused with the range
+// before the socket is opened.
+TEST(NetTools, AWakeRunToPortZeroIsRefusedWithTheRangeBeforeSending) {
+  WakeOnLanSender sender;
+  std::vector<std::pair<std::string, WakeSendResult>> sent;
+  const NetToolOutput out = RunWakeOnLan({"00-11-22-33-44-55"}, "127.0.0.1", 0, 2, sender, &sent);
+  EXPECT_EQ(out.report, std::vector<std::string>{"Enter a value between 1 and 65535"});
+  EXPECT_TRUE(out.log.empty());
+  EXPECT_EQ(out.errors, 1);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_FALSE(sender.IsOpen());
 }
 
 TEST(NetTools, MessagesGoThroughTheMessengerWithTheSender) {

@@ -83,6 +83,27 @@ class MonitorTest : public WorkerTest {
     return monitor;
   }
 
+  // Starts the agent and makes a worker that asks it.
+  ::testing::AssertionResult StartAgent(SnmpdServer& agent) {
+    std::string error;
+    if (!agent.Start(&error)) return ::testing::AssertionFailure() << error;
+    environment.snmpPort = agent.Port();
+    MakeWorker();
+    return ::testing::AssertionSuccess();
+  }
+
+  // An SNMP monitor (id 12) on `oid` whose string test is `comparison`
+  // against `expected`.
+  static void SetSnmpMonitor(MonitorObject& monitor, const std::string& oid, uint16_t comparison,
+                             const std::string& expected) {
+    monitor.Image().kind = kMonitorKindSnmp;
+    monitor.Image().id = 12;
+    monitor.SetLocation(oid);
+    monitor.Image().query.valueKind = kValueKindString;
+    monitor.Image().query.comparison = comparison;
+    monitor.SetExpectedText(expected);
+  }
+
   std::vector<EventObject> RunOne(MonitorObject& monitor) {
     RunStep([&] { worker->RunMonitor(monitor); });
     return node->Events();
@@ -251,12 +272,7 @@ TEST_F(MonitorTest, AnSnmpMonitorOnAnInstanceJudgesThatInstancesValue) {
     node->SetIPv4(0x7F000001);
     MakeWorker();
     MonitorObject monitor;
-    monitor.Image().kind = kMonitorKindSnmp;
-    monitor.Image().id = 12;
-    monitor.SetLocation(c.oid);
-    monitor.Image().query.valueKind = kValueKindString;
-    monitor.Image().query.comparison = 2;  // not equal
-    monitor.SetExpectedText(c.expected);
+    SetSnmpMonitor(monitor, c.oid, 2, c.expected);  // not equal
     const std::vector<EventObject> events = RunOne(monitor);
     EXPECT_EQ(worker->QueryLines(), c.lines);
     ASSERT_EQ(events.size(), c.events);
@@ -275,17 +291,9 @@ TEST_F(MonitorTest, AnSnmpMonitorWhoseCommunityIsRefusedSaysTheAgentDidNotAnswer
   options.community = "not-the-default";
   options.alsoIPv6 = false;
   SnmpdServer agent(options);
-  std::string error;
-  ASSERT_TRUE(agent.Start(&error)) << error;
-  environment.snmpPort = agent.Port();
-  MakeWorker();
+  ASSERT_TRUE(StartAgent(agent));
   MonitorObject monitor;
-  monitor.Image().kind = kMonitorKindSnmp;
-  monitor.Image().id = 12;
-  monitor.SetLocation(".1.3.6.1.2.1.1.6.0");
-  monitor.Image().query.valueKind = kValueKindString;
-  monitor.Image().query.comparison = 1;  // equal
-  monitor.SetExpectedText("Loopback rack 7");
+  SetSnmpMonitor(monitor, ".1.3.6.1.2.1.1.6.0", 1, "Loopback rack 7");  // equal
   const std::vector<EventObject> events = RunOne(monitor);
   const std::string line = "Error: The agent did not answer (time-out; an agent does not answer a wrong community)";
   EXPECT_EQ(worker->QueryLines(), std::vector<std::string>{line});
@@ -301,17 +309,10 @@ TEST_F(MonitorTest, AnSnmpMonitorOnASubtreeNamesTheFirstFailingValuesInItsHeadli
   options.tableRows = 36;
   options.alsoIPv6 = false;
   SnmpdServer agent(options);
-  std::string error;
-  ASSERT_TRUE(agent.Start(&error)) << error;
-  environment.snmpPort = agent.Port();
-  MakeWorker();
+  ASSERT_TRUE(StartAgent(agent));
   MonitorObject monitor;
-  monitor.Image().kind = kMonitorKindSnmp;
-  monitor.Image().id = 12;
-  monitor.SetLocation(std::string(SnmpdServer::kTableOid) + ".1.2");  // "row-<n>"
-  monitor.Image().query.valueKind = kValueKindString;
-  monitor.Image().query.comparison = 2;  // not equal
-  monitor.SetExpectedText("ok");
+  // Column 2, "row-<n>", none of them "ok".
+  SetSnmpMonitor(monitor, std::string(SnmpdServer::kTableOid) + ".1.2", 2, "ok");  // not equal
   const std::vector<EventObject> events = RunOne(monitor);
   ASSERT_EQ(worker->QueryLines().size(), 36u);
   ASSERT_EQ(events.size(), 1u);

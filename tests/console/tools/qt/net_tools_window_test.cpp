@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "console/framework/qt/batch_window.h"
+#include "console/framework/qt/limited_edits.h"
 #include "platform/user_messenger.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
 #include "tests/support/wmi_fixtures.h"
@@ -116,6 +117,31 @@ TEST_F(NetToolsWindowTest, WakeRunSendsEveryTargetsDatagrams) {
   EXPECT_NE(log.find("Packet sent 3 times"), std::string::npos);
   EXPECT_NE(log.find("Total packet size: 768 bytes"), std::string::npos);
   EXPECT_EQ(log.find("failed"), std::string::npos);
+}
+
+// Port 0 typed and Perform clicked with the mouse: refused with the range,
+// nothing is sent, and what was typed stands.
+TEST_F(NetToolsWindowTest, AWakePortOfZeroIsRefusedWithItsRangeBeforeSending) {
+  MountDatabase();
+  TNetTools* window = OpenWindow(11, std::make_shared<std::string>("00-11-22-33-44-55"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->TargetBox().count(), 1);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto& port = static_cast<NumberEdit&>(window->WOL_Port());
+  QString said;
+  QObject::connect(&port, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+  port.setFocus();
+  port.selectAll();
+  QTest::keyClicks(&port, QStringLiteral("0"));
+  const std::string before = Log(*window);
+  QTest::mouseClick(&window->Perform(), Qt::LeftButton);
+  EXPECT_EQ(said, QStringLiteral("Enter a value between 1 and 65535"));
+  EXPECT_EQ(port.text(), QStringLiteral("0"));
+  EXPECT_TRUE(port.hasFocus());
+  EXPECT_EQ(Log(*window), before);
+  EXPECT_EQ(Log(*window).find("Wake on lan. Initialized."), std::string::npos);
 }
 
 TEST_F(NetToolsWindowTest, MissingInputsAreAskedForAndNothingIsSent) {

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -210,6 +211,49 @@ TEST_F(QueryBrowserTest, WmiRunShowsObjectsErrorsAndTheSummary) {
   html << page.rdbuf();
   EXPECT_NE(html.str().find("&lt;b&gt;"), std::string::npos) << html.str();
   EXPECT_EQ(html.str().find("<b>&C$"), std::string::npos);
+}
+
+// A click on a header sorts the objects by that property, numbers by their
+// values; a second click turns the order round; every header sorts, and a
+// later fill keeps the order chosen.
+TEST_F(QueryBrowserTest, WmiHeadersSortNumbersAsNumbers) {
+  MountDatabase();
+  auto* wmi = OpenWindow<TWMIBrowser>(4, 1);
+  ASSERT_NE(wmi, nullptr);
+  wmi->QueryBox().setEditText(QStringLiteral("SELECT ProcessId, Name FROM Win32_Process"));
+  const std::vector<std::pair<const char*, const char*>> processes = {
+      {"9967", "sshd"}, {"9945", "bash"}, {"966", "Cron"}, {"94", "kworker"}, {"1", "systemd"}};
+  RunAnswered(*wmi, [&processes](WMIBrowseObject& o) {
+    o.State = 1;
+    for (const auto& [id, name] : processes) {
+      o.ResultLines.push_back("instance of Win32_Process\n{\n\tProcessId = " + std::string(id) +
+                              ";\n\tName = \"" + name + "\";\n};");
+    }
+  });
+  ASSERT_EQ(wmi->Results().Headers(), (std::vector<std::string>{"Computer", "ProcessId", "Name"}));
+  const auto column = [wmi](size_t at) {
+    std::vector<std::string> cells;
+    const RowTree& tree = wmi->Results().Tree();
+    for (TreeRowTree::RowId id : tree.AllRows()) {
+      const TreeRowRecord* row = tree.Row(id);
+      if (row->strings && row->strings->size() > at) cells.push_back((*row->strings)[at]);
+    }
+    return cells;
+  };
+  QHeaderView* header = wmi->Results().View().header();
+  emit header->sectionClicked(1);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"1", "94", "966", "9945", "9967"}));
+  emit header->sectionClicked(1);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"9967", "9945", "966", "94", "1"}));
+  emit header->sectionClicked(2);
+  EXPECT_EQ(column(2), (std::vector<std::string>{"bash", "Cron", "kworker", "sshd", "systemd"}));
+  // A run again: the new rows come in the order chosen.
+  RunAnswered(*wmi, [](WMIBrowseObject& o) {
+    o.State = 1;
+    o.ResultLines = {"instance of Win32_Process\n{\n\tProcessId = 12;\n\tName = \"zsh\";\n};",
+                     "instance of Win32_Process\n{\n\tProcessId = 7;\n\tName = \"agetty\";\n};"};
+  });
+  EXPECT_EQ(column(2), (std::vector<std::string>{"agetty", "zsh"}));
 }
 
 TEST_F(QueryBrowserTest, ConnectAsGoesWithTheJobAndNeverShowsThePassword) {

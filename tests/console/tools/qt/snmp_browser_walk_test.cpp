@@ -81,21 +81,28 @@ class SnmpBrowserWalkTest : public test::ToolWindowFixture {
         20000);
   }
 
+  // Opens the browser from its order, walks `oid` on the agent with the
+  // community "public" and waits for the end; null when it did not run.
+  TSNMPBrowser* WalkOnTheAgent(const QString& oid) {
+    MountDatabase();
+    StartBrowsers();
+    if (Order(14, 1) != 1) return nullptr;
+    auto* browser = Open<TSNMPBrowser>(14);
+    if (browser == nullptr) return nullptr;
+    browser->QueryBox().setEditText(oid);
+    browser->SecondBox().setEditText(QStringLiteral("public"));
+    browser->SearchForPC().setEditText(QString::fromStdString(agent.Agent()));
+    browser->RunButton().click();
+    if (!browser->Running() || !WaitUntilDone(browser)) return nullptr;
+    return browser;
+  }
+
   test::SnmpdServer agent;
 };
 
 TEST_F(SnmpBrowserWalkTest, AWalkListsTheValuesInTheAgentsOrder) {
-  MountDatabase();
-  StartBrowsers();
-  ASSERT_EQ(Order(14, 1), 1);
-  auto* browser = Open<TSNMPBrowser>(14);
+  TSNMPBrowser* browser = WalkOnTheAgent(QStringLiteral(".1.3.6.1.2.1.1"));
   ASSERT_NE(browser, nullptr);
-  browser->QueryBox().setEditText(QStringLiteral(".1.3.6.1.2.1.1"));
-  browser->SecondBox().setEditText(QStringLiteral("public"));
-  browser->SearchForPC().setEditText(QString::fromStdString(agent.Agent()));
-  browser->RunButton().click();
-  ASSERT_TRUE(browser->Running());
-  ASSERT_TRUE(WaitUntilDone(browser));
   const std::vector<WalkedRow> rows = WalkedRowsOf(*browser);
   ASSERT_GE(rows.size(), 7u) << ::testing::PrintToString(browser->Results().RowLines());
   // sysDescr.0 first; every row of the scalars' group (index .0) follows
@@ -145,6 +152,18 @@ TEST_F(SnmpBrowserWalkTest, AnUndottedInstanceShowsItsValueAndARefusedDeviceLogi
   }
   EXPECT_EQ(browser->StatusText(2),
             "Query done. 1 computer(s) responded with 1 item(s). 1 computer(s) failed to return data");
+}
+
+// An OID the agent has nothing at or below: the agent answers, but the
+// object does not exist. The browser says so, as the monitor's event does,
+// rather than show an answer of no items.
+TEST_F(SnmpBrowserWalkTest, AnOidThatNamesNothingSaysNoSuchObject) {
+  TSNMPBrowser* browser = WalkOnTheAgent(QStringLiteral(".1.3.6.1.2.1.1.99.0"));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->Results().RowLines(),
+            (std::vector<std::string>{"row depth=0 icon=5 value=0x0 texts=" + agent.Agent(),
+                                      "row depth=1 icon=24 value=0x0 texts=No such object (.1.3.6.1.2.1.1.99.0)"}));
+  EXPECT_EQ(browser->StatusText(2), "Query done. 1 computer(s) failed to return data");
 }
 
 // A monitor test of an SNMP monitor on an instance reads it as the scan's
