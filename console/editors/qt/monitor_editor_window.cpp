@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -46,6 +47,19 @@
 namespace qv {
 
 namespace {
+
+// An editable box over the texts used before (namespaces, OIDs, queries):
+// the history is offered in a pop-up as the user types, to be chosen from;
+// it is never written into the text, so what was typed (".1.3.6.1.2.1.1")
+// is what is saved, not a longer entry it begins (".1.3.6.1.2.1.1.5.0").
+QComboBox* HistoryBox(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+  return box;
+}
 
 const EditorFrameLook& MonitorLook();
 
@@ -235,9 +249,7 @@ QWidget* TMonitorEditor::BuildQueryPage() {
   page->setObjectName(QStringLiteral("WMI_SNMP"));
   auto* layout = new QFormLayout(page);
   nameSpaceLabel_ = new QLabel(QStringLiteral("Namespace"), page);
-  auto* nameSpace = new QComboBox(page);
-  nameSpace->setObjectName(QStringLiteral("NameSpace"));
-  nameSpace->setEditable(true);
+  auto* nameSpace = HistoryBox(page, "NameSpace");
   auto* browse = new QPushButton(QStringLiteral("Browse"), page);
   browse->setObjectName(QStringLiteral("LaunchBrowser"));
   auto* first = new QHBoxLayout;
@@ -250,9 +262,7 @@ QWidget* TMonitorEditor::BuildQueryPage() {
   queryRow_ = new QWidget(page);
   auto* queryLayout = new QVBoxLayout(queryRow_);
   queryLayout->setContentsMargins(0, 0, 0, 0);
-  auto* query = new QComboBox(queryRow_);
-  query->setObjectName(QStringLiteral("QueryString"));
-  query->setEditable(true);
+  auto* query = HistoryBox(queryRow_, "QueryString");
   queryLayout->addWidget(query);
   queryLayout->addWidget(new QLabel(QStringLiteral("Format: SELECT [description,] value FROM namespace [WHERE condition]"),
                                     queryRow_));

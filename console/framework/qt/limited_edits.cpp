@@ -139,7 +139,9 @@ class MemoLimit : public QObject {
 
 }  // namespace
 
-NumberEdit::NumberEdit(QWidget* parent) : QSpinBox(parent) {}
+NumberEdit::NumberEdit(QWidget* parent) : QSpinBox(parent) {
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
+}
 
 NumberRead NumberEdit::Read(const QString& input) const {
   QString body = input;
@@ -193,16 +195,21 @@ void NumberEdit::showEvent(QShowEvent* event) {
 }
 
 void NumberEdit::KeepStanding(const QString& entry) {
-  if (lineEdit()->text() == entry || Read(entry).value) return;
+  // Only what the user typed is put back, never a text from before the
+  // edit held its first value.
+  if (typed_ != entry || lineEdit()->text() == entry || Read(entry).value) return;
   if (!specialValueText().isEmpty() && entry == specialValueText()) return;
   const QSignalBlocker quiet(lineEdit());
   lineEdit()->setText(entry);
 }
 
 std::optional<int> NumberEdit::Take() {
+  // A text the user did not type is the program's showing of the value.
+  if (typed_ != lineEdit()->text()) return value();
   if (!specialValueText().isEmpty() && lineEdit()->text() == specialValueText()) return value();
   const NumberRead read = Read(lineEdit()->text());
   if (read.value) {
+    typed_.reset();
     setValue(static_cast<int>(*read.value));
     return value();
   }

@@ -63,6 +63,7 @@ class NumberEdit : public QSpinBox {
   void Refuse();
 
   QString refusal_;
+  std::optional<QString> typed_;  // the text as the user last typed it
 };
 
 // Takes every enabled number edit of `window` (Take), in order; false when

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -278,7 +279,8 @@ TEST_F(MonitorWindowTest, TheSeverityStoresWhatIsTypedOrSaysTheRange) {
     QString typed;
     int shown;
     bool refused;
-  } cases[] = {{"150", start, true}, {"0", start, true}, {"75", 75, false}, {"100", 75, true}};
+  } cases[] = {{"150", start, true}, {"0", start, true}, {"-5", start, true}, {"75", 75, false}, {"100", 75, true},
+               {"075", 75, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     QString said;
@@ -288,14 +290,62 @@ TEST_F(MonitorWindowTest, TheSeverityStoresWhatIsTypedOrSaysTheRange) {
     QTest::keyClicks(severity, c.typed);
     QTest::keyClick(severity, Qt::Key_Return);
     QObject::disconnect(heard);
-    EXPECT_EQ(severity->value(), c.shown);
+    EXPECT_EQ(severity->text(), c.refused ? c.typed : QString::number(c.shown));
     EXPECT_EQ(said, c.refused ? QStringLiteral("Enter a value between 1 and 99") : QString());
+    if (c.refused) {
+      // Next reads the entry whole: the wizard stays on the page.
+      window->NextClick();
+      EXPECT_EQ(window->Pages().currentWidget()->objectName(), "Event");
+    }
   }
   window->NextClick();
   window->NextClick();
   const MonitorObject* saved = settings->Model()->FindMonitor(2, false, false, false);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->Image().severity, 75);
+}
+
+// The OID box offers the OIDs used before in a pop-up as the user types;
+// none is written into the text: an OID typed that begins a longer one of
+// the history is saved as typed.
+TEST_F(MonitorWindowTest, TheOidTypedIsSavedAndTheHistoryIsOnlyOffered) {
+  settings->snmpOids = {".1.3.6.1.2.1.1.5.0"};
+  TMonitorEditor* window = Open();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  window->NewClick();
+  QWidget* page = window->Pages().currentWidget();
+  page->findChild<QLineEdit*>("Name_Name")->setText("Uptime");
+  page->findChild<QButtonGroup*>()->button(MonitorTypeItem(kMonitorKindSnmp))->click();
+  window->NextClick();
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "WMI_SNMP");
+  page = window->Pages().currentWidget();
+  auto* oid = page->findChild<QComboBox*>("NameSpace");
+  ASSERT_NE(oid, nullptr);
+  ASSERT_GE(oid->findText(QStringLiteral(".1.3.6.1.2.1.1.5.0")), 0);
+  auto* kinds = page->findChild<QComboBox*>("WMI_Data");
+  kinds->setCurrentIndex(kinds->findData(kValueKindString));
+  auto* compare = page->findChild<QComboBox*>("WMI_Warn");
+  compare->setCurrentIndex(compare->findData(1));
+  page->findChild<QLineEdit*>("C_Edit")->setText(QStringLiteral("up"));
+
+  const QString typed = QStringLiteral(".1.3.6.1.2.1.1");
+  oid->lineEdit()->clear();
+  oid->setFocus();
+  QTest::keyClicks(oid->lineEdit(), typed);
+  EXPECT_EQ(oid->currentText(), typed);
+  ASSERT_NE(oid->completer(), nullptr);
+  EXPECT_TRUE(oid->completer()->popup()->isVisible()) << "the history is offered";
+  QTest::keyClick(oid->completer()->popup(), Qt::Key_Escape);
+  EXPECT_EQ(oid->currentText(), typed);
+  QTest::mouseClick(&window->NextButton(), Qt::LeftButton);
+  ASSERT_EQ(window->Pages().currentWidget()->objectName(), "Event");
+  window->NextClick();
+  window->NextClick();
+  const MonitorObject* saved = settings->Model()->FindMonitor(2, false, false, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->Location(), typed.toStdString());
 }
 
 // An address-range monitor's page: the check box that turns the
