@@ -134,9 +134,12 @@ TEST_F(DeviceWindowTest, TheMonitorsPageShowsTheSummaryAsTextAcrossTheRow) {
   monitor.SetLocation("root\\cimv2");
   builder.AddMonitor(monitor);
   builder.settings.highestMonitorId = 1;
+  // The events of the last scan: a mount reads them only then.
+  builder.settings.eventsScanTimeTag = builder.settings.lastScanTimeTag;
   builder.eventsRecord = test::EventsRecord({"service stopped"}, builder.settings.lastScanTimeTag);
   const uint32_t source = 3;
   std::memcpy(builder.eventsRecord.data() + 16 + 8, &source, 4);
+  builder.eventsRecord[16 + 12] = kMonitorKindWmi;  // an event of the WMI monitor
   SetUpDatabase(false);
   ASSERT_EQ(Order(2, 3), 1);
   TDeviceInfo& window = *Window();

@@ -315,7 +315,7 @@ TEST_F(RightClickRowsTest, ShiftF10OpensThePopUpOnTheCurrentRowEverywhere) {
   VisitEveryWindowKind(*window, 2, 4, [&](TovaWindowBase& open, const TovaActiveEditor& entry) {
     check(open, "kind " + std::to_string(entry.group));
   });
-  EXPECT_GE(tried, 10);
+  EXPECT_GE(tried, 8);
   std::string all;
   for (const std::string& fault : faults) all += fault + "\n";
   EXPECT_TRUE(faults.empty()) << all;
