@@ -99,7 +99,7 @@ TEST_F(SelectFormTest, AddTakesThePortAsTypedOrRefusesItWithTheRange) {
     QTest::keyClicks(&port, text);
     QTest::mouseClick(add, Qt::LeftButton);
   };
-  for (const QString typed : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("99999999")}) {
+  for (const QString& typed : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("99999999")}) {
     SCOPED_TRACE(typed.toStdString());
     said.clear();
     type(typed);

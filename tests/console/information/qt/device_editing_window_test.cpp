@@ -261,7 +261,7 @@ TEST_F(DeviceEditingWindowTest, ThePurchaseValueStoresWhatIsTypedOrSaysTheRange)
   type(QStringLiteral("0007"));
   EXPECT_TRUE(said.isEmpty());
   EXPECT_EQ(Stored().purchaseValue, 7u);
-  for (const QString typed : {QStringLiteral("12.5"), QStringLiteral("-5"), QStringLiteral("7x")}) {
+  for (const QString& typed : {QStringLiteral("12.5"), QStringLiteral("-5"), QStringLiteral("7x")}) {
     SCOPED_TRACE(typed.toStdString());
     type(typed);
     EXPECT_EQ(said, QStringLiteral("Enter a value between 0 and 2147483647"));

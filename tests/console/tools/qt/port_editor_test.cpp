@@ -205,7 +205,7 @@ TEST_F(PortEditorTest, APortOutsideTheRangeTypedAndSavedByMouseStoresNothing) {
   MountDatabase();
   TTCPPortEditor* editor = OpenEditor();
   ASSERT_NE(editor, nullptr);
-  for (const QString typed : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("99999999")}) {
+  for (const QString& typed : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("99999999")}) {
     SCOPED_TRACE(typed.toStdString());
     QString said;
     QString standing;
