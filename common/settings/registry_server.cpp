@@ -1,5 +1,8 @@
 #include "common/settings/registry_server.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/base/system_paths.h"
 
 namespace qv {
@@ -91,11 +94,16 @@ bool RegistryServer::ReadSettingValues(const Registry& registry, int mode, unsig
       return false;
     }
   }
-  // The scan stamps are 0 when missing.
-  int32_t raw = 0;
-  startScan_.SetRaw(registry.ReadInteger("TimeTag_StartScan", raw).Ok() ? static_cast<uint32_t>(raw) : 0);
-  raw = 0;
-  endScan_.SetRaw(registry.ReadInteger("TimeTag_EndScan", raw).Ok() ? static_cast<uint32_t>(raw) : 0);
+  // The scan stamps are 0 when "\Service" lacks them; a "\Commit" without
+  // them keeps the ones "\Service" gave.
+  for (auto [name, stamp] : {std::pair{"TimeTag_StartScan", &startScan_}, std::pair{"TimeTag_EndScan", &endScan_}}) {
+    int32_t raw = 0;
+    if (registry.ReadInteger(name, raw).Ok()) {
+      stamp->SetRaw(static_cast<uint32_t>(raw));
+    } else if (mode == 0) {
+      stamp->SetRaw(0);
+    }
+  }
 
   const auto connections = static_cast<uint32_t>(settings_.nonSyncConn);
   if (connections == 0 || connections > 8) settings_.nonSyncConn = 4;
@@ -131,18 +139,23 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
   }
 
   int check = codes.missingNames;
-  std::string name;
-  std::string folder;
+  std::optional<std::string> name;
+  std::optional<std::string> folder;
   const bool hasNames = registry.ValueExists("DatabaseName") && registry.ValueExists("DatabaseDir");
-  if (hasNames) {
-    AppendLog("Registry check ok ");
-    const auto nameStatus = registry.ReadString("DatabaseName", name);
-    const auto folderStatus = registry.ReadString("DatabaseDir", folder);
-    if (!nameStatus.Ok() || !folderStatus.Ok()) {
-      AppendLog("Registry read error: " + (nameStatus.Ok() ? folderStatus : nameStatus).message);
-      return CloseKey(-101);
+  // "\Service" must name the database. A console's "\Commit" holds only
+  // the settings it changed: a name it does not hold keeps the one in use.
+  if (hasNames || mode == 1) {
+    if (hasNames) AppendLog("Registry check ok ");
+    for (auto [value, text] : {std::pair{"DatabaseName", &name}, std::pair{"DatabaseDir", &folder}}) {
+      if (!registry.ValueExists(value)) continue;
+      std::string read;
+      if (const auto status = registry.ReadString(value, read); !status.Ok()) {
+        AppendLog("Registry read error: " + status.message);
+        return CloseKey(-101);
+      }
+      *text = std::move(read);
     }
-    folder = WithTrailingSeparator(folder);
+    if (folder) folder = WithTrailingSeparator(*folder);
     check = 1;
   } else {
     AppendLog("Registry check failure!");
@@ -172,10 +185,8 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
     return check;
   }
 
-  if (hasNames) {
-    settings_.databaseName = name;
-    settings_.databaseDir = folder;
-  }
+  if (name) settings_.databaseName = *name;
+  if (folder) settings_.databaseDir = *folder;
   hasIdentityValue_ = hasIdentity;
   if (!ReadSettingValues(registry, mode, codes.readBit)) return CloseKey(-101);
 
