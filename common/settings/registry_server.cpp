@@ -67,6 +67,42 @@ bool ReadSetting(const Registry& registry, const ServiceSettingInfo& info, Servi
 
 RegistryValue Int32Of(uint32_t raw) { return RegistryValue::Int32(static_cast<int32_t>(raw)); }
 
+// The settings' values that a write of `mode` stores, as stored: names cut
+// before their ".", folders in their drive form with a separator.
+RegistryValues SettingValues(const ServiceSettings& settings, int mode) {
+  RegistryValues values;
+  for (const auto& info : ServiceSettingTable()) {
+    if ((info.use & kValueWritten) == 0) continue;
+    if ((info.use & kValueWriteMode0) != 0 && mode != 0) continue;
+    std::visit(
+        [&](auto field) {
+          const auto& value = settings.*field;
+          using V = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<V, std::string>) {
+            std::string text = value;
+            if (info.name == "DatabaseName") {
+              text = text.substr(0, text.find('.'));
+            } else if ((info.use & kValueLocalFolder) != 0) {
+              text = WithTrailingSeparator(SystemTools::LocalPathFromAdminShare(text));
+            } else if (info.type == ServiceValueType::kTemplate) {
+              text = WithTrailingSeparator(text);
+            }
+            values.Set(info.name, RegistryValue::String(std::move(text)));
+          } else if constexpr (std::is_same_v<V, bool>) {
+            values.Set(info.name, RegistryValue::Int32(value ? 1 : 0));
+          } else if constexpr (std::is_same_v<V, int32_t>) {
+            values.Set(info.name, RegistryValue::Int32(value));
+          } else if (info.type == ServiceValueType::kStamp) {
+            values.Set(info.name, Int32Of(TimeTag::Pack(value)));
+          } else {
+            values.Set(info.name, RegistryValue::DateTimeDays(value.Value()));
+          }
+        },
+        info.field);
+  }
+  return values;
+}
+
 }  // namespace
 
 RegistryServer::RegistryServer() {
@@ -203,35 +239,8 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
 RegistryValues RegistryServer::ValuesToWrite(int mode, int sleep) {
   RegistryValues values;
   if (Identity() != 0) values.Set(kIdentityValue, RegistryValue::String(std::to_string(Identity())));
-  for (const auto& info : ServiceSettingTable()) {
-    if ((info.use & kValueWritten) == 0) continue;
-    if ((info.use & kValueWriteMode0) != 0 && mode != 0) continue;
-    std::visit(
-        [&](auto field) {
-          const auto& value = settings_.*field;
-          using V = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<V, std::string>) {
-            std::string text = value;
-            if (info.name == "DatabaseName") {
-              text = text.substr(0, text.find('.'));
-            } else if ((info.use & kValueLocalFolder) != 0) {
-              text = WithTrailingSeparator(SystemTools::LocalPathFromAdminShare(text));
-            } else if (info.type == ServiceValueType::kTemplate) {
-              text = WithTrailingSeparator(text);
-            }
-            values.Set(info.name, RegistryValue::String(std::move(text)));
-          } else if constexpr (std::is_same_v<V, bool>) {
-            values.Set(info.name, RegistryValue::Int32(value ? 1 : 0));
-          } else if constexpr (std::is_same_v<V, int32_t>) {
-            values.Set(info.name, RegistryValue::Int32(value));
-          } else if (info.type == ServiceValueType::kStamp) {
-            values.Set(info.name, Int32Of(TimeTag::Pack(value)));
-          } else {
-            values.Set(info.name, RegistryValue::DateTimeDays(value.Value()));
-          }
-        },
-        info.field);
-  }
+  const RegistryValues settings = SettingValues(settings_, mode);
+  for (const auto& [name, value] : settings.Entries()) values.Set(name, value);
   if (mode == 0) values.Set("Engine_Sleep", RegistryValue::Int32(sleep));
   values.Set("TimeTag_StartScan", Int32Of(startScan_.Raw()));
   endScan_.SetNow();
@@ -255,6 +264,40 @@ int RegistryServer::Write(int mode, int sleep) {
     AppendLog("Registry write error: " + status.message);
     return CloseKey(-3);
   }
+  return CloseKey(1);
+}
+
+RegistryValues RegistryServer::ChangedValues(const RegistryValues& values, const RegistryValues& read) {
+  RegistryValues changed;
+  for (const auto& [name, value] : values.Entries()) {
+    const RegistryValue* before = read.Find(name);
+    if (before == nullptr || *before != value) changed.Set(name, value);
+  }
+  return changed;
+}
+
+int RegistryServer::Run(bool alsoCommit) {
+  const int result = RegistryBase::Run(alsoCommit);
+  committedFrom_ = settings_;
+  return result;
+}
+
+int RegistryServer::WriteChanges() {
+  if (runState_ != 1) return 0;
+  RegistryValues changed = ChangedValues(SettingValues(settings_, 1), SettingValues(committedFrom_, 1));
+  if (changed.Empty()) return 1;
+  // The engine takes the values only for the database they were meant for.
+  if (Identity() != 0) changed.Set(kIdentityValue, RegistryValue::String(std::to_string(Identity())));
+  const int opened = OpenKey(server_, 1, std::nullopt, true);
+  if (opened <= 0) return opened;
+  if (settings_.databaseName.empty()) return CloseKey(-998);
+  // The store merges the values into what "\Commit" holds under its lock:
+  // the values this write leaves out keep what other consoles saved there.
+  if (const auto status = registry_->WriteValues(changed); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  committedFrom_ = settings_;
   return CloseKey(1);
 }
 
