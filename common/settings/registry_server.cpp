@@ -301,6 +301,18 @@ int RegistryServer::WriteChanges() {
   return CloseKey(1);
 }
 
+int RegistryServer::ReadSubkeyValues(int mode, RegistryValues& values) {
+  values = {};
+  const int opened = OpenKey(server_, mode, std::nullopt, false);
+  if (opened <= 0) return opened;
+  if (!registry_->ValuesStatus().Ok()) {
+    AppendLog("Registry read error: " + registry_->ValuesStatus().message);
+    return CloseKey(-101);
+  }
+  values = registry_->Values();
+  return CloseKey(1);
+}
+
 std::string RegistryServer::ReadEngineStatus() {
   engineStep_ = 0;
   engineProgress_ = 0;

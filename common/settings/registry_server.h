@@ -75,6 +75,11 @@ class RegistryServer : public RegistryBase {
   // The local machine's "\Service" key, left open for the caller (the setup
   // wizard writes values through OpenRegistry()); Close closes it.
   int OpenServiceKey(bool create);
+  // Every value the subkey of `mode` holds on the object's server, as
+  // stored (mode 1: what waits in "\Commit" for the engine's next cycle).
+  // 1 read; -1 no such key; -2 server not reachable; -101 the key cannot be
+  // read. `values` is empty unless 1.
+  int ReadSubkeyValues(int mode, RegistryValues& values);
   int Close() { return CloseKey(0); }
 
   ServiceSettings& Settings() { return settings_; }
