@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -124,6 +125,41 @@ Status RenameIn(int folder, const std::string& from, const std::string& to) {
     return Status::FromErrno(errno, to, "cannot rename " + from + " to");
   }
   return {};
+}
+
+Status RenameNoReplaceIn(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  const int e = errno;
+  if (e == EEXIST) return Status(StatusCode::kExists, to, "cannot rename " + from + " to", e);
+  if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return Status::FromErrno(e, to, "cannot rename " + from + " to");
+  // File systems without renameat2: a hard link refuses an existing name
+  // too; the old name goes after.
+  if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0) {
+    const int l = errno;
+    if (l == EEXIST) return Status(StatusCode::kExists, to, "cannot rename " + from + " to", l);
+    return Status::FromErrno(l, to, "cannot link " + from + " to");
+  }
+  ::unlinkat(fromFolder, from.c_str(), 0);
+  return {};
+}
+
+std::optional<std::vector<std::string>> NamesIn(int folder) {
+  const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return std::nullopt;
+  DIR* entries = ::fdopendir(copy);
+  if (entries == nullptr) {
+    const int error = errno;
+    ::close(copy);
+    errno = error;
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(entries);
+  return names;
 }
 
 std::optional<std::string> PathBelowFolder(const std::string& folder, const std::string& path) {
@@ -411,19 +447,7 @@ class Posix final : public FileSystem {
   }
 
   Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    const int e = errno;
-    if (e == EEXIST) return Status(StatusCode::kExists, to, "cannot rename " + from + " to", e);
-    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return Status::FromErrno(e, to, "cannot rename " + from + " to");
-    // File systems without renameat2: a hard link refuses an existing name
-    // too; the old name goes after.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-      const int l = errno;
-      if (l == EEXIST) return Status(StatusCode::kExists, to, "cannot rename " + from + " to", l);
-      return Status::FromErrno(l, to, "cannot link " + from + " to");
-    }
-    ::unlink(from.c_str());
-    return {};
+    return RenameNoReplaceIn(AT_FDCWD, from, AT_FDCWD, to);
   }
 
   Status Remove(const std::string& path) override {
@@ -532,9 +556,10 @@ Result<std::unique_ptr<File>> AdoptRegularFile(UniqueFd fd, const std::string& p
 }
 
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
-                                                std::uint64_t limit, bool followLinks) {
+                                                std::uint64_t limit, bool followLinks, int folder) {
   FileOpenOptions options;
   options.followLinks = followLinks;
+  options.folder = folder;
   auto file = fileSystem.Open(path, options);
   if (!file) return file.GetStatus();
   auto size = (*file)->Size();

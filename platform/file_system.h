@@ -184,6 +184,16 @@ Result<UniqueFd> OpenFoldersIn(int folder, const std::string& shown, const std::
 // the folder that was opened, whatever happens to its path meanwhile.
 Status RenameIn(int folder, const std::string& from, const std::string& to);
 
+// Renames `from` in the open folder `fromFolder` to `to` in the open folder
+// `toFolder` (AT_FDCWD: the working folder) without replacing anything at
+// `to` (kExists); names are taken in the folders opened, whatever happens
+// to their paths meanwhile.
+Status RenameNoReplaceIn(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+
+// The names in the open folder `folder` ("." and ".." left out); nullopt,
+// with errno set, when its entries cannot be read.
+std::optional<std::vector<std::string>> NamesIn(int folder);
+
 // A regular file (not a link) at `name` in the open folder `folder`.
 bool RegularFileIn(int folder, const std::string& name);
 
@@ -203,9 +213,10 @@ Status CreateFoldersWithin(FileSystem& files, const std::string& root, const std
 
 // Reads a whole regular file of at most `limit` bytes (kTooLarge above it,
 // without reading it). With `followLinks` off a link at the path is refused
-// (kNotRegularFile) instead of followed.
+// (kNotRegularFile) instead of followed. With `folder` (an open folder) the
+// path's last part is opened in it, as FileOpenOptions::folder says.
 Result<std::vector<std::uint8_t>> ReadWholeFile(FileSystem& fileSystem, const std::string& path,
-                                                std::uint64_t limit, bool followLinks = true);
+                                                std::uint64_t limit, bool followLinks = true, int folder = -1);
 
 // Whether two paths name one file: equal once normalised ("a/./b" and
 // "a/b"), or the same existing file however reached (links, ".."). Paths that

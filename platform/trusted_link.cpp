@@ -16,6 +16,13 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
+// The refusal of a link that another account owns.
+Status UntrustedLink(const std::string& shown, const std::string& what, uid_t owner) {
+  return Status(StatusCode::kPermission, shown, what)
+      .WithReason("it is a symbolic link owned by uid " + std::to_string(owner) +
+                  ", neither root nor this program's account");
+}
+
 // The folder a trusted link at `name` in `folder` points to; nullopt when
 // nothing at `name` is a link (it is gone through as any other part).
 std::optional<Result<UniqueFd>> FollowTrustedLink(int folder, const std::string& name, const std::string& shown) {
@@ -25,9 +32,7 @@ std::optional<Result<UniqueFd>> FollowTrustedLink(int folder, const std::string&
   struct stat info {};
   if (!link.IsOpen() || ::fstat(link.Get(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
   if (!TrustedLinkOwner(info.st_uid)) {
-    return Result<UniqueFd>(Status(StatusCode::kPermission, shown, "cannot use the folder")
-                                .WithReason("it is a symbolic link owned by uid " + std::to_string(info.st_uid) +
-                                            ", neither root nor this program's account"));
+    return Result<UniqueFd>(UntrustedLink(shown, "cannot use the folder", info.st_uid));
   }
   std::vector<char> target(PATH_MAX + 1);
   const ssize_t length = ::readlinkat(link.Get(), "", target.data(), target.size() - 1);
@@ -80,6 +85,24 @@ Result<UniqueFd> OpenConfiguredFolder(const std::string& folder, const std::stri
     current = std::move(*next);
   }
   return current;
+}
+
+Result<UniqueFd> OpenConfiguredFileFolder(const std::string& file, const std::string& dataFolder) {
+  const std::optional<std::string> below = dataFolder.empty() ? std::nullopt : PathBelowFolder(dataFolder, file);
+  if (!below) return UniqueFd();
+  const std::size_t slash = file.find_last_of('/');
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  auto folder = OpenConfiguredFolder(folderPath, dataFolder, false);
+  if (!folder) return folder.GetStatus();
+  if (name.empty() || name == "." || name == "..") return folder;
+  UniqueFd link(::openat(folder->Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!link.IsOpen() || ::fstat(link.Get(), &info) != 0 || !S_ISLNK(info.st_mode)) return folder;
+  if (!TrustedLinkOwner(info.st_uid)) {
+    return UntrustedLink(file, "cannot use the file", info.st_uid);
+  }
+  return UniqueFd();
 }
 
 }  // namespace qv

@@ -37,4 +37,13 @@ bool TrustedLinkOwner(uid_t owner);
 // them. An empty `dataFolder` is no folder to lie below.
 Result<UniqueFd> OpenConfiguredFolder(const std::string& folder, const std::string& dataFolder, bool create);
 
+// The folder that holds the configured file `file`, reached as
+// OpenConfiguredFolder reaches it (nothing made), for the file's last part to
+// be opened in it without following a link. A link at that part owned as
+// TrustedLinkOwner says is followed: the answer is then no folder (not open)
+// and the file is opened by its path; so it is for a file that does not lie
+// below `dataFolder`. A link of any other account at that part is refused
+// with kPermission, as a folder's.
+Result<UniqueFd> OpenConfiguredFileFolder(const std::string& file, const std::string& dataFolder);
+
 }  // namespace qv

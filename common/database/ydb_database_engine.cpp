@@ -5,7 +5,9 @@
 #include <new>
 
 #include "common/database/zlib_binder.h"
+#include "platform/data_folder.h"
 #include "platform/date_time.h"
+#include "platform/trusted_link.h"
 
 namespace qv {
 
@@ -113,6 +115,7 @@ bool YDB_DataBaseEngine::OpenFile(const std::string& name) {
   if (file_ && handleName_ == name) return true;
   file_.reset();
   handleName_.clear();
+  openStatus_ = Status();
   // The writer (and the creation of a file) holds the exclusive writer lock
   // for as long as the file stays open; readers take none. A new database is
   // shared with the group whatever the umask.
@@ -120,6 +123,16 @@ bool YDB_DataBaseEngine::OpenFile(const std::string& name) {
   options.mode = createNew_ ? FileOpenMode::kCreateNew : writeMode_ ? FileOpenMode::kReadWrite : FileOpenMode::kRead;
   options.writerLock = options.mode != FileOpenMode::kRead;
   options.createMode = kSharedFileMode;
+  // A database below the data folder is reached from it as every configured
+  // file is: no link on the way or at its name is followed unless root or
+  // this program's account owns it, and another account's is refused.
+  auto folder = OpenConfiguredFileFolder(name, DataFolder().string());
+  if (!folder) {
+    openStatus_ = folder.GetStatus();
+    lastSystemError_ = openStatus_.SystemError();
+    return false;
+  }
+  if (folder->IsOpen()) options.folder = folder->Get();
   auto opened = fs_->Open(name, options);
   if (!opened) {
     openStatus_ = opened.GetStatus();

@@ -1,5 +1,8 @@
 #include "common/settings/registry_server.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/base/system_paths.h"
 
 namespace qv {
@@ -64,6 +67,42 @@ bool ReadSetting(const Registry& registry, const ServiceSettingInfo& info, Servi
 
 RegistryValue Int32Of(uint32_t raw) { return RegistryValue::Int32(static_cast<int32_t>(raw)); }
 
+// The settings' values that a write of `mode` stores, as stored: names cut
+// before their ".", folders in their drive form with a separator.
+RegistryValues SettingValues(const ServiceSettings& settings, int mode) {
+  RegistryValues values;
+  for (const auto& info : ServiceSettingTable()) {
+    if ((info.use & kValueWritten) == 0) continue;
+    if ((info.use & kValueWriteMode0) != 0 && mode != 0) continue;
+    std::visit(
+        [&](auto field) {
+          const auto& value = settings.*field;
+          using V = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<V, std::string>) {
+            std::string text = value;
+            if (info.name == "DatabaseName") {
+              text = text.substr(0, text.find('.'));
+            } else if ((info.use & kValueLocalFolder) != 0) {
+              text = WithTrailingSeparator(SystemTools::LocalPathFromAdminShare(text));
+            } else if (info.type == ServiceValueType::kTemplate) {
+              text = WithTrailingSeparator(text);
+            }
+            values.Set(info.name, RegistryValue::String(std::move(text)));
+          } else if constexpr (std::is_same_v<V, bool>) {
+            values.Set(info.name, RegistryValue::Int32(value ? 1 : 0));
+          } else if constexpr (std::is_same_v<V, int32_t>) {
+            values.Set(info.name, RegistryValue::Int32(value));
+          } else if (info.type == ServiceValueType::kStamp) {
+            values.Set(info.name, Int32Of(TimeTag::Pack(value)));
+          } else {
+            values.Set(info.name, RegistryValue::DateTimeDays(value.Value()));
+          }
+        },
+        info.field);
+  }
+  return values;
+}
+
 }  // namespace
 
 RegistryServer::RegistryServer() {
@@ -91,11 +130,16 @@ bool RegistryServer::ReadSettingValues(const Registry& registry, int mode, unsig
       return false;
     }
   }
-  // The scan stamps are 0 when missing.
-  int32_t raw = 0;
-  startScan_.SetRaw(registry.ReadInteger("TimeTag_StartScan", raw).Ok() ? static_cast<uint32_t>(raw) : 0);
-  raw = 0;
-  endScan_.SetRaw(registry.ReadInteger("TimeTag_EndScan", raw).Ok() ? static_cast<uint32_t>(raw) : 0);
+  // The scan stamps are 0 when "\Service" lacks them; a "\Commit" without
+  // them keeps the ones "\Service" gave.
+  for (auto [name, stamp] : {std::pair{"TimeTag_StartScan", &startScan_}, std::pair{"TimeTag_EndScan", &endScan_}}) {
+    int32_t raw = 0;
+    if (registry.ReadInteger(name, raw).Ok()) {
+      stamp->SetRaw(static_cast<uint32_t>(raw));
+    } else if (mode == 0) {
+      stamp->SetRaw(0);
+    }
+  }
 
   const auto connections = static_cast<uint32_t>(settings_.nonSyncConn);
   if (connections == 0 || connections > 8) settings_.nonSyncConn = 4;
@@ -131,18 +175,23 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
   }
 
   int check = codes.missingNames;
-  std::string name;
-  std::string folder;
+  std::optional<std::string> name;
+  std::optional<std::string> folder;
   const bool hasNames = registry.ValueExists("DatabaseName") && registry.ValueExists("DatabaseDir");
-  if (hasNames) {
-    AppendLog("Registry check ok ");
-    const auto nameStatus = registry.ReadString("DatabaseName", name);
-    const auto folderStatus = registry.ReadString("DatabaseDir", folder);
-    if (!nameStatus.Ok() || !folderStatus.Ok()) {
-      AppendLog("Registry read error: " + (nameStatus.Ok() ? folderStatus : nameStatus).message);
-      return CloseKey(-101);
+  // "\Service" must name the database. A console's "\Commit" holds only
+  // the settings it changed: a name it does not hold keeps the one in use.
+  if (hasNames || mode == 1) {
+    if (hasNames) AppendLog("Registry check ok ");
+    for (auto [value, text] : {std::pair{"DatabaseName", &name}, std::pair{"DatabaseDir", &folder}}) {
+      if (!registry.ValueExists(value)) continue;
+      std::string read;
+      if (const auto status = registry.ReadString(value, read); !status.Ok()) {
+        AppendLog("Registry read error: " + status.message);
+        return CloseKey(-101);
+      }
+      *text = std::move(read);
     }
-    folder = WithTrailingSeparator(folder);
+    if (folder) folder = WithTrailingSeparator(*folder);
     check = 1;
   } else {
     AppendLog("Registry check failure!");
@@ -172,10 +221,8 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
     return check;
   }
 
-  if (hasNames) {
-    settings_.databaseName = name;
-    settings_.databaseDir = folder;
-  }
+  if (name) settings_.databaseName = *name;
+  if (folder) settings_.databaseDir = *folder;
   hasIdentityValue_ = hasIdentity;
   if (!ReadSettingValues(registry, mode, codes.readBit)) return CloseKey(-101);
 
@@ -192,35 +239,8 @@ int RegistryServer::ReadWithCodes(const std::string& server, int mode, uint32_t 
 RegistryValues RegistryServer::ValuesToWrite(int mode, int sleep) {
   RegistryValues values;
   if (Identity() != 0) values.Set(kIdentityValue, RegistryValue::String(std::to_string(Identity())));
-  for (const auto& info : ServiceSettingTable()) {
-    if ((info.use & kValueWritten) == 0) continue;
-    if ((info.use & kValueWriteMode0) != 0 && mode != 0) continue;
-    std::visit(
-        [&](auto field) {
-          const auto& value = settings_.*field;
-          using V = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<V, std::string>) {
-            std::string text = value;
-            if (info.name == "DatabaseName") {
-              text = text.substr(0, text.find('.'));
-            } else if ((info.use & kValueLocalFolder) != 0) {
-              text = WithTrailingSeparator(SystemTools::LocalPathFromAdminShare(text));
-            } else if (info.type == ServiceValueType::kTemplate) {
-              text = WithTrailingSeparator(text);
-            }
-            values.Set(info.name, RegistryValue::String(std::move(text)));
-          } else if constexpr (std::is_same_v<V, bool>) {
-            values.Set(info.name, RegistryValue::Int32(value ? 1 : 0));
-          } else if constexpr (std::is_same_v<V, int32_t>) {
-            values.Set(info.name, RegistryValue::Int32(value));
-          } else if (info.type == ServiceValueType::kStamp) {
-            values.Set(info.name, Int32Of(TimeTag::Pack(value)));
-          } else {
-            values.Set(info.name, RegistryValue::DateTimeDays(value.Value()));
-          }
-        },
-        info.field);
-  }
+  const RegistryValues settings = SettingValues(settings_, mode);
+  for (const auto& [name, value] : settings.Entries()) values.Set(name, value);
   if (mode == 0) values.Set("Engine_Sleep", RegistryValue::Int32(sleep));
   values.Set("TimeTag_StartScan", Int32Of(startScan_.Raw()));
   endScan_.SetNow();
@@ -244,6 +264,52 @@ int RegistryServer::Write(int mode, int sleep) {
     AppendLog("Registry write error: " + status.message);
     return CloseKey(-3);
   }
+  return CloseKey(1);
+}
+
+RegistryValues RegistryServer::ChangedValues(const RegistryValues& values, const RegistryValues& read) {
+  RegistryValues changed;
+  for (const auto& [name, value] : values.Entries()) {
+    const RegistryValue* before = read.Find(name);
+    if (before == nullptr || *before != value) changed.Set(name, value);
+  }
+  return changed;
+}
+
+int RegistryServer::Run(bool alsoCommit) {
+  const int result = RegistryBase::Run(alsoCommit);
+  committedFrom_ = settings_;
+  return result;
+}
+
+int RegistryServer::WriteChanges() {
+  if (runState_ != 1) return 0;
+  RegistryValues changed = ChangedValues(SettingValues(settings_, 1), SettingValues(committedFrom_, 1));
+  if (changed.Empty()) return 1;
+  // The engine takes the values only for the database they were meant for.
+  if (Identity() != 0) changed.Set(kIdentityValue, RegistryValue::String(std::to_string(Identity())));
+  const int opened = OpenKey(server_, 1, std::nullopt, true);
+  if (opened <= 0) return opened;
+  if (settings_.databaseName.empty()) return CloseKey(-998);
+  // The store merges the values into what "\Commit" holds under its lock:
+  // the values this write leaves out keep what other consoles saved there.
+  if (const auto status = registry_->WriteValues(changed); !status.Ok()) {
+    AppendLog("Registry write error: " + status.message);
+    return CloseKey(-3);
+  }
+  committedFrom_ = settings_;
+  return CloseKey(1);
+}
+
+int RegistryServer::ReadSubkeyValues(int mode, RegistryValues& values) {
+  values = {};
+  const int opened = OpenKey(server_, mode, std::nullopt, false);
+  if (opened <= 0) return opened;
+  if (!registry_->ValuesStatus().Ok()) {
+    AppendLog("Registry read error: " + registry_->ValuesStatus().message);
+    return CloseKey(-101);
+  }
+  values = registry_->Values();
   return CloseKey(1);
 }
 

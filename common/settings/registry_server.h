@@ -1,17 +1,19 @@
 // RegistryServer: the service settings of one installation and the engine's
 // status, as the shared registry key holds them.
 //
-// The settings live in the "\Service" subkey; a console saves its changes to
-// the "\Commit" subkey, which the engine merges over "\Service" at the start
-// of its cycle (Run with the commit pass) and writes back to "\Service" at
-// its end. Neither side takes the settings when the database identity stored
-// beside them (YDB_ID) differs from the database's. The engine's status
-// (Engine_Step, Engine_Progress, Engine_Time, Engine_Message) is read from
-// "\Service" of the object's server, at most once every 10 seconds for the
-// status text.
+// The settings live in the "\Service" subkey; a console saves the settings
+// it changed to the "\Commit" subkey, which the engine merges value by value
+// over "\Service" at the start of its cycle (Run with the commit pass: a
+// value "\Commit" does not hold keeps the one "\Service" gave) and writes
+// back to "\Service" at its end. Neither side takes the settings when the
+// database identity stored beside them (YDB_ID) differs from the
+// database's. The engine's status (Engine_Step, Engine_Progress,
+// Engine_Time, Engine_Message) is read from "\Service" of the object's
+// server, at most once every 10 seconds for the status text.
 //
 // Read result codes: 1 read (no YDB_ID value), 2 read (YDB_ID present), 252
-// identity mismatch, 253 DatabaseName or DatabaseDir missing, -1 key not
+// identity mismatch, 253 DatabaseName or DatabaseDir missing from
+// "\Service" (a "\Commit" without them keeps the names in use), -1 key not
 // opened, -2 server not reachable, -101 error while reading. Write: 1
 // written, 0 never read (no finished Run), -998 no database name, -3 error
 // while writing, or the open error.
@@ -40,6 +42,9 @@ class RegistryServer : public RegistryBase {
   ~RegistryServer() override;
 
   int Read(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) override;
+  // RegistryBase::Run; the settings it leaves are what WriteChanges
+  // compares with.
+  int Run(bool alsoCommit) override;
   // Every service setting back to its default (the flag is not used).
   void SetDefaults(int flag) override;
   // Writes the settings to the subkey of `mode` on the object's server,
@@ -48,6 +53,13 @@ class RegistryServer : public RegistryBase {
   // failed write leaves the subkey's previous set as it was (in "\Commit",
   // the changes still pending for the engine, other consoles' included).
   int Write(int mode, int sleep);
+  // A console's Apply: writes to "\Commit" on the object's server only the
+  // settings that differ from what this object last read (its last Run) or
+  // last wrote there with WriteChanges, beside YDB_ID. Another console's
+  // pending change of another setting stays in "\Commit"; one of the same
+  // setting is replaced, the later write winning. Nothing changed: nothing
+  // is written (1). Answers as Write.
+  int WriteChanges();
 
   // Reads the engine status from "\Service" (creating the key when missing)
   // and answers the registry's YDB_ID text (empty when it cannot be read).
@@ -63,6 +75,11 @@ class RegistryServer : public RegistryBase {
   // The local machine's "\Service" key, left open for the caller (the setup
   // wizard writes values through OpenRegistry()); Close closes it.
   int OpenServiceKey(bool create);
+  // Every value the subkey of `mode` holds on the object's server, as
+  // stored (mode 1: what waits in "\Commit" for the engine's next cycle).
+  // 1 read; -1 no such key; -2 server not reachable; -101 the key cannot be
+  // read. `values` is empty unless 1.
+  int ReadSubkeyValues(int mode, RegistryValues& values);
   int Close() { return CloseKey(0); }
 
   ServiceSettings& Settings() { return settings_; }
@@ -108,8 +125,13 @@ class RegistryServer : public RegistryBase {
   bool ReadSettingValues(const Registry& registry, int mode, unsigned readBit);
   // The values Write stores in `mode`.
   RegistryValues ValuesToWrite(int mode, int sleep);
+  // The values of `values` that `read` does not hold as they are.
+  static RegistryValues ChangedValues(const RegistryValues& values, const RegistryValues& read);
 
   ServiceSettings settings_;
+  // The settings as the last Run left them or WriteChanges last wrote them:
+  // what a console's Apply compares with.
+  ServiceSettings committedFrom_;
   // The values "\Service" held when the last read of mode 0 succeeded
   // (nullopt after a failed one): what a write-back compares with.
   std::optional<RegistryValues> serviceRead_;

@@ -178,4 +178,14 @@ std::string ServiceSettingText(const ServiceSettings& settings, const ServiceSet
       info.field);
 }
 
+void KeepUnchangedSettings(ServiceSettings& now, const ServiceSettings& read, const ServiceSettings& before) {
+  for (const auto& info : kTable) {
+    std::visit(
+        [&](auto field) {
+          if (now.*field == read.*field) now.*field = before.*field;
+        },
+        info.field);
+  }
+}
+
 }  // namespace qv

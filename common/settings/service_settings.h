@@ -140,4 +140,10 @@ const ServiceSettingInfo* FindServiceSetting(std::string_view name);
 // flags 0 or 1, date-times "yyyy-mm-dd hh:nn:ss" (empty for 0).
 std::string ServiceSettingText(const ServiceSettings& settings, const ServiceSettingInfo& info);
 
+// Setting by setting, `now` takes the value of `before` wherever it still
+// holds the value of `read`: a window that stores a setting as it read it
+// did not change it, so the value that setting held before the window
+// stored (another console's change, read since) stays.
+void KeepUnchangedSettings(ServiceSettings& now, const ServiceSettings& read, const ServiceSettings& before);
+
 }  // namespace qv

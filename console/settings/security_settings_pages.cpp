@@ -596,6 +596,7 @@ void OnlinePage::DoApply(SettingsChannels& channels) {
   settings.fetchBits |= 1;
   channels.SaveConsole();
   // A failed "\Commit" write of this page is not reported.
+  channels.KeepUnchangedServiceSettings();
   if (!settings.IsChangeDenied()) WriteServiceSettings(settings);
 }
 

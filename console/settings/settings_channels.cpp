@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/model/engine_data.h"
+#include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/console_services.h"
 #include "console/tools/change_refusals.h"
@@ -59,9 +60,25 @@ bool SettingsChannels::Commit(const std::string& kind, const void* data, int len
   return false;
 }
 
-void SettingsChannels::BeginApply(const EngineDataStore* read) {
+void SettingsChannels::BeginApply(const EngineDataStore* read, const ServiceSettings* serviceRead) {
   read_ = read;
   applyFrom_ = Model().store;
+  serviceRead_ = serviceRead;
+  serviceApplyFrom_.reset();
+  if (const RegistryServer* server = ServiceSettingsServer(settings_)) serviceApplyFrom_ = server->Settings();
+}
+
+void SettingsChannels::EndApply() {
+  KeepUnchangedServiceSettings();
+  read_ = nullptr;
+  serviceRead_ = nullptr;
+  serviceApplyFrom_.reset();
+}
+
+void SettingsChannels::KeepUnchangedServiceSettings() {
+  RegistryServer* server = ServiceSettingsServer(settings_);
+  if (serviceRead_ == nullptr || !serviceApplyFrom_ || server == nullptr) return;
+  KeepUnchangedSettings(server->Settings(), *serviceRead_, *serviceApplyFrom_);
 }
 
 std::optional<FieldMark> SettingsChannels::SectionMark(const EngineSection& section) {
@@ -89,6 +106,7 @@ bool SettingsChannels::CommitSection(const EngineSection& section) {
 bool SettingsChannels::WriteServiceSettings() {
   if (Refused()) return false;
   result_.registryAsked = true;
+  KeepUnchangedServiceSettings();
   const SettingsWrite write = qv::WriteServiceSettings(settings_);
   if (write.attempted) result_.registry = write.code;
   if (write.text.empty()) return true;

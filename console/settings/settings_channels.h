@@ -22,6 +22,11 @@
 // stored its controls. A field the page wrote back unchanged from what it
 // read is not sent as changed, and the model keeps its own value of it: a
 // change another console made meanwhile stays in the engine and here.
+// The service settings go the same way: the page hands the channels the
+// service settings as it read them, a setting the page stored as it read
+// it takes back the value it held when the Apply began, and the "\Commit"
+// write carries only the settings that then differ from what this console
+// read or last wrote (RegistryServer::WriteChanges).
 //
 // User-interface thread only.
 #pragma once
@@ -36,6 +41,7 @@
 
 #include "common/model/commit_field_mark.h"
 #include "common/records/engine_data_store.h"
+#include "common/settings/service_settings.h"
 
 namespace qv {
 
@@ -122,10 +128,12 @@ class SettingsChannels {
   bool Commit(const std::string& kind, const void* data, int length, int count = 1,
               const FieldMark* mark = nullptr);
   // The page's Apply begins: `read` is the settings block as the page read
-  // it (null: none, the sections go whole); the model's block as it stands
-  // is kept beside it. EndApply forgets both.
-  void BeginApply(const EngineDataStore* read);
-  void EndApply() { read_ = nullptr; }
+  // it (null: none, the sections go whole) and `serviceRead` the service
+  // settings as it read them (null: none); the model's block and service
+  // settings as they stand are kept beside them. EndApply takes back the
+  // service settings the page did not change and forgets all.
+  void BeginApply(const EngineDataStore* read, const ServiceSettings* serviceRead = nullptr);
+  void EndApply();
   // The block as the applying page read it; null outside an Apply.
   const EngineDataStore* ReadBlock() const { return read_; }
   // The field mark of a section of the model's block: the fields that
@@ -135,8 +143,13 @@ class SettingsChannels {
   // Commits the section of the model's block with its mark; the model's
   // fields outside the mark go back to what they were when the Apply began.
   bool CommitSection(const EngineSection& section);
-  // The service settings to the "\Commit" subkey; skipped (a failure) while
-  // the console may not change the database or the settings were not read.
+  // Within an Apply with the service settings as read: every service
+  // setting the page stored as it read it takes back the value it held when
+  // the Apply began (another console's change read meanwhile stays).
+  void KeepUnchangedServiceSettings();
+  // The service settings this console changed to the "\Commit" subkey
+  // (after KeepUnchangedServiceSettings); skipped (a failure) while the
+  // console may not change the database or the settings were not read.
   bool WriteServiceSettings();
   // A file beside the console, written whole in one step, or removed.
   bool WriteFile(const std::filesystem::path& path, const std::string& contents);
@@ -162,6 +175,8 @@ class SettingsChannels {
   SettingsApplyResult result_;
   const EngineDataStore* read_ = nullptr;
   EngineDataStore applyFrom_{};
+  const ServiceSettings* serviceRead_ = nullptr;
+  std::optional<ServiceSettings> serviceApplyFrom_;
 };
 
 }  // namespace qv

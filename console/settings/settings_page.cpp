@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "common/model/engine_data.h"
+#include "common/settings/registry_server.h"
 #include "console/framework/client_setup_data.h"
 #include "console/settings/settings_channels.h"
+#include "console/tools/service_settings_access.h"
 
 namespace qv {
 namespace {
@@ -98,8 +100,14 @@ SettingsPageState SettingsPage::State(const ClientSetupData& settings) const {
   return {!denied, !denied, denied};
 }
 
-void SettingsPage::Load(SettingsChannels& channels) {
+void SettingsPage::KeepReadSettings(SettingsChannels& channels) {
   readBlock_ = channels.Model().store;
+  serviceRead_.reset();
+  if (const RegistryServer* server = ServiceSettingsServer(channels.Settings())) serviceRead_ = server->Settings();
+}
+
+void SettingsPage::Load(SettingsChannels& channels) {
+  KeepReadSettings(channels);
   DoLoad(channels);
   loaded_ = true;
   KeepValues();
@@ -110,12 +118,12 @@ void SettingsPage::Apply(SettingsChannels& channels) {
     channels.Refuse("The page was not loaded");
     return;
   }
-  channels.BeginApply(&readBlock_);
+  channels.BeginApply(&readBlock_, serviceRead_ ? &*serviceRead_ : nullptr);
   DoApply(channels);
   channels.EndApply();
   if (channels.Result().Saved()) {
     KeepValues();
-    readBlock_ = channels.Model().store;
+    KeepReadSettings(channels);
   }
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/records/engine_data_store.h"
+#include "common/settings/service_settings.h"
 
 namespace qv {
 
@@ -190,6 +191,8 @@ class SettingsPage {
  private:
   // Notes the stored controls' values as they are now (loaded or saved).
   void KeepValues();
+  // Notes the model's settings block and service settings as they are now.
+  void KeepReadSettings(SettingsChannels& channels);
 
   int32_t tag_;
   std::string caption_;
@@ -202,6 +205,9 @@ class SettingsPage {
   // The model's settings block as the page was loaded or saved: the
   // settings sections the page commits mark only what changed since.
   EngineDataStore readBlock_{};
+  // The service settings as the page was loaded or saved (none without
+  // them): the "\Commit" write carries only what the page changed since.
+  std::optional<ServiceSettings> serviceRead_;
 };
 
 }  // namespace qv

@@ -179,6 +179,15 @@ void ApplyThresholds(ServiceSettings& settings, const SystemThresholds& threshol
   settings.warningEventSize = thresholds.eventLog ? thresholds.eventMb * kKilobytesPerMegabyte : 0;
 }
 
+void ApplyChangedThresholds(ServiceSettings& settings, const SystemThresholds& shown,
+                            const std::optional<SystemThresholds>& filled) {
+  const ServiceSettings before = settings;
+  ServiceSettings read = settings;
+  if (filled) ApplyThresholds(read, *filled);
+  ApplyThresholds(settings, shown);
+  if (filled) KeepUnchangedSettings(settings, read, before);
+}
+
 std::string MailForwardingRefusal(const std::string& text) {
   if (text.empty()) return {};
   if (text.size() < kMailForwardingMinimum) {

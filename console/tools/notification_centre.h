@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,12 @@ struct SystemThresholds {
 // Each box from its threshold; a spin value only from a threshold not 0.
 void LoadThresholds(const ServiceSettings& settings, SystemThresholds& thresholds);
 void ApplyThresholds(ServiceSettings& settings, const SystemThresholds& thresholds);
+// The page's Apply: stores only the thresholds the user changed, `shown`
+// against `filled` (the page as it was filled or last applied); a threshold
+// left as filled keeps what `settings` holds now, so another console's
+// change read since is not put back. Without `filled` all are stored.
+void ApplyChangedThresholds(ServiceSettings& settings, const SystemThresholds& shown,
+                            const std::optional<SystemThresholds>& filled);
 // "Mail server: <server>" or "The mail server is not specified".
 std::string MailServerText(const ServiceSettings& settings);
 // The engine forwards notifications only to a text of at least this many

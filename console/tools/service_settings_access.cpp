@@ -22,7 +22,7 @@ SettingsWrite WriteServiceSettings(ClientSetupData& settings) {
     return write;
   }
   write.attempted = true;
-  write.code = server->Write(1, static_cast<int>(settings.ModelRef().store.idleMinutes));
+  write.code = server->WriteChanges();
   write.text = SettingsWriteText(write.code, false);
   return write;
 }

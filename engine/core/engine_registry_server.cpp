@@ -10,20 +10,6 @@
 #include "platform/registry_machines.h"
 
 namespace qv {
-namespace {
-
-// The values of `values` that `read` does not hold as they are.
-RegistryValues ChangedValues(const RegistryValues& values, const RegistryValues& read) {
-  RegistryValues changed;
-  for (const auto& [name, value] : values.Entries()) {
-    const RegistryValue* before = read.Find(name);
-    if (before == nullptr || *before != value) changed.Set(name, value);
-  }
-  return changed;
-}
-
-}  // namespace
-
 EngineRegistryServer::EngineRegistryServer() { server_.clear(); }
 
 int EngineRegistryServer::Read(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) {

@@ -6,8 +6,10 @@
 // but a missing DatabaseName or DatabaseDir answers -3 (the console's 253)
 // and a YDB_ID that differs from the database's identity answers -4 (the
 // console's 252), and it takes the values the engine reads
-// (Engine_MaxScanTimeMinutes among them). A missing BackupDir leaves the
-// setting as it was, in "\Commit" as in "\Service".
+// (Engine_MaxScanTimeMinutes among them). The "\Commit" pass merges value
+// by value: a value "\Commit" does not hold (the names and the scan stamps
+// included) keeps what "\Service" gave, and a missing BackupDir leaves the
+// setting as it was in "\Service" too.
 //
 // The status writers open "\Service" of the local store each time and store
 // their values in one locked write, so a console reads a whole status or the

@@ -1,6 +1,5 @@
 #include "engine/core/file_operations.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <limits.h>
@@ -60,27 +59,6 @@ Result<HeldFolder> HoldFolderIn(const HeldFolder& parent, const std::string& nam
   auto fd = OpenFoldersIn(parent.fd.Get(), parent.shown, name, create);
   if (!fd) return fd.GetStatus();
   return HeldFolder{std::move(*fd), parent.shown + name + "/"};
-}
-
-// The names in an open folder ("." and ".." left out); nullopt with errno
-// when its entries cannot be read.
-std::optional<std::vector<std::string>> NamesIn(int folder) {
-  const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return std::nullopt;
-  DIR* entries = ::fdopendir(copy);
-  if (entries == nullptr) {
-    const int error = errno;
-    ::close(copy);
-    errno = error;
-    return std::nullopt;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(entries);
-  return names;
 }
 
 // What is at `name` in `folder`, not following a link; 0 when nothing is.

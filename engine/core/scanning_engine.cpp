@@ -240,7 +240,12 @@ void ScanningEngine::Mount() {
     const int32_t opened = database_->Open(path, true);
     if (opened <= 0) Log(0, opened, "STOP error: Database re-mount error (#" + std::to_string(opened) + ")");
   }
-  if (result < 0) {
+  const auto& refused = database_->LastOpenStatus();
+  if (result < 0 && refused.Code() == StatusCode::kPermission) {
+    // A database this account may not use (another account's link in its
+    // place among them) is said, and nothing is done to what stands there.
+    Log(0, result, "Database: " + refused.Text());
+  } else if (result < 0) {
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 4096 && !error) {
       std::filesystem::remove(path, error);

@@ -1,5 +1,6 @@
 #include "engine/events/mail_queue.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,24 +36,24 @@ std::string StampText(DateTime when) {
   return fmt::format("{:04}-{:02}-{:02} {:02}.{:02}.{:02}", c->year, c->month, c->day, c->hour, c->minute, c->second);
 }
 
-// Moves `file` into `folder` as `name` without replacing anything; a taken
-// name gets " (n)" added. The failure, if any.
-Status MoveNoReplace(const fs::path& file, const fs::path& folder, const std::string& name) {
-  auto files = PosixFileSystem();
+// Moves `file` of the held folder `from` into the held folder `to` as
+// `name` without replacing anything; a taken name gets " (n)" added. The
+// failure, if any.
+Status MoveNoReplace(int from, const std::string& file, int to, const std::string& name) {
   Status moved;
   for (int n = 1; n < 100; ++n) {
-    const std::string target = (folder / (n == 1 ? name : name + " (" + std::to_string(n) + ")")).string();
-    moved = files->RenameNoReplace(file.string(), target);
+    moved = RenameNoReplaceIn(from, file, to, n == 1 ? name : name + " (" + std::to_string(n) + ")");
     if (moved || moved.Code() != StatusCode::kExists) return moved;
   }
   return moved;
 }
 
-// A queued mail is a regular file of at most `limit` bytes, opened without
-// waiting (a named pipe put in its place meanwhile is refused, not waited
-// on); false with the reason otherwise.
-bool ReadWhole(const fs::path& file, std::uint64_t limit, std::string& text, std::string& reason) {
-  auto bytes = ReadWholeFile(*PosixFileSystem(), file.string(), limit, false);
+// A queued mail is a regular file of at most `limit` bytes in the held queue
+// folder, opened there without following a link or waiting (a named pipe put
+// in its place meanwhile is refused, not waited on); false with the reason
+// otherwise.
+bool ReadWhole(int queue, const fs::path& file, std::uint64_t limit, std::string& text, std::string& reason) {
+  auto bytes = ReadWholeFile(*PosixFileSystem(), file.string(), limit, false, queue);
   if (!bytes) {
     reason = bytes.GetStatus().Text();
     return false;
@@ -89,60 +90,66 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
   const int defaultLogin = sender.LoginId();
   const fs::path base(root);
   const fs::path queue = base / MailLog::kQueueFolder;
-  const fs::path success = base / MailLog::kSuccessFolder;
-  const fs::path failure = base / MailLog::kFailureFolder;
-  auto files = PosixFileSystem();
   // The configured folder is reached as every configured folder is: a link
   // in its place (below the data folder) is followed only when root or this
   // program's account owns it; another's is said, and nothing is read or
-  // moved.
-  if (auto held = OpenConfiguredFolder(root, DataFolder().string(), true); !held) {
+  // moved. The pass then works in the folders it holds: one swapped for a
+  // link meanwhile is not followed.
+  auto held = OpenConfiguredFolder(root, DataFolder().string(), true);
+  if (!held) {
     log(0, 0, "Mail queue: " + held.GetStatus().Text());
     if (errorText != nullptr) *errorText += held.GetStatus().Text() + ". ";
     return 0;
   }
   // The folders below the configured one are never taken through a link:
   // one planted there is said and nothing is moved into it.
-  bool usable[3] = {true, true, true};
+  UniqueFd folders[3];
   const char* names[3] = {MailLog::kQueueFolder, MailLog::kSuccessFolder, MailLog::kFailureFolder};
   std::string queueRefusal;
   for (int i = 0; i < 3; ++i) {
-    if (Status made = files->CreateFoldersBeneath(root, names[i]); !made) {
-      usable[i] = false;
+    auto opened = OpenFoldersIn(held->Get(), root, names[i], true);
+    if (!opened) {
+      const Status& made = opened.GetStatus();
       if (i == 0) queueRefusal = made.Text();
       log(made.Code() == StatusCode::kNotRegularFile ? 0 : 2, 0, "Mail queue: " + made.Text());
+      continue;
     }
+    folders[i] = std::move(*opened);
   }
-  if (!usable[0]) {
+  const UniqueFd& queueFolder = folders[0];
+  const UniqueFd& successFolder = folders[1];
+  const UniqueFd& failureFolder = folders[2];
+  if (!queueFolder.IsOpen()) {
     if (errorText != nullptr) *errorText += queueRefusal + ". ";
     return 0;
   }
 
-  std::error_code error;
-  std::vector<fs::path> entries;
-  for (fs::directory_iterator it(queue, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(it->path());
-  }
-  if (error) {
-    if (errorText != nullptr) *errorText += TextTools::ReplaceAll(error.message(), "\n", "") + ". ";
+  auto listed = NamesIn(queueFolder.Get());
+  if (!listed) {
+    if (errorText != nullptr) *errorText += Status::FromErrno(errno, queue.string(), "cannot read the folder").Text() + ". ";
     return 0;
   }
+  std::vector<std::string> entries = std::move(*listed);
   std::sort(entries.begin(), entries.end());
 
   sender.ForgetDownServers();
   const DateTime now = clock.Now();
   const auto wallNow = std::chrono::system_clock::now();
   int delivered = 0;
-  for (const fs::path& file : entries) {
-    const std::string name = file.filename().string();
+  for (const std::string& name : entries) {
+    const fs::path file = queue / name;
     struct stat info {};
-    if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || name.size() < kShortestQueueName) continue;
+    if (::fstatat(queueFolder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        name.size() < kShortestQueueName) {
+      continue;
+    }
 
     const auto written = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(wallNow - written).count();
     if (minutes > resendMinutes) {
-      if (!usable[2]) continue;
-      if (Status moved = MoveNoReplace(file, failure, name + ".Quit." + StampText(now)); !moved) {
+      if (!failureFolder.IsOpen()) continue;
+      if (Status moved = MoveNoReplace(queueFolder.Get(), name, failureFolder.Get(), name + ".Quit." + StampText(now));
+          !moved) {
         log(2, 0, "Mail queue: the mail " + name + " is past its resend limit but stays: " + moved.Text());
       } else {
         log(5, 0, "Mail queue: the mail " + name + " was given up after " + std::to_string(minutes) + " minutes");
@@ -150,14 +157,14 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
       continue;
     }
     std::string text;
-    if (std::string reason; !ReadWhole(file, options.maxMailBytes, text, reason)) {
+    if (std::string reason; !ReadWhole(queueFolder.Get(), file, options.maxMailBytes, text, reason)) {
       log(2, 0, "Mail queue: the mail " + name + " cannot be read and stays in the queue (" + reason + ")");
       continue;
     }
     const MailLogEntry entry = MailLog::Parse(text);
     if (entry.from.size() <= 3) continue;
     // A mail sent could not leave the queue: it waits until it can.
-    if (!usable[1]) continue;
+    if (!successFolder.IsOpen()) continue;
 
     int port = 0;
     const std::string portText(TextTools::Trim(entry.port));
@@ -181,7 +188,8 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
     }
     if (sender.Transmit(entry.body) != 1) continue;
     ++delivered;
-    if (Status moved = MoveNoReplace(file, success, name + ".Late." + StampText(now)); !moved) {
+    if (Status moved = MoveNoReplace(queueFolder.Get(), name, successFolder.Get(), name + ".Late." + StampText(now));
+        !moved) {
       log(1, 1, "Mail queue: the mail " + name + " was delivered but could not leave the queue: " + moved.Text());
     }
   }

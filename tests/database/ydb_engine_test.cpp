@@ -12,6 +12,7 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_writer.h"
 #include "common/database/zlib_binder.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/ydb_test_util.h"
 
@@ -91,6 +92,47 @@ TEST(HeaderDecode, StampWritesTheSummaryOnlyWhenChanged) {
   info.StampHeader(h, 0, true);
   EXPECT_EQ(h.lastWriteTime, stamped);
   EXPECT_EQ(h.writtenVersion, kYdbWrittenVersion);
+}
+
+TEST(DatabaseBelowTheDataFolder, ALinkOnTheWayOrAtItsNameIsFollowedOnlyWhenRootOrThisAccountOwnsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  test::TempHome home;
+  test::TempFolder outside;
+  const auto target = outside.Path() / "net.ydb";
+  {
+    YDB_DataBaseEngine writer;
+    ASSERT_EQ(CreateStandardDatabase(writer, target.string(), {}), 1);
+    ASSERT_EQ(writer.Close(false), 1);
+  }
+  const std::string before = test::ReadFile(target);
+  const auto atName = home.Path() / "net.ydb";
+  const auto onTheWay = home.Path() / "databases";
+  const auto toMake = home.Path() / "new.ydb";
+  std::filesystem::create_symlink(target, atName);
+  std::filesystem::create_directory_symlink(outside.Path(), onTheWay);
+  std::filesystem::create_symlink(outside.Path() / "new.ydb", toMake);
+  for (const auto& link : {atName, onTheWay, toMake}) ASSERT_EQ(::lchown(link.c_str(), 4321, static_cast<gid_t>(-1)), 0);
+  for (const auto& path : {atName, onTheWay / "net.ydb"}) {
+    for (const bool write : {true, false}) {
+      YDB_DataBaseEngine engine;
+      EXPECT_EQ(engine.Open(path.string(), write), -30) << path;
+      EXPECT_NE(engine.ErrorText().find("owned by uid 4321"), std::string::npos) << engine.ErrorText();
+    }
+  }
+  {
+    YDB_DataBaseEngine engine;
+    EXPECT_LT(CreateStandardDatabase(engine, toMake.string(), {}), 0);
+    EXPECT_NE(engine.ErrorText().find("owned by uid 4321"), std::string::npos) << engine.ErrorText();
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside.Path() / "new.ydb"));
+  EXPECT_EQ(test::ReadFile(target), before);
+  // Root's own links are the administrator's: followed.
+  for (const auto& link : {atName, onTheWay}) ASSERT_EQ(::lchown(link.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  for (const auto& path : {atName, onTheWay / "net.ydb"}) {
+    YDB_DataBaseEngine engine;
+    EXPECT_EQ(engine.Open(path.string(), true), 1) << path << ": " << engine.ErrorText();
+    EXPECT_EQ(engine.Close(false), 1);
+  }
 }
 
 // A saved database with records in several tables and segments.

@@ -466,6 +466,49 @@ TEST_F(RegistryServerTest, AFailedCommitWriteKeepsThePendingChanges) {
   EXPECT_EQ(after.Find("SMTP_Server")->text, "mail.corp.local");
 }
 
+TEST_F(RegistryServerTest, WriteChangesStoresOnlyWhatChangedSinceTheReadOrTheLastWrite) {
+  RegistryValues service = Names();
+  service.Set("SMTP_Port", RegistryValue::Int32(587));
+  service.Set("SMTP_Server", RegistryValue::String("mail.local"));
+  Put(Service(), service);
+  RegistryServer server;
+  EXPECT_EQ(server.WriteChanges(), 0) << "never read";
+  server.SetIdentity(77, 0);
+  ASSERT_EQ(server.Run(true), 1) << server.Log();
+
+  EXPECT_EQ(server.WriteChanges(), 1);
+  EXPECT_FALSE(Registry().KeyExists(Commit())) << "nothing changed, nothing written";
+  server.Settings().smtpPort = 2525;
+  server.Settings().smtpServer = "other";
+  server.Settings().smtpServer = "mail.local";  // and back
+  EXPECT_EQ(server.WriteChanges(), 1);
+  const RegistryValues written = Get(Commit());
+  EXPECT_EQ(written.Size(), 2u);
+  EXPECT_EQ(written.Find("SMTP_Port")->number, 2525);
+  EXPECT_EQ(written.Find("YDB_ID")->text, "77") << "the database the change is meant for";
+
+  // Another console then changes the same value and another one: a later
+  // write of this console that does not change them again leaves both.
+  RegistryValues later;
+  later.Set("SMTP_Port", RegistryValue::Int32(465));
+  later.Set("BackupDeleteMonth", RegistryValue::Int32(9));
+  Put(Commit(), later);
+  server.Settings().workerTimeSec = 120;
+  {
+    // The disk fills up: nothing is written, and the change waits for the
+    // next write.
+    test::FileSizeLimit full(64);
+    EXPECT_EQ(server.WriteChanges(), -3);
+  }
+  EXPECT_EQ(Get(Commit()).Find("WorkerTimeSec"), nullptr);
+  EXPECT_EQ(server.WriteChanges(), 1);
+  const RegistryValues merged = Get(Commit());
+  EXPECT_EQ(merged.Find("SMTP_Port")->number, 465);
+  EXPECT_EQ(merged.Find("BackupDeleteMonth")->number, 9);
+  EXPECT_EQ(merged.Find("WorkerTimeSec")->number, 120);
+  EXPECT_EQ(merged.Size(), 4u);
+}
+
 TEST_F(RegistryServerTest, AFailedCommitWriteLeavesADamagedSetForRepair) {
   // A values file that cannot be read is never overwritten, and no longer
   // removed either: its damage is reported and kept for whoever repairs it.

@@ -128,6 +128,30 @@ TEST(QvdiagRegistry, EngineStatusAndServiceSettings) {
   EXPECT_NE(r.err.find("Key: \\Software\\KX Software\\Quorvantis Pro\\Service"), std::string::npos) << r.err;
 }
 
+TEST(QvdiagRegistry, PendingSettingsShowWhatTheNextCycleMergesBesideWhatServiceHolds) {
+  test::TempFolder root;
+  const std::string dir = root.Path().string();
+  auto r = Qvdiag({"pending-settings", "--root", dir});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "pending=0\n") << "no \\Commit: nothing waits";
+
+  ASSERT_EQ(Qvdiag({"reg", "--root", dir, "set", kService, "DatabaseName", "s:net", "DatabaseDir", "s:/srv/q/",
+                    "SMTP_Port", "i:25", "SMTP_Server", "s:mail.local"})
+                .exitCode,
+            0);
+  ASSERT_EQ(Qvdiag({"reg", "--root", dir, "set", "\\Software\\KX Software\\Quorvantis Pro\\Commit", "SMTP_Port",
+                    "i:2525", "WorkerTimeSec", "i:120", "SMTP_FromName", "s:two words"})
+                .exitCode,
+            0);
+  r = Qvdiag({"pending-settings", "--root", dir});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "pending=3\n"
+            "name=SMTP_Port pending=i:2525 service=i:25\n"
+            "name=WorkerTimeSec pending=i:120 service=-\n"
+            "name=SMTP_FromName pending=s:two words service=-\n");
+}
+
 TEST(QvdiagRegistry, LocationOfWindowsAndLinuxPaths) {
   auto r = Qvdiag({"location", "\\\\SRV\\C$\\Data\\Net.ydb", "PC1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,5 +1,6 @@
-// qvdiag reg, engine-status, service-settings and location: the registry
-// store, the engine status and service settings it holds, and the parts of a
+// qvdiag reg, engine-status, service-settings, pending-settings and
+// location: the registry store, the engine status and service settings it
+// holds, the settings waiting in "\Commit" for the engine, and the parts of a
 // database location with its commit-file names.
 #include <cstdio>
 #include <iostream>
@@ -183,6 +184,31 @@ int ServiceSettingsCommand(const qvdiag::Args& args) {
   return 1;
 }
 
+// What waits in "\Commit" for the engine's next cycle, value by value,
+// beside what "\Service" holds now ("-" for a value it lacks).
+int PendingSettings(const qvdiag::Args& args) {
+  qv::RegistryServer server;
+  ReadRootOnly(args, server);
+  qv::RegistryValues pending;
+  const int read = server.ReadSubkeyValues(1, pending);
+  if (read != 1 && read != -1) {
+    std::cerr << "qvdiag pending-settings: \\Commit was not read (result " << read << ")\n" << server.Log();
+    return 1;
+  }
+  qv::RegistryValues service;
+  server.ReadSubkeyValues(0, service);
+  qvdiag::FieldLine().Add("pending", pending.Size()).Print();
+  for (const auto& [name, value] : pending.Entries()) {
+    const qv::RegistryValue* now = service.Find(name);
+    qvdiag::FieldLine()
+        .Add("name", name)
+        .Add("pending", ValueText(value))
+        .Add("service", now != nullptr ? ValueText(*now) : std::string("-"))
+        .Print();
+  }
+  return 0;
+}
+
 int Location(const qvdiag::Args& args) {
   qvdiag::ArgReader reader(args);
   const std::string path = reader.Positional("PATH");
@@ -205,6 +231,7 @@ int Location(const qvdiag::Args& args) {
 QVDIAG_COMMAND("reg", "[--root DIR] get|set|del KEY [NAME [TYPE:VALUE]...]", Reg);
 QVDIAG_COMMAND("engine-status", "[--root DIR]", EngineStatus);
 QVDIAG_COMMAND("service-settings", "[--root DIR]", ServiceSettingsCommand);
+QVDIAG_COMMAND("pending-settings", "[--root DIR]", PendingSettings);
 QVDIAG_COMMAND("location", "PATH MACHINE", Location);
 
 }  // namespace

@@ -445,7 +445,7 @@ void TNotificationCenter::ApplyChangesClick() {
   switch (tabs_->currentIndex()) {
     case kSystemNotifications:
       if (RegistryServer* server = ServiceSettingsServer(settings_)) {
-        ApplyThresholds(server->Settings(), ThresholdsShown());
+        ApplyChangedThresholds(server->Settings(), ThresholdsShown(), filledThresholds_);
       }
       break;
     case kMailForward: {

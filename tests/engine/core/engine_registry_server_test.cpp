@@ -82,6 +82,67 @@ TEST_F(EngineRegistryServerTest, AMissingBackupDirKeepsTheSetting) {
   EXPECT_EQ(server.Settings().backupDir, "/srv/backup/");
 }
 
+// A console's "\Commit" carries only the settings it changed: the merge takes
+// those and keeps every other setting "\Service" gave, the names and the
+// scan stamps among them; a value present in "\Commit" still wins.
+TEST_F(EngineRegistryServerTest, TheCommitPassKeepsEveryValueTheCommitDoesNotHold) {
+  RegistryValues service = Names("/srv/db/");
+  service.Set("YDB_ID", RegistryValue::String("1234"));
+  service.Set("SMTP_Server", RegistryValue::String("mail.local"));
+  service.Set("SMTP_Port", RegistryValue::Int32(587));
+  service.Set("WorkerTimeSec", RegistryValue::Int32(90));
+  service.Set("BackupDir", RegistryValue::String("/srv/backup"));
+  service.Set("TimeTag_StartScan", RegistryValue::Int32(4242));
+  service.Set("TimeTag_EndScan", RegistryValue::Int32(4343));
+
+  struct Case {
+    const char* what;
+    RegistryValues commit;
+    const char* folder;  // the database folder the merge ends with
+  };
+  RegistryValues withIdentity;
+  withIdentity.Set("YDB_ID", RegistryValue::String("1234"));
+  withIdentity.Set("SMTP_Port", RegistryValue::Int32(2525));
+  RegistryValues bare;
+  bare.Set("SMTP_Port", RegistryValue::Int32(2525));
+  RegistryValues named = Names("/srv/db/");
+  named.Set("SMTP_Port", RegistryValue::Int32(2525));
+  RegistryValues moved;
+  moved.Set("DatabaseDir", RegistryValue::String("/srv/moved"));
+  moved.Set("SMTP_Port", RegistryValue::Int32(2525));
+  const Case cases[] = {{"the changed value beside the identity", withIdentity, "/srv/db/"},
+                        {"the changed value alone", bare, "/srv/db/"},
+                        {"the names without the stamps", named, "/srv/db/"},
+                        {"a moved folder without the name", moved, "/srv/moved/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry().DeleteKey(kCommitKey);
+    Put(kServiceKey, service);
+    Put(kCommitKey, c.commit);
+    EngineRegistryServer engine;
+    engine.SetIdentity(1234, 0);
+    ASSERT_EQ(engine.Run(true), 2) << engine.Log();
+    const ServiceSettings& s = engine.Settings();
+    EXPECT_EQ(s.smtpPort, 2525) << engine.Log();
+    EXPECT_EQ(s.databaseName, "net");
+    EXPECT_EQ(s.databaseDir, c.folder);
+    EXPECT_EQ(s.smtpServer, "mail.local");
+    EXPECT_EQ(s.workerTimeSec, 90);
+    EXPECT_EQ(s.backupDir, "/srv/backup/");
+    EXPECT_EQ(engine.StartScan().Raw(), 4242u);
+    EXPECT_EQ(engine.EndScan().Raw(), 4343u);
+
+    // The cycle's write-back stores the merge, and the merged request goes.
+    ASSERT_EQ(engine.WriteEngineSettings(0, 5), 1);
+    EXPECT_EQ(engine.ClearAppliedCommit(), 1);
+    EXPECT_EQ(Number("SMTP_Port"), 2525);
+    EXPECT_EQ(Text("SMTP_Server"), "mail.local");
+    EXPECT_EQ(Number("WorkerTimeSec"), 90);
+    EXPECT_EQ(Text("DatabaseName"), "net");
+    EXPECT_TRUE(Get(kCommitKey).Empty());
+  }
+}
+
 TEST_F(EngineRegistryServerTest, WritesTheSettingsAndTheStatus) {
   Put(kServiceKey, Names());
   EngineRegistryServer server;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -392,6 +393,29 @@ TEST_F(ScanningEngineTest, AHeaderOnlyFileIsDeletedAndStopsWith2665) {
   EXPECT_EQ(Number("Engine_Step"), -1);
   EXPECT_EQ(Number("Engine_Progress"), -2665);
   EXPECT_EQ(Text("Engine_Message"), "STOP error: Database mount error (#-2665)");
+}
+
+TEST_F(ScanningEngineTest, ADatabaseLinkOfAnotherAccountIsRefusedSaidAndLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  NameDatabase();
+  TempFolder outside;
+  const auto target = outside.Path() / "net.ydb";
+  {
+    // A header-only file, which a mount would otherwise delete.
+    std::ofstream out(target, std::ios::binary);
+    out << std::string(4096, '\0');
+  }
+  std::filesystem::create_symlink(target, DatabasePath());
+  ASSERT_EQ(::lchown(DatabasePath().c_str(), 4321, static_cast<gid_t>(-1)), 0);
+  // The cycle stops with the open's code, and says why in the log and the
+  // status message.
+  EXPECT_EQ(RunCycle(EngineSetup()), -30);
+  const std::string said = "Database: cannot use the file " + DatabasePath() +
+                           ": it is a symbolic link owned by uid 4321, neither root nor this program's account";
+  EXPECT_THAT(ReadFile(LogPath()), HasSubstr(said));
+  EXPECT_EQ(Text("Engine_Message"), said);
+  EXPECT_TRUE(std::filesystem::is_symlink(DatabasePath()));
+  EXPECT_EQ(std::filesystem::file_size(target), 4096u);
 }
 
 TEST_F(ScanningEngineTest, TheDayShiftRunsOnlyOnANewDay) {

@@ -171,6 +171,26 @@ TEST_F(MailQueueTest, AQueueFolderLinkOfAnotherAccountIsRefusedAndSaid) {
   EXPECT_TRUE(Names(root_ / "Queue").empty());
 }
 
+TEST_F(MailQueueTest, AFolderSwappedForALinkDuringThePassIsNotFollowed) {
+  auto server = Server();
+  Queue("2026-12-15 00.00.01 _1", server->Port(), 1, kLogin);
+  test::TempFolder outside;
+  auto sender = Sender();
+  MailQueueOptions options = Options();
+  // Said before the mail goes out: the Success folder is then moved aside
+  // and a link to another folder put in its place.
+  options.log = [&](int, int, const std::string& text) {
+    log_.push_back(text);
+    if (text.find("without the stored login") == std::string::npos) return;
+    fs::rename(root_ / "Success", root_ / "Success.aside");
+    fs::create_directory_symlink(outside.Path(), root_ / "Success");
+  };
+  EXPECT_EQ(ProcessMailQueue(*sender, 90, nullptr, options), 1);
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
+  EXPECT_EQ(Names(root_ / "Success.aside").size(), 1u);
+  EXPECT_TRUE(Names(root_ / "Queue").empty());
+}
+
 TEST_F(MailQueueTest, WhatIsNoMailToReadStaysAndThePassGoesOn) {
   auto server = Server();
   Queue("2026-12-15 00.00.01 _1", server->Port());

@@ -72,11 +72,15 @@ TEST_F(SettingsCycleTest, ADatabaseFolderPointedAtACopyStaysThereAndNeitherDatab
   Cycle();  // the database in data/
   ASSERT_TRUE(std::filesystem::exists(original + "net.ydb"));
 
-  // The location page applied once (the backup switched off): its request
-  // names data/ in "\Commit", the next cycle applies it, and then it is gone.
+  // The location page applied once (the backup switched off): "\Commit"
+  // holds the switch and not the folders the page left as they were; the
+  // next cycle applies it, and then it is gone.
   auto r = test::Qvdiag({"settings-page", "203", "--db", original + "net.ydb", "DB_EnableBackup=0", "--apply"});
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-  ASSERT_EQ(Text("DatabaseDir", test::kCommitKey), original);
+  const auto requested = GetValue(test::kCommitKey, "Backup_Enable");
+  ASSERT_TRUE(requested.has_value());
+  EXPECT_EQ(requested->number, 0);
+  EXPECT_EQ(Text("DatabaseDir", test::kCommitKey), "<missing>") << "an unchanged folder is not requested";
   // A change committed beside the database, applied by the same cycle.
   r = test::Qvdiag({"settings-page", "303", "--db", original + "net.ydb", "CPU_Threads=6", "--apply"});
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;

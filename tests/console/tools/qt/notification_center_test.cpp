@@ -1,7 +1,8 @@
 // The notification centre window off screen: (18, 1) fills its pages, the
 // filters and the ignore mark rebuild the list, a double click opens the
 // source's window, Apply commits or writes by page and says what it could
-// not save, a stuck window leaves (18, 1) to a new one.
+// not save (on the system notifications page only the thresholds the user
+// changed), a stuck window leaves (18, 1) to a new one.
 #include "console/tools/qt/notification_center.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,46 @@ TEST_F(NotificationCenterTest, ApplyByPage) {
   int32_t kilobytes = 0;
   EXPECT_TRUE(key.ReadInteger("WarningLogSize", kilobytes).Ok());
   EXPECT_EQ(kilobytes, 2048);
+}
+
+// The page stored every threshold it showed, so a threshold another console
+// changed after the page was filled went back in "\Commit". Only the one
+// the user changed is written; the other keeps the value read since.
+TEST_F(NotificationCenterTest, SystemNotificationsApplyWritesOnlyTheThresholdTheUserChanged) {
+  const std::string service = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+  MountDatabase();
+  {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(service, true));
+    ASSERT_TRUE(key.WriteInteger("WarningEventSize", 3072).Ok());
+  }
+  LoadServiceSettings();
+  TNotificationCenter* window = OpenCentre();
+  ASSERT_NE(window, nullptr);
+  window->Tabs().setCurrentIndex(TNotificationCenter::kSystemNotifications);
+  ASSERT_TRUE(window->SysEventLog().isChecked());
+  ASSERT_EQ(window->EventSize().value(), 3);
+
+  // Another console's change reaches "\Service" and this console reads it.
+  {
+    Registry key;
+    ASSERT_TRUE(key.OpenKey(service, false));
+    ASSERT_TRUE(key.WriteInteger("WarningEventSize", 5120).Ok());
+  }
+  RegistryServer* server = ServiceSettingsServer(*settings);
+  ASSERT_GT(server->Run(false), 0);
+
+  window->SysServiceLog().setChecked(true);
+  window->ServiceSize().setValue(2);
+  window->ApplyChangesClick();
+  EXPECT_EQ(window->StatusText(2), "Data saved");
+  Registry key;
+  ASSERT_TRUE(key.OpenKey("\\Software\\KX Software\\Quorvantis Pro\\Commit", false));
+  int32_t kilobytes = 0;
+  EXPECT_TRUE(key.ReadInteger("WarningLogSize", kilobytes).Ok());
+  EXPECT_EQ(kilobytes, 2048);
+  EXPECT_FALSE(key.ValueExists("WarningEventSize")) << "the threshold the user left is not written";
+  EXPECT_EQ(server->Settings().warningEventSize, 5120);
 }
 
 // The fault: "abc" said "Data saved" though the engine mails notifications
