@@ -12,7 +12,9 @@
 #include "common/base/text_tools.h"
 #include "common/connectors/news_cache.h"
 #include "platform/clock.h"
+#include "platform/data_folder.h"
 #include "platform/file_system.h"
+#include "platform/kept_file_read.h"
 
 namespace qv {
 namespace {
@@ -77,11 +79,13 @@ int XMLReader::LoadPath(const fs::path& path) {
   if (document_) return 0;
   // Through the file seam: a named pipe or a device in place of the file is
   // refused at once instead of blocking the reader.
-  // The cached copy lies in the data folder: a link at its name is refused,
-  // not read through (the shipped copy beside the program is taken as the
-  // installation made it).
+  // The cached copy lies in the data folder: it is opened below it, a link
+  // at its name or in place of a folder on the way refused, not read through
+  // (the shipped copy beside the program is taken as the installation made
+  // it).
   const bool cached = path.parent_path() == cacheFolder_;
-  auto read = ReadWholeFile(*PosixFileSystem(), path.string(), kMaxNewsFileBytes, /*followLinks=*/!cached);
+  auto read = cached ? ReadKeptFile(DataFolder().string(), path.string(), kMaxNewsFileBytes)
+                     : ReadWholeFile(*PosixFileSystem(), path.string(), kMaxNewsFileBytes);
   if (!read) {
     lastError_ = read.GetStatus().Text();
     return -1;

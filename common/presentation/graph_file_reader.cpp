@@ -7,6 +7,7 @@
 
 #include "common/base/time_tag.h"
 #include "platform/file_system.h"
+#include "platform/kept_file_read.h"
 
 namespace qv {
 namespace {
@@ -46,12 +47,15 @@ double RowValue(int32_t kind, bool unsignedValues, const uint8_t* at) {
   }
 }
 
-int32_t Read(const std::string& path, GraphList& graphs, GraphFileInfo* info, FileSystem& fileSystem) {
+int32_t Read(const std::string& path, const std::string& folder, GraphList& graphs, GraphFileInfo* info,
+             FileSystem& fileSystem) {
   FileOpenOptions options;
   options.mode = FileOpenMode::kRead;
-  // Statistics files lie in the per-device folders: a link planted at one's
-  // name is refused, not read through.
+  // Statistics files lie in the per-device folders below the per-device
+  // root: a link planted at one's name or in place of a folder on the way is
+  // refused, not read through, and a pipe is refused without waiting.
   options.followLinks = false;
+  options.beneath = BeneathFolderFor(folder, path);
   auto opened = fileSystem.Open(path, options);
   if (!opened) return -8;
   File& file = **opened;
@@ -111,10 +115,11 @@ int32_t Read(const std::string& path, GraphList& graphs, GraphFileInfo* info, Fi
 
 }  // namespace
 
-int32_t ReadGraphFile(const std::string& path, GraphList& graphs, GraphFileInfo* info, FileSystem* fileSystem) {
+int32_t ReadGraphFile(const std::string& path, GraphList& graphs, GraphFileInfo* info, FileSystem* fileSystem,
+                      const std::string& folder) {
   const std::size_t before = graphs.size();
   try {
-    return Read(path, graphs, info, fileSystem != nullptr ? *fileSystem : *PosixFileSystem());
+    return Read(path, folder, graphs, info, fileSystem != nullptr ? *fileSystem : *PosixFileSystem());
   } catch (const std::exception&) {
     // Out of memory for the graphs: nothing of this file stays in the list.
     graphs.resize(before);

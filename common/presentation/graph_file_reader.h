@@ -46,7 +46,12 @@ struct GraphFileInfo {
 // the list to show all its points, and answers the number of graphs added
 // (0 for a file with only the time column); the first graph added is then
 // graphs[graphs.size() - result]. `fileSystem` null: the real one.
+//
+// The file is opened below `folder` (the per-device root) when it lies
+// there, else in its own folder: a symbolic link at its name or at a folder
+// on the way below that folder is not followed, and whatever is no regular
+// file (a named pipe, without waiting) is refused; all answer -8.
 int32_t ReadGraphFile(const std::string& path, GraphList& graphs, GraphFileInfo* info = nullptr,
-                      FileSystem* fileSystem = nullptr);
+                      FileSystem* fileSystem = nullptr, const std::string& folder = {});
 
 }  // namespace qv

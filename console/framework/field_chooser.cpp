@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/data_folder.h"
 #include "platform/file_system.h"
+#include "platform/kept_file_read.h"
 
 namespace qv {
 namespace {
@@ -49,11 +52,14 @@ bool LoadSection(const pugi::xml_node& root, const char* section, FieldChooserCo
 }
 
 // Loads both sections of one file; false when the load is to stop.
-// `followLinks` off for the user's choice in the data folder: a link at its
-// name is refused, not read through.
-bool LoadFile(const std::filesystem::path& path, FieldChooserMainControl& chooser, bool followLinks) {
-  const auto bytes =
-      ReadWholeFile(*PosixFileSystem(), path.string(), FieldChooserMainControl::kMaxFileSize, followLinks);
+// `below` set for the user's choice in the data folder: it is opened below
+// that folder, a link at its name or on the way refused, not read through;
+// the master file beside the program is taken as the installation made it.
+bool LoadFile(const std::filesystem::path& path, FieldChooserMainControl& chooser,
+              const std::optional<std::filesystem::path>& below) {
+  const std::uint64_t limit = FieldChooserMainControl::kMaxFileSize;
+  const auto bytes = below ? ReadKeptFile(below->string(), path.string(), limit)
+                           : ReadWholeFile(*PosixFileSystem(), path.string(), limit);
   if (!bytes) return false;
   pugi::xml_document document;
   if (!document.load_buffer(bytes->data(), bytes->size())) return false;
@@ -156,8 +162,8 @@ std::vector<const FieldChooserElement*> FieldChooserControl::ByCategory() const 
 
 void FieldChooserMainControl::LoadFromFiles(const std::filesystem::path& masterFolder,
                                             const std::filesystem::path& choiceFolder) {
-  if (!LoadFile(masterFolder / kMasterFile, *this, true)) return;
-  LoadFile(choiceFolder / kChoiceFile, *this, false);
+  if (!LoadFile(masterFolder / kMasterFile, *this, std::nullopt)) return;
+  LoadFile(choiceFolder / kChoiceFile, *this, DataFolder());
 }
 
 std::string FieldChooserMainControl::ChoiceDocument() const {

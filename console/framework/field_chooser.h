@@ -96,7 +96,9 @@ class FieldChooserMainControl {
   // Reads masterFolder/FieldMaster.xml, then choiceFolder/FieldChooser.xml,
   // each through the file seam: what is not a regular file of at most
   // kMaxFileSize bytes (a named pipe, a device, a folder) is taken as
-  // missing at once, never waited on.
+  // missing at once, never waited on. The choice file is opened below the
+  // data folder (below its own folder when it lies elsewhere): a symbolic
+  // link at its name or at a folder on the way is taken as missing.
   void LoadFromFiles(const std::filesystem::path& masterFolder, const std::filesystem::path& choiceFolder);
   // Writes choiceFolder/FieldChooser.xml (replacing it whole).
   Status SaveToFile(const std::filesystem::path& choiceFolder) const;

@@ -2,6 +2,7 @@
 
 #include "console/framework/console_services.h"
 #include "platform/file_system.h"
+#include "platform/kept_file_read.h"
 
 namespace qv {
 
@@ -9,7 +10,7 @@ Status CheckKeptFileOpenable(const std::string& folder, const std::string& path)
   FileOpenOptions options;
   options.followLinks = false;
   // A bare name (no folder part) is checked at its name alone.
-  options.beneath = !folder.empty() && PathBelowFolder(folder, path) ? folder : FolderPart(path);
+  options.beneath = BeneathFolderFor(folder, path);
   // Opened for reading and closed at once: the open resolves every part
   // below the folder without a link and refuses whatever is no regular
   // file, a pipe without waiting for its writer.

@@ -14,10 +14,11 @@ std::string DeviceGraphsInformation(const EngineData& model, const DynamicData& 
   return {};
 }
 
-DeviceGraphRead ReadDeviceGraphs(const std::string& folder, const DeviceGraphBox& box) {
+DeviceGraphRead ReadDeviceGraphs(const std::string& root, const std::string& folder, const DeviceGraphBox& box) {
   DeviceGraphRead read;
-  const int32_t added =
-      folder.empty() ? 0 : ReadGraphFile((std::filesystem::path(folder) / box.file).string(), read.graphs);
+  const int32_t added = folder.empty() ? 0
+                                       : ReadGraphFile((std::filesystem::path(folder) / box.file).string(),
+                                                       read.graphs, nullptr, nullptr, root);
   if (added <= 0) {
     read.graphs.clear();
     read.caption = std::string(box.caption) + " (Data source not available)";

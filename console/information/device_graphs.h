@@ -36,11 +36,13 @@ std::string DeviceGraphsInformation(const EngineData& model, const DynamicData& 
 // LoadGraphPane's read: the series of the file (none when it is missing or
 // rejected) and the box caption: the caption alone for one series, else
 // "<caption>. <n> graphs (Right click to choose graphs)", and
-// "<caption> (Data source not available)" without a series.
+// "<caption> (Data source not available)" without a series. The file is
+// read below `root`, the per-device root the device's `folder` lies in: a
+// link on the way or at the name, or a pipe there, is not read.
 struct DeviceGraphRead {
   GraphList graphs;
   std::string caption;
 };
-DeviceGraphRead ReadDeviceGraphs(const std::string& folder, const DeviceGraphBox& box);
+DeviceGraphRead ReadDeviceGraphs(const std::string& root, const std::string& folder, const DeviceGraphBox& box);
 
 }  // namespace qv

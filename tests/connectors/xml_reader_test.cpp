@@ -253,6 +253,42 @@ TEST_F(XmlReaderTest, UnreadableFilesAnswerMinusOne) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+TEST_F(XmlReaderTest, TheCachedCopyIsReadBelowTheDataFolderNeverThroughALinkOrAPipe) {
+  settings.onlineEnabled = false;
+  test::TempFolder outside;
+  const std::string document = "<Root><Quorvantis><ReleaseNotes>outside</ReleaseNotes></Quorvantis></Root>";
+  fs::create_directories(outside.Path() / "news");
+  WriteFile(outside.Path() / "news" / "kxsoftware.xml", document);
+  fs::permissions(outside.Path() / "news" / "kxsoftware.xml", fs::perms::owner_read | fs::perms::owner_write);
+  const auto refused = [&](const char* what) {
+    SCOPED_TRACE(what);
+    XMLReader reader(settings);
+    EXPECT_EQ(reader.Load("kxsoftware.xml"), -1);
+    EXPECT_FALSE(reader.IsLoaded());
+    EXPECT_NE(reader.LastError().find("symbolic link"), std::string::npos) << reader.LastError();
+  };
+  // A link in place of the cache folder, on the way below the data folder.
+  fs::create_directory_symlink(outside.Path(), home.Path() / "cache");
+  refused("a link at a folder on the way");
+  fs::remove(home.Path() / "cache");
+  // A link at the cached file's name.
+  fs::create_directories(Cache());
+  fs::create_symlink(outside.Path() / "news" / "kxsoftware.xml", Cache() / "kxsoftware.xml");
+  refused("a link at the name");
+  fs::remove(Cache() / "kxsoftware.xml");
+  // A named pipe at the name: refused at once.
+  {
+    test::NamedPipe pipe(Cache() / "kxsoftware.xml");
+    XMLReader reader(settings);
+    EXPECT_EQ(reader.LoadPath(pipe.Path()), -1);
+    EXPECT_FALSE(pipe.Released());
+  }
+  // The file itself, once it lies in the cache, is read.
+  WriteFile(Cache() / "kxsoftware.xml", document);
+  XMLReader reader(settings);
+  EXPECT_EQ(reader.Load("kxsoftware.xml"), 1);
+}
+
 TEST(XmlReaderLookups, PathsTextsAndIntegers) {
   pugi::xml_document document;
   ASSERT_TRUE(document.load_string(

@@ -1,8 +1,10 @@
 #include "common/presentation/graph_file_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +294,40 @@ TEST(StatisticsFileHeaderTest, EncodesTheHeaderBytesAndCutsLongTexts) {
   EXPECT_EQ(cut.substr(16, 32), std::string(31, 'a') + std::string(1, '\0'));
   EXPECT_TRUE(EncodeStatisticsHeader("t", {}, 0, 0).empty());
   EXPECT_TRUE(EncodeStatisticsHeader("t", std::vector<std::string>(17, "c"), 0, 0).empty());
+}
+
+TEST_F(GraphFileReaderTest, ReadsBelowThePerDeviceRootWithoutFollowingALinkOrWaitingOnAPipe) {
+  namespace fs = std::filesystem;
+  // Another account's file outside the root, readable as the reader runs.
+  const fs::path outside = folder_.Path() / "outside";
+  const fs::path root = folder_.Path() / "root";
+  fs::create_directories(outside);
+  fs::create_directories(root / "pc1");
+  const std::string secret = Write(File32(1, 3), "outside/secret.ys3");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  Write(File32(2, 3), "root/pc1/CPU.ys3");
+  fs::create_directory_symlink(outside, root / "pc2");  // a folder on the way
+  fs::create_symlink(secret, root / "pc1" / "RAM.ys3");  // the name itself
+  ASSERT_EQ(::mkfifo((root / "pc1" / "Disk.ys3").c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    fs::path path;
+    int32_t code;
+  } cases[] = {
+      {"a regular file below the root", root / "pc1" / "CPU.ys3", 2},
+      {"a link in place of the device's folder", root / "pc2" / "secret.ys3", -8},
+      {"a link at the name", root / "pc1" / "RAM.ys3", -8},
+      {"a pipe at the name, not waited on", root / "pc1" / "Disk.ys3", -8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GraphList graphs;
+    EXPECT_EQ(ReadGraphFile(c.path.string(), graphs, nullptr, nullptr, root.string()), c.code);
+    EXPECT_EQ(graphs.size(), static_cast<std::size_t>(std::max(c.code, 0)));
+  }
+  // A file chosen outside the root is read in its own folder as it stands.
+  GraphList chosen;
+  EXPECT_EQ(ReadGraphFile(secret, chosen, nullptr, nullptr, root.string()), 1);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ int StatsAppend(const qvdiag::Args& args) {
   const auto size = std::filesystem::file_size(path, failed);
   qv::GraphList graphs;
   qv::GraphFileInfo info;
-  const bool readable = qv::ReadGraphFile(path, graphs, &info) >= 0;
+  const bool readable = qv::ReadGraphFile(path, graphs, &info, nullptr, script) >= 0;
   qvdiag::FieldLine()
       .Add("result", result)
       .Add("size", failed ? 0 : size)

@@ -40,9 +40,10 @@ void DeviceGraphsPage::ShowPage() {
   if (!off.empty()) return;
   ++reads_;
   const std::string folder = Window().Settings().NodeFolder(&device);
+  const std::string root = Window().Settings().DatabaseScriptPathOrDefault();
   const double lastSave = model.store.lastScan;
   for (std::size_t i = 0; i < kDeviceGraphBoxes.size(); ++i) {
-    DeviceGraphRead read = ReadDeviceGraphs(folder, kDeviceGraphBoxes[i]);
+    DeviceGraphRead read = ReadDeviceGraphs(root, folder, kDeviceGraphBoxes[i]);
     boxes_[i]->setTitle(QString::fromStdString(read.caption));
     if (read.graphs.empty()) continue;
     if (panes_[i] == nullptr) {

@@ -70,7 +70,10 @@ void UserUsagePage::RebuildGraph() {
   UserInformation& information = Window().Information();
   const UserGraphSource source = UserGraphSourceOf(information.Model(), information.User(), information.Folder());
   GraphList series;
-  if (!source.file.empty()) ReadGraphFile(source.file, series);
+  // Read below the per-device root, as every file of the user's folder.
+  if (!source.file.empty()) {
+    ReadGraphFile(source.file, series, nullptr, nullptr, information.Settings().DatabaseScriptPathOrDefault());
+  }
   if (series.empty()) {
     graphBox_->setTitle(Q(source.file.empty() ? source.caption : kUserGraphMissingCaption));
     graphBox_->setFixedHeight(kUserGraphCollapsedHeight);

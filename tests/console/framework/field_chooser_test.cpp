@@ -164,6 +164,48 @@ TEST_F(FieldChooserFilesTest, WhatIsNoRegularFileIsTakenAsMissingAtOnce) {
   EXPECT_EQ(none.devices.Count(), 0u);
 }
 
+// The user's choice lies in the data folder: it is read below it, so a link
+// at its name or in place of a folder on the way is taken as missing, and
+// the file it points to (another account's, outside) is never read.
+TEST_F(FieldChooserFilesTest, TheUsersFileIsReadBelowTheDataFolderNeverThroughALink) {
+  test::TempHome home;
+  Write(master.Path() / "FieldMaster.xml",
+        R"(<M><Locator ID="Devices"><F ID="1" Group="1" Sort="1" Width="5"><Name>Name</Name></F></Locator></M>)");
+  test::TempFolder outside;
+  Write(outside.Path() / "FieldChooser.xml",
+        R"(<C><Locator ID="Devices"><FieldElement ID="1" Sort="1" Width="77" Group="1"/></Locator></C>)");
+  fs::permissions(outside.Path() / "FieldChooser.xml", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory_symlink(outside.Path(), home.Path() / "linked");
+  fs::create_symlink(outside.Path() / "FieldChooser.xml", home.Path() / "FieldChooser.xml");
+  const struct {
+    const char* what;
+    fs::path choiceFolder;
+  } cases[] = {
+      {"a link at the name", home.Path()},
+      {"a link in place of a folder on the way", home.Path() / "linked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldChooserMainControl loaded;
+    loaded.LoadFromFiles(master.Path(), c.choiceFolder);
+    ASSERT_EQ(Ids(loaded.devices), (std::vector<int32_t>{1}));
+    EXPECT_EQ(loaded.devices.FindElement(1)->width, 5);
+  }
+  fs::remove(home.Path() / "FieldChooser.xml");
+  {
+    test::NamedPipe pipe(home.Path() / "FieldChooser.xml");
+    FieldChooserMainControl loaded;
+    loaded.LoadFromFiles(master.Path(), home.Path());
+    EXPECT_FALSE(pipe.Released());
+    EXPECT_EQ(loaded.devices.FindElement(1)->width, 5);
+  }
+  // The file itself in the data folder is read.
+  fs::copy_file(outside.Path() / "FieldChooser.xml", home.Path() / "FieldChooser.xml");
+  FieldChooserMainControl loaded;
+  loaded.LoadFromFiles(master.Path(), home.Path());
+  EXPECT_EQ(loaded.devices.FindElement(1)->width, 77);
+}
+
 TEST_F(FieldChooserFilesTest, SavingAndLoadingKeepsIdsGroupsPositionsAndWidths) {
   const fs::path shipped = fs::path(QV_SOURCE_DIR) / "console";
   chooser.LoadFromFiles(shipped, choice.Path());
