@@ -18,6 +18,14 @@
 // delay; its goal is missed when the wall time is more than twice both (it
 // slept between its workers).
 //
+// Each process of its own also prints its peak memory (the largest resident
+// set, ru_maxrss) per device against the size of a device's stored record
+// (kDynamicDataSize, 1,024 bytes; the database holds twice as many users as
+// devices besides): the model, the mount's nodes and the scan phase's
+// per-device state all grow with it. The goal, at most kPeakPerRecordGoal
+// times the record, holds from 50,000 devices on, where the program's own
+// fixed part no longer weighs much.
+//
 // Run: build/bench/engine_cycle_scale_bench [rounds] [largest] (default 3
 // rounds, largest 200000; a smaller largest leaves the bigger sizes out).
 // Each figure is the median of the rounds (the machine is shared); each
@@ -44,11 +52,16 @@
 #include "bench/bench_engine.h"
 #include "bench/bench_files.h"
 #include "bench/bench_process.h"
+#include "common/records/dynamic_data.h"
 #include "engine/core/scanning_engine.h"
 #include "engine/scan/scan_phase.h"
 #include "platform/name_resolver.h"
 
 namespace {
+
+// Peak resident bytes per device, as a multiple of the stored device record.
+constexpr double kPeakPerRecordGoal = 4.0;
+constexpr int kPeakGoalFrom = 50000;
 
 const std::filesystem::path& Folder() { return qv::bench::BenchFolder("engine_cycle_scale_bench"); }
 
@@ -171,8 +184,9 @@ void PrintCpu(const std::string& prefix, int devices, const Figures& figures) {
 
 // The rounds of one size in a new process of this program (its own scratch
 // folder); the median cycle, or a negative figure, the median second cycle
-// and the figures of the round whose scan phase was the median.
-double RunSizeInOwnProcess(int devices, int rounds, double& second, Figures& median) {
+// and the figures of the round whose scan phase was the median; `peakMb`
+// the process's peak resident set.
+double RunSizeInOwnProcess(int devices, int rounds, double& second, Figures& median, double& peakMb) {
   const std::filesystem::path out = Folder() / ("own_process_" + std::to_string(devices) + ".txt");
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
@@ -182,8 +196,8 @@ double RunSizeInOwnProcess(int devices, int rounds, double& second, Figures& med
   if (FILE* file = result.exitCode == 0 ? std::fopen(out.c_str(), "r") : nullptr) {
     qv::bench::CpuFigures& c = median.cycleCpu;
     qv::bench::CpuFigures& s = median.scanCpu;
-    if (std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cycle, &c.wall, &c.cpu, &c.runDelay,
-                    &c.freeProcessors, &s.wall, &s.cpu, &s.runDelay, &s.freeProcessors, &second) != 10) {
+    if (std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &cycle, &c.wall, &c.cpu, &c.runDelay,
+                    &c.freeProcessors, &s.wall, &s.cpu, &s.runDelay, &s.freeProcessors, &second, &peakMb) != 11) {
       cycle = -1;
     }
     std::fclose(file);
@@ -197,6 +211,19 @@ void PrintRatios(const char* prefix, const std::vector<int>& sizes, const std::v
     const double ratio = medians[i] / medians[i - 1];
     std::printf("%sratio_%d_to_%d=%.2f (goal: at most %.1f) %s\n", prefix, sizes[i], sizes[i - 1], ratio,
                 goals[i - 1], ratio <= goals[i - 1] ? "met" : "missed");
+  }
+}
+
+void PrintPeak(int devices, double peakMb) {
+  const double perDevice = peakMb * 1024.0 * 1024.0 / devices;
+  const double perRecord = perDevice / static_cast<double>(qv::kDynamicDataSize);
+  std::printf("own_process_peak_%d_devices_mb=%.0f per_device_bytes=%.0f (%.2f times the stored device record of "
+              "%zu bytes",
+              devices, peakMb, perDevice, perRecord, qv::kDynamicDataSize);
+  if (devices < kPeakGoalFrom) {
+    std::printf(")\n");
+  } else {
+    std::printf("; goal: at most %.1f) %s\n", kPeakPerRecordGoal, perRecord <= kPeakPerRecordGoal ? "met" : "missed");
   }
 }
 
@@ -215,8 +242,8 @@ int main(int argc, char** argv) {
     if (file == nullptr) return 1;
     const qv::bench::CpuFigures& c = median.cycleCpu;
     const qv::bench::CpuFigures& s = median.scanCpu;
-    std::fprintf(file, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", cycle, c.wall, c.cpu, c.runDelay,
-                 c.freeProcessors, s.wall, s.cpu, s.runDelay, s.freeProcessors, second);
+    std::fprintf(file, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", cycle, c.wall, c.cpu, c.runDelay,
+                 c.freeProcessors, s.wall, s.cpu, s.runDelay, s.freeProcessors, second, qv::bench::PeakRssMb());
     return std::fclose(file) == 0 ? 0 : 1;
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -245,8 +272,8 @@ int main(int argc, char** argv) {
   std::vector<double> ownMedians, ownSecondMedians;
   for (int devices : sizes) {
     Figures median;
-    double second = 0;
-    const double cycle = RunSizeInOwnProcess(devices, rounds, second, median);
+    double second = 0, peakMb = 0;
+    const double cycle = RunSizeInOwnProcess(devices, rounds, second, median, peakMb);
     if (cycle < 0) {
       std::fprintf(stderr, "engine_cycle_scale_bench: the own process for %d devices failed\n", devices);
       return 1;
@@ -255,6 +282,7 @@ int main(int argc, char** argv) {
     ownSecondMedians.push_back(second);
     std::printf("own_process_cycle_%d_devices_s=%.2f second_cycle_s=%.2f\n", devices, cycle, second);
     PrintCpu("own_process_", devices, median);
+    PrintPeak(devices, peakMb);
     std::fflush(stdout);
   }
   PrintRatios("own_process_", sizes, ownMedians);

@@ -26,11 +26,12 @@ using SteadyClock = std::chrono::steady_clock;
 // The plan's resolver: asks the real one and keeps each answer, in order.
 class RecordingResolver : public NameResolver {
  public:
-  explicit RecordingResolver(NameResolver& real) : real_(real) {}
+  RecordingResolver(NameResolver& real, Clock& clock) : real_(real), clock_(clock) {}
   int Resolve(const std::string& host, std::vector<InetAddress>& addresses) override {
     SweepTarget::Lookup lookup;
     lookup.host = host;
     lookup.result = real_.Resolve(host, lookup.addresses);
+    lookup.recorded = clock_.Steady();
     addresses = lookup.addresses;
     lookups.push_back(std::move(lookup));
     return lookups.back().result;
@@ -40,6 +41,7 @@ class RecordingResolver : public NameResolver {
 
  private:
   NameResolver& real_;
+  Clock& clock_;
 };
 
 // The plan's ICMP backend: it sends nothing, writes down each request and
@@ -166,7 +168,7 @@ struct NetworkSweep::State {
 };
 
 void NetworkSweep::State::Plan(Item& item) {
-  RecordingResolver resolver(backends->Resolver());
+  RecordingResolver resolver(backends->Resolver(), backends->Time());
   std::vector<SweepTarget::EchoRequest> echoes;
   std::vector<SweepTarget::Connection> planned;
   if (item.ping) {

@@ -68,7 +68,7 @@ int SweepTarget::Resolve(const std::string& host, std::vector<InetAddress>& addr
     std::unique_lock hold(lock_);
     changed_.wait(hold, [this] { return planned_ || letGo_; });
     for (size_t i = 0; i < lookups_.size(); ++i) {
-      if (lookupTaken_[i] || lookups_[i].host != host) continue;
+      if (lookupTaken_[i] || lookups_[i].host != host || !Fresh(lookups_[i].recorded)) continue;
       lookupTaken_[i] = true;
       addresses = lookups_[i].addresses;
       return lookups_[i].result;
@@ -104,13 +104,13 @@ bool SweepTarget::Connect(const InetAddress& address, uint16_t port, int timeout
   return backends_->Tcp().Connect(address, port, timeoutMs);
 }
 
-bool SweepTarget::Fresh(size_t index) const {
-  return backends_->Time().Steady() - echoRecorded_[index] <= kLongestReplayAge;
+bool SweepTarget::Fresh(Clock::TimePoint recorded) const {
+  return backends_->Time().Steady() - recorded <= kLongestReplayAge;
 }
 
 bool SweepTarget::NextEchoWillCome() const {
   if (diverged_) return false;
-  if (replayed_ < echoOutcomes_.size()) return Fresh(replayed_);
+  if (replayed_ < echoOutcomes_.size()) return Fresh(echoRecorded_[replayed_]);
   return planned_ && !letGo_ && !echoesEnded_ && replayed_ < echoes_.size();
 }
 
@@ -125,7 +125,7 @@ std::optional<IcmpEchoReply> SweepTarget::TakeEcho(int family, const InetAddress
   if (same) {
     changed_.wait(hold, [&] { return echoOutcomes_.size() > next || echoesEnded_ || letGo_; });
     // A stale outcome is not replayed: the request goes out again.
-    if (echoOutcomes_.size() > next && Fresh(next)) {
+    if (echoOutcomes_.size() > next && Fresh(echoRecorded_[next])) {
       replayed_ = next + 1;
       return echoOutcomes_[next];
     }

@@ -11,12 +11,13 @@
 // answer came) goes to the real resolver, ICMP backend and connector, so the
 // code's results are what they would have been without the sweep.
 //
-// An echo outcome is replayed only while it is fresh: one recorded more
-// than kLongestReplayAge before the code asks for it (the engine's sweep
-// runs ahead of workers that may start minutes later in a long cycle) is
-// not handed back, and that request and the rest of the series go out for
-// real, so a worker never reports a state that old. Ages are read from the
-// backends' clock.
+// An echo outcome or a name lookup is replayed only while it is fresh: one
+// recorded more than kLongestReplayAge before the code asks for it (the
+// engine's sweep runs ahead of workers that may start minutes later in a
+// long cycle) is not handed back. A stale echo sends that request and the
+// rest of the series out for real; a stale lookup asks the real resolver,
+// so a worker never reports a state or an address that old. Ages are read
+// from the backends' clock.
 //
 // The sweep fills a target through the methods of its own section; the
 // stand-in side is safe from any thread, and a target outlives its sweep
@@ -64,14 +65,16 @@ class SweepBackends {
 
 class SweepTarget : public NameResolver, public IcmpEchoBackend, public TcpConnector {
  public:
-  // How old an echo outcome may be and still be handed back: short against
-  // a cycle of thousands of devices, long against the sweep of one range.
+  // How old an echo outcome or a lookup may be and still be handed back:
+  // short against a cycle of thousands of devices, long against the sweep
+  // of one range.
   static constexpr std::chrono::seconds kLongestReplayAge{60};
 
   struct Lookup {
     std::string host;
     int result = 0;
     std::vector<InetAddress> addresses;
+    Clock::TimePoint recorded{};  // when the answer came, by the backends' clock
   };
   struct EchoRequest {
     InetAddress to;
@@ -123,7 +126,7 @@ class SweepTarget : public NameResolver, public IcmpEchoBackend, public TcpConne
   class ReplayChannel;
 
   bool NextEchoWillCome() const;  // under lock_
-  bool Fresh(size_t index) const;  // under lock_: outcome `index` may be replayed
+  bool Fresh(Clock::TimePoint recorded) const;  // an answer recorded then may be replayed
   std::optional<IcmpEchoReply> TakeEcho(int family, const InetAddress& to, std::span<const uint8_t> data,
                                         int hopLimit, uint32_t timeoutMs);
   bool SettledLocked() const;

@@ -142,36 +142,42 @@ bool Exists(const std::string& path) { return RegularFileIn(AT_FDCWD, path); }
 const KnownStatisticsFiles::Slot* KnownStatisticsFiles::Lookup(std::uint64_t key) const {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = key & mask; slots_[at].taken; at = (at + 1) & mask) {
+  for (std::size_t at = key & mask; slots_[at].entry != kFreeSlot; at = (at + 1) & mask) {
     if (slots_[at].key == key) return &slots_[at];
   }
   return nullptr;
 }
 
+KnownStatisticsFiles::Slot& KnownStatisticsFiles::Place(const Slot& slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = slot.key & mask;
+  while (slots_[at].entry != kFreeSlot) at = (at + 1) & mask;
+  slots_[at] = slot;
+  return slots_[at];
+}
+
 KnownStatisticsFiles::Slot& KnownStatisticsFiles::Take(std::uint64_t key) {
   if (const Slot* found = Lookup(key)) return const_cast<Slot&>(*found);
-  if ((taken_ + 1) * 2 > slots_.size()) {
+  // Every taken slot has its entry: the entries count the taken slots.
+  if ((entries_.size() + 1) * 2 > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-    taken_ = 0;
     for (const Slot& slot : old) {
-      if (slot.taken) Take(slot.key) = slot;
+      if (slot.entry != kFreeSlot) Place(slot);
     }
   }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = key & mask;
-  while (slots_[at].taken) at = (at + 1) & mask;
-  slots_[at].taken = true;
-  slots_[at].key = key;
-  ++taken_;
-  return slots_[at];
+  Slot taken;
+  taken.key = key;
+  taken.entry = static_cast<std::uint32_t>(entries_.size());
+  entries_.emplace_back();
+  return Place(taken);
 }
 
 void KnownStatisticsFiles::Remember(const std::string& path, const Entry& entry) {
   Slot& slot = Take(Key(path));
   if (!slot.remembered) ++remembered_;
   slot.remembered = true;
-  slot.entry = entry;
+  entries_[slot.entry] = entry;
 }
 
 void KnownStatisticsFiles::Forget(const std::string& path) {
@@ -183,7 +189,7 @@ void KnownStatisticsFiles::Forget(const std::string& path) {
 
 const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) const {
   const Slot* found = Lookup(Key(path));
-  return found != nullptr && found->remembered ? &found->entry : nullptr;
+  return found != nullptr && found->remembered ? &entries_[found->entry] : nullptr;
 }
 
 void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) {

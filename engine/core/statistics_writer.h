@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -107,20 +108,27 @@ class KnownStatisticsFiles {
   // flat table (a save looks up every file of every device, between system
   // calls that leave little of it in the processor's cache): two paths of
   // one hash share a slot, whose entry then matches the file of neither and
-  // is checked in full. A forgotten slot keeps its key with no entry.
+  // is checked in full. A forgotten slot keeps its key and its entry's place.
+  //
+  // A slot holds only the key and where its entry is: the table keeps half
+  // its slots free and, while it doubles, the old and the new table stand
+  // together, so a slot is kept small. The entries stand apart, one each, in
+  // a deque that grows without moving them (a Find's pointer stays good).
+  static constexpr std::uint32_t kFreeSlot = UINT32_MAX;
   struct Slot {
     std::uint64_t key = 0;
-    bool taken = false;
+    std::uint32_t entry = kFreeSlot;  // index into entries_, kFreeSlot for a free slot
     bool remembered = false;
-    Entry entry;
   };
+  static_assert(sizeof(Slot) == 16);
   static std::uint64_t Key(std::string_view path) { return std::hash<std::string_view>{}(path); }
   // The slot that holds `key`, or null; Take: that slot, else a free one
-  // taken for it.
+  // taken for it (with a place for its entry).
   const Slot* Lookup(std::uint64_t key) const;
   Slot& Take(std::uint64_t key);
+  Slot& Place(const Slot& slot);  // into the first free slot from its key's
   std::vector<Slot> slots_;  // a power of two of them, at most half taken
-  std::size_t taken_ = 0;
+  std::deque<Entry> entries_;
   std::size_t remembered_ = 0;
   std::unordered_map<std::string, bool> folders_;  // folder -> made here
   std::size_t foldersMade_ = 0;

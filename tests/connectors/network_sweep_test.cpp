@@ -292,6 +292,42 @@ TEST_F(ScriptedSweepTest, AnAnswerOlderThanTheBoundIsAskedAgain) {
   EXPECT_EQ(icmp_.Requests().size(), 3u);
 }
 
+// A name the sweep looked up is handed back by the same bound: one looked
+// up 59 s before the code asks is replayed, one 61 s before is asked of the
+// resolver again (the name has moved since).
+TEST_F(ScriptedSweepTest, ALookupOlderThanTheBoundIsAskedAgain) {
+  test::ManualClock clock;
+  NetworkSweep::Backends backends;
+  backends.icmp = &icmp_;
+  backends.resolver = &names_;
+  backends.clock = &clock;
+  NetworkSweep sweep(backends);
+  std::promise<void> bothAnswered;
+  std::atomic<int> answered{0};
+  const auto done = [&](SweepTarget&) {
+    if (++answered == 2) bothAnswered.set_value();
+  };
+  const PingRequest request{"web", 60};
+  std::shared_ptr<SweepTarget> fresh = sweep.AddPing(PingOf(request), done);
+  std::shared_ptr<SweepTarget> stale = sweep.AddPing(PingOf(request), done);
+  bothAnswered.get_future().wait();
+  const size_t askedBySweep = names_.asked.size();
+  names_.names["web"] = {InetAddress::FromText("192.0.2.9")};
+
+  std::vector<InetAddress> found;
+  clock.Advance(std::chrono::seconds(59));
+  EXPECT_EQ(fresh->Resolve("web", found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Text(), "192.0.2.1") << "a lookup within the bound is replayed";
+  EXPECT_EQ(names_.asked.size(), askedBySweep);
+
+  clock.Advance(std::chrono::seconds(2));
+  EXPECT_EQ(stale->Resolve("web", found), 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Text(), "192.0.2.9") << "a lookup past the bound is asked again";
+  EXPECT_EQ(names_.asked.size(), askedBySweep + 1);
+}
+
 // The echo requests in flight at once follow the limit the sweep was made
 // with (the engine's: kEchoesPerWorker per worker thread, at most
 // kEchoesInFlight), so a limit of one worker keeps a slow site quiet.

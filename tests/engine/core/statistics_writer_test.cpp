@@ -192,6 +192,46 @@ TEST_F(StatisticsFileAppendTest, AKnownFileSkipsItsHeaderCheckUntilItChangesBehi
   }
 }
 
+// The known files stay found through the table's doublings: every path
+// keeps its own entry, a forgotten one is gone until remembered again, and
+// an entry found before the table grew is the one found after.
+TEST(KnownStatisticsFilesTest, EveryFileKeepsItsEntryAsTheTableGrows) {
+  KnownStatisticsFiles known;
+  const auto path = [](int i) { return "/data/Devices/node" + std::to_string(i) + "/Ping.ys3"; };
+  const auto entryOf = [](int i) {
+    KnownStatisticsFiles::Entry entry;
+    entry.identity = {1, static_cast<std::uint64_t>(i) + 100};
+    entry.end = static_cast<std::uint64_t>(i) * 12;
+    entry.headerSize = 64;
+    entry.rowSize = 12;
+    entry.kind = i % 3;
+    return entry;
+  };
+  known.Remember(path(0), entryOf(0));
+  const KnownStatisticsFiles::Entry* first = known.Find(path(0));
+  constexpr int kFiles = 5000;
+  for (int i = 1; i < kFiles; ++i) known.Remember(path(i), entryOf(i));
+  EXPECT_EQ(known.Find(path(0)), first);
+  for (int i = 0; i < kFiles; i += 7) known.Forget(path(i));
+  EXPECT_EQ(known.Size(), static_cast<std::size_t>(kFiles - (kFiles + 6) / 7));
+  for (int i = 0; i < kFiles; ++i) {
+    const KnownStatisticsFiles::Entry* found = known.Find(path(i));
+    if (i % 7 == 0) {
+      EXPECT_EQ(found, nullptr) << i;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(found->identity, entryOf(i).identity) << i;
+    EXPECT_EQ(found->end, entryOf(i).end) << i;
+    EXPECT_EQ(found->kind, entryOf(i).kind) << i;
+  }
+  EXPECT_EQ(known.Find("/data/Devices/unknown/Ping.ys3"), nullptr);
+  known.Remember(path(7), entryOf(8));
+  ASSERT_NE(known.Find(path(7)), nullptr);
+  EXPECT_EQ(known.Find(path(7))->end, entryOf(8).end);
+  EXPECT_EQ(known.Size(), static_cast<std::size_t>(kFiles - (kFiles + 6) / 7 + 1));
+}
+
 // A file system that counts the looks at and creations of folders.
 class FolderCountingFileSystem final : public ForwardingFileSystem {
  public:
