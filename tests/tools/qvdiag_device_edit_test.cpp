@@ -123,7 +123,9 @@ TEST_F(QvdiagDeviceEdit, AMonitorSavedOnAnotherConsoleKeepsTheChosenIds) {
     for (const auto& command : chooseFirst ? std::vector{choose, save} : std::vector{save, choose}) {
       const auto r = Qvdiag(command);
       ASSERT_EQ(r.exitCode, 0) << command[0] << ": " << r.err << r.out;
-      if (command == save) ASSERT_NE(r.out.find("saved id=6 "), std::string::npos) << r.out;
+      if (command == save) {
+        ASSERT_NE(r.out.find("saved id=6 "), std::string::npos) << r.out;
+      }
     }
     EngineData model;
     std::string log;

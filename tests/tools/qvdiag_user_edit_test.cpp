@@ -56,7 +56,8 @@ TEST_F(QvdiagUserEdit, ApplyAndTheMenuCommandsSendTheirRecords) {
 
   r = Qvdiag({"user-apply", db_, "user2", "--policy", "allow", "--delete"});
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-  EXPECT_NE(r.out.find("box caption=Quorvantis text=Do you really want to delete this user?"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box caption=Quorvantis text=user2%0A%0ADo you really want to delete this user?"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("closed=1\n"), std::string::npos) << r.out;
 
   EXPECT_EQ(Qvdiag({"user-apply", db_, "user1", "--delete", "--lock", "1"}).exitCode, 2);
