@@ -12,6 +12,8 @@
 #include "console/tools/change_refusals.h"
 #include "console/tools/service_settings_access.h"
 #include "platform/atomic_file.h"
+#include "platform/data_folder.h"
+#include "platform/kept_file_read.h"
 
 namespace qv {
 namespace {
@@ -117,7 +119,11 @@ bool SettingsChannels::WriteServiceSettings() {
 bool SettingsChannels::WriteFile(const std::filesystem::path& path, const std::string& contents) {
   if (Refused()) return false;
   std::string error;
-  if (WriteFileAtomically(path, contents, &error) != AtomicFileStatus::kOk) {
+  // Written below the data folder when it lies there (else below its own
+  // folder): a link in place of a folder on the way is refused.
+  AtomicFileOptions options;
+  options.beneath = BeneathFolderFor(DataFolder().string(), path.string());
+  if (WriteFileAtomically(path, contents, &error, std::move(options)) != AtomicFileStatus::kOk) {
     Fail(path.filename().string() + " could not be written" + (error.empty() ? "" : ": " + error));
     return false;
   }

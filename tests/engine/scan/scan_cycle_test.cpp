@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,129 @@ TEST_F(ScanCycleTest, ThisMachinesAuditsChainAcrossCycles) {
   ASSERT_EQ(both.exitCode, 0) << both.err;
   ASSERT_EQ(Count(both.out, "locator="), 2) << both.out << ReadFile(LogPath());
   EXPECT_EQ(test::Field(both.out, "previous"), firstLocator);  // the newest comes first
+}
+
+// What an account with write access to the data folder plants at the names a
+// cycle reads or writes: a link to a file only root may read, or a pipe.
+enum class Planted { kLink, kPipe };
+
+// One cycle as root with a link or a pipe at both commit files, at each name
+// the daily backup writes and at a device list: the cycle finishes, the file
+// outside is neither written nor copied, and each refusal is said once.
+class PlantedNamesCycleTest : public ScanCycleTest {
+ protected:
+  struct Name {
+    std::string path;     // what is planted
+    std::string refusal;  // what the log says of it, once
+  };
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the cycle runs as root, where every link could be followed";
+    ScanCycleTest::SetUp();
+    const std::string backup = Folder() + "bk/";
+    const std::string script = Folder() + "script/";
+    RegistryValues values;
+    values.Set("Backup_Enable", RegistryValue::Int32(1));
+    values.Set("Backup_ToDate", RegistryValue::Int32(0));
+    values.Set("Backup_SkipLog", RegistryValue::Int32(0));
+    values.Set("Backup_TruncateLog", RegistryValue::Int32(0));
+    values.Set("BackupDir", RegistryValue::String(backup));
+    values.Set("DatabaseScript", RegistryValue::String(script));
+    values.Set("DatabaseLog", RegistryValue::String(Folder()));
+    Put(test::kServiceKey, values);
+    Write(Folder() + "qv2_pc_1.txt", "[Quorvantis device List 2]\r\n127.0.1.1\r\n");
+    Write(Folder() + "net_events.csv", "event");
+    Write(script + "net.ys3", "stats");
+    Write(script + "Devices/pc1/Events.csv", "e");
+    std::ofstream(Folder() + "hosts") << "127.0.1.1 host1\n";
+    ::setenv("QUORVANTIS_HOSTS_FILE", (Folder() + "hosts").c_str(), 1);
+    FreshDatabase();
+
+    secret_ = outside_.Path() / "secret";
+    Write(secret_.string(), kSecret);
+    ASSERT_EQ(::chmod(secret_.c_str(), 0600), 0);
+    names_ = {
+        {Folder() + "net_2commit.bdat",
+         "The commit file " + Folder() + "net_2commit.bdat was refused and not read ("},
+        {Folder() + "qv2_pc_planted.txt", "qv2_pc_planted.txt: the device list is not read"},
+        {backup + "net.ydb", "Backup failed. Could not copy database to target folder. ("},
+        {backup + "net.log", "Backup failed. Could not copy the service log to target folder. ("},
+        {backup + "net_events.csv", "Backup failed. Could not copy the event log to target folder. ("},
+        {backup + "qv2_pc_1.txt", "Backup failed. Could not copy the device lists to target folder. ("},
+        {backup + "net.ys3", "Backup failed. Could not copy statistics to target folder. ("},
+        {backup + "Devices/pc1/Events.csv", "Backup failed. Could not copy " + script + "Devices to target folder. ("},
+    };
+  }
+
+  // A database without a scan stamp of today: its first cycle shifts the
+  // day, and the day shift backs up.
+  void FreshDatabase() {
+    std::filesystem::remove(DatabasePath());
+    test::DatabaseBuilder builder;
+    builder.settings.discoveryOptions = kDiscoveryHostsFile | kDiscoveryComputerLists;
+    ASSERT_EQ(builder.Write(DatabasePath()), 1);
+  }
+
+  static void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  void Plant(Planted planted, const std::string& at) {
+    std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+    std::filesystem::remove(at);  // a copy an earlier cycle's backup made
+    if (planted == Planted::kLink) {
+      std::filesystem::create_symlink(secret_, at);
+    } else {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0660), 0) << at;
+    }
+  }
+
+  // No regular file below the data folder holds the text outside.
+  void ExpectNoCopyOfTheSecret() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder())) {
+      if (entry.is_symlink() || !entry.is_regular_file()) continue;
+      EXPECT_EQ(ReadFile(entry.path().string()).find(kSecret), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(ReadFile(secret_.string()), kSecret);
+  }
+
+  static constexpr const char* kSecret = "the administrator's own text, no record and no list";
+  test::TempFolder outside_;
+  std::filesystem::path secret_;
+  std::vector<Name> names_;
+};
+
+TEST_F(PlantedNamesCycleTest, LinksAtEveryNameAreRefusedAndSaidOnce) {
+  for (const Name& name : names_) Plant(Planted::kLink, name.path);
+  ASSERT_EQ(RunEngine(), 0);
+  const std::string log = ReadFile(LogPath());
+  for (const Name& name : names_) {
+    EXPECT_EQ(Count(log, name.refusal), 1) << name.path << "\n" << log;
+    // Left as planted, or removed by name (a taken commit file): never replaced.
+    const auto status = std::filesystem::symlink_status(name.path);
+    EXPECT_TRUE(!std::filesystem::exists(status) || std::filesystem::is_symlink(status)) << name.path;
+  }
+  EXPECT_EQ(log.find("Backup successful"), std::string::npos) << log;
+  ExpectNoCopyOfTheSecret();
+}
+
+// A pipe at each name in turn: a reader or a writer that waited on it would
+// hold the cycle for ever.
+TEST_F(PlantedNamesCycleTest, APipeAtEachNameIsRefusedWithoutWaitingAndSaidOnce) {
+  for (const Name& name : names_) {
+    SCOPED_TRACE(name.path);
+    Plant(Planted::kPipe, name.path);
+    const std::size_t logged = ReadFile(LogPath()).size();
+    ASSERT_EQ(RunEngine(), 0);
+    const std::string log = ReadFile(LogPath()).substr(logged);
+    EXPECT_EQ(Count(log, name.refusal), 1) << log;
+    const auto status = std::filesystem::symlink_status(name.path);
+    EXPECT_TRUE(!std::filesystem::exists(status) || std::filesystem::is_fifo(status));
+    std::filesystem::remove(name.path);
+    FreshDatabase();
+  }
+  ExpectNoCopyOfTheSecret();
 }
 
 }  // namespace
