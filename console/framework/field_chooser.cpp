@@ -8,7 +8,6 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
-#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/data_folder.h"
@@ -191,11 +190,7 @@ std::string FieldChooserMainControl::ChoiceDocument() const {
 Status FieldChooserMainControl::SaveToFile(const std::filesystem::path& choiceFolder) const {
   const std::filesystem::path target = choiceFolder / kChoiceFile;
   std::string error;
-  // Written below the data folder: a link in place of a folder on the way
-  // is refused, not written through.
-  AtomicFileOptions options;
-  options.beneath = BeneathFolderFor(DataFolder().string(), target.string());
-  if (WriteFileAtomically(target, ChoiceDocument(), &error, std::move(options)) != AtomicFileStatus::kOk) {
+  if (WriteFileAtomically(target, ChoiceDocument(), &error) != AtomicFileStatus::kOk) {
     return Status(StatusCode::kIo, target.string(), error);
   }
   return Status::Ok();
