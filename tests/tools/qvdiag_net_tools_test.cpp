@@ -48,8 +48,9 @@ TEST(QvdiagNetTools, WakeSendsReachAReceiverAndPortZeroFailsWithItsReason) {
       << r.out;
   const auto zero = Qvdiag({"wol", "00-11-22-33-44-55", "--to", "127.0.0.1:0"});
   EXPECT_EQ(zero.exitCode, 1);
-  EXPECT_NE(zero.out.find("target=00-11-22-33-44-55 sends=0 bytes=0\n"), std::string::npos) << zero.out;
-  EXPECT_NE(zero.out.find("log=1 sends failed: "), std::string::npos) << zero.out;
+  // Port 0 is refused with its range before anything is sent.
+  EXPECT_NE(zero.out.find("report=Enter a value between 1 and 65535"), std::string::npos) << zero.out;
+  EXPECT_EQ(zero.out.find("target="), std::string::npos) << zero.out;
 }
 
 TEST(QvdiagNetTools, PortScanAndPing) {
