@@ -74,7 +74,9 @@ bool RowPopUp::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched != view_.viewport() || event->type() != QEvent::ContextMenu) return false;
+  // The type first: the view is no scroll area any more while it is being
+  // destroyed, and events still reach this filter then.
+  if (event->type() != QEvent::ContextMenu || watched == &view_ || watched != view_.viewport()) return false;
   const auto* request = static_cast<const QContextMenuEvent*>(event);
   const Qt::ContextMenuPolicy policy = view_.contextMenuPolicy();
   if (request->reason() == QContextMenuEvent::Mouse &&
