@@ -56,10 +56,10 @@ void AddDomainMembers(const EngineData& model, const DomainWorkGroup& domain,
     const int monitors = m.MonitorCount(&domain, model.FirstMonitor());
     if (m.IsUser()) {
       if (m.firstSeen.Raw() == lastScan) ++s[12];
-      if (m.lastSeen.Raw() == lastScan) {
-        ++s[17];
-      } else {
-        ++s[22];
+      switch (UserStateAt(m, now)) {
+        case UserState::kOnline: ++s[17]; break;
+        case UserState::kOffline: ++s[22]; break;
+        case UserState::kObsolete: ++s[24]; break;
       }
       if (m.basic.openEvents != 0) {
         s[6] += m.basic.openEvents;
@@ -70,7 +70,6 @@ void AddDomainMembers(const EngineData& model, const DomainWorkGroup& domain,
         s[4] += monitors;
         ++s[2];
       }
-      if (m.IsObsoleteAt(now)) ++s[24];
       continue;
     }
     if (m.firstSeen.Raw() == lastScan) ++s[11];
@@ -151,6 +150,11 @@ void GatherAllDomainStatistics(const EngineData& model, console::DomainStatistic
   }
 }
 
+UserState UserStateAt(const DynamicData& user, DateTime now) {
+  if (user.IsObsoleteAt(now)) return UserState::kObsolete;
+  return user.IsOnline() ? UserState::kOnline : UserState::kOffline;
+}
+
 void CountUsersByState(EngineData& model, int* online, int* offline, const DomainWorkGroup* domain, int* obsolete) {
   const DateTime now = DateTime::Now();
   for (DynamicData* user = model.FirstUser(); user != nullptr; user = user->Next()) {
@@ -158,7 +162,8 @@ void CountUsersByState(EngineData& model, int* online, int* offline, const Domai
       const DynamicData* again = FindUserRecord(model, user->recordId);
       if (again == nullptr || static_cast<std::int16_t>(again->basic.domainId) != domain->id) continue;
     }
-    int* counter = user->IsObsoleteAt(now) ? obsolete : (user->IsOnline() ? online : offline);
+    const UserState state = UserStateAt(*user, now);
+    int* counter = state == UserState::kObsolete ? obsolete : (state == UserState::kOnline ? online : offline);
     if (counter != nullptr) ++*counter;
   }
 }

@@ -22,6 +22,7 @@
 
 namespace qv {
 
+class DateTime;
 class DomainWorkGroup;
 class DynamicData;
 class EngineData;
@@ -32,10 +33,11 @@ namespace console {
 // with monitors, their monitor sums, their open-event sums, devices and
 // users with events, notification sums, devices and users first seen in the
 // last scan, servers, computers and other devices online, online devices
-// with a logged-on user, users seen in the last scan, domains with an
-// online device, servers, computers and other devices offline, users not
-// seen in the last scan, domains without an online device, obsolete users,
-// obsolete devices. The caller zeroes it; several domains may add into it.
+// with a logged-on user, users online, domains with an online device,
+// servers, computers and other devices offline, users offline, domains
+// without an online device, obsolete users, obsolete devices. Every user
+// counts in one of users online, offline and obsolete (UserStateAt), as
+// CountUsersByState counts them. The caller zeroes it; several domains may add into it.
 struct DomainStatistics {
   std::array<std::int32_t, 25> counters{};
 
@@ -60,6 +62,12 @@ struct UserCounters {
 void GatherDomainStatistics(const EngineData& model, const DomainWorkGroup* domain, console::DomainStatistics* stats);
 // Every domain that is not deleted, in chain order.
 void GatherAllDomainStatistics(const EngineData& model, console::DomainStatistics* stats);
+enum class UserState { kOnline, kOffline, kObsolete };
+
+// A user's state for the counts: obsolete at `now`, else online or offline
+// by its ping (the state its rows show).
+UserState UserStateAt(const DynamicData& user, DateTime now);
+
 // Adds the users (of `domain` when given) to the counters by state: obsolete,
 // else online or offline.
 void CountUsersByState(EngineData& model, int* online, int* offline, const DomainWorkGroup* domain, int* obsolete);

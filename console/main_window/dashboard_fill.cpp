@@ -119,6 +119,11 @@ DashboardCounts GatherDashboardCounts(EngineData& model, console::UserCounters* 
   console::UserCounters& target = users != nullptr ? *users : local;
   counts.usersOnline = CountAllUsersByState(model, target);
   counts.usersHeld = target.online + target.offline + target.obsolete;
+  // Every place shows the users of that one count: the headline, the
+  // summary, the status bar, the tray and qvdiag.
+  counts.stats[17] = target.online;
+  counts.stats[22] = target.offline;
+  counts.stats[24] = target.obsolete;
   return counts;
 }
 

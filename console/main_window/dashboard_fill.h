@@ -56,7 +56,8 @@ struct DashboardFacts {
 struct DashboardCounts {
   console::DomainStatistics stats;
   // The online count of CountAllUsersByState, and every user it counted
-  // (online, offline and obsolete).
+  // (online, offline and obsolete). Counters 17, 22 and 24 of `stats` hold
+  // its online, offline and obsolete users.
   int usersOnline = 0;
   int usersHeld = 0;
 

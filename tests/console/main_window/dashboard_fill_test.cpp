@@ -243,5 +243,28 @@ TEST_F(DashboardFillTest, CountsTextCountsWhatTheDatabaseHoldsAndNamesNotificati
             "Events: 4\rNotifications: 1");
 }
 
+TEST_F(DashboardFillTest, EveryPlaceCountsUsersAndDomainsFromOneCount) {
+  // Every user was seen in the last scan but answers no ping now: offline
+  // in its rows, and so in every count.
+  for (DynamicData* user = model_.FirstUser(); user != nullptr; user = user->Next()) {
+    user->lastSeen = TimeTag::FromRaw(model_.store.lastScanTimeTag);
+    user->basic.pingResult = 0x8000;
+  }
+  console::UserCounters users;
+  const DashboardContent content = FillDashboardContent(model_, facts_, handler_, devices_, users_, tree_, &users);
+  EXPECT_EQ(users.online, 0);
+  EXPECT_EQ(users.offline, 3);
+  EXPECT_EQ(content.userHeadline, "0 users online");
+  EXPECT_EQ(content.usersStatus, "0 users online on 0 devices. 3 users offline. ");
+  ASSERT_TRUE(content.counts.has_value());
+  EXPECT_EQ(content.counts->stats[17], 0);
+  EXPECT_EQ(content.counts->stats[22], 3);
+  // The domains window counts a user the same way.
+  console::DomainStatistics stats;
+  GatherAllDomainStatistics(model_, &stats);
+  EXPECT_EQ(stats[17], 0);
+  EXPECT_EQ(stats[22], 3);
+}
+
 }  // namespace
 }  // namespace qv
