@@ -66,7 +66,7 @@ struct DashboardCounts {
   // The devices the database holds: online, offline and obsolete.
   std::int32_t HeldDevices() const { return OnlineDevices() + OfflineDevices() + stats[25]; }
   // The domains, with an online device or without.
-  std::int32_t HeldDomains() const { return stats[18] + stats[22]; }
+  std::int32_t HeldDomains() const { return stats[18] + stats[23]; }
 };
 
 // What a fill decided for the page's other controls.

@@ -7,7 +7,6 @@ namespace qv {
 std::string TrayTipText(bool mounted, uint32_t lastScanTimeTag, const std::string& countsText) {
   std::string tip = kTrayTipTitle;
   if (mounted) tip += ": " + TimeTag::FromRaw(lastScanTimeTag).DateTimeText() + "\r" + countsText;
-  if (tip.size() > kTrayTipLimit) tip.resize(kTrayTipLimit);
   return tip;
 }
 

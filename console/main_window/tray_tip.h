@@ -1,7 +1,7 @@
 // The tooltip of the console's notification-area icon: the program's name,
 // and while a database is mounted its last scan and the dashboard's counts
-// text. The notification area takes at most 127 characters; a longer tip is
-// cut there.
+// text. The desktop's notification area shows a tip of any length, so the
+// tip is never cut: the notification count at its end stays.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +11,10 @@
 namespace qv {
 
 inline constexpr const char* kTrayTipTitle = "Quorvantis User Client";
-inline constexpr std::size_t kTrayTipLimit = 127;
 
 // "Quorvantis User Client" without a database; else that, ": ", the last
 // scan as "yyyy-mm-dd, hh:nn" (empty when the stamp is not set), "\r" and
-// `countsText`; cut to kTrayTipLimit characters.
+// `countsText`, whole.
 std::string TrayTipText(bool mounted, uint32_t lastScanTimeTag, const std::string& countsText);
 
 }  // namespace qv

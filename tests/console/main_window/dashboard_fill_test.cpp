@@ -259,6 +259,11 @@ TEST_F(DashboardFillTest, EveryPlaceCountsUsersAndDomainsFromOneCount) {
   ASSERT_TRUE(content.counts.has_value());
   EXPECT_EQ(content.counts->stats[17], 0);
   EXPECT_EQ(content.counts->stats[22], 3);
+  // The domains are counted once each, whatever the users' state: the
+  // default device domain with its online devices and the default user
+  // domain without.
+  const std::string countsText = DashboardCountsText(model_, *content.counts);
+  EXPECT_EQ(countsText, "\rDomains: 2\rDevices: 4 (3 online)\rUsers: 3 (0 online)\r\rEvents: 0");
   // The domains window counts a user the same way.
   console::DomainStatistics stats;
   GatherAllDomainStatistics(model_, &stats);
