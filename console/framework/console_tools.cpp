@@ -131,6 +131,12 @@ bool IsOpenableWebAddress(std::string_view address) {
   return rest.size() > 2 && rest.substr(0, 2) == "//";
 }
 
+std::string WebAddressRefusal(std::string_view address) {
+  if (IsOpenableWebAddress(address)) return "";
+  if (address.find_first_not_of(" \t\r\n") == std::string_view::npos) return "Not opened: no website address is set";
+  return "Not opened: only http, https and mailto addresses open";
+}
+
 std::string MailtoAddress(std::string_view address) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "mailto:";

@@ -69,6 +69,9 @@ std::optional<ToolCommand> RemoteDesktopCommand(int32_t tag, const std::string& 
 std::optional<std::string> AdminShareAddress(std::string_view host, char letter);
 // An address the console hands to the desktop: http, https and mailto only.
 bool IsOpenableWebAddress(std::string_view address);
+// Why an address is not handed to the desktop: "" for an openable one, that
+// no address is set for an empty (or blank) one, else which addresses open.
+std::string WebAddressRefusal(std::string_view address);
 // "mailto:" and the address percent-encoded, so that the text cannot add
 // headers, recipients or attachments ("?", "&", "%", line breaks).
 std::string MailtoAddress(std::string_view address);

@@ -490,8 +490,9 @@ void TQuorvantis::RunTool(const TovaOrderItem& order) {
 void TQuorvantis::OpenWebAddress(const TovaOrderItem& order) {
   const std::string* address = order.Payload<std::string>();
   if (address == nullptr) return;
-  if (!IsOpenableWebAddress(*address)) {
-    SetStatusText("Not opened: only http, https and mailto addresses open", false);
+  const std::string refusal = WebAddressRefusal(*address);
+  if (!refusal.empty()) {
+    SetStatusText(refusal, false);
     return;
   }
   if (Services().shell) Services().shell->Open(*address);

@@ -598,6 +598,24 @@ TEST_F(QuorvantisMainWindowTest, MenuItemsPostTheirTagsOrders) {
   EXPECT_EQ(services.shell.opened, std::vector<std::string>{"https://example.invalid/"});
 }
 
+TEST_F(QuorvantisMainWindowTest, WebsiteSaysWhyItOpenedNothing) {
+  // No address set, then one the desktop is not given.
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Not opened: no website address is set"},
+      {"  ", "Not opened: no website address is set"},
+      {"file:///etc/passwd", "Not opened: only http, https and mailto addresses open"},
+  };
+  for (const auto& [address, status] : cases) {
+    SCOPED_TRACE(address);
+    Write("Web_Main", address);
+    const auto window = Make();
+    window->findChild<QAction*>("HomePage1")->trigger();
+    window->Tick();
+    EXPECT_NE(window->StatusText().find(status), std::string::npos) << window->StatusText();
+    EXPECT_TRUE(services.shell.opened.empty());
+  }
+}
+
 TEST_F(QuorvantisMainWindowTest, MinimiseGoesToTheTrayOnlyWhenTheIconIsShown) {
   Write("MinimizeToTray", 1);
   Write("EnableTray", 0);
