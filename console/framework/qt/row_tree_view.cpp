@@ -126,17 +126,19 @@ QString RowTreeView::CutCellText(const QPoint& position) const {
   return needed > cell.width() ? text : QString();
 }
 
+bool RowTreeView::ShowCutCellToolTip(const QHelpEvent& help, const QString& hint) {
+  const QString whole = CutCellText(help.pos());
+  if (whole.isEmpty()) return false;
+  QToolTip::showText(help.globalPos(), PlainToolTip(hint.isEmpty() ? whole : whole + QLatin1Char('\n') + hint),
+                     viewport(), visualRect(indexAt(help.pos())));
+  return true;
+}
+
 bool RowTreeView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QString whole = CutCellText(help->pos());
-    if (!whole.isEmpty()) {
-      // The whole text, above the model's hint for the cell if it has one.
-      const QString hint = indexAt(help->pos()).data(Qt::ToolTipRole).toString();
-      QToolTip::showText(help->globalPos(), PlainToolTip(hint.isEmpty() ? whole : whole + QLatin1Char('\n') + hint),
-                         viewport(), visualRect(indexAt(help->pos())));
-      return true;
-    }
+    // The whole text, above the model's hint for the cell if it has one.
+    if (ShowCutCellToolTip(*help, indexAt(help->pos()).data(Qt::ToolTipRole).toString())) return true;
   }
   return QTreeView::viewportEvent(event);
 }

@@ -16,6 +16,8 @@
 
 #include <QTreeView>
 
+class QHelpEvent;
+
 #include "console/framework/qt/row_tree_model.h"
 
 namespace qv {
@@ -36,6 +38,11 @@ class RowTreeView : public QTreeView {
   // The whole text of the cell at `position` (in the viewport) when its
   // column cuts it; "" otherwise.
   QString CutCellText(const QPoint& position) const;
+  // Shows the whole text of the cut cell under `help` as a plain-text
+  // tooltip, with `hint` below it when not empty; false (nothing shown)
+  // when the cell there is not cut. A window that answers the viewport's
+  // tooltips itself calls this first.
+  bool ShowCutCellToolTip(const QHelpEvent& help, const QString& hint);
 
  signals:
   void headerClicked(int column);

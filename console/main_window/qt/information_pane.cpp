@@ -203,6 +203,8 @@ bool InformationPane::eventFilter(QObject* watched, QEvent* event) {
     const auto list = static_cast<PaneList>(i);
     if (event->type() == QEvent::ToolTip && watched == view->viewport()) {
       const std::string hint = HintsOn(list) ? ComputerListGetHint(list) : std::string();
+      // A cut cell shows its whole text, the list's hint below it.
+      if (view->ShowCutCellToolTip(*static_cast<QHelpEvent*>(event), QString::fromStdString(hint))) return true;
       if (hint.empty()) {
         QToolTip::hideText();
       } else {

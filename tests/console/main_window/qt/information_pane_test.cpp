@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolTip>
 #include <chrono>
@@ -424,6 +425,32 @@ TEST_F(InformationPaneTest, ClicksAndTooltipsOfTheShownListsReachThePane) {
   QApplication::sendEvent(view.viewport(), &help);
   EXPECT_EQ(QToolTip::text().toStdString(), HintText(pane.Hint(PaneList::kComputers)));
   QToolTip::hideText();
+  window->hide();
+}
+
+TEST_F(InformationPaneTest, ACutCellOfTheDeviceAndUserListsShowsItsWholeTextAsATooltip) {
+  const auto window = Mounted();
+  window->show();
+  InformationPane& pane = window->Information();
+  for (const bool hints : {false, true}) {
+    SCOPED_TRACE(hints ? "with hints" : "without hints");
+    window->Setup().showHint = hints;
+    window->MasterPanel().setCurrentIndex(1);
+    RowTreeView& view = *window->Lists().View(ListPages::kDevices);
+    const QModelIndex server = Select(*window, ListPages::kDevices, "Server01");
+    const std::string whole = server.data(Qt::DisplayRole).toString().toStdString();
+    view.header()->resizeSection(0, 12);  // the name no longer fits
+    const QPoint at = view.visualRect(server).center();
+    ASSERT_EQ(view.CutCellText(at).toStdString(), whole);
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    const std::string hint = hints ? pane.ComputerListGetHint(PaneList::kComputers) : std::string();
+    EXPECT_EQ(shown.toPlainText().toStdString(), hint.empty() ? whole : whole + "\n" + hint);
+    QToolTip::hideText();
+  }
   window->hide();
 }
 
