@@ -54,12 +54,12 @@ TEST_F(DomainStatisticsTest, MembersOfOneDomain) {
 
   DomainStatistics s;
   GatherDomainStatistics(model, corp, &s);
-  const std::vector<int> expected = {1, 1, 2, 1, 3, 1, 1, 1, 2, 0, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1};
+  const std::vector<int> expected = {1, 1, 2, 1, 3, 1, 1, 1, 2, 0, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 1, 1};
   for (int n = 1; n <= 25; ++n) EXPECT_EQ(s[n], expected[static_cast<std::size_t>(n - 1)]) << "c" << n;
-  // The obsolete offline device counts as obsolete only; the obsolete user
-  // also as not seen.
-  EXPECT_EQ(s.MemberCount(true, false), 6);
-  EXPECT_EQ(s.MemberCount(true, true), 8);
+  // The obsolete offline device and the obsolete user count as obsolete
+  // only: every member counts once.
+  EXPECT_EQ(s.MemberCount(true, false), 5);
+  EXPECT_EQ(s.MemberCount(true, true), 7);
   EXPECT_EQ(s.MemberCount(false, false), 0);
   EXPECT_EQ(DomainStatistics{}.MemberCount(true, true), 0);
 
