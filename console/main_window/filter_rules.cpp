@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/base/choice_list.h"
 #include "common/mount/news_list.h"
+#include "console/framework/row_tree.h"
 #include "common/records/device_type.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/client_setup_data.h"
+#include "console/lists/record_list_fill.h"
 #include "console/lists/selection_boxes.h"
 #include "console/lists/v_list_view_handler.h"
 
@@ -155,6 +158,23 @@ int32_t FlagChange(int32_t mask, int32_t tag, bool checked) {
   const uint32_t flag = 1u << bit;
   const uint32_t value = static_cast<uint32_t>(mask);
   return static_cast<int32_t>(checked ? value & ~flag : value | flag);
+}
+
+ShownRecordCounts CountShownRecords(const RowTree& tree) {
+  ShownRecordCounts shown;
+  for (TreeRowTree::RowId row : tree.AllRows()) {
+    const TreeRowRecord* record = tree.Row(row);
+    if (record == nullptr || record->flags == kRowGroupHead || record->record == nullptr) continue;
+    ++(static_cast<const DynamicData*>(record->record)->IsOnline() ? shown.online : shown.offline);
+  }
+  return shown;
+}
+
+std::string FilterStatusText(bool devices, ShownRecordCounts shown) {
+  const int total = shown.online + shown.offline;
+  const char* noun = devices ? (total == 1 ? " device" : " devices") : (total == 1 ? " user" : " users");
+  return "Filter shows " + std::to_string(total) + noun + ": " + std::to_string(shown.online) + " online, " +
+         std::to_string(shown.offline) + " offline. ";
 }
 
 std::vector<FilterMenuItem> FilterMenuItems(int page, int32_t mask, NewsList* feed) {

@@ -21,6 +21,7 @@ namespace qv {
 
 class ClientSetupData;
 class NewsList;
+class RowTree;
 
 // The filterable lists; a list's page is its number plus one.
 enum class FilterList : int { kNone = -1, kComputer = 0, kUser = 1, kMonitor = 2, kInformation = 3 };
@@ -57,6 +58,19 @@ struct FilterPanelState {
 // Green for a white list, red for a coloured one; grey and disabled without
 // a list or a mounted database.
 FilterPanelState FilterPanelStateOf(bool hasList, bool mounted, bool listWhite);
+
+// ---- the status of a filtered device or user list ----
+
+// The records a filled device or user list shows, by state.
+struct ShownRecordCounts {
+  int online = 0;
+  int offline = 0;
+};
+// Counts the record rows of a filled list (its group heads not).
+ShownRecordCounts CountShownRecords(const RowTree& tree);
+// The page's status while its filter hides rows: "Filter shows 11 devices:
+// 3 online, 8 offline. " ("user"/"users" for the user list).
+std::string FilterStatusText(bool devices, ShownRecordCounts shown);
 
 // ---- the filter menu ----
 

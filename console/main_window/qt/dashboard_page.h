@@ -55,6 +55,8 @@ class DashboardPage : public QObject {
   // "\rDomains: ..": the tray tip's second part; unchanged while nothing is
   // mounted.
   const std::string& CountsText() const { return countsText_; }
+  // The counters of the last fill that showed them.
+  const std::optional<DashboardCounts>& LastCounts() const { return lastCounts_; }
 
   // A double click on a row: `caption` its caption, `parentCaption` its
   // parent's (none for a top-level row), `recordId` its record field. From

@@ -431,6 +431,16 @@ void ListPages::FillRecordList(int list) {
   const int32_t mask = list == kDevices ? settings.showComputerMask : settings.showUserMask;
   handler_->FillRecordList(records.tree, chain, list == kDevices ? kDeviceKinds : kUserKinds,
                            static_cast<uint32_t>(mask), records.binding->CurrentSort());
+  // While the filter hides rows the page's status says what it shows; the
+  // dashboard's counts are the database's.
+  const bool filtered = FilteredListColour(mask, texts.Empty(), settings.filterIgnoresObsolete,
+                                           settings.filterActiveColor) != kUnfilteredColour;
+  std::string& status = window_.PageStatus()[static_cast<size_t>(list) + 1];
+  if (filtered) {
+    status = FilterStatusText(list == kDevices, CountShownRecords(records.tree));
+  } else if (const std::optional<DashboardCounts>& counts = window_.Dashboard().LastCounts()) {
+    status = list == kDevices ? DevicesStatusText(*counts) : UsersStatusText(*counts);
+  }
 }
 
 void ListPages::ShowPlaceholder(int list) {

@@ -144,6 +144,7 @@ class ListPages {
   void ShowPlaceholder(int list);
   void RestoreRecordList(int list);
   void FillRecordList(int list);
+
   std::vector<std::string> Headers(int list) const;
   RowTextFunction ShownTexts(int list) const;
   std::string CurrentStatusMessage() const;

@@ -234,6 +234,31 @@ TEST_F(FilterPaneTest, TextsTypedForTheDeviceListReturnWithItsPage) {
   EXPECT_EQ(filters.DeviceFilter().text(), "srv");
 }
 
+TEST_F(FilterPaneTest, AFilteredListsStatusSaysWhatTheFilterShows) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(1);
+  const std::string unfiltered = window->PageStatus()[1];
+  EXPECT_EQ(unfiltered.find("Filter shows"), std::string::npos) << unfiltered;
+  filters.DeviceFilter().setText("srv");
+  window->Tick();
+  EXPECT_EQ(window->Lists().Tree(ListPages::kDevices)->Size(), 1u);
+  EXPECT_EQ(window->PageStatus()[1], "Filter shows 1 device: 0 online, 1 offline. ");
+  // A filter that hides every row says so too.
+  filters.DeviceFilter().setText("nothing-named-so");
+  window->Tick();
+  EXPECT_EQ(window->PageStatus()[1], "Filter shows 0 devices: 0 online, 0 offline. ");
+  // Without a filter the page says the database's counts again.
+  filters.DeviceFilter().clear();
+  window->Tick();
+  EXPECT_EQ(window->PageStatus()[1], unfiltered);
+  // The user list keeps its own status.
+  window->MasterPanel().setCurrentIndex(2);
+  filters.UserFilter().setText("ann");
+  window->Tick();
+  EXPECT_EQ(window->PageStatus()[2], "Filter shows 1 user: 0 online, 1 offline. ");
+}
+
 TEST_F(FilterPaneTest, MonitorPageLabelsMonitorAndDisablesTheGroupingBox) {
   const auto window = MakeMounted();
   FilterPane& filters = window->Filters();
