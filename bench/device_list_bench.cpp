@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_devices.h"
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -38,27 +39,6 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 const std::vector<std::uint32_t> kDefaultColumns = {0, 1, 2, 3, 4, 11};
-
-// A model of `count` devices spread over 100 domains; one in five offline.
-void Populate(qv::EngineData& model, int count) {
-  for (int d = 1; d <= 100; ++d) {
-    model.AppendDomain(std::make_unique<qv::DomainWorkGroup>("domain" + std::to_string(d), d, nullptr));
-  }
-  qv::DynamicData::ReserveNodes(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    auto node = std::make_unique<qv::DynamicData>(static_cast<std::uint8_t>(i % 7 == 0 ? 3 : 1));
-    node->recordId = static_cast<std::uint32_t>(1000 + i);
-    char name[32];
-    std::snprintf(name, sizeof name, "pc-%06d", (i * 7919) % count);
-    node->SetName(name);
-    node->basic.domainId = static_cast<std::uint16_t>(1 + i % 100);
-    node->basic.pingResult = static_cast<std::uint16_t>(i % 5 == 0 ? 0x8000 : 1 + i % 40);
-    node->plus.identity.ipv4 = 0x0A000000u + static_cast<std::uint32_t>(i);
-    node->plus.identity.osVersion = static_cast<std::uint16_t>(i % 3 == 0 ? 0x6010 : 0xA000);
-    node->SetDescription("Rack " + std::to_string(i % 40));
-    model.AppendNode(std::move(node));
-  }
-}
 
 // The texts the list shows, for the baseline model.
 std::vector<std::vector<std::string>> Texts(qv::VListViewHandler& handler, const qv::RowTree& tree) {
@@ -88,7 +68,7 @@ double BaselineFill(const std::vector<std::vector<std::string>>& texts) {
 
 void Run(int count) {
   qv::EngineData model;
-  Populate(model, count);
+  qv::bench::PopulateDevices(model, count);
   qv::ModelListSettings settings(&model);
   qv::VListViewHandler handler(nullptr, &settings);
 

@@ -344,6 +344,45 @@ bool RowTree::RemoveRow(RowId row) {
   return true;
 }
 
+void RowTree::RemoveRows(const std::vector<RowId>& rows) {
+  // The live rows by parent and position; a row below another removed row
+  // goes with it.
+  std::vector<std::pair<RowId, int>> targets;
+  targets.reserve(rows.size());
+  for (RowId row : rows) {
+    const RowId id = Resolve(row);
+    if (id != kNoRow) targets.emplace_back(At(id).parent, At(id).position);
+  }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  // Every parent's runs from its last one back, so the positions of the
+  // runs still to go stay as they are.
+  std::size_t end = targets.size();
+  while (end > 0) {
+    const std::size_t lastTarget = end - 1;
+    std::size_t first = lastTarget;
+    const RowId parent = targets[first].first;
+    while (first > 0 && targets[first - 1].first == parent &&
+           targets[first - 1].second == targets[first].second - 1) {
+      --first;
+    }
+    end = first;
+    if (parent != kNoRow && !At(parent).live) continue;  // gone with a removed row above
+    const int from = targets[first].second;
+    const int last = targets[lastTarget].second;
+    const int announcedCount = refill_ && parent == newRoot_ ? 0 : Announced(parent);
+    const int lastAnnounced = std::min(last, announcedCount - 1);
+    const bool tell = observer_ && lastAnnounced >= from && Visible(parent);
+    if (tell) observer_->BeginRemoveRows(parent, from, lastAnnounced);
+    auto& list = ChildList(parent);
+    for (int i = from; i <= last; ++i) FreeSubtree(list[static_cast<size_t>(i)]);
+    list.erase(list.begin() + from, list.begin() + last + 1);
+    if (lastAnnounced >= from) Announced(parent) -= lastAnnounced - from + 1;
+    Renumber(parent, static_cast<size_t>(from));
+    if (tell) observer_->EndRemoveRows();
+  }
+}
+
 void RowTree::Clear() {
   if (holdDepth_ > 0) {
     if (refill_) {

@@ -107,6 +107,11 @@ class RowTree : public TreeRowTree {
   void RowChanged(RowId row);
   // Removes the row and everything below it; false for no such row.
   bool RemoveRow(RowId row);
+  // Removes the rows and everything below them, as RemoveRow does one by
+  // one, but siblings that stand together go in one step, announced once:
+  // a refill that drops most of a large list tells the view of a few runs,
+  // not of every row. Rows that no longer exist are skipped.
+  void RemoveRows(const std::vector<RowId>& rows);
   bool Exists(RowId row) const { return Resolve(row) != kNoRow; }
   // The row an id stands for now: itself, the surviving row it was merged
   // into by a refill, or kNoRow when gone.

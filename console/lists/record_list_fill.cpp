@@ -238,18 +238,24 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
     if (createdHead) tree.FullExpand(parent);
   }
 
-  // Cleanup: rows not refreshed in this pass go.
+  // Cleanup: rows not refreshed in this pass go, siblings that stand
+  // together in one step (a filter that hides most rows removes them in a
+  // few runs, not one by one).
+  std::vector<RowId> gone;
   for (RowId row : tree.AllRows()) {
     const TreeRowRecord* record = tree.Row(row);
     if (record == nullptr || record->flags != kRowNotRefreshed) continue;
     const auto* data = static_cast<const DynamicData*>(record->record);
-    if (data == nullptr || data->basic.deviceType < 99) tree.RemoveRow(row);
+    if (data == nullptr || data->basic.deviceType < 99) gone.push_back(row);
   }
+  tree.RemoveRows(gone);
   SortRecordRows(tree, sort);
   if (mode < 99) {
+    gone.clear();
     for (RowId row : tree.Children(TreeRowTree::kNoRow)) {
-      if (tree.Children(row).empty()) tree.RemoveRow(row);
+      if (tree.Children(row).empty()) gone.push_back(row);
     }
+    tree.RemoveRows(gone);
   }
   tree.HoldUpdates(false);
   return 1;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <vector>
 
 #include "console/framework/qt/plain_text_widgets.h"
 
@@ -84,13 +85,7 @@ void RowTreeView::SetRowModel(RowTreeModel* model) {
   connect(model, &RowTreeModel::showRequested, this, [this](const QModelIndex& index) {
     if (index.isValid()) scrollTo(index);
   });
-  connect(model, &RowTreeModel::expandRequested, this, [this](const QModelIndex& index) {
-    if (!index.isValid()) {
-      expandAll();
-    } else {
-      expandRecursively(index);
-    }
-  });
+  connect(model, &RowTreeModel::expandRequested, this, &RowTreeView::ExpandBelow);
   connect(model, &RowTreeModel::headerSortRequested, this, &RowTreeView::SortAsHeader);
   const auto spanAll = [this] { SpanMultiLineRows(*this, QModelIndex(), 0, model_->rowCount() - 1, true); };
   connect(model, &QAbstractItemModel::modelReset, this, spanAll);
@@ -107,6 +102,27 @@ void RowTreeView::SetRowModel(RowTreeModel* model) {
 QString RowTreeView::FocusedCellText() const {
   const QModelIndex index = currentIndex();
   return index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+}
+
+void RowTreeView::ExpandBelow(const QModelIndex& root) {
+  if (model_ == nullptr) return;
+  std::vector<QModelIndex> open;
+  if (root.isValid()) {
+    open.push_back(root);
+  } else {
+    for (int row = 0; row < model_->rowCount(); ++row) open.push_back(model_->index(row, 0));
+  }
+  while (!open.empty()) {
+    const QModelIndex index = open.back();
+    open.pop_back();
+    const int rows = model_->rowCount(index);
+    if (rows == 0) continue;
+    expand(index);
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex child = model_->index(row, 0, index);
+      if (model_->rowCount(child) > 0) open.push_back(child);
+    }
+  }
 }
 
 QString RowTreeView::CutCellText(const QPoint& position) const {

@@ -43,6 +43,12 @@ class RowTreeView : public QTreeView {
   // when the cell there is not cut. A window that answers the viewport's
   // tooltips itself calls this first.
   bool ShowCutCellToolTip(const QHelpEvent& help, const QString& hint);
+  // Expands `root` (every row when invalid) and every row below it that has
+  // children. Leaves are left alone: a view keeps a persistent index per
+  // expanded row, and the model walks them all at every insertion and
+  // removal, so expanded leaves would make each change of a large list cost
+  // as much as the whole list.
+  void ExpandBelow(const QModelIndex& root);
 
  signals:
   void headerClicked(int column);

@@ -341,6 +341,31 @@ TEST(RowTreeTest, RemoveRowTakesItsSubtree) {
   EXPECT_EQ(tree.Row(a), nullptr);
 }
 
+TEST(RowTreeTest, RemoveRowsTakesSiblingsThatStandTogetherInOneStep) {
+  RowTree tree;
+  RecordingObserver observer(tree);
+  tree.SetObserver(&observer);
+  const RowId head = tree.AppendRow(kRoot, Rec("h"));
+  std::vector<RowId> rows;
+  for (const char* caption : {"r0", "r1", "r2", "r3", "r4", "r5", "r6"}) {
+    rows.push_back(tree.AppendRow(head, Rec(caption)));
+  }
+  const RowId other = tree.AppendRow(kRoot, Rec("o"));
+  tree.AppendRow(other, Rec("o1"));
+  tree.AppendRow(kRoot, Rec("z"));
+  observer.events.clear();
+  // Two runs under the head (given in any order, some rows twice) and a
+  // head with its child: one announcement per run.
+  tree.RemoveRows({rows[5], rows[1], rows[2], rows[3], rows[6], rows[2], other, rows[1]});
+  std::sort(observer.events.begin(), observer.events.end());
+  EXPECT_EQ(observer.events, (std::vector<std::string>{"remove h 1-3", "remove h 5-6", "remove root 1-1"}));
+  EXPECT_EQ(Shape(tree), "h(r0 r4) z");  // Shape checks every position too
+  EXPECT_EQ(tree.Size(), 4u);
+  tree.RemoveRows({rows[0], rows[4], rows[0], rows[6]});  // r6 is gone already
+  EXPECT_EQ(Shape(tree), "h z");
+  EXPECT_EQ(tree.Size(), 2u);
+}
+
 TEST(RowTreeTest, SortIsStablePerSiblingList) {
   RowTree tree;
   RecordingObserver observer(tree);
