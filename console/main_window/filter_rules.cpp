@@ -160,6 +160,16 @@ int32_t FlagChange(int32_t mask, int32_t tag, bool checked) {
   return static_cast<int32_t>(checked ? value & ~flag : value | flag);
 }
 
+void FilterPause::Typed(Clock::TimePoint now, FilterList list) {
+  pending_ = list;
+  typedAt_ = now;
+}
+
+FilterList FilterPause::Due(Clock::TimePoint now) {
+  if (pending_ == FilterList::kNone || now - typedAt_ < kPause) return FilterList::kNone;
+  return Take();
+}
+
 ShownRecordCounts CountShownRecords(const RowTree& tree) {
   ShownRecordCounts shown;
   for (TreeRowTree::RowId row : tree.AllRows()) {

@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/main_window/master_pages.h"
+#include "platform/clock.h"
 #include "platform/date_time.h"
 
 namespace qv {
@@ -71,6 +73,29 @@ ShownRecordCounts CountShownRecords(const RowTree& tree);
 // The page's status while its filter hides rows: "Filter shows 11 devices:
 // 3 online, 8 offline. " ("user"/"users" for the user list).
 std::string FilterStatusText(bool devices, ShownRecordCounts shown);
+
+// ---- the pause after a typed filter text ----
+
+// A key typed into a filter edit shows at once; the list it filters is
+// refilled once the keys paused for kPause, so typing a name costs one
+// refill, not one per key. Times come from the clock seam (Clock::Steady).
+class FilterPause {
+ public:
+  static constexpr Clock::Duration kPause = std::chrono::milliseconds(250);
+
+  // A text of `list` changed at `now`: the pause starts again.
+  void Typed(Clock::TimePoint now, FilterList list);
+  // The list whose pause has passed at `now`, once; kNone while none is due.
+  FilterList Due(Clock::TimePoint now);
+  // The pending list at once (its page is left before the pause ended);
+  // kNone when none is pending.
+  FilterList Take() { return std::exchange(pending_, FilterList::kNone); }
+  bool Pending() const { return pending_ != FilterList::kNone; }
+
+ private:
+  FilterList pending_ = FilterList::kNone;
+  Clock::TimePoint typedAt_{};
+};
 
 // ---- the filter menu ----
 

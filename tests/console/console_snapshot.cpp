@@ -523,8 +523,9 @@ QPixmap MainDevicesFiltered() {
   qv::TQuorvantis window(QuietOptions(), nullptr, QSize(1280, 1024));
   MountAndTakeOver(window, database);
   window.MasterPanel().setCurrentIndex(1);
-  window.Navigation().setCurrentIndex(5);
+  // Typed before the filter page shows: showing it applies the text at once.
   window.Filters().DeviceFilter().setText("srv");
+  window.Navigation().setCurrentIndex(5);
   window.show();
   QCoreApplication::processEvents();
   const QPixmap picture = window.grab();

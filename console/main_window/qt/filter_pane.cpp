@@ -21,6 +21,7 @@
 #include "console/framework/date_picker_setup.h"
 #include "console/framework/qt/console_images.h"
 #include "console/main_window/qt/information_pane.h"
+#include "console/main_window/qt/list_pages.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
 
 namespace qv {
@@ -133,7 +134,7 @@ FilterPane::FilterPane(TQuorvantis& window, QWidget& page, QStatusBar& statusBar
   QObject::connect(filterPanel_, &QToolButton::clicked, context_.get(), [this] { OutlookFilter(); });
 
   for (QLineEdit* edit : {domainEdit_, deviceEdit_, userEdit_}) {
-    QObject::connect(edit, &QLineEdit::textChanged, context_.get(), [this, edit] { UpdateFilter(edit); });
+    QObject::connect(edit, &QLineEdit::textChanged, context_.get(), [this] { FilterTyped(); });
   }
   QObject::connect(dateToNow_, &QCheckBox::clicked, context_.get(), [this] { UpdateFilter(dateToNow_); });
   // Qt's date edit reports a date once it is chosen (typed, or picked in
@@ -170,6 +171,8 @@ void FilterPane::UpdateFilterPane(bool keepCurrent) {
   if (current_ != kNoList) texts_[static_cast<size_t>(current_)] = EditTexts();
 
   if (!keepCurrent) {
+    // A list left before its typed filter paused is refilled now.
+    if (const FilterList typed = pause_.Take(); typed != FilterList::kNone) ApplyTypedFilter(typed);
     current_ = FromRules(FilterListOfPage(page));
     if (int32_t* grouping = GroupingSettingOf(settings, ToRules(current_))) {
       int selected = -1;
@@ -240,6 +243,35 @@ void FilterPane::UpdateFilter(QObject* sender) {
   UpdateFilterPane(true);
   RaiseFilterRefresh(window_.Setup(), FilterListOfPage(window_.MasterPanel().currentIndex()));
   window_.Refresh(0);
+}
+
+void FilterPane::FilterTyped() {
+  UpdateFilterPane(true);
+  if (current_ != kNoList) pause_.Typed(Steady(), ToRules(current_));
+}
+
+void FilterPane::Tick() {
+  if (const FilterList due = pause_.Due(Steady()); due != FilterList::kNone) ApplyTypedFilter(due);
+}
+
+void FilterPane::ApplyTypedFilter(FilterList list) {
+  if (list == FilterList::kComputer || list == FilterList::kUser) {
+    // Only the filtered list: the dashboard, the domain overview and the
+    // other lists do not depend on a filter text.
+    window_.Lists().FillFilteredList(static_cast<int>(list));
+    const int page = window_.MasterPanel().currentIndex();
+    if (page == static_cast<int>(list) + 1) {
+      window_.SetStatusText(window_.PageStatus()[static_cast<size_t>(page)], false);
+    }
+    return;
+  }
+  RaiseFilterRefresh(window_.Setup(), list);
+  window_.Refresh(0);
+}
+
+Clock::TimePoint FilterPane::Steady() {
+  const Clock* clock = window_.Services().clock;
+  return clock != nullptr ? clock->Steady() : SystemClock().Steady();
 }
 
 void FilterPane::CalenderCloseUp(QObject* sender) {

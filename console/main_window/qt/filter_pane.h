@@ -78,6 +78,11 @@ class FilterPane {
   // ---- handlers ----
   // A filter text changed or "Now" was clicked (sender: the control).
   void UpdateFilter(QObject* sender);
+  // A key typed into a filter edit: the texts and colours follow at once,
+  // the list's refill waits for the pause (FilterPause).
+  void FilterTyped();
+  // The window's tick: refills the list whose typed filter paused.
+  void Tick();
   // A date picker closed or changed (sender: DateFrom or DateEnd).
   void CalenderCloseUp(QObject* sender);
   // "Show the last 14 days" (14) and "Show the last month" (30).
@@ -113,6 +118,10 @@ class FilterPane {
   // Step 2 of CalenderCloseUp: the feed's requested start follows DateFrom.
   void MoveFeedStart();
   void SetDate(QDateEdit& edit, DateTime date);
+  // Refills the list a typed filter changed: a device or user list alone,
+  // the monitor and event lists through the window's refresh.
+  void ApplyTypedFilter(FilterList list);
+  Clock::TimePoint Steady();
 
   TQuorvantis& window_;
   QWidget& page_;
@@ -121,6 +130,7 @@ class FilterPane {
   std::array<Texts, 4> texts_;
   std::array<uint32_t, 4> colours_{kUnfilteredColour, kUnfilteredColour, kUnfilteredColour, kUnfilteredColour};
   FilterPanelFont panelFont_ = FilterPanelFont::kGrey;
+  FilterPause pause_;
 
   QToolButton* popIcon_ = nullptr;
   QMenu* filterPop_ = nullptr;

@@ -396,9 +396,7 @@ void ListPages::RefreshDeviceAndUserLists() {
   // Without a database, during the initial scan and before the first scan
   // both lists explain themselves instead. (The "Domains" page's caption is
   // the navigation pages', written with the domain overview.)
-  const bool placeholders =
-      !settings.IsMounted() || settings.IsInitialScan() || settings.Model()->store.scansPerformed == 0;
-  if (placeholders) {
+  if (ShowsPlaceholders()) {
     ShowPlaceholder(kDevices);
     ShowPlaceholder(kUsers);
   } else {
@@ -406,6 +404,16 @@ void ListPages::RefreshDeviceAndUserLists() {
     FillRecordList(kUsers);
   }
   settings.refreshNodes = false;
+}
+
+bool ListPages::ShowsPlaceholders() {
+  ClientSetupData& settings = window_.Setup();
+  return !settings.IsMounted() || settings.IsInitialScan() || settings.Model()->store.scansPerformed == 0;
+}
+
+void ListPages::FillFilteredList(int list) {
+  if ((list != kDevices && list != kUsers) || ShowsPlaceholders()) return;
+  FillRecordList(list);
 }
 
 void ListPages::FillRecordList(int list) {

@@ -90,6 +90,9 @@ class ListPages {
   // ---- fills ----
   // The device and user lists (placeholders without a database).
   void RefreshDeviceAndUserLists();
+  // The device (0) or user (1) list alone, after its filter changed; the
+  // placeholders stay while the database shows them.
+  void FillFilteredList(int list);
   void FillMonitorList();
   void FillInformationList();
   // Empties the event page (an unmount).
@@ -144,7 +147,9 @@ class ListPages {
   void ShowPlaceholder(int list);
   void RestoreRecordList(int list);
   void FillRecordList(int list);
-
+  // Without a database, during the initial scan and before the first scan
+  // the device and user lists show their placeholders.
+  bool ShowsPlaceholders();
   std::vector<std::string> Headers(int list) const;
   RowTextFunction ShownTexts(int list) const;
   std::string CurrentStatusMessage() const;

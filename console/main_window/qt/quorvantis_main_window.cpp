@@ -285,6 +285,7 @@ void TQuorvantis::Place(std::optional<QSize> screen) {
 void TQuorvantis::Tick() {
   OrderTimer().stop();
   manager_.Tick();
+  filters_->Tick();
   // A commit that failed or was refused, from any window, is shown here
   // once: held in the status bar and in a message with its reason.
   for (const std::string& text : ConsoleMainWindow::Settings().TakeCommitErrors()) {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -82,6 +83,11 @@ class FilterPaneTest : public test::MainWindowFixture {
     for (QAction* action : menu.actions())
       captions.push_back(action->isSeparator() ? "-" : action->iconText().toStdString());
     return captions;
+  }
+  // Lets the typed filter's pause pass and ticks: the list follows.
+  void Settle(TQuorvantis& window) {
+    services.clock.Advance(FilterPause::kPause);
+    window.Tick();
   }
   static DateTime DateOf(QDateEdit& edit) { return QtDatePicker::FromQDate(edit.date()); }
   static uint32_t FeedStart(TQuorvantis& window) {
@@ -203,6 +209,7 @@ TEST_F(FilterPaneTest, TextsTypedForTheDeviceListReturnWithItsPage) {
   FilterPane& filters = window->Filters();
   window->MasterPanel().setCurrentIndex(1);
   filters.DeviceFilter().setText("srv");
+  Settle(*window);
   EXPECT_EQ(filters.TextsOf(FilterPane::kComputerList).device, "srv");
   EXPECT_EQ(window->Lists().Tree(ListPages::kDevices)->Size(), 1u);  // the list refilled with srv-01 alone
   EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
@@ -241,22 +248,55 @@ TEST_F(FilterPaneTest, AFilteredListsStatusSaysWhatTheFilterShows) {
   const std::string unfiltered = window->PageStatus()[1];
   EXPECT_EQ(unfiltered.find("Filter shows"), std::string::npos) << unfiltered;
   filters.DeviceFilter().setText("srv");
-  window->Tick();
+  Settle(*window);
   EXPECT_EQ(window->Lists().Tree(ListPages::kDevices)->Size(), 1u);
   EXPECT_EQ(window->PageStatus()[1], "Filter shows 1 device: 0 online, 1 offline. ");
   // A filter that hides every row says so too.
   filters.DeviceFilter().setText("nothing-named-so");
-  window->Tick();
+  Settle(*window);
   EXPECT_EQ(window->PageStatus()[1], "Filter shows 0 devices: 0 online, 0 offline. ");
   // Without a filter the page says the database's counts again.
   filters.DeviceFilter().clear();
-  window->Tick();
+  Settle(*window);
   EXPECT_EQ(window->PageStatus()[1], unfiltered);
   // The user list keeps its own status.
   window->MasterPanel().setCurrentIndex(2);
   filters.UserFilter().setText("ann");
-  window->Tick();
+  Settle(*window);
   EXPECT_EQ(window->PageStatus()[2], "Filter shows 1 user: 0 online, 1 offline. ");
+}
+
+TEST_F(FilterPaneTest, TypedKeysShowAtOnceAndTheListFollowsAfterThePause) {
+  const auto window = MakeMounted();
+  FilterPane& filters = window->Filters();
+  window->MasterPanel().setCurrentIndex(1);
+  RowTree& devices = *window->Lists().Tree(ListPages::kDevices);
+  ASSERT_EQ(devices.Size(), 2u);
+  QTest::keyClicks(&filters.DeviceFilter(), "srv");
+  // The keys show and colour the list at once; the rows wait for the pause.
+  EXPECT_EQ(filters.DeviceFilter().text(), "srv");
+  EXPECT_EQ(filters.ListColour(FilterPane::kComputerList), kActive);
+  EXPECT_EQ(devices.Size(), 2u);
+  services.clock.Advance(FilterPause::kPause - 1ms);
+  window->Tick();
+  EXPECT_EQ(devices.Size(), 2u);
+  services.clock.Advance(1ms);
+  window->Tick();
+  EXPECT_EQ(devices.Size(), 1u);
+  // Each key starts the pause again.
+  QTest::keyClick(&filters.DeviceFilter(), Qt::Key_Backspace);
+  QTest::keyClick(&filters.DeviceFilter(), Qt::Key_Backspace);
+  services.clock.Advance(FilterPause::kPause - 1ms);
+  QTest::keyClick(&filters.DeviceFilter(), Qt::Key_Backspace);
+  services.clock.Advance(FilterPause::kPause - 1ms);
+  window->Tick();
+  EXPECT_EQ(devices.Size(), 1u);
+  Settle(*window);
+  EXPECT_EQ(devices.Size(), 2u);
+  // A page left before the pause ended takes its filter along at once.
+  QTest::keyClicks(&filters.DeviceFilter(), "pc");
+  window->MasterPanel().setCurrentIndex(2);
+  EXPECT_EQ(devices.Size(), 1u);
 }
 
 TEST_F(FilterPaneTest, MonitorPageLabelsMonitorAndDisablesTheGroupingBox) {
