@@ -26,6 +26,25 @@ bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
   return TextTools::ToLowerAscii(text).find(TextTools::ToLowerAscii(part)) != std::string::npos;
 }
 
+// An entry's text on one line, as a list row shows it: its lines trimmed,
+// empty ones dropped, joined by a space, so an event's reason stands in
+// the row beside its first line.
+std::string RowLine(const std::string& text) {
+  std::string line;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view part = TextTools::Trim(std::string_view(text).substr(start, end - start));
+    if (!part.empty()) {
+      if (!line.empty()) line += ' ';
+      line += part;
+    }
+    start = end + 1;
+  }
+  return line;
+}
+
 // The model's nodes by lower-case name, devices before users, for one fill.
 // Only the names the feed's entries carry are kept: the feed is small beside
 // the model, and a map of every node would cost more than the whole fill.
@@ -121,8 +140,11 @@ EventListFill FillEventList(TreeRowTree& tree, NewsList& feed, const EngineData*
       if (order == kEventOrderArrival) row.caption += ", " + when;
       row.secondText = order == kEventOrderDevice ? when : e->name;
       // The list reads a row's texts by column from its extra texts: type,
-      // device (or time) and the entry's text.
-      row.strings = std::vector<std::string>{row.caption, row.secondText, e->text};
+      // device (or time) and the entry's text on one line; a fourth keeps a
+      // text of several lines as it is for the information pane.
+      std::string line = RowLine(e->text);
+      row.strings = std::vector<std::string>{row.caption, row.secondText, line};
+      if (line != e->text) row.strings->push_back(e->text);
       ++fill.shown;
       if (order == kEventOrderArrival) {
         topRows.push_back(std::move(row));

@@ -101,8 +101,11 @@ void WriteEventRowDetails(RichTextSink& edit, const std::string& kind, const std
 void WriteEventRowDetails(RichTextSink& edit, const TreeRowRecord& row, const TreeRowRecord* groupHead) {
   std::optional<std::string> group;
   if (groupHead != nullptr) group = groupHead->caption;
+  // The entry's text with its lines when the row keeps it, else its column.
+  std::string text = VListViewHandler::FocusedCellText(&row, 3);
+  if (text.empty()) text = VListViewHandler::FocusedCellText(&row, 2);
   WriteEventRowDetails(edit, VListViewHandler::FocusedCellText(&row, 0), VListViewHandler::FocusedCellText(&row, 1),
-                       VListViewHandler::FocusedCellText(&row, 2), group);
+                       text, group);
 }
 
 void WriteMonitorRowTips(RichTextSink& edit) {

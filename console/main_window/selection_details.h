@@ -41,7 +41,8 @@ void WriteGroupHeadDetails(RichTextSink& edit, const EngineData& model, const Dy
                            int childCount, const std::string& groupCaption);
 
 // A row of the event feed: its three column texts (kind, device, event
-// text), the caption of the head it is grouped under when it has one, and
+// text; the row's fourth text, the event text with its lines, when set),
+// the caption of the head it is grouped under when it has one, and
 // the right-click line with an empty line.
 void WriteEventRowDetails(RichTextSink& edit, const std::string& kind, const std::string& device,
                           const std::string& text, const std::optional<std::string>& groupCaption);

@@ -84,6 +84,24 @@ TEST_F(EventListFillTest, ArrivalOrderListsEntriesAtTheTopWithKindAndDate) {
   EXPECT_FALSE(feed_.changed);
 }
 
+TEST_F(EventListFillTest, AnEventsRowShowsItsReasonOnOneLine) {
+  feed_.entries.clear();
+  // The engine's event line: time, first time, source, monitor id, name,
+  // kind, description, severity, user event, notification, reason.
+  feed_.entries.emplace_back(
+      "\"2026-05-03 01:30\";\"2026-05-03 01:30\";\"PC1\";1;\"Disk C\";\"Disk\";\"\";3;0;0;\"disk low\";\"\";\"\"",
+      At(3, 1), 1, kNewsEvent);
+  Fill({kEventOrderArrival});
+  ASSERT_EQ(tree_.Children(TreeRowTree::kNoRow).size(), 1u);
+  const TreeRowRecord& row = *tree_.Row(tree_.Children(TreeRowTree::kNoRow)[0]);
+  const std::string shown = (*row.strings)[2];
+  EXPECT_EQ(shown, "'Disk C (Disk)' failed at 2026-05-03 01:30 on 'PC1'. Severity level: 3 Event reason: disk low");
+  // The information pane still gets the text with its lines.
+  ASSERT_EQ(row.strings->size(), 4u);
+  EXPECT_EQ((*row.strings)[3], feed_.entries[0].text);
+  EXPECT_NE((*row.strings)[3].find("\r\n"), std::string::npos);
+}
+
 TEST_F(EventListFillTest, EachOrderGroupsUnderItsHeads) {
   struct Case {
     int32_t order;
