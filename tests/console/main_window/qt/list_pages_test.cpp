@@ -291,7 +291,7 @@ TEST_F(ListPagesTest, EventRowsShowKindDeviceAndTextInTheirColumns) {
   }
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
-                      {"Event", "srv-01", "'Disk C (Disk)' failed at 2026-03-04 05:06 on 'srv-01'...."},
+                      {"Event", "srv-01", "'Disk C (Disk)' failed at 2026-03-04 05:06 on 'srv-01'. Severity level: 50 Event reason: disk low"},
                       {"Information", "", "Scan cycle finished"}}));
 
   ASSERT_TRUE(eventRow.isValid());
