@@ -32,9 +32,10 @@ TEST_F(QvdiagLists, DomainStatisticsAndDashboardLines) {
   EXPECT_EQ(Field(r.out, "c13"), "2");
   EXPECT_EQ(Field(r.out, "c14"), "8");
   EXPECT_EQ(Field(r.out, "c18"), "1");
-  // The created database has no last-scan stamp, and neither have its users'
-  // last answers: equal stamps count the users as seen.
-  EXPECT_EQ(Field(r.out, "c17"), "3");
+  // The three users are offline in the domain statistics as in the users'
+  // count: both count from one rule.
+  EXPECT_EQ(Field(r.out, "c17"), "0");
+  EXPECT_EQ(Field(r.out, "c22"), "3");
   // The user domain and the three empty workgroups have no online device.
   EXPECT_EQ(Field(r.out, "c23"), "4");
   EXPECT_EQ(Field(r.out, "usersOffline"), "3");

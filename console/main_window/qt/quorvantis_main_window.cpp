@@ -493,7 +493,7 @@ void TQuorvantis::OpenWebAddress(const TovaOrderItem& order) {
   if (address == nullptr) return;
   const std::string refusal = WebAddressRefusal(*address);
   if (!refusal.empty()) {
-    SetStatusText(refusal, false);
+    SetStatusText(refusal, true);  // the answer to the user's click stays
     return;
   }
   if (Services().shell) Services().shell->Open(*address);

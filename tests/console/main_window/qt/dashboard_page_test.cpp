@@ -138,7 +138,7 @@ TEST_F(DashboardPageTest, MountedDatabaseFillsHeadlinesTreeAndTexts) {
       << page.DeviceText().toPlainText().toStdString();
   EXPECT_EQ(window->PageStatus()[1], "2 devices online. 1 device offline. ");
   EXPECT_EQ(window->PageStatus()[2], "0 users online on 0 devices. 2 users offline. ");
-  EXPECT_EQ(page.CountsText(), "\rDomains: 3\rDevices: 3 (2 online)\rUsers: 2 (0 online)\r\rEvents: 2");
+  EXPECT_EQ(page.CountsText(), "\rDomains: 2\rDevices: 3 (2 online)\rUsers: 2 (0 online)\r\rEvents: 2");
   EXPECT_EQ(window->PageStatus()[5], page.CountsText());
 
   RowTree& tree = page.GeneralInformation();

@@ -609,6 +609,7 @@ TEST_F(QuorvantisMainWindowTest, WebsiteSaysWhyItOpenedNothing) {
     SCOPED_TRACE(address);
     Write("Web_Main", address);
     const auto window = Make();
+    window->Core().MainRecord().TakeOrders();  // the start's own orders
     window->findChild<QAction*>("HomePage1")->trigger();
     window->Tick();
     EXPECT_NE(window->StatusText().find(status), std::string::npos) << window->StatusText();
