@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/data_folder.h"
@@ -190,7 +191,11 @@ std::string FieldChooserMainControl::ChoiceDocument() const {
 Status FieldChooserMainControl::SaveToFile(const std::filesystem::path& choiceFolder) const {
   const std::filesystem::path target = choiceFolder / kChoiceFile;
   std::string error;
-  if (WriteFileAtomically(target, ChoiceDocument(), &error) != AtomicFileStatus::kOk) {
+  // Written below the data folder: a link in place of a folder on the way
+  // is refused, not written through.
+  AtomicFileOptions options;
+  options.beneath = BeneathFolderFor(DataFolder().string(), target.string());
+  if (WriteFileAtomically(target, ChoiceDocument(), &error, std::move(options)) != AtomicFileStatus::kOk) {
     return Status(StatusCode::kIo, target.string(), error);
   }
   return Status::Ok();

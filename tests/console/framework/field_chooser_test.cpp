@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
@@ -204,6 +205,23 @@ TEST_F(FieldChooserFilesTest, TheUsersFileIsReadBelowTheDataFolderNeverThroughAL
   FieldChooserMainControl loaded;
   loaded.LoadFromFiles(master.Path(), home.Path());
   EXPECT_EQ(loaded.devices.FindElement(1)->width, 77);
+}
+
+// The user's choice is written below the data folder: a link in place of a
+// folder on the way is refused, and nothing lands outside; a link at the
+// name is replaced, never written through.
+TEST_F(FieldChooserFilesTest, TheUsersFileIsWrittenBelowTheDataFolderNeverThroughALink) {
+  test::TempHome home;
+  test::TempFolder outside;
+  Write(outside.Path() / "FieldChooser.xml", "keep");
+  fs::create_directory_symlink(outside.Path(), home.Path() / "linked");
+  EXPECT_FALSE(chooser.SaveToFile(home.Path() / "linked").IsOk());
+  EXPECT_EQ(test::ReadFile(outside.Path() / "FieldChooser.xml"), "keep");
+
+  fs::create_symlink(outside.Path() / "FieldChooser.xml", home.Path() / "FieldChooser.xml");
+  EXPECT_TRUE(chooser.SaveToFile(home.Path()).IsOk());
+  EXPECT_EQ(test::ReadFile(outside.Path() / "FieldChooser.xml"), "keep");
+  EXPECT_FALSE(fs::is_symlink(home.Path() / "FieldChooser.xml"));
 }
 
 TEST_F(FieldChooserFilesTest, SavingAndLoadingKeepsIdsGroupsPositionsAndWidths) {
