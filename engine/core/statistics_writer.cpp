@@ -159,7 +159,7 @@ KnownStatisticsFiles::Slot& KnownStatisticsFiles::Place(const Slot& slot) {
 KnownStatisticsFiles::Slot& KnownStatisticsFiles::Take(std::uint64_t key) {
   if (const Slot* found = Lookup(key)) return const_cast<Slot&>(*found);
   // Every taken slot has its entry: the entries count the taken slots.
-  if ((entries_.size() + 1) * 2 > slots_.size()) {
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
     for (const Slot& slot : old) {

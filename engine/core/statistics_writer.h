@@ -115,10 +115,12 @@ class KnownStatisticsFiles {
   // one hash share a slot, whose entry then matches the file of neither and
   // is checked in full. A forgotten slot keeps its key and its entry's place.
   //
-  // A slot holds only the key and where its entry is: the table keeps half
-  // its slots free and, while it doubles, the old and the new table stand
-  // together, so a slot is kept small. The entries stand apart, one each, in
-  // a deque that grows without moving them (a Find's pointer stays good).
+  // A slot holds only the key and where its entry is: the table keeps a
+  // quarter of its slots free and, while it doubles, the old and the new
+  // table stand together, so a slot is kept small. (With half kept free, a
+  // first cycle's save doubled the table late, near its end, to twice the
+  // slots its files needed.) The entries stand apart, one each, in a deque
+  // that grows without moving them (a Find's pointer stays good).
   static constexpr std::uint32_t kFreeSlot = UINT32_MAX;
   struct Slot {
     std::uint64_t key = 0;
@@ -132,7 +134,7 @@ class KnownStatisticsFiles {
   const Slot* Lookup(std::uint64_t key) const;
   Slot& Take(std::uint64_t key);
   Slot& Place(const Slot& slot);  // into the first free slot from its key's
-  std::vector<Slot> slots_;  // a power of two of them, at most half taken
+  std::vector<Slot> slots_;  // a power of two of them, at most three quarters taken
   std::deque<Entry> entries_;
   std::size_t remembered_ = 0;
   std::string lastFolder_;      // the folder of the last missing file; empty: none
