@@ -5,14 +5,26 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 namespace qv::bench {
 
-// The process's largest resident set so far, in MiB.
+// The process's largest resident set so far, in MiB: the high-water mark of
+// its own memory (VmHWM). Not ru_maxrss: a process started by fork and exec
+// from a large one keeps, in ru_maxrss, what the parent held at the fork.
 inline double PeakRssMb() {
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    if (kb >= 0) return static_cast<double>(kb) / 1024.0;
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -19,7 +19,7 @@
 // slept between its workers).
 //
 // Each process of its own also prints its peak memory (the largest resident
-// set, ru_maxrss) per device against the size of a device's stored record
+// set, VmHWM) per device against the size of a device's stored record
 // (kDynamicDataSize, 1,024 bytes; the database holds twice as many users as
 // devices besides): the model, the mount's nodes and the scan phase's
 // per-device state all grow with it. The goal, at most kPeakPerRecordGoal

@@ -52,6 +52,14 @@ void NodeChainBuilder::PutInFront(NodeChainBuilder&& piece) {
 
 NodeChainBuilder::~NodeChainBuilder() { KeepEntries(); }
 
+void NodeChainBuilder::ReleaseKeptEntries() noexcept {
+  std::array<std::vector<Entry>, 2> released;
+  {
+    std::lock_guard hold(Kept().lock);
+    released.swap(Kept().lists);
+  }
+}
+
 void NodeChainBuilder::KeepEntries() noexcept {
   if (!keepsEntries_ || entries_.capacity() == 0) return;
   entries_.clear();

@@ -79,6 +79,12 @@ class NodeChainBuilder {
     return std::move(head_);
   }
 
+  // Frees the notes' memory kept for the next builders. For a program that
+  // mounts once and then holds its model (the engine's cycle): the kept
+  // lists, 16 bytes a device and user, would stay for a mount that does not
+  // come. A later builder takes fresh memory.
+  static void ReleaseKeptEntries() noexcept;
+
  private:
   // Hands the notes' memory to the kept lists (or frees it).
   void KeepEntries() noexcept;

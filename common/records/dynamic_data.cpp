@@ -62,7 +62,7 @@ constexpr bool kPooledNodes = true;
 // Never destroyed: nodes of models that outlive static destruction still
 // have their pool.
 RecordPool& NodePool() {
-  static RecordPool* const pool = new RecordPool(sizeof(DynamicData));
+  static RecordPool* const pool = new RecordPool(sizeof(DynamicData), alignof(DynamicData));
   return *pool;
 }
 

@@ -1,6 +1,7 @@
 #include "common/records/record_pool.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <new>
 
@@ -8,7 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
 // A slab of its own for nodes taken without a reservation.
 constexpr std::size_t kDefaultSlabNodes = 64;
 
@@ -43,13 +43,17 @@ struct RecordPool::Slab {
   bool listedEmpty;
 };
 
-constexpr std::size_t kBlockHeader = RoundUp(sizeof(void*) * 2, kAlignment);
+// Slabs come from operator new, aligned for any type; the blocks start
+// after a header of a multiple of that alignment.
 constexpr std::size_t kSlabHeader = 128;
 
-RecordPool::RecordPool(std::size_t objectSize)
-    : objectSize_(objectSize), blockSize_(kBlockHeader + RoundUp(std::max<std::size_t>(objectSize, 1), kAlignment)) {
+RecordPool::RecordPool(std::size_t objectSize, std::size_t alignment)
+    : objectSize_(objectSize),
+      blockHeader_(RoundUp(sizeof(Block), alignment)),
+      blockSize_(blockHeader_ + RoundUp(std::max<std::size_t>(objectSize, 1), alignment)) {
   static_assert(sizeof(Slab) <= kSlabHeader);
-  static_assert(sizeof(Block) <= kBlockHeader);
+  static_assert(kSlabHeader % alignof(std::max_align_t) == 0);
+  assert(alignment >= alignof(Block) && alignment <= alignof(std::max_align_t) && (alignment & (alignment - 1)) == 0);
 }
 
 RecordPool::~RecordPool() {
@@ -174,7 +178,7 @@ void* RecordPool::TakeLocked() noexcept {
   ++inUse_;
   --free_;
   if (slab->freeCount == 0 && slab->unused == 0) UnlinkWithFree(slab);
-  return reinterpret_cast<unsigned char*>(block) + kBlockHeader;
+  return reinterpret_cast<unsigned char*>(block) + blockHeader_;
 }
 
 void RecordPool::Give(void* object) noexcept {
@@ -193,7 +197,7 @@ void RecordPool::Give(std::span<void* const> objects) noexcept {
 }
 
 void RecordPool::GiveLocked(void* object) noexcept {
-  auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(object) - kBlockHeader);
+  auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(object) - blockHeader_);
   Slab* slab = block->slab;
   slab->freeStack[slab->freeCount++] = block;
   --slab->used;

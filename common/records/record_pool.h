@@ -25,8 +25,12 @@ namespace qv {
 
 class RecordPool {
  public:
-  // Nodes of `objectSize` bytes, aligned for any type.
-  explicit RecordPool(std::size_t objectSize);
+  // Nodes of `objectSize` bytes, aligned to `alignment` (a power of two from
+  // alignof(void*) to alignof(std::max_align_t)): for any type by default.
+  // Each node carries its slab's pointer in front of it, padded to the
+  // alignment: a record node aligned for what it holds (8 bytes) takes 16
+  // bytes less than one aligned for any type.
+  explicit RecordPool(std::size_t objectSize, std::size_t alignment = alignof(std::max_align_t));
   ~RecordPool();
   RecordPool(const RecordPool&) = delete;
   RecordPool& operator=(const RecordPool&) = delete;
@@ -71,6 +75,7 @@ class RecordPool {
   void ReleaseSurplus();
 
   const std::size_t objectSize_;
+  const std::size_t blockHeader_;  // the slab's pointer, padded to the alignment
   const std::size_t blockSize_;
   mutable std::mutex lock_;
   Slab* withFree_ = nullptr;  // slabs that still have a node to hand out

@@ -159,7 +159,7 @@ KnownStatisticsFiles::Slot& KnownStatisticsFiles::Place(const Slot& slot) {
 KnownStatisticsFiles::Slot& KnownStatisticsFiles::Take(std::uint64_t key) {
   if (const Slot* found = Lookup(key)) return const_cast<Slot&>(*found);
   // Every taken slot has its entry: the entries count the taken slots.
-  if ((entries_.size() + 1) * 2 > slots_.size()) {
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
     for (const Slot& slot : old) {
@@ -193,8 +193,13 @@ const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string&
 }
 
 void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) {
-  folders_[folder] = made;
+  lastFolder_ = folder;
+  lastFolderMade_ = made;
   if (made) ++foldersMade_;
+}
+
+void KnownStatisticsFiles::ForgetFolder(const std::string& folder) {
+  if (HasFolder(folder)) lastFolder_.clear();
 }
 
 void KnownStatisticsFiles::HoldFolder(const std::string& path, UniqueFd folder) {
@@ -209,11 +214,6 @@ void KnownStatisticsFiles::ReleaseFolder() {
 
 KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path) {
   return const_cast<Entry*>(std::as_const(*this).Find(path));
-}
-
-bool KnownStatisticsFiles::MadeFolder(const std::string& folder) const {
-  const auto found = folders_.find(folder);
-  return found != folders_.end() && found->second;
 }
 
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,

@@ -28,7 +28,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -66,10 +65,14 @@ struct CycleStatisticsCounts {
 // open finds another file or another size at the path is checked as a new
 // acquaintance, and a failed append forgets it.
 //
-// It also holds the folders it found or made for a missing file (a
+// It also holds the folder it last found or made for a missing file (a
 // device's folder): the next missing file there is published without
 // looking at the folder again, and a publication that fails there forgets
-// the folder and looks again (it may have gone meanwhile).
+// the folder and looks again (it may have gone meanwhile). Only the last
+// one is held: a record's files are appended one after the other, and a
+// folder kept for every record of a pass would hold its path for each
+// device and user until the engine goes (some 300 bytes a device on a
+// first cycle, when every folder is new).
 class KnownStatisticsFiles {
  public:
   struct Entry {
@@ -87,14 +90,16 @@ class KnownStatisticsFiles {
   std::size_t Size() const { return remembered_; }
 
   // `folder` as AppendStatisticsRow passes it (the file's path up to its
-  // last slash).
-  bool HasFolder(const std::string& folder) const { return folders_.contains(folder); }
-  // `made`: the appender created it (it held nothing of anyone else's then).
+  // last slash): whether it is the folder kept last.
+  bool HasFolder(const std::string& folder) const { return !lastFolder_.empty() && lastFolder_ == folder; }
+  // Keeps `folder` in place of the one kept before. `made`: the appender
+  // created it (it held nothing of anyone else's then).
   void RememberFolder(const std::string& folder, bool made);
-  void ForgetFolder(const std::string& folder) { folders_.erase(folder); }
-  // The folders created so far, and whether `folder` is one of them.
+  void ForgetFolder(const std::string& folder);
+  // The folders created so far, and whether `folder` is the one kept last
+  // and was created.
   std::size_t FoldersMade() const { return foldersMade_; }
-  bool MadeFolder(const std::string& folder) const;
+  bool MadeFolder(const std::string& folder) const { return HasFolder(folder) && lastFolderMade_; }
 
   // The folder that holds the devices' folders, opened once for a pass of
   // the save (until ReleaseFolder, at the pass's end): -1 when none is held
@@ -110,10 +115,12 @@ class KnownStatisticsFiles {
   // one hash share a slot, whose entry then matches the file of neither and
   // is checked in full. A forgotten slot keeps its key and its entry's place.
   //
-  // A slot holds only the key and where its entry is: the table keeps half
-  // its slots free and, while it doubles, the old and the new table stand
-  // together, so a slot is kept small. The entries stand apart, one each, in
-  // a deque that grows without moving them (a Find's pointer stays good).
+  // A slot holds only the key and where its entry is: the table keeps a
+  // quarter of its slots free and, while it doubles, the old and the new
+  // table stand together, so a slot is kept small. (With half kept free, a
+  // first cycle's save doubled the table late, near its end, to twice the
+  // slots its files needed.) The entries stand apart, one each, in a deque
+  // that grows without moving them (a Find's pointer stays good).
   static constexpr std::uint32_t kFreeSlot = UINT32_MAX;
   struct Slot {
     std::uint64_t key = 0;
@@ -127,10 +134,11 @@ class KnownStatisticsFiles {
   const Slot* Lookup(std::uint64_t key) const;
   Slot& Take(std::uint64_t key);
   Slot& Place(const Slot& slot);  // into the first free slot from its key's
-  std::vector<Slot> slots_;  // a power of two of them, at most half taken
+  std::vector<Slot> slots_;  // a power of two of them, at most three quarters taken
   std::deque<Entry> entries_;
   std::size_t remembered_ = 0;
-  std::unordered_map<std::string, bool> folders_;  // folder -> made here
+  std::string lastFolder_;      // the folder of the last missing file; empty: none
+  bool lastFolderMade_ = false;  // made here
   std::size_t foldersMade_ = 0;
   std::string heldPath_;
   UniqueFd held_;

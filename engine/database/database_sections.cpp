@@ -7,6 +7,7 @@
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
 #include "common/model/engine_data.h"
+#include "common/model/engine_data_node_chain.h"
 #include "engine/core/cycle_stages.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/scanning_engine.h"
@@ -69,6 +70,9 @@ void FindEngineTables(const YDB_DataBaseEngine& engine, MountTableSlots& tables)
 int32_t MountEngineDatabase(ScanningEngine& engine, const std::string& path) {
   std::string log;
   const int32_t result = LoadDatabaseSections(engine.Model(), engine.Database(), engine.Tables(), log, path);
+  // The cycle mounts once: what the loader keeps for a next mount would be
+  // held through the scan and the save, the cycle's largest stages.
+  NodeChainBuilder::ReleaseKeptEntries();
   if (!log.empty()) {
     if (log.back() == '\n') log.pop_back();
     WriteEngineLog(engine, 5, 0, nullptr, false, log);

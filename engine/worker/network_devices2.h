@@ -69,11 +69,13 @@ struct NetworkDevices2 {
   NetworkDevices2(const NetworkDevices2&) = delete;
   NetworkDevices2& operator=(const NetworkDevices2&) = delete;
 
-  uint8_t chainOwned = 0;
+  // The small fields sit together, sharing words: a queue holds a node for
+  // every device it scans.
   std::string deviceName;
   std::string computerName;  // the name the machine's networking reports (server information)
   std::string address;       // the address the server information reports, as text
   std::string description;
+  uint8_t chainOwned = 0;
   uint8_t domainTransfer = 1;
   uint8_t delayed = 0;
   uint32_t recordId = 0;
@@ -144,11 +146,11 @@ struct NetworkDevices2 {
  private:
   mutable std::mutex lock_;
   std::string domainName_;
-  int16_t domainId_ = 0;
-  int32_t state_ = 0;
   std::string resolvedName_;
-  uint32_t ipv4_ = 0;
+  int16_t domainId_ = 0;
   int16_t pingWord_ = 0;
+  int32_t state_ = 0;
+  uint32_t ipv4_ = 0;
   uint32_t flags_ = 0;
   std::vector<EventObject> events_;
 };

@@ -39,6 +39,31 @@ TEST(RecordPool, AReservationHandsOutNodesThatLieTogether) {
   for (void* node : nodes) pool.Give(node);
 }
 
+// A node takes its size and its slab's pointer, each padded to the pool's
+// alignment and no further: a record node aligned for what it holds lies
+// 16 bytes closer to the next than one aligned for any type.
+TEST(RecordPool, NodesLieTheirSizeAndAPointerApartAtTheirAlignment) {
+  const struct {
+    std::size_t alignment;
+    std::uintptr_t step;
+  } cases[] = {{alignof(std::max_align_t), 16 + 1040}, {alignof(void*), 8 + 1032}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    RecordPool pool(1032, c.alignment);
+    pool.Reserve(3);
+    void* nodes[] = {pool.Take(), pool.Take(), pool.Take()};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(nodes[i]) % c.alignment, 0u);
+      if (i > 0) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(nodes[i]) - reinterpret_cast<std::uintptr_t>(nodes[i - 1]), c.step);
+      }
+      std::memset(nodes[i], 0xAB, 1032);
+    }
+    for (void* node : nodes) pool.Give(node);
+    EXPECT_EQ(pool.InUse(), 0u);
+  }
+}
+
 TEST(RecordPool, TheMemoryOfAReplacedModelServesTheNext) {
   // A re-mount: the old model stays in use while the new one is built, then
   // goes; the next re-mount finds its memory.

@@ -523,13 +523,42 @@ TEST_F(StatisticsWriterTest, TheFolderBitsHoldForANewFolderAndForNewFilesInAnOld
   std::ofstream(oldFolder + "Notes.rtf") << "{\\rtf1}";
   std::ofstream(oldFolder + "Events.csv") << "a line\r\n";
   WriteNodeStatistics(*engine_, fresh);
+  EXPECT_TRUE(engine_->StatisticsFiles().MadeFolder(Script() + "Devices/pc1/"));
   WriteNodeStatistics(*engine_, old);
+  EXPECT_FALSE(engine_->StatisticsFiles().MadeFolder(oldFolder));
   EXPECT_EQ(fresh.flags & (kDdNotesFileExists | kDdEventsFileExists), 0u);
   EXPECT_EQ(old.flags & (kDdNotesFileExists | kDdEventsFileExists), kDdNotesFileExists | kDdEventsFileExists);
   EXPECT_TRUE(fs::exists(Script() + "Devices/pc1/Ping.ys3"));
   EXPECT_TRUE(fs::exists(oldFolder + "Ping.ys3"));
-  EXPECT_TRUE(engine_->StatisticsFiles().MadeFolder(Script() + "Devices/pc1/"));
-  EXPECT_FALSE(engine_->StatisticsFiles().MadeFolder(oldFolder));
+}
+
+// The save keeps only the folder of the last missing file: a pass over many
+// new devices holds no folder of each, and a device whose folder another
+// device's file followed still publishes its next new file (the folder is
+// looked at once more).
+TEST_F(StatisticsFileAppendTest, OnlyTheLastNewFilesFolderIsKept) {
+  KnownStatisticsFiles known;
+  const std::vector<int64_t> row{1, 2, 3};
+  const auto append = [&](const std::string& path) {
+    std::string error;
+    EXPECT_EQ(AppendStatisticsRow(path, kNames, row, kStatisticsValue32, 1, nullptr, &error, nullptr, &known), 1)
+        << path << ": " << error;
+  };
+  const std::string first = Path("Devices/pc1/");
+  const std::string second = Path("Devices/pc2/");
+  append(first + "Ping.ys3");
+  EXPECT_TRUE(known.HasFolder(first));
+  EXPECT_TRUE(known.MadeFolder(first));
+  append(second + "Ping.ys3");
+  EXPECT_FALSE(known.HasFolder(first));
+  EXPECT_FALSE(known.MadeFolder(first));
+  EXPECT_TRUE(known.MadeFolder(second));
+  EXPECT_EQ(known.FoldersMade(), 2u);
+  append(first + "CPU.ys3");
+  EXPECT_TRUE(known.HasFolder(first));
+  EXPECT_FALSE(known.MadeFolder(first));
+  EXPECT_EQ(known.FoldersMade(), 2u);
+  EXPECT_EQ(Rows(first + "CPU.ys3"), 1u);
 }
 
 // A device's folder is opened once for its rows and its notes and events
