@@ -407,6 +407,7 @@ void RowTree::RemoveRows(const std::vector<RowId>& rows) {
       if (tell) observer_->EndRemoveRows();
     }
   }
+  freeIds_.reserve(freeIds_.size() + marked.size());
   for (size_t id = 0; id < going.size(); ++id) {
     if (going[id] == 0) continue;
     const RowId row = static_cast<RowId>(id);
