@@ -67,8 +67,13 @@ struct List {
   qv::RowTreeView view;
 };
 
-void Refill(qv::VListViewHandler& handler, qv::EngineData& model, List& list) {
-  handler.FillRecordList(list.tree, model.FirstDevice(), 3, 0xFFFFFFFFu, qv::ListSort{0});
+// The whole fill (a refresh), or the one a typed filter key causes.
+void Refill(qv::VListViewHandler& handler, qv::EngineData& model, List& list, bool typed) {
+  if (typed) {
+    handler.RefilterRecordList(list.tree, model.FirstDevice(), 3, 0xFFFFFFFFu, qv::ListSort{0});
+  } else {
+    handler.FillRecordList(list.tree, model.FirstDevice(), 3, 0xFFFFFFFFu, qv::ListSort{0});
+  }
   list.view.viewport()->repaint();
 }
 
@@ -96,14 +101,14 @@ int main(int argc, char** argv) {
     if (perKey && pausedOnly) continue;
     List list(handler);
     handler.deviceFilter.clear();
-    Refill(handler, model, list);
+    Refill(handler, model, list, false);
     QApplication::processEvents();
     long removals = 0;
     QObject::connect(&list.model, &QAbstractItemModel::rowsAboutToBeRemoved, [&removals] { ++removals; });
     const Clock::time_point start = Clock::now();
     for (std::size_t length = 1; length <= typed.size(); ++length) {
       handler.deviceFilter = typed.substr(0, length);
-      if (perKey || length == typed.size()) Refill(handler, model, list);
+      if (perKey || length == typed.size()) Refill(handler, model, list, true);
     }
     const double total = MillisecondsSince(start);
     std::size_t shown = 0;

@@ -87,6 +87,8 @@ void EngineData::AdoptFrom(EngineData& other) {
   userTail_ = std::exchange(other.userTail_, nullptr);
   deviceCount_ = std::exchange(other.deviceCount_, 0);
   userCount_ = std::exchange(other.userCount_, 0);
+  ++nodeChanges_;
+  ++other.nodeChanges_;
   deviceIndex_ = std::move(other.deviceIndex_);
   userIndex_ = std::move(other.userIndex_);
   // Built again at the first lookup; the other model's point at nodes it
@@ -165,6 +167,7 @@ DynamicData* EngineData::Append(NodeChain chain, std::unique_ptr<DynamicData> no
   }
   *chain.tail = last;
   *chain.count += joined;
+  ++nodeChanges_;
   for (DynamicData* n = added; n != nullptr; n = n->Next()) {
     IndexNode(chain, n);
     chain.names->Add(n);
@@ -182,6 +185,7 @@ DynamicData* EngineData::AppendDevice(std::unique_ptr<DynamicData> node) { retur
 DynamicData* EngineData::AppendUser(std::unique_ptr<DynamicData> node) { return Append(UserChain(), std::move(node)); }
 
 void EngineData::RebuildChainIndex(NodeChain chain) {
+  ++nodeChanges_;
   chain.index->Clear();
   chain.names->Drop();
   chain.duplicates->clear();
@@ -217,6 +221,7 @@ void EngineData::TakeBuiltChain(NodeChain chain, NodeChainBuilder& built) {
   *chain.duplicates = std::move(duplicates);
   *chain.count = built.Count();
   *chain.tail = built.Last();
+  ++nodeChanges_;
   DynamicData::FreeChain(std::exchange(*chain.head, built.TakeChain()));
 }
 
@@ -251,6 +256,7 @@ std::unique_ptr<DynamicData> EngineData::RemoveNode(DynamicData* node) {
       before->SetNext(taken->DetachNext());
     }
     EmptyNodeCache();
+    ++nodeChanges_;
     chain.names->Remove(taken.get());
     const std::uint32_t id = taken->recordId;
     if (chain.duplicates->count(id) != 0) {

@@ -214,6 +214,9 @@ class EngineData {
   void RebuildNodeIndex();
   std::size_t DeviceCount() const { return deviceCount_; }
   std::size_t UserCount() const { return userCount_; }
+  // Counts the changes of which nodes the chains hold (appended, removed,
+  // replaced, indexed anew): node pointers remembered stand while it stays.
+  std::uint64_t NodeChanges() const { return nodeChanges_; }
 
   // The walk over all nodes: none gives the first device (or the first user
   // when there are no devices); after the last device comes the first user;
@@ -421,6 +424,7 @@ class EngineData {
   CountedArray<std::uint32_t> mergeList_;
   std::array<DynamicData*, kNodeCacheSlots> nodeCache_{};
   FindCounters counters_;
+  std::uint64_t nodeChanges_ = 0;
   ErrorReporter* errorReporter_ = nullptr;
   int lastCommitResult_ = 0;
 };

@@ -143,6 +143,12 @@ void RowTree::TakeSharers(RowId from, RowId to) {
 }
 
 void RowTree::FreeSubtree(RowId row) {
+  if (At(row).family < 0) {  // a leaf, as most rows are
+    if (At(row).live) --liveCount_;
+    ResetSlot(row);
+    freeIds_.push_back(row);
+    return;
+  }
   std::vector<RowId> stack{row};
   while (!stack.empty()) {
     const RowId id = stack.back();
@@ -345,41 +351,69 @@ bool RowTree::RemoveRow(RowId row) {
 }
 
 void RowTree::RemoveRows(const std::vector<RowId>& rows) {
-  // The live rows by parent and position; a row below another removed row
-  // goes with it.
-  std::vector<std::pair<RowId, int>> targets;
-  targets.reserve(rows.size());
+  // Marks by id: the live rows named and everything below them. Their
+  // parents' lists are walked once each for runs of marked siblings, and
+  // the marked nodes are freed at the end in id order, so a removal of
+  // most of a large list touches each node once, in memory order, and
+  // sorts nothing.
+  std::vector<std::uint8_t> going(nodes_.size(), 0);
+  std::vector<RowId> parents;
+  std::vector<std::uint8_t> listed(nodes_.size() + 1, 0);  // by parent + 1: the root is kNoRow
+  std::vector<RowId> marked;
   for (RowId row : rows) {
     const RowId id = Resolve(row);
-    if (id != kNoRow) targets.emplace_back(At(id).parent, At(id).position);
-  }
-  std::sort(targets.begin(), targets.end());
-  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-  // Every parent's runs from its last one back, so the positions of the
-  // runs still to go stay as they are.
-  std::size_t end = targets.size();
-  while (end > 0) {
-    const std::size_t lastTarget = end - 1;
-    std::size_t first = lastTarget;
-    const RowId parent = targets[first].first;
-    while (first > 0 && targets[first - 1].first == parent &&
-           targets[first - 1].second == targets[first].second - 1) {
-      --first;
+    if (id == kNoRow || going[static_cast<size_t>(id)] != 0) continue;
+    going[static_cast<size_t>(id)] = 1;
+    marked.push_back(id);
+    const RowId parent = At(id).parent;
+    if (listed[static_cast<size_t>(parent + 1)] == 0) {
+      listed[static_cast<size_t>(parent + 1)] = 1;
+      parents.push_back(parent);
     }
-    end = first;
-    if (parent != kNoRow && !At(parent).live) continue;  // gone with a removed row above
-    const int from = targets[first].second;
-    const int last = targets[lastTarget].second;
-    const int announcedCount = refill_ && parent == newRoot_ ? 0 : Announced(parent);
-    const int lastAnnounced = std::min(last, announcedCount - 1);
-    const bool tell = observer_ && lastAnnounced >= from && Visible(parent);
-    if (tell) observer_->BeginRemoveRows(parent, from, lastAnnounced);
+  }
+  if (marked.empty()) return;
+  for (size_t k = 0; k < marked.size(); ++k) {  // grows as subtrees are marked
+    const RowId id = marked[k];
+    if (At(id).family < 0) continue;
+    for (RowId child : std::as_const(*this).ChildList(id)) {
+      if (going[static_cast<size_t>(child)] != 0) continue;
+      going[static_cast<size_t>(child)] = 1;
+      marked.push_back(child);
+    }
+  }
+  for (RowId parent : parents) {
+    if (parent != kNoRow && going[static_cast<size_t>(parent)] != 0) continue;  // goes with its own parent
+    const bool visible = observer_ != nullptr && Visible(parent);
+    // The runs from the last one back, so the positions of the runs still
+    // to go stay as they are.
     auto& list = ChildList(parent);
-    for (int i = from; i <= last; ++i) FreeSubtree(list[static_cast<size_t>(i)]);
-    list.erase(list.begin() + from, list.begin() + last + 1);
-    if (lastAnnounced >= from) Announced(parent) -= lastAnnounced - from + 1;
-    Renumber(parent, static_cast<size_t>(from));
-    if (tell) observer_->EndRemoveRows();
+    int at = static_cast<int>(list.size()) - 1;
+    while (at >= 0) {
+      if (going[static_cast<size_t>(list[static_cast<size_t>(at)])] == 0) {
+        --at;
+        continue;
+      }
+      const int last = at;
+      while (at > 0 && going[static_cast<size_t>(list[static_cast<size_t>(at - 1)])] != 0) --at;
+      const int from = at;
+      --at;
+      const int announcedCount = refill_ && parent == newRoot_ ? 0 : Announced(parent);
+      const int lastAnnounced = std::min(last, announcedCount - 1);
+      const bool tell = visible && lastAnnounced >= from;
+      if (tell) observer_->BeginRemoveRows(parent, from, lastAnnounced);
+      list.erase(list.begin() + from, list.begin() + last + 1);
+      if (lastAnnounced >= from) Announced(parent) -= lastAnnounced - from + 1;
+      Renumber(parent, static_cast<size_t>(from));
+      if (tell) observer_->EndRemoveRows();
+    }
+  }
+  freeIds_.reserve(freeIds_.size() + marked.size());
+  for (size_t id = 0; id < going.size(); ++id) {
+    if (going[id] == 0) continue;
+    const RowId row = static_cast<RowId>(id);
+    if (At(row).live) --liveCount_;
+    ResetSlot(row);
+    freeIds_.push_back(row);
   }
 }
 

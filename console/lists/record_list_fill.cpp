@@ -1,6 +1,8 @@
 #include "console/lists/record_list_fill.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +42,19 @@ std::optional<std::int64_t> HeadKey(const DynamicData& head, int mode) {
   return GroupKey(head, mode);
 }
 
+// Top-level rows left without children go (the heads of a grouped list).
+void RemoveEmptyHeads(RowTree& tree) {
+  std::vector<RowId> empty;
+  for (RowId row : tree.Children(TreeRowTree::kNoRow)) {
+    if (tree.Children(row).empty()) empty.push_back(row);
+  }
+  tree.RemoveRows(empty);
+}
+
+// Every row a filter holding `before` shows is among those one holding it
+// showed: the new text contains the old one.
+bool Narrows(const std::string& now, const std::string& before) { return now.find(before) != std::string::npos; }
+
 }  // namespace
 
 const DomainWorkGroup* VListViewHandler::FillContext::Domain(const DynamicData& record) const {
@@ -66,6 +81,11 @@ VListViewHandler::FillContext VListViewHandler::MakeFillContext() const {
 
 bool VListViewHandler::RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord,
                                    const FillContext& context) {
+  return ListRulesPass(record, kindMask, filterWord, context) && TextFiltersPass(record, context);
+}
+
+bool VListViewHandler::ListRulesPass(const DynamicData& record, int kindMask, std::uint32_t filterWord,
+                                     const FillContext& context) {
   const int type = record.basic.deviceType;
   if (type < 99 && context.namedType[static_cast<std::size_t>(type)]) {
     if ((filterWord & (1u << (type % 32))) == 0) return false;
@@ -90,7 +110,14 @@ bool VListViewHandler::RecordShown(const DynamicData& record, int kindMask, std:
   } else if (domain->id < 0 && (filterWord & kShowDefaultDomains) == 0) {
     return false;
   }
-  if (!context.domainFilter.empty() && !ContainsIgnoringCase(domain->Name(), context.domainFilter)) return false;
+  return true;
+}
+
+bool VListViewHandler::TextFiltersPass(const DynamicData& record, const FillContext& context) {
+  if (!context.domainFilter.empty()) {
+    const DomainWorkGroup* domain = context.Domain(record);
+    if (domain == nullptr || !ContainsIgnoringCase(domain->Name(), context.domainFilter)) return false;
+  }
   if (!context.deviceFilter.empty()) {
     if (!record.IsUser()) {
       if (!ContainsIgnoringCase(record.Name(), context.deviceFilter)) return false;
@@ -157,6 +184,17 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
   const FillContext context = MakeFillContext();
   EngineData& model = *context.model;
   const bool users = chain != nullptr && chain->IsUser();
+  const int mode = settings_ != nullptr ? settings_->GroupingMode(users) : kGroupByDomain;
+  FillMemory& memory = RememberFill(tree);
+  memory.chain = chain;
+  memory.nodeChanges = model.NodeChanges();
+  memory.kindMask = kindMask;
+  memory.filterWord = filterWord;
+  memory.sort = sort;
+  memory.mode = mode;
+  memory.domainFilter = context.domainFilter;
+  memory.deviceFilter = context.deviceFilter;
+  memory.userFilter = context.userFilter;
   tree.HoldUpdates(true);
   tree.Reserve(users ? model.UserCount() : model.DeviceCount());
 
@@ -164,7 +202,6 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
   // all); rows of records that are gone keep a null record.
   std::unordered_map<const DynamicData*, RowId> rowOfRecord;
   std::unordered_map<std::int64_t, RowId> headOfKey;
-  const int mode = settings_ != nullptr ? settings_->GroupingMode(users) : kGroupByDomain;
   for (RowId row : tree.AllRows()) {
     TreeRowRecord* record = tree.MutableRow(row);
     if (record->flags == kRowGroupHead) {
@@ -236,6 +273,10 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
       }
     }
     if (createdHead) tree.FullExpand(parent);
+    if (row != TreeRowTree::kNoRow) {
+      memory.shown.push_back({record, row, parent, TextTools::ToLowerAscii(record->Name()),
+                              static_cast<std::int16_t>(record->basic.domainId)});
+    }
   }
 
   // Cleanup: rows not refreshed in this pass go, siblings that stand
@@ -250,29 +291,146 @@ int VListViewHandler::FillRecordList(RowTree& tree, DynamicData* chain, int kind
   }
   tree.RemoveRows(gone);
   SortRecordRows(tree, sort);
-  if (mode < 99) {
-    gone.clear();
-    for (RowId row : tree.Children(TreeRowTree::kNoRow)) {
-      if (tree.Children(row).empty()) gone.push_back(row);
-    }
-    tree.RemoveRows(gone);
-  }
+  if (mode < 99) RemoveEmptyHeads(tree);
   tree.HoldUpdates(false);
   return 1;
 }
 
+int VListViewHandler::RefilterRecordList(RowTree& tree, DynamicData* chain, int kindMask, std::uint32_t filterWord,
+                                         const ListSort& sort) {
+  if (Model() == nullptr) return 0;
+  const FillContext context = MakeFillContext();
+  const bool users = chain != nullptr && chain->IsUser();
+  const int mode = settings_ != nullptr ? settings_->GroupingMode(users) : kGroupByDomain;
+  FillMemory* memory = MemoryOf(tree);
+  // The list's own name filter tests the remembered names; the other
+  // list's (the linked devices of a user, the user logged on to a device)
+  // reads records, so a change of it is a whole fill.
+  const std::string& ownFilter = users ? context.userFilter : context.deviceFilter;
+  const std::string& crossFilter = users ? context.deviceFilter : context.userFilter;
+  if (memory == nullptr || memory->chain != chain || memory->nodeChanges != context.model->NodeChanges() ||
+      memory->kindMask != kindMask ||
+      memory->filterWord != filterWord || memory->sort.code != sort.code ||
+      memory->sort.direction != sort.direction || memory->mode != mode ||
+      crossFilter != (users ? memory->deviceFilter : memory->userFilter) ||
+      !Narrows(context.domainFilter, memory->domainFilter) ||
+      !Narrows(ownFilter, users ? memory->userFilter : memory->deviceFilter)) {
+    return FillRecordList(tree, chain, kindMask, filterWord, sort);
+  }
+  // The tree holds what the last fill left: its record rows and, grouped,
+  // the heads above them.
+  const std::size_t headCount = mode < 99 ? tree.Children(TreeRowTree::kNoRow).size() : 0;
+  if (tree.Size() != memory->shown.size() + headCount) return FillRecordList(tree, chain, kindMask, filterWord, sort);
+
+  // Which domains pass the domain filter, by id.
+  std::vector<std::uint8_t> domainPasses;
+  const bool byDomain = context.domainFilter != memory->domainFilter;
+  if (byDomain) {
+    domainPasses.assign(1u << 16, 0);
+    for (const auto& [id, domain] : context.domains) {
+      domainPasses[static_cast<std::uint16_t>(id)] = ContainsIgnoringCase(domain->Name(), context.domainFilter) ? 1 : 0;
+    }
+  }
+  std::vector<std::uint8_t> keep(memory->shown.size(), 0);
+  RowId highestHead = TreeRowTree::kNoRow;
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    const FillMemory::Shown& shown = memory->shown[i];
+    keep[i] = (!byDomain || domainPasses[static_cast<std::uint16_t>(shown.domainId)] != 0) &&
+              shown.name.find(ownFilter) != std::string::npos;
+    highestHead = std::max(highestHead, shown.head);
+  }
+  // The rows kept must be those the last fill made, under the heads it
+  // made (a row id is reused once its row goes).
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    if (keep[i] == 0) continue;
+    const FillMemory::Shown& shown = memory->shown[i];
+    const TreeRowRecord* row = tree.Row(shown.row);
+    if (row == nullptr || row->record != shown.record || row->flags == kRowGroupHead ||
+        tree.Parent(shown.row) != shown.head) {
+      return FillRecordList(tree, chain, kindMask, filterWord, sort);
+    }
+  }
+  // A head left without rows goes with them in one step; under a head that
+  // stays the rows go in runs.
+  constexpr std::uint8_t kHeadSeen = 1;
+  constexpr std::uint8_t kHeadKept = 2;
+  std::vector<std::uint8_t> headState(static_cast<std::size_t>(highestHead + 1), 0);
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    const RowId head = memory->shown[i].head;
+    if (head != TreeRowTree::kNoRow) headState[static_cast<std::size_t>(head)] |= keep[i] != 0 ? kHeadKept : kHeadSeen;
+  }
+  std::vector<RowId> gone;
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    const RowId head = memory->shown[i].head;
+    if (keep[i] != 0) continue;
+    if (head == TreeRowTree::kNoRow || (headState[static_cast<std::size_t>(head)] & kHeadKept) != 0) {
+      gone.push_back(memory->shown[i].row);
+    } else if (headState[static_cast<std::size_t>(head)] == kHeadSeen) {
+      gone.push_back(head);
+      headState[static_cast<std::size_t>(head)] = 0;  // once
+    }
+  }
+  tree.HoldUpdates(true);
+  tree.RemoveRows(gone);
+  tree.HoldUpdates(false);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < keep.size(); ++i) {
+    if (keep[i] == 0) continue;
+    if (kept != i) memory->shown[kept] = std::move(memory->shown[i]);
+    ++kept;
+  }
+  memory->shown.resize(kept);
+  memory->domainFilter = context.domainFilter;
+  memory->deviceFilter = context.deviceFilter;
+  memory->userFilter = context.userFilter;
+  return 1;
+}
+
+VListViewHandler::FillMemory* VListViewHandler::MemoryOf(const RowTree& tree) {
+  for (const std::unique_ptr<FillMemory>& memory : fillMemories_) {
+    if (memory->tree == &tree) return memory.get();
+  }
+  return nullptr;
+}
+
+VListViewHandler::FillMemory& VListViewHandler::RememberFill(const RowTree& tree) {
+  // A window fills two trees; a few more are remembered, the latest first.
+  constexpr std::size_t kRemembered = 4;
+  std::unique_ptr<FillMemory> memory;
+  const auto known = std::find_if(fillMemories_.begin(), fillMemories_.end(),
+                                  [&tree](const std::unique_ptr<FillMemory>& m) { return m->tree == &tree; });
+  if (known != fillMemories_.end()) {
+    memory = std::move(*known);
+    fillMemories_.erase(known);
+  } else {
+    memory = std::make_unique<FillMemory>();
+    if (fillMemories_.size() >= kRemembered) fillMemories_.pop_back();
+  }
+  memory->tree = &tree;
+  memory->shown.clear();
+  fillMemories_.insert(fillMemories_.begin(), std::move(memory));
+  return *fillMemories_.front();
+}
+
 void VListViewHandler::SortRecordRows(RowTree& tree, const ListSort& sort) {
   // One key per row, then a stable sort of every sibling list. Row ids are
-  // small indexes, so the keys live in a vector by id.
+  // small indexes: a vector by id finds a row's key, and the keys
+  // themselves are only as many as the rows (ids of removed rows stay
+  // above them).
   const std::vector<RowId> rows = tree.AllRows();
   RowId highest = 0;
   for (RowId row : rows) highest = std::max(highest, row);
-  std::vector<RecordSortKey> keys(rows.empty() ? 0 : static_cast<std::size_t>(highest) + 1);
-  for (RowId row : rows) keys[static_cast<std::size_t>(row)] = RecordKey(*tree.Row(row), sort.code);
+  std::vector<std::uint32_t> keyOf(rows.empty() ? 0 : static_cast<std::size_t>(highest) + 1);
+  std::vector<RecordSortKey> keys;
+  keys.reserve(rows.size());
+  for (RowId row : rows) {
+    keyOf[static_cast<std::size_t>(row)] = static_cast<std::uint32_t>(keys.size());
+    keys.push_back(RecordKey(*tree.Row(row), sort.code));
+  }
   const bool descending = sort.direction == SortDirection::kDescending;
   tree.Sort([&](RowId a, RowId b) {
-    const int result = CompareRecordKeys(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)],
-                                         sort.code, sort.direction);
+    const int result = CompareRecordKeys(keys[keyOf[static_cast<std::size_t>(a)]],
+                                         keys[keyOf[static_cast<std::size_t>(b)]], sort.code, sort.direction);
     return descending ? result > 0 : result < 0;
   });
 }

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "common/presentation/tree_rows.h"
 #include "console/lists/v_list_view_handler.h"
 
 namespace qv {
@@ -63,6 +65,30 @@ struct VListViewHandler::FillContext {
   std::string domainFilter, deviceFilter, userFilter;
 
   const DomainWorkGroup* Domain(const DynamicData& record) const;
+};
+
+// What a fill of one tree showed, for the refill a typed key causes: the
+// settings it filled with and its record rows in chain order, each with the
+// lower-cased name and the domain its record had then. A typed key tests
+// these, side by side in memory, and never reads a record: the list stays
+// what that fill saw of the records until the next refresh.
+struct VListViewHandler::FillMemory {
+  struct Shown {
+    const void* record = nullptr;  // only compared with the row's
+    TreeRowTree::RowId row = TreeRowTree::kNoRow;
+    TreeRowTree::RowId head = TreeRowTree::kNoRow;  // kNoRow in a list without groups
+    std::string name;  // lower-cased
+    std::int16_t domainId = 0;
+  };
+  const RowTree* tree = nullptr;
+  const DynamicData* chain = nullptr;
+  std::uint64_t nodeChanges = 0;  // the model's: a record added or gone since is a whole fill
+  int kindMask = 0;
+  std::uint32_t filterWord = 0;
+  ListSort sort;
+  int mode = kGroupByDomain;
+  std::string domainFilter, deviceFilter, userFilter;  // lower-cased
+  std::vector<Shown> shown;
 };
 
 }  // namespace qv

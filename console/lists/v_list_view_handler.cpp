@@ -10,6 +10,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "console/framework/tova_order.h"
+#include "console/lists/record_list_fill.h"
 
 namespace qv {
 namespace {

@@ -206,6 +206,15 @@ class VListViewHandler {
   // of the list), removes rows no longer shown and empty heads, and sorts.
   // 0 when no database is mounted, else 1.
   int FillRecordList(RowTree& tree, DynamicData* chain, int kindMask, std::uint32_t filterWord, const ListSort& sort);
+  // The fill after a filter text was typed. When only the texts changed
+  // since this tree's last fill (same chain, mask, word, sort and grouping,
+  // the rows as that fill left them) and each new text holds the old one,
+  // the list can only shrink: the rows shown are tested again and those
+  // that fail go, in runs of siblings, with the empty heads; the rows that
+  // stay keep their texts, place, selection and expansion. Any other change
+  // is a FillRecordList. 0 when no database is mounted, else 1.
+  int RefilterRecordList(RowTree& tree, DynamicData* chain, int kindMask, std::uint32_t filterWord,
+                         const ListSort& sort);
   // Sorts every sibling list by the column code, one key per row.
   void SortRecordRows(RowTree& tree, const ListSort& sort);
   struct FillContext;
@@ -213,6 +222,12 @@ class VListViewHandler {
   FillContext MakeFillContext() const;
   // Whether the list shows the record under the kind mask and filter word.
   bool RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord, const FillContext& context);
+  // RecordShown but for the filter texts: type, kind, state, obsolescence
+  // and domain kind.
+  bool ListRulesPass(const DynamicData& record, int kindMask, std::uint32_t filterWord, const FillContext& context);
+  // Whether the record passes the three filter texts (the part of
+  // RecordShown that a typed key changes).
+  bool TextFiltersPass(const DynamicData& record, const FillContext& context);
 
   // --- Monitor and response target trees (target_tree.cpp).
   // 2 (checked) when the list holds the value, else 0; a null list is empty.
@@ -275,10 +290,15 @@ class VListViewHandler {
   void NodeStatusTextAt(const DynamicData& record, std::string* statusText, int* imageIndex, std::string* caption,
                         DateTime now);
   DynamicData* CreateGroupHead(const DynamicData& first, const DomainWorkGroup& domain, int mode, int* imageIndex);
+  struct FillMemory;
+  // What the last fill of the tree showed; null for none.
+  FillMemory* MemoryOf(const RowTree& tree);
+  FillMemory& RememberFill(const RowTree& tree);
 
   TovaOrder* orderRecord_;
   ListSettings* settings_;
   std::vector<std::unique_ptr<DynamicData>> heads_;
+  std::vector<std::unique_ptr<FillMemory>> fillMemories_;  // the latest first
 };
 
 // The MAC text of an object id that is a MAC address; "" for any other.

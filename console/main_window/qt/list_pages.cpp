@@ -413,10 +413,10 @@ bool ListPages::ShowsPlaceholders() {
 
 void ListPages::FillFilteredList(int list) {
   if ((list != kDevices && list != kUsers) || ShowsPlaceholders()) return;
-  FillRecordList(list);
+  FillRecordList(list, true);
 }
 
-void ListPages::FillRecordList(int list) {
+void ListPages::FillRecordList(int list, bool typed) {
   RecordList& records = *records_[static_cast<size_t>(list)];
   ClientSetupData& settings = window_.Setup();
   EngineData& model = *settings.Model();
@@ -437,8 +437,12 @@ void ListPages::FillRecordList(int list) {
     records.grouping = grouping;
   }
   const int32_t mask = list == kDevices ? settings.showComputerMask : settings.showUserMask;
-  handler_->FillRecordList(records.tree, chain, list == kDevices ? kDeviceKinds : kUserKinds,
-                           static_cast<uint32_t>(mask), records.binding->CurrentSort());
+  const int kinds = list == kDevices ? kDeviceKinds : kUserKinds;
+  if (typed) {
+    handler_->RefilterRecordList(records.tree, chain, kinds, static_cast<uint32_t>(mask), records.binding->CurrentSort());
+  } else {
+    handler_->FillRecordList(records.tree, chain, kinds, static_cast<uint32_t>(mask), records.binding->CurrentSort());
+  }
   // While the filter hides rows the page's status says what it shows; the
   // dashboard's counts are the database's.
   const bool filtered = FilteredListColour(mask, texts.Empty(), settings.filterIgnoresObsolete,

@@ -146,7 +146,9 @@ class ListPages {
   void ApplyRecordColumns(int list);
   void ShowPlaceholder(int list);
   void RestoreRecordList(int list);
-  void FillRecordList(int list);
+  // typed: after a filter text changed alone (the rows may only be tested
+  // again); else a whole fill.
+  void FillRecordList(int list, bool typed = false);
   // Without a database, during the initial scan and before the first scan
   // the device and user lists show their placeholders.
   bool ShowsPlaceholders();

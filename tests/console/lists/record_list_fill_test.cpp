@@ -45,7 +45,8 @@ class RecordListFill : public ::testing::Test {
     return handler.FillRecordList(tree, settings.model.FirstUser(), 1, filter, ListSort{0});
   }
   // "head: child, child" per top-level row; rows without head as "-: name".
-  std::string Shape() {
+  std::string Shape() { return ShapeOf(tree); }
+  static std::string ShapeOf(const RowTree& tree) {
     std::string text;
     for (RowId top : tree.Children(TreeRowTree::kNoRow)) {
       const TreeRowRecord* row = tree.Row(top);
@@ -209,6 +210,110 @@ TEST_F(RecordListFill, StatusWordsAndSort) {
   EXPECT_EQ(tree.Row(zRow)->secondText, "Offline. ");
   handler.FillRecordList(tree, settings.model.FirstDevice(), 3, kAll, ListSort{2, SortDirection::kDescending});
   EXPECT_EQ(Shape(), "corp: zed Alpha");
+}
+
+// The fill a typed key causes, against a whole fill of a fresh list with
+// the same filters, over keys that narrow, widen and change the filter.
+TEST_F(RecordListFill, TypedFiltersShowWhatAWholeFillShows) {
+  settings.AddNode(1, 1, "pc-12", 1);
+  settings.AddNode(1, 2, "PC-123", 2);
+  settings.AddNode(1, 3, "pc-2", 1, false);
+  settings.AddNode(3, 4, "srv-12", 2);
+  settings.AddNode(1, 5, "pc-1", 1);
+  settings.AddNode(0, 20, "anna", 1);
+  settings.AddNode(0, 21, "hannah", 2);
+  settings.AddNode(0, 22, "bert", 1);
+  settings.linked[20] = {1};
+  struct Case {
+    const char* title;
+    int grouping;
+    bool users;
+    std::vector<std::pair<const char*, const char*>> keys;  // domain and own name filter
+  };
+  const Case cases[] = {
+      {"grouped devices", kGroupByDomain, false,
+       {{"", "p"}, {"", "pc-1"}, {"", "PC-12"}, {"", "pc-123"}, {"", "c-1"}, {"", "pc-12"}, {"", "x"}, {"", ""},
+        {"c", "12"}, {"co", "12"}, {"", "12"}, {"la", "-1"}, {"lab", "-12"}, {"", ""}}},
+      {"devices without groups", kNoGrouping, false,
+       {{"", "-"}, {"", "-1"}, {"", "c-12"}, {"", "-1"}, {"", "c-1"}, {"", ""}}},
+      {"users by state", kGroupByState, true, {{"", "a"}, {"", "an"}, {"", "anna"}, {"", "n"}, {"", "nn"}, {"", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    settings.deviceGrouping = settings.userGrouping = c.grouping;
+    tree.Clear();
+    handler.domainFilter.clear();
+    handler.deviceFilter.clear();
+    handler.userFilter.clear();
+    DynamicData* chain = c.users ? settings.model.FirstUser() : settings.model.FirstDevice();
+    handler.FillRecordList(tree, chain, 3, kAll, ListSort{0});
+    for (const auto& [domain, name] : c.keys) {
+      SCOPED_TRACE(std::string(domain) + "/" + name);
+      handler.domainFilter = domain;
+      (c.users ? handler.userFilter : handler.deviceFilter) = name;
+      EXPECT_EQ(handler.RefilterRecordList(tree, chain, 3, kAll, ListSort{0}), 1);
+      VListViewHandler whole(nullptr, &settings);
+      RowTree wholeTree;
+      whole.domainFilter = handler.domainFilter;
+      whole.deviceFilter = handler.deviceFilter;
+      whole.userFilter = handler.userFilter;
+      whole.FillRecordList(wholeTree, chain, 3, kAll, ListSort{0});
+      EXPECT_EQ(Shape(), ShapeOf(wholeTree));
+    }
+  }
+  // A key that narrows keeps the rows that stay (their ids, so their
+  // selection) and their status texts.
+  settings.deviceGrouping = kGroupByDomain;
+  handler.domainFilter.clear();
+  handler.deviceFilter = "pc";
+  Fill();
+  RowId kept = TreeRowTree::kNoRow;
+  for (RowId row : tree.AllRows()) {
+    if (tree.Row(row)->id == 2) kept = row;
+  }
+  ASSERT_NE(kept, TreeRowTree::kNoRow);
+  const std::string status = tree.Row(kept)->secondText;
+  handler.deviceFilter = "pc-123";
+  handler.RefilterRecordList(tree, settings.model.FirstDevice(), 3, kAll, ListSort{0});
+  EXPECT_EQ(Shape(), "lab: PC-123");
+  EXPECT_EQ(tree.Row(kept)->id, 2);
+  EXPECT_EQ(tree.Row(kept)->secondText, status);
+}
+
+// What changed besides the typed text makes the refill whole: the filter
+// word, the list's records, the other list's filter.
+TEST_F(RecordListFill, TypedFilterRefillsWholeAfterOtherChanges) {
+  settings.AddNode(1, 1, "pc-1", 1);
+  DynamicData* second = settings.AddNode(1, 2, "pc-2", 1, false);
+  settings.AddNode(1, 3, "pc-3", 2);
+  DynamicData* anna = settings.AddNode(0, 20, "anna", 1);
+  const auto Refilter = [this](std::uint32_t filter = kAll) {
+    return handler.RefilterRecordList(tree, settings.model.FirstDevice(), 3, filter, ListSort{0});
+  };
+  Fill();
+  // Another filter word: offline devices hidden although "pc" narrows "".
+  handler.deviceFilter = "pc";
+  Refilter(kAll & ~kShowOffline);
+  EXPECT_EQ(Shape(), "corp: pc-1 | lab: pc-3");
+  // A record gone from the model since the last fill goes, one added shows.
+  Refilter();
+  EXPECT_EQ(Shape(), "corp: pc-1 pc-2 | lab: pc-3");
+  std::unique_ptr<DynamicData> removed = settings.model.RemoveNode(second);
+  settings.AddNode(1, 4, "pc-4", 2);
+  handler.deviceFilter = "pc-";
+  Refilter();
+  EXPECT_EQ(Shape(), "corp: pc-1 | lab: pc-3 pc-4");
+  // The user filter of the device list reads the logged-on users.
+  settings.model.FirstDevice()->basic.loggedOnUserId = anna->recordId;
+  handler.userFilter = "ann";
+  Refilter();
+  EXPECT_EQ(Shape(), "corp: pc-1");
+  // The tree emptied by the window (a new grouping): a whole fill.
+  tree.Clear();
+  handler.userFilter.clear();
+  handler.deviceFilter = "pc-3";
+  Refilter();
+  EXPECT_EQ(Shape(), "lab: pc-3");
 }
 
 }  // namespace

@@ -299,6 +299,109 @@ TEST_F(FilterPaneTest, TypedKeysShowAtOnceAndTheListFollowsAfterThePause) {
   EXPECT_EQ(devices.Size(), 1u);
 }
 
+// Three workgroups of four devices each, "pc-<group>-<n>".
+class GroupedFilterTest : public FilterPaneTest {
+ protected:
+  std::unique_ptr<TQuorvantis> MakeGrouped() {
+    test::DatabaseBuilder builder;
+    builder.settings.firstScan = kFirstScan;
+    builder.settings.lastScan = kLastScan;
+    builder.settings.scansPerformed = 1;
+    const char* groups[] = {"alpha", "beta", "gamma"};
+    uint32_t id = 1;
+    for (int16_t group = 1; group <= 3; ++group) {
+      builder.AddDomain(DomainWorkGroup(groups[group - 1], group, nullptr));
+      for (int n = 1; n <= 4; ++n) {
+        builder.AddNode(test::MakeNode(id++, "pc-" + std::string(groups[group - 1]) + "-" + std::to_string(n), 1,
+                                       static_cast<uint16_t>(group)));
+      }
+    }
+    EXPECT_EQ(builder.Write(Db()), 1);
+    Write("Defaultdatabase", Db());
+    Write("Grouping_Device", 0);  // by domain
+    auto window = Make();
+    MountDefault(*window);
+    return window;
+  }
+  // The rows in display order: "[head]" for a group head, else the name.
+  static std::string Rows(const RowTree& tree) {
+    std::string text;
+    for (TreeRowTree::RowId row : tree.AllRows()) {
+      const auto* record = static_cast<const DynamicData*>(tree.Row(row)->record);
+      const bool head = tree.Parent(row) == TreeRowTree::kNoRow;
+      text += (text.empty() ? "" : " ") + (head ? "[" + record->Name() + "]" : record->Name());
+    }
+    return text;
+  }
+  static QModelIndex IndexOfName(RowTreeView& view, const RowTree& tree, const std::string& name) {
+    for (TreeRowTree::RowId row : tree.AllRows()) {
+      if (static_cast<const DynamicData*>(tree.Row(row)->record)->Name() == name) return view.RowModel()->IndexOf(row);
+    }
+    return {};
+  }
+  void Type(TQuorvantis& window, const QString& text) {
+    window.Filters().DeviceFilter().setText(text);
+    Settle(window);
+  }
+};
+
+TEST_F(GroupedFilterTest, TypedKeysNarrowAndWidenToTheRowsOfAWholeFillAndKeepTheChosenRow) {
+  const auto window = MakeGrouped();
+  window->show();
+  window->MasterPanel().setCurrentIndex(1);
+  RowTree& tree = *window->Lists().Tree(ListPages::kDevices);
+  RowTreeView& view = *window->Lists().View(ListPages::kDevices);
+  const std::string all = Rows(tree);
+  ASSERT_EQ(all,
+            "[alpha] pc-alpha-1 pc-alpha-2 pc-alpha-3 pc-alpha-4 [beta] pc-beta-1 pc-beta-2 pc-beta-3 pc-beta-4 "
+            "[gamma] pc-gamma-1 pc-gamma-2 pc-gamma-3 pc-gamma-4");
+  // The user clicks pc-beta-2.
+  const QModelIndex chosen = IndexOfName(view, tree, "pc-beta-2");
+  ASSERT_TRUE(chosen.isValid());
+  view.scrollTo(chosen);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(chosen).center());
+  ASSERT_EQ(view.currentIndex(), chosen);
+  const auto chosenStays = [&] {
+    const QModelIndex now = IndexOfName(view, tree, "pc-beta-2");
+    return now.isValid() && view.currentIndex() == now && view.selectionModel()->isSelected(now);
+  };
+  int removals = 0;
+  QObject::connect(view.RowModel(), &QAbstractItemModel::rowsAboutToBeRemoved, [&removals] { ++removals; });
+
+  // Narrowing: each group that empties goes with its rows in one step
+  // (alpha, gamma), and the rows around pc-beta-2 in a run each.
+  Type(*window, "A-2");
+  EXPECT_EQ(Rows(tree), "[alpha] pc-alpha-2 [beta] pc-beta-2 [gamma] pc-gamma-2");
+  Type(*window, "bEtA-2");
+  EXPECT_EQ(Rows(tree), "[beta] pc-beta-2");
+  EXPECT_TRUE(chosenStays());
+  // Widening shows again every row that matches, the chosen one chosen.
+  Type(*window, "-2");
+  EXPECT_EQ(Rows(tree), "[alpha] pc-alpha-2 [beta] pc-beta-2 [gamma] pc-gamma-2");
+  EXPECT_TRUE(chosenStays());
+  Type(*window, "beta");
+  EXPECT_EQ(Rows(tree), "[beta] pc-beta-1 pc-beta-2 pc-beta-3 pc-beta-4");
+  removals = 0;
+  Type(*window, "beta-2");
+  EXPECT_EQ(Rows(tree), "[beta] pc-beta-2");
+  EXPECT_EQ(removals, 2);  // pc-beta-1, then pc-beta-3 and pc-beta-4
+  EXPECT_TRUE(chosenStays());
+  removals = 0;
+  Type(*window, "");
+  Type(*window, "pc-beta-2");
+  EXPECT_EQ(Rows(tree), "[beta] pc-beta-2");
+  EXPECT_EQ(removals, 4);  // [alpha] and [gamma] with their rows; the runs around pc-beta-2
+  EXPECT_TRUE(chosenStays());
+  Type(*window, "");
+  EXPECT_EQ(Rows(tree), all);
+  EXPECT_TRUE(chosenStays());
+  // A filter that hides every row and one that shows them again.
+  Type(*window, "pc-delta");
+  EXPECT_EQ(Rows(tree), "");
+  Type(*window, "PC");
+  EXPECT_EQ(Rows(tree), all);
+}
+
 TEST_F(FilterPaneTest, MonitorPageLabelsMonitorAndDisablesTheGroupingBox) {
   const auto window = MakeMounted();
   FilterPane& filters = window->Filters();
