@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,34 @@ class ScriptedSweepTest : public ::testing::Test {
     names_.Add("v6silent", {"2001:db8::2"});
   }
 
+  // A sweep timed by `clock` that has pinged `request` for two targets,
+  // both answered: one is asked again within the replay bound, the other
+  // past it.
+  struct AnsweredTwice {
+    std::unique_ptr<NetworkSweep> sweep;
+    std::shared_ptr<SweepTarget> fresh;
+    std::shared_ptr<SweepTarget> stale;
+  };
+  AnsweredTwice SweepTwice(test::ManualClock& clock, const PingRequest& request) {
+    NetworkSweep::Backends backends;
+    backends.icmp = &icmp_;
+    backends.resolver = &names_;
+    backends.clock = &clock;
+    AnsweredTwice made{std::make_unique<NetworkSweep>(backends), nullptr, nullptr};
+    struct Answers {
+      std::promise<void> both;
+      std::atomic<int> count{0};
+    };
+    const auto answers = std::make_shared<Answers>();
+    const auto done = [answers](SweepTarget&) {
+      if (++answers->count == 2) answers->both.set_value();
+    };
+    made.fresh = made.sweep->AddPing(PingOf(request), done);
+    made.stale = made.sweep->AddPing(PingOf(request), done);
+    answers->both.get_future().wait();
+    return made;
+  }
+
   test::FakeIcmpEcho icmp_;
   test::FakeNameResolver names_;
 };
@@ -262,20 +291,10 @@ TEST_F(ScriptedSweepTest, AStoppedSweepLetsItsTargetsGo) {
 // came, by the sweep's clock.
 TEST_F(ScriptedSweepTest, AnAnswerOlderThanTheBoundIsAskedAgain) {
   test::ManualClock clock;
-  NetworkSweep::Backends backends;
-  backends.icmp = &icmp_;
-  backends.resolver = &names_;
-  backends.clock = &clock;
-  NetworkSweep sweep(backends);
-  std::promise<void> bothAnswered;
-  std::atomic<int> answered{0};
-  const auto done = [&](SweepTarget&) {
-    if (++answered == 2) bothAnswered.set_value();
-  };
   const PingRequest request{"192.0.2.1", 60};
-  std::shared_ptr<SweepTarget> fresh = sweep.AddPing(PingOf(request), done);
-  std::shared_ptr<SweepTarget> stale = sweep.AddPing(PingOf(request), done);
-  bothAnswered.get_future().wait();
+  const AnsweredTwice sweep = SweepTwice(clock, request);
+  const std::shared_ptr<SweepTarget>& fresh = sweep.fresh;
+  const std::shared_ptr<SweepTarget>& stale = sweep.stale;
   ASSERT_EQ(icmp_.Requests().size(), 2u);
   // The address has gone silent since.
   icmp_.answerFor = [](const InetAddress&) { return test::FakeIcmpEcho::Silence(); };
@@ -297,20 +316,10 @@ TEST_F(ScriptedSweepTest, AnAnswerOlderThanTheBoundIsAskedAgain) {
 // resolver again (the name has moved since).
 TEST_F(ScriptedSweepTest, ALookupOlderThanTheBoundIsAskedAgain) {
   test::ManualClock clock;
-  NetworkSweep::Backends backends;
-  backends.icmp = &icmp_;
-  backends.resolver = &names_;
-  backends.clock = &clock;
-  NetworkSweep sweep(backends);
-  std::promise<void> bothAnswered;
-  std::atomic<int> answered{0};
-  const auto done = [&](SweepTarget&) {
-    if (++answered == 2) bothAnswered.set_value();
-  };
   const PingRequest request{"web", 60};
-  std::shared_ptr<SweepTarget> fresh = sweep.AddPing(PingOf(request), done);
-  std::shared_ptr<SweepTarget> stale = sweep.AddPing(PingOf(request), done);
-  bothAnswered.get_future().wait();
+  const AnsweredTwice sweep = SweepTwice(clock, request);
+  const std::shared_ptr<SweepTarget>& fresh = sweep.fresh;
+  const std::shared_ptr<SweepTarget>& stale = sweep.stale;
   const size_t askedBySweep = names_.asked.size();
   names_.names["web"] = {InetAddress::FromText("192.0.2.9")};
 
