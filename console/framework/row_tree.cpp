@@ -97,25 +97,28 @@ RowTree::RowId RowTree::NewNode(RowId parent, TreeRowRecord&& row) {
   if (!freeIds_.empty() && aliases_.empty()) {
     id = freeIds_.back();
     freeIds_.pop_back();
-    ResetSlot(id);
-    At(id) = Node(std::move(row), parent);
+    ReleaseSlot(id);
+    At(id) = Node(parent);
+    RecordAt(id) = std::move(row);
   } else {
     id = static_cast<RowId>(nodes_.size());
-    nodes_.emplace_back(std::move(row), parent);
+    nodes_.emplace_back(parent);
+    records_.push_back(std::move(row));
   }
   ++liveCount_;
   return id;
 }
 
-void RowTree::ResetSlot(RowId row) {
+void RowTree::ReleaseSlot(RowId row) {
   Node& node = At(row);
   if (node.family >= 0) {
     families_[static_cast<size_t>(node.family)] = Family{};
     freeFamilies_.push_back(node.family);
+    node.family = -1;
   }
   if (!aliasOf_.empty()) aliasOf_.erase(row);
   LeaveSharers(row);
-  node = Node{};
+  node.live = false;
 }
 
 void RowTree::LeaveSharers(RowId row) {
@@ -145,7 +148,7 @@ void RowTree::TakeSharers(RowId from, RowId to) {
 void RowTree::FreeSubtree(RowId row) {
   if (At(row).family < 0) {  // a leaf, as most rows are
     if (At(row).live) --liveCount_;
-    ResetSlot(row);
+    ReleaseSlot(row);
     freeIds_.push_back(row);
     return;
   }
@@ -156,7 +159,7 @@ void RowTree::FreeSubtree(RowId row) {
     const auto& children = std::as_const(*this).ChildList(id);
     stack.insert(stack.end(), children.begin(), children.end());
     if (At(id).live) --liveCount_;
-    ResetSlot(id);
+    ReleaseSlot(id);
     freeIds_.push_back(id);
   }
 }
@@ -212,12 +215,12 @@ RowTree::RowId RowTree::AppendRow(RowId parent, TreeRowRecord&& row) {
 
 const TreeRowRecord* RowTree::Row(RowId row) const {
   const RowId id = Resolve(row);
-  return id == kNoRow ? nullptr : &At(id).record;
+  return id == kNoRow ? nullptr : &RecordAt(id);
 }
 
 TreeRowRecord* RowTree::MutableRow(RowId row) {
   const RowId id = Resolve(row);
-  return id == kNoRow ? nullptr : &At(id).record;
+  return id == kNoRow ? nullptr : &RecordAt(id);
 }
 
 std::vector<RowTree::RowId> RowTree::Children(RowId parent) const {
@@ -312,7 +315,10 @@ int RowTree::Level(RowId row) const {
 }
 
 void RowTree::Reserve(size_t rows) {
-  if (rows > liveCount_) nodes_.reserve(nodes_.size() + (rows - liveCount_));
+  if (rows > liveCount_) {
+    nodes_.reserve(nodes_.size() + (rows - liveCount_));
+    records_.reserve(records_.size() + (rows - liveCount_));
+  }
 }
 
 std::vector<RowTree::RowId> RowTree::AllRows() const {
@@ -412,7 +418,7 @@ void RowTree::RemoveRows(const std::vector<RowId>& rows) {
     if (going[id] == 0) continue;
     const RowId row = static_cast<RowId>(id);
     if (At(row).live) --liveCount_;
-    ResetSlot(row);
+    ReleaseSlot(row);
     freeIds_.push_back(row);
   }
 }
@@ -437,6 +443,7 @@ void RowTree::Clear() {
   }
   if (observer_) observer_->BeginReset();
   nodes_.clear();
+  records_.clear();
   families_.clear();
   freeFamilies_.clear();
   freeIds_.clear();
@@ -462,7 +469,7 @@ void RowTree::HoldUpdates(bool hold) {
     const RowId newRoot = newRoot_;
     newRoot_ = kNoRow;
     Merge(kNoRow, newRoot);
-    ResetSlot(newRoot);
+    ReleaseSlot(newRoot);
     aliases_.push_back(newRoot);  // keeps the slot out of reuse with the other aliases
   }
   Release();
@@ -501,13 +508,13 @@ void RowTree::Merge(RowId oldParent, RowId newParent) {
   std::map<std::string, std::deque<int>> byKey;
   {
     const auto& old = std::as_const(*this).ChildList(oldParent);
-    for (size_t i = 0; i < old.size(); ++i) byKey[Key(At(old[i]).record)].push_back(static_cast<int>(i));
+    for (size_t i = 0; i < old.size(); ++i) byKey[Key(RecordAt(old[i]))].push_back(static_cast<int>(i));
   }
   std::vector<int> match(fresh.size(), -1);
   std::vector<int> matchedOld;
   std::vector<size_t> matchedAt;
   for (size_t i = 0; i < fresh.size(); ++i) {
-    auto it = byKey.find(Key(At(fresh[i]).record));
+    auto it = byKey.find(Key(RecordAt(fresh[i])));
     if (it == byKey.end() || it->second.empty()) continue;
     match[i] = it->second.front();
     it->second.pop_front();
@@ -554,9 +561,11 @@ void RowTree::Merge(RowId oldParent, RowId newParent) {
       const RowId old = ChildList(oldParent)[i];
       Node& target = At(old);
       Node& source = At(fresh[i]);
-      const bool changed = !SameValues(target.record, source.record) || target.multiLine != source.multiLine ||
+      TreeRowRecord& targetRecord = RecordAt(old);
+      TreeRowRecord& sourceRecord = RecordAt(fresh[i]);
+      const bool changed = !SameValues(targetRecord, sourceRecord) || target.multiLine != source.multiLine ||
                            target.checkType != source.checkType || target.checkState != source.checkState;
-      target.record = std::move(source.record);
+      targetRecord = std::move(sourceRecord);
       target.multiLine = source.multiLine;
       target.checkType = source.checkType;
       target.checkState = source.checkState;
@@ -590,7 +599,7 @@ void RowTree::Merge(RowId oldParent, RowId newParent) {
 RowTree::RowId RowTree::CopyRow(RowId from, RowId parent) {
   const RowId source = Resolve(from);
   if (source == kNoRow) return kNoRow;
-  TreeRowRecord copy = At(source).record;  // appending may move the nodes
+  TreeRowRecord copy = RecordAt(source);  // appending may move the records
   const RowId row = AppendRow(parent, std::move(copy));
   if (row == kNoRow) return kNoRow;
   SharerGroup& group = sharers_[source];
@@ -607,7 +616,7 @@ void RowTree::ChangeSharedTexts(RowId row, const Change& change) {
   if (id == kNoRow) return;
   const auto it = sharers_.find(id);
   if (it == sharers_.end()) {
-    change(At(id).record);
+    change(RecordAt(id));
     RowChanged(id);
     return;
   }
@@ -618,7 +627,7 @@ void RowTree::ChangeSharedTexts(RowId row, const Change& change) {
     if (other < 0 || other >= static_cast<RowId>(nodes_.size()) || !At(other).live) continue;
     const auto member = sharers_.find(other);
     if (member == sharers_.end() || member->second != group) continue;  // gone since
-    change(At(other).record);
+    change(RecordAt(other));
     RowChanged(other);
   }
 }

@@ -159,15 +159,15 @@ class RowTree : public TreeRowTree {
 
  private:
   // One row. A large list is mostly leaves, so a node holds only what every
-  // row needs; the rest lives beside it: the children of a row that has had
-  // any (and how many the observer knows of) in families_, where a merged
-  // row now stands in aliasOf_, the rows sharing extra texts in sharers_.
+  // row needs; the rest lives beside it: its texts in records_ (same index),
+  // the children of a row that has had any (and how many the observer knows
+  // of) in families_, where a merged row now stands in aliasOf_, the rows
+  // sharing extra texts in sharers_. Nodes are small so that walking the
+  // links of a large list (a removal of most of it) stays in the cache.
   struct Node {
     Node() = default;
-    // A live row, built in one pass.
-    Node(TreeRowRecord&& row, RowId parentRow)
-        : record(std::move(row)), parent(static_cast<int32_t>(parentRow)), live(true) {}
-    TreeRowRecord record;
+    // A live row.
+    explicit Node(RowId parentRow) : parent(static_cast<int32_t>(parentRow)), live(true) {}
     int32_t parent = -1;   // kNoRow for a top-level row
     int32_t position = 0;  // index in the parent's children
     int32_t family = -1;   // index into families_; -1 for none yet
@@ -187,6 +187,8 @@ class RowTree : public TreeRowTree {
   RowId Resolve(RowId row) const;
   Node& At(RowId row) { return nodes_[static_cast<size_t>(row)]; }
   const Node& At(RowId row) const { return nodes_[static_cast<size_t>(row)]; }
+  TreeRowRecord& RecordAt(RowId row) { return records_[static_cast<size_t>(row)]; }
+  const TreeRowRecord& RecordAt(RowId row) const { return records_[static_cast<size_t>(row)]; }
   // The children of a row (kNoRow: the top-level rows); the mutable one
   // gives the row a family first.
   std::vector<RowId>& ChildList(RowId parent);
@@ -195,8 +197,11 @@ class RowTree : public TreeRowTree {
   int& Announced(RowId parent);
   int AnnouncedCount(RowId parent) const;
   RowId NewNode(RowId parent, TreeRowRecord&& row);
-  // Empties a slot for reuse: its family, alias and sharing go.
-  void ResetSlot(RowId row);
+  // Frees a slot for reuse: its family, alias and sharing go and it is no
+  // longer live. Its texts stay until NewNode takes the slot again: nothing
+  // reads a slot that is not live, and freeing the strings of most of a
+  // large list would be most of the cost of removing it.
+  void ReleaseSlot(RowId row);
   void LeaveSharers(RowId row);
   void TakeSharers(RowId from, RowId to);
   void FreeSubtree(RowId row);
@@ -210,6 +215,7 @@ class RowTree : public TreeRowTree {
   void SortList(RowId parent, const RowLessFunction& less);
 
   std::vector<Node> nodes_;
+  std::vector<TreeRowRecord> records_;  // by row id, as nodes_
   std::deque<Family> families_;  // a deque: references stay valid as it grows
   std::vector<int32_t> freeFamilies_;
   std::vector<RowId> freeIds_;

@@ -364,6 +364,12 @@ TEST(RowTreeTest, RemoveRowsTakesSiblingsThatStandTogetherInOneStep) {
   tree.RemoveRows({rows[0], rows[4], rows[0], rows[6]});  // r6 is gone already
   EXPECT_EQ(Shape(tree), "h z");
   EXPECT_EQ(tree.Size(), 2u);
+  // A removed row reads as gone, and a row that takes its id shows its own
+  // texts.
+  EXPECT_EQ(tree.Row(rows[5]), nullptr);
+  const RowId fresh = tree.AppendRow(head, Rec("n"));
+  EXPECT_EQ(Shape(tree), "h(n) z");
+  EXPECT_EQ(tree.Row(fresh)->caption, "n");
 }
 
 TEST(RowTreeTest, SortIsStablePerSiblingList) {
