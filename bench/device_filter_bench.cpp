@@ -1,6 +1,7 @@
 // device_filter_bench: the main window's device filter typed into a list of
 // 50,000 devices (in 100 domains, grouped by domain, shown in an 800x600
-// view offscreen), a key at a time, as the main window refills the list:
+// view offscreen that selects rows as the main window's device list does), a
+// key at a time, as the main window refills the list:
 //   - per_key: the list refilled and redrawn after every key (what a filter
 //     without a pause costs a user who types);
 //   - paused: the keys typed within the pause only store the text; the list
@@ -57,6 +58,7 @@ double PlainScan(const std::vector<std::string>& names, const std::string& typed
 struct List {
   explicit List(qv::VListViewHandler& handler) : model(tree), binding(model, handler, qv::kRecordListKind) {
     binding.SetColumnTags(kDefaultColumns);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
     view.SetRowModel(&model);
     view.resize(800, 600);
     view.show();
