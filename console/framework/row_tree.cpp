@@ -97,7 +97,7 @@ RowTree::RowId RowTree::NewNode(RowId parent, TreeRowRecord&& row) {
   if (!freeIds_.empty() && aliases_.empty()) {
     id = freeIds_.back();
     freeIds_.pop_back();
-    ReleaseSlot(id);
+    ReleaseSlot(id);  // a merged row's slot comes back with its family
     At(id) = Node(parent);
     RecordAt(id) = std::move(row);
   } else {
