@@ -81,11 +81,6 @@ VListViewHandler::FillContext VListViewHandler::MakeFillContext() const {
 
 bool VListViewHandler::RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord,
                                    const FillContext& context) {
-  return ListRulesPass(record, kindMask, filterWord, context) && TextFiltersPass(record, context);
-}
-
-bool VListViewHandler::ListRulesPass(const DynamicData& record, int kindMask, std::uint32_t filterWord,
-                                     const FillContext& context) {
   const int type = record.basic.deviceType;
   if (type < 99 && context.namedType[static_cast<std::size_t>(type)]) {
     if ((filterWord & (1u << (type % 32))) == 0) return false;
@@ -110,14 +105,7 @@ bool VListViewHandler::ListRulesPass(const DynamicData& record, int kindMask, st
   } else if (domain->id < 0 && (filterWord & kShowDefaultDomains) == 0) {
     return false;
   }
-  return true;
-}
-
-bool VListViewHandler::TextFiltersPass(const DynamicData& record, const FillContext& context) {
-  if (!context.domainFilter.empty()) {
-    const DomainWorkGroup* domain = context.Domain(record);
-    if (domain == nullptr || !ContainsIgnoringCase(domain->Name(), context.domainFilter)) return false;
-  }
+  if (!context.domainFilter.empty() && !ContainsIgnoringCase(domain->Name(), context.domainFilter)) return false;
   if (!context.deviceFilter.empty()) {
     if (!record.IsUser()) {
       if (!ContainsIgnoringCase(record.Name(), context.deviceFilter)) return false;

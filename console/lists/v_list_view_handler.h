@@ -222,12 +222,6 @@ class VListViewHandler {
   FillContext MakeFillContext() const;
   // Whether the list shows the record under the kind mask and filter word.
   bool RecordShown(const DynamicData& record, int kindMask, std::uint32_t filterWord, const FillContext& context);
-  // RecordShown but for the filter texts: type, kind, state, obsolescence
-  // and domain kind.
-  bool ListRulesPass(const DynamicData& record, int kindMask, std::uint32_t filterWord, const FillContext& context);
-  // Whether the record passes the three filter texts (the part of
-  // RecordShown that a typed key changes).
-  bool TextFiltersPass(const DynamicData& record, const FillContext& context);
 
   // --- Monitor and response target trees (target_tree.cpp).
   // 2 (checked) when the list holds the value, else 0; a null list is empty.
