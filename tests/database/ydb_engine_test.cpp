@@ -188,8 +188,8 @@ TEST(DatabaseBelowTheDataFolder, ExchangingAFolderBehindRootsLinkNeverMountsTheD
     }
   }
   EXPECT_EQ(foreignMounts, 0);
-  EXPECT_EQ(test::ReadFile(theirs), theirBytes);
-  EXPECT_EQ(std::filesystem::last_write_time(theirs), theirTime);
+  EXPECT_TRUE(test::ReadFile(theirs) == theirBytes) << "the database outside was written";
+  EXPECT_TRUE(std::filesystem::last_write_time(theirs) == theirTime) << "the database outside was written";
   RecordProperty("mounted", mounted);
 }
 
