@@ -1,7 +1,6 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,42 +141,28 @@ AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
   file_.reset();
 
   FileSystem& files = *options_.fileSystem;
+  // With a held folder, the rename and the flush go to it by its
+  // descriptor; otherwise to the paths.
   const int held = options_.folder;
+  const bool replace = mode == AtomicCommitMode::kReplace;
+  Status renamed;
   if (held >= 0) {
-    const std::string from = temporary_.filename().string();
-    const std::string to = target_.filename().string();
-    if (mode == AtomicCommitMode::kReplace) {
-      if (Status s = RenameIn(held, from, to); !s) return failed(s);
-    } else if (::renameat2(held, from.c_str(), held, to.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EEXIST) return failed(Status::FromErrno(errno, target_.string(), "cannot publish"));
-      Fail(Status(StatusCode::kExists, target_.string(), "cannot publish").WithReason("the file exists"));
-      Abort();
-      return AtomicFileStatus::kExists;
-    }
-    temporary_.clear();
-    published_ = true;
-    // Some file systems cannot flush a folder; that is not a failure.
-    if (::fsync(held) != 0 && errno != EINVAL) {
-      Fail(Status::FromErrno(errno, FolderOf(target_).string(), "cannot flush the folder")
-               .Context("the new " + target_.string() + " is in place, but"));
-      return AtomicFileStatus::kFailed;
-    }
-    return AtomicFileStatus::kOk;
-  }
-  if (mode == AtomicCommitMode::kReplace) {
-    if (Status s = files.Rename(temporary_.string(), target_.string()); !s) return failed(s);
+    renamed = files.RenameInFolder(held, temporary_.string(), target_.string(), replace);
+  } else if (replace) {
+    renamed = files.Rename(temporary_.string(), target_.string());
   } else {
-    Status s = files.RenameNoReplace(temporary_.string(), target_.string());
-    if (s.Code() == StatusCode::kExists) {
-      Fail(Status(StatusCode::kExists, target_.string(), "cannot publish").WithReason("the file exists"));
-      Abort();
-      return AtomicFileStatus::kExists;
-    }
-    if (!s) return failed(s);
+    renamed = files.RenameNoReplace(temporary_.string(), target_.string());
   }
+  if (!replace && renamed.Code() == StatusCode::kExists) {
+    Fail(Status(StatusCode::kExists, target_.string(), "cannot publish").WithReason("the file exists"));
+    Abort();
+    return AtomicFileStatus::kExists;
+  }
+  if (!renamed) return failed(renamed);
   temporary_.clear();
   published_ = true;
-  if (Status s = files.SyncFolder(FolderOf(target_).string()); !s) {
+  const std::string folder = FolderOf(target_).string();
+  if (Status s = held >= 0 ? files.SyncHeldFolder(held, folder) : files.SyncFolder(folder); !s) {
     // The data is in place; only the folder's flush failed. Report it, since
     // a crash now could still lose the new name.
     Fail(s.Context("the new " + target_.string() + " is in place, but"));

@@ -26,6 +26,16 @@ const char* FileKindText(mode_t mode) {
   return "it is not a regular file";
 }
 
+const char* FolderKindText(mode_t mode) {
+  if (S_ISLNK(mode)) return "it is a symbolic link, which is not followed here";
+  if (S_ISDIR(mode)) return nullptr;
+  if (S_ISREG(mode)) return "it is a file, not a folder";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a folder";
+  if (S_ISSOCK(mode)) return "it is a socket, not a folder";
+  return "it is not a folder";
+}
+
 namespace {
 
 // Why the part at `name` in `folder` cannot be gone through as a folder, or
@@ -33,13 +43,13 @@ namespace {
 const char* NoFolderReason(int folder, const std::string& name) {
   struct stat st {};
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return nullptr;
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed here";
-  if (S_ISDIR(st.st_mode)) return nullptr;
-  if (S_ISREG(st.st_mode)) return "it is a file, not a folder";
-  if (S_ISFIFO(st.st_mode)) return "it is a named pipe, not a folder";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a folder";
-  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a folder";
-  return "it is not a folder";
+  return FolderKindText(st.st_mode);
+}
+
+// The last part of `path` (the whole of it when it has no "/").
+std::string LastPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The folder `name` in `folder`, opened without following a link and
@@ -221,6 +231,21 @@ bool RegularFileIn(int folder, const std::string& name) {
 
 Status FileSystem::CreateFoldersBeneath(const std::string& base, const std::string& relative) {
   return qv::CreateFoldersBeneath(base, relative);
+}
+
+Status FileSystem::RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) {
+  const std::string fromName = LastPart(from);
+  const std::string toName = LastPart(to);
+  Status renamed = replace ? RenameIn(folder, fromName, toName) : RenameNoReplaceIn(folder, fromName, folder, toName);
+  if (renamed) return renamed;
+  // Said with the paths, not only the names.
+  return Status(renamed.Code(), to, "cannot rename " + from + " to", renamed.SystemError());
+}
+
+Status FileSystem::SyncHeldFolder(int folder, const std::string& path) {
+  // Some file systems cannot flush a folder; that is not a failure.
+  if (::fsync(folder) != 0 && errno != EINVAL) return Status::FromErrno(errno, path, "cannot flush the folder");
+  return {};
 }
 
 namespace {

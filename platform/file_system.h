@@ -143,6 +143,18 @@ class FileSystem {
   // (kNotRegularFile, saying which part) and nothing below it is made.
   // ".." is refused (kPermission). The real file system's by default.
   virtual Status CreateFoldersBeneath(const std::string& base, const std::string& relative);
+  // Renames the last part of `from` to the last part of `to`, both names in
+  // the open folder `folder` (held by the caller), so what is renamed stays
+  // in the folder that was reached whatever happens to its path meanwhile; a
+  // link at either name is renamed, never followed. The paths name the files
+  // in messages (and tell a double which files they are). `replace` false:
+  // kExists, both files as they were, when `to` is taken. The real file
+  // system's by default.
+  virtual Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace);
+  // Flushes the entries of the open folder `folder` after a rename, a
+  // creation or a removal in it; `path` names it. A file system that cannot
+  // flush a folder is no failure. The real file system's by default.
+  virtual Status SyncHeldFolder(int folder, const std::string& path);
 };
 
 // The real file system; one shared instance.
@@ -151,6 +163,10 @@ std::shared_ptr<FileSystem> PosixFileSystem();
 // Why what has the type bits of `mode` is no regular file ("it is a named
 // pipe, not a file"), for the reasons of refusals.
 const char* FileKindText(mode_t mode);
+// Why what has the type bits of `mode` cannot be gone through as a folder
+// ("it is a file, not a folder", "it is a symbolic link, which is not
+// followed here"); nullptr for a folder.
+const char* FolderKindText(mode_t mode);
 
 // A File of the real file system over a descriptor opened elsewhere (by a
 // resolution the seam's Open does not make, as below a folder): refused with

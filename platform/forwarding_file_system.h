@@ -64,6 +64,10 @@ class ForwardingFileSystem : public FileSystem {
   Status CreateFoldersBeneath(const std::string& base, const std::string& relative) override {
     return inner_->CreateFoldersBeneath(base, relative);
   }
+  Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) override {
+    return inner_->RenameInFolder(folder, from, to, replace);
+  }
+  Status SyncHeldFolder(int folder, const std::string& path) override { return inner_->SyncHeldFolder(folder, path); }
 
  protected:
   // The file handed to the caller for a file the wrapped file system opened.

@@ -7,6 +7,7 @@
 #include "platform/data_folder.h"
 #include "platform/file_system.h"
 #include "platform/registry_values.h"
+#include "platform/trusted_link.h"
 
 namespace qv {
 namespace {
@@ -41,9 +42,14 @@ bool IsLocalMachineName(std::string_view machine) {
 std::optional<std::filesystem::path> RegistryRootForMachine(std::string_view machine, std::string* error) {
   if (IsLocalMachineName(machine)) return LocalRegistryRoot();
   const auto file = RegistryMachinesFile();
-  // Read through the file seam: a named pipe or a device there is refused at
-  // once instead of hanging every connection.
-  auto bytes = ReadWholeFile(*PosixFileSystem(), file.string(), kMaxMachinesFileSize);
+  // Reached from the data folder as every file there (a link at its name
+  // followed only when root or this program's account owns it) and read
+  // from the folder held, through the file seam: a named pipe or a device
+  // there is refused at once instead of hanging every connection.
+  auto reached = OpenConfiguredFileFolder(file.string(), DataFolder().string());
+  auto bytes = reached ? ReadWholeFile(*PosixFileSystem(), reached->path, kMaxMachinesFileSize, false,
+                                       reached->folder.Get())
+                       : Result<std::vector<std::uint8_t>>(reached.GetStatus());
   if (!bytes) {
     if (error != nullptr) {
       const Status& status = bytes.GetStatus();

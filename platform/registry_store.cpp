@@ -1,6 +1,5 @@
 #include "platform/registry_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,8 +12,10 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/beneath_open.h"
 #include "platform/data_folder.h"
 #include "platform/registry_machines.h"
+#include "platform/tree_removal.h"
 #include "platform/trusted_link.h"
 #include "platform/unique_fd.h"
 
@@ -44,82 +45,108 @@ std::shared_ptr<FileSystem> OrPosix(std::shared_ptr<FileSystem> fileSystem) {
   return fileSystem ? std::move(fileSystem) : PosixFileSystem();
 }
 
-// The entry of `parent` named `part`, matched ASCII-case-insensitively when
-// there is no entry of exactly that name. Store files (".") never match.
-std::optional<std::string> FindEntry(const std::filesystem::path& parent, const std::string& part) {
-  struct stat st{};
-  if (::lstat((parent / part).c_str(), &st) == 0) return part;
-  DIR* dir = ::opendir(parent.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (!name.empty() && name.front() != '.' && RegistryNamesEqual(name, part)) {
-      found = std::string(name);
-      break;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// The store's folder, reached once: one below the data folder as every
+// configured folder is (a link in its place followed only when root or this
+// program's account owns it, another account's refused and named), one
+// elsewhere as it stands. With `create` it is made (2770) when missing.
+RegistryStatus ReachRoot(const std::filesystem::path& root, bool create, UniqueFd& held) {
+  auto opened = OpenConfiguredFolder(root.string(), DataFolder().string(), create);
+  if (!opened) {
+    const Status& status = opened.GetStatus();
+    if (status.Code() == StatusCode::kNotFound) {
+      return RegistryStatus::Fail(RegistryError::kNotFound, "the registry folder " + root.string() + " does not exist");
     }
+    return FromStatus(RegistryError::kIo, status);
   }
-  ::closedir(dir);
-  return found;
+  held = std::move(*opened);
+  return {};
 }
 
-// The folder of a key, resolved part by part below the root. Refuses a part
-// that is a symbolic link or not a folder, so nothing leads out of the root.
-// Folders it creates (the root included) get mode 2770 whatever the umask.
-RegistryStatus ResolveKey(FileSystem& files, const std::filesystem::path& root, const std::vector<std::string>& parts,
-                          bool create, std::filesystem::path& folder) {
-  // A store folder below the data folder is reached as every configured
-  // folder is: a link in its place is followed only when root or this
-  // program's account owns it, and another account's is refused and named.
-  const std::string dataFolder = DataFolder().string();
-  if (PathBelowFolder(dataFolder, root.string())) {
-    if (auto held = OpenConfiguredFolder(root.string(), dataFolder, create); !held) {
-      const Status& status = held.GetStatus();
-      if (status.Code() == StatusCode::kNotFound) {
-        return RegistryStatus::Fail(RegistryError::kNotFound,
-                                    "the registry folder " + root.string() + " does not exist");
-      }
-      return FromStatus(RegistryError::kIo, status);
-    }
-  }
+// Why the entry `name` of the open folder `folder` (shown as `shown`) cannot
+// be gone through as a key's folder: a symbolic link (whoever owns it) or
+// anything but a folder.
+RegistryStatus RefusedEntry(int folder, const std::string& name, const std::filesystem::path& shown, int error) {
   struct stat st{};
-  if (::stat(root.c_str(), &st) != 0) {
-    if (errno != ENOENT || !create) {
-      return errno == ENOENT ? RegistryStatus::Fail(RegistryError::kNotFound,
-                                                    "the registry folder " + root.string() + " does not exist")
-                             : IoFailure("cannot reach the registry folder", root, errno);
-    }
-    if (Status made = files.CreateFolders(root.string()); !made) {
-      return FromStatus(RegistryError::kIo, made.Context("cannot create the registry folder"));
-    }
-  } else if (!S_ISDIR(st.st_mode)) {
-    return RegistryStatus::Fail(RegistryError::kIo, "the registry folder " + root.string() + " is not a folder");
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return IoFailure("cannot open the key folder", shown, errno);
   }
+  if (S_ISLNK(st.st_mode)) {
+    return RegistryStatus::Fail(RegistryError::kBadName, "the key folder " + shown.string() +
+                                                              " is a symbolic link owned by uid " +
+                                                              std::to_string(st.st_uid) + "; the store refuses it");
+  }
+  if (S_ISDIR(st.st_mode)) return IoFailure("cannot open the key folder", shown, error);
+  const char* reason = FolderKindText(st.st_mode);
+  return RegistryStatus::Fail(RegistryError::kIo, "the key entry " + shown.string() + " is not a folder: " +
+                                                      (reason != nullptr ? reason : "") + "; the store refuses it");
+}
+
+// The entry of the open folder `folder` that the key part `part` names, when
+// there is no entry of exactly that name: the first one equal to it but for
+// ASCII case. Store files (".") never match.
+std::optional<std::string> EntryOfOtherCase(int folder, const std::string& part) {
+  const auto names = NamesIn(folder);
+  if (!names) return std::nullopt;
+  for (const std::string& name : *names) {
+    if (!name.empty() && name.front() != '.' && RegistryNamesEqual(name, part)) return name;
+  }
+  return std::nullopt;
+}
+
+// Goes from the held folder `folder` (shown as `shown`) into the key part
+// `part`: the entry of that name, or of another case, opened without
+// following a link; with `create`, made (2770) when there is none. `entry`
+// is the name the part was found or made under.
+RegistryStatus EnterPart(UniqueFd& folder, std::filesystem::path& shown, const std::string& part, bool create,
+                         std::string* entry = nullptr) {
+  std::string name = part;
+  bool made = false;
+  for (;;) {
+    UniqueFd next(::openat(folder.Get(), name.c_str(), kFolderFlags));
+    if (next.IsOpen()) {
+      // The umask may have taken bits away, and mkdir drops set-group-id.
+      if (made && ::fchmod(next.Get(), kSharedFolderMode) != 0) {
+        return IoFailure("cannot set the mode of the key folder", shown / name, errno);
+      }
+      folder = std::move(next);
+      shown /= name;
+      if (entry != nullptr) *entry = name;
+      return {};
+    }
+    const int error = errno;
+    if (error != ENOENT) return RefusedEntry(folder.Get(), name, shown / name, error);
+    if (made) {
+      return RegistryStatus::Fail(RegistryError::kIo,
+                                  "the key folder " + (shown / name).string() + " vanished while it was created");
+    }
+    if (name == part) {
+      if (auto other = EntryOfOtherCase(folder.Get(), part)) {
+        name = std::move(*other);
+        continue;
+      }
+    }
+    if (!create) return RegistryStatus::Fail(RegistryError::kNotFound, "no key \"" + part + "\" in " + shown.string());
+    name = part;
+    if (::mkdirat(folder.Get(), name.c_str(), kSharedFolderMode) == 0) {
+      made = true;
+    } else if (errno != EEXIST) {
+      return IoFailure("cannot create the key folder", shown / name, errno);
+    }
+    create = false;  // made here, or by another process meanwhile
+  }
+}
+
+// The folder of a key, reached from the store's folder part by part and
+// held. Refuses a part that is a symbolic link or not a folder, so nothing
+// leads out of the store. Folders it creates get mode 2770 whatever the umask.
+RegistryStatus ResolveKey(const std::filesystem::path& root, const std::vector<std::string>& parts, bool create,
+                          UniqueFd& held, std::filesystem::path& folder) {
+  if (auto status = ReachRoot(root, create, held); !status.Ok()) return status;
   folder = root;
   for (const auto& part : parts) {
-    auto entry = FindEntry(folder, part);
-    if (!entry) {
-      if (!create) {
-        return RegistryStatus::Fail(RegistryError::kNotFound, "no key \"" + part + "\" in " + folder.string());
-      }
-      if (Status made = files.CreateFolders((folder / part).string()); !made) {
-        return FromStatus(RegistryError::kIo, made.Context("cannot create the key folder"));
-      }
-      entry = FindEntry(folder, part);
-      if (!entry) return RegistryStatus::Fail(RegistryError::kIo, "the key folder " + (folder / part).string() +
-                                                                       " vanished while it was created");
-    }
-    const auto next = folder / *entry;
-    auto info = files.Stat(next.string());
-    if (!info) return FromStatus(RegistryError::kIo, info.GetStatus().Context("cannot reach the key folder"));
-    if (info->kind == FileInfo::Kind::kLink) {
-      return RegistryStatus::Fail(RegistryError::kBadName,
-                                  "the key folder " + next.string() + " is a symbolic link; the store refuses it");
-    }
-    if (info->kind != FileInfo::Kind::kFolder) {
-      return RegistryStatus::Fail(RegistryError::kIo, "the key entry " + next.string() + " is not a folder");
-    }
-    folder = next;
+    if (auto status = EnterPart(held, folder, part, create); !status.Ok()) return status;
   }
   return {};
 }
@@ -135,23 +162,33 @@ RegistryStatus TooLarge(const std::filesystem::path& file) {
                                                            std::to_string(kMaxRegistryFileSize) + " bytes");
 }
 
-// Reads and decodes a key's values file. The open does not block and takes
-// nothing but a regular file: a link, folder, named pipe or device there is
-// damage, reported at once.
-RegistryStatus ReadValuesFile(FileSystem& files, const std::filesystem::path& file, RegistryValues& values) {
+RegistryStatus KeyGone(const std::filesystem::path& folder) {
+  return RegistryStatus::Fail(RegistryError::kNotFound, "the key folder " + folder.string() + " no longer exists");
+}
+
+// Whether the held folder was removed since it was reached.
+bool Removed(int folder) {
+  struct stat st{};
+  return ::fstat(folder, &st) == 0 && st.st_nlink == 0;
+}
+
+// Reads and decodes a key's values file, ".values" of the held folder
+// `folder` (shown as `shown`). The open does not block and takes nothing but
+// a regular file: a link, folder, named pipe or device there is damage,
+// reported at once.
+RegistryStatus ReadValuesFile(FileSystem& files, int folder, const std::filesystem::path& shown,
+                              RegistryValues& values) {
   values.Clear();
+  const std::filesystem::path file = shown / kValuesFile;
   FileOpenOptions options;
   options.mode = FileOpenMode::kRead;
   options.followLinks = false;
+  options.folder = folder;
   auto opened = files.Open(file.string(), options);
   if (!opened) {
     const Status& status = opened.GetStatus();
     if (status.Code() == StatusCode::kNotFound) {
-      auto folder = files.Stat(file.parent_path().string());
-      if (!folder || folder->kind != FileInfo::Kind::kFolder) {
-        return RegistryStatus::Fail(RegistryError::kNotFound,
-                                    "the key folder " + file.parent_path().string() + " no longer exists");
-      }
+      if (Removed(folder)) return KeyGone(shown);
       return {};  // a key without values
     }
     if (status.Code() == StatusCode::kNotRegularFile) {
@@ -182,21 +219,22 @@ RegistryStatus ReadValuesFile(FileSystem& files, const std::filesystem::path& fi
   return {};
 }
 
-// Replaces the values file whole through AtomicFile: temporary file, write,
-// fsync, rename, then fsync of the folder so that the rename itself is
-// durable.
-RegistryStatus ReplaceValuesFile(const std::shared_ptr<FileSystem>& files, const std::filesystem::path& folder,
-                                 const RegistryValues& values) {
+// Replaces the values file of the held folder whole through AtomicFile:
+// temporary file, write, fsync, rename, then fsync of the folder so that the
+// rename itself is durable; every step in the held folder.
+RegistryStatus ReplaceValuesFile(const std::shared_ptr<FileSystem>& files, int folder,
+                                 const std::filesystem::path& shown, const RegistryValues& values) {
   const std::string text = EncodeRegistryValues(values);
   if (text.size() > kMaxRegistryFileSize) {
-    return RegistryStatus::Fail(RegistryError::kIo, "the values of " + folder.string() + " would exceed " +
+    return RegistryStatus::Fail(RegistryError::kIo, "the values of " + shown.string() + " would exceed " +
                                                          std::to_string(kMaxRegistryFileSize) + " bytes");
   }
   AtomicFileOptions options;
   options.mode = kFileMode;
   options.fileSystem = files;
+  options.folder = folder;
   std::string error;
-  if (WriteFileAtomically(folder / kValuesFile, text, &error, options) != AtomicFileStatus::kOk) {
+  if (WriteFileAtomically(shown / kValuesFile, text, &error, options) != AtomicFileStatus::kOk) {
     return RegistryStatus::Fail(RegistryError::kIo, error);
   }
   return {};
@@ -204,48 +242,51 @@ RegistryStatus ReplaceValuesFile(const std::shared_ptr<FileSystem>& files, const
 
 // Temporary files left by a writer that died: only the lock holder writes
 // them, so while we hold the lock every one of them is stale.
-void RemoveStaleTemporaries(FileSystem& files, const std::filesystem::path& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (IsAtomicFileTemporary(name, folder / kValuesFile) || name.starts_with(kEarlierTempPrefix)) {
-      stale.emplace_back(name);
+void RemoveStaleTemporaries(int folder, const std::filesystem::path& shown) {
+  const auto names = NamesIn(folder);
+  if (!names) return;
+  const std::filesystem::path target = shown / kValuesFile;
+  for (const std::string& name : *names) {
+    if (IsAtomicFileTemporary(name, target) || name.starts_with(kEarlierTempPrefix)) {
+      (void)RemoveFileIn(folder, name, (shown / name).string());
     }
   }
-  ::closedir(dir);
-  for (const auto& name : stale) (void)files.Remove((folder / name).string());
 }
 
-// Opens the key's lock file (creating it 0660 the first time) and waits for
-// an exclusive flock on it. The open does not block, and anything but a
-// regular file there is refused: a named pipe would otherwise hang it.
-RegistryStatus LockKey(const std::filesystem::path& folder, UniqueFd& lock) {
-  const auto file = folder / kLockFile;
+// Opens the lock file of the held folder (creating it 0660 the first time)
+// and waits for an exclusive flock on it. The open does not block, and
+// anything but a regular file there is refused: a named pipe would otherwise
+// hang it.
+RegistryStatus LockKey(int folder, const std::filesystem::path& shown, UniqueFd& lock) {
+  const auto file = shown / kLockFile;
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kFileMode));
+  UniqueFd fd(::openat(folder, kLockFile, O_RDWR | O_CREAT | O_EXCL | kFlags, kFileMode));
   if (fd.IsOpen()) {
     ::fchmod(fd.Get(), kFileMode);
   } else if (errno == EEXIST) {
-    fd.Reset(::open(file.c_str(), O_RDWR | kFlags));
-    if (!fd.IsOpen() && errno == EACCES) fd.Reset(::open(file.c_str(), O_RDONLY | kFlags));
+    fd.Reset(::openat(folder, kLockFile, O_RDWR | kFlags));
+    if (!fd.IsOpen() && errno == EACCES) fd.Reset(::openat(folder, kLockFile, O_RDONLY | kFlags));
   }
   if (!fd.IsOpen()) {
-    if (errno == ENOENT) {
-      return RegistryStatus::Fail(RegistryError::kNotFound, "the key folder " + folder.string() + " no longer exists");
-    }
-    if (errno == ELOOP) {
+    const int error = errno;
+    if (error == ENOENT) return KeyGone(shown);
+    struct stat st{};
+    if (error == ELOOP && ::fstatat(folder, kLockFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
       return RegistryStatus::Fail(RegistryError::kIo, "cannot open the lock file " + file.string() +
-                                                          ": it is a symbolic link; the store refuses it");
+                                                          ": it is a symbolic link owned by uid " +
+                                                          std::to_string(st.st_uid) + "; the store refuses it");
     }
-    return IoFailure("cannot open the lock file", file, errno);
+    if (error == ENXIO && ::fstatat(folder, kLockFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+      return RegistryStatus::Fail(RegistryError::kIo, "cannot open the lock file " + file.string() + ": " +
+                                                          FileKindText(st.st_mode) + "; the store refuses it");
+    }
+    return IoFailure("cannot open the lock file", file, error);
   }
   struct stat st{};
   if (::fstat(fd.Get(), &st) != 0) return IoFailure("cannot examine the lock file", file, errno);
   if (!S_ISREG(st.st_mode)) {
-    return RegistryStatus::Fail(RegistryError::kIo,
-                                "cannot open the lock file " + file.string() + ": it is not a regular file");
+    return RegistryStatus::Fail(RegistryError::kIo, "cannot open the lock file " + file.string() + ": " +
+                                                        FileKindText(st.st_mode) + "; the store refuses it");
   }
   while (::flock(fd.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) return IoFailure("cannot lock", file, errno);
@@ -301,7 +342,21 @@ RegistryStore::RegistryStore(std::filesystem::path root, std::shared_ptr<FileSys
     : root_(std::move(root)), fileSystem_(OrPosix(std::move(fileSystem))) {}
 
 RegistryKey::RegistryKey(std::filesystem::path folder, std::string path, std::shared_ptr<FileSystem> fileSystem)
-    : folder_(std::move(folder)), path_(std::move(path)), fileSystem_(OrPosix(std::move(fileSystem))) {}
+    : folder_(std::move(folder)), path_(std::move(path)), fileSystem_(OrPosix(std::move(fileSystem))) {
+  UniqueFd held(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  if (!held.IsOpen()) openError_ = errno;
+  held_ = std::make_shared<const UniqueFd>(std::move(held));
+}
+
+RegistryKey::RegistryKey(std::shared_ptr<const UniqueFd> held, std::filesystem::path folder, std::string path,
+                         std::shared_ptr<FileSystem> fileSystem)
+    : held_(std::move(held)), folder_(std::move(folder)), path_(std::move(path)), fileSystem_(std::move(fileSystem)) {}
+
+RegistryStatus RegistryKey::Held() const {
+  if (held_ && held_->IsOpen()) return {};
+  if (openError_ == ENOENT) return KeyGone(folder_);
+  return IoFailure("cannot open the key folder", folder_, openError_);
+}
 
 RegistryStore RegistryStore::Local() { return RegistryStore(LocalRegistryRoot()); }
 
@@ -320,9 +375,10 @@ RegistryStatus RegistryStore::OpenKey(std::string_view key, bool create, std::op
   out.reset();
   std::vector<std::string> parts;
   if (auto status = SplitRegistryKeyPath(key, parts); !status.Ok()) return status;
+  UniqueFd held;
   std::filesystem::path folder;
-  if (auto status = ResolveKey(*fileSystem_, root_, parts, create, folder); !status.Ok()) return status;
-  out.emplace(folder, JoinKey(parts), fileSystem_);
+  if (auto status = ResolveKey(root_, parts, create, held, folder); !status.Ok()) return status;
+  out.emplace(RegistryKey(std::make_shared<const UniqueFd>(std::move(held)), folder, JoinKey(parts), fileSystem_));
   return {};
 }
 
@@ -335,43 +391,59 @@ RegistryStatus RegistryStore::DeleteKey(std::string_view key) const {
   std::vector<std::string> parts;
   if (auto status = SplitRegistryKeyPath(key, parts); !status.Ok()) return status;
   if (parts.empty()) return RegistryStatus::Fail(RegistryError::kBadName, "the root key cannot be removed");
-  std::filesystem::path folder;
-  if (auto status = ResolveKey(*fileSystem_, root_, parts, false, folder); !status.Ok()) return status;
+  // The folder that holds the key, held; the key's entry in it looked at
+  // (a folder, not a link) and renamed aside there in one step.
+  const std::string last = parts.back();
+  parts.pop_back();
+  UniqueFd parent;
+  std::filesystem::path parentShown;
+  if (auto status = ResolveKey(root_, parts, false, parent, parentShown); !status.Ok()) return status;
+  UniqueFd keyFolder(::fcntl(parent.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!keyFolder.IsOpen()) return IoFailure("cannot open the key folder", parentShown, errno);
+  std::filesystem::path shown = parentShown;
+  std::string entry;
+  if (auto status = EnterPart(keyFolder, shown, last, false, &entry); !status.Ok()) return status;
   // A name that no key can have (keys never begin with "."), unique per call.
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const auto aside = folder.parent_path() / (".deleted." + std::to_string(::getpid()) + "." +
-                                             std::to_string(stamp) + "." + std::to_string(counter++));
-  if (Status moved = fileSystem_->Rename(folder.string(), aside.string()); !moved) {
+  const std::string aside = ".deleted." + std::to_string(::getpid()) + "." + std::to_string(stamp) + "." +
+                            std::to_string(counter++);
+  if (Status moved = RenameNoReplaceIn(parent.Get(), entry, parent.Get(), aside); !moved) {
     if (moved.Code() == StatusCode::kNotFound) {
+      parts.push_back(last);
       return RegistryStatus::Fail(RegistryError::kNotFound, "no key " + JoinKey(parts));
     }
-    return FromStatus(RegistryError::kIo, moved.Context("cannot remove the key folder"));
+    return FromStatus(RegistryError::kIo, moved.Context("cannot remove the key folder " + shown.string() + ":"));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(aside, ec);
-  if (ec) {
-    return RegistryStatus::Fail(RegistryError::kIo, "the key was removed but its folder " + aside.string() +
-                                                        " could not be cleared: " + ec.message());
+  if (Status cleared = RemoveTreeIn(parent.Get(), aside, (parentShown / aside).string()); !cleared) {
+    return RegistryStatus::Fail(RegistryError::kIo, "the key was removed but its folder " +
+                                                        (parentShown / aside).string() +
+                                                        " could not be cleared: " + cleared.Text());
   }
   return {};
 }
 
 RegistryStatus RegistryKey::Load(RegistryValues& values) const {
-  return ReadValuesFile(*fileSystem_, folder_ / kValuesFile, values);
+  if (auto status = Held(); !status.Ok()) {
+    values.Clear();
+    return status;
+  }
+  return ReadValuesFile(*fileSystem_, held_->Get(), folder_, values);
 }
 
 RegistryStatus RegistryKey::Update(const std::function<bool(RegistryValues&)>& change) const {
+  if (auto status = Held(); !status.Ok()) return status;
+  const int folder = held_->Get();
   UniqueFd lock;
-  if (auto status = LockKey(folder_, lock); !status.Ok()) return status;
-  RemoveStaleTemporaries(*fileSystem_, folder_);
+  if (auto status = LockKey(folder, folder_, lock); !status.Ok()) return status;
+  RemoveStaleTemporaries(folder, folder_);
   RegistryValues values;
   if (auto status = Load(values); !status.Ok()) return status;
   if (!change(values)) return {};
   for (const auto& entry : values.Entries()) {
     if (auto status = CheckRegistryValueName(entry.first); !status.Ok()) return status;
   }
-  return ReplaceValuesFile(fileSystem_, folder_, values);
+  return ReplaceValuesFile(fileSystem_, folder, folder_, values);
   // The lock is released when `lock` closes.
 }
 
@@ -408,15 +480,15 @@ RegistryStatus RegistryKey::DeleteValue(std::string_view name) const {
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder_.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
+  if (!Held().Ok()) return names;
+  const int folder = held_->Get();
+  const auto entries = NamesIn(folder);
+  if (!entries) return names;
+  for (const std::string& name : *entries) {
     if (name.empty() || name.front() == '.') continue;
     struct stat st{};
-    if (::lstat((folder_ / std::string(name)).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.emplace_back(name);
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }

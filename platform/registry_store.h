@@ -16,15 +16,28 @@
 // device in place of ".values" is refused at once as damage instead of
 // hanging every reader of the key, and a symbolic link there is refused too.
 //
+// Every key operation reaches the store's folder once (a folder below the
+// data folder as OpenConfiguredFolder reaches it: a link in its place is
+// followed only when root or this program's account owns it), walks the
+// key's parts from that open folder without following a link (a link or
+// anything but a folder at a part is refused, named, with the reason) and
+// holds the key's folder open: the lock file, the values, the temporary file
+// of a write, its rename and every removal are reached from that held
+// folder, never by the path again. A folder swapped for a link after the
+// walk changes nothing: what was reached is what is used.
+//
 // Key paths lose one leading "\"; then every part must be non-empty, not "."
 // or "..", without "/" or a zero byte, at most 255 bytes and not beginning
 // with "." (those names are the store's own files). Parts compare
 // ASCII-case-insensitively, as in the Windows registry: an existing folder of
 // another case is used. Folders are created with mode 2770, files with 0660.
 //
-// RegistryStore and RegistryKey are small values (a root folder, a key
-// folder, a shared file system); every operation goes to the file system, so
-// they are safe to use from any thread and any number of processes at once.
+// RegistryStore and RegistryKey are small values (a root folder; a key
+// folder held open and shared by the copies of a key; a shared file system);
+// every operation goes to the file system, so they are safe to use from any
+// thread and any number of processes at once. A key removed while a
+// RegistryKey holds it stays removed: its reads answer kNotFound and its
+// writes fail, whatever is made at its path since.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +50,7 @@
 
 #include "platform/file_system.h"
 #include "platform/registry_values.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 
@@ -95,9 +109,14 @@ class RegistryStore {
 
 class RegistryKey {
  public:
-  // `fileSystem` null: the real one.
+  // The key whose folder is `folder`, opened here as it stands (a store
+  // reaches its keys as the top of this file says). `fileSystem` null: the
+  // real one.
   RegistryKey(std::filesystem::path folder, std::string path, std::shared_ptr<FileSystem> fileSystem = nullptr);
 
+  // The key's folder as messages name it (the store's folder and the
+  // entries walked), for looking at, never for using: the key uses the
+  // folder it holds.
   const std::filesystem::path& Folder() const { return folder_; }
   // The key path as opened, with its leading "\".
   const std::string& Path() const { return path_; }
@@ -124,6 +143,14 @@ class RegistryKey {
   std::vector<std::string> SubKeyNames() const;
 
  private:
+  friend class RegistryStore;
+  RegistryKey(std::shared_ptr<const UniqueFd> held, std::filesystem::path folder, std::string path,
+              std::shared_ptr<FileSystem> fileSystem);
+  // Ok while the key's folder is held; why it is not otherwise.
+  RegistryStatus Held() const;
+
+  std::shared_ptr<const UniqueFd> held_;
+  int openError_ = 0;  // why `held_` could not be opened (the path constructor)
   std::filesystem::path folder_;
   std::string path_;
   std::shared_ptr<FileSystem> fileSystem_;

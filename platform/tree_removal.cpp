@@ -69,9 +69,14 @@ Status RemoveTreeBelow(const std::string& root, const std::string& relative) {
     }
     folder = std::move(next);
   }
-  if (const int error = RemoveEntry(folder.Get(), parts.back(), 0); error != 0) {
-    return Status::FromErrno(error, root + "/" + relative, "cannot remove");
+  return RemoveTreeIn(folder.Get(), parts.back(), root + "/" + relative);
+}
+
+Status RemoveTreeIn(int folder, const std::string& name, const std::string& shown) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return Status(StatusCode::kInvalid, shown, "cannot remove").WithReason("it is not one name in its folder");
   }
+  if (const int error = RemoveEntry(folder, name, 0); error != 0) return Status::FromErrno(error, shown, "cannot remove");
   return {};
 }
 

@@ -20,4 +20,9 @@ namespace qv {
 // removed is reported, and the rest of the tree is removed all the same.
 Status RemoveTreeBelow(const std::string& root, const std::string& relative);
 
+// Removes the entry `name` (one part, not "." or "..") of the open folder
+// `folder` with everything in it, as RemoveTreeBelow removes its last part;
+// `shown` is the path the messages give.
+Status RemoveTreeIn(int folder, const std::string& name, const std::string& shown);
+
 }  // namespace qv

@@ -125,15 +125,17 @@ bool YDB_DataBaseEngine::OpenFile(const std::string& name) {
   options.createMode = kSharedFileMode;
   // A database below the data folder is reached from it as every configured
   // file is: no link on the way or at its name is followed unless root or
-  // this program's account owns it, and another account's is refused.
-  auto folder = OpenConfiguredFileFolder(name, DataFolder().string());
-  if (!folder) {
-    openStatus_ = folder.GetStatus();
+  // this program's account owns it (its target then walked the same way),
+  // and another account's is refused. The file is opened in the folder that
+  // walk holds, by its name there, without following a link.
+  auto reached = OpenConfiguredFileFolder(name, DataFolder().string());
+  if (!reached) {
+    openStatus_ = reached.GetStatus();
     lastSystemError_ = openStatus_.SystemError();
     return false;
   }
-  if (folder->IsOpen()) options.folder = folder->Get();
-  auto opened = fs_->Open(name, options);
+  options.folder = reached->folder.Get();
+  auto opened = fs_->Open(reached->path, options);
   if (!opened) {
     openStatus_ = opened.GetStatus();
     lastSystemError_ = openStatus_.SystemError();

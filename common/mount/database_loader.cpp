@@ -226,6 +226,8 @@ int32_t MountDatabase(EngineData& model, YDB_DataBaseEngine& engine, MountTableS
     AppendMountLogLine(log, ". Read bytes: " + Number(before->bytesRead));
   }
   const int32_t opened = engine.Open(path, false);
+  // A file that could not be opened is said with its name and why.
+  if (opened == -30) AppendMountLogLine(log, ". " + engine.LastOpenStatus().Text());
   if (opened <= 0) return opened < 0 ? opened : -26;
   return LoadOpenDatabase(model, engine, slots, log, kConsoleLoaderRules);
 }

@@ -47,7 +47,9 @@ int RegistryBase::OpenKey(const std::string& server, int mode, const std::option
 
   bool opened = false;
   if (!wow64Path_) opened = registry_->OpenKey(keyPath_, create);
-  if (!opened) {
+  // Only a key that is not there is looked for under the 64-bit path: one
+  // the store refused (a link, a pipe) is said as refused.
+  if (!opened && (wow64Path_ || registry_->LastStatus().error == RegistryError::kNotFound)) {
     // Once the key was found under the 64-bit path for this server, keys
     // below it are created there too.
     const bool createHere = wow64Path_ && create;

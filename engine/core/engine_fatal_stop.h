@@ -10,12 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
 struct EngineFatalStop {
   int32_t code = 0;
   bool statusWritten = false;  // (-1, code) and the line's text are in the store
+  // Why, where no status says it (the service settings that cannot be read:
+  // the store's words, naming the key or file): the host logs it with the
+  // code.
+  std::string reason = {};
 };
 
 // The codes that end the process without a status.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/registry_export.h"
@@ -12,8 +13,35 @@
 namespace qv {
 EngineRegistryServer::EngineRegistryServer() { server_.clear(); }
 
+namespace {
+
+// The store's own words for the failure that the read lines from `lines`
+// on logged: the last "Registry not reachable", "Key not opened" or
+// "Registry read error" line's text, or what the check found missing.
+std::string ReadFailureIn(std::string_view lines) {
+  static constexpr std::string_view kFailures[] = {"Registry not reachable: ", "Key not opened: ",
+                                                   "Registry read error: "};
+  std::string found;
+  for (std::size_t start = 0; start < lines.size();) {
+    std::size_t end = lines.find("\r\n", start);
+    if (end == std::string_view::npos) end = lines.size();
+    const std::string_view line = lines.substr(start, end - start);
+    start = end + 2;
+    for (const std::string_view prefix : kFailures) {
+      if (line.starts_with(prefix)) found = line.substr(prefix.size());
+    }
+    if (found.empty() && line == "Registry check failure!") found = "DatabaseName or DatabaseDir is missing";
+  }
+  return found;
+}
+
+}  // namespace
+
 int EngineRegistryServer::Read(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) {
-  return ReadWithCodes(server, mode, identityLow, identityHigh, {-3, -4, kValueEngineRead});
+  const std::size_t logged = Log().size();
+  const int result = ReadWithCodes(server, mode, identityLow, identityHigh, {-3, -4, kValueEngineRead});
+  readFailure_ = result < 0 ? ReadFailureIn(std::string_view(Log()).substr(logged)) : std::string();
+  return result;
 }
 
 int EngineRegistryServer::WriteEngineSettings(int mode, int idleMinutes) {

@@ -40,6 +40,9 @@ class EngineRegistryServer : public RegistryServer {
   int ReadEngineSettings(const std::string& server, int mode, uint32_t identityLow, uint32_t identityHigh) {
     return Read(server, mode, identityLow, identityHigh);
   }
+  // Why the last read answered below 0, as the store said it (the key or
+  // file named, and what stands there); empty after a read that worked.
+  const std::string& ReadFailure() const { return readFailure_; }
 
   // Writes the settings into the local "\Service" (mode 0, with Engine_Sleep
   // = idleMinutes) or "\Commit" (mode 1), LastBackupDate included: 1; 0 never
@@ -90,6 +93,8 @@ class EngineRegistryServer : public RegistryServer {
  private:
   // Opens the local "\Service" key for writing; false when it cannot.
   bool OpenLocalService();
+
+  std::string readFailure_;
 };
 
 }  // namespace qv

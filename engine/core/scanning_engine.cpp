@@ -83,7 +83,13 @@ ScanningEngine::ScanningEngine(ScanningEngineSetup setup)
                                        : std::make_unique<YDB_DataBaseEngine>();
   // 3: the service settings, no commit pass, no identity.
   settingsResult_ = model_->LoadEngineSettings("", false, 0, 0);
-  if (settingsResult_ < 0 && setup.settingsRequired) throw EngineFatalStop{kExitSettingsUnreadable, false};
+  if (settingsResult_ < 0 && setup.settingsRequired) {
+    // No log folder and no status key can be trusted yet: the reason goes
+    // with the stop to the host, which logs it.
+    const std::string& failure = Settings().ReadFailure();
+    throw EngineFatalStop{kExitSettingsUnreadable, false,
+                          "the service settings cannot be read" + (failure.empty() ? "" : ": " + failure)};
+  }
   initialScan_ = settingsResult_ == 1;
   if (setup.statusRoot) Settings().SetLocalRegistryRoot(*setup.statusRoot);
   // 4: this machine.
@@ -241,10 +247,12 @@ void ScanningEngine::Mount() {
     if (opened <= 0) Log(0, opened, "STOP error: Database re-mount error (#" + std::to_string(opened) + ")");
   }
   const auto& refused = database_->LastOpenStatus();
-  if (result < 0 && refused.Code() == StatusCode::kPermission) {
-    // A database this account may not use (another account's link in its
-    // place among them) is said, and nothing is done to what stands there.
-    Log(0, result, "Database: " + refused.Text());
+  if (result < 0 && !refused.IsOk()) {
+    // A database file that could not be opened is said with its name and
+    // why, and nothing is done to what stands there: another account's link
+    // in its place ends the cycle here, anything else (a named pipe, a
+    // folder) with the mount error below.
+    Log(0, refused.Code() == StatusCode::kPermission ? result : 0, "Database: " + refused.Text());
   } else if (result < 0) {
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 4096 && !error) {

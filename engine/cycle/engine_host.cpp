@@ -76,7 +76,8 @@ int RunEngineHost(ScanningEngineSetup setup) {
   } catch (const EngineFatalStop& stop) {
     status = EngineExitStatus(stop.code);
     syslog.Write(SyslogSeverity::kError, "Scan cycle stopped (code " + std::to_string(stop.code) + ", exit status " +
-                                             std::to_string(status) + ")");
+                                             std::to_string(status) + ")" +
+                                             (stop.reason.empty() ? "" : ": " + stop.reason));
   } catch (const std::exception& exception) {
     status = kEngineExitException;
     syslog.Write(SyslogSeverity::kError, std::string("Scan cycle ended by an exception: ") + exception.what());

@@ -13,6 +13,8 @@
 #include "common/database/ydb_writer.h"
 #include "common/database/zlib_binder.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/name_exchange.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/ydb_test_util.h"
 
@@ -133,6 +135,77 @@ TEST(DatabaseBelowTheDataFolder, ALinkOnTheWayOrAtItsNameIsFollowedOnlyWhenRootO
     EXPECT_EQ(engine.Open(path.string(), true), 1) << path << ": " << engine.ErrorText();
     EXPECT_EQ(engine.Close(false), 1);
   }
+}
+
+// Root's own link at the database's name leads into a folder that a member
+// exchanges, over and over, with its own link to a folder outside holding a
+// root-only database of its choosing, while the engine mounts for writing
+// and saves 100 times: every mount is the system's database or refused;
+// the outside one is never mounted nor written.
+TEST(DatabaseBelowTheDataFolder, ExchangingAFolderBehindRootsLinkNeverMountsTheDatabaseOutside) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  test::TempHome home;
+  test::TempFolder outside;
+  const auto store = home.Path() / "store";
+  std::filesystem::create_directories(store);
+  const auto make = [](const std::filesystem::path& path) {
+    YDB_DataBaseEngine writer;
+    EXPECT_EQ(CreateStandardDatabase(writer, path.string(), {}), 1);
+    EXPECT_EQ(writer.Close(false), 1);
+    return test::ReadHeader(path).databaseIdentity;
+  };
+  const double inside = make(store / "net.ydb");
+  const auto theirs = outside.Path() / "net.ydb";
+  const double foreign = make(theirs);
+  ASSERT_NE(inside, foreign);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0);
+  const std::string theirBytes = test::ReadFile(theirs);
+  const auto theirTime = std::filesystem::last_write_time(theirs);
+  std::filesystem::create_symlink("store/net.ydb", home.Path() / "net.ydb");
+  const auto swap = home.Path() / "swap";
+  std::filesystem::create_directory_symlink(outside.Path(), swap);
+  ASSERT_EQ(::lchown(swap.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+
+  int mounted = 0;
+  int foreignMounts = 0;
+  {
+    test::NameExchange member(home.Path(), "store", "swap");
+    for (int run = 0; run < 100; ++run) {
+      member.WaitForExchange();
+      ASSERT_FALSE(member.Refused()) << "the file system cannot exchange names: " << member.Error();
+      YDB_DataBaseEngine engine;
+      const int32_t opened = engine.Open((home.Path() / "net.ydb").string(), true);
+      if (opened != 1) {
+        EXPECT_EQ(opened, -30);
+        continue;
+      }
+      ++mounted;
+      if (engine.Header().databaseIdentity != inside) ++foreignMounts;
+      // A save: the header written back.
+      uint8_t block[16] = {static_cast<uint8_t>(run)};
+      EXPECT_EQ(engine.WriteHeaderBlock(block, sizeof block), 1);
+      EXPECT_EQ(engine.Close(false), 1);
+    }
+  }
+  EXPECT_EQ(foreignMounts, 0);
+  EXPECT_TRUE(test::ReadFile(theirs) == theirBytes) << "the database outside was written";
+  EXPECT_TRUE(std::filesystem::last_write_time(theirs) == theirTime) << "the database outside was written";
+  RecordProperty("mounted", mounted);
+}
+
+// A named pipe at the database's name is refused at once, and the refusal
+// says the name and what stands there.
+TEST(DatabaseBelowTheDataFolder, APipeAtTheNameIsRefusedWithItsNameAndWhy) {
+  test::TempHome home;
+  const auto path = home.Path() / "net.ydb";
+  test::NamedPipe pipe(path);
+  for (const bool write : {true, false}) {
+    YDB_DataBaseEngine engine;
+    EXPECT_EQ(engine.Open(path.string(), write), -30);
+    EXPECT_EQ(engine.ErrorText(), "it is a named pipe, not a file");
+    EXPECT_EQ(engine.LastOpenStatus().Text(), "cannot open " + path.string() + ": it is a named pipe, not a file");
+  }
+  EXPECT_FALSE(pipe.Released());
 }
 
 // A saved database with records in several tables and segments.

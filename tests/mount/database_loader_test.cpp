@@ -13,6 +13,7 @@
 #include "common/records/port_name_table.h"
 #include "platform/forwarding_file_system.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
@@ -397,6 +398,19 @@ TEST_F(LoaderTest, MissingFileAnswersTheOpenCode) {
   EngineData model;
   EXPECT_EQ(Load(model), -30);
   EXPECT_NE(log_.find(". Mount start"), std::string::npos);
+  EXPECT_NE(log_.find(". cannot open " + DbPath().string() + ": No such file or directory"), std::string::npos)
+      << log_;
+}
+
+// A named pipe at the database's name is refused at once, and the mount log
+// says the name and what stands there.
+TEST_F(LoaderTest, APipeAtTheNameIsSaidInTheMountLog) {
+  test::NamedPipe pipe(DbPath());
+  EngineData model;
+  EXPECT_EQ(Load(model), -30);
+  EXPECT_NE(log_.find(". cannot open " + DbPath().string() + ": it is a named pipe, not a file"), std::string::npos)
+      << log_;
+  EXPECT_FALSE(pipe.Released());
 }
 
 TEST_F(LoaderTest, SegmentOfAnotherDatabaseAnswersTheTablesWrongSegmentCode) {

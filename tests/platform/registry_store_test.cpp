@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -21,6 +23,7 @@
 #include "platform/registry_values.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/name_exchange.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
@@ -496,7 +499,8 @@ TEST_F(RegistryStoreTest, ANamedPipeOrALinkInPlaceOfTheStoreFilesIsRefusedAtOnce
     test::NamedPipe pipe(key.Folder() / ".lock");
     const RegistryStatus write = key.Write("A", RegistryValue::Int32(1));
     EXPECT_EQ(write.error, RegistryError::kIo);
-    EXPECT_NE(write.message.find("not a regular file"), std::string::npos) << write.message;
+    EXPECT_NE(write.message.find("it is a named pipe, not a file"), std::string::npos) << write.message;
+    EXPECT_NE(write.message.find((key.Folder() / ".lock").string()), std::string::npos) << write.message;
     EXPECT_FALSE(std::filesystem::exists(key.Folder() / ".values"));
     EXPECT_FALSE(pipe.Released());
   }
@@ -614,6 +618,177 @@ TEST_F(RegistryStoreTest, RegistryDeletesTheOpenKey) {
   EXPECT_FALSE(registry.HasOpenKey());
   EXPECT_FALSE(registry.KeyExists("\\Software\\KX Software\\Quorvantis Pro\\Commit"));
   EXPECT_FALSE(registry.DeleteKey("\\Software\\KX Software\\Quorvantis Pro\\Commit"));
+}
+
+// ---------------------------------------------------------------------------
+// A group member's plants in the store below the data folder
+
+constexpr const char* kServicePath = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+// The account a member's plant gets in these tests: nobody's.
+constexpr uid_t kMember = 65534;
+
+// The local store below a fresh data folder whose "\Service" holds
+// DatabaseLog "inside", and a copy outside whose "\Service" holds "outside",
+// which nothing here may read or change.
+class MemberPlantTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Put(home_.Path() / "registry", "inside");
+    Put(outside_.Path() / "registry", "outside");
+    before_ = Outside();
+  }
+  static void Put(const std::filesystem::path& root, const std::string& text) {
+    std::optional<RegistryKey> key;
+    ASSERT_TRUE(RegistryStore(root).OpenKey(kServicePath, true, key).Ok());
+    ASSERT_TRUE(key->Write("DatabaseLog", RegistryValue::String(text)).Ok());
+  }
+  std::filesystem::path Service(const std::filesystem::path& root) const {
+    return root / "Software" / "KX Software" / "Quorvantis Pro" / "Service";
+  }
+  std::filesystem::path InsideService() const { return Service(home_.Path() / "registry"); }
+  std::filesystem::path OutsideService() const { return Service(outside_.Path() / "registry"); }
+  // A symbolic link at `at` to `target`, owned by `owner` when this process
+  // may give it away.
+  static void PlantLink(const std::filesystem::path& at, const std::filesystem::path& target, uid_t owner) {
+    std::filesystem::create_symlink(target, at);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::lchown(at.c_str(), owner, static_cast<gid_t>(-1)), 0);
+    }
+  }
+  // Every path below the outside copy with its bytes and its time.
+  std::map<std::string, std::string> Outside() const {
+    std::map<std::string, std::string> seen;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(outside_.Path())) {
+      const auto time = std::filesystem::last_write_time(entry.path()).time_since_epoch().count();
+      seen[entry.path().string()] =
+          std::to_string(time) + (entry.is_regular_file() ? " " + ReadFile(entry.path()) : std::string());
+    }
+    return seen;
+  }
+  // Reads "\Service" as the engine does, then writes to it, makes a key
+  // below it and removes that key again; counts a DatabaseLog read from the
+  // outside copy.
+  void UseTheStore(int run, int& outsideReads) {
+    Registry registry;
+    if (registry.OpenKey(kServicePath, false)) {
+      std::string text;
+      if (registry.ReadString("DatabaseLog", text).Ok() && text != "inside") ++outsideReads;
+      (void)registry.WriteInteger("Round", run);
+    }
+    const RegistryStore store = RegistryStore::Local();
+    std::optional<RegistryKey> below;
+    if (store.OpenKey(std::string(kServicePath) + "\\Below", true, below).Ok()) {
+      (void)below->Write("Made", RegistryValue::Int32(run));
+    }
+    (void)store.DeleteKey(std::string(kServicePath) + "\\Below");
+  }
+
+  test::TempHome home_;
+  test::TempFolder outside_;
+  std::map<std::string, std::string> before_;
+};
+
+// A member exchanges, over and over, the store's folder, a key's folder or a
+// key's values or lock file with its own link to the copy outside, while the
+// store is read, written, and a key made and removed 100 times: every use
+// meets the system's own or refuses the link; nothing outside is ever read
+// or changed.
+TEST_F(MemberPlantTest, ExchangingANameOfTheStoreWithALinkNeverLeadsOutside) {
+  struct Case {
+    const char* what;
+    std::filesystem::path folder;
+    std::string name;
+    std::filesystem::path outside;
+    bool needsRoot;  // the store's folder: only another account's link is refused there
+  };
+  const Case cases[] = {
+      {"the store's folder", home_.Path(), "registry", outside_.Path() / "registry", true},
+      {"a key's folder", InsideService().parent_path(), "Service", OutsideService(), false},
+      {"the values file", InsideService(), ".values", OutsideService() / ".values", false},
+      {"the lock file", InsideService(), ".lock", OutsideService() / ".lock", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    PlantLink(c.folder / "swap", c.outside, kMember);
+    int outsideReads = 0;
+    {
+      test::NameExchange member(c.folder, c.name, "swap");
+      for (int run = 0; run < 100; ++run) {
+        member.WaitForExchange();
+        ASSERT_FALSE(member.Refused()) << "the file system cannot exchange names: " << member.Error();
+        UseTheStore(run, outsideReads);
+      }
+    }
+    std::filesystem::remove(c.folder / "swap");
+    EXPECT_EQ(outsideReads, 0);
+    EXPECT_EQ(Outside(), before_);
+  }
+}
+
+// A member's link (another account's) or a named pipe in the store is
+// refused at once and said with its name and why: behind root's own link to
+// the store, at the store's folder, at a key's folder, at its values file
+// and at its lock file.
+TEST_F(MemberPlantTest, ALinkOrAPipeInTheStoreIsRefusedAndNamed) {
+  enum class Plant { kMembersLink, kMembersLinkBehindRoots, kPipe };
+  struct Case {
+    const char* at;  // below the data folder: what stands there is moved away
+    Plant plant;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"registry", Plant::kMembersLinkBehindRoots, "is a symbolic link owned by uid 65534"},
+      {"registry", Plant::kMembersLink, "is a symbolic link owned by uid 65534"},
+      {"registry/Software/KX Software/Quorvantis Pro/Service", Plant::kMembersLink,
+       "is a symbolic link owned by uid 65534"},
+      {"registry/Software/KX Software/Quorvantis Pro/Service/.values", Plant::kMembersLink, "it is a symbolic link"},
+      {"registry/Software/KX Software/Quorvantis Pro/Service/.lock", Plant::kMembersLink,
+       "it is a symbolic link owned by uid 65534"},
+      {"registry", Plant::kPipe, "it is a named pipe, not a folder"},
+      {"registry/Software/KX Software/Quorvantis Pro/Service", Plant::kPipe, "it is a named pipe, not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at + std::string(c.plant == Plant::kPipe ? " (a pipe)" : " (a link)"));
+    if (c.plant != Plant::kPipe && ::geteuid() != 0) continue;  // giving a link away needs root
+    test::TempHome home;
+    Put(home.Path() / "registry", "inside");
+    const std::filesystem::path at = home.Path() / c.at;
+    std::filesystem::rename(at, home.Path() / "moved");
+    std::filesystem::path named = at;
+    std::optional<test::NamedPipe> pipe;
+    switch (c.plant) {
+      case Plant::kMembersLink:
+        PlantLink(at, outside_.Path() / c.at, kMember);
+        break;
+      case Plant::kMembersLinkBehindRoots:
+        named = home.Path() / "registry.d";
+        PlantLink(at, "registry.d", 0);
+        PlantLink(named, outside_.Path() / c.at, kMember);
+        break;
+      case Plant::kPipe:
+        pipe.emplace(at);
+        break;
+    }
+    std::optional<RegistryKey> key;
+    RegistryStatus status = RegistryStore::Local().OpenKey(kServicePath, true, key);
+    if (status.Ok()) {
+      // Refused at the key's own files: its reads and its writes.
+      RegistryValues values;
+      const RegistryStatus load = key->Load(values);
+      status = key->Write("Round", RegistryValue::Int32(1));
+      if (named.filename() == ".values") {
+        EXPECT_EQ(load.message, status.message);
+      }
+    }
+    EXPECT_FALSE(status.Ok());
+    EXPECT_NE(status.message.find(named.string()), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find(c.reason), std::string::npos) << status.message;
+    if (pipe) {
+      EXPECT_FALSE(pipe->Released()) << "the store waited on the pipe";
+    }
+  }
+  EXPECT_EQ(Outside(), before_);
 }
 
 // ---------------------------------------------------------------------------
@@ -759,19 +934,19 @@ TEST_F(RegistryStoreTest, SeveralProcessesWritingAtOnceLoseNothingAndTearNothing
   }
 }
 
-// A file system whose rename onto ".values" tells the parent (one byte on
-// `ready`) and waits for ever: the writer holds the key's lock and its
-// temporary file exists.
+// A file system whose rename onto ".values" (in the key's held folder) tells
+// the parent (one byte on `ready`) and waits for ever: the writer holds the
+// key's lock and its temporary file exists.
 class RenameThatNeverEnds : public ForwardingFileSystem {
  public:
   explicit RenameThatNeverEnds(int ready) : ready_(ready) {}
-  Status Rename(const std::string& from, const std::string& to) override {
+  Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) override {
     if (std::filesystem::path(to).filename() == ".values") {
       const char byte = 1;
       (void)!::write(ready_, &byte, 1);
       for (;;) ::pause();
     }
-    return ForwardingFileSystem::Rename(from, to);
+    return ForwardingFileSystem::RenameInFolder(folder, from, to, replace);
   }
 
  private:

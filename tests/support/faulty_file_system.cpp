@@ -199,10 +199,12 @@ void FaultyFileSystem::Flushed(std::uint64_t inode) {
   if (InodeAt(found->second.path) == inode) found->second.flushed = BytesOf(found->second.path);
 }
 
-Status FaultyFileSystem::Renamed(const std::string& from, const std::string& to, bool replace) {
+Status FaultyFileSystem::Renamed(const std::string& from, const std::string& to, bool replace, int folder) {
   if (Count("rename " + from + " " + to)) return Status::FromErrno(EIO, to, "cannot rename " + from + " to");
   const std::uint64_t inode = InodeAt(from);
-  Status renamed = replace ? ForwardingFileSystem::Rename(from, to) : ForwardingFileSystem::RenameNoReplace(from, to);
+  Status renamed = folder >= 0  ? ForwardingFileSystem::RenameInFolder(folder, from, to, replace)
+                   : replace    ? ForwardingFileSystem::Rename(from, to)
+                                : ForwardingFileSystem::RenameNoReplace(from, to);
   std::lock_guard hold(lock_);
   const auto found = files_.find(inode);
   if (renamed && found != files_.end()) found->second.path = to;
@@ -215,9 +217,17 @@ Status FaultyFileSystem::RenameNoReplace(const std::string& from, const std::str
   return Renamed(from, to, false);
 }
 
-Status FaultyFileSystem::SyncFolder(const std::string& folder) {
+Status FaultyFileSystem::RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) {
+  return Renamed(from, to, replace, folder);
+}
+
+Status FaultyFileSystem::SyncFolder(const std::string& folder) { return FolderSynced(folder, -1); }
+
+Status FaultyFileSystem::SyncHeldFolder(int folder, const std::string& path) { return FolderSynced(path, folder); }
+
+Status FaultyFileSystem::FolderSynced(const std::string& folder, int held) {
   if (Count("sync-folder " + folder)) return Status::FromErrno(EIO, folder, "cannot flush the folder");
-  Status synced = ForwardingFileSystem::SyncFolder(folder);
+  Status synced = held >= 0 ? ForwardingFileSystem::SyncHeldFolder(held, folder) : ForwardingFileSystem::SyncFolder(folder);
   std::lock_guard hold(lock_);
   const std::string normal = std::filesystem::path(folder.empty() ? "." : folder).lexically_normal().string();
   if (synced && (normal == tracked_ || Below(normal))) {

@@ -69,6 +69,9 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   Status Rename(const std::string& from, const std::string& to) override;
   Status RenameNoReplace(const std::string& from, const std::string& to) override;
   Status SyncFolder(const std::string& folder) override;
+  // Counted and tracked as Rename and SyncFolder, by the paths given.
+  Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) override;
+  Status SyncHeldFolder(int folder, const std::string& path) override;
 
   // Counts one operation; true when it is the one to fail.
   bool Count(const std::string& what);
@@ -89,8 +92,12 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   bool Below(const std::string& path) const;
   std::uint64_t InodeAt(const std::string& path);
   void TrackLocked(const std::string& folder);
-  // A counted rename that the tracked file follows.
-  Status Renamed(const std::string& from, const std::string& to, bool replace);
+  // A counted rename that the tracked file follows; in the open folder
+  // `folder` when it is not negative.
+  Status Renamed(const std::string& from, const std::string& to, bool replace, int folder = -1);
+  // A counted flush of `folder`'s names; of the open folder `held` when it
+  // is not negative.
+  Status FolderSynced(const std::string& folder, int held);
 
   mutable std::mutex lock_;
   int failAt_ = -1;

@@ -20,6 +20,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/source_folder.h"
 
@@ -416,6 +417,52 @@ TEST_F(ScanningEngineTest, ADatabaseLinkOfAnotherAccountIsRefusedSaidAndLeftAlon
   EXPECT_EQ(Text("Engine_Message"), said);
   EXPECT_TRUE(std::filesystem::is_symlink(DatabasePath()));
   EXPECT_EQ(std::filesystem::file_size(target), 4096u);
+}
+
+// A named pipe at the database's name is not waited on: the log says the
+// name and what stands there before the mount error ends the cycle.
+TEST_F(ScanningEngineTest, APipeAtTheDatabasesNameIsSaidWithItsName) {
+  NameDatabase();
+  NamedPipe pipe(DatabasePath());
+  EXPECT_EQ(RunCycle(EngineSetup()), -30);
+  EXPECT_THAT(ReadFile(LogPath()),
+              HasSubstr("Database: cannot open " + DatabasePath() + ": it is a named pipe, not a file"));
+  EXPECT_EQ(Text("Engine_Message"), "STOP error: Database mount error (#-30)");
+  EXPECT_FALSE(pipe.Released());
+}
+
+// Service settings that the store refuses (a named pipe at "\Service"'s
+// values file, another account's link at the key) stop the engine with
+// -2000, and the stop carries the store's words: the key or file, and why.
+TEST_F(ScanningEngineTest, SettingsTheStoreRefusesStopWithItsReason) {
+  const auto service = home_.Path() / "registry" / "Software" / "KX Software" / "Quorvantis Pro" / "Service";
+  const auto stopReason = [this] {
+    try {
+      ScanningEngine engine(EngineSetup());
+    } catch (const EngineFatalStop& stop) {
+      EXPECT_EQ(stop.code, kExitSettingsUnreadable);
+      return stop.reason;
+    }
+    return std::string("no stop");
+  };
+  // An empty store: nothing to refuse, but said all the same.
+  EXPECT_THAT(stopReason(), HasSubstr("the service settings cannot be read: the registry folder"));
+  NameDatabase();
+  std::filesystem::remove(service / ".values");
+  {
+    NamedPipe pipe(service / ".values");
+    EXPECT_EQ(stopReason(), "the service settings cannot be read: cannot open " + (service / ".values").string() +
+                                ": it is a named pipe, not a file; the store refuses it");
+    EXPECT_FALSE(pipe.Released());
+  }
+  if (::geteuid() != 0) return;  // giving a link away needs root
+  TempFolder outside;
+  std::filesystem::remove_all(service);
+  std::filesystem::create_directory_symlink(outside.Path(), service);
+  ASSERT_EQ(::lchown(service.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(stopReason(), "the service settings cannot be read: the key folder " + service.string() +
+                              " is a symbolic link owned by uid 65534; the store refuses it");
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
 }
 
 TEST_F(ScanningEngineTest, TheDayShiftRunsOnlyOnANewDay) {

@@ -57,7 +57,7 @@ TEST_F(EngineHostTest, ExitStatusesOfTheBuiltEngine) {
   // An empty store.
   EXPECT_EQ(RunCommand(mosswick, {}).exitCode, 10);
   EXPECT_FALSE(GetValue(kServiceKey, "Engine_Step").has_value());
-  EXPECT_THAT(SyslogText(), HasSubstr("code -2000, exit status 10"));
+  EXPECT_THAT(SyslogText(), HasSubstr("code -2000, exit status 10): the service settings cannot be read: "));
 
   // A clean cycle, which creates the database.
   NameDatabase();
