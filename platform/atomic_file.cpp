@@ -148,18 +148,17 @@ AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
     const std::string to = target_.filename().string();
     if (mode == AtomicCommitMode::kReplace) {
       if (Status s = RenameIn(held, from, to); !s) return failed(s);
-    } else if (::renameat2(held, from.c_str(), held, to.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EEXIST) return failed(Status::FromErrno(errno, target_.string(), "cannot publish"));
+    } else if (Status s = RenameNoReplaceIn(held, from, held, to); !s) {
+      if (s.Code() != StatusCode::kExists) return failed(s);
       Fail(Status(StatusCode::kExists, target_.string(), "cannot publish").WithReason("the file exists"));
       Abort();
       return AtomicFileStatus::kExists;
     }
     temporary_.clear();
     published_ = true;
-    // Some file systems cannot flush a folder; that is not a failure.
-    if (::fsync(held) != 0 && errno != EINVAL) {
-      Fail(Status::FromErrno(errno, FolderOf(target_).string(), "cannot flush the folder")
-               .Context("the new " + target_.string() + " is in place, but"));
+    // Through the file system, which may leave the flush to a later one.
+    if (Status s = files.SyncFolderIn(held, FolderOf(target_).string()); !s) {
+      Fail(s.Context("the new " + target_.string() + " is in place, but"));
       return AtomicFileStatus::kFailed;
     }
     return AtomicFileStatus::kOk;

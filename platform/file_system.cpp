@@ -120,6 +120,12 @@ Result<UniqueFd> OpenFoldersIn(int folder, const std::string& shown, const std::
   return WalkFolders(std::move(start), shown, *names, names->size(), create);
 }
 
+Status FileSystem::SyncFolderIn(int folder, const std::string& shown) {
+  // Some file systems cannot flush a folder; that is not a failure.
+  if (::fsync(folder) != 0 && errno != EINVAL) return Status::FromErrno(errno, shown, "cannot flush the folder");
+  return {};
+}
+
 Status RenameIn(int folder, const std::string& from, const std::string& to) {
   if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
     return Status::FromErrno(errno, to, "cannot rename " + from + " to");

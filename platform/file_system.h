@@ -131,6 +131,10 @@ class FileSystem {
   virtual Status Remove(const std::string& path) = 0;
   // Flushes a folder's entries after a rename, a creation or a removal in it.
   virtual Status SyncFolder(const std::string& folder) = 0;
+  // The same for a folder held open (`folder`, shown as `shown`): flushed by
+  // its descriptor, never looked up by its path again. The real file
+  // system's by default.
+  virtual Status SyncFolderIn(int folder, const std::string& shown);
   // What is at the path; a link is reported as a link (not followed).
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   // Creates the folder and any missing parents with mode 2770; ok when the

@@ -217,7 +217,15 @@ Status FaultyFileSystem::RenameNoReplace(const std::string& from, const std::str
 
 Status FaultyFileSystem::SyncFolder(const std::string& folder) {
   if (Count("sync-folder " + folder)) return Status::FromErrno(EIO, folder, "cannot flush the folder");
-  Status synced = ForwardingFileSystem::SyncFolder(folder);
+  return FolderSynced(folder, ForwardingFileSystem::SyncFolder(folder));
+}
+
+Status FaultyFileSystem::SyncFolderIn(int folder, const std::string& shown) {
+  if (Count("sync-folder " + shown)) return Status::FromErrno(EIO, shown, "cannot flush the folder");
+  return FolderSynced(shown, ForwardingFileSystem::SyncFolderIn(folder, shown));
+}
+
+Status FaultyFileSystem::FolderSynced(const std::string& folder, Status synced) {
   std::lock_guard hold(lock_);
   const std::string normal = std::filesystem::path(folder.empty() ? "." : folder).lexically_normal().string();
   if (synced && (normal == tracked_ || Below(normal))) {

@@ -69,6 +69,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   Status Rename(const std::string& from, const std::string& to) override;
   Status RenameNoReplace(const std::string& from, const std::string& to) override;
   Status SyncFolder(const std::string& folder) override;
+  // Counted and tracked as SyncFolder of `shown` (the held folder's path).
+  Status SyncFolderIn(int folder, const std::string& shown) override;
 
   // Counts one operation; true when it is the one to fail.
   bool Count(const std::string& what);
@@ -89,6 +91,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   bool Below(const std::string& path) const;
   std::uint64_t InodeAt(const std::string& path);
   void TrackLocked(const std::string& folder);
+  // The names of `folder` last; `synced` passed on.
+  Status FolderSynced(const std::string& folder, Status synced);
   // A counted rename that the tracked file follows.
   Status Renamed(const std::string& from, const std::string& to, bool replace);
 
