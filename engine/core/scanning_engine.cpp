@@ -133,11 +133,32 @@ void ScanningEngine::Status(int step, int progress) {
       syslog_->Write(SyslogSeverity::kWarning, "Cannot flush the log files: " + flushed.Text());
     }
   }
-  Settings().SetEngineStatus(step, progress);
+  if (Settings().SetEngineStatus(step, progress) < 0) {
+    // A status that cannot be written freezes what the consoles see: said
+    // once a cycle, with what the store refused.
+    SayRefusal(*this, "Cannot write the engine status to the registry key", Settings().KeyPath(),
+               Settings().LastWriteError());
+  }
   if (statusObserver_) statusObserver_(step, progress);
 }
 
 void ScanningEngine::Message(const std::string& text) { Settings().SetEngineMessage(text); }
+
+Result<ReachedFolder> ScanningEngine::LogFolder() {
+  const std::string folder = EngineLogFolder(*this);
+  auto reached = folders_.Reach(folder, false);
+  if (!reached && IsRefusal(reached.GetStatus())) SayRefusal(*this, "Cannot use the log folder", folder, reached.GetStatus().Text());
+  return reached;
+}
+
+Result<ReachedFolder> ScanningEngine::ScriptFolder(bool create) {
+  const std::string& folder = Settings().Settings().databaseScript;
+  auto reached = folders_.Reach(folder, create);
+  if (!reached && IsRefusal(reached.GetStatus())) {
+    SayRefusal(*this, "Cannot use the statistics folder", folder, reached.GetStatus().Text());
+  }
+  return reached;
+}
 
 void ScanningEngine::Log(int level, int32_t code, const std::string& text) {
   WriteEngineLog(*this, level, code, nullptr, false, text);
