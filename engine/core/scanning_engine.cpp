@@ -523,6 +523,16 @@ void ScanningEngine::Unmount() {
   EngineRegistryServer& registry = Settings();
   registry.SetIdentity(static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
   const int written = registry.WriteEngineSettings(0, static_cast<int>(model_->store.idleMinutes));
+  if (written < 0) {
+    // The cycle's stamps and the consoles' merged request are not stored,
+    // and a status written now would claim a clean end: the cycle stops as
+    // a registry failure does, saying what the store refused.
+    const std::string why = registry.LastWriteError();
+    Log(0, kExitSettingsUnwritable,
+        "STOP error: Could not write the settings to the registry (#" + std::to_string(written) + ")" +
+            (why.empty() ? std::string() : ": " + why));
+    throw EngineFatalStop{kExitSettingsUnwritable, true};
+  }
   if (written != 1) {
     Log(1, 2, "Could not write the settings to the registry (#" + std::to_string(written) + ")");
   } else if (const int cleared = registry.ClearAppliedCommit(); cleared < 0) {
