@@ -23,6 +23,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
@@ -38,6 +39,16 @@ struct ReachedFolder {
   std::string path;
   bool IsOpen() const { return fd >= 0; }
 };
+
+// The folders of `below` ("Devices/pc1"; empty: the root itself) below the
+// held `root`, each opened from the one before without following a link or
+// waiting on a pipe; the last one opened (a descriptor of its own). A part
+// that is missing fails (kNotFound) or, with `make`, is made (2770; `made`,
+// when given, tells whether the last part was). ".." is refused; a link, a
+// pipe or a file in place of a part is refused as OpenFolderIn refuses it,
+// naming the part's whole path.
+Result<UniqueFd> OpenFoldersBelow(const ReachedFolder& root, std::string_view below, bool make = false,
+                                  bool* made = nullptr);
 
 class ConfiguredFolders {
  public:

@@ -99,7 +99,7 @@ int ReachDeviceFile(ScanningEngine& engine, const DynamicData& device, ReachedFo
   if (!script && script.GetStatus().Code() == StatusCode::kNotFound) script = engine.ScriptFolder(true);
   Status made;
   if (script && below) {
-    if (auto opened = OpenFoldersIn(script->fd, script->path, *below, true); !opened) made = opened.GetStatus();
+    if (auto opened = OpenFoldersBelow(*script, *below, true); !opened) made = opened.GetStatus();
   }
   if (!script || !below || !made) {
     WriteEngineLog(engine, 7, 0, nullptr, false, "Could not create folder.");

@@ -66,7 +66,7 @@ Result<std::unique_ptr<File>> EngineLogFiles::OpenAt(const std::string& path, co
     return fileSystem_->Open(path, options);
   }
   // The folders on the way, each from the one before without a link.
-  auto reached = OpenFoldersIn(place.root, path.substr(0, path.size() - place.relative.size()), folder, false);
+  auto reached = OpenFoldersBelow(ReachedFolder{place.root, path.substr(0, path.size() - place.relative.size())}, folder);
   if (!reached) return reached.GetStatus();
   options.folder = reached->Get();
   return fileSystem_->Open(path, options);
@@ -177,8 +177,8 @@ Status EngineLogFiles::Flush() {
       note(fileSystem_->SyncFolder(folder));
     } else if (place.relative.empty()) {
       note(fileSystem_->SyncFolderIn(place.root, folder));
-    } else if (auto reached = OpenFoldersIn(place.root, folder.substr(0, folder.size() - place.relative.size()),
-                                            place.relative, false)) {
+    } else if (auto reached = OpenFoldersBelow(
+                   ReachedFolder{place.root, folder.substr(0, folder.size() - place.relative.size())}, place.relative)) {
       note(fileSystem_->SyncFolderIn(reached->Get(), folder));
     } else if (reached.GetStatus().Code() != StatusCode::kNotFound) {
       note(reached.GetStatus());

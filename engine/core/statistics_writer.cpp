@@ -158,34 +158,6 @@ bool RegularFileBelow(int root, const std::string& relative) {
   return ::fstat(found.Get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The folders of `below` ("a/b"; empty: the root itself) below the held
-// `root`, each opened from the one before without following a link; one
-// that is missing is made (2770). `made`: the last one was made here.
-Result<UniqueFd> ReachOrMakeFolders(const ReachedFolder& root, const std::string& below, bool& made) {
-  made = false;
-  auto current = OpenFoldersIn(root.fd, root.path, "", false);
-  if (!current || below.empty()) return current;
-  std::string shown = root.path;
-  std::size_t start = 0;
-  while (start <= below.size()) {
-    std::size_t slash = below.find('/', start);
-    if (slash == std::string::npos) slash = below.size();
-    const std::string name = below.substr(start, slash - start);
-    start = slash + 1;
-    if (name.empty()) continue;
-    auto next = OpenFoldersIn(current->Get(), shown, name, false);
-    made = false;
-    if (!next && next.GetStatus().Code() == StatusCode::kNotFound) {
-      next = OpenFoldersIn(current->Get(), shown, name, true);
-      made = true;
-    }
-    if (!next) return next.GetStatus();
-    current = std::move(next);
-    shown += name + "/";
-  }
-  return current;
-}
-
 }  // namespace
 
 const KnownStatisticsFiles::Slot* KnownStatisticsFiles::Lookup(std::uint64_t key) const {
@@ -323,7 +295,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
   // The file's folder made where it is missing; `made`: the last part was
   // made here. Without a root the file's own folder is taken as it stands.
   const auto makeFolder = [&](bool& made) -> Result<UniqueFd> {
-    if (root != nullptr) return ReachOrMakeFolders(*root, below, made);
+    if (root != nullptr) return OpenFoldersBelow(*root, below, true, &made);
     made = false;
     UniqueFd opened(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (!opened.IsOpen() && (errno == ENOENT || errno == ENOTDIR)) {
@@ -342,7 +314,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     } else if (below.empty()) {
       at = root->fd;
     } else {
-      found = OpenFoldersIn(root->fd, root->path, below, false);
+      found = OpenFoldersBelow(*root, below);
     }
     if (found) {
       reached = std::move(*found);
@@ -583,7 +555,7 @@ void RemoveFormerUsageFile(ScanningEngine& engine, const std::string& folder, in
     if (!script) return;
     const std::optional<std::string> below = PathBelowFolder(script->path, folder);
     if (!below) return;
-    auto found = OpenFoldersIn(script->fd, script->path, *below, false);
+    auto found = OpenFoldersBelow(*script, *below);
     if (found) {
       struct stat st {};
       if (::fstatat(found->Get(), kName, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -650,9 +622,7 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
       if (known.HeldFolder(parent) < 0) {
         const std::string parentPath(parent);
         if (const auto below = PathBelowFolder(script->path, parentPath)) {
-          if (auto found = OpenFoldersIn(script->fd, script->path, *below, false)) {
-            known.HoldFolder(parentPath, std::move(*found));
-          }
+          if (auto found = OpenFoldersBelow(*script, *below)) known.HoldFolder(parentPath, std::move(*found));
         }
       }
       if (const int held = known.HeldFolder(parent); held >= 0) {
