@@ -162,7 +162,7 @@ AtomicFileStatus AtomicFile::Commit(AtomicCommitMode mode) {
   temporary_.clear();
   published_ = true;
   const std::string folder = FolderOf(target_).string();
-  if (Status s = held >= 0 ? files.SyncHeldFolder(held, folder) : files.SyncFolder(folder); !s) {
+  if (Status s = held >= 0 ? files.SyncFolderIn(held, folder) : files.SyncFolder(folder); !s) {
     // The data is in place; only the folder's flush failed. Report it, since
     // a crash now could still lose the new name.
     Fail(s.Context("the new " + target_.string() + " is in place, but"));

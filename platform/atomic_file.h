@@ -62,7 +62,7 @@ struct AtomicFileOptions {
   // Non-negative: the folder that holds the target, opened before and held
   // by the caller for as long as the AtomicFile lives. The temporary file is
   // made in it (no link followed), and renamed, removed and flushed there by
-  // the descriptor (the file system's RenameInFolder and SyncHeldFolder), so
+  // the descriptor (the file system's RenameInFolder and SyncFolderIn), so
   // a folder of the path swapped meanwhile changes nothing.
   int folder = -1;
 };

@@ -130,6 +130,12 @@ Result<UniqueFd> OpenFoldersIn(int folder, const std::string& shown, const std::
   return WalkFolders(std::move(start), shown, *names, names->size(), create);
 }
 
+Status FileSystem::SyncFolderIn(int folder, const std::string& shown) {
+  // Some file systems cannot flush a folder; that is not a failure.
+  if (::fsync(folder) != 0 && errno != EINVAL) return Status::FromErrno(errno, shown, "cannot flush the folder");
+  return {};
+}
+
 Status RenameIn(int folder, const std::string& from, const std::string& to) {
   if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
     return Status::FromErrno(errno, to, "cannot rename " + from + " to");
@@ -240,12 +246,6 @@ Status FileSystem::RenameInFolder(int folder, const std::string& from, const std
   if (renamed) return renamed;
   // Said with the paths, not only the names.
   return Status(renamed.Code(), to, "cannot rename " + from + " to", renamed.SystemError());
-}
-
-Status FileSystem::SyncHeldFolder(int folder, const std::string& path) {
-  // Some file systems cannot flush a folder; that is not a failure.
-  if (::fsync(folder) != 0 && errno != EINVAL) return Status::FromErrno(errno, path, "cannot flush the folder");
-  return {};
 }
 
 namespace {

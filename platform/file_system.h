@@ -131,6 +131,10 @@ class FileSystem {
   virtual Status Remove(const std::string& path) = 0;
   // Flushes a folder's entries after a rename, a creation or a removal in it.
   virtual Status SyncFolder(const std::string& folder) = 0;
+  // The same for a folder held open (`folder`, shown as `shown`): flushed by
+  // its descriptor, never looked up by its path again. The real file
+  // system's by default.
+  virtual Status SyncFolderIn(int folder, const std::string& shown);
   // What is at the path; a link is reported as a link (not followed).
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   // Creates the folder and any missing parents with mode 2770; ok when the
@@ -151,10 +155,6 @@ class FileSystem {
   // kExists, both files as they were, when `to` is taken. The real file
   // system's by default.
   virtual Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace);
-  // Flushes the entries of the open folder `folder` after a rename, a
-  // creation or a removal in it; `path` names it. A file system that cannot
-  // flush a folder is no failure. The real file system's by default.
-  virtual Status SyncHeldFolder(int folder, const std::string& path);
 };
 
 // The real file system; one shared instance.

@@ -59,6 +59,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   Status Remove(const std::string& path) override { return inner_->Remove(path); }
   Status SyncFolder(const std::string& folder) override { return inner_->SyncFolder(folder); }
+  Status SyncFolderIn(int folder, const std::string& shown) override { return inner_->SyncFolderIn(folder, shown); }
   Result<FileInfo> Stat(const std::string& path) override { return inner_->Stat(path); }
   Status CreateFolders(const std::string& path) override { return inner_->CreateFolders(path); }
   Status CreateFoldersBeneath(const std::string& base, const std::string& relative) override {
@@ -67,7 +68,6 @@ class ForwardingFileSystem : public FileSystem {
   Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) override {
     return inner_->RenameInFolder(folder, from, to, replace);
   }
-  Status SyncHeldFolder(int folder, const std::string& path) override { return inner_->SyncHeldFolder(folder, path); }
 
  protected:
   // The file handed to the caller for a file the wrapped file system opened.

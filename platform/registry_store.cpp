@@ -415,7 +415,7 @@ RegistryStatus RegistryStore::DeleteKey(std::string_view key) const {
     }
     return FromStatus(RegistryError::kIo, moved.Context("cannot remove the key folder " + shown.string() + ":"));
   }
-  if (Status cleared = RemoveTreeIn(parent.Get(), aside, (parentShown / aside).string()); !cleared) {
+  if (Status cleared = RemoveTreeIn(parent.Get(), parentShown.string(), aside); !cleared) {
     return RegistryStatus::Fail(RegistryError::kIo, "the key was removed but its folder " +
                                                         (parentShown / aside).string() +
                                                         " could not be cleared: " + cleared.Text());

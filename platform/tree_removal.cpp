@@ -43,9 +43,9 @@ int RemoveEntry(int parent, const std::string& name, int depth) {
   return failure;
 }
 
-}  // namespace
-
-Status RemoveTreeBelow(const std::string& root, const std::string& relative) {
+// The parts of `relative`: "." and empty parts dropped; ".." and a path
+// that names the root itself refused.
+Result<std::vector<std::string>> Parts(const std::string& root, const std::string& relative) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -57,26 +57,38 @@ Status RemoveTreeBelow(const std::string& root, const std::string& relative) {
     start = slash + 1;
   }
   if (parts.empty()) return Status(StatusCode::kInvalid, root, "cannot remove").WithReason("the path names the folder itself");
+  return parts;
+}
+
+}  // namespace
+
+Status RemoveTreeBelow(const std::string& root, const std::string& relative) {
+  if (auto parts = Parts(root, relative); !parts) return parts.GetStatus();
   UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.IsOpen()) return errno == ENOENT ? Status() : Status::FromErrno(errno, root, "cannot open");
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    UniqueFd next(::openat(folder.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return RemoveTreeIn(folder.Get(), root, relative);
+}
+
+Status RemoveTreeIn(int root, const std::string& shown, const std::string& relative) {
+  auto parts = Parts(shown, relative);
+  if (!parts) return parts.GetStatus();
+  const std::string path = shown + (shown.empty() || shown.back() == '/' ? "" : "/") + relative;
+  UniqueFd folder;
+  const auto current = [&] { return folder.IsOpen() ? folder.Get() : root; };
+  for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
+    const std::string& part = (*parts)[i];
+    UniqueFd next(::openat(current(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.IsOpen()) {
       if (errno == ENOENT) return {};
-      return Status::FromErrno(errno, root + "/" + relative, "cannot remove")
-          .WithReason(errno == ELOOP || errno == ENOTDIR ? parts[i] + " is not a folder (a link is not followed)"
+      return Status::FromErrno(errno, path, "cannot remove")
+          .WithReason(errno == ELOOP || errno == ENOTDIR ? part + " is not a folder (a link is not followed)"
                                                          : std::string());
     }
     folder = std::move(next);
   }
-  return RemoveTreeIn(folder.Get(), parts.back(), root + "/" + relative);
-}
-
-Status RemoveTreeIn(int folder, const std::string& name, const std::string& shown) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-    return Status(StatusCode::kInvalid, shown, "cannot remove").WithReason("it is not one name in its folder");
+  if (const int error = RemoveEntry(current(), parts->back(), 0); error != 0) {
+    return Status::FromErrno(error, path, "cannot remove");
   }
-  if (const int error = RemoveEntry(folder, name, 0); error != 0) return Status::FromErrno(error, shown, "cannot remove");
   return {};
 }
 

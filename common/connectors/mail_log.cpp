@@ -1,5 +1,8 @@
 #include "common/connectors/mail_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <charconv>
 
 #include <fmt/format.h>
@@ -116,27 +119,34 @@ Result<std::filesystem::path> Publish(const std::filesystem::path& folder, std::
     return Status(StatusCode::kInvalid, folder.string(), "cannot name a mail log file in")
         .WithReason("the date has no calendar form");
   }
-  // The queue folder is the one configured; its Queue, Success and Failure
-  // folders are made below it and never taken through a link planted there.
+  // The queue folder is the one configured, reached as every configured
+  // folder is: a link in its place below the data folder is followed only
+  // when root or this program's account owns it. Its Queue, Success and
+  // Failure folders are made and opened from it, never through a link
+  // planted there. Everything after is done in the folder reached, by its
+  // descriptor: the file is made, published and flushed there, so a folder
+  // of the path swapped meanwhile changes nothing.
   const std::string base = folder.parent_path().string();
-  // The configured folder itself is reached as every configured folder is:
-  // a link in its place below the data folder is followed only when root or
-  // this program's account owns it.
-  if (auto held = OpenConfiguredFolder(base, DataFolder().string(), true); !held) return held.GetStatus();
-  if (Status made = fileSystem->CreateFoldersBeneath(base, folder.filename().string()); !made) return made;
+  auto held = OpenConfiguredFolder(base, DataFolder().string(), true);
+  if (!held) return held.GetStatus();
+  auto reached = OpenFoldersIn(held->Get(), base, folder.filename().string(), true);
+  if (!reached) return reached.GetStatus();
+  const int at = reached->Get();
 
   AtomicFileOptions options;
   options.fileSystem = fileSystem;
   options.temporaryPrefix = kTemporaryPrefix;
-  options.beneath = base;
+  options.folder = at;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const auto target = folder / FileName(when, counter);
+    const std::string name = FileName(when, counter);
     // A name seen taken costs no write; one taken meanwhile is refused by
     // the publish itself.
-    if (fileSystem->Stat(target.string())) {
+    struct stat st {};
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       ++counter;
       continue;
     }
+    const auto target = folder / name;
     AtomicFile file(target, options);
     if (!file.Open() || !file.Write(text)) return file.Failure();
     switch (file.Commit(AtomicCommitMode::kNoReplace)) {

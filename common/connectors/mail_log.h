@@ -69,9 +69,12 @@ MailLogEntry Parse(std::string_view text);
 
 // Writes `text` into `folder` (created with its missing parents) under
 // FileName(when, counter), raising `counter` while the name is taken. The
-// path written, or the failure; a failure of the last step (the folder's
-// flush) leaves the whole file in place. `fileSystem` is the real one when
-// null.
+// queue folder (the parent of `folder`) is reached once, as a configured
+// folder, and `folder` opened from it without following a link; the file
+// is then made, published and flushed in the folder reached, by its
+// descriptor, whatever is put at their paths meanwhile. The path written,
+// or the failure; a failure of the last step (the folder's flush) leaves
+// the whole file in place. `fileSystem` is the real one when null.
 Result<std::filesystem::path> Publish(const std::filesystem::path& folder, std::string_view text, DateTime when,
                                       int& counter, std::shared_ptr<FileSystem> fileSystem = nullptr);
 

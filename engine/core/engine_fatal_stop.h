@@ -25,6 +25,9 @@ struct EngineFatalStop {
 
 // The codes that end the process without a status.
 inline constexpr int32_t kExitSettingsUnreadable = -2000;
+// The settings could not be written back at the end of the cycle (the
+// store refused the write): a registry failure as -2000 is.
+inline constexpr int32_t kExitSettingsUnwritable = -2002;
 inline constexpr int32_t kExitServerProbeFailed = -2001;
 inline constexpr int32_t kExitUnrecoverableCycle = -2039;
 inline constexpr int32_t kExitMountAnsweredZero = -2666;
@@ -44,6 +47,7 @@ inline constexpr int kEngineExitAnotherEngine = 14;
 constexpr int EngineExitStatus(int32_t code) {
   switch (code) {
     case kExitSettingsUnreadable:
+    case kExitSettingsUnwritable:
       return kEngineExitSettings;
     case kExitServerProbeFailed:
       return kEngineExitServerProbe;

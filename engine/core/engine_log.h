@@ -12,6 +12,11 @@
 // each stage or batch of lines, at a fatal stop and at the end of the
 // engine (engine_log_files.h).
 //
+// The log folder and DatabaseScript are reached once a cycle and held
+// (ScanningEngine::LogFolder, ScriptFolder): every file below them is opened
+// from the held folder, never by its path again, and no link after it is
+// followed.
+//
 // Positive codes are kept in the engine's notice list (code 30 only with
 // option bit 13; with bit 12 a code-30 engine line also makes a notification
 // event). A negative code, once the crash check has passed, writes the
@@ -26,6 +31,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/status.h"
 
 namespace qv {
 
@@ -45,5 +52,19 @@ std::string EngineLogFolder(ScanningEngine& engine);
 // The device's own event-log folder: EngineData::NodeFolder below
 // DatabaseScript; empty when the template gives no folder.
 std::string DeviceLogFolder(ScanningEngine& engine, const DynamicData& device);
+
+// Whether a failure is a refusal: something planted where the engine reads
+// or writes (a link of another account, a pipe, a file where a folder
+// belongs) or a place it may not use.
+bool IsRefusal(const Status& status);
+
+// The one wording of a refusal the engine meets: "<action> <name>: <why>"
+// ("Cannot write the log file /var/lib/quorvantis/net_events.csv: cannot
+// open ...: it is a symbolic link, which is not followed here"), said once a
+// cycle for each name, in the engine log whatever its level, or in syslog
+// where the engine log cannot take it (engine lines off, or the engine log
+// itself refused). `why` is the failure's text (Status::Text). True when it
+// was said now, false when it was said before this cycle.
+bool SayRefusal(ScanningEngine& engine, std::string_view action, const std::string& name, std::string_view why);
 
 }  // namespace qv

@@ -1,10 +1,25 @@
 #include "engine/core/engine_log_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 namespace qv {
+namespace {
+
+// The name NameWatch watches a file below a held folder by: through the
+// descriptor (the folder as it was reached, not whatever its path names
+// now), with "/." so that the folder part is the folder itself and not the
+// descriptor's own link.
+std::string WatchedName(const std::string& path, int root, const std::string& relative) {
+  if (root < 0) return path;
+  return "/proc/self/fd/" + std::to_string(root) + "/./" + relative;
+}
+
+}  // namespace
 
 EngineLogFiles::EngineLogFiles(std::shared_ptr<FileSystem> fileSystem)
     : fileSystem_(fileSystem ? std::move(fileSystem) : PosixFileSystem()) {}
@@ -21,9 +36,16 @@ bool EngineLogFiles::StillNamed(const HeldFile& held) {
   // A link at the name is never taken for the file it leads to: such a log
   // is opened again for every line.
   const File::Identity identity = held.file->IdentityAtOpen();
+  if (identity == File::Identity{}) return false;
+  if (held.place.root >= 0) {
+    struct stat st {};
+    return ::fstatat(held.place.root, held.place.relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == identity.device &&
+           static_cast<std::uint64_t>(st.st_ino) == identity.inode;
+  }
   auto named = fileSystem_->Stat(held.path);
-  return named && named->kind == FileInfo::Kind::kRegular && identity != File::Identity{} &&
-         named->device == identity.device && named->inode == identity.inode;
+  return named && named->kind == FileInfo::Kind::kRegular && named->device == identity.device &&
+         named->inode == identity.inode;
 }
 
 void EngineLogFiles::Release(HeldFile& held) {
@@ -31,7 +53,26 @@ void EngineLogFiles::Release(HeldFile& held) {
   held.watch = -1;
 }
 
-Result<EngineLogFiles::HeldFile*> EngineLogFiles::FileAt(const std::string& path, const std::string& beneath) {
+Result<std::unique_ptr<File>> EngineLogFiles::OpenAt(const std::string& path, const Place& place,
+                                                     FileOpenOptions options) {
+  options.followLinks = false;
+  if (place.root < 0) {
+    options.beneath = FolderPart(path);
+    return fileSystem_->Open(path, options);
+  }
+  const std::string folder = FolderPart(place.relative);
+  if (folder.empty()) {
+    options.folder = place.root;
+    return fileSystem_->Open(path, options);
+  }
+  // The folders on the way, each from the one before without a link.
+  auto reached = OpenFoldersBelow(ReachedFolder{place.root, path.substr(0, path.size() - place.relative.size())}, folder);
+  if (!reached) return reached.GetStatus();
+  options.folder = reached->Get();
+  return fileSystem_->Open(path, options);
+}
+
+Result<EngineLogFiles::HeldFile*> EngineLogFiles::FileAt(const std::string& path, const Place& place) {
   // Most lines go to the file of the line before: looked for from the end.
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
     if (it->path != path) continue;
@@ -59,24 +100,24 @@ Result<EngineLogFiles::HeldFile*> EngineLogFiles::FileAt(const std::string& path
   options.mode = FileOpenMode::kAppend;
   options.createMode = kSharedFileMode;
   options.keepNonBlocking = true;
-  options.followLinks = false;
-  options.beneath = beneath.empty() ? FolderPart(path) : beneath;
-  auto file = fileSystem_->Open(path, options);
+  auto file = OpenAt(path, place, options);
   if (!file) return file.GetStatus();
   // A file that was empty may be new: its name lasts once its folder is
   // flushed too.
-  if (auto size = (*file)->SizeAtOpen(); size && *size == 0) newIn_.insert(FolderPart(path));
+  if (auto size = (*file)->SizeAtOpen(); size && *size == 0) {
+    newIn_.emplace(FolderPart(path), Place{place.root, FolderPart(place.relative)});
+  }
   if (held_.size() >= kHeldOpen) {
     Release(held_.front());
     held_.erase(held_.begin());
   }
-  held_.push_back(HeldFile{path, std::move(*file)});
+  held_.push_back(HeldFile{path, place, std::move(*file)});
   HeldFile& opened = held_.back();
   opened.written = written_.contains(path);
   // Watched from now on; the name may have changed between the open and the
   // watch, so it is looked up once after it (a change after that is
   // reported).
-  opened.watch = watch_.Watch(path);
+  opened.watch = watch_.Watch(WatchedName(path, place.root, place.relative));
   if (opened.watch >= 0) {
     if (watch_.Changed()) ++changes_;
     opened.found = StillNamed(opened) ? changes_ : 0;
@@ -84,15 +125,23 @@ Result<EngineLogFiles::HeldFile*> EngineLogFiles::FileAt(const std::string& path
   return &opened;
 }
 
-Status EngineLogFiles::Append(const std::string& path, const std::string& line, const std::string& beneath) {
-  auto held = FileAt(path, beneath);
+Status EngineLogFiles::AppendAt(const std::string& path, const Place& place, const std::string& line) {
+  auto held = FileAt(path, place);
   if (!held) return held.GetStatus();
   // Even a failed write may have left part of the line: flushed all the same.
   if (!(*held)->written) {
-    written_.insert(path);
+    written_.emplace(path, place);
     (*held)->written = true;
   }
   return (*held)->file->Append(line.data(), line.size());
+}
+
+Status EngineLogFiles::Append(const ReachedFolder& root, const std::string& relative, const std::string& line) {
+  return AppendAt(root.path + relative, Place{root.fd, relative}, line);
+}
+
+Status EngineLogFiles::Append(const std::string& path, const std::string& line) {
+  return AppendAt(path, Place{-1, path}, line);
 }
 
 Status EngineLogFiles::Flush() {
@@ -100,7 +149,7 @@ Status EngineLogFiles::Flush() {
   const auto note = [&first](const Status& status) {
     if (!status && first) first = status;
   };
-  for (const std::string& path : written_) {
+  for (const auto& [path, place] : written_) {
     const auto held = std::find_if(held_.begin(), held_.end(), [&path](const HeldFile& h) { return h.path == path; });
     if (held != held_.end()) {
       note(held->file->Sync());
@@ -110,8 +159,7 @@ Status EngineLogFiles::Flush() {
     // for reading, a file removed meanwhile is not made again.
     FileOpenOptions options;
     options.keepNonBlocking = true;
-    options.followLinks = false;
-    auto file = fileSystem_->Open(path, options);
+    auto file = OpenAt(path, place, options);
     if (!file) {
       // Gone since, or replaced by a link (never followed): nothing of it
       // is left to flush.
@@ -124,7 +172,18 @@ Status EngineLogFiles::Flush() {
   written_.clear();
   for (HeldFile& held : held_) Release(held);
   held_.clear();
-  for (const std::string& folder : newIn_) note(fileSystem_->SyncFolder(folder));
+  for (const auto& [folder, place] : newIn_) {
+    if (place.root < 0) {
+      note(fileSystem_->SyncFolder(folder));
+    } else if (place.relative.empty()) {
+      note(fileSystem_->SyncFolderIn(place.root, folder));
+    } else if (auto reached = OpenFoldersBelow(
+                   ReachedFolder{place.root, folder.substr(0, folder.size() - place.relative.size())}, place.relative)) {
+      note(fileSystem_->SyncFolderIn(reached->Get(), folder));
+    } else if (reached.GetStatus().Code() != StatusCode::kNotFound) {
+      note(reached.GetStatus());
+    }
+  }
   newIn_.clear();
   return first;
 }

@@ -61,6 +61,7 @@ int EngineRegistryServer::WriteEngineSettings(int mode, int idleMinutes) {
     // The store replaces the values whole or not at all: the key keeps its
     // previous set, and "\Commit" keeps the consoles' pending changes.
     AppendLog("Registry write error: " + status.message);
+    lastWriteError_ = status.message;
     return CloseKey(-3);
   }
   // A later write-back (the heartbeat's) compares with what this one left.
@@ -121,13 +122,20 @@ int EngineRegistryServer::ClearAppliedCommit() {
 bool EngineRegistryServer::OpenLocalService() { return OpenKey(".", 0, std::nullopt, true) > 0; }
 
 int EngineRegistryServer::SetEngineStatus(int step, int progress) {
-  if (!OpenLocalService()) return -2;
+  if (!OpenLocalService()) {
+    lastWriteError_ = "the key " + KeyPath() + " cannot be opened";
+    return -2;
+  }
   RegistryValues values;
   values.Set("Engine_Step", RegistryValue::Int32(step));
   values.Set("Engine_Progress", RegistryValue::Int32(progress));
   values.Set("Engine_Time", RegistryValue::DateTimeDays(DateTime::Now().Value()));
   values.Set("TimeTag_StartScan", RegistryValue::Int32(static_cast<int32_t>(startScan_.Raw())));
-  return CloseKey(registry_->WriteValues(values).Ok() ? 1 : -2);
+  if (const auto status = registry_->WriteValues(values); !status.Ok()) {
+    lastWriteError_ = status.message;
+    return CloseKey(-2);
+  }
+  return CloseKey(1);
 }
 
 int EngineRegistryServer::SetEngineMessage(const std::string& text) {

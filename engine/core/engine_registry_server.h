@@ -81,6 +81,9 @@ class EngineRegistryServer : public RegistryServer {
   int SetEngineStatus(int step, int progress);
   // Engine_Message: 1, or -1 when it could not be written.
   int SetEngineMessage(const std::string& text);
+  // Why the last write-back or status write that failed was refused, as
+  // the store says it (the file it refused named); empty when none failed.
+  const std::string& LastWriteError() const { return lastWriteError_; }
 
   // Writes every key and value below "\Software\KX Software" of the local
   // store to "<folder>Quorvantis Pro_x86.reg" (temporary file, then rename)
@@ -95,6 +98,7 @@ class EngineRegistryServer : public RegistryServer {
   bool OpenLocalService();
 
   std::string readFailure_;
+  std::string lastWriteError_;
 };
 
 }  // namespace qv

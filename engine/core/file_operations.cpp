@@ -42,6 +42,7 @@ std::string ErrorSentence(const Status& status) { return status.Text() + ". "; }
 struct HeldFolder {
   UniqueFd fd;
   std::string shown;
+  ReachedFolder View() const { return ReachedFolder{fd.Get(), shown}; }
 };
 
 // The configured folder `folder`, opened as every configured folder is
@@ -55,10 +56,10 @@ Result<HeldFolder> HoldConfiguredFolder(const std::string& folder, bool create) 
 
 // The folder `name` in `parent`, made when missing and `create`, without
 // following a link.
-Result<HeldFolder> HoldFolderIn(const HeldFolder& parent, const std::string& name, bool create) {
-  auto fd = OpenFoldersIn(parent.fd.Get(), parent.shown, name, create);
+Result<HeldFolder> HoldFolderIn(const ReachedFolder& parent, const std::string& name, bool create) {
+  auto fd = OpenFoldersIn(parent.fd, parent.path, name, create);
   if (!fd) return fd.GetStatus();
-  return HeldFolder{std::move(*fd), parent.shown + name + "/"};
+  return HeldFolder{std::move(*fd), parent.path + name + "/"};
 }
 
 // What is at `name` in `folder`, not following a link; 0 when nothing is.
@@ -70,10 +71,10 @@ mode_t KindIn(int folder, const std::string& name) {
 // Ok when a copy may be put at `name` in `folder`: nothing there, or a
 // regular file. A link, a pipe or a folder planted there is refused: it
 // is replaced by no copy, and said.
-Status CopyTargetFree(const HeldFolder& folder, const std::string& name) {
-  const mode_t kind = KindIn(folder.fd.Get(), name);
+Status CopyTargetFree(const ReachedFolder& folder, const std::string& name) {
+  const mode_t kind = KindIn(folder.fd, name);
   if (kind == 0 || S_ISREG(kind)) return {};
-  return Status(StatusCode::kNotRegularFile, folder.shown + name, "cannot copy into")
+  return Status(StatusCode::kNotRegularFile, folder.path + name, "cannot copy into")
       .WithReason(S_ISLNK(kind) ? "it is a symbolic link, which is not followed here" : FileKindText(kind));
 }
 
@@ -81,18 +82,18 @@ Status CopyTargetFree(const HeldFolder& folder, const std::string& name) {
 // its permission bits: read without following a link or waiting on a pipe,
 // written to a new file made in `to` and renamed there over the old copy,
 // so the copy is whole or absent and lands in the folder that was opened.
-Status CopyFileBetween(const HeldFolder& from, const HeldFolder& to, const std::string& name,
+Status CopyFileBetween(const ReachedFolder& from, const ReachedFolder& to, const std::string& name,
                        const std::string& toName) {
   FileOpenOptions read;
-  read.folder = from.fd.Get();
-  auto source = PosixFileSystem()->Open(from.shown + name, read);
+  read.folder = from.fd;
+  auto source = PosixFileSystem()->Open(from.path + name, read);
   if (!source) return source.GetStatus();
   if (Status free = CopyTargetFree(to, toName); !free) return free;
   struct stat st {};
   AtomicFileOptions options;
-  if (::fstatat(from.fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) options.mode = st.st_mode & 07777;
-  options.folder = to.fd.Get();
-  AtomicFile copy(to.shown + toName, options);
+  if (::fstatat(from.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) options.mode = st.st_mode & 07777;
+  options.folder = to.fd;
+  AtomicFile copy(to.path + toName, options);
   if (!copy.Open()) return copy.Failure();
   std::string buffer(kCopyChunk, '\0');
   std::uint64_t offset = 0;
@@ -109,18 +110,18 @@ Status CopyFileBetween(const HeldFolder& from, const HeldFolder& to, const std::
 
 // Copies the link `name` of `from` as a link (never followed) to the same
 // name in `to`, made under a new name there and renamed over the old one.
-Status CopyLinkBetween(const HeldFolder& from, const HeldFolder& to, const std::string& name) {
+Status CopyLinkBetween(const ReachedFolder& from, const ReachedFolder& to, const std::string& name) {
   std::vector<char> target(PATH_MAX + 1);
-  const ssize_t length = ::readlinkat(from.fd.Get(), name.c_str(), target.data(), target.size() - 1);
-  if (length < 0) return Status::FromErrno(errno, from.shown + name, "cannot read the link");
+  const ssize_t length = ::readlinkat(from.fd, name.c_str(), target.data(), target.size() - 1);
+  if (length < 0) return Status::FromErrno(errno, from.path + name, "cannot read the link");
   target[static_cast<std::size_t>(length)] = '\0';
   const std::string made = "." + name + ".link-" + std::to_string(::getpid());
-  ::unlinkat(to.fd.Get(), made.c_str(), 0);
-  if (::symlinkat(target.data(), to.fd.Get(), made.c_str()) != 0) {
-    return Status::FromErrno(errno, to.shown + name, "cannot create the link");
+  ::unlinkat(to.fd, made.c_str(), 0);
+  if (::symlinkat(target.data(), to.fd, made.c_str()) != 0) {
+    return Status::FromErrno(errno, to.path + name, "cannot create the link");
   }
-  if (Status renamed = RenameIn(to.fd.Get(), made, name); !renamed) {
-    ::unlinkat(to.fd.Get(), made.c_str(), 0);
+  if (Status renamed = RenameIn(to.fd, made, name); !renamed) {
+    ::unlinkat(to.fd, made.c_str(), 0);
     return renamed;
   }
   return {};
@@ -129,17 +130,17 @@ Status CopyLinkBetween(const HeldFolder& from, const HeldFolder& to, const std::
 // Copies every regular file and link of the tree of `from` into `to`,
 // making folders (2770) as files go into them; no link is followed. The
 // first failure goes to `failure`; false when anything failed.
-bool CopyTreeBetween(const HeldFolder& from, const HeldFolder& to, Status& failure, int depth) {
+bool CopyTreeBetween(const ReachedFolder& from, const ReachedFolder& to, Status& failure, int depth) {
   const auto failed = [&failure](Status status) {
     if (failure) failure = std::move(status);
     return false;
   };
-  if (depth > 256) return failed(Status::FromErrno(ELOOP, from.shown, "cannot copy"));
-  const auto names = NamesIn(from.fd.Get());
-  if (!names) return failed(Status::FromErrno(errno, from.shown, "cannot read the folder"));
+  if (depth > 256) return failed(Status::FromErrno(ELOOP, from.path, "cannot copy"));
+  const auto names = NamesIn(from.fd);
+  if (!names) return failed(Status::FromErrno(errno, from.path, "cannot read the folder"));
   bool whole = true;
   for (const std::string& name : *names) {
-    const mode_t kind = KindIn(from.fd.Get(), name);
+    const mode_t kind = KindIn(from.fd, name);
     if (S_ISDIR(kind)) {
       auto inner = HoldFolderIn(from, name, false);
       if (!inner) {
@@ -154,7 +155,7 @@ bool CopyTreeBetween(const HeldFolder& from, const HeldFolder& to, Status& failu
         whole = failed(made.GetStatus());
         continue;
       }
-      if (!CopyTreeBetween(*inner, *made, failure, depth + 1)) whole = false;
+      if (!CopyTreeBetween(inner->View(), made->View(), failure, depth + 1)) whole = false;
       continue;
     }
     Status copied = S_ISLNK(kind) ? CopyLinkBetween(from, to, name) : CopyFileBetween(from, to, name, name);
@@ -184,7 +185,13 @@ int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source
     errorText = ErrorSentence(from.GetStatus());
     return 0;
   }
-  const auto names = NamesIn(from->fd.Get());
+  return CopyFilesByPattern(pattern, from->View(), keepSource, errorText, to->View());
+}
+
+int32_t CopyFilesByPattern(const std::string& pattern, const ReachedFolder& from, bool keepSource,
+                           std::string& errorText, const ReachedFolder& to) {
+  errorText.clear();
+  const auto names = NamesIn(from.fd);
   if (!names) {
     errorText = ErrorSentence(errno);
     return 0;
@@ -194,7 +201,7 @@ int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source
   std::vector<std::string> matches;
   for (const std::string& name : *names) {
     if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
-    if (!S_ISDIR(KindIn(from->fd.Get(), name))) matches.push_back(name);
+    if (!S_ISDIR(KindIn(from.fd, name))) matches.push_back(name);
   }
   if (matches.empty()) {
     errorText = ErrorSentence(ENOENT);
@@ -203,12 +210,12 @@ int32_t CopyFilesByPattern(const std::string& pattern, const std::string& source
   std::sort(matches.begin(), matches.end());
   int32_t copied = 0;
   for (const std::string& name : matches) {
-    if (const Status failed = CopyFileBetween(*from, *to, name, name); !failed) {
+    if (const Status failed = CopyFileBetween(from, to, name, name); !failed) {
       errorText += ErrorSentence(failed);
       return -(copied + 1);
     }
     ++copied;
-    if (!keepSource) ::unlinkat(from->fd.Get(), name.c_str(), 0);
+    if (!keepSource) ::unlinkat(from.fd, name.c_str(), 0);
   }
   return copied;
 }
@@ -224,8 +231,12 @@ bool CopyFolderTree(const std::string& source, const std::string& target, std::s
     errorText = target + ": " + ErrorSentence(to.GetStatus());
     return false;
   }
+  return CopyFolderTree(from->View(), to->View(), errorText);
+}
+
+bool CopyFolderTree(const ReachedFolder& from, const ReachedFolder& to, std::string& errorText) {
   Status failure;
-  if (CopyTreeBetween(*from, *to, failure, 0)) return true;
+  if (CopyTreeBetween(from, to, failure, 0)) return true;
   if (errorText.empty()) errorText = ErrorSentence(failure);
   return false;
 }
@@ -248,27 +259,27 @@ int32_t MoveFileOrFolder(const std::string& source, const std::string& target) {
   const int renameError = errno;
   if (!S_ISDIR(kind)) {
     if (renameError != EXDEV) return -1;
-    if (!CopyFileBetween(*from, *to, name, toName)) return -1;
+    if (!CopyFileBetween(from->View(), to->View(), name, toName)) return -1;
     return ::unlinkat(from->fd.Get(), name.c_str(), 0) == 0 ? 1 : -1;
   }
   // A folder onto an existing one, or onto another file system: copy the
-  // tree, then remove the source once every file is there.
+  // tree, then remove the source once every file is there, from the folder
+  // that was opened (never by its path again).
   if (renameError != EXDEV && renameError != ENOTEMPTY && renameError != EEXIST) return -1;
-  auto inner = HoldFolderIn(*from, name, false);
-  auto made = inner ? HoldFolderIn(*to, toName, true) : Result<HeldFolder>(inner.GetStatus());
+  auto inner = HoldFolderIn(from->View(), name, false);
+  auto made = inner ? HoldFolderIn(to->View(), toName, true) : Result<HeldFolder>(inner.GetStatus());
   if (!made) return -1;
   Status failure;
-  if (!CopyTreeBetween(*inner, *made, failure, 0)) return -1;
-  return RemoveTreeBelow(FolderPart(sourceName), name) ? 1 : -1;
+  if (!CopyTreeBetween(inner->View(), made->View(), failure, 0)) return -1;
+  return RemoveTreeIn(from->fd.Get(), from->shown, name) ? 1 : -1;
 }
 
-int64_t FileSizeOf(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -2;
+int64_t FileSizeIn(int folder, const std::string& name) {
+  // Looked at in the folder without following a link: only a regular file
+  // has a size here.
   struct stat info {};
-  const bool ok = ::fstat(fd, &info) == 0;
-  ::close(fd);
-  return ok ? static_cast<int64_t>(info.st_size) : -2;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return -2;
+  return static_cast<int64_t>(info.st_size);
 }
 
 }  // namespace qv

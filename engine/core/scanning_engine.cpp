@@ -139,11 +139,32 @@ void ScanningEngine::Status(int step, int progress) {
       syslog_->Write(SyslogSeverity::kWarning, "Cannot flush the log files: " + flushed.Text());
     }
   }
-  Settings().SetEngineStatus(step, progress);
+  if (Settings().SetEngineStatus(step, progress) < 0) {
+    // A status that cannot be written freezes what the consoles see: said
+    // once a cycle, with what the store refused.
+    SayRefusal(*this, "Cannot write the engine status to the registry key", Settings().KeyPath(),
+               Settings().LastWriteError());
+  }
   if (statusObserver_) statusObserver_(step, progress);
 }
 
 void ScanningEngine::Message(const std::string& text) { Settings().SetEngineMessage(text); }
+
+Result<ReachedFolder> ScanningEngine::LogFolder() {
+  const std::string folder = EngineLogFolder(*this);
+  auto reached = folders_.Reach(folder, false);
+  if (!reached && IsRefusal(reached.GetStatus())) SayRefusal(*this, "Cannot use the log folder", folder, reached.GetStatus().Text());
+  return reached;
+}
+
+Result<ReachedFolder> ScanningEngine::ScriptFolder(bool create) {
+  const std::string& folder = Settings().Settings().databaseScript;
+  auto reached = folders_.Reach(folder, create);
+  if (!reached && IsRefusal(reached.GetStatus())) {
+    SayRefusal(*this, "Cannot use the statistics folder", folder, reached.GetStatus().Text());
+  }
+  return reached;
+}
 
 void ScanningEngine::Log(int level, int32_t code, const std::string& text) {
   WriteEngineLog(*this, level, code, nullptr, false, text);
@@ -510,6 +531,16 @@ void ScanningEngine::Unmount() {
   EngineRegistryServer& registry = Settings();
   registry.SetIdentity(static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
   const int written = registry.WriteEngineSettings(0, static_cast<int>(model_->store.idleMinutes));
+  if (written < 0) {
+    // The cycle's stamps and the consoles' merged request are not stored,
+    // and a status written now would claim a clean end: the cycle stops as
+    // a registry failure does, saying what the store refused.
+    const std::string why = registry.LastWriteError();
+    Log(0, kExitSettingsUnwritable,
+        "STOP error: Could not write the settings to the registry (#" + std::to_string(written) + ")" +
+            (why.empty() ? std::string() : ": " + why));
+    throw EngineFatalStop{kExitSettingsUnwritable, true};
+  }
   if (written != 1) {
     Log(1, 2, "Could not write the settings to the registry (#" + std::to_string(written) + ")");
   } else if (const int cleared = registry.ClearAppliedCommit(); cleared < 0) {

@@ -33,6 +33,7 @@
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
 #include "common/settings/file_connection_control.h"
+#include "engine/core/configured_folders.h"
 #include "engine/core/cycle_stages.h"
 #include "engine/core/engine_log_files.h"
 #include "engine/core/engine_registry_server.h"
@@ -160,6 +161,13 @@ class ScanningEngine {
 
   // The files the log writer appends to (engine_log_files.h).
   EngineLogFiles& LogFiles() { return *logFiles_; }
+  // The log folder (EngineLogFolder) and DatabaseScript as configured now,
+  // each reached once a cycle and held (configured_folders.h); a refusal is
+  // said once a cycle (SayRefusal). The statistics folder is made when
+  // missing and `create`; the log folder never is.
+  Result<ReachedFolder> LogFolder();
+  Result<ReachedFolder> ScriptFolder(bool create);
+  ConfiguredFolders& Folders() { return folders_; }
   // The statistics files this engine appended to (statistics_writer.h).
   KnownStatisticsFiles& StatisticsFiles() { return knownStatisticsFiles_; }
   // Log files that could not be opened are reported to syslog once a cycle.
@@ -184,7 +192,9 @@ class ScanningEngine {
   void MoveScriptFolder(const std::string& old, const std::string& now);
   void CancelledMoveEvent(const std::string& text);
 
-  // First, so that it is destroyed (and flushed) last.
+  // The folders the log files lie below outlive them.
+  ConfiguredFolders folders_;
+  // So that it is destroyed (and flushed) last but for the folders.
   std::unique_ptr<EngineLogFiles> logFiles_;
   bool fatalSuppression_ = true;
   bool initialScan_ = false;

@@ -1,7 +1,10 @@
 #include "engine/core/statistics_writer.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -30,7 +33,7 @@ namespace {
 
 // Whether a failure is the refusal of a link, a pipe or another non-folder
 // planted where the writer goes (file_system.h's reasons).
-bool IsRefusal(const std::string& error) {
+bool IsRefusalText(const std::string& error) {
   return error.find("symbolic link") != std::string::npos || error.find("not a folder") != std::string::npos ||
          error.find("named pipe") != std::string::npos;
 }
@@ -115,6 +118,7 @@ class DeferredFlushFileSystem final : public ForwardingFileSystem {
  public:
   using ForwardingFileSystem::ForwardingFileSystem;
   Status SyncFolder(const std::string&) override { return {}; }
+  Status SyncFolderIn(int, const std::string&) override { return {}; }
 
  private:
   class DeferredFile final : public ForwardingFile {
@@ -133,9 +137,26 @@ bool Trending(ScanningEngine& engine) {
   return (engine.Model().store.engineOptions & kEngineOptionTrendInformation) != 0;
 }
 
-// A regular file at `path` (a link is not followed), without the failure
-// text the file system seam would build for each missing file.
-bool Exists(const std::string& path) { return RegularFileIn(AT_FDCWD, path); }
+// Whether a regular file is at `relative` below the open folder `root`,
+// looked at without following a link anywhere on the way (a link or a
+// missing part: no), and without the failure text the file system seam
+// would build for each missing file.
+bool RegularFileBelow(int root, const std::string& relative) {
+  struct open_how how {};
+  how.flags = O_PATH | O_CLOEXEC | O_NOFOLLOW;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  UniqueFd found(static_cast<int>(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how)));
+  if (!found.IsOpen()) {
+    if (errno != ENOSYS && errno != EPERM && errno != EAGAIN) return false;
+    // Without openat2: the folders one at a time, then the name itself.
+    const std::string folder = FolderPart(relative);
+    if (folder.empty()) return RegularFileIn(root, relative);
+    auto reached = OpenFoldersIn(root, "", folder, false);
+    return reached && RegularFileIn(reached->Get(), relative.substr(folder.size() + 1));
+  }
+  struct stat st {};
+  return ::fstat(found.Get(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace
 
@@ -192,14 +213,17 @@ const KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string&
   return found != nullptr && found->remembered ? &entries_[found->entry] : nullptr;
 }
 
-void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made) {
+void KnownStatisticsFiles::RememberFolder(const std::string& folder, bool made, UniqueFd fd) {
   lastFolder_ = folder;
+  lastFolderFd_ = std::move(fd);
   lastFolderMade_ = made;
   if (made) ++foldersMade_;
 }
 
 void KnownStatisticsFiles::ForgetFolder(const std::string& folder) {
-  if (HasFolder(folder)) lastFolder_.clear();
+  if (!HasFolder(folder)) return;
+  lastFolder_.clear();
+  lastFolderFd_.Close();
 }
 
 void KnownStatisticsFiles::HoldFolder(const std::string& path, UniqueFd folder) {
@@ -219,7 +243,7 @@ KnownStatisticsFiles::Entry* KnownStatisticsFiles::Find(const std::string& path)
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem,
-                            KnownStatisticsFiles* known, const std::string& beneath, int folder) {
+                            KnownStatisticsFiles* known, const ReachedFolder* root, int folder) {
   if (created != nullptr) *created = false;
   const std::shared_ptr<FileSystem>& files = fileSystem ? fileSystem : PosixFileSystem();
   if (names.size() < 2 || row.size() != names.size() - 1) {
@@ -243,38 +267,76 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     }
     return header;
   };
+  // The folder with its last slash, as a device's folder is named.
+  const std::string fileFolder = fullPath.substr(0, fullPath.find_last_of('/') + 1);
 
   FileOpenOptions options;
   options.mode = FileOpenMode::kReadAppend;
   options.followLinks = false;
   options.keepNonBlocking = true;
-  // Where the path lies below `beneath`; worked out only when the file is
-  // not opened by name in an open folder.
-  std::optional<std::string> below;
-  const auto findBelow = [&] {
-    below = beneath.empty() ? std::nullopt : PathBelowFolder(beneath, fullPath);
-    if (below) options.beneath = beneath;
+  // The folder that holds the file: given, kept for an earlier missing
+  // file, or reached below the root (the root itself, or its folders one at
+  // a time; -1 while it is missing).
+  UniqueFd reached;
+  int at = folder;
+  if (at < 0 && known != nullptr && known->HasFolder(fileFolder)) at = known->FolderFd();
+  std::string below;  // the file's folders below the root, without a trailing slash
+  if (root != nullptr) {
+    const std::optional<std::string> relative = PathBelowFolder(root->path, fullPath);
+    if (!relative || relative->empty()) {
+      Fail(error, fullPath + " is not below " + root->path);
+      return -1;
+    }
+    below = FolderPart(*relative);
+  } else if (fileFolder.empty()) {
+    Fail(error, "no folder in " + fullPath);
+    return -4;
+  }
+  // The file's folder made where it is missing; `made`: the last part was
+  // made here. Without a root the file's own folder is taken as it stands.
+  const auto makeFolder = [&](bool& made) -> Result<UniqueFd> {
+    if (root != nullptr) return OpenFoldersBelow(*root, below, true, &made);
+    made = false;
+    UniqueFd opened(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!opened.IsOpen() && (errno == ENOENT || errno == ENOTDIR)) {
+      if (Status created = files->CreateFolders(fileFolder); !created.IsOk()) return created;
+      made = true;
+      opened.Reset(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    }
+    if (!opened.IsOpen()) return Status::FromErrno(errno, fileFolder, "cannot open the folder");
+    return opened;
   };
-  if (folder < 0) findBelow();
-  options.folder = folder;
-  auto opened = files->Open(fullPath, options);
+  if (at < 0) {
+    Result<UniqueFd> found = Status(StatusCode::kNotFound, fileFolder);
+    if (root == nullptr) {
+      found = UniqueFd(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+      if (!found->IsOpen()) found = Status::FromErrno(errno == ENOTDIR ? ENOENT : errno, fileFolder, "cannot open");
+    } else if (below.empty()) {
+      at = root->fd;
+    } else {
+      found = OpenFoldersBelow(*root, below);
+    }
+    if (found) {
+      reached = std::move(*found);
+      at = reached.Get();
+    } else if (at < 0 && found.GetStatus().Code() != StatusCode::kNotFound) {
+      // A link, a pipe or a file where a folder belongs: the file is not
+      // reached.
+      Fail(error, found.GetStatus().Text());
+      return -1;
+    }
+  }
+  Result<std::unique_ptr<File>> opened = Status(StatusCode::kNotFound, fullPath, "cannot open");
+  if (at >= 0) {
+    options.folder = at;
+    opened = files->Open(fullPath, options);
+  }
   if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
-    // A missing file is published by its path, below `beneath`.
-    if (folder >= 0) {
-      options.folder = -1;
-      findBelow();
-    }
     if (known != nullptr) known->Forget(fullPath);
-    // The folder with its last slash, as a device's folder is named.
-    const std::string fileFolder = fullPath.substr(0, fullPath.find_last_of('/') + 1);
-    if (fileFolder.empty()) {
-      Fail(error, "no folder in " + fullPath);
-      return -4;
-    }
-    // The new file appears with its whole header or not at all.
+    // The new file appears with its whole header or not at all, published
+    // in the folder that holds it.
     AtomicFileOptions publish;
     publish.fileSystem = std::make_shared<DeferredFlushFileSystem>(files);
-    if (below) publish.beneath = beneath;
     std::string reason;
     AtomicFileStatus published = AtomicFileStatus::kFailed;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -282,18 +344,32 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
       // first failure in it looks again.
       const bool folderKnown = attempt == 0 && known != nullptr && known->HasFolder(fileFolder);
       if (!folderKnown) {
-        // Made only when it is missing: a folder that is there costs one look.
-        const auto info = files->Stat(fileFolder);
-        if (!info || info->kind != FileInfo::Kind::kFolder) {
-          if (Status made = CreateFoldersWithin(*files, below ? beneath : std::string(), fileFolder);
-              !made.IsOk()) {
-            Fail(error, made.Text());
+        if (at < 0 || attempt > 0) {
+          // Made only when it is missing: a folder that is there costs one look.
+          bool made = false;
+          auto madeFolder = makeFolder(made);
+          if (!madeFolder) {
+            Fail(error, madeFolder.GetStatus().Text());
             return -3;
           }
+          reached = std::move(*madeFolder);
+          at = reached.Get();
+          // Kept for the record's next files (the folder goes with it).
+          if (known != nullptr) {
+            known->RememberFolder(fileFolder, made, std::move(reached));
+            at = known->FolderFd();
+          }
+        } else if (known != nullptr) {
+          // Found there: kept too, a descriptor of its own.
+          UniqueFd kept = reached.IsOpen() && reached.Get() == at ? std::move(reached)
+                                                                  : UniqueFd(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+          if (kept.IsOpen()) {
+            known->RememberFolder(fileFolder, false, std::move(kept));
+            at = known->FolderFd();
+          }
         }
-        const bool made = !info && info.GetStatus().Code() == StatusCode::kNotFound;
-        if (known != nullptr) known->RememberFolder(fileFolder, made);
       }
+      publish.folder = at;
       published = PublishFileNoReplace(fullPath, encoded(), &reason, publish);
       if (published != AtomicFileStatus::kFailed || !folderKnown) break;
       known->ForgetFolder(fileFolder);
@@ -304,6 +380,7 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
       return -1;
     }
     if (published == AtomicFileStatus::kOk && created != nullptr) *created = true;
+    options.folder = at;
     opened = files->Open(fullPath, options);
   }
   if (!opened) {
@@ -351,9 +428,14 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
   if (row.empty() || names.empty()) return -2;
   bool created = false;
   std::string error;
-  const int32_t result = AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr,
-                                             &engine.StatisticsFiles(), engine.Settings().Settings().databaseScript,
-                                             folder);
+  int32_t result = -3;
+  // The folder, reached once a cycle (its refusal said there).
+  if (auto script = engine.ScriptFolder(true)) {
+    result = AppendStatisticsRow(fullPath, names, row, kind, flags, &created, &error, nullptr, &engine.StatisticsFiles(),
+                                 &*script, folder);
+  } else {
+    error = script.GetStatus().Text();
+  }
   if (created || result == -3 || result == -4) {
     WriteEngineLog(engine, 5, 0, nullptr, false, "Creating Folder: " + fullPath);
   }
@@ -369,9 +451,7 @@ int32_t WriteStatisticsFile(ScanningEngine& engine, const std::string& fullPath,
   }
   // A link or a pipe planted on the way is said whatever the log level,
   // once a cycle.
-  if ((result == -1 || result == -3) && IsRefusal(error) && engine.NoteLogRefusal(fullPath)) {
-    WriteEngineLog(engine, 0, 0, nullptr, false, "Cannot write " + fullPath + ": " + error);
-  }
+  if ((result == -1 || result == -3) && IsRefusalText(error)) SayRefusal(engine, "Cannot write", fullPath, error);
   return result;
 }
 
@@ -471,10 +551,11 @@ void RemoveFormerUsageFile(ScanningEngine& engine, const std::string& folder, in
     if (present && (*present & kDeviceUsageBit) == 0) return;
     removed = RemoveFileIn(opened, kName, path);
   } else {
-    const std::string& script = engine.Settings().Settings().databaseScript;
-    const std::optional<std::string> below = PathBelowFolder(script, folder);
+    auto script = engine.ScriptFolder(false);
+    if (!script) return;
+    const std::optional<std::string> below = PathBelowFolder(script->path, folder);
     if (!below) return;
-    auto found = OpenFolderBeneath(script, *below);
+    auto found = OpenFoldersBelow(*script, *below);
     if (found) {
       struct stat st {};
       if (::fstatat(found->Get(), kName, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
@@ -484,9 +565,7 @@ void RemoveFormerUsageFile(ScanningEngine& engine, const std::string& folder, in
     }
   }
   if (removed.IsOk() || removed.Code() == StatusCode::kNotFound) return;
-  if (removed.Code() == StatusCode::kNotRegularFile && engine.NoteLogRefusal(path)) {
-    WriteEngineLog(engine, 0, 0, nullptr, false, "Cannot remove " + path + ": " + removed.Text());
-  }
+  if (removed.Code() == StatusCode::kNotRegularFile) SayRefusal(engine, "Cannot remove", path, removed.Text());
 }
 
 // The record's rows in its folder, as far as its graphs are on. `opened`
@@ -534,16 +613,16 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
   // its own folder's name.
   UniqueFd opened;
   KnownStatisticsFiles& known = engine.StatisticsFiles();
-  if ((record.optionsB & kDdOptionBGraphs) != 0 && Trending(engine)) {
-    const std::string& script = engine.Settings().Settings().databaseScript;
+  auto script = engine.ScriptFolder(false);
+  if ((record.optionsB & kDdOptionBGraphs) != 0 && Trending(engine) && script) {
     const std::size_t last = folder.find_last_not_of('/');
     const std::size_t slash = last == std::string::npos ? std::string::npos : folder.find_last_of('/', last);
     if (slash != std::string::npos) {
       const std::string_view parent(folder.data(), slash + 1);
       if (known.HeldFolder(parent) < 0) {
         const std::string parentPath(parent);
-        if (const auto below = PathBelowFolder(script, parentPath)) {
-          if (auto found = OpenFolderBeneath(script, *below)) known.HoldFolder(parentPath, std::move(*found));
+        if (const auto below = PathBelowFolder(script->path, parentPath)) {
+          if (auto found = OpenFoldersBelow(*script, *below)) known.HoldFolder(parentPath, std::move(*found));
         }
       }
       if (const int held = known.HeldFolder(parent); held >= 0) {
@@ -560,7 +639,11 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
   const bool madeNow = known.FoldersMade() != madeBefore && known.MadeFolder(folder);
   const auto exists = [&](uint32_t bit, const char* name) {
     if (present) return (*present & bit) != 0;
-    return opened.IsOpen() ? RegularFileIn(opened.Get(), name) : Exists(folder + name);
+    if (opened.IsOpen()) return RegularFileIn(opened.Get(), name);
+    // Looked at below the held folder, never through a link.
+    if (!script) return false;
+    const std::optional<std::string> below = PathBelowFolder(script->path, folder + name);
+    return below && RegularFileBelow(script->fd, *below);
   };
   setBit(kDdNotesFileExists, !madeNow && exists(kNotesBit, "Notes.rtf"));
   setBit(kDdEventsFileExists, !madeNow && exists(kEventsBit, "Events.csv"));
@@ -568,9 +651,11 @@ void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record) {
 
 int32_t SyncStatisticsFiles(ScanningEngine& engine) {
   engine.StatisticsFiles().ReleaseFolder();
-  const std::string& script = engine.Settings().Settings().databaseScript;
-  if (script.empty()) return 1;
-  if (Status synced = SyncFileSystemOf(script); !synced.IsOk()) {
+  // A folder that cannot be reached holds nothing of this pass.
+  auto script = engine.ScriptFolder(false);
+  if (!script) return 1;
+  if (::syncfs(script->fd) != 0) {
+    const Status synced = Status::FromErrno(errno, script->path, "cannot flush the file system of");
     WriteEngineLog(engine, 5, 0, nullptr, false, "Error: Statistics could not be flushed (" + synced.Text() + ")");
     return -1;
   }

@@ -18,6 +18,11 @@
 // header being read again (KnownStatisticsFiles); any other file, one put
 // in its place or changed behind the engine's back, is checked in full.
 //
+// DatabaseScript is reached once a cycle and held (ScanningEngine::
+// ScriptFolder): every file and folder below it is opened, made, looked at
+// and removed from the held descriptor, one part at a time without
+// following a link, never by its path.
+//
 // Used on the service thread.
 #pragma once
 
@@ -30,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/configured_folders.h"
 #include "platform/file_system.h"
 #include "platform/unique_fd.h"
 
@@ -66,13 +72,12 @@ struct CycleStatisticsCounts {
 // acquaintance, and a failed append forgets it.
 //
 // It also holds the folder it last found or made for a missing file (a
-// device's folder): the next missing file there is published without
-// looking at the folder again, and a publication that fails there forgets
-// the folder and looks again (it may have gone meanwhile). Only the last
-// one is held: a record's files are appended one after the other, and a
-// folder kept for every record of a pass would hold its path for each
-// device and user until the engine goes (some 300 bytes a device on a
-// first cycle, when every folder is new).
+// device's folder), open: the next missing file there is published in it
+// without looking at the folder again, and a publication that fails there
+// forgets the folder and looks again (it may have gone meanwhile). Only the
+// last one is held: a record's files are appended one after the other, and
+// a folder kept for every record of a pass would hold its path and a
+// descriptor for each device and user until the engine goes.
 class KnownStatisticsFiles {
  public:
   struct Entry {
@@ -92,9 +97,11 @@ class KnownStatisticsFiles {
   // `folder` as AppendStatisticsRow passes it (the file's path up to its
   // last slash): whether it is the folder kept last.
   bool HasFolder(const std::string& folder) const { return !lastFolder_.empty() && lastFolder_ == folder; }
-  // Keeps `folder` in place of the one kept before. `made`: the appender
-  // created it (it held nothing of anyone else's then).
-  void RememberFolder(const std::string& folder, bool made);
+  // The folder kept last, open; -1 when none is.
+  int FolderFd() const { return lastFolderFd_.Get(); }
+  // Keeps `folder`, opened as `fd`, in place of the one kept before.
+  // `made`: the appender created it (it held nothing of anyone else's then).
+  void RememberFolder(const std::string& folder, bool made, UniqueFd fd);
   void ForgetFolder(const std::string& folder);
   // The folders created so far, and whether `folder` is the one kept last
   // and was created.
@@ -138,6 +145,7 @@ class KnownStatisticsFiles {
   std::deque<Entry> entries_;
   std::size_t remembered_ = 0;
   std::string lastFolder_;      // the folder of the last missing file; empty: none
+  UniqueFd lastFolderFd_;       // that folder, open
   bool lastFolderMade_ = false;  // made here
   std::size_t foldersMade_ = 0;
   std::string heldPath_;
@@ -155,16 +163,19 @@ class KnownStatisticsFiles {
 // folder is looked at and made only when it is missing too. With `known`, a
 // file it remembers as it is found takes the row without the header check,
 // every file appended to is remembered, and so is the folder of a missing
-// file. With `beneath` (a folder `fullPath` lies below) no symbolic link is
-// followed after that folder: a link or a pipe at the file or at any folder
-// on the way is refused (-1, or -3 for a folder) and nothing outside is
-// touched. With `folder` (an open folder that holds the file, opened as
-// `beneath` would resolve it: OpenFolderBeneath) the file is opened in it
-// by its name alone; a missing file is published by its path as without.
+// file. With `root` (a folder reached and held that `fullPath` lies below:
+// the statistics folder) everything after it is reached from its
+// descriptor, one part at a time without following a link: a link or a
+// pipe at the file or at any folder on the way is refused (-1, or -3 for a
+// folder) and nothing outside is touched; a path not below it is refused
+// (-1). Without, the file's own folder is taken by its path as it stands
+// (made when missing), and only a link at the file is refused. With
+// `folder` (an open folder that holds the file, reached from `root`) the
+// file is opened in it by its name alone; a missing one is published there.
 int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::string>& names,
                             std::span<const int64_t> row, int32_t kind, uint32_t flags, bool* created,
                             std::string* error, const std::shared_ptr<FileSystem>& fileSystem = nullptr,
-                            KnownStatisticsFiles* known = nullptr, const std::string& beneath = {},
+                            KnownStatisticsFiles* known = nullptr, const ReachedFolder* root = nullptr,
                             int folder = -1);
 
 // The engine's append: -1 with trend collection off ("Collect trend
@@ -201,8 +212,8 @@ int32_t UpdateStatistics(ScanningEngine& engine, const CycleStatisticsCounts& co
 // two files go by name from it.
 void WriteNodeStatistics(ScanningEngine& engine, DynamicData& record);
 
-// One syncfs of the file system that holds DatabaseScript: the end of a
-// pass of appends. 1, or -1 (logged) when it failed.
+// One syncfs of the file system that holds DatabaseScript (by the held
+// folder): the end of a pass of appends. 1, or -1 (logged) when it failed.
 int32_t SyncStatisticsFiles(ScanningEngine& engine);
 
 }  // namespace qv

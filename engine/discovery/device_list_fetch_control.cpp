@@ -182,11 +182,16 @@ int DeviceListFetchControl::ParseDeviceListFile(int kind, ScanQueue& queue, cons
 int DeviceListFetchControl::GetHOSTS(ScanQueue& queue, const std::string& path) {
   Trace("GetHOSTS()");
   const std::string file = path.empty() ? HostsFilePath() : path;
-  // Read as every other file is: a named pipe or a device in the hosts
-  // file's place is refused at once instead of stopping the discovery.
-  const auto bytes = ReadWholeFile(*PosixFileSystem(), file, kMaxDeviceListFileSize);
+  // Read once, from a handle (hosts_file.h): a link of another account, a
+  // named pipe or a device in the hosts file's place is refused at once,
+  // and said, instead of read or waited on.
+  const auto bytes = ReadHostsFile(file, kMaxDeviceListFileSize);
   if (!bytes) {
     Trace("GetHOSTS(): Failure (" + bytes.GetStatus().Text() + ")");
+    const StatusCode code = bytes.GetStatus().Code();
+    if (fileRefusal_ && (code == StatusCode::kPermission || code == StatusCode::kNotRegularFile)) {
+      fileRefusal_(file, bytes.GetStatus().Text());
+    }
     return -1;
   }
   Trace("GetHOSTS(): Parsing: " + file);

@@ -13,7 +13,9 @@
 // counted.
 //
 // The hosts file is /etc/hosts, or the file that QUORVANTIS_HOSTS_FILE names.
-// It is opened for reading only. Of a line "address name alias..." the first
+// It is read once, from a handle (ReadHostsFile): one below the data folder
+// is reached part by part, and a link of another account, a named pipe or a
+// device in its place is refused and told to the file refusal log. Of a line "address name alias..." the first
 // name is taken: the aliases that follow it would not resolve as part of it.
 //
 // A name that holds a NUL byte, or that is longer than a stored record's
@@ -53,6 +55,10 @@ class DeviceListFetchControl {
 
   // Where a refused name is told (a line of text); none by default.
   void SetRefusalLog(std::function<void(const std::string&)> log) { refusalLog_ = std::move(log); }
+  // Where a refused file is told (its path and why); none by default.
+  void SetFileRefusal(std::function<void(const std::string& path, const std::string& why)> told) {
+    fileRefusal_ = std::move(told);
+  }
 
   // The nodes created from the lists of one kind in `folder`; -1 for an
   // unknown kind.
@@ -72,6 +78,7 @@ class DeviceListFetchControl {
   EngineData& model_;
   std::string traceFile_;
   std::function<void(const std::string&)> refusalLog_;
+  std::function<void(const std::string&, const std::string&)> fileRefusal_;
 };
 
 }  // namespace qv

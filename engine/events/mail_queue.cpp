@@ -62,13 +62,15 @@ bool ReadWhole(int queue, const fs::path& file, std::uint64_t limit, std::string
   return true;
 }
 
-int CountFiles(const fs::path& folder) {
-  std::error_code error;
-  int count = 0;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error)) ++count;
-  }
-  return count;
+// The regular files of the folder `name` in the open folder `base`, which
+// is opened without following a link (none are counted through one).
+int CountFiles(int base, const std::string& shown, const char* name) {
+  auto folder = OpenFoldersIn(base, shown, name, false);
+  if (!folder) return 0;
+  const auto names = NamesIn(folder->Get());
+  if (!names) return 0;
+  return static_cast<int>(std::count_if(names->begin(), names->end(),
+                                        [&](const std::string& entry) { return RegularFileIn(folder->Get(), entry); }));
 }
 
 bool Allowed(const std::vector<MailLoginScope>& scopes, const std::string& host, int port, int32_t login) {
@@ -139,8 +141,20 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
   for (const std::string& name : entries) {
     const fs::path file = queue / name;
     struct stat info {};
-    if (::fstatat(queueFolder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        name.size() < kShortestQueueName) {
+    if (::fstatat(queueFolder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        name.size() < kShortestQueueName || S_ISDIR(info.st_mode)) {
+      continue;
+    }
+    // A link or a pipe planted among the mails is neither followed nor
+    // read, and it is said.
+    if (!S_ISREG(info.st_mode)) {
+      const std::string why =
+          S_ISLNK(info.st_mode) ? "it is a symbolic link, which is not followed here" : FileKindText(info.st_mode);
+      if (options.refused) {
+        options.refused(file.string(), why);
+      } else {
+        log(0, 0, "Mail queue: the mail " + name + " stays in the queue unread: " + why);
+      }
       continue;
     }
 
@@ -197,9 +211,12 @@ int ProcessMailQueue(SMTP_Sender& sender, int resendMinutes, std::string* errorT
 }
 
 MailQueueCounts CountMailQueue(const std::string& queueFolder) {
-  const fs::path base(queueFolder);
-  return {CountFiles(base / MailLog::kQueueFolder), CountFiles(base / MailLog::kSuccessFolder),
-          CountFiles(base / MailLog::kFailureFolder)};
+  // Reached as the pass reaches it.
+  auto held = OpenConfiguredFolder(queueFolder, DataFolder().string(), false);
+  if (!held) return {};
+  return {CountFiles(held->Get(), queueFolder, MailLog::kQueueFolder),
+          CountFiles(held->Get(), queueFolder, MailLog::kSuccessFolder),
+          CountFiles(held->Get(), queueFolder, MailLog::kFailureFolder)};
 }
 
 std::vector<MailLoginScope> EngineMailLoginScopes(ScanningEngine& engine) {
@@ -230,6 +247,9 @@ int ResendQueuedMail(ScanningEngine& engine) {
   options.loginScopes = EngineMailLoginScopes(engine);
   options.log = [&](int level, int code, const std::string& text) {
     WriteEngineLog(engine, level, code, nullptr, false, text);
+  };
+  options.refused = [&](const std::string& path, const std::string& why) {
+    SayRefusal(engine, "Cannot send the queued mail", path, why);
   };
   std::string error;
   const int delivered = ProcessMailQueue(sender, settings.smtpResendMinutes, &error, options);

@@ -10,7 +10,9 @@
 // server accepted it, or past the resend limit into "Failure", where it
 // stays; a crash between the send and the move sends it again next time.
 // An unreadable file stays (and is logged); names of 19 characters or fewer
-// (a mail log file being written among them) are not touched.
+// (a mail log file being written among them) are not touched. A link or a
+// named pipe among the mails is never followed or read: it stays, and it
+// is said (once a cycle in the engine's log).
 //
 // Stored logins: a queue file names its server, port and login, so whoever
 // can write the folder could send a stored login to a server of their own.
@@ -48,6 +50,10 @@ struct MailQueueOptions {
   std::vector<MailLoginScope> loginScopes;
   // Where the pass's own lines go (level, code, text); empty: nowhere.
   std::function<void(int level, int code, const std::string& text)> log;
+  // Told each entry of "Queue" that is neither a mail nor a folder (a
+  // symbolic link, a named pipe) with its path and why it stays unread;
+  // empty: a level-0 line of `log` says it.
+  std::function<void(const std::string& path, const std::string& why)> refused;
   // The clock of the resend limit and of the new names.
   Clock* clock = nullptr;  // null: the system clock
   // A queued mail is read only when it is a regular file of at most this

@@ -27,10 +27,11 @@ int HourOf(DateTime now) {
   return civil ? civil->hour : 0;
 }
 
-// Raises the warning when the file's size in kilobytes is above the limit.
-bool CheckOne(ScanningEngine& engine, int32_t limit, const std::string& path, int which) {
+// Raises the warning when the size in kilobytes of `name` in the held log
+// folder is above the limit.
+bool CheckOne(ScanningEngine& engine, int32_t limit, int folder, const std::string& name, int which) {
   if (limit == 0) return false;
-  const int64_t bytes = FileSizeOf(path);
+  const int64_t bytes = FileSizeIn(folder, name);
   if (bytes < 0) return false;
   const int64_t kilobytes = bytes / 1024;
   if (limit >= kilobytes) return false;
@@ -45,10 +46,14 @@ bool CheckOne(ScanningEngine& engine, int32_t limit, const std::string& path, in
 
 int CheckFileSizes(ScanningEngine& engine) {
   const ServiceSettings& settings = engine.Settings().Settings();
-  const std::string base = EngineLogFolder(engine) + engine.Location().DatabaseName();
+  if (settings.warningEventSize == 0 && settings.warningLogSize == 0) return 0;
+  // The files are looked at in the log folder the cycle reached.
+  auto folder = engine.LogFolder();
+  if (!folder) return 0;
+  const std::string base = engine.Location().DatabaseName();
   int raised = 0;
-  if (CheckOne(engine, settings.warningEventSize, base + "_events.csv", 0)) ++raised;
-  if (CheckOne(engine, settings.warningLogSize, base + ".log", 1)) ++raised;
+  if (CheckOne(engine, settings.warningEventSize, folder->fd, base + "_events.csv", 0)) ++raised;
+  if (CheckOne(engine, settings.warningLogSize, folder->fd, base + ".log", 1)) ++raised;
   return raised;
 }
 

@@ -1,5 +1,6 @@
 // Three small duties of the scan cycle: warnings when the engine's log files
-// grow past their configured sizes (CheckFileSizes), the once-a-day mail to
+// grow past their configured sizes (CheckFileSizes, looked at in the log
+// folder the cycle reached, never through a link), the once-a-day mail to
 // the responsible user of every device or user whose task deadline has
 // passed (SendNaggingMessages), and the once-a-day "I'm alive" mail after a
 // configured hour (SendHeartbeat).

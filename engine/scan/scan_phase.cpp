@@ -234,6 +234,9 @@ void ScanPhase::ReadLists() {
   if (folder.empty()) folder = std::filesystem::path(engine_.Location().GivenPath()).parent_path().string();
   DeviceListFetchControl control(engine_.Model(), "");
   control.SetRefusalLog([this](const std::string& text) { Log(2, 0, text); });
+  control.SetFileRefusal([this](const std::string& path, const std::string& why) {
+    SayRefusal(engine_, "Cannot read the hosts file", path, why);
+  });
   Status(2, 50);
   const auto report = [this](int result, const std::string& returnText, const std::string& foundText,
                              const std::string& suffix) {

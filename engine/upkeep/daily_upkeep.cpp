@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <string>
 
 #include "common/model/engine_data.h"
 #include "common/records/ping_result.h"
@@ -22,20 +20,14 @@
 namespace qv {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Asks the file system to compress files created in the folder. False when
-// the folder cannot be opened; a refusal of the request is no failure.
-bool AskCompression(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+// Asks the file system to compress files created in the open folder. A
+// refusal of the request is no failure.
+void AskCompression(int folder) {
   int flags = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+  if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
     flags |= FS_COMPR_FL;
-    (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    (void)::ioctl(folder, FS_IOC_SETFLAGS, &flags);
   }
-  ::close(fd);
-  return true;
 }
 
 std::string DateFolderName(DateTime day) {
@@ -73,8 +65,8 @@ int32_t BackupDatabase(ScanningEngine& engine) {
   // The configured folder is reached as every configured folder is (below
   // the data folder, a link in its place followed only when root or this
   // program's account owns it); the dated folder is made below it, never
-  // through a link planted in its place. The folder stays open for the
-  // registry export.
+  // through a link planted in its place. Every step of the backup then
+  // works in the dated folder by its descriptor, never by its path.
   const std::string dated = settings.backupToDate ? DateFolderName(DateTime::Now()) : std::string();
   if (!dated.empty()) target += dated + "/";
   auto held = OpenConfiguredFolder(WithSeparator(settings.backupDir), DataFolder().string(), true);
@@ -84,62 +76,87 @@ int32_t BackupDatabase(ScanningEngine& engine) {
                         ")");
     return -2;
   }
+  const ReachedFolder to{held->Get(), target};
   engine.Message("Initializing. Backup");
   engine.Status(1, 71);
   // 6.
-  if (settings.backupCompress && !AskCompression(target)) {
-    Failure(engine, "Could not open the folder. Cannot enable compression");
-  }
+  if (settings.backupCompress) AskCompression(to.fd);
   bool failed = false;
   std::string error;
+  // Copies what matches `pattern` in `from` (a folder reached for the
+  // backup, or its failure) into the dated folder; false when it failed.
+  const auto copy = [&](const std::string& pattern, const Result<ReachedFolder>& from, bool keep) {
+    error.clear();
+    // A folder that cannot be reached has nothing to copy, as an empty one
+    // (a refusal of it is said where it was refused).
+    if (!from) return true;
+    return CopyFilesByPattern(pattern, *from, keep, error, to) >= 0;
+  };
   const std::string name = engine.Location().DatabaseName();
-  const std::string databaseFolder = WithSeparator(engine.Location().AccessPath());
+  const std::string databasePath = WithSeparator(engine.Location().AccessPath());
+  auto databaseHeld = OpenConfiguredFolder(databasePath, DataFolder().string(), false);
+  if (!databaseHeld && IsRefusal(databaseHeld.GetStatus())) {
+    SayRefusal(engine, "Cannot back up the folder", databasePath, databaseHeld.GetStatus().Text());
+  }
+  const Result<ReachedFolder> databaseFolder =
+      databaseHeld ? Result<ReachedFolder>(ReachedFolder{databaseHeld->Get(), databasePath})
+                   : Result<ReachedFolder>(databaseHeld.GetStatus());
   // 7-9. The database as the last save left it, the settings, the lists.
   engine.Status(1, 72);
-  if (CopyFilesByPattern(name + ".ydb", databaseFolder, true, error, target) < 0) {
+  if (!copy(name + ".ydb", databaseFolder, true)) {
     Failure(engine, "Backup failed. Could not copy database to target folder. (" + error + ")");
     failed = true;
   }
-  if (engine.Settings().ExportRegistryBackup(target, held->Get()) < 0) {
+  if (engine.Settings().ExportRegistryBackup(target, to.fd) < 0) {
     Failure(engine, "Backup failed. Could not save registry settings");
     failed = true;
   }
   for (const char* lists : {"qv2_pc_*.txt", "qv2_net_*.txt"}) {
-    if (CopyFilesByPattern(lists, databaseFolder, true, error, target) < 0) {
+    if (!copy(lists, databaseFolder, true)) {
       Failure(engine, "Backup failed. Could not copy the device lists to target folder. (" + error + ")");
       failed = true;
     }
   }
-  // 10-11. The logs, moved when they are to start afresh.
+  // 10-11. The logs, moved when they are to start afresh, from the log
+  // folder the cycle holds.
   engine.Status(1, 73);
-  const std::string logFolder = WithSeparator(EngineLogFolder(engine));
+  const auto logFolder = engine.LogFolder();
   const bool keepLogs = !settings.backupTruncateLog;
-  if (!settings.backupSkipLog && CopyFilesByPattern(name + ".log", logFolder, keepLogs, error, target) < 0) {
+  if (!settings.backupSkipLog && !copy(name + ".log", logFolder, keepLogs)) {
     Failure(engine, "Backup failed. Could not copy the service log to target folder. (" + error + ")");
     failed = true;
   }
-  if (CopyFilesByPattern(name + "_events.csv", logFolder, keepLogs, error, target) < 0) {
+  if (!copy(name + "_events.csv", logFolder, keepLogs)) {
     Failure(engine, "Backup failed. Could not copy the event log to target folder. (" + error + ")");
     failed = true;
   }
-  // 12-13. Statistics and the per-device and per-user trees.
+  // 12-13. Statistics and the per-device and per-user trees, from the
+  // statistics folder the cycle holds.
   engine.Status(1, 74);
-  const std::string script = WithSeparator(settings.databaseScript);
-  if (!settings.databaseScript.empty() && CopyFilesByPattern("*.ys3", script, true, error, target) < 0) {
+  const auto script = settings.databaseScript.empty() ? Result<ReachedFolder>(Status(StatusCode::kNotFound, ""))
+                                                      : engine.ScriptFolder(false);
+  if (!copy("*.ys3", script, true)) {
     Failure(engine, "Backup failed. Could not copy statistics to target folder. (" + error + ")");
     failed = true;
   }
   bool treesWhole = true;
-  std::error_code ignored;
   for (const char* tree : {"Devices", "Users"}) {
     engine.Status(1, tree[0] == 'D' ? 75 : 76);
-    const std::string from = script + tree;
-    if (settings.databaseScript.empty() || !fs::is_directory(fs::symlink_status(from, ignored))) continue;
+    if (!script) continue;
+    const std::string from = script->path + tree;
+    auto source = OpenFoldersIn(script->fd, script->path, tree, false);
+    if (!source && source.GetStatus().Code() == StatusCode::kNotFound) continue;
     std::string treeError;
-    if (!CopyFolderTree(from, target + tree, treeError)) {
-      Failure(engine, "Backup failed. Could not copy " + from + " to target folder. (" + treeError + ")");
-      treesWhole = false;
+    auto made = source ? OpenFoldersIn(to.fd, to.path, tree, true) : Result<UniqueFd>(source.GetStatus());
+    if (!made) {
+      if (IsRefusal(made.GetStatus())) SayRefusal(engine, "Cannot back up", from, made.GetStatus().Text());
+      treeError = made.GetStatus().Text();
+    } else if (CopyFolderTree(ReachedFolder{source->Get(), from + "/"}, ReachedFolder{made->Get(), to.path + tree + "/"},
+                              treeError)) {
+      continue;
     }
+    Failure(engine, "Backup failed. Could not copy " + from + " to target folder. (" + treeError + ")");
+    treesWhole = false;
   }
   if (!treesWhole) {
     WriteEngineLog(engine, 4, 0, nullptr, false, "Device/User backup failure");

@@ -7,10 +7,15 @@
 // last save left it, the registry export, the device lists, the service and
 // event logs (moved instead when the logs are truncated), the statistics
 // files and the "Devices" and "Users" trees into BackupDir (a dated
-// subfolder with Backup_ToDate). Folders it creates get the data folder's
-// group-only modes; compression is asked of the file system
-// (FS_IOC_SETFLAGS with FS_COMPR_FL) and a refusal is ignored. No step's
-// failure stops the backup: each is logged and the next step runs.
+// subfolder with Backup_ToDate). BackupDir is reached once as a configured
+// folder and the dated folder made below it; every step then works in the
+// dated folder by its descriptor, taking its sources from the folders the
+// cycle holds (the log folder, DatabaseScript) or reached once (the
+// database's folder), never by a path again. Folders it creates get the
+// data folder's group-only modes; compression is asked of the file system
+// on the dated folder's descriptor (FS_IOC_SETFLAGS with FS_COMPR_FL) and a
+// refusal is ignored. No step's failure stops the backup: each is logged
+// and the next step runs.
 //
 // Service thread only.
 #pragma once

@@ -28,10 +28,12 @@ void MarkRemovedName(DynamicData& record) {
 void RemoveNodeFolder(ScanningEngine& engine, DynamicData& record) {
   std::string folder = engine.Model().FormatNodeCaption(&record);
   if (folder.empty()) return;
-  const std::string& script = engine.Settings().Settings().databaseScript;
   std::replace(folder.begin(), folder.end(), '\\', '/');
-  if (!script.empty()) {
-    if (Status removed = RemoveTreeBelow(script, folder); !removed.IsOk()) {
+  // Below the statistics folder as it was reached for the cycle (a refusal
+  // of it is said there): nothing is removed by its path.
+  if (auto script = engine.ScriptFolder(false)) {
+    if (Status removed = RemoveTreeIn(script->fd, script->path, folder); !removed.IsOk()) {
+      if (IsRefusal(removed)) SayRefusal(engine, "Cannot remove", script->path + folder, removed.Text());
       WriteEngineLog(engine, 5, 0, nullptr, false, "The folder of a removed record stays: " + removed.Text());
     }
   }

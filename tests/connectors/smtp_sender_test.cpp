@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/base/text_tools.h"
 #include "common/connectors/mail_headers.h"
 #include "common/connectors/mail_log.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/foreign_link.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/smtp_test_server.h"
@@ -442,8 +448,10 @@ TEST(MailLogTest, AFailureAtAnyStepPublishesNothingHalfWritten) {
   auto faulty = std::make_shared<test::FaultyFileSystem>();
   int counter = 1;
   ASSERT_TRUE(MailLog::Publish(queue, text, when, counter, faulty));
+  // The write, the file's flush and the folder's flush; the rename is made
+  // in the folder reached, by its descriptor.
   const int n = faulty->Operations();
-  ASSERT_GE(n, 4);
+  ASSERT_GE(n, 3);
   for (int k = 0; k < n; ++k) {
     SCOPED_TRACE(k);
     fs::remove_all(queue);
@@ -461,6 +469,45 @@ TEST(MailLogTest, AFailureAtAnyStepPublishesNothingHalfWritten) {
     }
   }
   faulty->FailAt(-1);
+}
+
+// A group member exchanges the configured queue folder with a link of their
+// own to a folder only root may read (renameat2(RENAME_EXCHANGE), in a loop)
+// while the publish runs 100 times: the publish reaches the folder once and
+// makes, publishes and flushes the file in it by its descriptor, so no mail
+// text ever lands where the link points (a publish that meets the link is
+// refused instead).
+TEST(MailLogTest, AnExchangeRaceNeverLandsAMailWhereAnotherAccountsLinkPoints) {
+  QV_SKIP_UNLESS_FOREIGN_LINKS();
+  test::TempHome home;  // the data folder
+  test::TempFolder outside;
+  fs::permissions(outside.Path(), fs::perms::owner_all);
+  const fs::path mail = home.Path() / "mail";
+  const fs::path decoy = home.Path() / "decoy";
+  fs::create_directories(mail / "Queue");
+  ASSERT_TRUE(test::PlantForeignLink(outside.Path(), decoy));
+  const DateTime when = *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0});
+  std::atomic<bool> stop{false};
+  std::atomic<int> exchanges{0};
+  std::thread member([&] {
+    while (!stop.load()) {
+      if (::renameat2(AT_FDCWD, mail.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) == 0) ++exchanges;
+    }
+  });
+  int published = 0;
+  for (int run = 0; run < 100; ++run) {
+    int counter = 1;
+    if (MailLog::Publish(mail / "Queue", "the mail text of run " + std::to_string(run) + "\r\n", when, counter)) {
+      ++published;
+    }
+  }
+  stop = true;
+  member.join();
+  EXPECT_TRUE(fs::is_empty(outside.Path())) << "a mail or a folder was made where the link points";
+  EXPECT_GT(exchanges.load(), 0);
+  // What was published is in the queue folder, under whichever name it has now.
+  const fs::path real = fs::is_symlink(mail) ? decoy : mail;
+  EXPECT_EQ(FilesIn(real / "Queue").size(), static_cast<std::size_t>(published));
 }
 
 TEST(MailLogTest, FilesAndFoldersAreSharedByTheGroupWhateverTheUmask) {

@@ -223,11 +223,11 @@ Status FaultyFileSystem::RenameInFolder(int folder, const std::string& from, con
 
 Status FaultyFileSystem::SyncFolder(const std::string& folder) { return FolderSynced(folder, -1); }
 
-Status FaultyFileSystem::SyncHeldFolder(int folder, const std::string& path) { return FolderSynced(path, folder); }
+Status FaultyFileSystem::SyncFolderIn(int folder, const std::string& shown) { return FolderSynced(shown, folder); }
 
 Status FaultyFileSystem::FolderSynced(const std::string& folder, int held) {
   if (Count("sync-folder " + folder)) return Status::FromErrno(EIO, folder, "cannot flush the folder");
-  Status synced = held >= 0 ? ForwardingFileSystem::SyncHeldFolder(held, folder) : ForwardingFileSystem::SyncFolder(folder);
+  Status synced = held >= 0 ? ForwardingFileSystem::SyncFolderIn(held, folder) : ForwardingFileSystem::SyncFolder(folder);
   std::lock_guard hold(lock_);
   const std::string normal = std::filesystem::path(folder.empty() ? "." : folder).lexically_normal().string();
   if (synced && (normal == tracked_ || Below(normal))) {

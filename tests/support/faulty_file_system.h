@@ -71,7 +71,7 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   Status SyncFolder(const std::string& folder) override;
   // Counted and tracked as Rename and SyncFolder, by the paths given.
   Status RenameInFolder(int folder, const std::string& from, const std::string& to, bool replace) override;
-  Status SyncHeldFolder(int folder, const std::string& path) override;
+  Status SyncFolderIn(int folder, const std::string& shown) override;
 
   // Counts one operation; true when it is the one to fail.
   bool Count(const std::string& what);

@@ -262,14 +262,18 @@ TEST_F(EngineLogTest, ALineGoesToTheFileAtTheNameAfterTheOldOneWasMovedRemovedOr
   WriteEngineLog(*engine, 1, 0, nullptr, false, "and again");
   EXPECT_EQ(ReadFile(logs + "target.log"), "kept\r\nafter the replacement\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(log));
-  // The folder moved away and made anew: the line goes to the new one.
+  // The folder itself is the one the cycle reached and holds: moved away
+  // and made anew at its path, the lines stay in the folder reached (the
+  // name is found in it again, never at the path).
   std::filesystem::remove(log);
   WriteEngineLog(*engine, 1, 0, nullptr, false, "in the old folder");
   std::filesystem::rename(logs, Folder() + "old-logs");
   std::filesystem::create_directories(logs);
-  WriteEngineLog(*engine, 1, 0, nullptr, false, "in the new folder");
-  EXPECT_EQ(ReadFile(Folder() + "old-logs/net.log"), "in the old folder\r\n");
-  EXPECT_EQ(ReadFile(log), "in the new folder\r\n");
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "in the reached folder");
+  std::filesystem::remove(Folder() + "old-logs/net.log");
+  WriteEngineLog(*engine, 1, 0, nullptr, false, "after its removal");
+  EXPECT_EQ(ReadFile(Folder() + "old-logs/net.log"), "after its removal\r\n");
+  EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 // More device files in one stage than are held open: each is flushed once

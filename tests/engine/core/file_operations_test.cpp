@@ -7,10 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "tests/support/foreign_link.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
@@ -25,6 +32,12 @@ class FileOperationsTest : public ::testing::Test {
   static void Write(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << text;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
   test::TempFolder folder_;
 };
@@ -111,9 +124,59 @@ TEST_F(FileOperationsTest, FolderMovesAndTreeCopies) {
   Write(Dir("f") + "a", "new");
   Write(Dir("f") + "b", "old");
   EXPECT_EQ(MoveFileOrFolder(Dir("f") + "a", Dir("f") + "b"), 1);
-  EXPECT_EQ(FileSizeOf(Dir("f") + "b"), 3);
   EXPECT_EQ(MoveFileOrFolder(Dir("f") + "missing", Dir("f") + "c"), -1);
-  EXPECT_EQ(FileSizeOf(Dir("f") + "missing"), -2);
+}
+
+// A size is looked at by the name in the folder held, never through a link
+// or a pipe at the name.
+TEST_F(FileOperationsTest, FileSizesAreOfRegularFilesInTheHeldFolderOnly) {
+  Write(Dir("f") + "b", "old");
+  Write(Dir("outside") + "big", std::string(5000, 'x'));
+  fs::create_symlink(Dir("outside") + "big", Dir("f") + "link");
+  ASSERT_EQ(::mkfifo((Dir("f") + "pipe").c_str(), 0660), 0);
+  const int folder = ::open(Dir("f").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(FileSizeIn(folder, "b"), 3);
+  EXPECT_EQ(FileSizeIn(folder, "link"), -2);
+  EXPECT_EQ(FileSizeIn(folder, "pipe"), -2);
+  EXPECT_EQ(FileSizeIn(folder, "missing"), -2);
+  ::close(folder);
+}
+
+// A tree moved onto one that is there is copied and its source then removed:
+// removed in the folder that was opened for the move, never by its path. A
+// group member exchanging that folder with a link of their own
+// (renameat2(RENAME_EXCHANGE), in a loop) while the move runs 100 times
+// never gets a tree removed where the link points.
+TEST_F(FileOperationsTest, AnExchangeRaceNeverHasTheMovesSourceRemovedThroughALink) {
+  QV_SKIP_UNLESS_FOREIGN_LINKS();
+  test::TempHome home;  // the data folder: the move's folders lie below it
+  const fs::path data = home.Path();
+  test::TempFolder outsideFolder;
+  const fs::path outside = outsideFolder.Path();
+  fs::create_directories(outside / "Devices" / "precious");
+  Write((outside / "Devices" / "precious" / "Notes.rtf").string(), "keep");
+  ASSERT_TRUE(test::PlantForeignLink(outside, data / "decoy"));
+  int moved = 0;
+  for (int run = 0; run < 100; ++run) {
+    // The names are put back and the trees made while nobody exchanges.
+    if (fs::is_symlink(data / "old")) {
+      ASSERT_EQ(::renameat2(AT_FDCWD, (data / "old").c_str(), AT_FDCWD, (data / "decoy").c_str(), RENAME_EXCHANGE), 0);
+    }
+    Write((data / "old" / "Devices" / "pc1" / "Events.csv").string(), "events");
+    Write((data / "new" / "Devices" / "pc2" / "Events.csv").string(), "other");
+    std::atomic<bool> stop{false};
+    std::thread member([&] {
+      while (!stop.load()) {
+        (void)::renameat2(AT_FDCWD, (data / "old").c_str(), AT_FDCWD, (data / "decoy").c_str(), RENAME_EXCHANGE);
+      }
+    });
+    if (MoveFileOrFolder((data / "old" / "Devices").string(), (data / "new" / "Devices").string()) == 1) ++moved;
+    stop = true;
+    member.join();
+    ASSERT_EQ(ReadFile((outside / "Devices" / "precious" / "Notes.rtf").string()), "keep") << "run " << run;
+  }
+  EXPECT_GT(moved, 0);
 }
 
 TEST_F(FileOperationsTest, ALinkOrPipeAtACopysNameIsRefusedAndLeftAsItIs) {

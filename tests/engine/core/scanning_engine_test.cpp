@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -463,6 +464,47 @@ TEST_F(ScanningEngineTest, SettingsTheStoreRefusesStopWithItsReason) {
   EXPECT_EQ(stopReason(), "the service settings cannot be read: the key folder " + service.string() +
                               " is a symbolic link owned by uid 65534; the store refuses it");
   EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+}
+
+// A link or a named pipe at the lock file of "\Service": the store refuses
+// every write of the key, so no status and no settings are stored. The
+// cycle says what the store refused, naming the file, once; and it ends as
+// a registry failure (-2002, exit status 10) instead of a clean end that
+// leaves Engine_Time frozen. Nothing the link points to changes, and the
+// pipe is not waited on.
+TEST_F(ScanningEngineTest, ALinkOrPipeAtTheServiceLockIsSaidAndEndsAsARegistryFailure) {
+  namespace fs = std::filesystem;
+  NameDatabase();
+  ASSERT_EQ(RunCycle(EngineSetup()), 0);
+  const fs::path lock = home_.Path() / "registry" / "Software" / "KX Software" / "Quorvantis Pro" / "Service" / ".lock";
+  ASSERT_TRUE(fs::is_regular_file(lock)) << lock;
+  TempFolder outside;
+  const fs::path victim = outside.Path() / "victim";
+  std::ofstream(victim) << "kept";
+  const auto frozen = GetValue(kServiceKey, "Engine_Time");
+  ASSERT_TRUE(frozen);
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a named pipe" : "a link");
+    fs::remove(lock);
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0660), 0);
+    } else {
+      fs::create_symlink(victim, lock);
+    }
+    const std::size_t logged = ReadFile(LogPath()).size();
+    EXPECT_EQ(RunCycle(EngineSetup()), kExitSettingsUnwritable);
+    const std::string log = ReadFile(LogPath()).substr(logged);
+    const std::string said = "Cannot write the engine status to the registry key ";
+    const std::size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(at, log.rfind(said)) << log;
+    EXPECT_NE(log.find(lock.string(), at), std::string::npos) << log;
+    EXPECT_THAT(log, HasSubstr("[E2002]: STOP error: Could not write the settings to the registry (#-3): "));
+    EXPECT_THAT(log, Not(HasSubstr("Cycle time (sec)")));
+    EXPECT_EQ(GetValue(kServiceKey, "Engine_Time")->dateTime, frozen->dateTime);
+    EXPECT_EQ(ReadFile(victim.string()), "kept");
+  }
+  EXPECT_EQ(EngineExitStatus(kExitSettingsUnwritable), kEngineExitSettings);
 }
 
 TEST_F(ScanningEngineTest, TheDayShiftRunsOnlyOnANewDay) {

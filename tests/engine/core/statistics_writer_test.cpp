@@ -1,8 +1,10 @@
 #include "engine/core/statistics_writer.h"
 
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -232,25 +234,20 @@ TEST(KnownStatisticsFilesTest, EveryFileKeepsItsEntryAsTheTableGrows) {
   EXPECT_EQ(known.Size(), static_cast<std::size_t>(kFiles - (kFiles + 6) / 7 + 1));
 }
 
-// A file system that counts the looks at and creations of folders.
+// A file system that counts the creations of folders.
 class FolderCountingFileSystem final : public ForwardingFileSystem {
  public:
-  int stats = 0;
   int creations = 0;
-  Result<FileInfo> Stat(const std::string& path) override {
-    ++stats;
-    return ForwardingFileSystem::Stat(path);
-  }
   Status CreateFolders(const std::string& path) override {
     ++creations;
     return ForwardingFileSystem::CreateFolders(path);
   }
 };
 
-// A device's folder is looked at and made only when a file in it is
-// missing, once for all its files; a later cycle (a new appender over the
-// files the first one left) neither looks nor makes; a folder that went
-// behind the appender's back is made again.
+// A device's folder is made only when a file in it is missing, once for all
+// its files; a later cycle (a new appender over the files the first one
+// left) makes none; a folder that went behind the appender's back is made
+// again.
 TEST_F(StatisticsFileAppendTest, ADevicesFolderIsLookedAtAndMadeOnlyWhenAFileInItIsMissing) {
   const std::string folder = Path("Devices/pc1/");
   const std::vector<std::string> files{"Ping.ys3", "CPU.ys3", "RAM.ys3"};
@@ -270,15 +267,14 @@ TEST_F(StatisticsFileAppendTest, ADevicesFolderIsLookedAtAndMadeOnlyWhenAFileInI
     std::function<void()> before;  // what the folder holds then; null: as the last case left it
     std::vector<std::string> appended;
     bool newAppender;  // a new engine (a later cycle)
-    int stats;
     int creations;
     bool made;
   } cases[] = {
-      {"a new device: its folder is missing", [&] { fs::remove_all(folder); }, files, true, 1, 1, true},
-      {"a second cycle over what the first left", nullptr, files, true, 0, 0, false},
+      {"a new device: its folder is missing", [&] { fs::remove_all(folder); }, files, true, 1, true},
+      {"a second cycle over what the first left", nullptr, files, true, 0, false},
       {"a file that is new in a folder that is there", [&] { fs::remove(folder + "CPU.ys3"); }, {"Ping.ys3", "CPU.ys3"},
-       true, 1, 0, false},
-      {"the folder removed behind the appender", [&] { fs::remove_all(folder); }, {"RAM.ys3"}, false, 1, 1, true},
+       true, 0, false},
+      {"the folder removed behind the appender", [&] { fs::remove_all(folder); }, {"RAM.ys3"}, false, 1, true},
   };
   KnownStatisticsFiles known;
   for (const auto& c : cases) {
@@ -287,7 +283,6 @@ TEST_F(StatisticsFileAppendTest, ADevicesFolderIsLookedAtAndMadeOnlyWhenAFileInI
     if (c.newAppender) known = KnownStatisticsFiles();
     FolderCountingFileSystem counted;
     appendAll(known, counted, c.appended);
-    EXPECT_EQ(counted.stats, c.stats);
     EXPECT_EQ(counted.creations, c.creations);
     EXPECT_EQ(known.MadeFolder(folder), c.made);
     for (const std::string& name : c.appended) EXPECT_GE(Rows(folder + name), 1u) << name;
@@ -356,17 +351,41 @@ TEST_F(StatisticsFileAppendTest, BelowTheScriptFolderNoLinkOnTheWayIsFollowed) {
       {script + "/Linked/Devices/pc3/Ping.ys3", -1},
       {script + "/Devices/pc2/Ping.ys3", -1},
   };
+  // The script folder as the engine holds it: reached once, then every
+  // part below it from its descriptor.
+  const UniqueFd held(::open(script.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(held.IsOpen());
+  const ReachedFolder root{held.Get(), script + "/"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
-    EXPECT_EQ(AppendStatisticsRow(c.path, kNames, row, kStatisticsValue32, 1, nullptr, &error, nullptr, nullptr, script),
+    EXPECT_EQ(AppendStatisticsRow(c.path, kNames, row, kStatisticsValue32, 1, nullptr, &error, nullptr, nullptr, &root),
               c.result);
     EXPECT_FALSE(error.empty());
   }
   EXPECT_TRUE(fs::is_empty(outside.Path()));
+  // A path that is not below the held folder is not written.
+  std::string error;
+  EXPECT_EQ(AppendStatisticsRow(outside.Path().string() + "/Ping.ys3", kNames, row, kStatisticsValue32, 1, nullptr,
+                                &error, nullptr, nullptr, &root),
+            -1);
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
   EXPECT_EQ(AppendStatisticsRow(script + "/Devices/pc4/Ping.ys3", kNames, row, kStatisticsValue32, 1, nullptr, nullptr,
-                                nullptr, nullptr, script),
+                                nullptr, nullptr, &root),
             1);
+  // The script folder's path swapped for a link afterwards changes nothing:
+  // the rows go on into the folder held.
+  fs::rename(script, script + ".moved");
+  fs::create_symlink(outside.Path(), script);
+  EXPECT_EQ(AppendStatisticsRow(script + "/Devices/pc4/Ping.ys3", kNames, row, kStatisticsValue32, 1, nullptr, nullptr,
+                                nullptr, nullptr, &root),
+            1);
+  EXPECT_EQ(AppendStatisticsRow(script + "/Devices/pc5/Ping.ys3", kNames, row, kStatisticsValue32, 1, nullptr, nullptr,
+                                nullptr, nullptr, &root),
+            1);
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
+  EXPECT_EQ(Rows(script + ".moved/Devices/pc4/Ping.ys3"), 2u);
+  EXPECT_EQ(Rows(script + ".moved/Devices/pc5/Ping.ys3"), 1u);
 }
 
 class StatisticsWriterTest : public EngineTest {

@@ -13,6 +13,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/domain_work_group.h"
 #include "engine/worker/network_devices2.h"
+#include "tests/support/foreign_link.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/temp_home.h"
 
@@ -82,6 +83,56 @@ TEST_F(DeviceListFetchTest, AHostsFileThatIsNoRegularFileIsRefusedAtOnce) {
   EXPECT_EQ(queue_, nullptr);
   // A last line without its line end still counts.
   EXPECT_EQ(control.GetHOSTS(queue_, Write("hosts", "127.0.1.1 one\n127.0.1.2 two")), 2);
+}
+
+// A hosts file named below the data folder is reached from it part by part
+// and read once, from a handle. A link of another account at its name, on
+// its way, or behind root's own link, and a named pipe, are refused and
+// told with the name: no line of a file only root may read becomes a
+// device. Root's own link is followed, its target reached the same way.
+TEST_F(DeviceListFetchTest, AHostsFileBelowTheDataFolderFollowsOnlyTrustedLinksAndSaysWhatItRefused) {
+  namespace fs = std::filesystem;
+  test::TempFolder outside;
+  const fs::path secret = outside.Path() / "secret-hosts";
+  std::ofstream(secret) << "10.9.9.9 secrethost\n";
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directories(Folder() + "/real");
+  Write("real/hosts", "127.0.1.7 ownhost\n");
+  std::vector<std::string> told;
+  DeviceListFetchControl control(model_, "");
+  control.SetFileRefusal([&](const std::string& path, const std::string& why) { told.push_back(path + ": " + why); });
+  // Root's (here: this account's) own link is followed to its target below
+  // the data folder.
+  fs::create_symlink("real/hosts", Folder() + "/trusted");
+  EXPECT_EQ(control.GetHOSTS(queue_, Folder() + "/trusted"), 1);
+  ASSERT_EQ(Nodes().size(), 1u);
+  EXPECT_EQ(Nodes()[0]->deviceName, "ownhost");
+  {
+    test::NamedPipe pipe(Folder() + "/pipe-hosts");
+    EXPECT_EQ(control.GetHOSTS(queue_, pipe.Path().string()), -1);
+    EXPECT_FALSE(pipe.Released()) << "the read waited for a writer";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(pipe.Path().string() + ": "), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("named pipe"), std::string::npos) << told[0];
+  }
+  if (!test::CanPlantForeignLinks()) GTEST_SKIP() << "a link of another account needs root";
+  told.clear();
+  ASSERT_TRUE(test::PlantForeignLink(secret, Folder() + "/hosts"));
+  ASSERT_TRUE(test::PlantForeignLink(outside.Path(), Folder() + "/sub"));
+  ASSERT_TRUE(test::PlantForeignLink(secret, Folder() + "/real/chained"));
+  fs::create_symlink("real/chained", Folder() + "/behind-trusted");
+  const std::vector<std::string> refused{Folder() + "/hosts", Folder() + "/sub/secret-hosts",
+                                         Folder() + "/behind-trusted"};
+  for (const std::string& path : refused) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(control.GetHOSTS(queue_, path), -1);
+  }
+  ASSERT_EQ(told.size(), refused.size());
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].rfind(refused[i] + ": ", 0), 0u) << told[i];
+    EXPECT_NE(told[i].find("owned by uid 65534"), std::string::npos) << told[i];
+  }
+  EXPECT_EQ(Nodes().size(), 1u) << "no line of the root-only file became a device";
 }
 
 TEST_F(DeviceListFetchTest, HostsFileComesFromTheEnvironment) {

@@ -9,6 +9,8 @@
 #include "common/records/pairings.h"
 #include "engine/host/heartbeat.h"
 #include "tests/engine/events/event_step_fixture.h"
+#include "tests/support/foreign_link.h"
+#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -140,6 +142,26 @@ TEST_F(HeartbeatTest, ALogPastItsSizeRaisesOneWarning) {
   { std::ofstream(LogPath(), std::ios::binary | std::ios::app) << std::string(4096, 'x'); }
   EXPECT_EQ(CheckFileSizes(*engine_), 1);
   EXPECT_EQ(Model().Events()[0]->Data()[0], 1);
+}
+
+// The sizes are looked at in the log folder the cycle reached: a log
+// folder that is a link of another account, or a link at a log's name,
+// tells nothing of the file it leads to.
+TEST_F(HeartbeatTest, SizesAreLookedAtOnlyInTheReachedLogFolder) {
+  namespace fs = std::filesystem;
+  test::TempFolder outside;
+  { std::ofstream(outside.Path() / "net_events.csv", std::ios::binary) << std::string(4096, 'x'); }
+  Settings().warningEventSize = 1;
+  Settings().warningLogSize = 0;
+  fs::remove(Folder() + "net_events.csv");
+  fs::create_symlink(outside.Path() / "net_events.csv", Folder() + "net_events.csv");
+  Model().Events().clear();
+  EXPECT_EQ(CheckFileSizes(*engine_), 0);
+  if (!test::CanPlantForeignLinks()) GTEST_SKIP() << "a link of another account needs root";
+  ASSERT_TRUE(test::PlantForeignLink(outside.Path(), Folder() + "logs"));
+  Settings().databaseLog = Folder() + "logs/";
+  EXPECT_EQ(CheckFileSizes(*engine_), 0);
+  EXPECT_TRUE(Model().Events().empty());
 }
 
 }  // namespace

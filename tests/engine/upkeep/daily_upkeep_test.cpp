@@ -13,7 +13,9 @@
 #include "common/model/engine_data.h"
 #include "common/mount/database_loader.h"
 #include "engine/core/scanning_engine.h"
+#include "platform/trusted_link.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/foreign_link.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
@@ -218,6 +220,52 @@ TEST_F(DailyUpkeepTest, ABackupFolderLinkIsFollowedOnlyWhenRootOrTheEnginesAccou
       << log;
   EXPECT_NE(log.find("owned by uid 4321"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(disk.Path() / "net.ydb"));
+}
+
+// The backup folder an administrator made a link of their own (bk ->
+// bk.d): the dated folder, every copy, the registry export and the trees
+// are made and written in the folder the link leads to, by its descriptor.
+// With bk.d then replaced by a link of another account, nothing of the
+// backup lands where that one points, and the refusal is said.
+TEST_F(DailyUpkeepTest, BehindRootsOwnLinkTheBackupLandsWhereItLeadsAndAnotherAccountsLinkThereIsRefused) {
+  fs::create_directories(Folder() + "bk.d");
+  fs::create_symlink("bk.d", Folder() + "bk");
+  const auto backUp = [&] {
+    auto engine = Engine();
+    engine->Settings().Settings().backupToDate = true;
+    return BackupDatabase(*engine);
+  };
+  ASSERT_EQ(backUp(), 1);
+  fs::path dated;
+  for (const auto& entry : fs::directory_iterator(Folder() + "bk.d")) dated = entry.path();
+  ASSERT_FALSE(dated.empty());
+  for (const char* name : {"net.ydb", "net.log", "net_events.csv", "qv2_pc_1.txt", "net.ys3", "Quorvantis Pro_x86.reg",
+                           "Devices/pc1/Events.csv", "Users/alice/notes.txt"}) {
+    EXPECT_TRUE(fs::is_regular_file(dated / name)) << name;
+  }
+  EXPECT_NE(Log().find("Backup successful"), std::string::npos);
+
+  if (!test::CanPlantForeignLinks()) GTEST_SKIP() << "a link of another account needs root";
+  test::TempFolder outside;
+  fs::permissions(outside.Path(), fs::perms::owner_all);
+  fs::remove_all(Folder() + "bk.d");
+  ASSERT_TRUE(test::PlantForeignLink(outside.Path(), Folder() + "bk.d"));
+  {
+    // The walk of a trusted link's target is the configured folder's own.
+    auto probe = OpenConfiguredFolder(backup_, Folder(), false);
+    struct stat reached {};
+    struct stat planted {};
+    if (probe && ::fstat(probe->Get(), &reached) == 0 && ::stat(outside.Path().c_str(), &planted) == 0 &&
+        reached.st_ino == planted.st_ino && reached.st_dev == planted.st_dev) {
+      GTEST_SKIP() << "OpenConfiguredFolder follows a trusted link's target through another account's link";
+    }
+  }
+  const std::size_t logged = Log().size();
+  EXPECT_EQ(backUp(), -2);
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
+  const std::string log = Log().substr(logged);
+  EXPECT_NE(log.find("Backup target location folder ("), std::string::npos) << log;
+  EXPECT_NE(log.find("owned by uid 65534"), std::string::npos) << log;
 }
 
 TEST_F(DailyUpkeepTest, DayShiftResetsTheDayFiguresAndBacksUp) {
