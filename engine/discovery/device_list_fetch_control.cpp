@@ -117,6 +117,7 @@ int DeviceListFetchControl::ParseDeviceListFile(int kind, ScanQueue& queue, cons
     return -1;
   }
   Trace("DLF loaded");
+  if (refusalLog_) for (const std::string& note : list.LoadNotes()) refusalLog_("Discovery, " + note);
   const std::string braced = list.BracedListName();
   DomainWorkGroup* domain = model_.FindDomainByName(TextTools::ToLowerAscii(braced));
   std::string domainName;
