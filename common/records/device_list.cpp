@@ -309,7 +309,9 @@ void DeviceListControl::TakeReadEntry(const std::string& where, const std::strin
   entry->preferredType = preferredType;
   if (description.size() >= kDeviceListEntryDescriptionLimit) {
     entry->keptDescription_ = description;
-    loadNotes_.push_back(at + "the description of " + name + ", " + std::to_string(description.size()) +
+    // A NUL in the name is shown, never written raw into a log line.
+    const std::string shown = TextTools::ReplaceAll(name, std::string(1, '\0'), "\\0");
+    loadNotes_.push_back(at + "the description of " + shown + ", " + std::to_string(description.size()) +
                          " bytes, longer than the " + std::to_string(kDeviceListEntryDescriptionLimit - 1) +
                          " a device list keeps, is left out (the file keeps it)");
   } else {
@@ -462,10 +464,10 @@ std::string DeviceListControl::SaveInfoText() const {
 // ---- What each form keeps ----
 
 std::string DeviceListEntryRefusal(const std::string& name, const std::string& description, bool textForm) {
-  const auto control = [](const std::string& text, bool lineFeedKept) {
-    return std::any_of(text.begin(), text.end(), [lineFeedKept](char c) {
+  const auto control = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
       const auto u = static_cast<unsigned char>(c);
-      return (u < 0x20 && c != '\t' && !(lineFeedKept && c == '\n')) || u == 0x7F;
+      return (u < 0x20 && c != '\t') || u == 0x7F;
     });
   };
   const auto blankEnds = [](const std::string& text) {
@@ -478,13 +480,13 @@ std::string DeviceListEntryRefusal(const std::string& name, const std::string& d
     return {};
   }
   const std::string form = "a legacy text list ";
-  if (control(name, false)) return form + "keeps a device name on one line, without control characters";
+  if (control(name)) return form + "keeps a device name on one line, without control characters";
   if (blankEnds(name)) return form + "does not keep blanks at the ends of a device name";
   if (name.find('=') != std::string::npos) return form + "reads the text after \"=\" as the description";
   if (name.starts_with('#')) return form + "reads a line beginning with \"#\" as a comment";
   if (name.starts_with('%')) return form + "reads a line beginning with \"%\" as a header";
   if (name.starts_with('?')) return form + "reads a leading \"?\" as \"add the device only once it is found\"";
-  if (control(description, false)) return form + "keeps a description on one line, without control characters";
+  if (control(description)) return form + "keeps a description on one line, without control characters";
   if (description.find('=') != std::string::npos) return form + "reads a description only up to an \"=\" in it";
   if (blankEnds(description)) return form + "does not keep blanks at the ends of a description";
   return {};

@@ -207,7 +207,10 @@ std::string DeviceListEditor::SaveDevice(DeviceListControl& list, DeviceListEntr
   } else {
     list.AddEntry(values.name, values.description, values.delayed, type);
   }
-  if (list.Save() < 0) return "Failed to modify the device list";
+  if (list.Save() < 0) {
+    const std::string reason = list.LastStatus().Text();
+    return "Failed to modify the device list" + (reason.empty() ? std::string() : " (" + reason + ")");
+  }
   return {};
 }
 

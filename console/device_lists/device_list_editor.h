@@ -120,7 +120,8 @@ class DeviceListEditor {
   // Applies the dialog's values (an edited entry takes only the description
   // that differs from its own, so a description the file holds and the list
   // could not take stays) and saves the list; "" when saved, else the
-  // message. A refused device changes nothing.
+  // message ("Failed to modify the device list (<path>: <reason>)"). A
+  // refused device changes nothing.
   std::string SaveDevice(DeviceListControl& list, DeviceListEntry* editing, const DeviceListDeviceValues& values);
   // Saves `editing` (null: a new list); "" when saved, else the message.
   std::string Save(DeviceListControl* editing, const DeviceListEditorValues& values);

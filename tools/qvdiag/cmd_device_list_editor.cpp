@@ -137,7 +137,7 @@ int DeviceListDevice(const qvdiag::Args& args) {
     return 1;
   }
   if (const std::string failed = editor.SaveDevice(*list, entry, values); !failed.empty()) {
-    qvdiag::FieldLine().Add("error", failed + ": " + list->LastStatus().Text()).Print();
+    qvdiag::FieldLine().Add("error", failed).Print();
     return 1;
   }
   qvdiag::FieldLine().Add("saved", list->FileName()).Print();
