@@ -181,24 +181,27 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
   // changed; the others keep the values this model holds.
   // The bytes after the payload of any other kind are ignored, as ever.
   const std::span<const std::uint8_t> trailing = record.payload.subspan(kind->payloadSize);
-  // An id delta after an id list's payload: the ids the console added and
-  // removed, applied against the lists this model holds.
-  if (IsIdDeltaCommitKind(kind->kind) && HoldsIdDelta(trailing)) {
-    IdDeltaRead delta = ReadIdDelta(kind->kind, trailing);
-    if (!delta.valid) {
+  // After an id list's payload: nothing (the lists sent whole), an id delta
+  // (the ids the console added and removed, applied against the lists this
+  // model holds), a field mark, or bytes that read as none of them.
+  if (IsIdDeltaCommitKind(kind->kind)) {
+    IdListTrailer trailer = ReadIdListTrailer(kind->kind, trailing, kind->payloadSize);
+    if (trailer.state == IdListTrailer::State::kDamaged) {
       // The payload's lists are the console's stale copy: applied whole
       // they would undo what other consoles changed meanwhile, and the
       // delta's own changes cannot be trusted. The lists stay as held, and
       // that is worth a line whatever the log level.
       const std::string text = "Commit record " + std::string(kind->kind) + " from [" + sender +
-                               "]: id delta damaged (" + delta.reason + "), not applied";
+                               "]: id delta damaged (" + trailer.reason + "), not applied";
       Note(text + ". ");
       if (onWarning_) onWarning_(text + "; the lists stay as they were, without this console's change");
       return;
     }
-    delta_ = std::move(delta.delta);
+    if (trailer.state == IdListTrailer::State::kDelta) delta_ = std::move(trailer.delta);
+    if (trailer.state == IdListTrailer::State::kFieldMark) mark_ = std::move(trailer.mark);
     ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
     delta_.reset();
+    mark_.reset();
     return;
   }
   const FieldMarkRead read = IsMarkableCommitKind(kind->kind)

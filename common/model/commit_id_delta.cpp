@@ -156,6 +156,43 @@ IdDeltaRead ReadIdDelta(std::string_view kind, std::span<const std::uint8_t> tra
   return read;
 }
 
+IdListTrailer ReadIdListTrailer(std::string_view kind, std::span<const std::uint8_t> trailing,
+                                std::size_t payloadSize) {
+  IdListTrailer trailer;
+  if (trailing.empty()) return trailer;
+  trailer.state = IdListTrailer::State::kDamaged;
+  if (HoldsIdDelta(trailing)) {
+    IdDeltaRead read = ReadIdDelta(kind, trailing);
+    if (!read.valid) {
+      trailer.reason = std::move(read.reason);
+      return trailer;
+    }
+    trailer.state = IdListTrailer::State::kDelta;
+    trailer.delta = std::move(read.delta);
+    return trailer;
+  }
+  const bool markable = IsMarkableCommitKind(kind);
+  if (markable) {
+    FieldMarkRead read = ReadFieldMark(trailing, payloadSize);
+    if (read.state == FieldMarkRead::State::kValid) {
+      trailer.state = IdListTrailer::State::kFieldMark;
+      trailer.mark = std::move(read.mark);
+      return trailer;
+    }
+    if (read.state == FieldMarkRead::State::kDamaged) {
+      trailer.reason = "a damaged field mark stands in its place: " + read.reason;
+      return trailer;
+    }
+  }
+  std::string head;
+  for (std::size_t i = 0; i < std::min<std::size_t>(trailing.size(), sizeof kIdDeltaMagic); ++i) {
+    head += fmt::format("{}{:02X}", i == 0 ? "" : " ", trailing[i]);
+  }
+  trailer.reason = fmt::format("{} bytes after the payload begin {}, {}", trailing.size(), head,
+                               markable ? "neither \"QVID\" nor \"QVFM\"" : "not \"QVID\"");
+  return trailer;
+}
+
 std::vector<std::int16_t> ApplyListDelta(const IdDelta& delta, std::span<std::int16_t> monitors,
                                          std::span<std::int16_t> responses) {
   std::vector<std::int16_t> notAdded;

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/model/commit_field_mark.h"
 #include "common/model/commit_trailer.h"
 #include "common/records/pairings.h"
 
@@ -81,6 +82,26 @@ struct IdDeltaRead {
 // Reads a delta of a record of `kind` from the bytes after its payload (they
 // begin with the magic); it must fill them exactly.
 IdDeltaRead ReadIdDelta(std::string_view kind, std::span<const std::uint8_t> trailing);
+
+// What stands after the payload of a record of a delta kind, as the
+// applier takes it: nothing (a list sent whole, as before deltas), a delta,
+// a field mark ("DD_Monitor" and "DWG_Monitor" only), or damage. Damage is
+// any other bytes: a delta that does not read, a field mark that does not
+// read, and bytes that are neither, such as a delta whose magic itself is
+// damaged. A damaged trailer is never applied, not even the payload whole:
+// its lists are the sender's stale copy and would undo what other consoles
+// changed meanwhile.
+struct IdListTrailer {
+  enum class State { kNone, kDelta, kFieldMark, kDamaged };
+  State state = State::kNone;
+  IdDelta delta;       // kDelta
+  FieldMark mark;      // kFieldMark
+  std::string reason;  // kDamaged
+};
+// Reads the bytes after a payload of `payloadSize` bytes of a record of
+// `kind`, which IsIdDeltaCommitKind accepts.
+IdListTrailer ReadIdListTrailer(std::string_view kind, std::span<const std::uint8_t> trailing,
+                                std::size_t payloadSize);
 
 // Applies the list entries to the two lists (monitors, responses) in order:
 // a removed id leaves the list, the ids behind it move up; an added id that

@@ -494,17 +494,19 @@ std::vector<CommitPayloadField> DecodeCommitPayload(std::string_view kind, std::
   if (!WalkFields(kind, sink)) return fields;
   // The bytes after the kind's payload: a field mark, when they hold one.
   const std::size_t size = FindCommitKind(kind)->payloadSize;
-  // Or an id delta: the ids added and removed, one field a list and change.
-  if (payload.size() > size && IsIdDeltaCommitKind(kind) && HoldsIdDelta(payload.subspan(size))) {
-    const IdDeltaRead delta = ReadIdDelta(kind, payload.subspan(size));
-    if (!delta.valid) {
-      fields.push_back({"ids", "none (the id delta is damaged: " + delta.reason + ")"});
-    } else if (delta.delta.empty()) {
-      fields.push_back({"ids", "unchanged"});
-    } else {
-      for (auto& [name, value] : IdDeltaFields(delta.delta)) fields.push_back({name, value});
+  // Or an id delta: the ids added and removed, one field a list and change;
+  // bytes there that read as neither a delta nor a mark are a damaged delta.
+  if (payload.size() > size && IsIdDeltaCommitKind(kind)) {
+    const IdListTrailer trailer = ReadIdListTrailer(kind, payload.subspan(size), size);
+    if (trailer.state == IdListTrailer::State::kDamaged) {
+      fields.push_back({"ids", "none (the id delta is damaged: " + trailer.reason + ")"});
+      return fields;
     }
-    return fields;
+    if (trailer.state == IdListTrailer::State::kDelta) {
+      if (trailer.delta.empty()) fields.push_back({"ids", "unchanged"});
+      for (auto& [name, value] : IdDeltaFields(trailer.delta)) fields.push_back({name, value});
+      return fields;
+    }
   }
   if (payload.size() > size && IsMarkableCommitKind(kind)) {
     const FieldMarkRead mark = ReadFieldMark(payload.subspan(size), size);

@@ -1,6 +1,7 @@
 // Device lists: entries, file names, header lines and the text form.
 #include "common/records/device_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +24,14 @@ constexpr const char* kTagSavedBy = "%SAVEDBY:";
 constexpr const char* kTagSaveDate = "%SAVEDATE:";
 
 bool IsEntryLine(const std::string& line) { return !line.empty() && line[0] != '%' && line[0] != '#'; }
+
+// The text form's line of an entry: "?" when delayed, the name, and
+// " = description" when there is one.
+std::string EntryText(bool delayed, const std::string& name, const std::string& description) {
+  std::string line = delayed ? "?" + name : name;
+  if (!description.empty()) line += " = " + description;
+  return line;
+}
 
 std::string RemoveLineBreaks(const std::string& text) {
   return TextTools::ReplaceAll(TextTools::ReplaceAll(text, "\r", ""), "\n", "");
@@ -75,7 +84,9 @@ void DeviceListEntry::SetName(const std::string& text) {
 }
 
 void DeviceListEntry::SetDescription(const std::string& text) {
-  if (text.size() < kDeviceListEntryDescriptionLimit) description_ = text;
+  if (text.size() >= kDeviceListEntryDescriptionLimit) return;
+  description_ = text;
+  keptDescription_.clear();
 }
 
 bool DeviceListEntry::IsValid() const {
@@ -85,9 +96,8 @@ bool DeviceListEntry::IsValid() const {
 
 std::string DeviceListEntry::EntryLine() const {
   if (!IsValid()) return "";
-  std::string line = delayedCreation != 0 ? "?" + name_ : name_;
-  if (!description_.empty()) line += " = " + description_;
-  return line;
+  return EntryText(delayedCreation != 0, name_,
+                   description_.empty() ? keptDescription_ : description_);
 }
 
 // ---- The list ----
@@ -102,6 +112,8 @@ DeviceListControl::~DeviceListControl() { Clear(true); }
 void DeviceListControl::Clear(bool keepHeader) {
   lines_.reset();
   entries_.clear();
+  kept_.clear();
+  loadNotes_.clear();
   if (!keepHeader) {
     domainTransfer_ = true;
     defaultDeviceType_ = kNoPreferredDeviceType;
@@ -281,6 +293,33 @@ DeviceListEntry* DeviceListControl::AddEntry(const std::string& name, const std:
   return entries_.back().get();
 }
 
+void DeviceListControl::TakeReadEntry(const std::string& where, const std::string& name,
+                                      const std::string& description, bool delayed, std::uint8_t preferredType) {
+  const std::string at = fileName_ + ", " + where + ": ";
+  if (name.size() >= kDeviceListEntryNameLimit) {
+    kept_.push_back({name, description, delayed, preferredType});
+    loadNotes_.push_back(at + "a device name of " + std::to_string(name.size()) + " bytes, longer than the " +
+                         std::to_string(kDeviceListEntryNameLimit - 1) +
+                         " a device list keeps, is left out (the file keeps it)");
+    return;
+  }
+  auto entry = std::make_unique<DeviceListEntry>();
+  entry->SetName(name);
+  entry->delayedCreation = delayed ? 1 : 0;
+  entry->preferredType = preferredType;
+  if (description.size() >= kDeviceListEntryDescriptionLimit) {
+    entry->keptDescription_ = description;
+    // A NUL in the name is shown, never written raw into a log line.
+    const std::string shown = TextTools::ReplaceAll(name, std::string(1, '\0'), "\\0");
+    loadNotes_.push_back(at + "the description of " + shown + ", " + std::to_string(description.size()) +
+                         " bytes, longer than the " + std::to_string(kDeviceListEntryDescriptionLimit - 1) +
+                         " a device list keeps, is left out (the file keeps it)");
+  } else {
+    entry->SetDescription(description);
+  }
+  entries_.push_back(std::move(entry));
+}
+
 std::vector<DeviceListEntry*> DeviceListControl::Entries() const {
   std::vector<DeviceListEntry*> result;
   result.reserve(entries_.size());
@@ -316,16 +355,11 @@ int DeviceListControl::LoadText() {
     const std::string& line = (*lines_)[i];
     if (!IsEntryLine(line)) continue;
     const auto parts = TextTools::Split(line, "=");
-    auto entry = std::make_unique<DeviceListEntry>();
-    entry->SetName(TextTools::ToLowerAscii(TextTools::Trim(parts[0])));
-    if (!entry->Name().empty() && entry->Name()[0] == '?') {
-      entry->SetName(std::string(TextTools::Trim(std::string_view(entry->Name()).substr(1))));
-      entry->delayedCreation = 1;
-    } else {
-      entry->delayedCreation = 0;
-    }
-    if (parts.size() > 1) entry->SetDescription(parts[1]);
-    entries_.push_back(std::move(entry));
+    std::string name = TextTools::ToLowerAscii(TextTools::Trim(parts[0]));
+    const bool delayed = name.starts_with('?');
+    if (delayed) name = std::string(TextTools::Trim(std::string_view(name).substr(1)));
+    TakeReadEntry("line " + std::to_string(i + 1), name, parts.size() > 1 ? parts[1] : std::string(), delayed,
+                  kNoPreferredDeviceType);
   }
 
   int index = FindHeaderLine(kTagDelay);
@@ -352,6 +386,7 @@ int DeviceListControl::SaveText() {
       const std::string line = entry->EntryLine();
       if (!line.empty()) out += line + "\r\n";
     }
+    for (const KeptEntry& kept : kept_) out += EntryText(kept.delayed, kept.name, kept.description) + "\r\n";
   };
   out += lines_->front() + "\r\n";
   bool entriesWritten = false;
@@ -424,6 +459,37 @@ std::string DeviceListControl::SaveInfoText() const {
   if (lastSaveDate_.Value() != 0) text += "Last saved: " + DeviceListHeaderDateText(lastSaveDate_) + "\n";
   if (!comments_.empty()) text += "\n\nComments:\n" + comments_;
   return text;
+}
+
+// ---- What each form keeps ----
+
+std::string DeviceListEntryRefusal(const std::string& name, const std::string& description, bool textForm) {
+  const auto control = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (u < 0x20 && c != '\t') || u == 0x7F;
+    });
+  };
+  const auto blankEnds = [](const std::string& text) {
+    return !text.empty() && (TextTools::Trim(text).size() != text.size());
+  };
+  if (!textForm) {
+    if (name.find('\r') != std::string::npos || description.find('\r') != std::string::npos) {
+      return "an XML device list reads a carriage return back as a line feed";
+    }
+    return {};
+  }
+  const std::string form = "a legacy text list ";
+  if (control(name)) return form + "keeps a device name on one line, without control characters";
+  if (blankEnds(name)) return form + "does not keep blanks at the ends of a device name";
+  if (name.find('=') != std::string::npos) return form + "reads the text after \"=\" as the description";
+  if (name.starts_with('#')) return form + "reads a line beginning with \"#\" as a comment";
+  if (name.starts_with('%')) return form + "reads a line beginning with \"%\" as a header";
+  if (name.starts_with('?')) return form + "reads a leading \"?\" as \"add the device only once it is found\"";
+  if (control(description)) return form + "keeps a description on one line, without control characters";
+  if (description.find('=') != std::string::npos) return form + "reads a description only up to an \"=\" in it";
+  if (blankEnds(description)) return form + "does not keep blanks at the ends of a description";
+  return {};
 }
 
 // ---- Dates ----

@@ -25,6 +25,14 @@
 // only after the new one is in place. Dates are read and written with
 // explicit formats; nothing process-wide changes.
 //
+// What a list cannot keep is never dropped in silence. An entry of the
+// file whose name is 128 bytes or more is no entry of the list (nothing
+// scans it, no window shows it), and a description of 160 bytes or more is
+// not the entry's; each is said in LoadNotes, with its line (text form) or
+// its place among the devices (XML form), and a save of the list writes it
+// back as it was read, so that a list edited here loses nothing its author
+// typed.
+//
 // Load and Save answer the integer codes of the list's contract; LastStatus
 // says why the last one failed. A list object has no lock: one thread uses it
 // at a time.
@@ -92,8 +100,13 @@ class DeviceListEntry {
   int WriteXml(pugi::xml_node& devicesElement) const;
 
  private:
+  friend class DeviceListControl;
+
   std::string description_;
   std::string name_;
+  // The description the file held that the list could not take (160 bytes
+  // or more): written back as it stood until a description is set.
+  std::string keptDescription_;
 };
 
 class DeviceListControl {
@@ -104,9 +117,9 @@ class DeviceListControl {
   DeviceListControl(const DeviceListControl&) = delete;
   DeviceListControl& operator=(const DeviceListControl&) = delete;
 
-  // Frees the lines and the entries; unless keepHeader, also resets domain
-  // transfer, the default device type, the scan delay and both dates. The
-  // texts stay.
+  // Frees the lines and the entries (those kept aside and the load notes
+  // too); unless keepHeader, also resets domain transfer, the default device
+  // type, the scan delay and both dates. The texts stay.
   void Clear(bool keepHeader);
 
   // Loads "folder/fileName": -2 when there is no such file (folder, file name
@@ -123,6 +136,11 @@ class DeviceListControl {
   // Why the last Load or Save did not succeed (ok after a success): the
   // file's path and the reason, for example "it is UTF-16 text".
   const Status& LastStatus() const { return lastStatus_; }
+  // What the last Load read but could not take, one text each, beginning
+  // with the file's name and the line or device: "qv2_pc_lab.txt, line 7:
+  // a device name of 130 bytes, longer than the 127 a device list keeps, is
+  // left out (the file keeps it)". Empty when everything was taken.
+  const std::vector<std::string>& LoadNotes() const { return loadNotes_; }
 
   // The folder with "/" added when it has none, then the file name; the file
   // name alone when no folder is set.
@@ -204,6 +222,20 @@ class DeviceListControl {
   // when it cannot be read.
   std::optional<std::string> ReadListFile(const char* what);
   int Fail(Status status, int code);
+  // Takes an entry read from the file (`where`: "line 7", "device 3"):
+  // one whose name the list cannot keep is kept aside, one whose
+  // description it cannot keep goes without it; either is noted.
+  void TakeReadEntry(const std::string& where, const std::string& name, const std::string& description, bool delayed,
+                     std::uint8_t preferredType);
+
+  // An entry of the file whose name the list cannot keep: no entry of the
+  // list, written back as read.
+  struct KeptEntry {
+    std::string name;
+    std::string description;
+    bool delayed = true;
+    std::uint8_t preferredType = kNoPreferredDeviceType;
+  };
 
   std::uint32_t scanDelay_ = 0;
   DateTime firstSaveDate_;
@@ -216,12 +248,24 @@ class DeviceListControl {
   std::string fileName_;
   std::string folder_;
   std::vector<std::unique_ptr<DeviceListEntry>> entries_;
+  std::vector<KeptEntry> kept_;
+  std::vector<std::string> loadNotes_;
   std::unique_ptr<std::vector<std::string>> lines_;
   bool domainTransfer_ = true;
   std::uint8_t defaultDeviceType_ = kNoPreferredDeviceType;
   std::shared_ptr<FileSystem> fileSystem_;
   Status lastStatus_;
 };
+
+// Why a list of the text form (`textForm`) or the XML form cannot keep an
+// entry of this name and description as they stand ("" when it can): a
+// text line reads a name with "=" as name and description, one beginning
+// with "#" as a comment, "%" as a header and "?" as a device added once
+// found; it takes a description up to a second "=", and trims blanks at the
+// ends of both; a line break ends the entry. The XML form keeps all of that
+// but a carriage return, which it reads back as a line feed. Lengths are
+// left to the callers (kDeviceListEntryNameLimit and the like).
+std::string DeviceListEntryRefusal(const std::string& name, const std::string& description, bool textForm);
 
 // Date-time texts of device lists: "yyyy-mm-dd hh:nn" (text headers),
 // "yyyy-mm-dd hh:nn:ss" with a time of day, "yyyy-mm-dd" for a whole day and

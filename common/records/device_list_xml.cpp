@@ -53,15 +53,21 @@ pugi::xml_parse_result ParseDocument(const std::string& bytes, pugi::xml_documen
   return result;
 }
 
+void AddDevice(pugi::xml_node& devicesElement, const std::string& name, const std::string& description, bool delayed,
+               std::uint8_t preferredType) {
+  pugi::xml_node device = devicesElement.append_child("Device");
+  AddText(device, "Name", name);
+  AddText(device, "Description", description);
+  AddInteger(device, "DelayedCreation", delayed ? 1 : 0);
+  AddInteger(device, "PreferredDeviceType", preferredType);
+}
+
 }  // namespace
 
 int DeviceListEntry::WriteXml(pugi::xml_node& devicesElement) const {
   if (!IsValid()) return -1;
-  pugi::xml_node device = devicesElement.append_child("Device");
-  AddText(device, "Name", Name());
-  AddText(device, "Description", Description());
-  AddInteger(device, "DelayedCreation", delayedCreation != 0 ? 1 : 0);
-  AddInteger(device, "PreferredDeviceType", preferredType);
+  AddDevice(devicesElement, Name(), Description().empty() ? keptDescription_ : Description(), delayedCreation != 0,
+            preferredType);
   return 1;
 }
 
@@ -69,6 +75,11 @@ int DeviceListControl::WriteDevicesXml(pugi::xml_node& devicesElement) const {
   int written = 0;
   for (const auto& entry : entries_) {
     if (entry->WriteXml(devicesElement) == 1) ++written;
+  }
+  // What the file held and the list could not take goes back as it was read.
+  for (const KeptEntry& kept : kept_) {
+    AddDevice(devicesElement, kept.name, kept.description, kept.delayed, kept.preferredType);
+    ++written;
   }
   return written;
 }
@@ -140,7 +151,9 @@ int DeviceListControl::LoadXml() {
 
 int DeviceListControl::LoadDevicesXml(const pugi::xml_node& devicesElement) {
   int count = 0;
+  int place = 0;
   for (pugi::xml_node device = devicesElement.child("Device"); device; device = device.next_sibling("Device")) {
+    ++place;
     const std::string name = XmlTextValue(device.child("Name"));
     const std::string description = XmlTextValue(device.child("Description"));
     const auto typeNode = device.child("PreferredDeviceType");
@@ -148,7 +161,7 @@ int DeviceListControl::LoadDevicesXml(const pugi::xml_node& devicesElement) {
     const auto delayedNode = device.child("DelayedCreation");
     const bool delayed = delayedNode ? XmlIntegerValue(delayedNode) != 0 : true;
     if (name.empty()) continue;
-    AddEntry(name, description, delayed, type);
+    TakeReadEntry("device " + std::to_string(place), name, description, delayed, type);
     ++count;
   }
   return count;

@@ -166,6 +166,60 @@ std::string DeviceListEditor::DeviceDescriptionRefusal(const std::string& descri
          " bytes; this one has " + std::to_string(description.size());
 }
 
+std::string DeviceListEditor::CheckDevice(const DeviceListControl& list, const DeviceListEntry* editing,
+                                          const DeviceListDeviceValues& values, std::string* field) {
+  const auto refuse = [field](const char* name, std::string message) {
+    if (field != nullptr) *field = name;
+    return message;
+  };
+  const bool textList = list.IsTextFile();
+  const auto formRefusal = [textList](const std::string& name, const std::string& description) {
+    const std::string why = DeviceListEntryRefusal(name, description, textList);
+    if (why.empty()) return why;
+    return "The list's file cannot keep this device as typed: " + why +
+           (textList ? " (an XML list keeps it)" : "");
+  };
+  if (values.name.empty()) return refuse("List_Device", "Please enter a device name");
+  // A name the list's file would leave out, or a description it would not
+  // take, is refused here rather than lost at the save.
+  if (editing == nullptr) {
+    if (std::string why = DeviceNameRefusal(values.name); !why.empty()) return refuse("List_Device", why);
+    if (std::string why = formRefusal(values.name, ""); !why.empty()) return refuse("List_Device", why);
+  }
+  if (std::string why = DeviceDescriptionRefusal(values.description); !why.empty()) {
+    return refuse("List_Description", why);
+  }
+  if (std::string why = formRefusal("", values.description); !why.empty()) return refuse("List_Description", why);
+  if (!(editing != nullptr && textList) && values.type < 0) {
+    return refuse("ListDefaultType", "Please select a preferred device type");
+  }
+  return {};
+}
+
+std::string DeviceListEditor::SaveDevice(DeviceListControl& list, DeviceListEntry* editing,
+                                         const DeviceListDeviceValues& values) {
+  if (const std::string refused = CheckDevice(list, editing, values); !refused.empty()) return refused;
+  const auto type = static_cast<uint8_t>(values.type < 0 ? 0 : values.type);
+  if (editing != nullptr) {
+    if (values.description != editing->Description()) editing->SetDescription(values.description);
+    editing->delayedCreation = values.delayed ? 1 : 0;
+    editing->preferredType = type;
+  } else {
+    list.AddEntry(values.name, values.description, values.delayed, type);
+  }
+  if (list.Save() < 0) {
+    const std::string reason = list.LastStatus().Text();
+    return "Failed to modify the device list" + (reason.empty() ? std::string() : " (" + reason + ")");
+  }
+  return {};
+}
+
+std::vector<std::string> DeviceListEditor::LoadNotes() const {
+  std::vector<std::string> notes;
+  for (const auto& list : lists_) notes.insert(notes.end(), list->LoadNotes().begin(), list->LoadNotes().end());
+  return notes;
+}
+
 std::string DeviceListEditor::CheckSave(const DeviceListEditorValues& values, bool newList, std::string* field) const {
   const auto refuse = [&](const char* name, const char* message) {
     if (field != nullptr) *field = name;

@@ -42,6 +42,14 @@ struct DeviceListEditorValues {
   bool operator==(const DeviceListEditorValues&) const = default;
 };
 
+// What the insertion dialog ("Device List | Device editor") holds.
+struct DeviceListDeviceValues {
+  std::string name;         // List_Device, trimmed
+  std::string description;  // List_Description
+  int type = -1;            // ListDefaultType; -1 none
+  bool delayed = true;      // CreateOnOnline
+};
+
 // The three labels of the overview.
 struct DeviceListOverview {
   std::string domain, name, information;
@@ -68,6 +76,10 @@ class DeviceListEditor {
   // Why the last LoadLists left lists out that are no regular files (a link
   // or a pipe at a list's name): one text a list, for the window's box.
   const std::vector<std::string>& Refusals() const { return refusals_; }
+  // What the loaded lists' files hold that the lists could not take
+  // (DeviceListControl::LoadNotes), in the order of the lists: one text an
+  // entry, for the window's box.
+  std::vector<std::string> LoadNotes() const;
   const std::string& Folder() const { return folder_; }
   int LegacyCount() const;
   // The list if it is still loaded, else null.
@@ -93,6 +105,24 @@ class DeviceListEditor {
   // description not taken. An empty name is the dialog's own refusal.
   static std::string DeviceNameRefusal(const std::string& name);
   static std::string DeviceDescriptionRefusal(const std::string& description);
+  // The insertion dialog's "Ok" for a device of `list`, `editing` one of its
+  // entries (null: a new one): the first refusal ("" when none) and the
+  // field it names ("List_Device", "List_Description", "ListDefaultType").
+  // An empty name; a name or description the list's file cannot keep, by
+  // its length or, as DeviceListEntryRefusal says for the list's form, by
+  // what it holds (a legacy text list reads a name with "=" or a leading
+  // "#", "%" or "?", a description with "=" or a line break, otherwise than
+  // typed; an XML list keeps them); a missing type, unless an entry of a
+  // legacy list is edited. An edited entry's name is not the user's and is
+  // not checked.
+  static std::string CheckDevice(const DeviceListControl& list, const DeviceListEntry* editing,
+                                 const DeviceListDeviceValues& values, std::string* field = nullptr);
+  // Applies the dialog's values (an edited entry takes only the description
+  // that differs from its own, so a description the file holds and the list
+  // could not take stays) and saves the list; "" when saved, else the
+  // message ("Failed to modify the device list (<path>: <reason>)"). A
+  // refused device changes nothing.
+  std::string SaveDevice(DeviceListControl& list, DeviceListEntry* editing, const DeviceListDeviceValues& values);
   // Saves `editing` (null: a new list); "" when saved, else the message.
   std::string Save(DeviceListControl* editing, const DeviceListEditorValues& values);
   // Removes the list's file and reloads the folder; false when the file

@@ -12,6 +12,7 @@
 #include "console/framework/secret_seal.h"
 #include "console/framework/tova_order.h"
 #include "platform/data_folder.h"
+#include "platform/stale_temporaries.h"
 #include "platform/machine_name.h"
 
 namespace qv {
@@ -170,6 +171,7 @@ ClientSetupData::ClientSetupData(TovaOrder* mainRecord, ClientSetupOptions optio
   // 4: the column choosers, master file beside the program, the user's
   // choice in the data folder.
   choiceFolder_ = options_.choiceFolder.value_or(DataFolder());
+  RemoveStaleTemporaries(choiceFolder_.string(), {}, false);  // a power cut's FieldChooser.xml copies
   choosers_ = std::make_unique<FieldChooserMainControl>();
   choosers_->LoadFromFiles(options_.masterFolder.value_or(programFolder), choiceFolder_);
   // 6: this workstation: its name; a current Windows's version word, so no

@@ -135,6 +135,13 @@ void SetupCommit::Begin() {
     stage_ = Stage::kDone;
     return;
   }
+  // Checked before anything is written: a name that leaves the store would
+  // put the database, its commit file and the service's settings elsewhere.
+  if (const std::string refused = DatabaseNameRefusal(choices_.databaseName); !refused.empty()) {
+    Fail("Error: " + refused);
+    stage_ = Stage::kEnd;
+    return;
+  }
   if (!choices_.repair) {
     stage_ = Stage::kClient;
     return;
@@ -372,10 +379,12 @@ void SetupCommit::ServiceKey() {
     return;
   }
   if (RegistryServer* server = ServiceSettingsServer(*seams_.client)) {
-    // Nothing is written while the settings were never read (a new
-    // database); below 0 the write failed.
-    if (const int written = server->Write(1, static_cast<int>(seams_.client->ModelRef().store.idleMinutes));
-        written < 0) {
+    // Only the settings this run changed against what the console read (the
+    // database's folders and name), as a settings page writes them: another
+    // console's change still waiting in "\Commit" stays, and so does the
+    // engine's scan time. Nothing is written while the settings were never
+    // read (a new database); below 0 the write failed.
+    if (const int written = server->WriteChanges(); written < 0) {
       key.Close();
       Fail("Error: Could not write the service settings to \\Commit (" + std::to_string(written) + ")");
       stage_ = Stage::kEnd;

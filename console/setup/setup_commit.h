@@ -14,6 +14,12 @@
 // Run runs them all. The waits (a second between removal tries, two seconds
 // after the start, the turns of a mount) go through the Clock.
 //
+// A database name that would leave the store (DatabaseNameRefusal) ends
+// the run before anything is written. The service settings go to "\Commit"
+// as a settings page's Apply sends them: only those this run changed against
+// what the console read, never the whole set, so another console's change
+// still waiting there stays.
+//
 // Every failure is logged with its reason, ends the log with "Setup
 // incomplete" and sets Failed; "Setup complete" ends a run without one.
 // Complete is set only when the control service reads "Running" after the

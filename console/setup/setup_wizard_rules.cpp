@@ -134,8 +134,18 @@ void WelcomeNext(SetupChoices& choices, bool repairVisible, const std::string& d
   choices.backupCompress = current.backupCompress;
 }
 
+std::string DatabaseNameRefusal(const std::string& name) {
+  if (name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos) return {};
+  return "The database name \"" + name +
+         "\" may not hold \"/\", \"\\\" or \"..\": the database and its commit file are kept in the database "
+         "store, under this name";
+}
+
 std::optional<SetupRefusal> StorePageNext(SetupChoices& choices) {
   if (choices.databaseName.empty()) return SetupRefusal{"Please enter a name for the database", "DB_Name"};
+  if (std::string refused = DatabaseNameRefusal(choices.databaseName); !refused.empty()) {
+    return SetupRefusal{std::move(refused), "DB_Name"};
+  }
   if (choices.storeFolder.empty()) return SetupRefusal{"Please select a folder for the database", "DB_MainDir"};
   if (choices.choice == 0) {
     if (choices.defaultDatabase.empty()) {

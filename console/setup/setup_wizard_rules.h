@@ -105,9 +105,16 @@ struct SetupRefusal {
   std::string control;
 };
 
-// "Database store": a name and a folder; on leaving, an empty default
-// database is computed from them (choice 0), a set one checks "Mount
-// automatically", and an empty log folder becomes the store.
+// Why `name` cannot name a database in the store ("" when it can): the
+// database "<name>.ydb" and its commit file "<name>_commit.bdat" lie in the
+// store folder, so a name with a path separator ("/", or "\" as Windows
+// consoles write one) or ".." would put them elsewhere.
+std::string DatabaseNameRefusal(const std::string& name);
+
+// "Database store": a name (refused with DatabaseNameRefusal's reason when
+// it could name a file outside the store) and a folder; on leaving, an
+// empty default database is computed from them (choice 0), a set one checks
+// "Mount automatically", and an empty log folder becomes the store.
 std::optional<SetupRefusal> StorePageNext(SetupChoices& choices);
 // "Service installation" with a specified account: a name that the machine
 // knows (no password: Linux services take none).

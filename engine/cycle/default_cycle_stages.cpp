@@ -19,6 +19,8 @@
 #include "engine/scan/scan_phase.h"
 #include "engine/upkeep/daily_upkeep.h"
 #include "engine/upkeep/node_folder_removal.h"
+#include "platform/data_folder.h"
+#include "platform/stale_temporaries.h"
 
 namespace qv {
 int32_t MoveFilesByPattern(ScanningEngine& engine, const std::string& from, const std::string& to,
@@ -52,7 +54,10 @@ CycleStages DefaultCycleStages() {
   stages.moveFilesByPattern = MoveFilesByPattern;
   stages.moveFolder = MoveFolder;
   stages.dayShift = [](ScanningEngine& engine) { RunDayShift(engine); };
-  stages.checkFileSizes = [](ScanningEngine& engine) { CheckFileSizes(engine); };
+  stages.checkFileSizes = [](ScanningEngine& engine) {
+    CheckFileSizes(engine);
+    RemoveStaleTemporaries(engine.Settings().Settings().backupDir, DataFolder().string(), true);
+  };
   stages.upgradeDatabase = UpgradeDatabase;
   stages.reportError = [](ScanningEngine& engine, const std::string& code, const std::string& message,
                           const std::string& identity, int64_t lapse) {

@@ -117,6 +117,7 @@ int DeviceListFetchControl::ParseDeviceListFile(int kind, ScanQueue& queue, cons
     return -1;
   }
   Trace("DLF loaded");
+  if (refusalLog_) for (const std::string& note : list.LoadNotes()) refusalLog_("Discovery, " + note);
   const std::string braced = list.BracedListName();
   DomainWorkGroup* domain = model_.FindDomainByName(TextTools::ToLowerAscii(braced));
   std::string domainName;
@@ -200,7 +201,7 @@ int DeviceListFetchControl::GetHOSTS(ScanQueue& queue, const std::string& path) 
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   int count = 0;
   for (std::size_t start = 0, end = 0; start < text.size(); start = end + 1) {
-    end = std::min(text.find('\n', start), text.size());
+    end = std::min(text.find_first_of("\r\n", start), text.size());
     std::string raw(text.substr(start, end - start));
     if (raw.size() > kHostsLineLimit) raw.resize(kHostsLineLimit);
     std::string line = Trim(raw);

@@ -914,10 +914,12 @@ TEST_F(MarkFixture, ARecordWithoutMarkAppliesWhole) {
 }
 
 // What stands after an id list's payload decides how it applies: nothing
-// (every record written before deltas) or foreign bytes, the lists whole;
-// a delta, its ids added and removed against the lists held, every other id
-// staying; a damaged delta, not at all: the held lists stay, never replaced
-// by the payload's stale copy, with a note and a warning for any log level.
+// (every record written before deltas), the lists whole; a delta, its ids
+// added and removed against the lists held, every other id staying; a
+// damaged delta, not at all: the held lists stay, never replaced by the
+// payload's stale copy, with a note and a warning for any log level. Bytes
+// that read as no delta and no field mark (a delta whose magic itself is
+// damaged among them) are a damaged delta too.
 // The receiver's node holds monitors 10 and 7, of which the sender never
 // read 7.
 TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
@@ -934,6 +936,10 @@ TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
   std::vector<std::uint8_t> zeroId = valid;
   zeroId[kIdDeltaHeadSize + 4] = 0;
   const std::vector<std::uint8_t> negativeId = EncodeIdDelta({delta[0], delta[1], {IdDeltaList::kResponses, true, -5, {}}});
+  std::vector<std::uint8_t> damagedMagic = valid;
+  damagedMagic[3] = 'E';
+  std::vector<std::uint8_t> damagedMark = EncodeFieldMark({{4, 2, 0xFFFF}});
+  damagedMark[6] = 2;
   enum class Applied { kWhole, kDelta, kNothing };
   struct Case {
     const char* name;
@@ -943,7 +949,13 @@ TEST_F(ApplierFixture, IdDeltasApplyAgainstTheListsHeld) {
   };
   const std::vector<Case> cases = {
       {"no trailer", {}, Applied::kWhole, nullptr},
-      {"foreign bytes", {'X', 'Y', 'Z', 0}, Applied::kWhole, nullptr},
+      {"foreign bytes", {'X', 'Y', 'Z', 0}, Applied::kNothing,
+       "4 bytes after the payload begin 58 59 5A 00, neither \"QVID\" nor \"QVFM\""},
+      {"a delta whose magic is damaged", damagedMagic, Applied::kNothing,
+       "44 bytes after the payload begin 51 56 49 45, neither \"QVID\" nor \"QVFM\""},
+      {"fewer bytes than a magic", {'Q', 'V'}, Applied::kNothing, "2 bytes after the payload begin 51 56,"},
+      {"a damaged field mark", damagedMark, Applied::kNothing,
+       "a damaged field mark stands in its place: version 2, not 1"},
       {"a delta", valid, Applied::kDelta, nullptr},
       {"the magic alone", {'Q', 'V', 'I', 'D', 1}, Applied::kNothing, "5 bytes, too few for its head"},
       {"another version", wrongVersion, Applied::kNothing, "version 2, not 1"},
@@ -1065,6 +1077,24 @@ TEST_F(ApplierFixture, PairingDeltasKeepThePairingsTheSenderNeverRead) {
   ASSERT_GT(test::CommitWholePairings(sender), 0);
   ASSERT_EQ(Apply(), kCommitApplyComplete) << log;
   EXPECT_FALSE(Pairings::Contains(receiver.PairingChain(), 101, false, 4, 10)) << "whole blocks, as before";
+
+  // A block whose delta's magic is damaged is not taken whole: the held
+  // pairings stay, and that is said.
+  std::filesystem::remove(sender.location.commitFile);
+  Pairings::Add(receiver.PairingChain(), 101, false, 4, 10);
+  const auto block = sender.PairingChain()->ToBytes();
+  std::vector<std::uint8_t> payload(block.begin(), block.end());
+  std::vector<std::uint8_t> trailer = EncodeIdDelta({});
+  trailer[0] = 'X';
+  payload.insert(payload.end(), trailer.begin(), trailer.end());
+  WriteFile(sender.location.commitFile, Record(kCommitPairings, "pc2", payload));
+  log.clear();
+  ASSERT_EQ(Apply(), kCommitApplyComplete) << log;
+  EXPECT_TRUE(Pairings::Contains(receiver.PairingChain(), 101, false, 4, 10)) << log;
+  EXPECT_NE(log.find("Commit record MonResPair from [pc2]: id delta damaged (8 bytes after the payload begin 58 56 49 "
+                     "44, not \"QVID\"), not applied. "),
+            std::string::npos)
+      << log;
 }
 
 // Bytes after the payload that are not a well-formed mark: the record

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/base/text_tools.h"
 #include "common/records/device_list.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/file_contents.h"
@@ -196,7 +198,7 @@ TEST_F(DeviceListText, ReadsEntriesHeadersAndComments) {
             "?\r\n"
             + std::string(128, 'q') + "\r\n");
   DeviceListControl list;
-  EXPECT_EQ(list.Load(Folder(), "qv2_net_lab.txt"), 7);
+  EXPECT_EQ(list.Load(Folder(), "qv2_net_lab.txt"), 6);
   EXPECT_EQ(list.ScanDelay(), 2000u);  // read without the 1440 test
   EXPECT_EQ(list.Description(), "Lab machines");
   EXPECT_EQ(list.SavedBy(), "someone");
@@ -206,7 +208,7 @@ TEST_F(DeviceListText, ReadsEntriesHeadersAndComments) {
   EXPECT_EQ(list.DefaultDeviceType(), 255);
   EXPECT_EQ(list.Comments(), "# first comment\n#second");
   const auto entries = list.Entries();
-  ASSERT_EQ(entries.size(), 7u);
+  ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[0]->Name(), "server01");
   EXPECT_EQ(entries[0]->delayedCreation, 1);
   EXPECT_EQ(entries[0]->Description(), "Mail gateway");
@@ -217,11 +219,124 @@ TEST_F(DeviceListText, ReadsEntriesHeadersAndComments) {
   EXPECT_EQ(entries[3]->Description(), "one");
   EXPECT_EQ(entries[4]->Name(), "");    // blanks only
   EXPECT_EQ(entries[5]->Name(), "");    // "?" alone
-  EXPECT_EQ(entries[6]->Name(), "");    // 128 characters are refused
+  // 128 characters are no entry, and that is said.
+  EXPECT_EQ(list.LoadNotes(), (std::vector<std::string>{
+                                  "qv2_net_lab.txt, line 14: a device name of 128 bytes, longer than the 127 a device "
+                                  "list keeps, is left out (the file keeps it)"}));
   EXPECT_EQ(list.FindEntry("SERVER01"), entries[0]);
   entries[0]->deleted = 1;
   EXPECT_EQ(list.FindEntry("server01"), nullptr);
-  EXPECT_EQ(list.EntryCount(), 7u);
+  EXPECT_EQ(list.EntryCount(), 6u);
+}
+
+// What a list cannot keep (a name of 128 bytes or more, a description of
+// 160 or more) is said with its line, is no part of the list (a long name
+// makes no entry; a long description is not the entry's), and a save writes
+// it back as it was read, in either form: nothing the author typed is lost.
+// A description set later replaces the one kept.
+TEST_F(DeviceListText, WhatAListCannotKeepIsSaidAndWrittenBackAsRead) {
+  const std::string longName = std::string(130, 'n');
+  const std::string longDescription = std::string(170, 'd');
+  WriteFile(PathOf("qv2_pc_lab.txt"), "[Quorvantis device List]\r\n"
+                                      "pc1 = desk\r\n"
+                                      "?" + longName + " = far\r\n"
+                                      "pc2 = " + longDescription + "\r\n"
+                                      "pc3\r\n");
+  DeviceListControl list;
+  EXPECT_EQ(list.Load(Folder(), "qv2_pc_lab.txt"), 3);
+  const std::vector<std::string> notes = {
+      "qv2_pc_lab.txt, line 3: a device name of 130 bytes, longer than the 127 a device list keeps, is left out (the "
+      "file keeps it)",
+      "qv2_pc_lab.txt, line 4: the description of pc2, 170 bytes, longer than the 159 a device list keeps, is left out "
+      "(the file keeps it)"};
+  EXPECT_EQ(list.LoadNotes(), notes);
+  std::vector<std::string> names;
+  for (const DeviceListEntry* entry : list.Entries()) names.push_back(entry->Name() + "|" + entry->Description());
+  EXPECT_EQ(names, (std::vector<std::string>{"pc1|desk", "pc2|", "pc3|"}));
+
+  list.AddEntry("pc4", "", false, kNoPreferredDeviceType);
+  ASSERT_EQ(list.Save(), 1);
+  const std::string text = ReadFile(PathOf("qv2_pc_lab.txt"));
+  EXPECT_NE(text.find("\r\npc1 = desk\r\npc2 = " + longDescription + "\r\npc3\r\npc4\r\n?" + longName +
+                      " = far\r\n"),
+            std::string::npos)
+      << text;
+  DeviceListControl again;
+  EXPECT_EQ(again.Load(Folder(), "qv2_pc_lab.txt"), 4);
+  EXPECT_EQ(again.LoadNotes().size(), 2u);
+
+  // The XML form keeps them the same way.
+  again.SetFileKind(0);
+  ASSERT_EQ(again.Save(), 1);
+  DeviceListControl xml;
+  ASSERT_EQ(xml.Load(Folder(), "lab_QV.xml"), 1);
+  EXPECT_EQ(xml.LoadNotes(), (std::vector<std::string>{
+                                 "lab_QV.xml, device 2: the description of pc2, 170 bytes, longer than the 159 a "
+                                 "device list keeps, is left out (the file keeps it)",
+                                 "lab_QV.xml, device 5: a device name of 130 bytes, longer than the 127 a device list "
+                                 "keeps, is left out (the file keeps it)"}));
+  EXPECT_EQ(xml.Entries().size(), 4u);
+  xml.FindEntry("pc2")->SetDescription("short now");
+  ASSERT_EQ(xml.Save(), 1);
+  DeviceListControl last;
+  ASSERT_EQ(last.Load(Folder(), "lab_QV.xml"), 1);
+  EXPECT_EQ(last.FindEntry("pc2")->Description(), "short now");
+  EXPECT_EQ(last.LoadNotes().size(), 1u) << "the long name is still kept";
+}
+
+// What each form keeps: a legacy text line reads a name with "=" or a
+// leading "#", "%" or "?" otherwise, takes a description up to a second
+// "=", trims the ends and ends at a line break; the XML form keeps all of
+// that but a carriage return. Every entry a form does not refuse reads
+// back as it was written.
+TEST_F(DeviceListText, EachFormRefusesWhatItCannotReadBackAndKeepsTheRest) {
+  struct Case {
+    std::string name, description;
+    const char* text;  // the text form's reason; null: kept
+    const char* xml;   // the XML form's
+  } cases[] = {
+      {"pc1", "desk by the window", nullptr, nullptr},
+      {"pc1", "tabs\tinside", nullptr, nullptr},
+      {"pc1", "", nullptr, nullptr},
+      {"a=b", "", "reads the text after \"=\" as the description", nullptr},
+      {"#pc", "", "reads a line beginning with \"#\" as a comment", nullptr},
+      {"%pc", "", "reads a line beginning with \"%\" as a header", nullptr},
+      {"?pc", "", "reads a leading \"?\" as \"add the device only once it is found\"", nullptr},
+      {"pc?", "", nullptr, nullptr},
+      {"pc1", "a = b", "reads a description only up to an \"=\" in it", nullptr},
+      {"pc1", "first\nsecond", "keeps a description on one line, without control characters", nullptr},
+      {"pc1", "first\r\nsecond", "keeps a description on one line, without control characters",
+       "reads a carriage return back as a line feed"},
+      {"pc1", " padded ", "does not keep blanks at the ends of a description", nullptr},
+      {"pc\n1", "", "keeps a device name on one line, without control characters", nullptr},
+  };
+  for (const bool textForm : {true, false}) {
+    for (const Case& c : cases) {
+      const char* expected = textForm ? c.text : c.xml;
+      const std::string reason = DeviceListEntryRefusal(c.name, c.description, textForm);
+      const std::string label = (textForm ? "text: " : "xml: ") + c.name + "|" + c.description;
+      EXPECT_EQ(reason.empty(), expected == nullptr) << label << ": " << reason;
+      if (expected != nullptr) {
+        EXPECT_NE(reason.find(expected), std::string::npos) << label << ": " << reason;
+        continue;
+      }
+      // Kept: it reads back as written (names are compared as the lists
+      // compare them, ignoring ASCII case).
+      DeviceListControl list;
+      list.SetDirectoryIfEmpty(Folder());
+      list.MakeFileName("forms");
+      if (textForm) list.SetFileKind(2);
+      list.AddEntry(c.name, c.description, false, 1);
+      fs::remove(PathOf(list.FileName()));
+      ASSERT_EQ(list.Save(), 1) << label;
+      DeviceListControl back;
+      ASSERT_GE(back.Load(Folder(), list.FileName()), 1) << label;
+      ASSERT_EQ(back.Entries().size(), 1u) << label;
+      EXPECT_EQ(back.Entries()[0]->Name(), textForm ? TextTools::ToLowerAscii(c.name) : c.name) << label;
+      EXPECT_EQ(back.Entries()[0]->Description(), c.description) << label;
+      EXPECT_TRUE(back.LoadNotes().empty()) << label;
+    }
+  }
 }
 
 TEST_F(DeviceListText, BadDatesAndDelaysReadAsZero) {

@@ -260,7 +260,8 @@ TEST_F(QvdiagCommitDecode, AShortPayloadDecodesAsFarAsItGoes) {
 
 // An id list's delta shows as the ids added and removed of each list, a
 // pairing as monitor/response/target; an empty delta as unchanged, a
-// damaged one as applied whole.
+// damaged one (bytes that read as no delta, a damaged magic among them) as
+// taking no ids.
 TEST_F(QvdiagCommitDecode, AnIdDeltaShowsTheIdsAddedAndRemoved) {
   const auto withDelta = [](std::vector<std::uint8_t> payload, const std::vector<std::uint8_t>& trailer) {
     payload.insert(payload.end(), trailer.begin(), trailer.end());
@@ -280,10 +281,16 @@ TEST_F(QvdiagCommitDecode, AnIdDeltaShowsTheIdsAddedAndRemoved) {
   Commit("MonResPair", withDelta(Copy(block.ToBytes()), EncodeIdDelta(pairs)));
   Commit("MonResPair", withDelta(Copy(block.ToBytes()), EncodeIdDelta({})));
   Commit("DD_Monitor", withDelta(Copy(NodeMonitorsPayload(node)), {'Q', 'V', 'I', 'D', 1, 0, 2, 0}));
+  std::vector<std::uint8_t> damagedMagic = EncodeIdDelta(lists);
+  damagedMagic[0] = 'O';
+  Commit("DD_Monitor", withDelta(Copy(NodeMonitorsPayload(node)), damagedMagic));
+  std::vector<std::uint8_t> damagedPairs = EncodeIdDelta(pairs);
+  damagedPairs[2] = 'J';
+  Commit("MonResPair", withDelta(Copy(block.ToBytes()), damagedPairs));
   const auto r = Qvdiag({"commit-list", CommitFile(), "--decode"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<ListedRecord> records = Records(r.out);
-  ASSERT_EQ(records.size(), 4u) << r.out;
+  ASSERT_EQ(records.size(), 6u) << r.out;
   EXPECT_EQ(records[0].head, "kind=DD_Monitor sender=pc1 n=252") << r.out;
   for (const char* field : {"monitorIds.added=5,7", "responseIds.added=1", "monitorIds.removed=2"}) {
     EXPECT_TRUE(records[0].fields.contains(field)) << field << "\n" << r.out;
@@ -292,6 +299,13 @@ TEST_F(QvdiagCommitDecode, AnIdDeltaShowsTheIdsAddedAndRemoved) {
   EXPECT_TRUE(records[1].fields.contains("pairs.removed=6/4/d2")) << r.out;
   EXPECT_TRUE(records[2].fields.contains("ids=unchanged")) << r.out;
   EXPECT_TRUE(records[3].fields.contains("ids=none (the id delta is damaged: version 2, not 1)")) << r.out;
+  // A magic that is itself damaged: no lists are taken whole, and it is said.
+  EXPECT_TRUE(records[4].fields.contains("ids=none (the id delta is damaged: 56 bytes after the payload begin 4F 56 "
+                                         "49 44, neither \"QVID\" nor \"QVFM\")"))
+      << r.out;
+  EXPECT_TRUE(records[5].fields.contains("ids=none (the id delta is damaged: 32 bytes after the payload begin 51 56 "
+                                         "4A 44, not \"QVID\")"))
+      << r.out;
 }
 
 // Texts of a record reach the terminal with their control bytes escaped.

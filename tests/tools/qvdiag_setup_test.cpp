@@ -110,5 +110,23 @@ TEST(QvdiagSetup, TheEngineSettingsOfANewDatabaseKeepItsDefaultsBesideTheFourCho
   }
 }
 
+// A name that leads out of the chosen store is refused with its reason:
+// neither the database nor its commit file is made anywhere, and the
+// service's key is not written.
+TEST(QvdiagSetup, ADatabaseNameThatLeavesTheStoreIsRefused) {
+  test::TempHome home;
+  const std::string store = (home.Path() / "Store").string();
+  const auto r = Qvdiag({"setup-commit", "--choice", "0", "--store", store, "--name", "../x", "--keep-services"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "log=Error: The database name \"../x\" may not hold \"/\", \"\\\" or \"..\": the database and its "
+            "commit file are kept in the database store, under this name\nlog=\nlog=Setup incomplete\nfailed=1 "
+            "complete=0\n");
+  for (const char* file : {"x.ydb", "x_commit.bdat", "Store/x_commit.bdat"}) {
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / file)) << file;
+  }
+  EXPECT_NE(Qvdiag({"reg", "get", "\\Software\\KX Software\\Quorvantis Pro\\Service", "DatabaseName"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace qv

@@ -66,6 +66,29 @@ TEST_F(QvdiagToolWindows, SettingsPagesSaySkippedWrites) {
   EXPECT_TRUE(HasLine(r.out, "write=skipped reason=Settings not saved: this console may not change the database"));
 }
 
+// A console that may change the database writes what the pages changed to
+// "\Commit", and only that; before, "--apply" never reached the service
+// settings and wrote nothing.
+TEST_F(QvdiagToolWindows, SettingsPagesApplyWritesTheChangedValuesToCommit) {
+  const std::string service = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+  const std::string commit = "\\Software\\KX Software\\Quorvantis Pro\\Commit";
+  ASSERT_EQ(Qvdiag({"reg", "set", service, "DatabaseName", "s:net", "DatabaseDir", "s:" + home_.Path().string() + "/",
+                    "WarningEventSize", "i:5120"})
+                .exitCode,
+            0);
+  auto r = Qvdiag({"notification-settings", db_, "--policy", "allow", "--service-mb", "3", "--forward",
+                   "ops@corp.local", "--apply"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(HasLine(r.out, "service=3 event=5 warningLogSize=3072 warningEventSize=5120")) << r.out;
+  EXPECT_TRUE(HasLine(r.out, "write=1")) << r.out;
+  r = Qvdiag({"reg", "get", commit});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("WarningLogSize"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3072"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("SMTP_NoticeRetr"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("WarningEventSize"), std::string::npos) << "unchanged, not written: " << r.out;
+}
+
 TEST_F(QvdiagToolWindows, AForwardingTextTheEngineCannotMailToIsRefused) {
   const auto r = Qvdiag({"notification-settings", db_, "--service-mb", "2", "--forward", "abc", "--apply"});
   EXPECT_EQ(r.exitCode, 1);

@@ -22,6 +22,7 @@
 #include "common/model/engine_data.h"
 #include "common/records/port_mappings.h"
 #include "common/settings/registry_server.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "common/settings/smtp_transport_settings.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/row_tree.h"
@@ -45,6 +46,7 @@
 #include "tools/qvdiag/command_registry.h"
 #include "tools/qvdiag/console_front.h"
 #include "tools/qvdiag/field_line.h"
+#include "tools/qvdiag/node_edit_support.h"
 
 namespace {
 
@@ -220,6 +222,7 @@ int NotificationSettings(const qvdiag::Args& args) {
   const bool haveEvent = reader.TakeOption("--event-mb", event);
   const bool haveForward = reader.TakeOption("--forward", forward);
   const bool apply = reader.TakeFlag("--apply");
+  const std::string policy = qvdiag::TakePolicy(reader);
   reader.Done();
   // A forwarding text the engine cannot mail to is refused as the window
   // refuses it: nothing of the call is applied.
@@ -227,8 +230,12 @@ int NotificationSettings(const qvdiag::Args& args) {
     FieldLine().Add("refused", refused).Print();
     return 1;
   }
+  // The service settings are the registry's, as in the console: without
+  // them the pages had nothing to write to.
+  qv::InstallRegistrySettings();
   ConsoleFront front;
   if (!front.Mount("notification-settings", path)) return 1;
+  qvdiag::ApplyPolicy(front.Model(), policy);
   qv::RegistryServer* server = qv::ServiceSettingsServer(front.Settings());
   qv::ServiceSettings local;
   qv::ServiceSettings& values = server != nullptr ? server->Settings() : local;
@@ -621,7 +628,8 @@ QVDIAG_COMMAND("notifications", "DB [--show-ignored] [--hide ok,system,info]", N
 QVDIAG_COMMAND("notification-ignore", "DB N [--clear]", NotificationIgnore);
 QVDIAG_COMMAND("notification-setup", "DB [--enable 0|1] [--info ROWS] [--file ROWS] [--mail ROWS] [--apply]",
                NotificationSetup);
-QVDIAG_COMMAND("notification-settings", "DB [--service-mb N|off] [--event-mb N|off] [--forward T] [--apply]",
+QVDIAG_COMMAND("notification-settings",
+               "DB [--service-mb N|off] [--event-mb N|off] [--forward T] [--policy allow|deny] [--apply]",
                NotificationSettings);
 QVDIAG_COMMAND("port-names", "DB", PortNames);
 QVDIAG_COMMAND("port-edit", "DB (--new P | --port P | --delete P) [--name T] [--locked]", PortEdit);

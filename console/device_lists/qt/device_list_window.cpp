@@ -104,24 +104,28 @@ TDeviceListInsertion::TDeviceListInsertion(QWidget* owner, MessageBoxService* me
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+DeviceListDeviceValues TDeviceListInsertion::Values() const {
+  DeviceListDeviceValues values;
+  values.name = S(name_->text().trimmed());
+  values.description = S(description_->text());
+  values.type = type_->currentIndex() < 0 ? -1 : SelectedDeviceType(*type_);
+  values.delayed = createOnOnline_->isChecked();
+  return values;
+}
+
 void TDeviceListInsertion::Button1Click() {
-  const auto refuse = [this](const char* text, QWidget* focus) {
-    if (messages_ != nullptr) messages_->Show(text, "Error", MessageButtons::kOk, MessageIcon::kError);
-    focus->setFocus();
-  };
-  const std::string name = S(name_->text().trimmed());
-  if (name.empty()) return refuse("Please enter a device name", name_);
-  // A name the list's file would leave out, or a description it would not
-  // take, is refused here rather than lost at the save. An edited entry's
-  // name is not the user's to change.
-  if (const std::string why = DeviceListEditor::DeviceNameRefusal(name); name_->isEnabled() && !why.empty()) {
-    return refuse(why.c_str(), name_);
+  if (list_ == nullptr) return;
+  std::string field;
+  const std::string refused = DeviceListEditor::CheckDevice(*list_, editing_, Values(), &field);
+  if (refused.empty()) {
+    accept();
+    return;
   }
-  if (const std::string why = DeviceListEditor::DeviceDescriptionRefusal(S(description_->text())); !why.empty()) {
-    return refuse(why.c_str(), description_);
-  }
-  if (!legacyEntry_ && type_->currentIndex() < 0) return refuse("Please select a preferred device type", type_);
-  accept();
+  if (messages_ != nullptr) messages_->Show(refused, "Error", MessageButtons::kOk, MessageIcon::kError);
+  QWidget* focus = field == "List_Device" ? static_cast<QWidget*>(name_)
+                   : field == "List_Description" ? static_cast<QWidget*>(description_)
+                                                 : static_cast<QWidget*>(type_);
+  focus->setFocus();
 }
 
 // ---- TDeviceListUI ----
@@ -423,6 +427,15 @@ void TDeviceListUI::Reload() {
     for (const std::string& refusal : editor_.Refusals()) text += "\n\n" + refusal;
     Services().messages->Show(text, "", MessageButtons::kOk, MessageIcon::kWarning);
   }
+  // What a list's file holds and the list could not take is said, not lost.
+  // The box names the first few; a screen holds no more.
+  if (const std::vector<std::string> notes = editor_.LoadNotes(); !notes.empty() && Services().messages != nullptr) {
+    constexpr std::size_t kShown = 8;
+    std::string text = "The device lists hold what a list cannot keep; it is left out here and by the engine:";
+    for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) text += "\n\n" + notes[i];
+    if (notes.size() > kShown) text += "\n\n... and " + std::to_string(notes.size() - kShown) + " more";
+    Services().messages->Show(text, "", MessageButtons::kOk, MessageIcon::kWarning);
+  }
 }
 
 void TDeviceListUI::FillContentList() {
@@ -558,27 +571,21 @@ void TDeviceListUI::ModifyDeviceClick(bool edit) {
   if (ChangesDenied() || list == nullptr) return;
   DeviceListEntry* entry = edit ? SelectedEntry() : nullptr;
   TDeviceListInsertion dialog(this, Services().messages);
+  dialog.SetTarget(list, entry);
   if (entry != nullptr) {
     dialog.ListDevice().setText(Q(entry->Name()));
     dialog.ListDescription().setText(Q(entry->Description()));
     dialog.CreateOnOnline().setChecked(entry->delayedCreation != 0);
     dialog.ListDevice().setEnabled(false);
-    dialog.SetLegacyEntry(list->IsTextFile());
     SelectDeviceType(dialog.ListDefaultType(), entry->preferredType == kNoPreferredDeviceType ? -1 : entry->preferredType);
   }
   // Cancelled, or the console ended the window while the dialog was open.
   if (runner_(dialog) != QDialog::Accepted || Status() < 0) return;
-  const auto type = static_cast<uint8_t>(SelectedDeviceType(dialog.ListDefaultType()));
-  const bool delayed = dialog.CreateOnOnline().isChecked();
-  if (entry != nullptr) {
-    entry->SetDescription(S(dialog.ListDescription().text()));
-    entry->delayedCreation = delayed ? 1 : 0;
-    entry->preferredType = type;
-  } else {
-    list->AddEntry(S(dialog.ListDevice().text().trimmed()), S(dialog.ListDescription().text()), delayed, type);
-  }
-  if (list->Save() < 0 && Services().messages != nullptr) {
-    Services().messages->Show("Failed to modify the device list", "Error", MessageButtons::kOk, MessageIcon::kError);
+  // The list is the window's still: a reload while the dialog was open
+  // would have ended it with the window.
+  const std::string failed = editor_.SaveDevice(*list, entry, dialog.Values());
+  if (!failed.empty() && Services().messages != nullptr) {
+    Services().messages->Show(failed, "Error", MessageButtons::kOk, MessageIcon::kError);
   }
   ShowList(list);
 }

@@ -15,7 +15,10 @@
 // Every command that changes a list does nothing when changes are denied
 // (a read-only mount); hints then carry "[Read-only] | ".
 //
-// The insertion dialog (TDeviceListInsertion) runs through a seam
+// A reload says in a box what the lists' files hold and the lists cannot
+// keep (DeviceListControl::LoadNotes), as it says the files it could not
+// read. The insertion dialog (TDeviceListInsertion) refuses a device the
+// list's file cannot keep as typed, with the reason; it runs through a seam
 // (SetDialogRunner) so tests can script it; by default it runs modally.
 //
 // The "Editor" page's fields are unapplied while they differ from what the
@@ -64,10 +67,18 @@ class TDeviceListInsertion : public QDialog {
 
   TDeviceListInsertion(QWidget* owner, MessageBoxService* messages);
 
-  // "Ok": refuses an empty name and, unless an entry of a legacy text list
-  // is edited, a missing type; else accepts.
+  // "Ok": refuses what DeviceListEditor::CheckDevice refuses for the list
+  // and entry of SetTarget (an empty name, a name or description the list's
+  // file cannot keep as typed, a missing type unless an entry of a legacy
+  // text list is edited), saying why and focusing the field; else accepts.
   void Button1Click();
-  void SetLegacyEntry(bool legacy) { legacyEntry_ = legacy; }
+  // The list the device goes to and the entry edited (null: a new device).
+  void SetTarget(const DeviceListControl* list, const DeviceListEntry* editing) {
+    list_ = list;
+    editing_ = editing;
+  }
+  // The fields as "Ok" takes them.
+  DeviceListDeviceValues Values() const;
 
   QLineEdit& ListDevice() { return *name_; }
   QLineEdit& ListDescription() { return *description_; }
@@ -80,7 +91,8 @@ class TDeviceListInsertion : public QDialog {
   QLineEdit* description_ = nullptr;
   QComboBox* type_ = nullptr;
   QCheckBox* createOnOnline_ = nullptr;
-  bool legacyEntry_ = false;
+  const DeviceListControl* list_ = nullptr;
+  const DeviceListEntry* editing_ = nullptr;
 };
 
 class TDeviceListUI : public TovaWindowBase {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "common/model/engine_data.h"
 #include "common/records/device_list_files.h"
@@ -207,6 +210,94 @@ TEST_F(DeviceListEditorTest, DevicesAreRefusedByTheBytesTheFileKeeps) {
   EXPECT_EQ(DeviceListEditor::DeviceDescriptionRefusal(std::string(159, 'd')), "");
   EXPECT_EQ(DeviceListEditor::DeviceDescriptionRefusal(std::string(160, 'd')),
             "A device list keeps descriptions of up to 159 bytes; this one has 160");
+}
+
+// The device dialog's "Ok" refuses what the list's file cannot keep as
+// typed, with the reason and the field: a legacy text list a name with "="
+// or a leading "#", "%" or "?" and a description with "=" or a line break
+// (each read back otherwise); an XML list keeps them. An edited entry's
+// name is the file's own and not checked; its type is not asked in a
+// legacy list.
+TEST_F(DeviceListEditorTest, ADeviceTheListsFileCannotKeepAsTypedIsRefused) {
+  Write("qv2_pc_old.txt", "[Quorvantis device List]\r\npc7 = desk\r\n");
+  WriteXmlList();
+  DeviceListEditor editor(&model);
+  ASSERT_EQ(editor.LoadLists(Folder(), true, true, true), 2);
+  DeviceListControl* text = nullptr;
+  DeviceListControl* xml = nullptr;
+  for (const auto& list : editor.Lists()) (list->IsTextFile() ? text : xml) = list.get();
+  ASSERT_TRUE(text != nullptr && xml != nullptr);
+  struct Case {
+    std::string name, description;
+    const char* field;  // of the text list's refusal; null: saved
+    const char* reason;
+  } cases[] = {
+      {"new-pc", "second floor", nullptr, nullptr},
+      {"a=b", "", "List_Device", "reads the text after \"=\" as the description"},
+      {"#pc9", "", "List_Device", "reads a line beginning with \"#\" as a comment"},
+      {"%pc9", "", "List_Device", "reads a line beginning with \"%\" as a header"},
+      {"?pc9", "", "List_Device", "reads a leading \"?\" as \"add the device only once it is found\""},
+      {"pc9", "room = 4", "List_Description", "reads a description only up to an \"=\" in it"},
+      {"pc9", "rack\nshelf", "List_Description", "keeps a description on one line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + "|" + c.description);
+    DeviceListDeviceValues values{c.name, c.description, 1, true};
+    std::string field;
+    const std::string refused = DeviceListEditor::CheckDevice(*text, nullptr, values, &field);
+    if (c.field == nullptr) {
+      EXPECT_EQ(refused, "");
+    } else {
+      EXPECT_EQ(refused.rfind("The list's file cannot keep this device as typed: a legacy text list ", 0), 0u) << refused;
+      EXPECT_NE(refused.find(c.reason), std::string::npos) << refused;
+      EXPECT_NE(refused.find("(an XML list keeps it)"), std::string::npos) << refused;
+      EXPECT_EQ(field, c.field);
+      EXPECT_EQ(editor.SaveDevice(*text, nullptr, values), refused) << "nothing is saved";
+    }
+    // The XML list keeps every one of them, and reads each back as typed.
+    ASSERT_EQ(editor.SaveDevice(*xml, nullptr, values), "");
+    DeviceListControl back;
+    ASSERT_EQ(back.Load(Folder(), xml->FileName()), 1);
+    ASSERT_NE(back.FindEntry(c.name), nullptr);
+    EXPECT_EQ(back.FindEntry(c.name)->Description(), c.description);
+    xml->FindEntry(c.name)->deleted = 1;
+  }
+  ASSERT_EQ(text->Entries().size(), 1u) << "no refused device reached the text list";
+
+  // An edited entry: its description is checked, its name is not, and a
+  // legacy list asks no type.
+  DeviceListEntry* pc7 = text->FindEntry("pc7");
+  std::string field;
+  EXPECT_NE(DeviceListEditor::CheckDevice(*text, pc7, {"pc7", "a = b", -1, true}, &field), "");
+  EXPECT_EQ(field, "List_Description");
+  EXPECT_EQ(DeviceListEditor::CheckDevice(*text, pc7, {"pc7", "window", -1, true}), "");
+  EXPECT_EQ(DeviceListEditor::CheckDevice(*xml, xml->FindEntry("ghost"), {"ghost", "", -1, true}, &field),
+            "Please select a preferred device type");
+  EXPECT_EQ(field, "ListDefaultType");
+}
+
+// An entry whose description the list could not take keeps it in the
+// file when the dialog saves it unchanged (the dialog showed it empty);
+// a description typed there replaces it.
+TEST_F(DeviceListEditorTest, AnEditLeavesADescriptionTheListCouldNotTakeInTheFile) {
+  const std::string longDescription(170, 'd');
+  Write("qv2_pc_old.txt", "[Quorvantis device List]\r\npc7 = " + longDescription + "\r\n");
+  DeviceListEditor editor(&model);
+  ASSERT_EQ(editor.LoadLists(Folder(), true, true, true), 1);
+  EXPECT_EQ(editor.LoadNotes(), (std::vector<std::string>{
+                                    "qv2_pc_old.txt, line 2: the description of pc7, 170 bytes, longer than the 159 a "
+                                    "device list keeps, is left out (the file keeps it)"}));
+  DeviceListControl& list = *editor.Lists()[0];
+  DeviceListEntry* pc7 = list.FindEntry("pc7");
+  ASSERT_EQ(editor.SaveDevice(list, pc7, {"pc7", "", -1, false}), "");
+  std::ifstream in(folder.Path() / "qv2_pc_old.txt", std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\r\npc7 = " + longDescription + "\r\n"), std::string::npos) << saved;
+  ASSERT_EQ(editor.SaveDevice(list, pc7, {"pc7", "window", -1, false}), "");
+  DeviceListControl back;
+  ASSERT_EQ(back.Load(Folder(), "qv2_pc_old.txt"), 1);
+  EXPECT_EQ(back.FindEntry("pc7")->Description(), "window");
+  EXPECT_TRUE(back.LoadNotes().empty());
 }
 
 // A description longer than the list keeps is cut on a whole letter,

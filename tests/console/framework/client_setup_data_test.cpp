@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,19 @@ TEST_F(ClientSettingsTest, AnEmptyStoreKeepsTheDefaultsAndTheFirstSaveWritesEver
   ASSERT_TRUE(key.ReadInteger("InitialMode", initialMode).Ok());
   EXPECT_EQ(initialMode, 0);
   EXPECT_FALSE(key.ValueExists("XMLDoc"));
+}
+
+// A console's start sweeps the folder of its column choices (the data
+// folder) of the copies of FieldChooser.xml a power cut left half written;
+// a copy whose writer still runs stays.
+TEST_F(ClientSettingsTest, TheStartRemovesTheChoicesFileCopiesAPowerCutLeft) {
+  const std::string left = ".FieldChooser.xml.tmp-999999999-0-4242";
+  const std::string running = ".FieldChooser.xml.tmp-" + std::to_string(::getpid()) + "-0-1";
+  std::ofstream(folder.Path() / left) << "<FieldChooser";
+  std::ofstream(folder.Path() / running) << "<FieldChooser";
+  auto settings = Make();
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / left));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / running));
 }
 
 TEST_F(ClientSettingsTest, ValuesLoadWithTheirRules) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/records/device_list.h"
 #include "common/records/engine_data_store.h"
+#include "common/settings/registry_settings_adapter.h"
 #include "console/framework/client_setup_data.h"
 #include "console/setup/setup_model_pages.h"
 #include "platform/machine_name.h"
@@ -29,6 +31,7 @@ namespace {
 
 constexpr char kSystemKey[] = "\\Software\\KX Software\\Quorvantis Pro";
 constexpr char kServiceKey[] = "\\Software\\KX Software\\Quorvantis Pro\\Service";
+constexpr char kCommitKey[] = "\\Software\\KX Software\\Quorvantis Pro\\Commit";
 
 using Lines = std::vector<std::string>;
 
@@ -373,6 +376,84 @@ TEST_F(SetupCommitTest, AnExistingDatabaseIsMountedBeforeAnythingIsAppliedToIt) 
   EXPECT_EQ(commit.Log().back(), "Setup incomplete");
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "Store" / "Store_commit.bdat")) << "nothing was committed";
   client.Shutdown(true);
+}
+
+// The service settings reach "\Commit" as a settings page's Apply writes
+// them: only what the run changed against what the console read (here the
+// log folder), never the whole set. Another console's change that waits
+// there for the engine's next cycle stays, and no scan time is written.
+TEST_F(SetupCommitTest, OnlyTheServiceSettingsItChangedGoToCommitAndAnotherConsolesChangeStays) {
+  const std::filesystem::path path = home.Path() / "Store" / "Store.ydb";
+  std::filesystem::create_directories(path.parent_path());
+  test::DatabaseBuilder database;
+  database.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  ASSERT_EQ(database.Write(path), 1);
+  const std::string store = path.parent_path().string() + "/";
+  Registry key;
+  RegistryValues service;
+  service.Set("DatabaseName", RegistryValue::String("Store"));
+  service.Set("DatabaseDir", RegistryValue::String(store));
+  service.Set("DatabaseLog", RegistryValue::String(store));
+  service.Set("Engine_TimeOut", RegistryValue::Int32(5));
+  ASSERT_TRUE(key.OpenKey(kServiceKey, true));
+  ASSERT_TRUE(key.WriteValues(service).Ok());
+  key.CloseKey();
+
+  ClientSetupData client(nullptr, options);
+  ASSERT_TRUE(test::MountAndWait(client, path.string()));
+  auto adapter = std::make_unique<RegistrySettingsAdapter>(".");
+  ASSERT_GT(adapter->Run(true), 0);
+  client.ModelRef().SetRegistrySettings(std::move(adapter));
+  // Another console's Apply, waiting for the engine.
+  RegistryValues pending;
+  pending.Set("Engine_TimeOut", RegistryValue::Int32(30));
+  ASSERT_TRUE(key.OpenKey(kCommitKey, true));
+  ASSERT_TRUE(key.WriteValues(pending).Ok());
+  key.CloseKey();
+
+  choices.keepServices = true;
+  choices.logFolder = (home.Path() / "logs").string();
+  SetupCommit commit(choices, Seams(client));
+  commit.Run();
+  EXPECT_FALSE(commit.Failed()) << ::testing::PrintToString(commit.Log());
+  ASSERT_TRUE(key.OpenKey(kCommitKey, false));
+  std::set<std::string> names;
+  for (const auto& [name, value] : key.Values().Entries()) {
+    if (name != "YDB_ID") names.insert(name);
+  }
+  key.CloseKey();
+  EXPECT_EQ(names, (std::set<std::string>{"DatabaseLog", "Engine_TimeOut"}));
+  EXPECT_EQ(IntegerValue(kCommitKey, "Engine_TimeOut"), 30) << "the other console's change stays";
+  EXPECT_EQ(StringValue(kCommitKey, "DatabaseLog"), (home.Path() / "logs").string() + "/");
+  client.Shutdown(true);
+}
+
+// A database name that leads out of the store ends the run before anything
+// is written: no database or commit file beside the store, no "\Service"
+// values, no console values, no service touched.
+TEST_F(SetupCommitTest, ANameThatLeavesTheStoreIsRefusedBeforeAnythingIsWritten) {
+  for (const char* name : {"../x", "sub/x", "..\\x"}) {
+    test::TempHome own;
+    choices.storeFolder = (own.Path() / "Store").string();
+    choices.databaseName = name;
+    choices.defaultDatabase.clear();
+    services = {};
+    const SetupCommit done = Run();
+    EXPECT_TRUE(done.Failed()) << name;
+    ASSERT_GE(done.Log().size(), 3u) << name;
+    EXPECT_EQ(done.Log().front(), std::string("Error: The database name \"") + name +
+                                      "\" may not hold \"/\", \"\\\" or \"..\": the database and its commit "
+                                      "file are kept in the database store, under this name");
+    EXPECT_EQ(done.Log().back(), "Setup incomplete") << name;
+    EXPECT_TRUE(services.calls.empty()) << name;
+    EXPECT_FALSE(StringValue(kServiceKey, "DatabaseName")) << name;
+    EXPECT_FALSE(IntegerValue(kSystemKey, "EnableSetupWizard")) << name;
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(own.Path())) {
+      if (entry.path().extension() == ".ydb" || entry.path().extension() == ".bdat") made.push_back(entry.path());
+    }
+    EXPECT_TRUE(made.empty()) << name << ": " << ::testing::PrintToString(made);
+  }
 }
 
 TEST_F(SetupCommitTest, ShortRunsClientOnlySkippedAndKeptServices) {

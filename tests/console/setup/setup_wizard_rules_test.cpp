@@ -145,6 +145,24 @@ TEST(SetupWizardRules, PageChecksKeepTheWizardOnThePage) {
   choices.storeFolder = "";
   EXPECT_EQ(StorePageNext(choices)->text, "Please select a folder for the database");
 
+  // The database and its commit file lie in the store under the name: a
+  // name that leads out of it is refused with the reason, whatever else.
+  for (const char* name : {"../x", "..", "a/b", "/tmp/x", "a\\b", "x..y", "sub/../x"}) {
+    SetupChoices outside;
+    outside.storeFolder = "/s";
+    outside.databaseName = name;
+    const std::optional<SetupRefusal> refusal = StorePageNext(outside);
+    ASSERT_TRUE(refusal) << name;
+    EXPECT_EQ(refusal->text, std::string("The database name \"") + name +
+                                 "\" may not hold \"/\", \"\\\" or \"..\": the database and its commit file are "
+                                 "kept in the database store, under this name");
+    EXPECT_EQ(refusal->control, "DB_Name");
+    EXPECT_TRUE(outside.defaultDatabase.empty()) << name << ": nothing is computed from it";
+  }
+  for (const char* name : {"Net", ".net", "net.2", "Store 2026"}) {
+    EXPECT_EQ(DatabaseNameRefusal(name), "") << name;
+  }
+
   // A changed name empties the default database; leaving fills it again.
   choices.storeFolder = "/s";
   choices.defaultDatabase = "";

@@ -266,5 +266,38 @@ TEST_F(DeviceListFetchTest, AHostsNameLongerThanAStoredNameIsRefusedAndTold) {
   EXPECT_NE(told[0].find(tooLong), std::string::npos) << told[0];
 }
 
+// What a list's file holds and the list cannot keep is told once a cycle,
+// with its line; a name of 128 bytes or more makes no device (before, a
+// nameless node was queued and nothing said).
+TEST_F(DeviceListFetchTest, WhatAListCannotKeepIsTold) {
+  Write("qv2_pc_lab.txt", "[Quorvantis device List 2]\r\n" + std::string(130, 'n') + "\r\npc2 = " +
+                              std::string(170, 'd') + "\r\ngood\r\n");
+  std::vector<std::string> told;
+  DeviceListFetchControl control(model_, "");
+  control.SetRefusalLog([&told](const std::string& text) { told.push_back(text); });
+  EXPECT_EQ(control.GetComputerListText(kListKindComputer, queue_, Folder()), 2);
+  std::vector<std::string> names;
+  for (NetworkDevices2* node : Nodes()) {
+    if (node->deviceType != kNodeTypeRenegade) names.push_back(node->deviceName + "|" + node->description);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"good|", "pc2|"}));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Discovery, qv2_pc_lab.txt, line 2: a device name of 130 bytes, longer than the 127 a device "
+                      "list keeps, is left out (the file keeps it)",
+                      "Discovery, qv2_pc_lab.txt, line 3: the description of pc2, 170 bytes, longer than the 159 a "
+                      "device list keeps, is left out (the file keeps it)"}));
+}
+
+// A carriage return ends a hosts line as a line feed does: a name is never
+// stored with one, and a file with old Macintosh line ends gives each host.
+TEST_F(DeviceListFetchTest, ACarriageReturnEndsAHostsLine) {
+  Write("hosts", "127.0.1.5 first\r alias\n127.0.1.6 second\r127.0.1.7 third\r\n127.0.1.8 fourth\r");
+  DeviceListFetchControl control(model_, "");
+  EXPECT_EQ(control.GetHOSTS(queue_, Folder() + "/hosts"), 4);
+  std::vector<std::string> names;
+  for (NetworkDevices2* node : Nodes()) names.push_back(node->deviceName);
+  EXPECT_EQ(names, (std::vector<std::string>{"fourth", "third", "second", "first"}));
+}
+
 }  // namespace
 }  // namespace qv

@@ -373,6 +373,53 @@ TEST_F(DeviceListWindowTest, ASavedOrCancelledEditorClosesWithoutAsking) {
   EXPECT_TRUE(services.messages.shown.empty());
 }
 
+// A legacy text list's file cannot keep a name with "=" or a description
+// with "=" as typed: "Ok" refuses them with the reason and the field takes
+// the focus, and nothing is saved until the device is one the file keeps.
+// What the file holds and the list cannot take is said when the lists load.
+TEST_F(DeviceListWindowTest, ALegacyListRefusesWhatItsFileCannotKeepAndTheLoadSaysWhatIsLeftOut) {
+  const std::string longName(130, 'n');
+  WriteText("qv2_pc_old.txt", "[Quorvantis device List] = old\r\npc9 = first\r\n" + longName + "\r\n");
+  TDeviceListUI& w = Open();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text,
+            "The device lists hold what a list cannot keep; it is left out here and by the engine:\n\n"
+            "qv2_pc_old.txt, line 3: a device name of 130 bytes, longer than the 127 a device list keeps, is left out "
+            "(the file keeps it)");
+  services.messages.shown.clear();
+  w.SelectList(ListNamed("{pc_old}"));
+  w.ContentListChange();
+  std::vector<std::string> focused;
+  w.SetDialogRunner([&](TDeviceListInsertion& dialog) {
+    dialog.ListDefaultType().setCurrentIndex(0);
+    dialog.ListDevice().setText("pc=10");
+    dialog.Button1Click();
+    focused.push_back(dialog.focusWidget() ? dialog.focusWidget()->objectName().toStdString() : "");
+    dialog.ListDevice().setText("pc10");
+    dialog.ListDescription().setText("room = 4");
+    dialog.Button1Click();
+    focused.push_back(dialog.focusWidget() ? dialog.focusWidget()->objectName().toStdString() : "");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.ListDescription().setText("room 4");
+    dialog.Button1Click();
+    return dialog.result();
+  });
+  w.ModifyDeviceClick(false);
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[0].text,
+            "The list's file cannot keep this device as typed: a legacy text list reads the text after \"=\" as the "
+            "description (an XML list keeps it)");
+  EXPECT_EQ(services.messages.shown[1].text,
+            "The list's file cannot keep this device as typed: a legacy text list reads a description only up to an "
+            "\"=\" in it (an XML list keeps it)");
+  EXPECT_EQ(focused, (std::vector<std::string>{"List_Device", "List_Description"}));
+  DeviceListControl reread;
+  ASSERT_EQ(reread.Load(Folder(), "qv2_pc_old.txt"), 2);
+  ASSERT_NE(reread.FindEntry("pc10"), nullptr);
+  EXPECT_EQ(reread.FindEntry("pc10")->Description(), "room 4");
+  EXPECT_EQ(reread.LoadNotes().size(), 1u) << "the long name is still in the file";
+}
+
 TEST_F(DeviceListWindowTest, EditingAnEntryOfALegacyListNeedsNoType) {
   WriteText("qv2_net_old.txt", "[Quorvantis device List] = old\r\n?printer9 = first\r\n");
   TDeviceListUI& w = Open();
