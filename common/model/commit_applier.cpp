@@ -483,9 +483,8 @@ void CommitApplier::ApplyPairings(std::span<const std::uint8_t> payload) {
     // The pairings the console added and removed; the block it sent is
     // its copy and stays unread.
     const bool adds = std::any_of(delta_->begin(), delta_->end(), [](const IdDeltaEntry& e) { return e.added; });
-    if (adds && model_.PairingChain() == nullptr) model_.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
     if (!delta_->empty()) {
-      ApplyPairingDelta(*delta_, model_.PairingChain());
+      ApplyPairingDelta(*delta_, adds ? &model_.EnsurePairingChain() : model_.PairingChain());
       Note("Pairing change. ");
     }
     Counted();
