@@ -122,6 +122,7 @@ int CommitApplier::ApplyImage(std::span<const std::uint8_t> image) {
 }
 
 int CommitApplier::ApplyRecords(CommitFileReader& reader, bool apply) {
+  judged_.reset();
   CommitRecordView record;
   for (;;) {
     auto next = reader.Next(record);
@@ -165,7 +166,7 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
          "): not applied. ");
     return;
   }
-  if (!model_.IsCommitAllowed(sender)) {
+  if (!Admitted(sender)) {
     Note(" Commit from [" + sender + "] ignored. ");
     return;
   }
@@ -219,6 +220,17 @@ void CommitApplier::ApplyView(const CommitRecordView& record) {
   }
   ApplyRecord(kind->kind, sender, record.payload.first(kind->payloadSize));
   mark_.reset();
+}
+
+bool CommitApplier::Admitted(const std::string& sender) {
+  // A console's change is the run of records it wrote in a row (one Apply
+  // writes them under one lock) and is judged by the write-access list and
+  // mode as they stood before it: a change the console may make lands
+  // whole, also when it changes the console's own access (a new mode with
+  // its name on the new list, or its own name taken off), and the next
+  // sender is judged by what it left.
+  if (!judged_ || judged_->first != sender) judged_.emplace(sender, model_.IsCommitAllowed(sender));
+  return judged_->second;
 }
 
 std::span<const std::uint8_t> CommitApplier::Merged(std::span<const std::uint8_t> incoming,
@@ -486,9 +498,8 @@ void CommitApplier::ApplyPairings(std::span<const std::uint8_t> payload) {
     // The pairings the console added and removed; the block it sent is
     // its copy and stays unread.
     const bool adds = std::any_of(delta_->begin(), delta_->end(), [](const IdDeltaEntry& e) { return e.added; });
-    if (adds && model_.PairingChain() == nullptr) model_.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
     if (!delta_->empty()) {
-      ApplyPairingDelta(*delta_, model_.PairingChain());
+      ApplyPairingDelta(*delta_, adds ? &model_.EnsurePairingChain() : model_.PairingChain());
       Note("Pairing change. ");
     }
     Counted();

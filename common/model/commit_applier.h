@@ -36,7 +36,11 @@
 // 1 to 32767) is not applied at all: the lists stay as held, never replaced
 // by the payload's stale copy, and the warning handler hears it. Records from a
 // sender that the receiving model's write-access policy refuses are skipped
-// with a note.
+// with a note. A run of records from one sender (one console's change,
+// written in a row) is judged by the policy as it stood before the run, so
+// a change of the list or the mode lands whole even where it changes the
+// sender's own access; the records of the next sender are judged by what
+// the run left.
 //
 // A record behind a "_Database" record (commit_database_identity.h) was made
 // against the database that record names: when the model knows its own
@@ -150,6 +154,9 @@ class CommitApplier {
   int ApplyRecords(CommitFileReader& reader, bool apply = true);
   void NoteDamage(const CommitFileReader& reader);
   void ApplyView(const CommitRecordView& record);
+  // Whether the sender's record is applied: judged once per run of its
+  // records, by the write-access policy before the run.
+  bool Admitted(const std::string& sender);
   void ApplyRecord(std::string_view kind, const std::string& sender, std::span<const std::uint8_t> payload);
   void CheckCreation(std::string_view kind, std::int32_t id, const std::string& sender);
   void Counted();
@@ -195,6 +202,8 @@ class CommitApplier {
   // The id delta of the record being applied (commit_id_delta.h).
   std::optional<IdDelta> delta_;
   std::vector<std::uint8_t> merged_;
+  // The sender of the current run of records and whether it is admitted.
+  std::optional<std::pair<std::string, bool>> judged_;
 };
 
 // Resets the model's commit counter, applies the secondary commit file when

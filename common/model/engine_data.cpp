@@ -11,7 +11,7 @@ EngineData::EngineData() : EngineData(SystemClock()) {}
 EngineData::EngineData(const Clock& clock) {
   SetDefaults();
   addressTable_ = std::make_unique<Pairings>(kPairingsKindTexts);
-  pairings_ = std::make_unique<Pairings>(kPairingsKindPairs);
+  EnsurePairingChain();
   auto devicesDomain =
       std::make_unique<DomainWorkGroup>(kDefaultDeviceDomainName, kDefaultDeviceDomainId, nullptr, clock);
   devicesDomain->SetNext(
@@ -336,6 +336,11 @@ PortMappings& EngineData::EnsurePortTable(std::uint8_t kind) {
   auto& table = portTables_.at(kind);
   if (!table) table = std::make_unique<PortMappings>(kind);
   return *table;
+}
+
+Pairings& EngineData::EnsurePairingChain() {
+  if (!pairings_) pairings_ = std::make_unique<Pairings>(kPairingsKindPairs);
+  return *pairings_;
 }
 
 void EngineData::SetPortTable(std::uint8_t kind, std::unique_ptr<PortMappings> table) {

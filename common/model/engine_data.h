@@ -297,6 +297,11 @@ class EngineData {
   // pairings (kind 0), one block each in a new model.
   Pairings* AddressTable() const { return addressTable_.get(); }
   Pairings* PairingChain() const { return pairings_.get(); }
+  // The monitor-response pairings, made (one empty block) when the model
+  // has none: a database that never held a pairing mounts without the
+  // table, and a pairing added to no table is lost (Pairings::Add answers
+  // -1). Every change that adds pairings starts here.
+  Pairings& EnsurePairingChain();
   void SetAddressTable(std::unique_ptr<Pairings> chain) { addressTable_ = std::move(chain); }
   void SetPairingChain(std::unique_ptr<Pairings> chain) { pairings_ = std::move(chain); }
 

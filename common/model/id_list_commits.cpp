@@ -25,12 +25,15 @@ int CommitDomainMonitorChange(EngineData& model, const DomainWorkGroup& domain, 
 }
 
 int CommitPairingChange(EngineData& model, std::span<const Pairing> read) {
-  const IdDelta delta = PairingDelta(read, UsedPairings(model.PairingChain()));
+  return CommitPairingChange(model, model.PairingChain(), read);
+}
+
+int CommitPairingChange(EngineData& model, const Pairings* chain, std::span<const Pairing> read) {
+  const IdDelta delta = PairingDelta(read, UsedPairings(chain));
   CommitFileBurst burst = model.CommitBurst();
   int result = 0;
-  for (const Pairings* block = model.PairingChain(); block != nullptr; block = block->Next()) {
-    result = AppendIdDeltaRecord(model, kCommitPairings, block->ToBytes(),
-                                 block == model.PairingChain() ? delta : IdDelta{});
+  for (const Pairings* block = chain; block != nullptr; block = block->Next()) {
+    result = AppendIdDeltaRecord(model, kCommitPairings, block->ToBytes(), block == chain ? delta : IdDelta{});
     if (result < 0) {
       (void)burst.Discard();
       return result;

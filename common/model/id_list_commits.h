@@ -34,5 +34,8 @@ int CommitDomainMonitorChange(EngineData& model, const DomainWorkGroup& domain, 
 // chain before the caller's change), every other an empty delta. Answers
 // the first failure, else the last answer (0 without pairing blocks).
 int CommitPairingChange(EngineData& model, std::span<const Pairing> read);
+// The same for the blocks of `chain` (a changed copy of the model's chain,
+// see PairingEdit) instead of the model's own.
+int CommitPairingChange(EngineData& model, const Pairings* chain, std::span<const Pairing> read);
 
 }  // namespace qv

@@ -278,6 +278,28 @@ void AddResponseToDomains(EngineData& model, const std::vector<std::int16_t>& do
   AddToDomains(model, kResponseSide, domainIds, responseId, force, commit, answer);
 }
 
+std::vector<MemberTakeOff> DomainTakeOffs(const EngineData& model, std::int16_t domainId, bool monitors) {
+  const Side side{monitors};
+  std::vector<MemberTakeOff> takeOffs;
+  const DomainWorkGroup* domain = model.FindDomain(domainId);
+  if (domain == nullptr || domain->IsDeleted() || !side.DomainSwitchOn(*domain)) return takeOffs;
+  const std::int16_t* list = side.DomainList(*domain);
+  for (const DynamicData* node = model.NextNodeInDomain(nullptr, domainId); node != nullptr;
+       node = model.NextNodeInDomain(node, domainId)) {
+    if (!side.NodeInherits(*node)) continue;
+    MemberTakeOff takeOff{node->recordId, {}};
+    for (int i = 0; i < kDomainListSize && list[i] != 0; ++i) {
+      const bool listed = std::any_of(takeOff.removed.begin(), takeOff.removed.end(),
+                                      [id = list[i]](const IdDeltaEntry& entry) { return entry.id == id; });
+      if (!listed && ListHolds(side.NodeList(*node), side.NodeCapacity(), list[i])) {
+        takeOff.removed.push_back(OneIdDelta(side, list[i], false).front());
+      }
+    }
+    if (!takeOff.removed.empty()) takeOffs.push_back(std::move(takeOff));
+  }
+  return takeOffs;
+}
+
 int ReapplyDomainMonitorsAndResponses(EngineData& model, std::int16_t domainId, bool commit) {
   const DomainWorkGroup* domain = model.FindDomain(domainId);
   if (domain == nullptr) return 0;
@@ -304,10 +326,9 @@ int RemoveResponseEverywhere(EngineData& model, std::int16_t responseId, bool co
   return RemoveEverywhere(model, kResponseSide, responseId, commit);
 }
 
-int PurgeStalePairings(EngineData& model, bool commit) {
-  const std::vector<Pairing> read = commit ? UsedPairings(model.PairingChain()) : std::vector<Pairing>{};
+int ClearStalePairings(EngineData& model, Pairings* chain) {
   int cleared = 0;
-  for (Pairings* block = model.PairingChain(); block != nullptr; block = block->Next()) {
+  for (Pairings* block = chain; block != nullptr; block = block->Next()) {
     for (Pairing& pair : block->Image().pairs) {
       if (pair.IsFree() || pair.target == 0) continue;
       const auto monitorId = static_cast<std::int16_t>(pair.monitorId);
@@ -329,6 +350,12 @@ int PurgeStalePairings(EngineData& model, bool commit) {
       ++cleared;
     }
   }
+  return cleared;
+}
+
+int PurgeStalePairings(EngineData& model, bool commit) {
+  const std::vector<Pairing> read = commit ? UsedPairings(model.PairingChain()) : std::vector<Pairing>{};
+  const int cleared = ClearStalePairings(model, model.PairingChain());
   // The pairings cleared, as a delta: one another console made meanwhile
   // stays.
   if (cleared > 0 && commit) CommitPairingChange(model, read);

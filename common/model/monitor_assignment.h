@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "common/base/counted_array.h"
+#include "common/model/commit_id_delta.h"
 #include "common/records/monitor_response_item.h"
 
 namespace qv {
 
 class DynamicData;
 class EngineData;
+class Pairings;
 
 // Capacities of the id lists.
 inline constexpr int kNodeMonitorListSize = 64;
@@ -75,6 +77,20 @@ void AddMonitorToDomains(EngineData& model, const std::vector<std::int16_t>& dom
 void AddResponseToDomains(EngineData& model, const std::vector<std::int16_t>& domainIds, std::int16_t responseId,
                           bool force, bool commit, const std::function<void(int)>& answer);
 
+// What AddMonitorToDomain (AddResponseToDomain) with force would take off
+// the domain's members for every id of the domain's monitor (response)
+// list, worked out without changing anything: a member that takes the
+// domain's list needs no own copy of its ids. One entry per member that
+// holds such ids, with the ids as removals; none for an unknown or deleted
+// domain or one whose switch is off. The caller commits each member's
+// lists without them ("DD_Monitor" with the delta) and only then applies
+// the delta to the member (ApplyListDelta).
+struct MemberTakeOff {
+  std::uint32_t nodeId = 0;
+  IdDelta removed;
+};
+std::vector<MemberTakeOff> DomainTakeOffs(const EngineData& model, std::int16_t domainId, bool monitors);
+
 // Runs the two operations above with force for every id of the domain's
 // lists; answers how many answered 1 (0 for an unknown domain).
 int ReapplyDomainMonitorsAndResponses(EngineData& model, std::int16_t domainId, bool commit);
@@ -89,6 +105,9 @@ int RemoveResponseEverywhere(EngineData& model, std::int16_t responseId, bool co
 // for every target (target word 0) is kept. With commit, every pairing block
 // is committed once when anything was cleared.
 int PurgeStalePairings(EngineData& model, bool commit);
+// The same rule over `chain` (the model's or a copy of it), judged by the
+// model's assignments; nothing is committed. Answers how many.
+int ClearStalePairings(EngineData& model, Pairings* chain);
 
 // Appends to `targets` the live nodes (nodes) whose enabled list holds the
 // id, by record id, and the domains (domains; deleted ones included) whose

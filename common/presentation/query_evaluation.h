@@ -58,8 +58,11 @@ int EvaluateResponseTrigger(const ResponseObject* response, const MonitorObject*
 // pairings of pairList (a 16-bit count, then that many {monitor id, response
 // id} pairs; may be null) whose monitor and response are still chosen.
 // domainMark: the target is a domain (16 + 16 ids) rather than a device or
-// user (64 monitors, 32 responses). Answers the pairings removed plus the
-// pairings re-added.
+// user (64 monitors, 32 responses). `pairings` is the chain the target's
+// pairings are replaced in: a PairingEdit's copy of the model's table,
+// which is there also for a database that never held a pairing; null
+// rewrites the lists alone and leaves every pairing as it is. Answers the
+// pairings removed plus the pairings re-added.
 int ApplyMonitorResponseSelection(bool domainMark, std::int32_t targetId, Pairings* pairings,
                                   const std::vector<MonitorResponseItem>& responseItems,
                                   const std::vector<MonitorResponseItem>& monitorItems, const std::uint16_t* pairList,

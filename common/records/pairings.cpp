@@ -62,6 +62,14 @@ std::unique_ptr<Pairings> Pairings::SetNext(std::unique_ptr<Pairings> next) {
   return ExchangeNext(std::move(next));
 }
 
+std::unique_ptr<Pairings> Pairings::CloneChain() const {
+  return CloneChainWith([](const Pairings& block) {
+    auto copy = std::make_unique<Pairings>(block.Kind());
+    copy->image_ = block.image_;
+    return copy;
+  });
+}
+
 int Pairings::BlockCount() const { return ChainLength(); }
 
 bool Pairings::IsEmpty() const {

@@ -123,6 +123,8 @@ class Pairings : public RecordChain<Pairings> {
   Pairings* Next() { return NextRecord(); }
   const Pairings* Next() const { return NextRecord(); }
   std::unique_ptr<Pairings> SetNext(std::unique_ptr<Pairings> next);
+  // A copy of the chain from this block to its end, block by block.
+  std::unique_ptr<Pairings> CloneChain() const;
   int BlockCount() const;
 
   // True when bytes 16 to 8143 of this block are all 0.

@@ -45,18 +45,12 @@ std::unique_ptr<PortMappings> PortMappings::SetNext(std::unique_ptr<PortMappings
 }
 
 std::unique_ptr<PortMappings> PortMappings::CloneChain() const {
-  auto head = std::make_unique<PortMappings>();
-  head->image_ = image_;
-  head->image_.next = 0;
-  PortMappings* tail = head.get();
-  for (const PortMappings* b = Next(); b; b = b->Next()) {
+  return CloneChainWith([](const PortMappings& block) {
     auto copy = std::make_unique<PortMappings>();
-    copy->image_ = b->image_;
+    copy->image_ = block.image_;
     copy->image_.next = 0;
-    tail->ExchangeNext(std::move(copy));
-    tail = tail->Next();
-  }
-  return head;
+    return copy;
+  });
 }
 
 int PortMappings::Count() const {

@@ -36,6 +36,19 @@ class RecordChain {
   }
   // Ends the chain at this record and answers the rest.
   std::unique_ptr<Record> DetachNextRecord() { return std::move(next_); }
+  // A copy of the chain from this record to its end: `copy` makes each
+  // record's copy (a new, unchained record), and the copies are chained in
+  // the same order.
+  template <typename Copy>
+  std::unique_ptr<Record> CloneChainWith(Copy copy) const {
+    std::unique_ptr<Record> head = copy(static_cast<const Record&>(*this));
+    RecordChain* tail = head.get();
+    for (const RecordChain* r = next_.get(); r != nullptr; r = r->next_.get()) {
+      tail->next_ = copy(static_cast<const Record&>(*r));
+      tail = tail->next_.get();
+    }
+    return head;
+  }
   // The number of records from this one to the end of the chain.
   int ChainLength() const {
     int length = 0;

@@ -12,9 +12,9 @@
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
+#include "common/model/pairing_edit.h"
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/monitor_rows.h"
-#include "common/records/pairings.h"
 #include "common/presentation/query_evaluation.h"
 #include "common/presentation/utilisation_graphs.h"
 #include "common/records/dynamic_data.h"
@@ -415,36 +415,54 @@ DomainChange DomainInformation::Assign(bool responses, const MonitorChoice& choi
   TakeDomainFields(kCommitDomainMonitors, nullptr, current_, baseline_);
   // The monitor lists of every window and the main window are stale now.
   settings_.refreshMonitors = true;
-  // The assignments the lists bring and the pairings go out as one burst:
-  // one open, one lock and one flush of the commit file.
-  CommitFileBurst burst = model->CommitBurst();
-  // A database written without a pairing table mounts without one: the
-  // chosen pairings need a table to go into (the commit carries it whole).
-  if (responses && !choice.pairs.empty() && model->PairingChain() == nullptr) {
-    model->SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
-  }
-  // The pairings now: the lists this writes go to a scratch record, since
-  // the window's copy holds the model's lists after the commit.
-  const std::vector<Pairing> readPairs = UsedPairings(model->PairingChain());
+  // What the lists bring beside them, worked out before anything changes:
+  // the members that take the domain's list give up their own copies of
+  // its ids, and the pairings follow the choice (on a copy of the model's
+  // table, made when the database holds none yet). All of it goes out as
+  // one burst (one open, one lock and one flush of the commit file), and
+  // the model takes it only once that was flushed: a failure leaves the
+  // members and the pairings as they were, as the engine has them.
+  const std::vector<MemberTakeOff> takeOffs = DomainTakeOffs(*model, id, !responses);
+  PairingEdit pairings(*model);
   DomainWorkGroup scratch(copy);
-  const int paired = ApplyMonitorResponseSelection(true, id, model->PairingChain(), responseItems, monitorItems,
-                                                   pairList.data(), scratch.responseIds, scratch.monitorIds);
-  const int16_t* list = responses ? current_.responseIds : current_.monitorIds;
-  for (int i = 0; i < kDomainIdCapacity && list[i] != 0; ++i) {
-    if (responses) {
-      AddResponseToDomain(*model, id, list[i], true, true);
-    } else {
-      AddMonitorToDomain(*model, id, list[i], true, true);
+  ApplyMonitorResponseSelection(true, id, pairings.Chain(), responseItems, monitorItems, pairList.data(),
+                                scratch.responseIds, scratch.monitorIds);
+  // A pairing of a member that took a dropped id from the domain goes too.
+  pairings.ClearStale();
+  int failed = 0;
+  {
+    CommitFileBurst burst = model->CommitBurst();
+    for (const MemberTakeOff& takeOff : takeOffs) {
+      const DynamicData* member = model->FindNode(nullptr, takeOff.nodeId, true);
+      if (member == nullptr) continue;
+      DynamicData after(*member);
+      ApplyListDelta(takeOff.removed, after.monitorIds, after.responseIds);
+      const int answer = CommitNodeMonitorChange(*model, after, takeOff.removed);
+      if (onCommit) onCommit(kCommitNodeMonitors, kNodeMonitorsPayloadSize, answer);
+      if (answer <= 0) {
+        failed = answer < 0 ? answer : kCommitWriteFailed;
+        break;
+      }
+    }
+    if (failed == 0) {
+      const int answer = pairings.Commit();
+      if (answer < 0) failed = answer;
+    }
+    if (failed != 0) {
+      (void)burst.Discard();
+    } else if (!burst.Finish()) {
+      // The flush cut every record away; the model's reporter said why.
+      failed = kCommitWriteFailed;
     }
   }
-  if (paired > 0) {
-    PurgeStalePairings(*model, false);
-    const int committed = CommitPairingChange(*model, readPairs);
-    if (committed < 0) return {committed, FailureText(committed)};
+  if (failed != 0) return {failed, FailureText(failed)};
+  for (const MemberTakeOff& takeOff : takeOffs) {
+    if (DynamicData* member = model->FindNode(nullptr, takeOff.nodeId, true)) {
+      ApplyListDelta(takeOff.removed, member->monitorIds, member->responseIds);
+    }
   }
-  // The assignments and pairings reached the disk only now.
-  if (!burst.Finish()) return {kCommitWriteFailed, FailureText(kCommitWriteFailed)};
-  Select(id);  // the model's helpers may have changed the record again
+  pairings.Adopt();
+  Select(id);
   return {result, {}};
 }
 

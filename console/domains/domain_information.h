@@ -123,7 +123,13 @@ class DomainInformation {
   // or last applied) only the controls that differ from it are written;
   // the others keep the copy's values (FollowDomainSettings).
   DomainChange Apply(const DomainSettingsForm& form, const DomainSettingsForm* shown = nullptr);
-  // The assignment after the selection dialog ended with OK.
+  // The assignment after the selection dialog ended with OK: the lists
+  // first ("DWG_Monitor"); once they were flushed, as one burst, the ids
+  // taken off the members that take the domain's list ("DD_Monitor" each)
+  // and the changed pairings ("MonResPair", made on a copy of the model's
+  // table). The model takes each part only once it was flushed; when the
+  // second part was not, the answer is a failure, the lists stay stored
+  // and the members and pairings as they were.
   DomainChange Assign(bool responses, const MonitorChoice& choice);
   // Delete: refused for the default domains (with DeleteRefusal's text)
   // and for a domain the model no longer has; else the bytes with bit 31

@@ -7,6 +7,7 @@
 #include "common/model/id_list_commits.h"
 #include "common/model/engine_data.h"
 #include "common/model/monitor_assignment.h"
+#include "common/model/pairing_edit.h"
 #include "common/presentation/event_message.h"
 #include "common/presentation/model_event_texts.h"
 #include "common/presentation/query_evaluation.h"
@@ -78,20 +79,26 @@ NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const Selectio
     std::copy(std::begin(before.responseIds), std::end(before.responseIds), std::begin(copy.responseIds));
     return NodeEditResult::kFailed;
   }
-  // The pairings now: the lists this writes go to a scratch record, since
-  // the copy holds the model's lists after the commit (ids another console
-  // added stay there, and a later choice must not send them as removed).
-  const std::vector<Pairing> read = UsedPairings(model.PairingChain());
+  // The pairings now, on a copy of the model's table (made when the
+  // database has none yet): the model takes them only once they were
+  // written. The lists this writes go to a scratch record, since the copy
+  // holds the model's lists after the commit (ids another console added
+  // stay there, and a later choice must not send them as removed).
+  PairingEdit pairings(model);
   DynamicData scratch(copy);
-  const int changed = ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), model.PairingChain(),
+  const int changed = ApplyMonitorResponseSelection(false, static_cast<int32_t>(copy.recordId), pairings.Chain(),
                                                     responseItems, monitorItems, pairList.data(), scratch.responseIds,
                                                     scratch.monitorIds);
-  if (changed > 0) {
-    PurgeStalePairings(model, false);
-    // The pairings added and removed, not the blocks whole: a pairing
-    // another console made meanwhile stays.
-    CommitPairingChange(model, read);
+  if (changed > 0) pairings.ClearStale();
+  // The pairings added and removed, not the blocks whole: a pairing
+  // another console made meanwhile stays.
+  const int sent = pairings.Commit();
+  if (sent < 0) {
+    // The lists are stored, the pairings are not: never "committed".
+    commits.ReportFailure(sent);
+    return NodeEditResult::kFailed;
   }
+  pairings.Adopt();
   return NodeEditResult::kCommitted;
 }
 

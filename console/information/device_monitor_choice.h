@@ -6,9 +6,13 @@
 // with the dialog's mode and capacity; its answer becomes the device's own
 // id lists (the domain's items stay the domain's: choosing none for a
 // device that takes its domain's monitors keeps them). The lists are
-// committed as "DD_Monitor" first; only when that was written do the
-// model's record and its pairings change, and changed pairings are
-// committed too. A cancelled dialog changes and commits nothing.
+// committed as "DD_Monitor" first; only when that was written does the
+// model's record change. Changed pairings follow as "MonResPair", made on a
+// copy of the model's pairing table (an empty one when the database holds
+// none yet: the chosen pairings always have a place), which the model
+// takes only once it was written; when it was not, the answer is kFailed
+// with the lists stored and the pairings as they were. A cancelled dialog
+// changes and commits nothing.
 //
 // DeviceNotifications picks the model's notification events of the device
 // (never a domain's, even when the low bits of its source match).
@@ -58,7 +62,8 @@ struct MonitorButtons {
 MonitorButtons MonitorButtonsOf(const DynamicData& record);
 
 // EditMonitorClick: kNothing when denied or cancelled, kCommitted when the
-// lists were written, kFailed when "DD_Monitor" was not.
+// lists and the changed pairings were written, kFailed when either was
+// not (StatusText says why).
 // Runs on the commits' copy (a device's or a user's).
 NodeEditResult EditMonitors(NodeCommits& commits, bool responses, const SelectionChooser& chooser);
 

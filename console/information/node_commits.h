@@ -152,10 +152,11 @@ class NodeCommits {
   // The status text of the last commit: the texts' `updated` or the
   // failure or refusal; empty before any.
   const std::string& StatusText() const { return status_; }
+  // A commit that failed: "Write failure!: <code>" as the status text, and
+  // the failure box for codes the error reporter does not cover.
+  void ReportFailure(int code);
 
  private:
-  // Shows the failure box for codes the error reporter does not cover.
-  void ReportFailure(int code);
   template <std::size_t N>
   int Send(std::string_view kind, const std::array<std::uint8_t, N>& payload, const FieldMark* mark = nullptr);
   // The field mark of the copy's payload of `kind` (cut by `cut`) against

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "common/base/text_tools.h"
 #include "common/model/commit_record.h"
@@ -52,6 +53,17 @@ NameAddVerdict NameListEditor::Add(std::string_view text) {
   }
   if (text.size() > kPortMappingsNameSize) return NameAddVerdict::kTooLong;
   NameListItem item{std::string(text), 0};
+  // A name of the table removed since the load and typed again is the
+  // entry it was: it keeps its number, and the Apply sends nothing for it
+  // (a removal and a new entry would each be judged by the engine, and the
+  // removal of this console's own name shuts out what follows it).
+  const auto removed = std::find_if(removed_.begin(), removed_.end(), [text](const NameListItem& entry) {
+    return entry.number != 0 && entry.name == text;
+  });
+  if (removed != removed_.end()) {
+    item.number = removed->number;
+    removed_.erase(removed);
+  }
   items_.insert(std::upper_bound(items_.begin(), items_.end(), item, NameLess), std::move(item));
   return NameAddVerdict::kAdded;
 }
@@ -83,6 +95,10 @@ NameListEditor::Plan NameListEditor::PlanApply(const EngineData& model) const {
     plan.table = std::make_unique<PortMappings>(kind_);
   }
   if (plan.table == nullptr) return plan;
+  // New entries take numbers above every number the table holds before the
+  // removals: none names an entry removed in the same Apply, so the records
+  // give the same table in whatever order the engine gets them.
+  std::uint32_t fresh = plan.table->NextFreeKey();
   for (const NameListItem& item : removed_) {
     if (item.number == 0) continue;  // added and removed again before an Apply
     const PortMappingEntry removal{item.number, "", false, false};
@@ -90,7 +106,8 @@ NameListEditor::Plan NameListEditor::PlanApply(const EngineData& model) const {
   }
   for (const NameListItem& item : items_) {
     PortMappingEntry entry;
-    entry.key = item.number != 0 ? item.number : plan.table->NextFreeKey();
+    entry.key = item.number != 0 ? item.number : fresh;
+    if (item.number == 0 && fresh != 0) fresh = fresh < kPortMappingsMaxKey ? fresh + 1 : 0;
     entry.name = item.name;
     if (item.number != 0) {
       // A kept entry keeps its flags; only a changed name goes out.
@@ -103,6 +120,20 @@ NameListEditor::Plan NameListEditor::PlanApply(const EngineData& model) const {
   return plan;
 }
 
+namespace {
+
+// Commits the entries one by one; 0 when every one was written, else the
+// first failing answer (the ones after it are not sent).
+int SendEntries(EngineData& model, std::uint8_t kind, std::span<const PortMappingEntry> entries) {
+  for (const PortMappingEntry& entry : entries) {
+    const int answer = model.CommitPortMapping(entry, kind);
+    if (answer <= 0) return answer < 0 ? answer : kCommitWriteFailed;
+  }
+  return 0;
+}
+
+}  // namespace
+
 NameListEditor::Applied NameListEditor::Send(EngineData& model, const Plan& plan) const {
   Applied applied;
   applied.records = static_cast<int>(plan.records.size());
@@ -110,13 +141,7 @@ NameListEditor::Applied NameListEditor::Send(EngineData& model, const Plan& plan
   // One burst: one open, one lock and one flush for the whole list, and the
   // list goes out whole or not at all.
   CommitFileBurst burst = model.CommitBurst();
-  for (const PortMappingEntry& entry : plan.records) {
-    const int answer = model.CommitPortMapping(entry, kind_);
-    if (answer <= 0) {
-      applied.firstFailure = answer;
-      break;
-    }
-  }
+  applied.firstFailure = SendEntries(model, kind_, plan.records);
   if (applied.firstFailure == 0 && !burst.Finish()) applied.firstFailure = kCommitWriteFailed;
   if (applied.firstFailure != 0) {
     (void)burst.Discard();
@@ -193,6 +218,58 @@ NameListEditor::Applied ApplyIgnoreList(EngineData& model, NameListEditor& list)
   return applied;
 }
 
+AccessOrder OrderAccessRecords(const PortMappings* table, std::uint32_t options,
+                               const std::vector<PortMappingEntry>& records, std::uint32_t newOptions,
+                               std::string_view me) {
+  // What the engine's judgement of `me` depends on: the mode, and the
+  // numbers of the entries that name this console.
+  struct Judged {
+    bool deny;
+    std::vector<std::uint32_t> mine;
+    bool Admits() const { return deny != mine.empty(); }
+  };
+  Judged now{(options & kEngineOptionWriteAccessDeny) != 0, {}};
+  if (table != nullptr) {
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    table->FillStrings(entries);
+    for (const auto& [name, number] : entries) {
+      if (TextTools::EqualsIgnoringCaseAscii(name, me)) now.mine.push_back(number);
+    }
+  }
+  // Step i < records.size() is that list record; step records.size() is
+  // "_Engine".
+  const std::size_t engineStep = records.size();
+  const auto after = [&](Judged judged, std::size_t step) {
+    if (step == engineStep) {
+      judged.deny = (newOptions & kEngineOptionWriteAccessDeny) != 0;
+      return judged;
+    }
+    const PortMappingEntry& entry = records[step];
+    std::erase(judged.mine, entry.key);
+    if (!entry.name.empty() && TextTools::EqualsIgnoringCaseAscii(entry.name, me)) judged.mine.push_back(entry.key);
+    return judged;
+  };
+  // In the plan's order, each step that leaves this console admitted goes
+  // next; when none does, the first one left goes (it shuts the console
+  // out, which the administrator was asked about).
+  std::vector<std::size_t> left(records.size() + 1);
+  for (std::size_t i = 0; i < left.size(); ++i) left[i] = i;
+  AccessOrder order;
+  bool engineSent = false;
+  while (!left.empty()) {
+    auto next = std::find_if(left.begin(), left.end(), [&](std::size_t step) { return after(now, step).Admits(); });
+    if (next == left.end()) next = left.begin();
+    now = after(now, *next);
+    if (*next == engineStep) {
+      engineSent = true;
+    } else {
+      (engineSent ? order.afterEngine : order.beforeEngine).push_back(records[*next]);
+    }
+    left.erase(next);
+  }
+  return order;
+}
+
 AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, const AccessForm& form,
                             MessageBoxService& messages, const EngineDataStore* read) {
   AccessApply result;
@@ -225,21 +302,30 @@ AccessApply ApplyAccessPage(ClientSetupData& settings, NameListEditor& list, con
   const std::optional<FieldMark> mark =
       read != nullptr ? ComputeFieldMark(kCommitEngine, section, {read->SectionBytes(kEngineSection), current})
                       : ComputeFieldMark(kCommitEngine, section, {current});
+  // The records in an order that a judge of one record at a time (the
+  // engine judges each sender against the list and mode before its
+  // change, an older one before each record) takes whole.
+  const AccessOrder order = OrderAccessRecords(model.PortTable(list.TableKind()), model.store.engineOptions,
+                                               plan.records, store.engineOptions, model.senderName);
+  result.list.records = static_cast<int>(plan.records.size());
   {
     CommitFileBurst burst = model.CommitBurst();
-    result.list = list.Send(model, plan);
-    if (result.list.failures == 0) {
+    int failure = SendEntries(model, list.TableKind(), order.beforeEngine);
+    if (failure == 0) {
       result.engineCommit = settings.Commit(std::string(kCommitEngine), section.data(),
                                             static_cast<int>(section.size()), mark ? &*mark : nullptr);
-      if (result.engineCommit <= 0) {
-        (void)burst.Discard();
-        result.list.failures = result.list.records;
-        result.list.firstFailure = result.engineCommit;
-      } else if (!burst.Finish()) {
-        result.engineCommit = kCommitWriteFailed;
-        result.list.failures = result.list.records;
-        result.list.firstFailure = kCommitWriteFailed;
-      }
+      if (result.engineCommit <= 0) failure = result.engineCommit < 0 ? result.engineCommit : kCommitWriteFailed;
+    }
+    if (failure == 0) failure = SendEntries(model, list.TableKind(), order.afterEngine);
+    if (failure != 0) {
+      (void)burst.Discard();
+    } else if (!burst.Finish()) {
+      failure = kCommitWriteFailed;
+    }
+    if (failure != 0) {
+      result.list.failures = result.list.records;
+      result.list.firstFailure = failure;
+      if (result.engineCommit > 0) result.engineCommit = failure;
     }
   }
   const bool sent = result.list.failures == 0 && result.engineCommit > 0;

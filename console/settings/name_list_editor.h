@@ -6,12 +6,19 @@
 // Names are computer names: they compare ignoring ASCII case (the engine's
 // write-access test does the same), hold none of ",;\/%&" and at most 32
 // bytes (the table's field); a longer name is refused at Add with a status
-// text instead of vanishing at Apply. A new entry takes one above the
-// highest number of the table, never a kept entry's number.
+// text instead of vanishing at Apply. A new entry takes a number above the
+// highest the table held before the Apply's removals, never a kept or a
+// removed entry's number; a name removed and typed again before an Apply
+// is the entry it was, and nothing is sent for it.
 //
 // Apply builds the changed table apart, writes every record, then puts the
 // table into the model, so that a change which shuts this console out is
-// sent whole: the access page first asks whether to apply it at all.
+// sent whole: the access page first asks whether to apply it at all. The
+// engine judges whether a sender may commit by the list and mode as they
+// stand when its records come, so the access page sends its records in an
+// order that keeps this console admitted up to the last of them
+// (OrderAccessRecords): what the page shows after "Data saved" is what the
+// engine stores.
 //
 // The editor belongs to the settings window. Its items are loaded again
 // whenever the page is shown and after each Apply; a load drops the names
@@ -139,9 +146,26 @@ struct AccessApply {
   int engineCommit = 0;     // the "_Engine" record's answer; 0 when not sent
   SettingsWrite write;
 };
+// The order of an access Apply's records: the list's records (`records`,
+// the plan's) and "_Engine", which turns `options` (the model's option
+// word) into `newOptions`. Judged one record at a time against the list
+// (`table`, the model's) and mode their earlier records left, each record
+// that leaves `me` admitted goes next, in the plan's order; when none does
+// the first one left goes, shutting `me` out. So every record is taken
+// where some order lets them all be, and a change that shuts this console
+// out is taken up to its last record.
+struct AccessOrder {
+  std::vector<PortMappingEntry> beforeEngine;  // the list records before "_Engine"
+  std::vector<PortMappingEntry> afterEngine;   // ... and after it
+};
+AccessOrder OrderAccessRecords(const PortMappings* table, std::uint32_t options,
+                               const std::vector<PortMappingEntry>& records, std::uint32_t newOptions,
+                               std::string_view me);
+
 // The access page's Apply: the list's records, the access mode and kiosk
-// bits in one "_Engine" record (one burst: all of them or none; the model
-// and the list take the change only when they went out), then the service
+// bits in one "_Engine" record (one burst, in OrderAccessRecords' order:
+// all of them or none; the model and the list take the change only when
+// they went out), then the service
 // settings to "\Commit". When the result would refuse this console, the
 // question is put first (Yes/No, No the default); No changes nothing, and
 // so does a mount that changed or stopped taking changes meanwhile

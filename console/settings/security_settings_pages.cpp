@@ -238,6 +238,14 @@ void AccessControlPage::ShowList() {
 
 void AccessControlPage::ModelTakenOver(SettingsChannels& channels) { deviceNames_.Renew(channels.Model()); }
 
+void AccessControlPage::ShowAccessLine(SettingsChannels& channels) {
+  // The line says what the commit writer will do with the list and mode
+  // the model holds: a console the write-access list refuses cannot make
+  // changes, also when no kiosk restriction disables the pages.
+  const bool denied = channels.Settings().IsChangeDenied() || !WriteAccessRefusal(channels.Model()).empty();
+  SetText("MyAccess", denied ? kAccessDeniedText : kAccessAllowedText);
+}
+
 void AccessControlPage::DoLoad(SettingsChannels& channels) {
   EngineData& model = channels.Model();
   list_.Load(model);
@@ -245,11 +253,7 @@ void AccessControlPage::DoLoad(SettingsChannels& channels) {
   deviceNames_.Fill(model);
   SetText("SearchForPC", ".");
   SetText("AccessSelection", "");
-  // The line says what the commit writer will do: a console the
-  // write-access list refuses cannot make changes, also when no kiosk
-  // restriction disables the pages.
-  const bool denied = channels.Settings().IsChangeDenied() || !WriteAccessRefusal(model).empty();
-  SetText("MyAccess", denied ? kAccessDeniedText : kAccessAllowedText);
+  ShowAccessLine(channels);
   const AccessForm form = AccessFormOf(model);
   SetText("Access", form.deny ? "1" : "0");
   for (const KioskOption& option : kKioskOptions) SetChecked(option.control, (form.kiosk & option.bit) != 0);
@@ -292,6 +296,9 @@ void AccessControlPage::DoApply(SettingsChannels& channels) {
       services != nullptr && services->messages != nullptr ? *services->messages : static_cast<MessageBoxService&>(noted);
   const AccessApply applied = ApplyAccessPage(channels.Settings(), list_, form, messages, channels.ReadBlock());
   ShowList();
+  // What is stored now decides the line: an Apply that took this console's
+  // own name off says so at once.
+  ShowAccessLine(channels);
   // No is the administrator's choice: nothing changed, nothing to say.
   if (applied.cancelled) return channels.Cancel();
   if (!applied.refused.empty()) return channels.Fail(applied.refused);

@@ -98,6 +98,8 @@ class AccessControlPage : public SettingsPage, public PageNotes {
 
  private:
   void ShowList();
+  // "MyAccess": whether the model lets this console make changes.
+  void ShowAccessLine(SettingsChannels& channels);
   NameListEditor list_{kPortMapWriteAccess};
   DeviceNameRows deviceNames_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstring>
@@ -212,6 +213,98 @@ TEST_F(ApplierFixture, RefusedSendersAreSkipped) {
   EXPECT_NE(log.find(" Commit from [console2] ignored. "), std::string::npos);
   EXPECT_EQ(receiver.store.section2Carried222, 3);
   EXPECT_EQ(receiver.commitCounter, 1u);
+}
+
+// A console's change of the write-access list and mode is the run of
+// records it wrote in a row, judged by the access it had before them: its
+// records land whole, also where they change its own access, and the next
+// sender is judged by what they left. A console refused before its run
+// stays refused for all of it.
+TEST_F(ApplierFixture, AConsolesChangeIsJudgedByTheAccessItHadBeforeIt) {
+  const auto entry = [this](std::uint32_t key, const char* name, const char* who) {
+    const auto payload = PortMappingPayload({key, name, false, false});
+    return Record(PortMappingKind(kPortMapWriteAccess), who, {payload.begin(), payload.end()});
+  };
+  const auto mode = [this](bool deny, const char* who) {
+    EngineDataStore store = receiver.store;
+    store.engineOptions = deny ? (store.engineOptions | kEngineOptionWriteAccessDeny)
+                               : (store.engineOptions & ~kEngineOptionWriteAccessDeny);
+    const auto section = store.SectionBytes(kEngineSection);
+    return Record(kCommitEngine, who, {section.begin(), section.end()});
+  };
+  const auto other = [this](const char* who) { return Record(kCommitEngineB, who, {9, 9}); };
+  struct Case {
+    const char* what;
+    bool denyBefore;
+    std::vector<std::pair<std::uint32_t, const char*>> listBefore;
+    std::vector<std::vector<std::uint8_t>> records;
+    bool denyAfter;
+    std::vector<std::string> listAfter;
+    std::vector<std::string> ignored;  // senders with a record skipped
+    bool otherApplied;                 // a later sender's "_EngineB" (9, 9) applied
+  };
+  const Case cases[] = {
+      {"vm takes console2 off and keeps its own name (removed and added again under a new number)",
+       true,
+       {{1, "console2"}, {2, "vm"}},
+       {entry(2, "", "vm"), entry(1, "", "vm"), entry(3, "vm", "vm"), mode(true, "vm"), other("console2")},
+       true,
+       {"vm"},
+       {"console2"},
+       false},
+      {"vm turns an allow-all list into deny-all-but, itself listed",
+       false,
+       {},
+       {entry(1, "console2", "vm"), entry(2, "vm", "vm"), mode(true, "vm"), other("console3")},
+       true,
+       {"console2", "vm"},
+       {"console3"},
+       false},
+      {"vm shuts itself out as it was asked to: its change lands, its next change does not",
+       true,
+       {{1, "vm"}},
+       {entry(1, "", "vm"), entry(2, "console2", "vm"), other("console2"), other("vm")},
+       true,
+       {"console2"},
+       {"vm"},
+       true},
+      {"a console refused before its change stays refused for all of it",
+       true,
+       {{1, "console2"}},
+       {entry(2, "vm", "vm"), mode(false, "vm"), other("console2")},
+       true,
+       {"console2"},
+       {"vm"},
+       true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(receiver.location.commitFile);
+    log.clear();
+    receiver.store.engineOptions = c.denyBefore ? (receiver.store.engineOptions | kEngineOptionWriteAccessDeny)
+                                                : (receiver.store.engineOptions & ~kEngineOptionWriteAccessDeny);
+    receiver.SetPortTable(kPortMapWriteAccess, nullptr);
+    for (const auto& [key, name] : c.listBefore) {
+      receiver.EnsurePortTable(kPortMapWriteAccess).Add({key, name, false, false}, false);
+    }
+    receiver.store.section2Carried222 = 0;
+    for (const auto& record : c.records) WriteFile(receiver.location.commitFile, record);
+    EXPECT_EQ(Apply(), kCommitApplyComplete) << c.what;
+    EXPECT_EQ((receiver.store.engineOptions & kEngineOptionWriteAccessDeny) != 0, c.denyAfter) << c.what;
+    std::vector<std::string> names;
+    if (const PortMappings* list = receiver.PortTable(kPortMapWriteAccess)) {
+      std::vector<std::pair<std::string, std::uint32_t>> entries;
+      list->FillStrings(entries);
+      for (const auto& [name, key] : entries) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.listAfter) << c.what;
+    for (const char* who : {"vm", "console2", "console3"}) {
+      const bool skipped = log.find(" Commit from [" + std::string(who) + "] ignored. ") != std::string::npos;
+      const bool expected = std::find(c.ignored.begin(), c.ignored.end(), who) != c.ignored.end();
+      EXPECT_EQ(skipped, expected) << c.what << ": " << who << "\n" << log;
+    }
+    EXPECT_EQ(receiver.store.section2Carried222 == 9, c.otherApplied) << c.what;
+  }
 }
 
 TEST_F(ApplierFixture, SecondaryFileFirst) {

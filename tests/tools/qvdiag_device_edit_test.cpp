@@ -12,6 +12,7 @@
 #include "common/model/engine_data.h"
 #include "common/mount/console_mount.h"
 #include "common/records/dynamic_data.h"
+#include "common/records/pairings.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_home.h"
 
@@ -150,6 +151,34 @@ TEST_F(QvdiagDeviceEdit, AMonitorSavedOnAnotherConsoleKeepsTheChosenIds) {
     EXPECT_NE(r.out.find("  responseIds.added=1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  monitorIds.added=6\n"), std::string::npos) << r.out;
   }
+}
+
+// A new database holds no pairing table: a pairing chosen with its monitor
+// and response still goes out after the lists, and the database mounted
+// with the pending commit file holds it.
+TEST_F(QvdiagDeviceEdit, APairingChosenOnANewDatabaseIsStored) {
+  auto r = Qvdiag({"device-edit", db_, "device2", "--policy", "allow", "--monitors", "1", "--responses", "1",
+                   "--pairs", "1:1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("window=committed\n"), std::string::npos) << r.out;
+  r = Qvdiag({"commit-list", commits_, "--decode"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("kind=MonResPair sender="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  pairs.added=1/1/3\n"), std::string::npos) << r.out;
+
+  EngineData model;
+  std::string log;
+  MountOutcome outcome;
+  MountOptions options;
+  options.applyCommits = false;
+  ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+  EXPECT_EQ(model.PairingChain(), nullptr) << "written without a pairing table";
+  model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  std::string notes;
+  ASSERT_EQ(ApplyCommitFile(model, true, &notes), kCommitApplyComplete) << notes;
+  EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 3, false, 1, 1)) << notes;
+
+  EXPECT_EQ(Qvdiag({"device-edit", db_, "device2", "--monitors", "1", "--pairs", "1:1"}).exitCode, 2);
 }
 
 TEST_F(QvdiagDeviceEdit, ARefusedCommitIsReportedNotShownAsDone) {

@@ -2,7 +2,8 @@
 // window. The console's settings object mounts the database, the window's
 // rules (console/information) load the device's editable pages, take the
 // given controls by their form names and run one command: Apply, a device
-// type, a domain, the domain lock, Delete or Merge. Every record sent is
+// type, a domain, the domain lock, Delete, Merge or the monitor choice
+// (with the responses and the pairings kept beside them). Every record sent is
 // printed with its answer, then the login, warranty and value labels and
 // the status text the window would show.
 #include <algorithm>
@@ -44,15 +45,18 @@ int DeviceEdit(const qvdiag::Args& args) {
   const bool hasLock = reader.TakeOption("--lock", lock);
   const bool remove = reader.TakeFlag("--delete");
   const bool hasMerge = reader.TakeOption("--merge", merge);
-  std::string monitorIds, responseIds;
+  std::string monitorIds, responseIds, pairs;
   const bool hasMonitors = reader.TakeOption("--monitors", monitorIds);
   const bool hasResponses = reader.TakeOption("--responses", responseIds);
+  const bool hasPairs = reader.TakeOption("--pairs", pairs);
   const int commands = (apply ? 1 : 0) + (hasType ? 1 : 0) + (hasDomain ? 1 : 0) + (hasLock ? 1 : 0) + (remove ? 1 : 0) +
                        (hasMerge ? 1 : 0) + (hasMonitors ? 1 : 0);
   if (commands != 1) {
     throw qvdiag::UsageError{"give one of --apply, --type, --domain, --lock, --delete, --merge, --monitors"};
   }
   if (hasResponses && !hasMonitors) throw qvdiag::UsageError{"--responses goes with --monitors"};
+  if (hasPairs && !hasResponses) throw qvdiag::UsageError{"--pairs goes with --responses"};
+  const std::vector<uint16_t> pairList = hasPairs ? qvdiag::PairList(pairs) : std::vector<uint16_t>{};
   if (hasLock && lock != "0" && lock != "1") throw qvdiag::UsageError{"--lock takes 0 or 1"};
   const std::string path = reader.Positional("DB");
   const std::string name = reader.Positional("NAME");
@@ -113,15 +117,15 @@ int DeviceEdit(const qvdiag::Args& args) {
       result = commits.Delete();
     } else if (hasMonitors) {
       // The selection dialog answers with the ids given: monitors, then
-      // responses when given.
-      const auto chooser = [](const std::string& text) {
-        return [ids = IdList(text)](const qv::SelectionRequest&) {
-          return std::optional<qv::SelectionAnswer>(qv::SelectionAnswer{ids, {}});
+      // responses when given, with the pairings kept beside them.
+      const auto chooser = [](const std::string& text, std::vector<uint16_t> kept) {
+        return [ids = IdList(text), kept](const qv::SelectionRequest&) {
+          return std::optional<qv::SelectionAnswer>(qv::SelectionAnswer{ids, kept});
         };
       };
-      result = qv::EditMonitors(commits, false, chooser(monitorIds));
+      result = qv::EditMonitors(commits, false, chooser(monitorIds, {}));
       if (hasResponses && result == qv::NodeEditResult::kCommitted) {
-        result = qv::EditMonitors(commits, true, chooser(responseIds));
+        result = qv::EditMonitors(commits, true, chooser(responseIds, pairList));
       }
     } else {
       const auto other = static_cast<uint32_t>(qvdiag::ParseInteger(merge, "--merge"));
@@ -146,5 +150,5 @@ int DeviceEdit(const qvdiag::Args& args) {
 
 QVDIAG_COMMAND("device-edit",
                "DB NAME [--sender S] [--policy allow|deny] [CONTROL=VALUE]... (--apply | --type N | --domain ID | --lock 0|1 | --delete | "
-               "--merge ID | --monitors IDS [--responses IDS])",
+               "--merge ID | --monitors IDS [--responses IDS [--pairs M:R,...]])",
                DeviceEdit);

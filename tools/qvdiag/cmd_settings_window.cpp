@@ -7,7 +7,8 @@
 // The name lists ("_Access control", "_Discovery"'s ignore list) take
 // --add NAME and --remove NAME as the list's Add and Delete (adds first) and
 // print their items (`item=NAME number=N`, after the Apply when applied)
-// and `count=`; "_Security" prints its logins (`login=ID caption=`) and,
+// and `count=`, the access page after its Apply also `access=` (whether the
+// stored list lets this console make changes); "_Security" prints its logins (`login=ID caption=`) and,
 // with --login ID, that login's details, usage (with what keeps Delete off)
 // and usage rows; the online page prints its release notes and news lines.
 // --press BUTTON presses a button of the page after the controls are set
@@ -255,6 +256,11 @@ int SettingsPageCommand(const qvdiag::Args& args) {
   qvdiag::FieldLine().Add("orders", orders).Print();
   qvdiag::FieldLine().Add("status", result.StatusText()).Print();
   PrintNameList(*page);
+  // The access page's line after the Apply: what the stored list and mode
+  // let this console do.
+  if (const qv::SettingsControl* access = page->Control("MyAccess")) {
+    qvdiag::FieldLine().Add("access", access->value).Print();
+  }
   return result.Saved() ? 0 : 1;
 }
 

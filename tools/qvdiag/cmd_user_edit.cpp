@@ -123,13 +123,7 @@ int UserAssign(const qvdiag::Args& args) {
   reader.Done();
   qv::SelectionAnswer answer;
   answer.ids = qvdiag::IdList(ids);
-  if (hasPairs) {
-    // "M:R,..." as the dialog's kept pairs.
-    std::string flat = pairs;
-    for (char& c : flat) c = c == ':' ? ',' : c;
-    answer.pairs = qvdiag::IdList(flat);
-    if (answer.pairs.size() % 2 != 0) throw qvdiag::UsageError{"--pairs takes MONITOR:RESPONSE,..."};
-  }
+  if (hasPairs) answer.pairs = qvdiag::PairList(pairs);
 
   UserFront user;
   if (!user.Open("user-assign", path, name, policy)) return 1;

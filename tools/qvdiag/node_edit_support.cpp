@@ -30,6 +30,14 @@ std::vector<uint16_t> IdList(const std::string& text) {
   return ids;
 }
 
+std::vector<uint16_t> PairList(const std::string& text) {
+  std::string flat = text;
+  for (char& c : flat) c = c == ':' ? ',' : c;
+  std::vector<uint16_t> pairs = IdList(flat);
+  if (pairs.size() % 2 != 0) throw UsageError{"--pairs takes MONITOR:RESPONSE,..."};
+  return pairs;
+}
+
 const char* ResultText(qv::NodeEditResult result) {
   switch (result) {
     case qv::NodeEditResult::kNothing: return "nothing";

@@ -26,6 +26,9 @@ class ConfirmingMessages : public qv::MessageBoxService {
 
 // "3,7,12" (or empty for none); ids 1 to 32767.
 std::vector<uint16_t> IdList(const std::string& text);
+// "--pairs M:R,...": the pairings the selection dialog keeps beside the
+// chosen responses, monitor then response id each.
+std::vector<uint16_t> PairList(const std::string& text);
 // "nothing", "committed", "failed", "close".
 const char* ResultText(qv::NodeEditResult result);
 // Prints "commit kind= n= result=" for every record the commits send.

@@ -99,8 +99,10 @@ void DeviceMonitorsPage::EditMonitorClick(bool responses) {
   DeviceInformation& information = Window().Information();
   if (information.ChangesDenied()) return;
   const NodeEditResult result = EditMonitors(Window().Commits(), responses, chooser_);
+  // A pairing record that failed leaves the lists stored: the page shows
+  // what is, and then why the choice failed.
+  if (result != NodeEditResult::kNothing) ShowMonitors();
   if (result == NodeEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
-  if (result == NodeEditResult::kCommitted) ShowMonitors();
 }
 
 }  // namespace qv

@@ -156,8 +156,10 @@ void UserMonitorsPage::ShowPage() {
 void UserMonitorsPage::EditMonitorClick(bool responses) {
   if (Window().Information().ChangesDenied()) return;
   const NodeEditResult result = EditMonitors(Window().Commits(), responses, chooser_);
+  // A pairing record that failed leaves the lists stored: the page shows
+  // what is, and then why the choice failed.
+  if (result != NodeEditResult::kNothing) ShowPage();
   if (result == NodeEditResult::kFailed) Window().SetStatusPanel(Window().Commits().StatusText());
-  if (result == NodeEditResult::kCommitted) ShowPage();
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
+#include "common/model/monitor_assignment.h"
 #include "common/presentation/graph_engine.h"
 #include "common/records/pairings.h"
 #include "tests/console/domains/domain_model.h"
@@ -387,6 +388,66 @@ TEST_F(DomainInformationTest, AnAssignmentNotWrittenLeavesTheModelAsItWas) {
     EXPECT_FALSE(IdListContains(info.Current().monitorIds, kDomainIdCapacity, 7)) << failed;
   }
   EXPECT_GT(refused, 0);
+}
+
+// Beside the lists, a choice takes the domain's ids off the members that
+// take the domain's list, and the pairings follow it (the domain's pairing
+// with a dropped monitor goes): one burst after the lists, which the model
+// takes only once it was flushed. Whichever write or flush of that burst
+// fails, the answer is a failure and the members and the pairings stay as
+// the engine has them.
+TEST_F(DomainInformationTest, TakeOffsAndPairingsChangeTheModelOnlyOnceWritten) {
+  DomainInformation& info = Open();
+  EngineData& model = settings->ModelRef();
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  model.commitAccess = CommitFileAccess{faulty};
+  const std::string commitFile = model.location.commitFile;
+  DynamicData& pc1 = *model.FindNode(nullptr, 100, true);
+  pc1.flags |= kDdInheritMonitors;
+  ASSERT_TRUE(pc1.AddMonitorId(7));
+  DomainWorkGroup& domain = *model.FindDomain(5);
+  ASSERT_TRUE(domain.AddMonitorId(9));
+  ASSERT_TRUE(domain.AddResponseId(3));
+  const DomainWorkGroup storedDomain(domain);
+  const DynamicData storedPc1(pc1);
+  const auto assign = [&] {
+    std::filesystem::remove(commitFile);
+    domain = storedDomain;
+    pc1 = storedPc1;
+    model.SetPairingChain(std::make_unique<Pairings>(kPairingsKindPairs));
+    Pairings::Add(model.PairingChain(), 5, true, 3, 9);
+    EXPECT_TRUE(info.Select(5));
+    faulty->Reset();
+    return info.Assign(false, {{7}, {}});
+  };
+  const auto kinds = [&] {
+    std::vector<std::string> sent;
+    for (const Committed& c : Commits()) sent.push_back(c.kind);
+    return sent;
+  };
+
+  ASSERT_TRUE(assign().Done());
+  EXPECT_EQ(kinds(), (std::vector<std::string>{"DWG_Monitor", "DD_Monitor", "MonResPair"}));
+  EXPECT_FALSE(IdListContains(pc1.monitorIds, kNodeMonitorListSize, 7)) << "taken off: the domain gives it";
+  EXPECT_FALSE(Pairings::Contains(model.PairingChain(), 5, true, 3, 9)) << "monitor 9 was dropped";
+  const int operations = faulty->Operations();
+
+  int lateFailures = 0;
+  for (int failing = 0; failing < operations; ++failing) {
+    faulty->FailAt(failing);
+    const DomainChange change = assign();
+    faulty->FailAt(-1);
+    const std::string failed = faulty->Log().at(static_cast<std::size_t>(failing));
+    EXPECT_FALSE(change.Done()) << failed;
+    if (kinds().empty()) continue;  // the lists failed: the test above
+    ++lateFailures;
+    EXPECT_EQ(kinds(), std::vector<std::string>{"DWG_Monitor"}) << failed;
+    EXPECT_TRUE(IdListContains(domain.monitorIds, kDomainIdCapacity, 7)) << "the lists are stored; " << failed;
+    EXPECT_TRUE(IdListContains(pc1.monitorIds, kNodeMonitorListSize, 7)) << failed;
+    EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 5, true, 3, 9)) << failed;
+  }
+  EXPECT_GT(lateFailures, 0);
+  settings->TakeCommitErrors();
 }
 
 // A monitor another console gave the domain after the window read it (a

@@ -21,6 +21,7 @@
 #include "console/information/device_information.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/sent_commits.h"
 
 namespace qv {
@@ -164,6 +165,57 @@ TEST_F(DeviceMonitorChoiceTest, ADroppedPairingIsCommittedAfterTheLists) {
   // The same choice again changes no pairing: only the lists are sent.
   ASSERT_EQ(EditMonitors(commits, false, none), NodeEditResult::kCommitted);
   EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair", "DD_Monitor"}));
+}
+
+// A database that never held a pairing mounts without a pairing table
+// (every new one does): a pairing chosen with its monitor still has a place
+// to go, is committed after the lists and is there again when the console
+// mounts the database anew. When its record is not written, the choice
+// answers failed, never "committed", and the model holds no pairing.
+TEST_F(DeviceMonitorChoiceTest, APairingChosenOnADatabaseWithoutAPairingTableIsStored) {
+  EngineData& model = settings->ModelRef();
+  ASSERT_EQ(model.PairingChain(), nullptr) << "a database written without pairings mounts without the table";
+  auto response = std::make_unique<ResponseObject>();
+  response->Image().id = 3;
+  model.InsertResponseAtHead(std::move(response));
+  ASSERT_TRUE(Stored().AddMonitorId(8));
+  DeviceInformation window(*settings);
+  ASSERT_TRUE(window.Load(1));
+  NodeCommits commits(window, &messages);
+  const auto threeWithEight = [](const SelectionRequest&) {
+    return std::optional<SelectionAnswer>(SelectionAnswer{{3}, {8, 3}});
+  };
+
+  auto faulty = std::make_shared<test::FaultyFileSystem>();
+  model.commitAccess = CommitFileAccess{faulty};
+  ASSERT_EQ(EditMonitors(commits, true, threeWithEight), NodeEditResult::kCommitted) << commits.StatusText();
+  EXPECT_TRUE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
+  EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor", "MonResPair"}));
+  const int operations = faulty->Operations();
+
+  // The same choice once more on the database without the table, its last
+  // step (the flush of the pairing's record) failing: the lists went out,
+  // the pairing did not.
+  const auto fresh = [&] {
+    std::filesystem::remove(CommitFile());
+    model.SetPairingChain(nullptr);
+    faulty->Reset();
+  };
+  fresh();
+  faulty->FailAt(operations - 1);
+  EXPECT_EQ(EditMonitors(commits, true, threeWithEight), NodeEditResult::kFailed);
+  faulty->FailAt(-1);
+  EXPECT_EQ(commits.StatusText().rfind(kWriteFailure, 0), 0u) << commits.StatusText();
+  EXPECT_FALSE(Pairings::Contains(model.PairingChain(), 1, false, 3, 8));
+  EXPECT_EQ(SentKinds(CommitFile()), (std::vector<std::string>{"DD_Monitor"}));
+  settings->TakeCommitErrors();
+
+  // Written, it is there again when the console mounts the database anew.
+  fresh();
+  ASSERT_EQ(EditMonitors(commits, true, threeWithEight), NodeEditResult::kCommitted) << commits.StatusText();
+  MountAgain();
+  EXPECT_TRUE(Pairings::Contains(settings->Model()->PairingChain(), 1, false, 3, 8))
+      << "the pending commit file gives the pairing back";
 }
 
 TEST_F(DeviceMonitorChoiceTest, NotificationsOfTheDeviceOnlyNeverItsNamesakeDomains) {

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <span>
 
+#include "common/model/commit_applier.h"
 #include "common/model/commit_payload_decoder.h"
 #include "common/model/commit_record.h"
 #include "console/framework/send_check.h"
+#include "console/settings/name_list_controls.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/sent_commits.h"
 
 namespace qv::test {
 namespace {
@@ -225,6 +230,101 @@ TEST_F(NameListTest, AnAccessChangeThatShutsThisConsoleOutIsAskedForAndSentWhole
   EXPECT_NE(options & kEngineOptionWriteAccessDeny, 0u);
   EXPECT_TRUE(Model().IsRestrictedClient());
   EXPECT_TRUE(settings->IsChangeDenied());
+}
+
+// The records of the commit file applied one at a time, each judged by the
+// list and mode the records before it left: the strictest engine.
+void JudgeOneByOne(EngineData& engine, const std::string& commitFile) {
+  std::vector<std::uint8_t> image;
+  ASSERT_TRUE(ReadCommitFile(commitFile, image));
+  for (const CommitRecordView& view : SentRecords(image)) {
+    const auto record = std::span<const std::uint8_t>(image).subspan(
+        view.offset, kCommitHeadSize + static_cast<std::size_t>(view.head.payloadLength));
+    CommitApplier applier(engine);
+    ASSERT_EQ(applier.ApplyImage(record), kCommitApplyComplete);
+  }
+}
+
+std::vector<std::string> TableNames(const PortMappings* table) {
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  if (table != nullptr) table->FillStrings(entries);
+  std::vector<std::string> names;
+  for (const auto& [name, number] : entries) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Only the listed consoles may commit, {console2, this one}: this console's
+// own name deleted and the Apply answered No; the name added again and
+// console2 deleted, Apply. What the page shows is what an engine that
+// judges every record by the list its earlier records left stores, and
+// this console may still send changes.
+TEST_F(NameListTest, AnAccessChangeLandsAsShownWhereItTouchesThisConsolesOwnName) {
+  MountWritable();
+  const std::string me = Model().senderName;
+  Model().store.engineOptions |= kEngineOptionWriteAccessDeny;
+  PortMappings& stored = Model().EnsurePortTable(kPortMapWriteAccess);
+  stored.Add({1, "console2", false, false}, false);
+  stored.Add({2, me, false, false}, false);
+  EngineData engine;
+  engine.location = Model().location;
+  engine.store.engineOptions = Model().store.engineOptions;
+  engine.SetPortTable(kPortMapWriteAccess, stored.CloneChain());
+
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  const AccessForm form = AccessFormOf(Model());
+  list.Remove({FindName(list, me)});
+  messages.answers = {MessageResult::kNo};
+  const AccessApply declined = ApplyAccessPage(*settings, list, form, messages);
+  ASSERT_TRUE(declined.asked);
+  ASSERT_TRUE(declined.cancelled);
+
+  ASSERT_EQ(list.Add(me), NameAddVerdict::kAdded);
+  list.Remove({FindName(list, "console2")});
+  messages.answers = {};
+  const AccessApply applied = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_FALSE(applied.asked);
+  EXPECT_EQ(applied.list.failures, 0);
+  EXPECT_GT(applied.engineCommit, 0);
+  EXPECT_EQ(Names(list), std::vector<std::string>{me});
+
+  JudgeOneByOne(engine, Model().location.commitFile);
+  EXPECT_EQ(TableNames(engine.PortTable(kPortMapWriteAccess)), std::vector<std::string>{me});
+  EXPECT_TRUE(engine.IsCommitAllowed(me));
+  EXPECT_EQ(TableNames(Model().PortTable(kPortMapWriteAccess)), std::vector<std::string>{me});
+  EXPECT_FALSE(settings->IsChangeDenied());
+}
+
+// Where the mode and this console's own entry change together, no order of
+// the records keeps it admitted record by record; the order keeps it
+// admitted as long as any does, so an engine that judges the change by the
+// access its sender had before it (this one) takes it whole.
+TEST_F(NameListTest, AnAccessChangeOfModeAndOwnNameLandsWhole) {
+  MountWritable();
+  const std::string me = Model().senderName;
+  NameListEditor list(kPortMapWriteAccess);
+  list.Load(Model());
+  ASSERT_EQ(list.Add("console2"), NameAddVerdict::kAdded);
+  ASSERT_EQ(list.Add(me), NameAddVerdict::kAdded);
+  AccessForm form = AccessFormOf(Model());
+  ASSERT_FALSE(form.deny);
+  form.deny = true;
+  EngineData engine;
+  engine.location = Model().location;
+  engine.store.engineOptions = Model().store.engineOptions;
+  const AccessApply applied = ApplyAccessPage(*settings, list, form, messages);
+  EXPECT_FALSE(applied.asked) << "this console stays admitted";
+  ASSERT_EQ(applied.list.failures, 0);
+  // The other name first: it never shuts this console out.
+  const auto records = CommitsOf("PortMap_2");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(EntryOf(records[0]).name, "console2");
+  ASSERT_EQ(ApplyCommitFile(engine, false, nullptr), kCommitApplyComplete);
+  EXPECT_NE(engine.store.engineOptions & kEngineOptionWriteAccessDeny, 0u);
+  EXPECT_EQ(TableNames(engine.PortTable(kPortMapWriteAccess)), (std::vector<std::string>{"console2", me}));
+  EXPECT_TRUE(engine.IsCommitAllowed(me));
+  EXPECT_FALSE(settings->IsChangeDenied());
 }
 
 TEST_F(NameListTest, ACaseVariantOfThisConsoleInTheDenyListAdmitsIt) {

@@ -145,6 +145,32 @@ TEST_F(SecuritySettingsPagesTest, TheAccessLineFollowsTheRuleTheCommitWriterAppl
   settings->TakeCommitErrors();
 }
 
+// After an Apply the line says what is stored: this console's own name
+// taken off the list of the consoles that may commit (the question
+// answered Yes, as where no dialog can show) reads "cannot make changes"
+// at once.
+TEST_F(SecuritySettingsPagesTest, TheAccessLineFollowsWhatAnApplyStored) {
+  MountWritable();
+  EngineData& model = settings->ModelRef();
+  const std::string me = model.senderName;
+  model.store.engineOptions |= kEngineOptionWriteAccessDeny;  // only the listed ones
+  PortMappings& list = model.EnsurePortTable(kPortMapWriteAccess);
+  ASSERT_GT(list.Add({1, "console2", false, false}, false), 0);
+  ASSERT_GT(list.Add({2, me, false, false}, false), 0);
+  SettingsChannels channels(*settings, true);
+  AccessControlPage page;
+  page.Load(channels);
+  EXPECT_EQ(page.Value("MyAccess"), kAccessAllowedText);
+  ASSERT_TRUE(page.Set("AccessSelection", std::to_string(FindName(page.List(), me)), &channels));
+  ASSERT_TRUE(page.Press("DeleteAccess", channels));
+  page.Apply(channels);
+  EXPECT_TRUE(channels.Result().Saved()) << channels.Result().StatusText();
+  EXPECT_EQ(page.Messages(), std::vector<std::string>{kAccessShutOutQuestion});
+  EXPECT_EQ(page.Control("AccessBox")->choices, std::vector<std::string>{"console2"});
+  EXPECT_EQ(page.Value("MyAccess"), kAccessDeniedText);
+  EXPECT_FALSE(model.IsCommitAllowed(me));
+}
+
 TEST(NameListControls, TheSelectionTextGivesItsRows) {
   const struct {
     const char* text;
