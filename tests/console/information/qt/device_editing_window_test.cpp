@@ -273,6 +273,44 @@ TEST_F(DeviceEditingWindowTest, ThePurchaseValueStoresWhatIsTypedOrSaysTheRange)
   EXPECT_EQ(Stored().purchaseValue, 99999999u);
 }
 
+// "Yearly devaluation (%)" is a percentage: 100 is stored, 101 is refused
+// with its range and stores nothing. Before, the box took up to
+// 2,147,483,647 and Apply stored it.
+TEST_F(DeviceEditingWindowTest, TheDevaluationPercentageTakesZeroToAHundred) {
+  Window().show();
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  DeviceFormPage& management = FormPage(kDevicePageManagement);
+  auto* percent = management.Control<QCheckBox>("IsPercentage");
+  auto* value = management.Control<NumberEdit>("YearlyWriteOffPercentage");
+  ASSERT_TRUE(percent && value);
+  percent->click();
+  ASSERT_TRUE(value->isEnabled());
+  QString said;
+  QObject::connect(value, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
+  const auto type = [&](const QString& text) {
+    said.clear();
+    value->setFocus();
+    value->selectAll();
+    QTest::keyClicks(value, text);
+    QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  };
+  type(QStringLiteral("100"));
+  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 100u);
+  for (const QString& typed : {QStringLiteral("101"), QStringLiteral("2147483647")}) {
+    SCOPED_TRACE(typed.toStdString());
+    type(typed);
+    EXPECT_EQ(said, QStringLiteral("Enter a value between 0 and 100"));
+    EXPECT_EQ(value->text(), typed);
+    EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 100u);
+  }
+  type(QStringLiteral("20"));
+  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 20u);
+}
+
 TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {
   EngineData& model = settings->ModelRef();
   model.store.engineOptions |= kEngineOptionWriteAccessDeny;
