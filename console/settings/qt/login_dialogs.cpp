@@ -89,8 +89,8 @@ LoginSave TEditLogin::SecSaveClick() {
   return save;
 }
 
-TLoginTest::TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options, QWidget* parent)
-    : QDialog(parent), test_(model, clock, std::move(options)) {
+TLoginTest::TLoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptions options, QWidget* parent)
+    : QDialog(parent), test_(settings, clock, std::move(options)) {
   AddHelpKey(*this);  // F1: the help page of the window it sits on
   setWindowTitle(kLoginTestCaption);
   setMinimumSize(450, 350);

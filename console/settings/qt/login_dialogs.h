@@ -64,7 +64,7 @@ class TLoginTest : public QDialog {
   Q_OBJECT
 
  public:
-  TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options = {}, QWidget* parent = nullptr);
+  TLoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptions options = {}, QWidget* parent = nullptr);
   ~TLoginTest() override;
 
   void Prepare(const std::string& deviceText, int32_t loginId);

@@ -61,7 +61,7 @@ class LoginTestRunTest : public SecurityFixture {
 
 TEST_F(LoginTestRunTest, SetupLinesNameTheDeviceAndTheLogin) {
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare(".", -1);
   EXPECT_EQ(test.SetupLines(), (std::vector<std::string>{"Device: 'Localhost'", "Anonymous login"}));
   // A disabled login can still be tested: its user name is shown, trimmed.
@@ -74,7 +74,7 @@ TEST_F(LoginTestRunTest, SetupLinesNameTheDeviceAndTheLogin) {
 TEST_F(LoginTestRunTest, WmiSucceedsWithTheMachinesLoginAndFailsWithAnother) {
   RecordedMachines machines;
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare("pc2", 1);
   test.Start(true, false);
   EXPECT_EQ(test.Caption(), "Login Test | Testing...");
@@ -97,7 +97,7 @@ TEST_F(LoginTestRunTest, SnmpUsesTheLoginAsCommunityAndReportsWhatFailed) {
   SnmpdServer agent(agentOptions);
   ASSERT_TRUE(agent.Start());
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   // A one-character user name is no community: "public" is used, which
   // this agent refuses.
   test.Prepare(agent.Agent(), 3);
@@ -127,7 +127,7 @@ TEST_F(LoginTestRunTest, AnAgentAcceptingTheCommunityIsASuccess) {
   builder.AddLogin(MakeLogin(5, "snmp-ro", ""));
   builder.settings.highestRecordId = 5;
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare(agent.Agent(), 5);
   test.Start(false, true);
   RunToEnd(test);
@@ -138,7 +138,7 @@ TEST_F(LoginTestRunTest, AnAgentAcceptingTheCommunityIsASuccess) {
 TEST_F(LoginTestRunTest, AJobStillBusyAtFifteenSecondsIsAbandoned) {
   SilentUdpPort silent;
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare(silent.Target(), -1);
   test.Start(false, true);
   EXPECT_TRUE(test.Poll());
@@ -155,7 +155,7 @@ TEST_F(LoginTestRunTest, ClosingDuringATestLetsTheJobGoAndStartsNoOther) {
   SilentUdpPort silent;
   MountDatabase();
   {
-    LoginTest test(Model(), clock, options);
+    LoginTest test(*settings, clock, options);
     test.Prepare(silent.Target(), -1);
     test.Start(false, true);
     ASSERT_TRUE(test.Running());
@@ -168,9 +168,37 @@ TEST_F(LoginTestRunTest, ClosingDuringATestLetsTheJobGoAndStartsNoOther) {
   }  // destroyed while running: the job ends alone
 }
 
+// The model is read through the settings object at each use: Unmount
+// replaces it, File > Open mounts another. A test prepared on the database
+// that went does not run, and says why; prepared again, it runs.
+TEST_F(LoginTestRunTest, ATestPreparedBeforeTheDatabaseWentDoesNotRun) {
+  SilentUdpPort silent;
+  MountDatabase();
+  LoginTest test(*settings, clock, options);
+  test.Prepare(silent.Target(), 1);
+  settings->UnmountDatabase();
+  for (int i = 0; i < 500 && settings->IsMounted(); ++i) {
+    settings->Poll(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(settings->IsMounted());
+  test.Start(true, true);
+  EXPECT_FALSE(test.Running());
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"WMI error!", kLoginTestRemountedText, "------------",
+                                                          "SNMP error!", kLoginTestRemountedText, "-------------"}));
+  EXPECT_EQ(test.LastResult(), LoginTest::kRemounted);
+
+  MountAgain();
+  test.Prepare(silent.Target(), 1);
+  EXPECT_EQ(test.SetupLines()[1], "Username: 'PC2\\auditor'");
+  test.Start(false, true);
+  EXPECT_TRUE(test.Running());
+  test.Abandon();
+}
+
 TEST_F(LoginTestRunTest, OnlyHostTextsReachAJob) {
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   for (const char* text : {"-oProxyCommand=x", "pc 2", "a;b", "host:99999", ""}) {
     test.Prepare(text, -1);
     test.Start(true, true);

@@ -93,7 +93,7 @@ TEST_F(LoginDialogsTest, TheTestPollsFromItsTimerAndACloseLetsTheJobGo) {
   socklen_t length = sizeof address;
   ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
   ManualClock clock;
-  TLoginTest dialog(Model(), clock);
+  TLoginTest dialog(*settings, clock);
   dialog.Prepare("127.0.0.1:" + std::to_string(ntohs(address.sin_port)), -1);
   EXPECT_EQ(dialog.TestSetup().toPlainText(), "Device: '127.0.0.1:" + QString::number(ntohs(address.sin_port)) +
                                                   "'\nAnonymous login");
