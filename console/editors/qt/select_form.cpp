@@ -227,16 +227,9 @@ void TSelectForm::AddPortNumberClick() {
 }
 
 void TSelectForm::Button1Click() {
-  // The current row is the chosen one, whether a click or the keys made it
-  // current; after a deletion the row that took its place is current, and
-  // is selected so that it shows as the next one Delete takes.
-  const QModelIndex current = tree_->currentIndex();
-  if (!current.isValid()) return;
-  list_.DeleteRow(model_->RowOf(current));
-  const QModelIndex next = tree_->currentIndex();
-  if (next.isValid()) {
-    tree_->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  }
+  const QModelIndexList selected = tree_->selectionModel()->selectedRows();
+  if (selected.isEmpty()) return;
+  list_.DeleteRow(model_->RowOf(selected.front()));
   ShowStatus();
 }
 

@@ -141,10 +141,9 @@ TEST_F(SelectFormTest, QueryEditorDeletesWithTheDeleteKeyAndCancelKeepsTheList) 
   EXPECT_EQ(stored, (std::vector<std::string>{"edited", "SELECT Name FROM Win32_Process"}));
 }
 
-// Delete deletes the current row, the one the keys chose: after a
-// deletion the next row is current and chosen, and a second Delete takes
-// it. Before, the second Delete did nothing: no row was selected any more,
-// while the list showed the next one as current.
+// Delete deletes the row the keys chose: after a deletion the next row is
+// current and selected, and a second Delete takes it; Down then the Delete
+// button takes the row Down moved to.
 TEST_F(SelectFormTest, DeleteTakesTheRowTheKeysChose) {
   std::vector<std::string> stored{"a", "b", "c", "d"};
   TSelectForm form(nullptr, &data.model, kSelectWmiQueries, 0, {}, &stored);
