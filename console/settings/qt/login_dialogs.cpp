@@ -126,6 +126,16 @@ TLoginTest::TLoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptio
   timer_.setInterval(LoginTest::kPollMilliseconds);
   connect(&timer_, &QTimer::timeout, this, &TLoginTest::Tick);
   connect(button_, &QPushButton::clicked, this, &TLoginTest::TestClick);
+  if (parent != nullptr) parent->window()->installEventFilter(this);
+}
+
+bool TLoginTest::eventFilter(QObject* watched, QEvent* event) {
+  // The program's hide, not a minimize (which the desktop sends).
+  if (event->type() == QEvent::Hide && !event->spontaneous() && parentWidget() != nullptr &&
+      watched == parentWidget()->window() && isVisible()) {
+    reject();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 TLoginTest::~TLoginTest() { test_.Abandon(); }

@@ -109,5 +109,21 @@ TEST_F(LoginTestMountTest, AMountWhileTheDialogPollsStopsTheNextTest) {
   dialog->reject();
 }
 
+// The console disposes of the settings window when the database goes: the
+// test over it closes with it and lets its job go. Before, it stayed on the
+// screen, greyed, until the user closed it.
+TEST_F(LoginTestMountTest, TheTestClosesWithItsWindow) {
+  MountWritable();
+  TLoginTest* dialog = OpenTest();
+  ASSERT_NE(dialog, nullptr);
+  dialog->Prepare(target_, 9);
+  dialog->TestClick();
+  ASSERT_TRUE(dialog->Run().Running());
+  window->hide();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(dialog->Run().Running());
+  EXPECT_FALSE(dialog->Timer().isActive());
+}
+
 }  // namespace
 }  // namespace qv::test
