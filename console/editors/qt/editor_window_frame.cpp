@@ -222,7 +222,13 @@ QWidget* EditorWindowFrame::BuildOverview() {
             // Sync puts the rules' row in the view: a current row Qt makes
             // meanwhile (the tree, shown again, takes the focus with no
             // current row and makes its first row current) is not chosen.
-            if (syncing_ || !rules_->OnOverview() || treeModel_->RowOf(current) == rules_->SelectedRow()) return;
+            // A closed window waiting for its deletion chooses nothing: an
+            // activation Qt still delivers to it makes a current row too,
+            // and its console may be gone.
+            if (syncing_ || !isVisible() || !rules_->OnOverview() ||
+                treeModel_->RowOf(current) == rules_->SelectedRow()) {
+              return;
+            }
             rules_->SelectRow(treeModel_->RowOf(current));
             Sync();
           });
