@@ -1,9 +1,6 @@
 #include "console/settings/login_test.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -11,31 +8,11 @@
 #include "tests/connectors/batch_worker_fixture.h"
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/snmpd_server.h"
 
 namespace qv::test {
 namespace {
-
-// A UDP port on 127.0.0.1 that takes datagrams and never answers.
-class SilentUdpPort {
- public:
-  SilentUdpPort() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentUdpPort() { ::close(fd_); }
-  std::string Target() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 class LoginTestRunTest : public SecurityFixture {
  protected:

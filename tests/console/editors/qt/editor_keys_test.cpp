@@ -22,22 +22,16 @@
 #include "common/records/response_object.h"
 #include "console/editors/monitor_test_request.h"
 #include "console/editors/monitor_test_run.h"
-#include "console/editors/qt/monitor_editor_window.h"
-#include "console/editors/qt/response_editor_window.h"
-#include "console/framework/client_setup_data.h"
 #include "console/framework/qt/row_tree_view.h"
-#include "console/framework/tova_core.h"
-#include "tests/console/information/device_fixture.h"
-#include "tests/support/console_service_fakes.h"
+#include "tests/console/editors/qt/editor_window_fixture.h"
 #include "tests/support/qt/pop_up_keys.h"
 
 namespace qv {
 namespace {
 
-class EditorKeysTest : public test::DeviceDatabaseFixture {
+class EditorKeysTest : public test::EditorWindowFixture {
  protected:
   EditorKeysTest() {
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
     // In chain order: the tree lists them by name.
     const struct {
       std::int16_t id;
@@ -68,27 +62,7 @@ class EditorKeysTest : public test::DeviceDatabaseFixture {
       builder.AddResponse(mail);
     }
     builder.settings.highestResponseId = 2;
-    bundle = services.Bundle();
-    WriteDatabase();
-    Mount();
-    LoadServiceSettings();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(12, TMonitorEditor::Factory(bundle, *settings));
-    core->RegisterFactory(13, TResponseEditor::Factory(bundle, *settings));
-  }
-  ~EditorKeysTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  template <typename Window>
-  Window* Open(std::int32_t group) {
-    EXPECT_EQ(core->Dispatch(group, {group, 1, 0, 0}), 1);
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group == group) return dynamic_cast<Window*>(entry->window);
-    }
-    return nullptr;
+    Start();
   }
 
   // The caption of the tree's current row.
@@ -131,10 +105,6 @@ class EditorKeysTest : public test::DeviceDatabaseFixture {
       EXPECT_EQ(Current(tree), chosen);
     }
   }
-
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
 };
 
 // The reported fault: Down from "Microsoft SQL Port" to "Ping", the Menu

@@ -84,6 +84,46 @@ class RightClickRowsTest : public test::MainWindowFixture {
   std::string LastQuestion() const {
     return services.messages.shown.empty() ? std::string() : services.messages.shown.back().text;
   }
+
+  // The lists of the windows, each with the row `current` made current as
+  // a click makes it; null when the window or the row is missing.
+  QAbstractItemView* DeviceList(TQuorvantis& window, const QString& current) {
+    window.MasterPanel().setCurrentIndex(1);
+    RowTreeView* list = window.Lists().View(ListPages::kDevices);
+    list->setCurrentIndex(RowOf(*list, current));
+    return list;
+  }
+  QAbstractItemView* DomainList(TQuorvantis& window, const QString& current) {
+    auto* domains = OpenFromMenu<TDomainGUI>(window, "Domains1", 17);
+    if (domains == nullptr) return nullptr;
+    domains->DomView().setCurrentIndex(RowOf(domains->DomView(), current));
+    return &domains->DomView();
+  }
+  QAbstractItemView* PortList(TQuorvantis& window, std::uint32_t current) {
+    auto* ports = OpenFromMenu<TTCPPortEditor>(window, "TCPPortlisteditor1", 21);
+    if (ports == nullptr || !ports->SelectPort(current)) return nullptr;
+    return &ports->List();
+  }
+  // What the items acted on: the device window opened for `name`; the
+  // question asked about `name` (the port editor's begins with it).
+  void ExpectDeviceWindowOf(TQuorvantis& window, const std::string& name) {
+    window.Tick();
+    const std::vector<TDeviceInfo*> open = OpenWindowsOf<TDeviceInfo>(window, 1);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->windowTitle().toStdString(), name);
+  }
+  void ExpectAskedAbout(const std::string& name, bool first = false) {
+    const std::string asked = LastQuestion();
+    EXPECT_TRUE(first ? asked.rfind(name, 0) == 0 : asked.find(name) != std::string::npos) << asked;
+  }
+  // Closes every window the case opened.
+  void CloseWindows(TQuorvantis& window) {
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
+    }
+    window.Tick();
+    window.Tick();
+  }
 };
 
 // The monitor editor's Edit, Copy and Delete act on the monitor
@@ -129,21 +169,8 @@ TEST_F(RightClickRowsTest, EveryWindowsPopUpActsOnTheRowRightClicked) {
     std::vector<QString> item;
     std::function<void()> check;
   } cases[] = {
-      {"the main window's device list",
-       [&]() -> QAbstractItemView* {
-         window->MasterPanel().setCurrentIndex(1);
-         RowTreeView* list = window->Lists().View(ListPages::kDevices);
-         list->setCurrentIndex(RowOf(*list, QStringLiteral("pc-01")));
-         return list;
-       },
-       QStringLiteral("srv-01"),
-       {QStringLiteral("More information")},
-       [&] {
-         window->Tick();
-         const std::vector<TDeviceInfo*> open = OpenWindowsOf<TDeviceInfo>(*window, 1);
-         ASSERT_EQ(open.size(), 1u);
-         EXPECT_EQ(open[0]->windowTitle(), "srv-01");
-       }},
+      {"the main window's device list", [&] { return DeviceList(*window, QStringLiteral("pc-01")); },
+       QStringLiteral("srv-01"), {QStringLiteral("More information")}, [&] { ExpectDeviceWindowOf(*window, "srv-01"); }},
       {"the device window's details",
        [&]() -> QAbstractItemView* {
          window->Core().MainRecord().Post(1, 1, 2, 0);
@@ -163,25 +190,10 @@ TEST_F(RightClickRowsTest, EveryWindowsPopUpActsOnTheRowRightClicked) {
          EXPECT_EQ(services.clipboard.text, list->currentIndex().siblingAtColumn(0).data().toString().toStdString());
          EXPECT_NE(list->currentIndex().row(), 0);
        }},
-      {"the domains window",
-       [&]() -> QAbstractItemView* {
-         auto* domains = OpenFromMenu<TDomainGUI>(*window, "Domains1", 17);
-         if (domains == nullptr) return nullptr;
-         domains->DomView().setCurrentIndex(RowOf(domains->DomView(), QStringLiteral("lab")));
-         return &domains->DomView();
-       },
-       QStringLiteral("shop"),
-       {QStringLiteral("Options"), QStringLiteral("Delete")},
-       [&] { EXPECT_NE(LastQuestion().find("shop"), std::string::npos) << LastQuestion(); }},
-      {"the TCP port editor",
-       [&]() -> QAbstractItemView* {
-         auto* ports = OpenFromMenu<TTCPPortEditor>(*window, "TCPPortlisteditor1", 21);
-         if (ports == nullptr || !ports->SelectPort(80)) return nullptr;
-         return &ports->List();
-       },
-       QStringLiteral("443"),
-       {QStringLiteral("Delete port")},
-       [&] { EXPECT_EQ(LastQuestion().rfind("443 (https)", 0), 0u) << LastQuestion(); }},
+      {"the domains window", [&] { return DomainList(*window, QStringLiteral("lab")); }, QStringLiteral("shop"),
+       {QStringLiteral("Options"), QStringLiteral("Delete")}, [&] { ExpectAskedAbout("shop"); }},
+      {"the TCP port editor", [&] { return PortList(*window, 80); }, QStringLiteral("443"),
+       {QStringLiteral("Delete port")}, [&] { ExpectAskedAbout("443 (https)", true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,11 +207,7 @@ TEST_F(RightClickRowsTest, EveryWindowsPopUpActsOnTheRowRightClicked) {
     services.messages.answers = {MessageResult::kNo};
     RightClickAndChoose(*list, row, c.item);
     c.check();
-    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
-      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
-    }
-    window->Tick();
-    window->Tick();
+    CloseWindows(*window);
   }
 }
 
@@ -229,46 +237,17 @@ TEST_F(RightClickRowsTest, ThePopUpActsOnTheRowTheKeysChose) {
        QStringLiteral("Web ping"),
        {QStringLiteral("Delete")},
        [&] {
-         EXPECT_NE(LastQuestion().find("Web ping"), std::string::npos) << LastQuestion();
+         ExpectAskedAbout("Web ping");
          EXPECT_EQ(LastQuestion().find("Mail ping"), std::string::npos) << LastQuestion();
        }},
-      {"the main window's device list",
-       [&]() -> QAbstractItemView* {
-         window->MasterPanel().setCurrentIndex(1);
-         RowTreeView* list = window->Lists().View(ListPages::kDevices);
-         list->setCurrentIndex(RowOf(*list, QStringLiteral("pc-01")));
-         return list;
-       },
-       Qt::ControlModifier,
-       QStringLiteral("srv-01"),
-       {QStringLiteral("More information")},
-       [&] {
-         window->Tick();
-         const std::vector<TDeviceInfo*> open = OpenWindowsOf<TDeviceInfo>(*window, 1);
-         ASSERT_EQ(open.size(), 1u);
-         EXPECT_EQ(open[0]->windowTitle(), "srv-01");
-       }},
-      {"the domains window",
-       [&]() -> QAbstractItemView* {
-         auto* domains = OpenFromMenu<TDomainGUI>(*window, "Domains1", 17);
-         if (domains == nullptr) return nullptr;
-         domains->DomView().setCurrentIndex(RowOf(domains->DomView(), QStringLiteral("lab")));
-         return &domains->DomView();
-       },
-       Qt::NoModifier,
-       QStringLiteral("shop"),
-       {QStringLiteral("Options"), QStringLiteral("Delete")},
-       [&] { EXPECT_NE(LastQuestion().find("shop"), std::string::npos) << LastQuestion(); }},
-      {"the TCP port editor",
-       [&]() -> QAbstractItemView* {
-         auto* ports = OpenFromMenu<TTCPPortEditor>(*window, "TCPPortlisteditor1", 21);
-         if (ports == nullptr || !ports->SelectPort(80)) return nullptr;
-         return &ports->List();
-       },
-       Qt::NoModifier,
-       QStringLiteral("443"),
-       {QStringLiteral("Delete port")},
-       [&] { EXPECT_EQ(LastQuestion().rfind("443 (https)", 0), 0u) << LastQuestion(); }},
+      {"the main window's device list", [&] { return DeviceList(*window, QStringLiteral("pc-01")); },
+       Qt::ControlModifier, QStringLiteral("srv-01"), {QStringLiteral("More information")},
+       [&] { ExpectDeviceWindowOf(*window, "srv-01"); }},
+      {"the domains window", [&] { return DomainList(*window, QStringLiteral("lab")); }, Qt::NoModifier,
+       QStringLiteral("shop"), {QStringLiteral("Options"), QStringLiteral("Delete")},
+       [&] { ExpectAskedAbout("shop"); }},
+      {"the TCP port editor", [&] { return PortList(*window, 80); }, Qt::NoModifier, QStringLiteral("443"),
+       {QStringLiteral("Delete port")}, [&] { ExpectAskedAbout("443 (https)", true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,11 +260,7 @@ TEST_F(RightClickRowsTest, ThePopUpActsOnTheRowTheKeysChose) {
     services.messages.answers = {MessageResult::kNo};
     EXPECT_EQ(test::ChooseFromPopUp([&] { test::PressMenuKey(*list); }, c.item), "");
     c.check();
-    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
-      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
-    }
-    window->Tick();
-    window->Tick();
+    CloseWindows(*window);
   }
 }
 

@@ -5,9 +5,6 @@
 // model it was opened on and read the login of the freed model (the
 // sanitizer build reports a use after free).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -22,6 +19,7 @@
 #include "console/settings/login_test.h"
 #include "console/settings/qt/login_dialogs.h"
 #include "tests/console/settings/qt/settings_window_fixture.h"
+#include "tests/support/silent_loopback_port.h"
 
 namespace qv::test {
 namespace {
@@ -31,26 +29,23 @@ class LoginTestMountTest : public SettingsWindowFixture {
   LoginTestMountTest() {
     builder.AddLogin(MakeLogin(9, "CORP\\scan", "pw", "Scanner"));
     builder.settings.highestRecordId = 9;
-    silent_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(silent_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(silent_, reinterpret_cast<sockaddr*>(&address), &length);
-    target_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
   }
-  ~LoginTestMountTest() override { ::close(silent_); }
 
-  // The login test as the logins page opens it, on the login chosen.
+  // The login test as the logins page opens it on the login chosen, then
+  // aimed at the silent port.
   TLoginTest* OpenTest() {
+    MountWritable();
     Open(1310);
     auto* items = Find<QListWidget>("SecItems");
     auto* test = Find<QToolButton>("TestSecurity");
     if (items == nullptr || test == nullptr) return nullptr;
     items->setCurrentRow(0);
     test->click();
-    return Dialog<TLoginTest>("LoginTest");
+    auto* dialog = Dialog<TLoginTest>("LoginTest");
+    if (dialog == nullptr) return nullptr;
+    EXPECT_EQ(dialog->TestSetup().toPlainText(), "Device: 'Localhost'\nUsername: 'CORP\\scan'");
+    dialog->Prepare(target_, 9);
+    return dialog;
   }
   void Unmount() {
     settings->UnmountDatabase();
@@ -60,8 +55,8 @@ class LoginTestMountTest : public SettingsWindowFixture {
     }
     ASSERT_FALSE(settings->IsMounted());
   }
-  // The dialog's timer beats until the run is over (each job ends alone:
-  // the WMI one is refused by the port, the SNMP one at 15 s on the clock).
+  // The dialog's timer beats until the run is over (a WMI job to the
+  // silent port ends alone, refused).
   static void TickToEnd(TLoginTest& dialog) {
     for (int i = 0; i < 3000 && dialog.Run().Running(); ++i) {
       dialog.Tick();
@@ -70,16 +65,13 @@ class LoginTestMountTest : public SettingsWindowFixture {
     ASSERT_FALSE(dialog.Run().Running());
   }
 
-  int silent_ = -1;
-  std::string target_;
+  SilentUdpPort silent_;
+  const std::string target_ = silent_.Target();
 };
 
 TEST_F(LoginTestMountTest, ATestAfterTheUnmountDoesNotRunAndSaysWhy) {
-  MountWritable();
   TLoginTest* dialog = OpenTest();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->TestSetup().toPlainText(), "Device: 'Localhost'\nUsername: 'CORP\\scan'");
-  dialog->Prepare(target_, 9);
   Unmount();
   dialog->TestClick();
   TickToEnd(*dialog);
@@ -93,10 +85,8 @@ TEST_F(LoginTestMountTest, ATestAfterTheUnmountDoesNotRunAndSaysWhy) {
 // Unmounted and mounted again while the WMI job runs: the job ends alone,
 // the SNMP test after it does not start with a login of another model.
 TEST_F(LoginTestMountTest, AMountWhileTheDialogPollsStopsTheNextTest) {
-  MountWritable();
   TLoginTest* dialog = OpenTest();
   ASSERT_NE(dialog, nullptr);
-  dialog->Prepare(target_, 9);
   dialog->TestClick();
   ASSERT_TRUE(dialog->Run().Running());
   Unmount();
@@ -113,10 +103,8 @@ TEST_F(LoginTestMountTest, AMountWhileTheDialogPollsStopsTheNextTest) {
 // test over it closes with it and lets its job go. Before, it stayed on the
 // screen, greyed, until the user closed it.
 TEST_F(LoginTestMountTest, TheTestClosesWithItsWindow) {
-  MountWritable();
   TLoginTest* dialog = OpenTest();
   ASSERT_NE(dialog, nullptr);
-  dialog->Prepare(target_, 9);
   dialog->TestClick();
   ASSERT_TRUE(dialog->Run().Running());
   window->hide();
