@@ -1,6 +1,7 @@
 #include "console/editors/editor_rules.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/base/rich_text.h"
 #include "common/model/commit_id_delta.h"
@@ -9,6 +10,7 @@
 #include "common/model/monitor_assignment.h"
 #include "common/presentation/summary_pages.h"
 #include "console/editors/save_support.h"
+#include "console/framework/cell_text_order.h"
 #include "console/framework/delete_question.h"
 #include "console/framework/send_check.h"
 #include "console/lists/v_list_view_handler.h"
@@ -41,6 +43,32 @@ EditorRules::RowId EditorRules::RecordRow(std::int64_t id) const {
     if (overviewTree_.Level(row) == 2 && overviewTree_.Row(row)->id == id) return row;
   }
   return TreeRowTree::kNoRow;
+}
+
+namespace {
+
+// A kind group's caption without its count: "Ping (3)" sorts as "Ping".
+std::string_view GroupName(std::string_view caption) {
+  const std::size_t open = caption.rfind(" (");
+  if (open == std::string_view::npos || caption.back() != ')') return caption;
+  for (std::size_t i = open + 2; i + 1 < caption.size(); ++i) {
+    if (caption[i] < '0' || caption[i] > '9') return caption;
+  }
+  return caption.substr(0, open);
+}
+
+}  // namespace
+
+void EditorRules::OrderOverview() {
+  overviewTree_.Sort([this](RowId a, RowId b) {
+    const int level = overviewTree_.Level(a);
+    if (level == 0) return false;
+    const TreeRowRecord& first = *overviewTree_.Row(a);
+    const TreeRowRecord& second = *overviewTree_.Row(b);
+    const int order = level == 1 ? CompareCellTexts(GroupName(first.caption), GroupName(second.caption))
+                                 : CompareCellTexts(first.caption, second.caption);
+    return order != 0 ? order < 0 : first.id < second.id;
+  });
 }
 
 void EditorRules::SelectCurrent() {

@@ -143,7 +143,9 @@ class EditorRules {
   RowTree& OverviewTree() { return overviewTree_; }
   const MonitorOverviewCounts& Counts() const { return counts_; }
   const std::vector<TemplateItem>& Templates() const { return templates_; }
-  // A click in the tree; kNoRow: nothing selected. Answers the button mode.
+  // The tree's chosen row: the view's current row, however it became
+  // current (a click, the arrow keys, a right-click); kNoRow: none.
+  // Answers the button mode.
   int SelectRow(RowId row);
   RowId SelectedRow() const { return selected_; }
   // The record row (third level) of this id, or kNoRow.
@@ -214,6 +216,12 @@ class EditorRules {
   void SetButtonMode(int mode) { buttonMode_ = mode; }
   // The overview's common start: selection, caption, tree, counts cleared.
   void ClearOverview();
+  // Orders the filled tree the same way whatever the order of the model's
+  // chain (a new record goes to its head, a load may turn it round): the
+  // kind groups by their kind's name, the records of a group by name, then
+  // by id; the two roots stay as the fill made them. Rows then keep their
+  // place from one fill to the next, under the mouse too.
+  void OrderOverview();
   // Selects the current record's row after the tree was filled.
   void SelectCurrent();
   // Counts the records of a chain (deleted ones left out) and lists the

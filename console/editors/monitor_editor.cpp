@@ -94,6 +94,7 @@ void MonitorEditor::ShowOverview() {
   EngineData* model = host_.Model();
   if (model == nullptr) return;
   FillMonitorTree(overviewTree_, *model, currentId_, kTreeFilterPaused | kTreeFilterTemplates, 0);
+  OrderOverview();
   SelectCurrent();
   TallyRecords(model->FirstMonitor(), kMonitorDeleted, kMonitorPaused, kMonitorTemplate,
                [](const MonitorObject& m) { return m.KindName(); });

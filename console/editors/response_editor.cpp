@@ -111,6 +111,7 @@ void ResponseEditor::ShowOverview() {
   EngineData* model = host_.Model();
   if (model == nullptr) return;
   FillResponseTree(overviewTree_, *model, currentId_, kTreeFilterPaused | kTreeFilterTemplates, 0);
+  OrderOverview();
   SelectCurrent();
   TallyRecords(model->FirstResponse(), kResponseDeleted, kResponsePaused, kResponseTemplate,
                [](const ResponseObject& r) { return ResponseKindName(r.Kind()); });

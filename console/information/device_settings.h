@@ -68,6 +68,11 @@ std::optional<uint16_t> NotificationCodeOfItem(int index);
 
 // The nine audit section boxes in bit order (Audit_Base .. Audit_Software).
 inline constexpr int kAuditSectionBoxes = 9;
+// "Yearly devaluation (%)": a percentage of the purchase value, 0 to 100
+// (the record's word would hold up to 2,147,483,647).
+inline constexpr int kDevaluationPercentMaximum = 100;
+// "Yearly devaluation": an amount in the word's 31 bits.
+inline constexpr int kDevaluationAmountMaximum = 0x7FFFFFFF;
 
 // The shared controls (description, ignore, monitors, obsolete, deadline,
 // note) are the NodeForm's.
@@ -105,7 +110,7 @@ struct DeviceSettingsForm : NodeForm {
   long long purchaseValue = 0;
   bool isPercentage = false;
   long long writeOffValue = 0;
-  long long writeOffPercentage = 0;
+  long long writeOffPercentage = 0;  // 0 to kDevaluationPercentMaximum
   std::string customerNumber;
   std::string slaNumber;
   std::optional<DateTime> slaEnd;

@@ -6,19 +6,21 @@
 #include "common/base/system_texts.h"
 #include "common/base/text_tools.h"
 #include "common/model/engine_data.h"
+#include "console/framework/client_setup_data.h"
 #include "console/framework/host_text.h"
 #include "console/settings/login_editor.h"
 
 namespace qv {
 
-LoginTest::LoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options)
-    : model_(model), clock_(clock), options_(std::move(options)) {}
+LoginTest::LoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptions options)
+    : settings_(settings), clock_(clock), options_(std::move(options)) {}
 
 LoginTest::~LoginTest() { Abandon(); }
 
 void LoginTest::Prepare(const std::string& deviceText, std::int32_t loginId) {
   device_ = deviceText;
   loginId_ = loginId;
+  generation_ = settings_.Mount().MountGeneration();
   setup_.clear();
   status_.clear();
   setup_.push_back("Device: '" + (deviceText == "." ? std::string("Localhost") : deviceText) + "'");
@@ -28,8 +30,10 @@ void LoginTest::Prepare(const std::string& deviceText, std::int32_t loginId) {
   }
   // A disabled login, or one not meant for these uses, can still be tested.
   std::u16string user;
-  model_.loginCheckBypass = 1;
-  model_.ResolveSecurityObject(loginId, kLoginKindNoEngineDefault, false, false, false, nullptr, &user, nullptr);
+  if (EngineData* model = settings_.Model()) {
+    model->loginCheckBypass = 1;
+    model->ResolveSecurityObject(loginId, kLoginKindNoEngineDefault, false, false, false, nullptr, &user, nullptr);
+  }
   setup_.push_back("Username: '" + std::string(TextTools::Trim(Utf16ToUtf8(user))) + "'");
 }
 
@@ -50,13 +54,18 @@ bool LoginTest::StartJob(int kind) {
     Finish(kind, kInternalError, kLoginTestNotAHostText);
     return false;
   }
+  EngineData* model = settings_.Model();
+  if (model == nullptr || settings_.Mount().MountGeneration() != generation_) {
+    Finish(kind, kRemounted, kLoginTestRemountedText);
+    return false;
+  }
   auto job = std::make_unique<BatchThread>(options_);
   BatchThread::Settings& setup = job->Setup();
   setup.mode = kind;
   setup.host = device_;
   std::u16string user;
   std::u16string password;
-  if (const SecurityObject* login = loginId_ > 0 ? model_.FindSecurityObject(loginId_) : nullptr) {
+  if (const SecurityObject* login = loginId_ > 0 ? model->FindSecurityObject(loginId_) : nullptr) {
     user = login->UserName();
     password = login->GetPassword();
   }
@@ -110,6 +119,8 @@ void LoginTest::Finish(int kind, int result, const std::string& text) {
     status_.push_back(wmi ? "WMI error!" : "SNMP error!");
     if (result == kInternalError) {
       status_.push_back("Internal error: " + text);
+    } else if (result == kRemounted) {
+      status_.push_back(text);
     } else if (wmi && result == -1) {
       status_.push_back(text);
     } else if (wmi) {

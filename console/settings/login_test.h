@@ -14,6 +14,13 @@
 // "Internal error: not a host name". The login's password is copied into
 // the job and wiped from this object's buffer at once.
 //
+// The model is read through the settings object at each use, never kept:
+// File > Open and Unmount replace it while the dialog polls. The login is
+// the one of the database the test was prepared on: a test that would
+// start after that database was given up or another mounted (the mount's
+// generation moved) does not run and says so (kLoginTestRemountedText); a
+// job already running has its own copy of the login and ends as it would.
+//
 // One thread (the user-interface thread); the jobs run on their own.
 #pragma once
 
@@ -28,27 +35,31 @@
 
 namespace qv {
 
-class EngineData;
+class ClientSetupData;
 
 inline constexpr const char* kLoginTestCaption = "Login Test";
 inline constexpr const char* kLoginTestBusyCaption = "Login Test | Testing...";
 inline constexpr const char* kLoginTestTimeoutText = "Connection timeout";
 inline constexpr const char* kLoginTestNotAHostText = "not a host name";
+inline constexpr const char* kLoginTestRemountedText =
+    "The database was closed or mounted again during the test; the test did not run";
 
 class LoginTest {
  public:
   static constexpr int kWmi = BatchThread::kModeWmiLoginTest;
   static constexpr int kSnmp = BatchThread::kModeSnmpLoginTest;
   static constexpr int kInternalError = -9999;
+  static constexpr int kRemounted = -9998;
   static constexpr int kTimeoutSeconds = 15;
   static constexpr int kPollMilliseconds = 100;
 
-  LoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options = {});
+  LoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptions options = {});
   ~LoginTest();
   LoginTest(const LoginTest&) = delete;
   LoginTest& operator=(const LoginTest&) = delete;
 
-  // The device ("." for this computer) and the login (-1: anonymous).
+  // The device ("." for this computer) and the login (-1: anonymous) of
+  // the database mounted now.
   void Prepare(const std::string& deviceText, std::int32_t loginId);
   // The memo along the top: "Device: '<device>'" ("." shown as
   // "Localhost"), then "Anonymous login" or "Username: '<user>'".
@@ -74,11 +85,12 @@ class LoginTest {
   bool StartJob(int kind);
   void Finish(int kind, int result, const std::string& text);
 
-  EngineData& model_;
+  ClientSetupData& settings_;
   Clock& clock_;
   BatchWorkerOptions options_;
   std::string device_;
   std::int32_t loginId_ = -1;
+  std::uint64_t generation_ = 0;  // the mount's at Prepare
   std::vector<std::string> setup_;
   std::vector<std::string> status_;
   std::deque<int> pending_;

@@ -1,5 +1,6 @@
-// A TCP port on 127.0.0.1 that never answers a connect: the tests of
-// connect time-outs use it instead of an address off this machine.
+// Ports on 127.0.0.1 that never answer: a TCP port that never takes a
+// connect and a UDP port that takes datagrams and sends nothing back. The
+// tests of time-outs use them instead of an address off this machine.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,8 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/loopback_listener.h"
 
 namespace qv::test {
 
@@ -48,6 +52,25 @@ class SilentLoopbackPort {
   int listener_ = -1;
   int port_ = 0;
   std::vector<int> clients_;
+};
+
+// A UDP port on 127.0.0.1 that takes datagrams and never answers (an SNMP
+// agent that stays silent).
+class SilentUdpPort {
+ public:
+  SilentUdpPort() { fd_ = BindLoopback(SOCK_DGRAM, port_); }
+  ~SilentUdpPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentUdpPort(const SilentUdpPort&) = delete;
+  SilentUdpPort& operator=(const SilentUdpPort&) = delete;
+  int Port() const { return port_; }
+  // "127.0.0.1:<port>", a device text the login test takes.
+  std::string Target() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 }  // namespace qv::test

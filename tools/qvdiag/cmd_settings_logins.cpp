@@ -127,7 +127,7 @@ int DialogLoginTest(const std::string& kind, const std::string& host, const std:
     std::cerr << "qvdiag login-test: no login " << loginId << "\n";
     return 1;
   }
-  qv::LoginTest test(front.Model(), qv::SystemClock());
+  qv::LoginTest test(front.Settings(), qv::SystemClock());
   test.Prepare(host, loginId);
   for (const std::string& line : test.SetupLines()) FieldLine().Add("line", line).Print();
   test.Start(kind == "wmi", kind == "snmp");

@@ -3,12 +3,14 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -212,6 +214,24 @@ QWidget* EditorWindowFrame::BuildOverview() {
     Sync();
   };
   connect(deviceList_, &QAbstractItemView::clicked, this, select);
+  // The chosen row is the current one, however it became current: the
+  // arrow keys, Home, End and the letters move it as a click does, and
+  // the Menu key, Shift+F10, the Options menu and Test then act on it.
+  connect(deviceList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            // Sync puts the rules' row in the view: a current row Qt makes
+            // meanwhile (the tree, shown again, takes the focus with no
+            // current row and makes its first row current) is not chosen.
+            // A closed window waiting for its deletion chooses nothing: an
+            // activation Qt still delivers to it makes a current row too,
+            // and its console may be gone.
+            if (syncing_ || !isVisible() || !rules_->OnOverview() ||
+                treeModel_->RowOf(current) == rules_->SelectedRow()) {
+              return;
+            }
+            rules_->SelectRow(treeModel_->RowOf(current));
+            Sync();
+          });
   connect(deviceList_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     rules_->SelectRow(treeModel_->RowOf(index));
     EditClick(false);
@@ -273,6 +293,7 @@ QWidget* EditorWindowFrame::BuildTargetPage() {
 // ---- state and widgets ----
 
 void EditorWindowFrame::Sync() {
+  const QScopedValueRollback<bool> syncing(syncing_, true);
   const int index = rules_->PageIndex();
   if (pages_->currentIndex() != index) pages_->setCurrentIndex(index);
   headline_->setText(QString::fromStdString(rules_->Headline()));
@@ -314,10 +335,13 @@ void EditorWindowFrame::Sync() {
     detailsBox_->setTitle(QString::fromStdString(rules_->DetailsCaption()));
     SyncOverviewExtra();
     if (!KeepDetails()) ShowDetails();
+    // The view's current row is the rules' chosen one, both ways.
     if (rules_->SelectedRow() != TreeRowTree::kNoRow) {
       const QModelIndex current = treeModel_->IndexOf(rules_->SelectedRow());
       deviceList_->setCurrentIndex(current);
       deviceList_->scrollTo(current);
+    } else if (deviceList_->currentIndex().isValid()) {
+      deviceList_->selectionModel()->clear();
     }
     deviceList_->expandAll();
   }

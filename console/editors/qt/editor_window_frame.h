@@ -212,6 +212,7 @@ class EditorWindowFrame : public TovaWindowBase {
   QAction* importMenu_ = nullptr;
   QAction* exportAction_ = nullptr;
   QGroupBox* targetBox_ = nullptr;
+  bool syncing_ = false;  // Sync is putting the rules' state into the widgets
 };
 
 }  // namespace qv

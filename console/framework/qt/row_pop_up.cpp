@@ -27,27 +27,44 @@ RowPopUp* RowPopUp::Of(const QAbstractItemView& view) {
   return view.findChild<RowPopUp*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+namespace {
+
+// Makes `index` the current and only selected row, unless it is selected
+// already (one of several selected rows: they all stay chosen).
+void ChooseRow(QAbstractItemView& view, QItemSelectionModel& selection, const QModelIndex& index) {
+  if (!selection.isSelected(index)) {
+    QItemSelectionModel::SelectionFlags select = QItemSelectionModel::NoUpdate;
+    if (view.selectionMode() != QAbstractItemView::NoSelection && (index.flags() & Qt::ItemIsSelectable) != 0) {
+      select = QItemSelectionModel::ClearAndSelect;
+      if (view.selectionBehavior() == QAbstractItemView::SelectRows) select |= QItemSelectionModel::Rows;
+      if (view.selectionBehavior() == QAbstractItemView::SelectColumns) select |= QItemSelectionModel::Columns;
+    } else {
+      selection.clearSelection();
+    }
+    selection.setCurrentIndex(index, select);
+  } else if (selection.currentIndex() != index) {
+    selection.setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  }
+}
+
+}  // namespace
+
 void RowPopUp::ChooseRowAt(const QPoint& position) {
   const QModelIndex index = view_.indexAt(position);
   if (QItemSelectionModel* selection = view_.selectionModel()) {
     if (!index.isValid()) {
       selection->clear();  // nothing under the mouse: the menu acts on no row
-    } else if (!selection->isSelected(index)) {
-      QItemSelectionModel::SelectionFlags select = QItemSelectionModel::NoUpdate;
-      if (view_.selectionMode() != QAbstractItemView::NoSelection && (index.flags() & Qt::ItemIsSelectable) != 0) {
-        select = QItemSelectionModel::ClearAndSelect;
-        if (view_.selectionBehavior() == QAbstractItemView::SelectRows) select |= QItemSelectionModel::Rows;
-        if (view_.selectionBehavior() == QAbstractItemView::SelectColumns) select |= QItemSelectionModel::Columns;
-      } else {
-        selection->clearSelection();
-      }
-      selection->setCurrentIndex(index, select);
-    } else if (selection->currentIndex() != index) {
-      // One of several selected rows: they all stay chosen.
-      selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else {
+      ChooseRow(view_, *selection, index);
     }
   }
   if (chosen_) chosen_(index);
+}
+
+void RowPopUp::ChooseCurrentRow() {
+  QItemSelectionModel* selection = view_.selectionModel();
+  if (selection == nullptr || !selection->currentIndex().isValid()) return;
+  ChooseRow(view_, *selection, selection->currentIndex());
 }
 
 void RowPopUp::OpenAtCurrentRow() {
@@ -75,12 +92,16 @@ bool RowPopUp::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   // The type first: the view is no scroll area any more while it is being
-  // destroyed, and events still reach this filter then.
-  if (event->type() != QEvent::ContextMenu || watched == &view_ || watched != view_.viewport()) return false;
+  // destroyed, and events still reach this filter then. The Menu key's
+  // request reaches the view, which has the focus; a mouse's and
+  // Shift+F10's reach the viewport.
+  if (event->type() != QEvent::ContextMenu) return false;
   const auto* request = static_cast<const QContextMenuEvent*>(event);
   const Qt::ContextMenuPolicy policy = view_.contextMenuPolicy();
-  if (request->reason() == QContextMenuEvent::Mouse &&
-      (policy == Qt::CustomContextMenu || policy == Qt::ActionsContextMenu)) {
+  if (policy != Qt::CustomContextMenu && policy != Qt::ActionsContextMenu) return false;
+  if (request->reason() == QContextMenuEvent::Keyboard) {
+    if (watched == &view_ || watched == view_.viewport()) ChooseCurrentRow();
+  } else if (watched != &view_ && watched == view_.viewport()) {
     ChooseRowAt(request->pos());
   }
   return false;  // the menu opens as the view's policy says

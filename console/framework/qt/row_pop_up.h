@@ -9,11 +9,19 @@
 // says: CustomContextMenu emits customContextMenuRequested, which the window
 // answers with its menu; ActionsContextMenu shows the view's actions.
 //
-// A request from the keyboard leaves the selection alone: the menu acts on
-// the current row. Shift+F10 opens the same menu as the Menu key does, over
-// the current row: the helper sends the viewport a keyboard context-menu
-// event at that row's place (the viewport's top left without one), and the
-// menu then opens through the same path.
+// A request from the keyboard (the Menu key, Shift+F10) acts on the row
+// the keys chose, the current one: a current row that is not selected (the
+// keys moved away from the selection, with Ctrl held, or a refill took the
+// selected row) becomes the only selected one, as a right-click's row does;
+// a current row among several selected keeps them all; without a current
+// row the selection stays. Shift+F10 opens the same menu as the Menu key
+// does, over the current row: the helper sends the viewport a keyboard
+// context-menu event at that row's place (the viewport's top left without
+// one), and the menu then opens through the same path.
+//
+// A window that keeps its own note of the chosen row follows the view's
+// current row (currentChanged), so that a click, the keys and a right-click
+// all choose it.
 //
 // Every list of the console with a pop-up menu is given it through Attach,
 // which sets the view's policy (the tree test holds the console to that).
@@ -49,6 +57,8 @@ class RowPopUp : public QObject {
   // What a right-click at `position` (in the viewport) does before the
   // menu opens.
   void ChooseRowAt(const QPoint& position);
+  // What a request from the keyboard does before the menu opens.
+  void ChooseCurrentRow();
   // Opens the menu from the keyboard over the current row (Shift+F10).
   void OpenAtCurrentRow();
 

@@ -211,6 +211,9 @@ void DeviceFormPage::BuildManagement() {
   QCheckBox* percent = binder_.Check("IsPercentage", "Yearly devaluation as a percentage", &DeviceSettingsForm::isPercentage);
   QSpinBox* value = binder_.Amount("YearlyWriteOffValue", "Yearly devaluation", &DeviceSettingsForm::writeOffValue);
   QSpinBox* percentage = binder_.Amount("YearlyWriteOffPercentage", "Yearly devaluation (%)", &DeviceSettingsForm::writeOffPercentage);
+  // A percentage: Apply refuses 101 with the range, as it refuses any text
+  // that is no number of it.
+  percentage->setMaximum(kDevaluationPercentMaximum);
   // The edit boxes take 15 characters; Apply cuts to 16.
   LimitToField(*binder_.Text("CustomerNumber", "Customer number", &DeviceSettingsForm::customerNumber, 15),
                sizeof(DynamicDataImage::customerNumber));

@@ -89,8 +89,8 @@ LoginSave TEditLogin::SecSaveClick() {
   return save;
 }
 
-TLoginTest::TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options, QWidget* parent)
-    : QDialog(parent), test_(model, clock, std::move(options)) {
+TLoginTest::TLoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptions options, QWidget* parent)
+    : QDialog(parent), test_(settings, clock, std::move(options)) {
   AddHelpKey(*this);  // F1: the help page of the window it sits on
   setWindowTitle(kLoginTestCaption);
   setMinimumSize(450, 350);
@@ -126,6 +126,16 @@ TLoginTest::TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions optio
   timer_.setInterval(LoginTest::kPollMilliseconds);
   connect(&timer_, &QTimer::timeout, this, &TLoginTest::Tick);
   connect(button_, &QPushButton::clicked, this, &TLoginTest::TestClick);
+  if (parent != nullptr) parent->window()->installEventFilter(this);
+}
+
+bool TLoginTest::eventFilter(QObject* watched, QEvent* event) {
+  // The program's hide, not a minimize (which the desktop sends).
+  if (event->type() == QEvent::Hide && !event->spontaneous() && parentWidget() != nullptr &&
+      watched == parentWidget()->window() && isVisible()) {
+    reject();
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 TLoginTest::~TLoginTest() { test_.Abandon(); }

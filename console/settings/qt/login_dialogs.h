@@ -1,7 +1,10 @@
 // The login editor ("Security editor") and the login test ("Login test")
 // as Qt dialogs over their rules (login_editor.h, login_test.h). Both can be
 // driven without exec(): the editor's Save runs "Save" as a click does, and
-// the test dialog's Tick runs one beat of its 100-ms timer.
+// the test dialog's Tick runs one beat of its 100-ms timer. The test dialog
+// closes (letting its job go) when the window it was opened over goes out of
+// sight: the console disposes of the settings window when it gives up or
+// mounts a database, and the test then stands for nothing.
 //
 // User-interface thread only.
 #pragma once
@@ -64,7 +67,7 @@ class TLoginTest : public QDialog {
   Q_OBJECT
 
  public:
-  TLoginTest(EngineData& model, Clock& clock, BatchWorkerOptions options = {}, QWidget* parent = nullptr);
+  TLoginTest(ClientSetupData& settings, Clock& clock, BatchWorkerOptions options = {}, QWidget* parent = nullptr);
   ~TLoginTest() override;
 
   void Prepare(const std::string& deviceText, int32_t loginId);
@@ -83,6 +86,7 @@ class TLoginTest : public QDialog {
 
  protected:
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Show();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "console/framework/console_services.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/settings/mail_server_page.h"
 #include "console/settings/security_settings_pages.h"
 #include "console/tools/qt/smtp_test_window.h"
@@ -60,6 +61,10 @@ void MailPageWidget::Lay(const SettingsPage& page, QWidget& root) {
 
 TSMTPTest* MailPageWidget::TestSMTPClick() {
   const SettingsPageInput& input = Input();
+  // The numbers as they stand in their edits, read whole: a port typed past
+  // its range is refused where it is, with the range, and never replaced
+  // by the last value the edit held in range.
+  if (Root() == nullptr || !TakeNumbers(*Root())) return nullptr;
   // The page's checks show their box.
   input.press("TestSMTP");
   const MailForm form = static_cast<const MailServerPage&>(*page_).Form();

@@ -4,7 +4,9 @@
 // certificate, the CA file) and the group "Delivery" (bundling, heartbeat,
 // resending, nagging mails, the queue folder with Browse).
 //
-// Test runs the page's checks and then opens the SMTP test window with the
+// Test reads the page's numbers whole first (a port that is no number of
+// 1 to 65535 is refused in its edit, with the range, and no test opens),
+// runs the page's checks and then opens the SMTP test window with the
 // values as they stand in the page (not applied), its transport security
 // included, window-modal and not waited for; the test stores nothing.
 //

@@ -185,7 +185,7 @@ TLoginTest* SecurityPageWidget::OpenTest(std::uint32_t deviceId) {
   input.press("TestSecurity");
   EngineData& model = input.settings->ModelRef();
   Clock& clock = input.services != nullptr && input.services->clock != nullptr ? *input.services->clock : SystemClock();
-  auto* test = new TLoginTest(model, clock, {}, Root());
+  auto* test = new TLoginTest(*input.settings, clock, {}, Root());
   test->setObjectName(QStringLiteral("LoginTest"));
   test->setAttribute(Qt::WA_DeleteOnClose);
   test->Prepare(LoginTestDeviceText(model, deviceId), page_->SelectedLogin());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,40 @@ TEST_F(MonitorEditorTest, TheOverviewCountsMonitorsAndListsTemplatesByCaption) {
   EXPECT_FALSE(editor.StartEdit(true));
   EXPECT_EQ(editor.Delete(), "none");
   EXPECT_EQ(editor.Page(), MonitorPage::kOverview);
+}
+
+// The tree keeps one order whatever the chain's: kind groups by name,
+// records by name. Before, the groups stood in the order of their first
+// record in the chain, so a record added at the chain's head (a save,
+// another console's monitor read in) moved whole groups under the mouse.
+TEST_F(MonitorEditorTest, TheOverviewKeepsOneOrderWhateverTheChainsOrder) {
+  data.AddMonitor(2, kMonitorKindSnmp, "Uptime");
+  data.AddMonitor(3, kMonitorKindPort, "Alpha port");
+  data.AddMonitor(4, kMonitorKindPort, "Beta port", kMonitorTemplate);
+  const auto shown = [&] {
+    editor.ShowOverview();
+    std::vector<std::string> captions;
+    for (const RowId row : editor.MonitorTree().AllRows()) captions.push_back(editor.MonitorTree().Row(row)->caption);
+    return captions;
+  };
+  const std::vector<std::string> first = shown();
+  EXPECT_EQ(first, (std::vector<std::string>{"Monitors", "Port monitor (2)", "Alpha port", "Web port", "SNMP monitor (1)",
+                                             "Uptime", "Templates", "Port monitor (1)", "Beta port"}));
+  auto wmi = std::make_unique<MonitorObject>();
+  wmi->Image().id = 5;
+  wmi->Image().kind = kMonitorKindWmi;
+  wmi->SetName("Disk query");
+  data.model.InsertMonitorAtHead(std::move(wmi));
+  data.AddMonitor(6, kMonitorKindSnmp, "Printer pages");
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Monitors", "Port monitor (2)", "Alpha port", "Web port",
+                                               "SNMP monitor (2)", "Printer pages", "Uptime", "WMI monitor (1)",
+                                               "Disk query", "Templates", "Port monitor (1)", "Beta port"}));
+  // The chosen record's row is chosen again after the fill.
+  editor.SelectRow(MonitorRow(2));
+  ASSERT_TRUE(editor.StartEdit(false));
+  editor.Cancel();
+  EXPECT_EQ(editor.SelectedRow(), MonitorRow(2));
+  EXPECT_EQ(editor.MonitorTree().Row(editor.SelectedRow())->caption, "Uptime");
 }
 
 TEST_F(MonitorEditorTest, TwoSavesInARowTakeConsecutiveIdsAndTargetsAreCommittedBeforeTheMonitor) {

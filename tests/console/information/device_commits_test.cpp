@@ -96,6 +96,19 @@ class DeviceCommitsTest : public test::DeviceDatabaseFixture {
   test::RecordingMessages messages;
 };
 
+// "Yearly devaluation (%)" is a percentage of the purchase value; the
+// amount beside it takes the record's 31 bits.
+TEST_F(DeviceCommitsTest, TheDevaluationPercentageTakesZeroToAHundred) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  EXPECT_TRUE(SetDeviceFormControl(form, "YearlyWriteOffPercentage", "100"));
+  EXPECT_FALSE(SetDeviceFormControl(form, "YearlyWriteOffPercentage", "101"));
+  EXPECT_EQ(form.writeOffPercentage, 100);
+  EXPECT_TRUE(SetDeviceFormControl(form, "YearlyWriteOffValue", "2147483647"));
+  EXPECT_FALSE(SetDeviceFormControl(form, "YearlyWriteOffValue", "2147483648"));
+}
+
 TEST_F(DeviceCommitsTest, ApplySendsTheThreeRecordsAsTheCopyHoldsThemAndShowsTheChangeAtOnce) {
   Editor editor(*settings, messages, 1);
   ASSERT_TRUE(editor.loaded);

@@ -1,9 +1,6 @@
 #include "console/settings/login_test.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -11,31 +8,11 @@
 #include "tests/connectors/batch_worker_fixture.h"
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/snmpd_server.h"
 
 namespace qv::test {
 namespace {
-
-// A UDP port on 127.0.0.1 that takes datagrams and never answers.
-class SilentUdpPort {
- public:
-  SilentUdpPort() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentUdpPort() { ::close(fd_); }
-  std::string Target() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 class LoginTestRunTest : public SecurityFixture {
  protected:
@@ -61,7 +38,7 @@ class LoginTestRunTest : public SecurityFixture {
 
 TEST_F(LoginTestRunTest, SetupLinesNameTheDeviceAndTheLogin) {
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare(".", -1);
   EXPECT_EQ(test.SetupLines(), (std::vector<std::string>{"Device: 'Localhost'", "Anonymous login"}));
   // A disabled login can still be tested: its user name is shown, trimmed.
@@ -74,7 +51,7 @@ TEST_F(LoginTestRunTest, SetupLinesNameTheDeviceAndTheLogin) {
 TEST_F(LoginTestRunTest, WmiSucceedsWithTheMachinesLoginAndFailsWithAnother) {
   RecordedMachines machines;
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare("pc2", 1);
   test.Start(true, false);
   EXPECT_EQ(test.Caption(), "Login Test | Testing...");
@@ -97,7 +74,7 @@ TEST_F(LoginTestRunTest, SnmpUsesTheLoginAsCommunityAndReportsWhatFailed) {
   SnmpdServer agent(agentOptions);
   ASSERT_TRUE(agent.Start());
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   // A one-character user name is no community: "public" is used, which
   // this agent refuses.
   test.Prepare(agent.Agent(), 3);
@@ -127,7 +104,7 @@ TEST_F(LoginTestRunTest, AnAgentAcceptingTheCommunityIsASuccess) {
   builder.AddLogin(MakeLogin(5, "snmp-ro", ""));
   builder.settings.highestRecordId = 5;
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare(agent.Agent(), 5);
   test.Start(false, true);
   RunToEnd(test);
@@ -138,7 +115,7 @@ TEST_F(LoginTestRunTest, AnAgentAcceptingTheCommunityIsASuccess) {
 TEST_F(LoginTestRunTest, AJobStillBusyAtFifteenSecondsIsAbandoned) {
   SilentUdpPort silent;
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   test.Prepare(silent.Target(), -1);
   test.Start(false, true);
   EXPECT_TRUE(test.Poll());
@@ -155,7 +132,7 @@ TEST_F(LoginTestRunTest, ClosingDuringATestLetsTheJobGoAndStartsNoOther) {
   SilentUdpPort silent;
   MountDatabase();
   {
-    LoginTest test(Model(), clock, options);
+    LoginTest test(*settings, clock, options);
     test.Prepare(silent.Target(), -1);
     test.Start(false, true);
     ASSERT_TRUE(test.Running());
@@ -168,9 +145,37 @@ TEST_F(LoginTestRunTest, ClosingDuringATestLetsTheJobGoAndStartsNoOther) {
   }  // destroyed while running: the job ends alone
 }
 
+// The model is read through the settings object at each use: Unmount
+// replaces it, File > Open mounts another. A test prepared on the database
+// that went does not run, and says why; prepared again, it runs.
+TEST_F(LoginTestRunTest, ATestPreparedBeforeTheDatabaseWentDoesNotRun) {
+  SilentUdpPort silent;
+  MountDatabase();
+  LoginTest test(*settings, clock, options);
+  test.Prepare(silent.Target(), 1);
+  settings->UnmountDatabase();
+  for (int i = 0; i < 500 && settings->IsMounted(); ++i) {
+    settings->Poll(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_FALSE(settings->IsMounted());
+  test.Start(true, true);
+  EXPECT_FALSE(test.Running());
+  EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"WMI error!", kLoginTestRemountedText, "------------",
+                                                          "SNMP error!", kLoginTestRemountedText, "-------------"}));
+  EXPECT_EQ(test.LastResult(), LoginTest::kRemounted);
+
+  MountAgain();
+  test.Prepare(silent.Target(), 1);
+  EXPECT_EQ(test.SetupLines()[1], "Username: 'PC2\\auditor'");
+  test.Start(false, true);
+  EXPECT_TRUE(test.Running());
+  test.Abandon();
+}
+
 TEST_F(LoginTestRunTest, OnlyHostTextsReachAJob) {
   MountDatabase();
-  LoginTest test(Model(), clock, options);
+  LoginTest test(*settings, clock, options);
   for (const char* text : {"-oProxyCommand=x", "pc 2", "a;b", "host:99999", ""}) {
     test.Prepare(text, -1);
     test.Start(true, true);

@@ -38,7 +38,7 @@
 #include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/editors/room_texts.h"
-#include "tests/console/information/device_fixture.h"
+#include "tests/console/editors/qt/editor_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/type_text.h"
@@ -46,10 +46,9 @@
 namespace qv {
 namespace {
 
-class MonitorWindowTest : public test::DeviceDatabaseFixture {
+class MonitorWindowTest : public test::EditorWindowFixture {
  protected:
   MonitorWindowTest() {
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
     MonitorObject port;
     port.Image().id = 1;
     port.Image().kind = kMonitorKindPort;
@@ -58,26 +57,10 @@ class MonitorWindowTest : public test::DeviceDatabaseFixture {
     port.SetPort(0, 80, true);
     builder.AddMonitor(port);
     builder.settings.highestMonitorId = 1;
-    bundle = services.Bundle();
-    WriteDatabase();
-    Mount();
-    LoadServiceSettings();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(12, TMonitorEditor::Factory(bundle, *settings));
-  }
-  ~MonitorWindowTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Start();
   }
 
-  TMonitorEditor* Open() {
-    EXPECT_EQ(core->Dispatch(12, {12, 1, 0, 0}), 1);
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group == 12) return dynamic_cast<TMonitorEditor*>(entry->window);
-    }
-    return nullptr;
-  }
+  TMonitorEditor* Open() { return EditorWindowFixture::Open<TMonitorEditor>(12); }
   // One drain: the group-0 orders in order, the busy count kept.
   std::vector<int32_t> Drain() {
     std::vector<int32_t> commands;
@@ -90,9 +73,6 @@ class MonitorWindowTest : public test::DeviceDatabaseFixture {
     return commands;
   }
 
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
   int busy = 0;
 };
 

@@ -29,7 +29,7 @@
 #include "console/framework/busy_count_token.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
-#include "tests/console/information/device_fixture.h"
+#include "tests/console/editors/qt/editor_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
 
 namespace qv {
@@ -65,10 +65,9 @@ class StandInRunner : public TovaWindow {
   TovaActiveEditor& entry_;
 };
 
-class MonitorFileWindowTest : public test::DeviceDatabaseFixture {
+class MonitorFileWindowTest : public test::EditorWindowFixture {
  protected:
   MonitorFileWindowTest() {
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
     MonitorObject port;
     port.Image().id = 1;
     port.Image().kind = kMonitorKindPort;
@@ -77,17 +76,7 @@ class MonitorFileWindowTest : public test::DeviceDatabaseFixture {
     port.SetPort(0, 80, true);
     builder.AddMonitor(port);
     builder.settings.highestMonitorId = 1;
-    bundle = services.Bundle();
-    WriteDatabase();
-    Mount();
-    LoadServiceSettings();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(12, TMonitorEditor::Factory(bundle, *settings));
-  }
-  ~MonitorFileWindowTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Start();
   }
   void AddRunner() {
     core->RegisterFactory(10, [](TovaActiveEditor& entry) -> TovaWindow* {
@@ -96,13 +85,7 @@ class MonitorFileWindowTest : public test::DeviceDatabaseFixture {
     });
   }
 
-  TMonitorEditor* Open() {
-    EXPECT_EQ(core->Dispatch(12, {12, 1, 0, 0}), 1);
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group == 12) return dynamic_cast<TMonitorEditor*>(entry->window);
-    }
-    return nullptr;
-  }
+  TMonitorEditor* Open() { return EditorWindowFixture::Open<TMonitorEditor>(12); }
   // One drain as the main window runs it: broadcasts go to every window.
   void Drain() {
     core->DrainOrders([&](const TovaOrderItem& order) {
@@ -113,10 +96,6 @@ class MonitorFileWindowTest : public test::DeviceDatabaseFixture {
   std::string Details(TMonitorEditor& window) {
     return window.findChild<QTextEdit*>("MonitorDetails")->toPlainText().toStdString();
   }
-
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
 };
 
 TEST_F(MonitorFileWindowTest, ExportAndImportGoThroughTheFileDialogsAndAddTheExtension) {

@@ -33,7 +33,7 @@
 #include "console/framework/client_setup_data.h"
 #include "console/framework/tova_core.h"
 #include "tests/console/editors/room_texts.h"
-#include "tests/console/information/device_fixture.h"
+#include "tests/console/editors/qt/editor_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/type_text.h"
@@ -41,10 +41,9 @@
 namespace qv {
 namespace {
 
-class ResponseWindowTest : public test::DeviceDatabaseFixture {
+class ResponseWindowTest : public test::EditorWindowFixture {
  protected:
   ResponseWindowTest() {
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
     ResponseObject mail;
     mail.Image().id = 1;
     mail.Image().kind = kResponseKindMail;
@@ -54,33 +53,13 @@ class ResponseWindowTest : public test::DeviceDatabaseFixture {
     mail.SetTargets("ops@corp.example");
     builder.AddResponse(mail);
     builder.settings.highestResponseId = 1;
-    bundle = services.Bundle();
-    WriteDatabase();
-    Mount();
-    LoadServiceSettings();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(13, TResponseEditor::Factory(bundle, *settings));
+    Start();
   }
-  ~ResponseWindowTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  TResponseEditor* Open() {
-    EXPECT_EQ(core->Dispatch(13, {13, 1, 0, 0}), 1);
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group == 13) return dynamic_cast<TResponseEditor*>(entry->window);
-    }
-    return nullptr;
-  }
+  TResponseEditor* Open() { return EditorWindowFixture::Open<TResponseEditor>(13); }
   template <typename T>
   T* Find(TResponseEditor& window, const char* name) {
     return window.findChild<T*>(QString::fromUtf8(name));
   }
-
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
 };
 
 // The response's texts stop at their fields, in bytes on a whole letter

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/row_tree_model.h"
@@ -138,6 +139,36 @@ TEST_F(SelectFormTest, QueryEditorDeletesWithTheDeleteKeyAndCancelKeepsTheList) 
     form.findChild<QPushButton*>("OkButton")->click();
   }
   EXPECT_EQ(stored, (std::vector<std::string>{"edited", "SELECT Name FROM Win32_Process"}));
+}
+
+// Delete deletes the row the keys chose: after a deletion the next row is
+// current and selected, and a second Delete takes it; Down then the Delete
+// button takes the row Down moved to.
+TEST_F(SelectFormTest, DeleteTakesTheRowTheKeysChose) {
+  std::vector<std::string> stored{"a", "b", "c", "d"};
+  TSelectForm form(nullptr, &data.model, kSelectWmiQueries, 0, {}, &stored);
+  QTreeView& tree = form.Tree();
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    for (int i = 0; i < tree.model()->rowCount(); ++i) shown.push_back(tree.model()->index(i, 0).data().toString().toStdString());
+    return shown;
+  };
+  const auto pressDelete = [&] {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&tree, &release);
+  };
+  tree.setCurrentIndex(tree.model()->index(0, 0));
+  pressDelete();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"b", "c", "d"}));
+  ASSERT_TRUE(tree.currentIndex().isValid());
+  EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex())) << "the row now current shows as chosen";
+  pressDelete();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c", "d"}));
+  // Down, then the Delete button: it takes the row the keys moved to.
+  QTest::keyClick(&tree, Qt::Key_Down);
+  ASSERT_EQ(tree.currentIndex().data().toString(), "d");
+  form.findChild<QPushButton*>("Button1")->click();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c"}));
 }
 
 TEST_F(SelectFormTest, OtherModesShowAnEmptyFormCaptionedSelectForm) {

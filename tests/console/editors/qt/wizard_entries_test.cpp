@@ -39,7 +39,7 @@
 #include "console/framework/qt/row_tree_view.h"
 #include "console/framework/tova_core.h"
 #include "platform/file_system.h"
-#include "tests/console/information/device_fixture.h"
+#include "tests/console/editors/qt/editor_window_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/sent_commits.h"
 
@@ -56,32 +56,9 @@ std::vector<std::vector<std::uint8_t>> WizardCommitted(const std::string& file, 
   return payloads;
 }
 
-class WizardEntriesTest : public test::DeviceDatabaseFixture {
+class WizardEntriesTest : public test::EditorWindowFixture {
  protected:
-  WizardEntriesTest() {
-    builder.AddNode(test::MakeNode(1, "pc-01", 1, 0xFFFF));
-    bundle = services.Bundle();
-    WriteDatabase();
-    Mount();
-    LoadServiceSettings();
-    core = std::make_unique<TovaCore>(nullptr);
-    core->RegisterFactory(12, TMonitorEditor::Factory(bundle, *settings));
-    core->RegisterFactory(13, TResponseEditor::Factory(bundle, *settings));
-  }
-  ~WizardEntriesTest() override {
-    if (core) core->CloseAllWindows();
-    core.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  template <class Window>
-  Window* Open(int group) {
-    EXPECT_EQ(core->Dispatch(group, {group, 1, 0, 0}), 1);
-    for (TovaActiveEditor* entry : core->OpenWindows()) {
-      if (entry->group == group) return dynamic_cast<Window*>(entry->window);
-    }
-    return nullptr;
-  }
+  WizardEntriesTest() { Start(); }
 
   // The buttons and keys as the user presses them.
   static QPushButton& Button(QWidget& window, const char* name) {
@@ -179,10 +156,6 @@ class WizardEntriesTest : public test::DeviceDatabaseFixture {
     }
     return ids;
   }
-
-  test::RecordingServices services;
-  ConsoleServices bundle;
-  std::unique_ptr<TovaCore> core;
 };
 
 // A new port monitor: every page gets an entry; the user walks back from

@@ -91,14 +91,52 @@ TEST_F(RowPopUpTest, ARightClickChoosesItsRowBeforeTheMenuOpens) {
   }
 }
 
-// Opened from the keyboard, the menu acts on the current row: nothing moves.
-TEST_F(RowPopUpTest, AKeyboardRequestLeavesTheSelectionAlone) {
+// Opened from the keyboard, the menu acts on the row the keys chose, the
+// current one: a current row that is not selected (Ctrl and the arrows
+// moved away from the selection) becomes the chosen one, as a right-click's
+// row does; a selected current row keeps the selection as it is. Before,
+// the menu acted on the selection the keys had left.
+TEST_F(RowPopUpTest, AKeyboardRequestChoosesTheCurrentRow) {
+  const struct {
+    const char* what;
+    std::vector<int> before;
+    int current;                // -1: none
+    std::vector<int> selected;  // when the menu opens
+  } cases[] = {
+      {"the current row selected", {0}, 0, {0}},
+      {"the current row among several selected", {0, 1, 3}, 3, {0, 1, 3}},
+      {"the keys moved away from the selection", {0, 1}, 2, {2}},
+      {"no current row", {}, -1, {}},
+  };
   int told = 0;
   RowPopUp::Attach(view, Qt::CustomContextMenu, [&told](const QModelIndex&) { ++told; });
-  Request(2, QContextMenuEvent::Keyboard);
-  EXPECT_EQ(atMenu, std::vector<int>{0});
-  EXPECT_EQ(currentAtMenu, 0);
-  EXPECT_EQ(told, 0);
+  view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The Menu key's request reaches the view, which has the focus; the
+  // helper's own (Shift+F10) the viewport.
+  const std::pair<const char*, std::function<void()>> keys[] = {
+      {"Menu key",
+       [this] {
+         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+         QApplication::sendEvent(&view, &menuKey);
+       }},
+      {"Shift+F10", [this] { QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier); }},
+  };
+  for (const auto& [key, press] : keys) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(key) + ": " + c.what);
+      Select(c.before);
+      if (c.current >= 0) {
+        view.selectionModel()->setCurrentIndex(model.index(c.current, 0), QItemSelectionModel::NoUpdate);
+      } else {
+        view.selectionModel()->clearCurrentIndex();
+      }
+      atMenu = {-2};
+      press();
+      EXPECT_EQ(atMenu, c.selected);
+      EXPECT_EQ(currentAtMenu, c.current);
+    }
+  }
+  EXPECT_EQ(told, 0) << "a window that keeps its own note follows the current row";
 }
 
 // Shift+F10 opens the menu as the Menu key does: over the current row (the

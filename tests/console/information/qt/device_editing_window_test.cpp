@@ -89,6 +89,19 @@ class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
   DeviceFormPage& FormPage(int32_t tag) { return *dynamic_cast<DeviceFormPage*>(Window().Page(tag)); }
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   const DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
+  // Types `text` over what the number edit shows and applies with the
+  // mouse; answers the refusal the edit said, empty when none.
+  QString TypeAndApply(NumberEdit& edit, const QString& text) {
+    QString said;
+    const QMetaObject::Connection heard =
+        QObject::connect(&edit, &NumberEdit::Refused, [&said](const QString& refusal) { said = refusal; });
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, text);
+    QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+    QObject::disconnect(heard);
+    return said;
+  }
   // The Settings page's description edit, with "Automatic description" off.
   QLineEdit* UserDefinedDescription() {
     EXPECT_TRUE(Window().SelectPage(kDevicePageSettings));
@@ -249,28 +262,42 @@ TEST_F(DeviceEditingWindowTest, ThePurchaseValueStoresWhatIsTypedOrSaysTheRange)
   auto* value = FormPage(kDevicePageManagement).Control<NumberEdit>("PurchaseValue");
   ASSERT_NE(value, nullptr);
   ASSERT_TRUE(value->isEnabled());
-  QString said;
-  QObject::connect(value, &NumberEdit::Refused, [&said](const QString& text) { said = text; });
-  const auto type = [&](const QString& text) {
-    said.clear();
-    value->setFocus();
-    value->selectAll();
-    QTest::keyClicks(value, text);
-    QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
-  };
-  type(QStringLiteral("0007"));
-  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(TypeAndApply(*value, QStringLiteral("0007")), QString());
   EXPECT_EQ(Stored().purchaseValue, 7u);
   for (const QString& typed : {QStringLiteral("12.5"), QStringLiteral("-5"), QStringLiteral("7x")}) {
     SCOPED_TRACE(typed.toStdString());
-    type(typed);
-    EXPECT_EQ(said, QStringLiteral("Enter a value between 0 and 2147483647"));
+    EXPECT_EQ(TypeAndApply(*value, typed), QStringLiteral("Enter a value between 0 and 2147483647"));
     EXPECT_EQ(value->text(), typed);
     EXPECT_EQ(Stored().purchaseValue, 7u);
   }
-  type(QStringLiteral("99999999"));
-  EXPECT_TRUE(said.isEmpty());
+  EXPECT_EQ(TypeAndApply(*value, QStringLiteral("99999999")), QString());
   EXPECT_EQ(Stored().purchaseValue, 99999999u);
+}
+
+// "Yearly devaluation (%)" is a percentage: 100 is stored, 101 is refused
+// with its range and stores nothing. Before, the box took up to
+// 2,147,483,647 and Apply stored it.
+TEST_F(DeviceEditingWindowTest, TheDevaluationPercentageTakesZeroToAHundred) {
+  Window().show();
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  DeviceFormPage& management = FormPage(kDevicePageManagement);
+  auto* percent = management.Control<QCheckBox>("IsPercentage");
+  auto* value = management.Control<NumberEdit>("YearlyWriteOffPercentage");
+  ASSERT_TRUE(percent && value);
+  percent->click();
+  ASSERT_TRUE(value->isEnabled());
+  EXPECT_EQ(TypeAndApply(*value, QStringLiteral("100")), QString());
+  EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 100u);
+  for (const QString& typed : {QStringLiteral("101"), QStringLiteral("2147483647")}) {
+    SCOPED_TRACE(typed.toStdString());
+    EXPECT_EQ(TypeAndApply(*value, typed), QStringLiteral("Enter a value between 0 and 100"));
+    EXPECT_EQ(value->text(), typed);
+    EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 100u);
+  }
+  EXPECT_EQ(TypeAndApply(*value, QStringLiteral("20")), QString());
+  EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 20u);
 }
 
 TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {

@@ -3,7 +3,9 @@
 // the window, then the context-menu request) on a row that is not the
 // current one, the pop-up's item is chosen with the keyboard as a user
 // does, and the item must act on that row. Every list of every window kind
-// that has a pop-up menu has it through RowPopUp.
+// that has a pop-up menu has it through RowPopUp. Opened by the Menu key
+// after the arrow keys moved the current row, the pop-up acts on the row
+// the keys chose.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -29,6 +31,7 @@
 #include "console/main_window/qt/list_pages.h"
 #include "console/tools/qt/port_editor.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
+#include "tests/support/qt/pop_up_keys.h"
 
 namespace qv {
 namespace {
@@ -47,41 +50,9 @@ void RightClickAndChoose(QAbstractItemView& view, const QModelIndex& row, const 
   ASSERT_TRUE(row.isValid());
   view.scrollTo(row);
   QWidget& window = *view.window();
-  bool chosen = false;
-  std::size_t step = 0;
-  std::string fault;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr || !menu->isVisible()) return;
-    QAction* item = nullptr;
-    for (QAction* action : menu->actions()) {
-      if (action->text().remove(QLatin1Char('&')) == path[step]) item = action;
-    }
-    if (item == nullptr) {
-      fault = "no item " + path[step].toStdString();
-      poll.stop();
-      menu->close();
-      return;
-    }
-    menu->setActiveAction(item);
-    if (++step < path.size()) {
-      QTest::keyClick(menu, Qt::Key_Right);  // its submenu opens on top
-      return;
-    }
-    poll.stop();
-    chosen = true;
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  poll.start();
   const QPoint at = view.viewport()->mapTo(&window, view.visualRect(row).center());
-  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, at);
-  for (int wait = 0; wait < 300 && !chosen && fault.empty(); ++wait) QTest::qWait(10);
-  poll.stop();
-  ASSERT_TRUE(fault.empty()) << fault;
-  ASSERT_TRUE(chosen) << "no pop-up menu opened";
-  QCoreApplication::processEvents();
+  EXPECT_EQ(test::ChooseFromPopUp([&] { QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, at); }, path),
+            "");
 }
 
 class RightClickRowsTest : public test::MainWindowFixture {
@@ -112,6 +83,46 @@ class RightClickRowsTest : public test::MainWindowFixture {
   // The question the last box asked ("" when none was asked).
   std::string LastQuestion() const {
     return services.messages.shown.empty() ? std::string() : services.messages.shown.back().text;
+  }
+
+  // The lists of the windows, each with the row `current` made current as
+  // a click makes it; null when the window or the row is missing.
+  QAbstractItemView* DeviceList(TQuorvantis& window, const QString& current) {
+    window.MasterPanel().setCurrentIndex(1);
+    RowTreeView* list = window.Lists().View(ListPages::kDevices);
+    list->setCurrentIndex(RowOf(*list, current));
+    return list;
+  }
+  QAbstractItemView* DomainList(TQuorvantis& window, const QString& current) {
+    auto* domains = OpenFromMenu<TDomainGUI>(window, "Domains1", 17);
+    if (domains == nullptr) return nullptr;
+    domains->DomView().setCurrentIndex(RowOf(domains->DomView(), current));
+    return &domains->DomView();
+  }
+  QAbstractItemView* PortList(TQuorvantis& window, std::uint32_t current) {
+    auto* ports = OpenFromMenu<TTCPPortEditor>(window, "TCPPortlisteditor1", 21);
+    if (ports == nullptr || !ports->SelectPort(current)) return nullptr;
+    return &ports->List();
+  }
+  // What the items acted on: the device window opened for `name`; the
+  // question asked about `name` (the port editor's begins with it).
+  void ExpectDeviceWindowOf(TQuorvantis& window, const std::string& name) {
+    window.Tick();
+    const std::vector<TDeviceInfo*> open = OpenWindowsOf<TDeviceInfo>(window, 1);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->windowTitle().toStdString(), name);
+  }
+  void ExpectAskedAbout(const std::string& name, bool first = false) {
+    const std::string asked = LastQuestion();
+    EXPECT_TRUE(first ? asked.rfind(name, 0) == 0 : asked.find(name) != std::string::npos) << asked;
+  }
+  // Closes every window the case opened.
+  void CloseWindows(TQuorvantis& window) {
+    for (TovaActiveEditor* entry : window.Core().OpenWindows()) {
+      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
+    }
+    window.Tick();
+    window.Tick();
   }
 };
 
@@ -158,21 +169,8 @@ TEST_F(RightClickRowsTest, EveryWindowsPopUpActsOnTheRowRightClicked) {
     std::vector<QString> item;
     std::function<void()> check;
   } cases[] = {
-      {"the main window's device list",
-       [&]() -> QAbstractItemView* {
-         window->MasterPanel().setCurrentIndex(1);
-         RowTreeView* list = window->Lists().View(ListPages::kDevices);
-         list->setCurrentIndex(RowOf(*list, QStringLiteral("pc-01")));
-         return list;
-       },
-       QStringLiteral("srv-01"),
-       {QStringLiteral("More information")},
-       [&] {
-         window->Tick();
-         const std::vector<TDeviceInfo*> open = OpenWindowsOf<TDeviceInfo>(*window, 1);
-         ASSERT_EQ(open.size(), 1u);
-         EXPECT_EQ(open[0]->windowTitle(), "srv-01");
-       }},
+      {"the main window's device list", [&] { return DeviceList(*window, QStringLiteral("pc-01")); },
+       QStringLiteral("srv-01"), {QStringLiteral("More information")}, [&] { ExpectDeviceWindowOf(*window, "srv-01"); }},
       {"the device window's details",
        [&]() -> QAbstractItemView* {
          window->Core().MainRecord().Post(1, 1, 2, 0);
@@ -192,25 +190,10 @@ TEST_F(RightClickRowsTest, EveryWindowsPopUpActsOnTheRowRightClicked) {
          EXPECT_EQ(services.clipboard.text, list->currentIndex().siblingAtColumn(0).data().toString().toStdString());
          EXPECT_NE(list->currentIndex().row(), 0);
        }},
-      {"the domains window",
-       [&]() -> QAbstractItemView* {
-         auto* domains = OpenFromMenu<TDomainGUI>(*window, "Domains1", 17);
-         if (domains == nullptr) return nullptr;
-         domains->DomView().setCurrentIndex(RowOf(domains->DomView(), QStringLiteral("lab")));
-         return &domains->DomView();
-       },
-       QStringLiteral("shop"),
-       {QStringLiteral("Options"), QStringLiteral("Delete")},
-       [&] { EXPECT_NE(LastQuestion().find("shop"), std::string::npos) << LastQuestion(); }},
-      {"the TCP port editor",
-       [&]() -> QAbstractItemView* {
-         auto* ports = OpenFromMenu<TTCPPortEditor>(*window, "TCPPortlisteditor1", 21);
-         if (ports == nullptr || !ports->SelectPort(80)) return nullptr;
-         return &ports->List();
-       },
-       QStringLiteral("443"),
-       {QStringLiteral("Delete port")},
-       [&] { EXPECT_EQ(LastQuestion().rfind("443 (https)", 0), 0u) << LastQuestion(); }},
+      {"the domains window", [&] { return DomainList(*window, QStringLiteral("lab")); }, QStringLiteral("shop"),
+       {QStringLiteral("Options"), QStringLiteral("Delete")}, [&] { ExpectAskedAbout("shop"); }},
+      {"the TCP port editor", [&] { return PortList(*window, 80); }, QStringLiteral("443"),
+       {QStringLiteral("Delete port")}, [&] { ExpectAskedAbout("443 (https)", true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,11 +207,60 @@ TEST_F(RightClickRowsTest, EveryWindowsPopUpActsOnTheRowRightClicked) {
     services.messages.answers = {MessageResult::kNo};
     RightClickAndChoose(*list, row, c.item);
     c.check();
-    for (TovaActiveEditor* entry : window->Core().OpenWindows()) {
-      if (auto* open = dynamic_cast<TovaWindowBase*>(entry->window)) open->close();
-    }
-    window->Tick();
-    window->Tick();
+    CloseWindows(*window);
+  }
+}
+
+// The keys choose the row: a row clicked, then the arrow keys, then the
+// Menu key; the pop-up's item acts on the row the keys moved to, in a list
+// of every kind: one that keeps its own note of the chosen row (the
+// monitor editor), several-row lists whose menu reads the selection (the
+// device list, Ctrl and the arrows moving the current row alone), lists
+// whose menu reads the current row (the domains window, the port editor).
+TEST_F(RightClickRowsTest, ThePopUpActsOnTheRowTheKeysChose) {
+  const auto window = Mounted();
+  const struct {
+    const char* what;
+    std::function<QAbstractItemView*()> open;  // the list, a row chosen as a click chooses it
+    Qt::KeyboardModifiers modifiers;           // with Down
+    QString chosen;                            // the row the keys move to
+    std::vector<QString> item;
+    std::function<void()> check;
+  } cases[] = {
+      {"the monitor editor",
+       [&]() -> QAbstractItemView* {
+         auto* editor = OpenFromMenu<TMonitorEditor>(*window, "Monitors1", 12);
+         if (editor == nullptr || !editor->SelectMonitor(3)) return nullptr;  // "Mail ping"
+         return &editor->MonitorTreeView();
+       },
+       Qt::NoModifier,
+       QStringLiteral("Web ping"),
+       {QStringLiteral("Delete")},
+       [&] {
+         ExpectAskedAbout("Web ping");
+         EXPECT_EQ(LastQuestion().find("Mail ping"), std::string::npos) << LastQuestion();
+       }},
+      {"the main window's device list", [&] { return DeviceList(*window, QStringLiteral("pc-01")); },
+       Qt::ControlModifier, QStringLiteral("srv-01"), {QStringLiteral("More information")},
+       [&] { ExpectDeviceWindowOf(*window, "srv-01"); }},
+      {"the domains window", [&] { return DomainList(*window, QStringLiteral("lab")); }, Qt::NoModifier,
+       QStringLiteral("shop"), {QStringLiteral("Options"), QStringLiteral("Delete")},
+       [&] { ExpectAskedAbout("shop"); }},
+      {"the TCP port editor", [&] { return PortList(*window, 80); }, Qt::NoModifier, QStringLiteral("443"),
+       {QStringLiteral("Delete port")}, [&] { ExpectAskedAbout("443 (https)", true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QAbstractItemView* list = c.open();
+    ASSERT_NE(list, nullptr);
+    list->window()->activateWindow();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down, c.modifiers);
+    ASSERT_EQ(list->currentIndex().siblingAtColumn(0).data().toString(), c.chosen);
+    services.messages.answers = {MessageResult::kNo};
+    EXPECT_EQ(test::ChooseFromPopUp([&] { test::PressMenuKey(*list); }, c.item), "");
+    c.check();
+    CloseWindows(*window);
   }
 }
 

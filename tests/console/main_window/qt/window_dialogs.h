@@ -95,7 +95,7 @@ inline void VisitTheWindowsDialogs(TQuorvantis& window,
   editor->open();
   visit(*editor, "login editor");
   editor->reject();
-  auto* loginTest = new TLoginTest(window.Setup().ModelRef(), SystemClock(), {}, settings);
+  auto* loginTest = new TLoginTest(window.Setup(), SystemClock(), {}, settings);
   loginTest->setAttribute(Qt::WA_DeleteOnClose);
   loginTest->Prepare("pc-01", -1);
   loginTest->open();

@@ -5,9 +5,6 @@
 #include "console/settings/qt/login_dialogs.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <QTimer>
@@ -15,6 +12,7 @@
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/silent_loopback_port.h"
 #include "tests/support/qt/type_text.h"
 
 namespace qv::test {
@@ -85,17 +83,12 @@ TEST_F(LoginDialogsTest, TheSecurityNameTakesWhatItsFieldHolds) {
 
 TEST_F(LoginDialogsTest, TheTestPollsFromItsTimerAndACloseLetsTheJobGo) {
   MountDatabase();
-  const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  socklen_t length = sizeof address;
-  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  SilentUdpPort silent;
+  ASSERT_NE(silent.Port(), 0);
   ManualClock clock;
-  TLoginTest dialog(Model(), clock);
-  dialog.Prepare("127.0.0.1:" + std::to_string(ntohs(address.sin_port)), -1);
-  EXPECT_EQ(dialog.TestSetup().toPlainText(), "Device: '127.0.0.1:" + QString::number(ntohs(address.sin_port)) +
+  TLoginTest dialog(*settings, clock);
+  dialog.Prepare(silent.Target(), -1);
+  EXPECT_EQ(dialog.TestSetup().toPlainText(), "Device: '127.0.0.1:" + QString::number(silent.Port()) +
                                                   "'\nAnonymous login");
   dialog.TestWMI().setChecked(false);
   dialog.TestClick();
@@ -108,7 +101,6 @@ TEST_F(LoginDialogsTest, TheTestPollsFromItsTimerAndACloseLetsTheJobGo) {
   dialog.reject();  // the close during the test
   EXPECT_FALSE(dialog.Run().Running());
   EXPECT_FALSE(dialog.Timer().isActive());
-  ::close(silent);
 }
 
 }  // namespace
