@@ -273,6 +273,67 @@ TEST_F(DeviceEditingWindowTest, ThePurchaseValueStoresWhatIsTypedOrSaysTheRange)
   EXPECT_EQ(Stored().purchaseValue, 99999999u);
 }
 
+// A number refused on a page that is not shown: Apply, by its key or a
+// click, brings the page forward with its index row, the edit with what
+// was typed and the focus, and says the range beside the edit and in the
+// status bar; nothing is stored. Until it is read, the text is a change not
+// applied: a close asks. Before, Apply did nothing and said nothing, and
+// the window closed without asking.
+TEST_F(DeviceEditingWindowTest, ARefusedNumberOnAPageNotShownComesForwardAndIsAskedAbout) {
+  Window().show();
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  auto* guarantee = FormPage(kDevicePageManagement).Control<NumberEdit>("GuaranteePeriod");
+  ASSERT_NE(guarantee, nullptr);
+  ASSERT_TRUE(guarantee->isEnabled());
+  const int stored = Stored().warrantyMonths;
+  guarantee->setFocus();
+  guarantee->selectAll();
+  QTest::keyClicks(guarantee, QStringLiteral("300"));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  ASSERT_FALSE(guarantee->isVisible());
+  EXPECT_TRUE(Window().HasUnappliedChanges());
+
+  services.messages.answers = {MessageResult::kNo};
+  QTest::mouseClick(Window().findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+  ASSERT_EQ(services.messages.shown.size(), 1u) << "the close asks";
+  EXPECT_EQ(services.messages.shown.back().text, TovaWindowBase::kUnappliedChangesQuestion);
+  ASSERT_TRUE(Window().isVisible());
+
+  const QString range = QStringLiteral("Enter a value between 0 and 255");
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "Alt+A" : "a click on Apply");
+    ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+    Window().SetStatusPanel("");
+    if (keys) {
+      // The button's key clicks it as a click does, a moment later.
+      QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::AltModifier);
+      QTRY_COMPARE(Window().ActivePageTag(), kDevicePageManagement);
+    } else {
+      QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(Window().ActivePageTag(), kDevicePageManagement);
+    EXPECT_EQ(Window().IndexList().currentIndex().data().toString(), QStringLiteral("Management"))
+        << "the index shows the page";
+    EXPECT_TRUE(guarantee->isVisible());
+    EXPECT_TRUE(guarantee->hasFocus());
+    EXPECT_EQ(guarantee->text(), QStringLiteral("300"));
+    EXPECT_EQ(ShownRefusal(Window()), range);
+    EXPECT_EQ(Window().StatusText(2), range.toStdString());
+    EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  }
+  EXPECT_EQ(Stored().warrantyMonths, stored);
+
+  guarantee->selectAll();
+  QTest::keyClicks(guarantee, QStringLiteral("24"));
+  EXPECT_TRUE(ShownRefusal(Window()).isEmpty()) << "typing ends the refusal";
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::AltModifier);
+  QTRY_COMPARE(static_cast<int>(Stored().warrantyMonths), 24);
+  EXPECT_FALSE(Window().HasUnappliedChanges());
+}
+
 TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {
   EngineData& model = settings->ModelRef();
   model.store.engineOptions |= kEngineOptionWriteAccessDeny;
@@ -462,7 +523,10 @@ TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) 
   const QString until = QStringLiteral("Yes, until ") + QDate::currentDate().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
   EXPECT_EQ(management.Control<QLabel>("Warranty")->text(), until);
   EXPECT_TRUE(management.Control<QLabel>("Warranty")->font().bold());
-  EXPECT_EQ(management.Control<QLineEdit>("SLANumber")->maxLength(), 15);
+  auto* sla = management.Control<QLineEdit>("SLANumber");
+  sla->selectAll();
+  QTest::keyClicks(sla, QStringLiteral("1234567890123456"));
+  EXPECT_EQ(sla->text(), QStringLiteral("123456789012345")) << "the edit takes 15 characters";
 }
 
 TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
