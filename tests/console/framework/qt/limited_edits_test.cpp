@@ -162,7 +162,9 @@ TEST(NumberEditTest, AnAltKeyActingOnAnEntryOutsideTheRangeIsRefused) {
     NumberFixture f(1, 744, 24);
     f.Type(QString::fromLatin1(c.typed));
     QTest::keyClick(f.window.windowHandle(), Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(f.saves, 1);
+    // The button's key clicks it a moment later. (QTRY_COMPARE would
+    // return from the test unseen by gtest when it fails.)
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.saves == 1; }));
     EXPECT_EQ(f.stored, c.stored);
     EXPECT_EQ(f.said.value_or(QString()), c.refused ? QStringLiteral("Enter a value between 1 and 744") : QString());
   }

@@ -87,6 +87,15 @@ class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
     throw std::runtime_error("no device window");
   }
   DeviceFormPage& FormPage(int32_t tag) { return *dynamic_cast<DeviceFormPage*>(Window().Page(tag)); }
+  // Alt+A: the button's key clicks it as a click does, a moment later.
+  void PressApplyKey() {
+    bool clicked = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&Window().ApplyButton(), &QPushButton::clicked, [&clicked] { clicked = true; });
+    QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&clicked] { return clicked; }));
+    QObject::disconnect(watch);
+  }
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   const DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
   // The Settings page's description edit, with "Automatic description" off.
@@ -290,7 +299,7 @@ TEST_F(DeviceEditingWindowTest, ARefusedNumberOnAPageNotShownComesForwardAndIsAs
   const int stored = Stored().warrantyMonths;
   guarantee->setFocus();
   guarantee->selectAll();
-  QTest::keyClicks(guarantee, QStringLiteral("300"));
+  QTest::keyClicks(guarantee, QStringLiteral("-5"));  // no part of it a value
   ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
   ASSERT_FALSE(guarantee->isVisible());
   EXPECT_TRUE(Window().HasUnappliedChanges());
@@ -307,9 +316,7 @@ TEST_F(DeviceEditingWindowTest, ARefusedNumberOnAPageNotShownComesForwardAndIsAs
     ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
     Window().SetStatusPanel("");
     if (keys) {
-      // The button's key clicks it as a click does, a moment later.
-      QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::AltModifier);
-      QTRY_COMPARE(Window().ActivePageTag(), kDevicePageManagement);
+      PressApplyKey();
     } else {
       QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
     }
@@ -318,7 +325,7 @@ TEST_F(DeviceEditingWindowTest, ARefusedNumberOnAPageNotShownComesForwardAndIsAs
         << "the index shows the page";
     EXPECT_TRUE(guarantee->isVisible());
     EXPECT_TRUE(guarantee->hasFocus());
-    EXPECT_EQ(guarantee->text(), QStringLiteral("300"));
+    EXPECT_EQ(guarantee->text(), QStringLiteral("-5"));
     EXPECT_EQ(ShownRefusal(Window()), range);
     EXPECT_EQ(Window().StatusText(2), range.toStdString());
     EXPECT_FALSE(std::filesystem::exists(CommitFile()));
@@ -329,8 +336,8 @@ TEST_F(DeviceEditingWindowTest, ARefusedNumberOnAPageNotShownComesForwardAndIsAs
   QTest::keyClicks(guarantee, QStringLiteral("24"));
   EXPECT_TRUE(ShownRefusal(Window()).isEmpty()) << "typing ends the refusal";
   ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
-  QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::AltModifier);
-  QTRY_COMPARE(static_cast<int>(Stored().warrantyMonths), 24);
+  PressApplyKey();
+  EXPECT_EQ(Stored().warrantyMonths, 24);
   EXPECT_FALSE(Window().HasUnappliedChanges());
 }
 

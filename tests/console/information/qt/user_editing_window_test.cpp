@@ -206,7 +206,7 @@ TEST_F(UserEditingWindowTest, ARefusedNumberIsAskedAboutBeforeAnotherUserTakesTh
   ASSERT_NE(logins, nullptr);
   logins->setFocus();
   logins->selectAll();
-  QTest::keyClicks(logins, QStringLiteral("70000"));
+  QTest::keyClicks(logins, QStringLiteral("-5"));  // no part of it a value
   ASSERT_TRUE(Window()->SelectPage(kUserPageTaskDeadline));
   EXPECT_TRUE(Window()->HasUnappliedChanges());
 
@@ -216,7 +216,7 @@ TEST_F(UserEditingWindowTest, ARefusedNumberIsAskedAboutBeforeAnotherUserTakesTh
   EXPECT_EQ(services.messages.shown.back().text, InformationWindow::ReuseQuestion("bert"));
   EXPECT_EQ(Window()->windowTitle(), QStringLiteral("anna"));
   ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
-  EXPECT_EQ(logins->text(), QStringLiteral("70000")) << "shown again, the page keeps what was typed";
+  EXPECT_EQ(logins->text(), QStringLiteral("-5")) << "shown again, the page keeps what was typed";
 
   services.messages.answers = {MessageResult::kYes};
   EXPECT_EQ(core->Dispatch(2, {2, 1, kBert, 0}), 1);

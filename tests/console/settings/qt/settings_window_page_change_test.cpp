@@ -115,7 +115,7 @@ TEST_F(SettingsPageChangeTest, ANumberThatIsNoValueIsAskedAboutAndRefusedWhereIt
   const QString stored = sleep->text();
   sleep->setFocus();
   sleep->selectAll();
-  QTest::keyClicks(sleep, "99");
+  QTest::keyClicks(sleep, "-5");  // no part of it a value
   EXPECT_TRUE(preferences.HasUnappliedChanges());
 
   recording.messages.answers = {MessageResult::kNo};
@@ -123,7 +123,7 @@ TEST_F(SettingsPageChangeTest, ANumberThatIsNoValueIsAskedAboutAndRefusedWhereIt
   ASSERT_EQ(recording.messages.shown.size(), 1u) << "the choice asks";
   EXPECT_EQ(recording.messages.shown.back().text, TPreferences::kUnappliedPageQuestion);
   EXPECT_EQ(ActiveTag(), EngineSettingsPage::kTag);
-  EXPECT_EQ(sleep->text(), QStringLiteral("99"));
+  EXPECT_EQ(sleep->text(), QStringLiteral("-5"));
 
   QTest::mouseClick(&preferences.ApplyButton(), Qt::LeftButton);
   const QString range = QStringLiteral("Enter a value between 1 and 45");
