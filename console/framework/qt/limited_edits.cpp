@@ -95,12 +95,15 @@ class RefusalNote : public QLabel {
   }
 
  private:
-  // Below the widget, else above it, within the window.
+  // Below the widget, else above it, within the window: as wide as its
+  // text on one line, wrapped where the window is narrower.
   void Place(const QWidget& target) {
     const QWidget& window = *parentWidget();
     constexpr int kMargin = 4;
-    setMaximumWidth(std::max(window.width() - 2 * kMargin, 1));
-    adjustSize();
+    const QMargins frame = contentsMargins();
+    const int line = fontMetrics().horizontalAdvance(text()) + 2 * margin() + frame.left() + frame.right() + 2;
+    const int wide = std::clamp(line, 1, std::max(window.width() - 2 * kMargin, 1));
+    resize(wide, heightForWidth(wide));
     const QPoint top = target.mapTo(&window, QPoint(0, 0));
     int y = top.y() + target.height() + 1;
     if (y + height() > window.height()) y = std::max(top.y() - height() - 1, 0);

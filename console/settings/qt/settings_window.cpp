@@ -217,7 +217,10 @@ void TPreferences::IndexListChange(RowTree::RowId row) {
     return;
   }
   if (!MayChoose(record->id)) {
-    SelectActiveRow();  // "No": the page and its edits stay
+    // "No": the page and its edits stay, and the tree shows that page again,
+    // its selection too once the click that chose the other row has ended.
+    SelectActiveRow();
+    QTimer::singleShot(0, this, [this] { SelectActiveRow(); });
     return;
   }
   frame_.SelectPage(record->id);

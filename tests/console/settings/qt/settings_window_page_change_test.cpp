@@ -5,6 +5,7 @@
 // the edits, "Yes" shows the chosen page and the edits are gone.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -124,6 +125,10 @@ TEST_F(SettingsPageChangeTest, ANumberThatIsNoValueIsAskedAboutAndRefusedWhereIt
   EXPECT_EQ(recording.messages.shown.back().text, TPreferences::kUnappliedPageQuestion);
   EXPECT_EQ(ActiveTag(), EngineSettingsPage::kTag);
   EXPECT_EQ(sleep->text(), QStringLiteral("-5"));
+  QCoreApplication::processEvents();
+  const QModelIndexList selected = preferences.IndexList().selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].data().toString(), QStringLiteral("Settings")) << "the tree shows the page that stays";
 
   QTest::mouseClick(&preferences.ApplyButton(), Qt::LeftButton);
   const QString range = QStringLiteral("Enter a value between 1 and 45");
