@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -293,6 +294,29 @@ TEST(NumberEditTest, ATypedTextThatIsNoValueIsUnappliedUntilReadOrDropped) {
   EXPECT_EQ(f.edit->text(), QStringLiteral("12"));
 }
 
+// The widget a click at `global` reaches, as a window system stacks the
+// windows: a tool tip or a pop-up above the window, whichever covers the
+// point; within a window, the widget there that takes the mouse.
+QWidget* UnderPointer(QWidget& window, QPoint global) {
+  QWidget* top = &window;
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    const bool above = other->windowType() == Qt::ToolTip || other->windowType() == Qt::Popup;
+    if (other != &window && above && other->isVisible() && other->geometry().contains(global)) top = other;
+  }
+  QWidget* child = top->childAt(top->mapFromGlobal(global));
+  return child != nullptr ? child : top;
+}
+
+// Whether a visible label saying `text` (a note or a tool tip) covers `global`.
+bool CoveredBySaid(QPoint global, const QString& text) {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    const auto* label = qobject_cast<QLabel*>(widget);
+    if (label == nullptr || !label->isVisible() || label->text() != text) continue;
+    if (QRect(label->mapToGlobal(QPoint(0, 0)), label->size()).contains(global)) return true;
+  }
+  return false;
+}
+
 // The refusal said beside the edit lies over the field below it; the
 // user's next click there reaches that field, which takes the focus and
 // the typing. Before, the tool tip took the click and the typing landed in
@@ -320,10 +344,11 @@ TEST(NumberEditTest, TheRefusalTakesNeitherTheNextClickNorTheFocus) {
   ASSERT_EQ(ShownRefusal(window), QStringLiteral("Enter a value between 1 and 744"));
   ASSERT_TRUE(edit->hasFocus());
 
-  // Where the pointer is, as the window system finds the widget under it.
-  const QPoint point = next->mapToGlobal(QPoint(8, 3));
-  QWidget* under = QApplication::widgetAt(point);
-  ASSERT_NE(under, nullptr);
+  // A point of the field below that the refusal covers; the click there
+  // reaches the widget the window system finds under the pointer.
+  const QPoint point = next->mapToGlobal(QPoint(8, next->height() - 4));
+  ASSERT_TRUE(CoveredBySaid(point, ShownRefusal(window))) << "the refusal lies over the field below";
+  QWidget* under = UnderPointer(window, point);
   QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(point));
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
   EXPECT_EQ(next->text(), QStringLiteral("abc"));
@@ -332,6 +357,7 @@ TEST(NumberEditTest, TheRefusalTakesNeitherTheNextClickNorTheFocus) {
 
   // Typing in the refused edit ends its note too.
   QTest::mouseClick(save, Qt::LeftButton);
+  QCoreApplication::processEvents();
   ASSERT_FALSE(ShownRefusal(window).isEmpty());
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_TRUE(ShownRefusal(window).isEmpty());
