@@ -98,4 +98,12 @@ std::string FieldRoomRefusal(std::string_view what, std::size_t use, std::size_t
          " are stored";
 }
 
+std::string PasteRefusal(std::size_t use, std::size_t room, std::string_view unit) {
+  return "Not pasted: " + std::to_string(use) + " " + std::string(unit) + ", this field holds " + std::to_string(room);
+}
+
+std::string_view FieldUnitWord(FieldUnits units) {
+  return units == FieldUnits::kUtf8Bytes ? "bytes" : "characters";
+}
+
 }  // namespace qv

@@ -7,7 +7,9 @@
 //    field's own units (UTF-8 bytes or UTF-16 units), and a text that is too
 //    long is cut on a whole character, never inside a multibyte one; a text
 //    that reaches the field otherwise (a list's pick, a browser's answer) and
-//    does not fit is refused with what it would take, never cut at the save.
+//    does not fit is refused with what it would take, never cut at the save;
+//  - a paste (or a drop) that would not fit is refused whole, with the size
+//    it would give the text and the room: the field stays as it was.
 // The widgets that apply these rules are in qt/limited_edits.h.
 //
 // Pure functions; safe from any thread.
@@ -67,5 +69,13 @@ std::u16string CutToMeasure(std::u16string_view text, std::size_t room, const Fi
 // The refusal of a text that would take `use` bytes of a field that keeps
 // `room`: "The query would take 300 bytes; at most 255 are stored".
 std::string FieldRoomRefusal(std::string_view what, std::size_t use, std::size_t room);
+
+// The refusal of a paste that would make the text take `use` of a field
+// that holds `room`, both counted in `unit` ("bytes", "characters"): "Not
+// pasted: 320 bytes, this field holds 255".
+std::string PasteRefusal(std::size_t use, std::size_t room, std::string_view unit = "bytes");
+
+// The word a refusal counts a field's units in.
+std::string_view FieldUnitWord(FieldUnits units);
 
 }  // namespace qv

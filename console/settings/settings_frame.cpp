@@ -112,11 +112,11 @@ SettingsPageState SettingsFrame::ActiveState() const {
   return pages_[static_cast<size_t>(active_)]->State(settings_);
 }
 
-bool SettingsFrame::HasUnappliedChanges() const {
+bool SettingsFrame::HasUnappliedChanges(bool untakenText) const {
   if (active_ < 0) return false;
   const SettingsPage& page = *pages_[static_cast<size_t>(active_)];
   const SettingsPageState state = page.State(settings_);
-  return state.enabled && state.applyVisible && page.Edited();
+  return state.enabled && state.applyVisible && (untakenText || page.Edited());
 }
 
 bool SettingsFrame::HoldsBusy() const { return active_ >= 0 && pages_[static_cast<size_t>(active_)]->HoldsBusy(); }

@@ -75,9 +75,10 @@ class SettingsFrame {
   // Whether the active page holds the main window busy.
   bool HoldsBusy() const;
   // The active page shows "Apply", takes input and holds edits it did not
-  // save (SettingsPage::Edited). Only the active page can: choosing a page
-  // loads it.
-  bool HasUnappliedChanges() const;
+  // save (SettingsPage::Edited), or, with `untakenText`, a text the window
+  // could not hand to the page (a number typed that is no value of its
+  // range). Only the active page can: choosing a page loads it.
+  bool HasUnappliedChanges(bool untakenText = false) const;
   // "Quorvantis Server Monitoring setup | <caption>" for the active page.
   std::string WindowCaption() const;
 

@@ -142,6 +142,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, int length) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromUtf8(name));
   edit->setMaxLength(length);
+  // Held by the fields' rule: a paste that would not fit is refused and said.
+  LimitToField(*edit, static_cast<std::size_t>(length), FieldUnits::kUtf16Units);
   return edit;
 }
 

@@ -70,7 +70,8 @@ void DeviceFormPage::BuildSettings() {
   connect(desText, &QLineEdit::textEdited, this, [this](const QString& text) { Window().Form().desText = text.toStdString(); });
   binder_.OnShow([this, desText] {
     LimitToField(*desText, Window().Editing().DescriptionRoom(),
-                 [this](std::u16string_view text) { return Window().Editing().DescriptionUse(text); });
+                 [this](std::u16string_view text) { return Window().Editing().DescriptionUse(text); },
+                 FieldUnits::kUtf16Units);
     desText->setText(QString::fromStdString(Window().Form().desText));
   });
   binder_.Check("Enable_WMI", "WMI", &DeviceSettingsForm::enableWmi);

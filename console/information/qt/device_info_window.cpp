@@ -327,7 +327,10 @@ void TDeviceInfo::FollowForm() {
 
 bool TDeviceInfo::HasUnappliedChanges() const {
   const DeviceSettingsForm* filled = editing_.Filled();
-  return information_.Loaded() && !information_.ChangesDenied() && filled != nullptr && !(form_ == *filled);
+  if (!information_.Loaded() || information_.ChangesDenied()) return false;
+  // A number typed that is no value never reaches the form; it is a change
+  // all the same, which a close or another record would drop.
+  return (filled != nullptr && !(form_ == *filled)) || TypedNumbersStand();
 }
 
 void TDeviceInfo::ApplyClick() {

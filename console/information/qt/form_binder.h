@@ -72,7 +72,8 @@ class FormBinder {
     layout_.addRow(QString::fromLatin1(caption), spin);
     QObject::connect(spin, &QSpinBox::valueChanged, &page_,
                      [this, field](int value) { Changed([&] { form_().*field = value; }); });
-    show_.push_back([this, spin, field] { spin->setValue(form_().*field); });
+    // A number typed that is no value stands through a page's showing.
+    show_.push_back([this, spin, field] { spin->ShowValue(form_().*field); });
     return spin;
   }
   QSpinBox* Amount(const char* name, const char* caption, long long Form::*field) {
@@ -82,7 +83,7 @@ class FormBinder {
     layout_.addRow(QString::fromLatin1(caption), spin);
     QObject::connect(spin, &QSpinBox::valueChanged, &page_,
                      [this, field](int value) { Changed([&] { form_().*field = value; }); });
-    show_.push_back([this, spin, field] { spin->setValue(static_cast<int>(std::min<long long>(form_().*field, 0x7FFFFFFF))); });
+    show_.push_back([this, spin, field] { spin->ShowValue(static_cast<int>(std::min<long long>(form_().*field, 0x7FFFFFFF))); });
     return spin;
   }
   QComboBox* Choice(const char* name, const char* caption, VectorChoiceList Form::*field) {

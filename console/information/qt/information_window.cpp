@@ -10,6 +10,7 @@
 #include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/qt/elided_label.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/lists/qt/list_view_binding.h"
@@ -114,7 +115,19 @@ void InformationWindow::FinishIndex() {
             if (!selectingPage_) IndexListChange(indexModel_.RowOf(current));
           });
   pages_->setCurrentIndex(0);
+  // A number refused on a page that is not shown brings its page forward as
+  // a click on its index row does, and the status bar says the refusal too.
+  SetPageChooser(*pages_, [this](QWidget& page) {
+    for (const PageEntry& entry : pageTable_) {
+      if (entry.page == &page) SelectPage(entry.tag);
+    }
+  });
+  for (NumberEdit* edit : pages_->findChildren<NumberEdit*>()) {
+    connect(edit, &NumberEdit::Refused, this, [this](const QString& text) { SetStatusPanel(text.toStdString()); });
+  }
 }
+
+bool InformationWindow::TypedNumbersStand() const { return HoldsUntakenNumbers(*pages_); }
 
 bool InformationWindow::SelectPage(int32_t tag) {
   const std::vector<InformationIndexNode>& nodes = index_.Nodes();
@@ -238,6 +251,7 @@ int32_t InformationWindow::TakeRecordOrder(uint32_t shownId, uint32_t recordId, 
     SetStatus(-1);
     return 0;
   }
+  DropTypedNumbers(*pages_);  // what was typed for the record shown before
   showRecord();
   toFront();
   return 1;

@@ -102,7 +102,12 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
 
   void AddPage(int32_t tag, QWidget* page);
   // Fills the index from the pages added; the first page becomes active.
+  // A page brought forward for a refused number is chosen as its index row
+  // is (SelectPage), and the refusal shows in status panel 2 as well.
   void FinishIndex();
+  // Whether a page holds a number the user typed that is no value of its
+  // range: a change not applied, as a change of the form is.
+  bool TypedNumbersStand() const;
   QWidget* PageWidget(int32_t tag) const;
   QWidget* ActivePage() const;
   int ActivePageIndex() const { return pages_->currentIndex(); }
@@ -128,7 +133,8 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   // own record the window keeps them and only shows the page; before
   // another record takes their place it asks, as a close does
   // (ReuseQuestion), and "No" keeps them. Otherwise `load` reads the record
-  // (false: it is gone, the window closes) and `showRecord` shows it. Either way
+  // (false: it is gone, the window closes) and `showRecord` shows it, the
+  // numbers typed for the record shown before dropped. Either way
   // the window the user asked for comes in front of the others, the main
   // window among them. Answers the order.
   int32_t TakeRecordOrder(uint32_t shownId, uint32_t recordId, const std::string& recordName, int32_t page,

@@ -71,7 +71,8 @@ void UserFormPage::BuildSettings() {
                 &UserSettingsForm::autoObsolete);
   binder_.OnShow([this, desText, directory, local] {
     LimitToField(*desText, Window().Editing().DescriptionRoom(),
-                 [this](std::u16string_view text) { return Window().Editing().DescriptionUse(text); });
+                 [this](std::u16string_view text) { return Window().Editing().DescriptionUse(text); },
+                 FieldUnits::kUtf16Units);
     directory->setVisible(Window().Form().directoryAccountVisible);
     local->setVisible(Window().Form().localAccountVisible);
   });

@@ -31,6 +31,8 @@ TEditLogin::TEditLogin(ClientSetupData& settings, MessageBoxService& messages, s
   confirmation_ = new QLineEdit(details);
   for (QLineEdit* edit : {password_, confirmation_}) {
     edit->setMaxLength(kLoginPasswordEditMaxLength);
+    // A password pasted too long is refused, never cut to another one.
+    LimitToField(*edit, kLoginPasswordEditMaxLength, FieldUnits::kUtf16Units);
     edit->setEchoMode(QLineEdit::Password);
     edit->setPlaceholderText(QString::fromStdString(editor_.PasswordPlaceholder()));
   }

@@ -217,7 +217,10 @@ void TPreferences::IndexListChange(RowTree::RowId row) {
     return;
   }
   if (!MayChoose(record->id)) {
-    SelectActiveRow();  // "No": the page and its edits stay
+    // "No": the page and its edits stay, and the tree shows that page again,
+    // its selection too once the click that chose the other row has ended.
+    SelectActiveRow();
+    QTimer::singleShot(0, this, [this] { SelectActiveRow(); });
     return;
   }
   frame_.SelectPage(record->id);
@@ -261,10 +264,19 @@ void TPreferences::ShowActive() {
                                       PostOrders();
                                     }});
     built->setObjectName(QString::fromStdString(page.Caption()));
+    for (NumberEdit* edit : built->findChildren<NumberEdit*>()) {
+      connect(edit, &NumberEdit::Refused, this, [this](const QString& text) {
+        frame_.SetStatusText(text.toStdString(), true);
+        ShowStatus();
+      });
+    }
     stack_->addWidget(built);
     pageWidgets_[index] = built;
     widgets_[index] = std::move(widget);
   }
+  // The page was loaded afresh: what was typed on a page and not applied
+  // is gone with its edits (the user let them go).
+  for (const auto& [shown, built] : pageWidgets_) DropTypedNumbers(*built);
   stack_->setCurrentWidget(pageWidgets_[index]);
   SelectActiveRow();  // the tree's selection follows a page chosen by order or menu
   SetBusy(frame_.HoldsBusy());
@@ -299,8 +311,14 @@ void TPreferences::PostOrders() {
   }
 }
 
+bool TPreferences::HasUnappliedChanges() const {
+  return frame_.HasUnappliedChanges(HoldsUntakenNumbers(*stack_->currentWidget()));
+}
+
 void TPreferences::ApplyClick() {
-  if (!TakeNumbers(*this)) return;  // every number of the pages, read whole
+  // Every number of the page Apply saves, read whole; the other pages are
+  // loaded afresh when they are chosen.
+  if (!TakeNumbers(*stack_->currentWidget())) return;
   const SettingsApplyResult& result = frame_.Apply();
   const std::string refused = result.refused;
   const std::vector<std::string> failures = result.failures;

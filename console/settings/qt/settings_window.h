@@ -15,7 +15,9 @@
 // rows the pages read from the model (the devices' names of the name
 // boxes) and shows the active page again.
 //
-// "Apply" saves the active page only, and choosing a page loads it afresh:
+// "Apply" reads the numbers of the active page whole and saves that page
+// only (a refused number is said beside its edit and in the status bar),
+// and choosing a page loads it afresh, dropping what was typed on the pages:
 // edits of the active page that "Apply" did not save would be lost when
 // another page is chosen (the tree, a group menu, an order) or the same
 // page is chosen again. The window asks first (kUnappliedPageQuestion):
@@ -65,8 +67,9 @@ class TPreferences : public TovaWindowBase {
   // Chooses the content tree's entry of `tag` as a click does (asking about
   // unapplied edits); false when no page was shown.
   bool ChooseEntry(int32_t tag);
-  // The active page holds edits "Apply" did not save.
-  bool HasUnappliedChanges() const override { return frame_.HasUnappliedChanges(); }
+  // The active page holds edits "Apply" did not save, a number typed that
+  // is no value among them.
+  bool HasUnappliedChanges() const override;
   // A control's hint: the status text, not sticky (a sticky page status
   // stands for its time).
   void ShowHintInformation(const std::string& hint) override;

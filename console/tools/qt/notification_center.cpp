@@ -212,6 +212,7 @@ QWidget* TNotificationCenter::BuildMailForward() {
   mailTargets_ = new QLineEdit(page);
   mailTargets_->setObjectName(QStringLiteral("NotificationMailTargets"));
   mailTargets_->setMaxLength(kMailTargetsLength);
+  LimitToField(*mailTargets_, kMailTargetsLength, FieldUnits::kUtf16Units);  // a paste too long is refused
   layout->addWidget(mailTargets_);
   auto* note = new QLabel(QStringLiteral("Separate multiple addresses with a comma (,)"), page);
   note->setStyleSheet(QStringLiteral("color: grey;"));

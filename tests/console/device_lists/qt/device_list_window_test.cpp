@@ -507,7 +507,6 @@ TEST_F(DeviceListWindowTest, DomainNameLengthsOfTheEditor) {
   TDeviceListUI& w = Open();
   w.NewDeviceList1Click();
   EXPECT_TRUE(w.DomainName().isEnabled());
-  EXPECT_EQ(w.DomainName().maxLength(), 62);
   const struct {
     int length;
     bool accepted;

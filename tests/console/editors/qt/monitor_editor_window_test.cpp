@@ -205,7 +205,8 @@ TEST_F(MonitorWindowTest, TheTextsStopAtTheirFieldsAndALongQueryFromTheHistoryIs
 }
 
 // The user monitor's message, a memo, takes the 255 bytes its field
-// stores: typed or pasted letters stop whole at the end.
+// stores: typed letters stop whole at the end, a paste that would not fit
+// is refused whole with its size.
 TEST_F(MonitorWindowTest, TheUsersMessageStopsAtItsField) {
   TMonitorEditor* window = Open();
   window->NewClick();
@@ -222,7 +223,11 @@ TEST_F(MonitorWindowTest, TheUsersMessageStopsAtItsField) {
   QTest::keyClick(message, Qt::Key_Return);
   const QString line = QStringLiteral("Log off\n");  // 8 bytes
   ASSERT_EQ(message->toPlainText(), line);
-  QGuiApplication::clipboard()->setText(QString(130, QChar(0x4EAC)));  // 390 bytes: 82 letters fit
+  QGuiApplication::clipboard()->setText(QString(130, QChar(0x4EAC)));  // 390 bytes: 82 letters would fit
+  QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(message->toPlainText(), line);
+  EXPECT_EQ(ShownRefusal(*window), QStringLiteral("Not pasted: 398 bytes, this field holds 255"));
+  QGuiApplication::clipboard()->setText(QString(82, QChar(0x4EAC)));
   QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
   const QString kept = line + QString(82, QChar(0x4EAC));  // 8 + 246 = 254 bytes
   EXPECT_EQ(message->toPlainText(), kept);

@@ -87,6 +87,15 @@ class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
     throw std::runtime_error("no device window");
   }
   DeviceFormPage& FormPage(int32_t tag) { return *dynamic_cast<DeviceFormPage*>(Window().Page(tag)); }
+  // Alt+A: the button's key clicks it as a click does, a moment later.
+  void PressApplyKey() {
+    bool clicked = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&Window().ApplyButton(), &QPushButton::clicked, [&clicked] { clicked = true; });
+    QTest::keyClick(Window().windowHandle(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&clicked] { return clicked; }));
+    QObject::disconnect(watch);
+  }
   std::string CommitFile() const { return (home.Path() / "net_commit.bdat").string(); }
   const DynamicData& Stored() { return *settings->Model()->FindNode(nullptr, 1, false); }
   // Types `text` over what the number edit shows and applies with the
@@ -298,6 +307,65 @@ TEST_F(DeviceEditingWindowTest, TheDevaluationPercentageTakesZeroToAHundred) {
   }
   EXPECT_EQ(TypeAndApply(*value, QStringLiteral("20")), QString());
   EXPECT_EQ(Stored().devaluation, kDevaluationPercentBit | 20u);
+}
+
+// A number refused on a page that is not shown: Apply, by its key or a
+// click, brings the page forward with its index row, the edit with what
+// was typed and the focus, and says the range beside the edit and in the
+// status bar; nothing is stored. Until it is read, the text is a change not
+// applied: a close asks. Before, Apply did nothing and said nothing, and
+// the window closed without asking.
+TEST_F(DeviceEditingWindowTest, ARefusedNumberOnAPageNotShownComesForwardAndIsAskedAbout) {
+  Window().show();
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  ASSERT_TRUE(Window().SelectPage(kDevicePageManagement));
+  auto* guarantee = FormPage(kDevicePageManagement).Control<NumberEdit>("GuaranteePeriod");
+  ASSERT_NE(guarantee, nullptr);
+  ASSERT_TRUE(guarantee->isEnabled());
+  const int stored = Stored().warrantyMonths;
+  guarantee->setFocus();
+  guarantee->selectAll();
+  QTest::keyClicks(guarantee, QStringLiteral("-5"));  // no part of it a value
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  ASSERT_FALSE(guarantee->isVisible());
+  EXPECT_TRUE(Window().HasUnappliedChanges());
+
+  services.messages.answers = {MessageResult::kNo};
+  QTest::mouseClick(Window().findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+  ASSERT_EQ(services.messages.shown.size(), 1u) << "the close asks";
+  EXPECT_EQ(services.messages.shown.back().text, TovaWindowBase::kUnappliedChangesQuestion);
+  ASSERT_TRUE(Window().isVisible());
+
+  const QString range = QStringLiteral("Enter a value between 0 and 255");
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "Alt+A" : "a click on Apply");
+    ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+    Window().SetStatusPanel("");
+    if (keys) {
+      PressApplyKey();
+    } else {
+      QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+    }
+    EXPECT_EQ(Window().ActivePageTag(), kDevicePageManagement);
+    EXPECT_EQ(Window().IndexList().currentIndex().data().toString(), QStringLiteral("Management"))
+        << "the index shows the page";
+    EXPECT_TRUE(guarantee->isVisible());
+    EXPECT_TRUE(guarantee->hasFocus());
+    EXPECT_EQ(guarantee->text(), QStringLiteral("-5"));
+    EXPECT_EQ(ShownRefusal(Window()), range);
+    EXPECT_EQ(Window().StatusText(2), range.toStdString());
+    EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  }
+  EXPECT_EQ(Stored().warrantyMonths, stored);
+
+  guarantee->selectAll();
+  QTest::keyClicks(guarantee, QStringLiteral("24"));
+  EXPECT_TRUE(ShownRefusal(Window()).isEmpty()) << "typing ends the refusal";
+  ASSERT_TRUE(Window().SelectPage(kDevicePageSettings));
+  PressApplyKey();
+  EXPECT_EQ(Stored().warrantyMonths, 24);
+  EXPECT_FALSE(Window().HasUnappliedChanges());
 }
 
 TEST_F(DeviceEditingWindowTest, ADeniedConsoleDisablesEveryControlOfTheEditingPages) {

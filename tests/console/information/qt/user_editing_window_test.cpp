@@ -25,6 +25,7 @@
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
 #include "common/records/engine_data_store.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/framework/qt/qt_widget_adapters.h"
 #include "console/framework/send_check.h"
 #include "console/framework/tova_core.h"
@@ -103,7 +104,6 @@ TEST_F(UserEditingWindowTest, ApplyCommitsTheSettingsPageAndPostsTheColumnRefres
   EXPECT_EQ(page.Control<QSpinBox>("ObsoleteDays")->minimum(), 1);
   EXPECT_EQ(page.Control<QSpinBox>("ObsoleteDays")->maximum(), 30000);
   EXPECT_FALSE(page.Control<QSpinBox>("ObsoleteDays")->isEnabled()) << "only with Auto obsolete";
-  EXPECT_EQ(page.Control<QLineEdit>("MailAddress")->maxLength(), 319);
   EXPECT_EQ(page.Control<QLineEdit>("MailAddress")->text().toStdString(), "anna@office");
   logins->setValue(4);
   (void)Posted(0, 0);  // what the opening posted
@@ -115,8 +115,9 @@ TEST_F(UserEditingWindowTest, ApplyCommitsTheSettingsPageAndPostsTheColumnRefres
 }
 
 // The description takes no more than the record's 160 UTF-16 units hold
-// beside the stored head; typed or pasted, the text is cut on a whole
-// character and what the edit shows is what is stored.
+// beside the stored head; typing stops on a whole character, a paste that
+// would not fit is refused whole, and what the edit shows is what is
+// stored.
 TEST_F(UserEditingWindowTest, TheDescriptionTakesWhatTheRecordHoldsOnAWholeCharacter) {
   ASSERT_TRUE(Stored(kAnna).DescriptionHead().empty());
   ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
@@ -128,18 +129,20 @@ TEST_F(UserEditingWindowTest, TheDescriptionTakesWhatTheRecordHoldsOnAWholeChara
   QTest::keyClicks(description, QString(300, QLatin1Char('d')));
   EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits, QLatin1Char('d')));
 
-  // A bee takes two units: one that would end on the 161st is left out of
-  // what is pasted, whole.
+  // A bee takes two units: a paste that would end on the 161st is refused
+  // whole, with its size; one that fits is taken whole.
   const QString bee = QString::fromUtf8("\xF0\x9F\x90\x9D");
   const auto paste = [description](const QString& text) {
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
   };
+  const QString typed = description->text();
   description->selectAll();
   paste(QString(kDynamicDataDescriptionUnits - 1, QLatin1Char('d')) + bee);
-  EXPECT_EQ(description->text(), QString(kDynamicDataDescriptionUnits - 1, QLatin1Char('d')));
+  EXPECT_EQ(description->text(), typed);
+  EXPECT_EQ(ShownRefusal(*Window()), QStringLiteral("Not pasted: 161 characters, this field holds 160"));
   description->selectAll();
-  paste(QString(kDynamicDataDescriptionUnits - 2, QLatin1Char('d')) + bee + bee);
+  paste(QString(kDynamicDataDescriptionUnits - 2, QLatin1Char('d')) + bee);
   const QString shown = QString(kDynamicDataDescriptionUnits - 2, QLatin1Char('d')) + bee;
   EXPECT_EQ(description->text(), shown);
   QTest::keyClick(description, Qt::Key_A);
@@ -170,6 +173,57 @@ TEST_F(UserEditingWindowTest, TheMailAddressTakesTheBytesItsEntryKeeps) {
   stored("in the model");
   MountAgain();
   stored("after a mount that applied the commit file");
+}
+
+// A mail address pasted whole that the entry cannot keep is refused with
+// its size, the address typed before kept: never stored cut to another
+// address (320 letters kept as 319 before).
+TEST_F(UserEditingWindowTest, AMailAddressTooLongToPasteIsRefusedWithItsSize) {
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  auto* address = FormPage(kUserPageSettings).Control<QLineEdit>("MailAddress");
+  ASSERT_EQ(address->text(), QStringLiteral("anna@office"));
+  address->selectAll();
+  QGuiApplication::clipboard()->setText(QString(308, QLatin1Char('a')) + QStringLiteral("@example.org"));
+  QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(address->text(), QStringLiteral("anna@office"));
+  EXPECT_EQ(ShownRefusal(*Window()), QStringLiteral("Not pasted: 320 bytes, this field holds 319"));
+  EXPECT_FALSE(Window()->HasUnappliedChanges());
+  const QString fits = QString(307, QLatin1Char('a')) + QStringLiteral("@example.org");
+  address->selectAll();
+  QGuiApplication::clipboard()->setText(fits);
+  QTest::keyClick(address, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(address->text(), fits);
+  QTest::mouseClick(&Window()->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(settings->Model()->NodeMailAddress(&Stored(kAnna), false), fits.toStdString());
+}
+
+// A number typed that is no value is a change not applied: before another
+// user takes the window, it asks; "No" keeps the text, "Yes" shows the
+// other user's own value.
+TEST_F(UserEditingWindowTest, ARefusedNumberIsAskedAboutBeforeAnotherUserTakesTheWindow) {
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  auto* logins = FormPage(kUserPageSettings).Control<NumberEdit>("Login_Count");
+  ASSERT_NE(logins, nullptr);
+  logins->setFocus();
+  logins->selectAll();
+  QTest::keyClicks(logins, QStringLiteral("-5"));  // no part of it a value
+  ASSERT_TRUE(Window()->SelectPage(kUserPageTaskDeadline));
+  EXPECT_TRUE(Window()->HasUnappliedChanges());
+
+  services.messages.answers = {MessageResult::kNo};
+  EXPECT_EQ(core->Dispatch(2, {2, 1, kBert, 0}), 1);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown.back().text, InformationWindow::ReuseQuestion("bert"));
+  EXPECT_EQ(Window()->windowTitle(), QStringLiteral("anna"));
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  EXPECT_EQ(logins->text(), QStringLiteral("-5")) << "shown again, the page keeps what was typed";
+
+  services.messages.answers = {MessageResult::kYes};
+  EXPECT_EQ(core->Dispatch(2, {2, 1, kBert, 0}), 1);
+  EXPECT_EQ(Window()->windowTitle(), QStringLiteral("bert"));
+  ASSERT_TRUE(Window()->SelectPage(kUserPageSettings));
+  EXPECT_EQ(logins->text(), QString::number(logins->value()));
+  EXPECT_FALSE(Window()->HasUnappliedChanges());
 }
 
 // Another console's change arrives with a mount: the Settings page shows

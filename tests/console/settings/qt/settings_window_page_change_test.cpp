@@ -5,6 +5,7 @@
 // the edits, "Yes" shows the chosen page and the edits are gone.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "common/records/port_mappings.h"
+#include "console/framework/qt/limited_edits.h"
 #include "console/settings/discovery_page.h"
 #include "console/settings/engine_settings_page.h"
 #include "console/settings/security_settings_pages.h"
@@ -95,6 +97,56 @@ TEST_F(SettingsPageChangeTest, AnotherPageIsChosenOnlyWhenTheUserLetsTheEditsGo)
   EXPECT_EQ(ActiveTag(), MailServerPage::kTag);
   EXPECT_EQ(Find<QLineEdit>("ServerName")->text(), stored);
   EXPECT_EQ(recording.messages.shown.size(), asked) << "nothing unapplied: nothing to ask";
+}
+
+// A number typed that is no value of its range is an edit not applied:
+// choosing another page asks and "No" keeps it; Apply refuses it beside
+// its edit and in the status bar, the focus on it, and saves nothing;
+// "Yes" lets it go: Apply of the chosen page is not refused by it, and the
+// page shows its stored value when chosen again. Before, the page was left
+// unasked, and the text left on the hidden page refused every later Apply
+// in silence.
+TEST_F(SettingsPageChangeTest, ANumberThatIsNoValueIsAskedAboutAndRefusedWhereItIsSeen) {
+  MountWritable();
+  TPreferences& preferences = Open(EngineSettingsPage::kTag);
+  preferences.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences));
+  auto* sleep = Find<NumberEdit>("Scan_Sleep");
+  ASSERT_NE(sleep, nullptr);
+  const QString stored = sleep->text();
+  sleep->setFocus();
+  sleep->selectAll();
+  QTest::keyClicks(sleep, "-5");  // no part of it a value
+  EXPECT_TRUE(preferences.HasUnappliedChanges());
+
+  recording.messages.answers = {MessageResult::kNo};
+  ClickContentEntry(QStringLiteral("Mail server"));
+  ASSERT_EQ(recording.messages.shown.size(), 1u) << "the choice asks";
+  EXPECT_EQ(recording.messages.shown.back().text, TPreferences::kUnappliedPageQuestion);
+  EXPECT_EQ(ActiveTag(), EngineSettingsPage::kTag);
+  EXPECT_EQ(sleep->text(), QStringLiteral("-5"));
+  QCoreApplication::processEvents();
+  const QModelIndexList selected = preferences.IndexList().selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].data().toString(), QStringLiteral("Settings")) << "the tree shows the page that stays";
+
+  QTest::mouseClick(&preferences.ApplyButton(), Qt::LeftButton);
+  const QString range = QStringLiteral("Enter a value between 1 and 45");
+  EXPECT_EQ(ShownRefusal(preferences), range);
+  EXPECT_EQ(preferences.StatusText(), range);
+  EXPECT_TRUE(sleep->hasFocus());
+  EXPECT_EQ(recording.messages.shown.size(), 1u);
+
+  recording.messages.answers = {MessageResult::kYes};
+  ClickContentEntry(QStringLiteral("Mail server"));
+  ASSERT_EQ(ActiveTag(), MailServerPage::kTag);
+  QTest::mouseClick(&preferences.ApplyButton(), Qt::LeftButton);
+  EXPECT_TRUE(ShownRefusal(preferences).isEmpty());
+  EXPECT_EQ(ActiveTag(), MailServerPage::kTag);
+  ClickContentEntry(QStringLiteral("Settings"));
+  ASSERT_EQ(ActiveTag(), EngineSettingsPage::kTag);
+  EXPECT_EQ(Find<NumberEdit>("Scan_Sleep")->text(), stored);
+  EXPECT_FALSE(preferences.HasUnappliedChanges());
 }
 
 // Applied edits are nothing to ask about.
