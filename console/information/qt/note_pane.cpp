@@ -42,6 +42,8 @@ NotePane::NotePane(NoteHost host, QWidget* parent) : QWidget(parent), host_(std:
   layout->addLayout(tools);
   hint_ = PlainLabel(this);
   hint_->setObjectName(QStringLiteral("NotesHint"));
+  // A reason names the note's path: it wraps rather than widen the window.
+  hint_->setWordWrap(true);
   layout->addWidget(hint_);
   notes_ = new QTextEdit(this);
   notes_->setObjectName(QStringLiteral("Notes"));

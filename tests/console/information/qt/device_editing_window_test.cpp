@@ -505,7 +505,8 @@ TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
 // stays the one checked when its name is taken over afterwards.
 TEST_F(DeviceEditingWindowTest, BrowseHandsTheCheckedFolderAndRefusesALinkInItsPlace) {
   settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
-  const std::filesystem::path folder = settings->NodeFolder(&Stored());
+  // The folder without its closing "/".
+  const std::filesystem::path folder = std::filesystem::path(settings->NodeFolder(&Stored())).parent_path();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "Ping.ys3") << "the device's";
   test::TempFolder outside;
@@ -530,6 +531,15 @@ TEST_F(DeviceEditingWindowTest, BrowseHandsTheCheckedFolderAndRefusesALinkInItsP
   EXPECT_EQ(box.rfind(kFolderNotOpenedText, 0), 0u) << box;
   EXPECT_NE(box.find("symbolic link"), std::string::npos) << box;
   EXPECT_NE(box.find(folder.filename().string()), std::string::npos) << box;
+
+  // Shown again, the page says why the note was not read; the long reason
+  // wraps and the window stays within the screen.
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& shown = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  const std::string hint = shown.Pane().Hint().text().toStdString();
+  EXPECT_NE(hint.find("symbolic link"), std::string::npos) << hint;
+  EXPECT_LE(Window().minimumSizeHint().width(), 1366);
 }
 
 // "View event log" and "Open the note in the default RTF editor" hand the
