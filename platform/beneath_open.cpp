@@ -154,6 +154,20 @@ Result<std::unique_ptr<File>> OpenFileBeneath(const std::filesystem::path& root,
   return AdoptRegularFile(std::move(*fd), shown);
 }
 
+Result<UniqueFd> OpenEntryBeneath(const std::filesystem::path& root, const std::vector<std::string>& parts,
+                                  BeneathResolution resolution) {
+  const std::string shown = Shown(root, parts);
+  auto fd = ResolveBeneath(root, parts, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, resolution, shown,
+                           "cannot open");
+  if (!fd) return fd.GetStatus();
+  struct stat st {};
+  if (::fstat(fd->Get(), &st) != 0) return Status::FromErrno(errno, shown, "cannot open");
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return Status(StatusCode::kNotRegularFile, shown, "cannot open").WithReason(FileKindText(st.st_mode));
+  }
+  return fd;
+}
+
 Status RemoveFileBeneath(const std::filesystem::path& root, const std::vector<std::string>& parts,
                          BeneathResolution resolution) {
   const std::string shown = Shown(root, parts);

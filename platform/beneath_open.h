@@ -30,6 +30,7 @@
 
 #include "platform/file_system.h"
 #include "platform/status.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 
@@ -43,6 +44,13 @@ enum class BeneathResolution { kKernelFirst, kPartByPart };
 // `root`.
 Result<std::unique_ptr<File>> OpenFileBeneath(const std::filesystem::path& root, const std::vector<std::string>& parts,
                                               BeneathResolution resolution = BeneathResolution::kKernelFirst);
+
+// What `parts` names below `root`, resolved as OpenFileBeneath resolves it,
+// when it is a regular file or a folder: the descriptor itself (read only),
+// for handing on what was checked. Anything else (a named pipe, without
+// waiting; a device) is refused with kNotRegularFile.
+Result<UniqueFd> OpenEntryBeneath(const std::filesystem::path& root, const std::vector<std::string>& parts,
+                                  BeneathResolution resolution = BeneathResolution::kKernelFirst);
 
 // Removes the name `parts` names below `root`: a regular file, or a symbolic
 // link itself (never what it points to). The folders on the way resolve as

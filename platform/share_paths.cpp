@@ -95,6 +95,12 @@ Result<std::unique_ptr<File>> SharePathMap::OpenFile(std::string_view path, Bene
   return OpenFileBeneath(beneath->first, beneath->second, resolution);
 }
 
+Result<UniqueFd> SharePathMap::OpenEntry(std::string_view path, BeneathResolution resolution) const {
+  auto beneath = Beneath(path, "cannot open");
+  if (!beneath) return beneath.GetStatus();
+  return OpenEntryBeneath(beneath->first, beneath->second, resolution);
+}
+
 Status SharePathMap::RemoveFile(std::string_view path, BeneathResolution resolution) const {
   auto beneath = Beneath(path, "cannot remove");
   if (!beneath) return beneath.GetStatus();

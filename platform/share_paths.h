@@ -66,6 +66,11 @@ class SharePathMap {
   // (kNotFound), else as OpenFileBeneath refuses.
   Result<std::unique_ptr<File>> OpenFile(std::string_view path,
                                          BeneathResolution resolution = BeneathResolution::kKernelFirst) const;
+  // The regular file or the folder the network path names, resolved as
+  // OpenFile resolves it (OpenEntryBeneath): the descriptor, read only, for
+  // handing on what was checked.
+  Result<UniqueFd> OpenEntry(std::string_view path,
+                             BeneathResolution resolution = BeneathResolution::kKernelFirst) const;
   // Removes the file (a symbolic link itself, never its target) that the
   // network path names, resolved likewise (RemoveFileBeneath).
   Status RemoveFile(std::string_view path, BeneathResolution resolution = BeneathResolution::kKernelFirst) const;

@@ -90,7 +90,9 @@ int HttpConnector::Get(const std::string& address) {
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return Fail("the HTTP library could not make a request");
 
-  AtomicFile file(targetFolder_ / name);
+  AtomicFileOptions options;
+  options.folder = folder_;
+  AtomicFile file(targetFolder_ / name, options);
   if (!file.Open()) return Fail(file.Error());
 
   char errorBuffer[CURL_ERROR_SIZE] = {};

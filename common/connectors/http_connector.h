@@ -42,6 +42,12 @@ class HttpConnector {
   // server cannot fill the disk within the time-out.
   void SetMaxBytes(std::uint64_t maxBytes) { maxBytes_ = maxBytes; }
 
+  // The target folder as the caller opened it (and holds open while Get
+  // runs): the document is written, renamed and flushed in that folder by
+  // its descriptor, whatever happens to the target folder's path meanwhile.
+  // -1 (the default): the folder is reached by its path.
+  void SetFolder(int folder) { folder_ = folder; }
+
   // The result of the last Get (1, or -1; 0 before the first).
   int Result() const { return result_; }
   // The file the last successful Get wrote.
@@ -59,6 +65,7 @@ class HttpConnector {
 
   std::filesystem::path targetFolder_;
   std::uint64_t maxBytes_ = 0;
+  int folder_ = -1;
   int result_ = 0;
   std::filesystem::path documentPath_;
   std::string lastError_;

@@ -9,10 +9,13 @@
 // downloaded file can name nothing but an XML file inside the cache folder,
 // never a file of the program or a path elsewhere.
 //
-// A fetch writes into a private staging folder inside the cache folder and
-// moves the file to its name with one rename only when the transfer succeeded
-// and the file is no larger than kMaxNewsFileBytes; an earlier copy stays in
-// place otherwise.
+// A fetch reaches the cache folder once (OpenConfiguredFolder from the data
+// folder: a symbolic link on the way is followed only when root or this
+// program's account owns it, another account's is refused with whose it
+// is), writes the document to a temporary file in the folder held open and
+// moves it to its name there with one rename, only when the transfer
+// succeeded within kMaxNewsFileBytes; an earlier copy stays in place
+// otherwise.
 //
 // All functions touch only files and are safe to call from any thread;
 // FetchNewsDocument blocks for the whole transfer.
@@ -38,9 +41,14 @@ bool IsPlainNewsName(std::string_view name);
 // address names no plain file.
 std::string NewsDocumentName(const std::string& address);
 
+// What FetchNewsDocument answers when the cache folder itself was refused (a
+// link of another account, or a part that is no folder, on the way): no
+// transfer was tried.
+inline constexpr int kNewsCacheRefused = -2;
+
 // Fetches the document at `address` into `cacheFolder` (created when
-// missing) under NewsDocumentName(address). 1 stored, -1 failed (why in
-// `error` when given); never throws.
+// missing) under NewsDocumentName(address). 1 stored, -1 failed,
+// kNewsCacheRefused (why in `error` when given); never throws.
 int FetchNewsDocument(const std::string& address, const std::filesystem::path& cacheFolder,
                       std::string* error = nullptr);
 

@@ -47,17 +47,13 @@ double RowValue(int32_t kind, bool unsignedValues, const uint8_t* at) {
   }
 }
 
-int32_t Read(const std::string& path, const std::string& folder, GraphList& graphs, GraphFileInfo* info,
-             FileSystem& fileSystem) {
-  FileOpenOptions options;
-  options.mode = FileOpenMode::kRead;
-  // Statistics files lie in the per-device folders below the per-device
-  // root: a link planted at one's name or in place of a folder on the way is
-  // refused, not read through, and a pipe is refused without waiting.
-  options.followLinks = false;
-  options.beneath = BeneathFolderFor(folder, path);
+int32_t Read(const std::string& path, const FileOpenOptions& options, GraphList& graphs, GraphFileInfo* info,
+             FileSystem& fileSystem, std::string* refusal) {
   auto opened = fileSystem.Open(path, options);
-  if (!opened) return -8;
+  if (!opened) {
+    if (refusal != nullptr && opened.GetStatus().Code() != StatusCode::kNotFound) *refusal = opened.GetStatus().Text();
+    return -8;
+  }
   File& file = **opened;
   auto size = file.Size();
   if (!size) return -8;
@@ -113,18 +109,44 @@ int32_t Read(const std::string& path, const std::string& folder, GraphList& grap
   return count;
 }
 
-}  // namespace
-
-int32_t ReadGraphFile(const std::string& path, GraphList& graphs, GraphFileInfo* info, FileSystem* fileSystem,
-                      const std::string& folder) {
+// Statistics files lie in the per-device folders below the per-device root
+// and in the statistics folder: a link planted at one's name or in place of
+// a folder on the way is refused, not read through, and a pipe is refused
+// without waiting.
+int32_t ReadGuarded(const std::string& path, const FileOpenOptions& options, GraphList& graphs, GraphFileInfo* info,
+                    FileSystem* fileSystem, std::string* refusal = nullptr) {
   const std::size_t before = graphs.size();
   try {
-    return Read(path, folder, graphs, info, fileSystem != nullptr ? *fileSystem : *PosixFileSystem());
+    return Read(path, options, graphs, info, fileSystem != nullptr ? *fileSystem : *PosixFileSystem(), refusal);
   } catch (const std::exception&) {
     // Out of memory for the graphs: nothing of this file stays in the list.
     graphs.resize(before);
     return -6;
   }
+}
+
+FileOpenOptions StatisticsRead() {
+  FileOpenOptions options;
+  options.mode = FileOpenMode::kRead;
+  options.followLinks = false;
+  return options;
+}
+
+}  // namespace
+
+int32_t ReadGraphFile(const std::string& path, GraphList& graphs, GraphFileInfo* info, FileSystem* fileSystem,
+                      const std::string& folder) {
+  FileOpenOptions options = StatisticsRead();
+  options.beneath = BeneathFolderFor(folder, path);
+  return ReadGuarded(path, options, graphs, info, fileSystem);
+}
+
+int32_t ReadGraphFileIn(int folder, const std::string& path, GraphList& graphs, GraphFileInfo* info,
+                        FileSystem* fileSystem, std::string* refusal) {
+  if (folder < 0) return -8;
+  FileOpenOptions options = StatisticsRead();
+  options.folder = folder;
+  return ReadGuarded(path, options, graphs, info, fileSystem, refusal);
 }
 
 }  // namespace qv

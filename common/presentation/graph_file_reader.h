@@ -54,4 +54,12 @@ struct GraphFileInfo {
 int32_t ReadGraphFile(const std::string& path, GraphList& graphs, GraphFileInfo* info = nullptr,
                       FileSystem* fileSystem = nullptr, const std::string& folder = {});
 
+// ReadGraphFile of the file that `path`'s last part names in the open folder
+// `folder` (reached once by the caller), without following a link at that
+// name: nothing of `path` but its last part is looked up again. Why the file
+// was not opened goes to `refusal` (when given) unless it is missing: a link
+// or a pipe at the name is said with the name.
+int32_t ReadGraphFileIn(int folder, const std::string& path, GraphList& graphs, GraphFileInfo* info = nullptr,
+                        FileSystem* fileSystem = nullptr, std::string* refusal = nullptr);
+
 }  // namespace qv

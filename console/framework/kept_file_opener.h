@@ -3,13 +3,15 @@
 // program for it: the event log, a device's note, the engine's logs, a
 // device list.
 //
-// That program opens the file by its path and may write to it (an editor
-// saving the note): a symbolic link at the name or at a folder on the way
-// would hand it, and what it writes, the link's target instead. So a file
-// is handed over only when it is a regular file reached below its folder
-// without following a link (the folder itself taken as it stands, as every
-// writer below it takes it); a link, a named pipe (refused without waiting)
-// or a missing file is not, and a box says why.
+// That program may write to the file (an editor saving the note): a symbolic
+// link at the name or at a folder on the way would hand it, and what it
+// writes, the link's target instead. So the file is reached once: the
+// configured folder from the data folder (OpenConfiguredFolder: a link there
+// is followed only when root or this console's account owns it), every part
+// below it from the folder before without following a link, the name
+// without waiting on a pipe. Only a regular file reached so is handed over,
+// and it is handed as that open file (handed_descriptors.h), never by its
+// path again; a link, a pipe or a missing file is not, and a box says why.
 //
 // The user-interface thread runs these; the check itself is safe anywhere.
 #pragma once
@@ -17,26 +19,35 @@
 #include <string>
 
 #include "platform/status.h"
+#include "platform/unique_fd.h"
 
 namespace qv {
 
 class MessageBoxService;
 class ShellService;
 
-// Ok when `path` may be handed to the desktop: a regular file below
-// `folder`, or in its own folder when it does not lie below `folder` (an
-// empty `folder` included), reached without following a link. Otherwise why
-// not: kNotFound when nothing is there, kNotRegularFile for a link on the
-// way or at the name, a pipe or a folder.
+// The regular file `path`, opened for reading as above: below `folder`
+// when it lies there, else in its own folder (taken as it stands, an empty
+// `folder` included) with a link at its name refused. kNotFound when
+// nothing is there, kNotRegularFile for a link on the way or at the name, a
+// pipe or a folder, kPermission for a configured folder's link that another
+// account owns.
+Result<UniqueFd> OpenKeptFileHandle(const std::string& folder, const std::string& path);
+
+// Ok when OpenKeptFileHandle reaches the file; otherwise why not.
 Status CheckKeptFileOpenable(const std::string& folder, const std::string& path);
 
 // The box of a file not handed over: "The file was not opened:" and why.
 std::string KeptFileRefusalText(const Status& refusal);
 
-// Hands `path` to `shell` when CheckKeptFileOpenable passes; otherwise shows
+// Hands the file OpenKeptFileHandle opened to `shell`; otherwise shows
 // KeptFileRefusalText in a box (when `messages` is set). True when the
 // shell took the file.
 bool OpenKeptFile(ShellService* shell, MessageBoxService* messages, const std::string& folder,
                   const std::string& path);
+
+// Hands `opened` (a file or folder checked on it) to `shell`; true when the
+// shell took it.
+bool HandOverToShell(ShellService* shell, UniqueFd opened);
 
 }  // namespace qv

@@ -1,11 +1,8 @@
 #include "console/information/device_note.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <filesystem>
-#include <system_error>
 
+#include "console/framework/node_folder_open.h"
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
 
@@ -13,11 +10,14 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-LoadedNote LoadNote(const std::string& folder) {
+LoadedNote LoadNote(const std::string& root, const std::string& folder) {
   LoadedNote note;
   if (folder.empty()) return note;
   const fs::path file = fs::path(folder) / kNoteFileName;
-  const Result<std::vector<uint8_t>> bytes = ReadWholeFile(*PosixFileSystem(), file.string(), kMaxNoteBytes, false);
+  auto held = OpenNodeFolder(root, folder, false);
+  Result<std::vector<uint8_t>> bytes =
+      held ? ReadWholeFile(*PosixFileSystem(), file.string(), kMaxNoteBytes, false, held->Get())
+           : Result<std::vector<uint8_t>>(held.GetStatus());
   if (!bytes) {
     if (bytes.GetStatus().Code() == StatusCode::kNotFound) return note;
     // A link, a pipe, a folder, a file too large or unreadable: never
@@ -34,23 +34,11 @@ LoadedNote LoadNote(const std::string& folder) {
 }
 
 Status SaveNote(const std::string& root, const std::string& folder, const RtfDocument& note) {
-  if (root.empty() || folder.empty()) return Status(StatusCode::kInvalid, folder, "no per-device folder");
-  const fs::path base = fs::path(root).lexically_normal();
-  const fs::path target = fs::path(folder).lexically_normal();
-  const fs::path relative = target.lexically_relative(base);
-  if (relative.empty() || *relative.begin() == ".." || relative.is_absolute()) {
-    return Status(StatusCode::kInvalid, folder, "not below the per-device root " + root);
-  }
-  // Down from the root: real folders only, the missing ones made, each
-  // opened from the one before without following a link.
-  std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(base, error)) || error) {
-    return Status(StatusCode::kNotFound, root, "the per-device root is not a folder");
-  }
-  if (Status made = PosixFileSystem()->CreateFoldersBeneath(base.string(), relative.string()); !made) return made;
-  const fs::path file = base / relative / kNoteFileName;
+  auto held = OpenNodeFolder(root, folder, true);
+  if (!held) return held.GetStatus();
+  const fs::path file = fs::path(folder) / kNoteFileName;
   AtomicFileOptions options;
-  options.beneath = base.string();
+  options.folder = held->Get();
   std::string reason;
   if (WriteFileAtomically(file, WriteRtf(note), &reason, options) != AtomicFileStatus::kOk) {
     return Status(StatusCode::kIo, file.string(), reason);

@@ -15,8 +15,8 @@
 #include "console/framework/menu_mnemonics.h"
 #include "console/framework/console_services.h"
 #include "console/framework/tova_order.h"
+#include "console/framework/private_copy_page.h"
 #include "console/information/graph_data_copy.h"
-#include "platform/data_folder.h"
 
 namespace qv {
 
@@ -70,9 +70,10 @@ bool GraphPane::CopyDataAsHtml(const std::string& caption) {
   if (current == nullptr) return false;
   const Clock& clock = services_ != nullptr && services_->clock != nullptr ? *services_->clock : SystemClock();
   HTMLEngine html(clock, services_ != nullptr ? services_->shell : nullptr);
-  EnsureDataFolder();
-  const std::string path = (DataFolder() / "copy.html").string();
-  return WriteGraphDataPage(html, path, list_.Pointers(), *current, caption, clock) == HTMLEngine::kDone;
+  const std::optional<std::string> path =
+      FreshCopyPageOrSay(services_ != nullptr ? services_->messages : nullptr, "copy.html");
+  if (!path) return false;
+  return WriteGraphDataPage(html, *path, list_.Pointers(), *current, caption, clock) == HTMLEngine::kDone;
 }
 
 void GraphPane::CopyPicture() {

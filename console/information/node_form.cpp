@@ -90,7 +90,7 @@ void ShowNodeNote(NodeForm& form, ClientSetupData& settings, const DynamicData& 
   form.noteReadOnly = false;
   form.noteError.clear();
   if (!form.notesEnabled) return;
-  LoadedNote loaded = LoadNote(settings.NodeFolder(&record));
+  LoadedNote loaded = LoadNote(settings.DatabaseScriptPathOrDefault(), settings.NodeFolder(&record));
   form.note = std::move(loaded.document);
   form.noteReadOnly = loaded.readOnly;
   form.noteError = std::move(loaded.error);

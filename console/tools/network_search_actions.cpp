@@ -2,6 +2,8 @@
 // calls, each text from a scanned machine checked before it is used.
 #include "console/tools/network_search_actions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -141,14 +143,9 @@ bool IsExecutableName(std::string_view path) {
   return false;
 }
 
-bool OpensAsFolder(std::string_view path, const std::optional<std::filesystem::path>& local) {
+bool OpensAsFolder(std::string_view path, std::optional<mode_t> mode) {
   if (IsExecutableName(path)) return true;
-  if (!local) return false;
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(*local, error);
-  if (error || !std::filesystem::is_regular_file(status)) return false;
-  using std::filesystem::perms;
-  return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+  return mode && S_ISREG(*mode) && (*mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
 std::optional<std::string> SmbAddressOfPath(std::string_view path) {

@@ -13,6 +13,8 @@
 // Plain functions over values; safe from any thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -60,8 +62,9 @@ std::string ShellResultText(int result, std::string_view file);
 // one of exe, com, bat, cmd, msi, scr, ps1, vbs, js, wsf, lnk (any case).
 bool IsExecutableName(std::string_view path);
 // What "Open file" must open as its folder instead: an executable name, or
-// a file reached on this machine (`local`, when mapped) with an execute bit.
-bool OpensAsFolder(std::string_view path, const std::optional<std::filesystem::path>& local);
+// a regular file reached on this machine whose mode (`mode`, looked at on the
+// file as it was opened, when mapped) has an execute bit.
+bool OpensAsFolder(std::string_view path, std::optional<mode_t> mode);
 // "smb://server/share/rest" for "\\server\share\rest", every part
 // percent-encoded; nullopt when the server is no host name or address or the
 // path no network path.

@@ -1,6 +1,8 @@
 // The network search's file, share and codec actions over the mount table.
 #include "console/tools/network_search_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "console/framework/console_services.h"
+#include "console/framework/handed_descriptors.h"
 #include "console/framework/host_text.h"
 #include "console/tools/network_search_actions.h"
 #include "platform/atomic_file.h"
@@ -19,7 +22,17 @@ namespace {
 
 constexpr int kShellOpened = 42;
 constexpr int kShellFileNotFound = 2;
+constexpr int kShellAccessDenied = 5;
 constexpr int kShellNoAssociation = 31;
+
+// The mode of the file or folder `open` names below its mount point, looked
+// at on the opened entry; none when it is not reached.
+std::optional<mode_t> ModeOf(const SharePathMap& shares, std::string_view file) {
+  auto entry = shares.OpenEntry(file);
+  struct stat st {};
+  if (!entry || ::fstat(entry->Get(), &st) != 0) return std::nullopt;
+  return st.st_mode;
+}
 
 // The reason a copy or delete of `file` gives for `status`.
 std::string ReasonOf(const Status& status, std::string_view file) {
@@ -73,21 +86,35 @@ SearchOpen PlanSearchOpen(SearchKind kind, int tag, std::string_view device, std
       return open;
     }
     if (kind == SearchKind::kFile && tag == 4) open.verb = "explore";
-    const bool folder = kind == SearchKind::kCodec || tag == 4 ||
-                        (kind == SearchKind::kFile && OpensAsFolder(open.file, shares.Resolve(open.file)));
+    const bool folder =
+        kind == SearchKind::kCodec || tag == 4 || (kind == SearchKind::kFile && OpensAsFolder(open.file, ModeOf(shares, open.file)));
     if (folder) open.file = FolderOfPath(open.file);
   }
   open.local = shares.Resolve(open.file);
   return open;
 }
 
-ShellVerbResult RunShellVerb(ShellService* shell, const SearchOpen& open) {
-  auto result = [&open](int code) { return ShellVerbResult{code, ShellResultText(code, open.file)}; };
+ShellVerbResult RunShellVerb(ShellService* shell, const SearchOpen& open, const SharePathMap& shares) {
+  auto result = [&open](int code) { return ShellVerbResult{code, ShellResultText(code, open.file), {}}; };
   std::string target;
   if (open.local) {
-    std::error_code error;
-    if (!std::filesystem::exists(*open.local, error)) return result(kShellFileNotFound);
-    target = open.local->string();
+    // Opened below the mount point, looked at, and handed over as opened: a
+    // link in the share that leads out, or one put in place meanwhile,
+    // never hands the desktop a file of this machine.
+    auto entry = shares.OpenEntry(open.file);
+    struct stat st {};
+    if (entry && ::fstat(entry->Get(), &st) == 0 && OpensAsFolder("", st.st_mode)) {
+      // An executable the plan did not see as one: its folder, never it.
+      entry = shares.OpenEntry(FolderOfPath(open.file));
+    }
+    if (!entry) {
+      if (entry.GetStatus().Code() == StatusCode::kNotFound) return result(kShellFileNotFound);
+      ShellVerbResult refused = result(kShellAccessDenied);
+      refused.refusal = "The file was not opened:\n\n" + entry.GetStatus().Text();
+      return refused;
+    }
+    if (shell == nullptr) return result(kShellNoAssociation);
+    target = HandOverDescriptor(std::move(*entry));
   } else {
     const std::optional<std::string> address = SmbAddressOfPath(open.file);
     if (!address) return result(kShellNoAssociation);

@@ -5,12 +5,14 @@
 // A found file is reached through the device's administrative share
 // ("c:\rest" on dev is "\\dev\c$\rest"), and that path through the mount
 // table (SharePathMap): where the device is mounted the action works on the
-// local file (the shell opens it; copy and delete resolve it below the
-// device's mount point, so a symbolic link in the share cannot lead them to
-// a file of this machine), elsewhere an open goes to the desktop as the
-// address "smb://dev/c$/rest" and a copy or delete fails with the reason. The
-// console never starts a scanned machine's program: an executable (by its
-// extension, or a mapped file with an execute bit) opens its folder.
+// local file, resolved below the device's mount point so that a symbolic
+// link in the share cannot lead it to a file of this machine (such a link is
+// refused, and said); an open hands the desktop the file or folder as it
+// was opened and checked (handed_descriptors.h), never its path. Elsewhere
+// an open goes to the desktop as the address "smb://dev/c$/rest" and a copy
+// or delete fails with the reason. The console never starts a scanned
+// machine's program: an executable (by its extension, or a mapped file with
+// an execute bit, looked at on the file opened) opens its folder.
 //
 // Plain functions; the shell is the caller's. User-interface thread for the
 // shell, any thread otherwise.
@@ -48,12 +50,17 @@ SearchOpen PlanSearchOpen(SearchKind kind, int tag, std::string_view device, std
 struct ShellVerbResult {
   int code = 0;
   std::string text;
+  // Not empty: the box that says why a mapped file was refused ("The file
+  // was not opened:" and why, with its name).
+  std::string refusal;
 };
-// Opens `open` through `shell`: a mapped path as its local path (2 "File
-// not found" when it does not exist there), an unmapped one as its smb
-// address; 31 when the shell refuses or there is no shell, 42 when it
+// Opens `open` through `shell`: a mapped path as the file or folder opened
+// below its mount point in `shares` (2 "File not found" when it does not
+// exist there; 5 "Access denied" with the refusal when a link leads out of
+// the mount point, or it is neither file nor folder), an unmapped one as its
+// smb address; 31 when the shell refuses or there is no shell, 42 when it
 // opened ("Executed successfully [<file>]").
-ShellVerbResult RunShellVerb(ShellService* shell, const SearchOpen& open);
+ShellVerbResult RunShellVerb(ShellService* shell, const SearchOpen& open, const SharePathMap& shares);
 
 // The outcome of a copy or delete: the box's text and whether it worked.
 struct SearchFileResult {

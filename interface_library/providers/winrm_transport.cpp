@@ -5,7 +5,6 @@
 #include <openssl/rand.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <vector>
 
@@ -218,7 +217,7 @@ struct WinrmTransport::Handle {
 };
 
 WinrmTransport::WinrmTransport(WinrmTarget target, std::string user, std::string password)
-    : target_(std::move(target)), user_(std::move(user)), password_(std::move(password)) {}
+    : target_(std::move(target)), user_(std::move(user)), password_(std::move(password)), trace_(target_.traceFolder) {}
 
 WinrmTransport::~WinrmTransport() {
   // The password leaves memory with the transport.
@@ -267,21 +266,14 @@ bool WinrmTransport::UsesHttps() {
   return https_;
 }
 
-void WinrmTransport::Trace(std::string_view kind, std::string_view text) {
-  if (target_.traceFolder.empty()) return;
-  const std::string path = target_.traceFolder + "/" + std::to_string(traceCount_) + "-" + std::string(kind) + ".xml";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 HResult WinrmTransport::Exchange(std::string_view envelope, std::string& reply, std::string& detail) {
   std::lock_guard hold(lock_);
   if (const HResult chosen = Choose(detail); chosen != kSOk) return chosen;
   ++traceCount_;
-  Trace("request", envelope);
+  trace_.Write(traceCount_, "request", envelope);
   const bool basic = https_ && target_.basicAllowed;
   const HResult hr = basic ? ExchangeBasic(envelope, reply, detail) : ExchangeNtlm(envelope, reply, detail);
-  if (hr == kSOk) Trace("reply", reply);
+  if (hr == kSOk) trace_.Write(traceCount_, "reply", reply);
   return hr;
 }
 

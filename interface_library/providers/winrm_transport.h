@@ -27,8 +27,9 @@
 // time-out each whole exchange.
 //
 // A trace folder, when set, receives every plain envelope sent and
-// received ("<n>-request.xml", "<n>-reply.xml"): the envelopes hold no
-// credentials.
+// received ("<n>-request.xml", "<n>-reply.xml"; winrm_trace.h): every
+// credential in them (a StartPassword, a Password) is replaced by "***"
+// first, and no header is traced.
 //
 // One libcurl handle per transport, kept open between exchanges (NTLM
 // authenticates the connection). A transport is used by one thread at a
@@ -43,6 +44,7 @@
 
 #include "interface_library/wmi/wmi_hresult.h"
 #include "interface_library/providers/winrm_reply.h"
+#include "interface_library/providers/winrm_trace.h"
 
 namespace qv {
 
@@ -81,6 +83,8 @@ class WinrmTransport {
   const WinrmTarget& Target() const { return target_; }
   // Whether the chosen tier is HTTPS; the choice is made on first use.
   bool UsesHttps();
+  // Why a trace was not written; empty while none was refused.
+  const std::string& TraceRefusal() const { return trace_.Refusal(); }
   // The time spent sealing and unsealing so far.
   std::chrono::nanoseconds SealingTime() const { return sealingTime_; }
 
@@ -97,7 +101,6 @@ class WinrmTransport {
   HResult Handshake(std::string_view envelope, long& status, std::string& body, std::string& contentType,
                     std::string& detail);
   HResult Unseal(const std::string& body, std::string& reply, std::string& detail);
-  void Trace(std::string_view kind, std::string_view text);
 
   WinrmTarget target_;
   std::string user_;
@@ -110,6 +113,7 @@ class WinrmTransport {
   std::unique_ptr<NtlmSealing> sealing_;
   std::chrono::nanoseconds sealingTime_{0};
   int traceCount_ = 0;
+  WinrmTrace trace_;
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "common/connectors/xml_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -170,6 +171,33 @@ TEST_F(XmlReaderTest, FetchStoresInTheCacheAndKeepsTheEarlierCopyOnFailure) {
     EXPECT_FALSE(entry.is_directory()) << entry.path();
   }
   EXPECT_FALSE(fs::exists(programFolder.Path() / "ports.xml"));
+}
+
+// The cache folder is reached from the data folder: a group member's link in
+// place of "cache" (or of "news") leads no fetch outside, and the refusal
+// says whose link it is; root's own link is followed.
+TEST_F(XmlReaderTest, FetchRefusesACacheFolderLinkOfAnotherAccount) {
+  test::TempFolder outside;
+  const fs::path cache = home.Path() / "cache";
+  for (const fs::path& link : {cache, Cache()}) {
+    SCOPED_TRACE(link.string());
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(outside.Path(), link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    std::string error;
+    EXPECT_EQ(FetchNewsDocument(base + "/news/ports.xml", Cache(), &error), kNewsCacheRefused);
+    EXPECT_NE(error.find("owned by uid 65534"), std::string::npos) << error;
+    EXPECT_NE(error.find(link.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(outside.Path()));
+    EXPECT_EQ(RequestsFor("/news/ports.xml"), 0);
+    fs::remove(link);
+  }
+  fs::remove(cache);  // the folder the second round made
+  fs::create_directories(outside.Path() / "news");
+  fs::create_directory_symlink(outside.Path(), cache);
+  std::string error;
+  EXPECT_EQ(FetchNewsDocument(base + "/news/ports.xml", Cache(), &error), 1) << error;
+  EXPECT_EQ(ReadFile(outside.Path() / "news" / "ports.xml"), Fixture("ports.xml", {}));
 }
 
 TEST_F(XmlReaderTest, DownloadIsSkippedWhenTheOnlineConnectionIsOff) {

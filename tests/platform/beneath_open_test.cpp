@@ -5,6 +5,7 @@
 #include "platform/beneath_open.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,44 @@ TEST_P(BeneathOpenTest, ANamedPipeIsRefusedAtOnce) {
   ASSERT_FALSE(file);
   EXPECT_EQ(file.GetStatus().Code(), StatusCode::kNotRegularFile);
   EXPECT_EQ(file.GetStatus().Reason(), "it is a named pipe, not a file");
+  EXPECT_FALSE(pipe.Released());
+}
+
+// An entry to hand on: a file or a folder that stays below the mount point,
+// the very one resolved (its device and inode); a link that leaves, a pipe,
+// refused as a file's open refuses them.
+TEST_P(BeneathOpenTest, AnEntryIsAFileOrAFolderThatStaysBelow) {
+  struct EntryCase {
+    std::vector<std::string> parts;
+    StatusCode code;
+    fs::path same;  // what a kOk entry is
+  };
+  test::NamedPipe pipe(Mount() / "c$" / "data" / "pipe");
+  const std::vector<EntryCase> cases = {
+      {{"c$", "data", "report.txt"}, StatusCode::kOk, Mount() / "c$" / "data" / "report.txt"},
+      {{"c$", "data"}, StatusCode::kOk, Mount() / "c$" / "data"},
+      {{"c$", "inside"}, StatusCode::kOk, Mount() / "c$" / "data"},
+      {{"c$", "report-link"}, StatusCode::kOk, Mount() / "c$" / "data" / "report.txt"},
+      {{"c$", "out"}, StatusCode::kPermission, {}},
+      {{"c$", "out-relative"}, StatusCode::kPermission, {}},
+      {{"c$", "secret-link"}, StatusCode::kPermission, {}},
+      {{"c$", "data", "pipe"}, StatusCode::kNotRegularFile, {}},
+  };
+  for (const EntryCase& c : cases) {
+    SCOPED_TRACE(c.parts.back());
+    auto entry = OpenEntryBeneath(Mount(), c.parts, GetParam());
+    if (c.code != StatusCode::kOk) {
+      ASSERT_FALSE(entry);
+      EXPECT_EQ(entry.GetStatus().Code(), c.code) << entry.GetStatus().Text();
+      continue;
+    }
+    ASSERT_TRUE(entry) << entry.GetStatus().Text();
+    struct stat held {};
+    struct stat named {};
+    ASSERT_EQ(::fstat(entry->Get(), &held), 0);
+    ASSERT_EQ(::stat(c.same.c_str(), &named), 0);
+    EXPECT_EQ(held.st_ino, named.st_ino);
+  }
   EXPECT_FALSE(pipe.Released());
 }
 

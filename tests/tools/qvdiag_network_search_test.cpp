@@ -186,6 +186,15 @@ TEST(QvdiagNetworkSearch, FileActionsRunOverTheMountTable) {
   }
   EXPECT_EQ(test::ReadFile(copies.Path() / "report.txt"), "quarterly");
   EXPECT_FALSE(std::filesystem::exists(data / "report.txt"));
+
+  // A link in the share that leads out: nothing would be handed, and why.
+  test::TempFolder outside;
+  std::ofstream(outside.Path() / "shadow") << "this machine's";
+  std::filesystem::create_symlink(outside.Path() / "shadow", data / "report.txt");
+  const auto refused = action("1", "c:\\data\\report.txt", mapped);
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.out.find("\nopen= result=Error: Access denied refusal="), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("it leads out of " + mount.Path().string()), std::string::npos) << refused.out;
 }
 
 }  // namespace

@@ -275,8 +275,14 @@ qv::SharePathMap TakeMounts(ArgReader& reader) {
 // command shows what the console's desktop would open.
 class NoteShell : public qv::ShellService {
  public:
+  // A file handed as "/proc/<pid>/fd/<n>" is shown as the file it reaches.
   bool Open(const std::string& target) override {
     opened = target;
+    if (target.starts_with("/proc/")) {
+      std::error_code error;
+      const std::filesystem::path reached = std::filesystem::read_symlink(target, error);
+      if (!error) opened = reached.string();
+    }
     return true;
   }
   bool StartProgram(const std::string&, const std::vector<std::string>&) override { return false; }
@@ -285,7 +291,9 @@ class NoteShell : public qv::ShellService {
 
 // A file, share or codec action: the open it makes ("verb= target="), or a
 // file's copy or delete ("copy= to=", "delete="); --run adds "open=
-// result=" (nothing is opened) or does the copy or delete ("result=").
+// result=" (nothing is opened; a file the desktop would be handed is shown
+// as the file it reaches, a refusal with "refusal=") or does the copy or
+// delete ("result=").
 int FileAction(qv::SearchKind kind, int tag, const std::string& device, const std::string& name,
                const std::string& parameter, const qv::SharePathMap& shares, bool run) {
   if (kind == qv::SearchKind::kFile && (tag == 2 || tag == 3)) {
@@ -314,8 +322,11 @@ int FileAction(qv::SearchKind kind, int tag, const std::string& device, const st
   FieldLine().Add("verb", open.verb).Add("target", open.file).Print();
   if (!run) return 0;
   NoteShell shell;
-  const qv::ShellVerbResult result = qv::RunShellVerb(&shell, open);
-  FieldLine().Add("open", shell.opened).Add("result", result.text).Print();
+  const qv::ShellVerbResult result = qv::RunShellVerb(&shell, open, shares);
+  FieldLine line;
+  line.Add("open", shell.opened).Add("result", result.text);
+  if (!result.refusal.empty()) line.Add("refusal", result.refusal);
+  line.Print();
   return result.code > 32 ? 0 : 1;
 }
 

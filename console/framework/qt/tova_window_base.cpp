@@ -20,7 +20,7 @@
 #include "console/framework/window_cascade.h"
 #include "console/framework/qt/menu_keys.h"
 #include "console/framework/qt/row_tree_view.h"
-#include "platform/data_folder.h"
+#include "console/framework/private_copy_page.h"
 
 namespace qv {
 namespace {
@@ -405,14 +405,14 @@ std::string TovaWindowBase::HtmlText(const std::string& text) { return TextTools
 
 bool TovaWindowBase::CopyAsHtml(const std::string& fileName, const std::string& title,
                                 const std::function<void(HTMLEngine&)>& write) {
-  // The page stays in the data folder: a name with a folder part is refused.
+  // The page goes to this console's own folder: a name with a folder part
+  // is refused.
   const std::filesystem::path name(fileName);
   if (fileName.empty() || name.filename() != name || fileName == "." || fileName == "..") return false;
   const Clock& clock = services_.clock ? *services_.clock : SystemClock();
   HTMLEngine html(clock, services_.shell);
-  EnsureDataFolder();
-  const std::string path = (DataFolder() / name).string();
-  if (html.Open(path, HtmlText(title), true, "") <= 0) return false;
+  const std::optional<std::string> path = FreshCopyPageOrSay(services_.messages, fileName);
+  if (!path || html.Open(*path, HtmlText(title), true, "") <= 0) return false;
   write(html);
   html.WriteLine(html.FooterText(), false);
   return html.Close(true) == HTMLEngine::kDone;

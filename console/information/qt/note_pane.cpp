@@ -10,6 +10,7 @@
 #include "common/base/rtf_document.h"
 #include "console/framework/client_setup_data.h"
 #include "console/framework/kept_file_opener.h"
+#include "console/framework/node_folder_open.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/device_note.h"
 #include "common/records/dynamic_data.h"
@@ -41,6 +42,8 @@ NotePane::NotePane(NoteHost host, QWidget* parent) : QWidget(parent), host_(std:
   layout->addLayout(tools);
   hint_ = PlainLabel(this);
   hint_->setObjectName(QStringLiteral("NotesHint"));
+  // A reason names the note's path: it wraps rather than widen the window.
+  hint_->setWordWrap(true);
   layout->addWidget(hint_);
   notes_ = new QTextEdit(this);
   notes_->setObjectName(QStringLiteral("Notes"));
@@ -122,26 +125,46 @@ void NotePane::OpenNote() {
   ClientSetupData& settings = *host_.settings;
   const std::string folder = settings.NodeFolder(&host_.record());
   if (folder.empty()) return;
-  const std::filesystem::path file = std::filesystem::path(folder) / kNoteFileName;
+  const std::string file = (std::filesystem::path(folder) / kNoteFileName).string();
   const NodeForm& form = host_.form();
   // Folders off: the note is no file of the database, and none is made.
   if (!form.notesEnabled) return;
-  std::error_code missing;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing)) && form.notesEnabled) {
-    const Status saved = SaveNote(settings.DatabaseScriptPathOrDefault(), folder, form.note);
+  // The editor may write the note back: it gets the file as it was reached
+  // from the per-device root, never through a link, and never by its path.
+  const std::string root = settings.DatabaseScriptPathOrDefault();
+  auto opened = OpenKeptFileHandle(root, file);
+  if (!opened && opened.GetStatus().Code() == StatusCode::kNotFound) {
+    const Status saved = SaveNote(root, folder, form.note);
     if (!saved.IsOk()) {
       host_.status("The note was not saved: " + saved.Text());
       return;
     }
+    opened = OpenKeptFileHandle(root, file);
   }
-  // The editor may write the note back: it gets the file only as it lies
-  // in the record's folder, never through a link.
-  OpenKeptFile(host_.services->shell, host_.services->messages, settings.DatabaseScriptPathOrDefault(), file.string());
+  if (!opened) {
+    if (host_.services->messages != nullptr) {
+      host_.services->messages->Show(KeptFileRefusalText(opened.GetStatus()), "", MessageButtons::kOk,
+                                     MessageIcon::kWarning);
+    }
+    return;
+  }
+  HandOverToShell(host_.services->shell, std::move(*opened));
 }
 
 void NotePane::BrowseFolder() {
   const std::string folder = host_.settings->NodeFolder(&host_.record());
-  if (!folder.empty() && host_.services->shell != nullptr) host_.services->shell->Open(folder);
+  if (folder.empty() || host_.services->shell == nullptr) return;
+  // The file manager gets the folder that was reached from the per-device
+  // root without a link, as it was reached.
+  auto opened = OpenNodeFolder(host_.settings->DatabaseScriptPathOrDefault(), folder, false);
+  if (!opened) {
+    if (host_.services->messages != nullptr) {
+      host_.services->messages->Show(std::string(kFolderNotOpenedText) + opened.GetStatus().Text(), "",
+                                     MessageButtons::kOk, MessageIcon::kWarning);
+    }
+    return;
+  }
+  HandOverToShell(host_.services->shell, std::move(*opened));
 }
 
 }  // namespace qv

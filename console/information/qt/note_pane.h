@@ -29,6 +29,9 @@ struct ConsoleServices;
 struct NodeForm;
 struct RtfDocument;
 
+// The box of a per-device folder not handed to the file manager, before why.
+inline constexpr const char* kFolderNotOpenedText = "The folder was not opened:\n\n";
+
 struct NoteHost {
   std::function<NodeForm&()> form;
   std::function<const DynamicData&()> record;

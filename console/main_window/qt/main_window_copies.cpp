@@ -3,7 +3,7 @@
 #include "common/presentation/html_engine.h"
 #include "console/framework/row_tree_export.h"
 #include "console/main_window/list_copies.h"
-#include "platform/data_folder.h"
+#include "console/framework/private_copy_page.h"
 
 namespace qv {
 namespace {
@@ -33,9 +33,9 @@ bool CopyListAsHtml(ConsoleServices& services, MainPage page, const RowTree& lis
   if (page == MainPage::kMonitors || page == MainPage::kDashboard) return false;
   const Clock& clock = services.clock != nullptr ? *services.clock : SystemClock();
   HTMLEngine html(clock, services.shell);
-  EnsureDataFolder();
-  const std::string path = (DataFolder() / "copy.html").string();
-  return WriteMainListPage(html, path, windowCaption, pageCaption,
+  const std::optional<std::string> path = FreshCopyPageOrSay(services.messages, "copy.html");
+  if (!path) return false;
+  return WriteMainListPage(html, *path, windowCaption, pageCaption,
                            RowTreeAsHtmlTable(list, headers, CellsOf(list, texts))) == HTMLEngine::kDone;
 }
 

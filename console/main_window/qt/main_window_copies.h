@@ -1,6 +1,7 @@
 // The main window's "Copy" commands over the list of the active page: the
 // whole list as text to the clipboard (ExportClickClipboard) and as
-// "copy.html" in the data folder, opened through the shell service
+// "copy.html" in the console's own folder (private_copy_page.h), opened
+// through the shell service
 // (ExportHTMLClick, never on the monitor page). The rows come from the
 // row tree's exports, so a copy shows what the list shows: a list whose
 // cells are computed on demand (the monitor matrix) passes its cell texts,

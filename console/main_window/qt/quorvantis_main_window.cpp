@@ -1,5 +1,7 @@
 #include "console/main_window/qt/quorvantis_main_window.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -127,6 +129,10 @@ TQuorvantis::TQuorvantis(ClientSetupOptions options, ConsoleServices* services, 
   // over the mounted database's trend file.
   GraphWindowContext graphs;
   graphs.trendFile = [this] { return TrendFile(); };
+  graphs.trendFolder = [this] {
+    ClientSetupData& settings = ConsoleMainWindow::Settings();
+    return settings.Mount().IsMounted() ? settings.DatabaseScriptPathOrDefault() : std::string();
+  };
   graphs.trendEnabled = [this] {
     const EngineData* model = ConsoleMainWindow::Settings().Model();
     return model != nullptr && (model->store.engineOptions & kEngineOptionTrendInformation) != 0;
@@ -404,23 +410,25 @@ void TQuorvantis::OpenLogFile(int which) {
   // The desktop's program gets the file only as it lies in its folder: no
   // link at its name or on the way, no pipe.
   const std::string folder = which == 2 ? database.parent_path().string() : settings.DatabaseLogPathOrDefault();
-  if (Status openable = CheckKeptFileOpenable(folder, path.string()); !openable.IsOk()) {
+  Result<UniqueFd> opened = OpenKeptFileHandle(folder, path.string());
+  if (!opened) {
     if (Services().messages) {
-      const bool missing = openable.Code() == StatusCode::kNotFound;
+      const bool missing = opened.GetStatus().Code() == StatusCode::kNotFound;
       Services().messages->Show(missing ? "The file could not be found:\n\n" + path.string()
-                                        : KeptFileRefusalText(openable),
+                                        : KeptFileRefusalText(opened.GetStatus()),
                                 "", MessageButtons::kOk, missing ? MessageIcon::kInformation : MessageIcon::kWarning);
     }
     return;
   }
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(path, error);
+  // The size of the file that was opened, and that file handed over.
+  struct stat st {};
+  const uint64_t size = ::fstat(opened->Get(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   if (LogFileNeedsConfirmation(size, settings.IsRemoteMount()) && Services().messages &&
       Services().messages->Show(LogFileQuestion(size), "",
                                 MessageButtons::kYesNo, MessageIcon::kQuestion) != MessageResult::kYes) {
     return;
   }
-  if (Services().shell) Services().shell->Open(path.string());
+  HandOverToShell(Services().shell, std::move(*opened));
   SetStatusText("Opened: " + path.string(), false);
 }
 
@@ -532,13 +540,20 @@ void TQuorvantis::CheckForUpdates(bool userAsked) {
   fetch->interactive = userAsked;
   updateFetch_ = fetch;
   std::thread([fetch, address = settings.xmlDoc + kNewsFileName, folder = NewsCacheFolder()] {
-    const int answer = FetchNewsDocument(address, folder);
+    std::string error;
+    const int answer = FetchNewsDocument(address, folder, &error);
     if (QCoreApplication* application = QCoreApplication::instance()) {
       QMetaObject::invokeMethod(
           application,
-          [fetch, answer] {
+          [fetch, answer, error] {
             if (TQuorvantis* owner = fetch->owner.data(); owner != nullptr && owner->updateFetch_ == fetch) {
               owner->updateFetch_.reset();
+              // A cache folder refused (a link of another account on the
+              // way) is said, whoever started the check.
+              if (answer == kNewsCacheRefused && owner->Services().messages != nullptr) {
+                owner->Services().messages->Show("The news file was not stored:\n\n" + error, "",
+                                                 MessageButtons::kOk, MessageIcon::kWarning);
+              }
               owner->FinishUpdateCheck(fetch->interactive, true, answer);
             }
           },

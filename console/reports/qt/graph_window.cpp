@@ -26,6 +26,8 @@
 #include "console/framework/qt/elided_label.h"
 #include "console/framework/qt/plain_text_widgets.h"
 #include "console/information/graph_pane.h"
+#include "platform/data_folder.h"
+#include "platform/trusted_link.h"
 
 namespace qv {
 namespace {
@@ -36,9 +38,17 @@ constexpr int kGraphIdRole = Qt::UserRole + 1;
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The statistics-file reader's series, owned by the window's list.
-int32_t ReadStatisticsInto(const std::string& path, GraphCollection& list) {
+int32_t ReadStatisticsInto(const std::string& path, const std::string& folder, GraphCollection& list,
+                           std::string& refusal) {
   std::vector<std::unique_ptr<GraphEngine>> graphs;
-  const int32_t result = ReadGraphFile(path, graphs);
+  int32_t result = -8;
+  if (folder.empty()) {
+    result = ReadGraphFile(path, graphs);
+  } else if (auto held = OpenConfiguredFolder(folder, DataFolder().string(), false); !held) {
+    if (held.GetStatus().Code() != StatusCode::kNotFound) refusal = held.GetStatus().Text();
+  } else {
+    result = ReadGraphFileIn(held->Get(), path, graphs, nullptr, nullptr, &refusal);
+  }
   for (auto& g : graphs) list.Adopt(std::shared_ptr<GraphEngine>(std::move(g)));
   return result;
 }
@@ -294,7 +304,7 @@ int32_t TGraphUI::HandleOwnOrder(const TovaOrderItem& order) {
     case 1: {
       show();
       const std::string path = context_.trendFile ? context_.trendFile() : std::string();
-      OpenGraphFile(path, true);
+      OpenGraphFile(path, true, context_.trendFolder ? context_.trendFolder() : std::string());
       pane_->RefreshGraphs();
       return 1;
     }
@@ -332,8 +342,13 @@ int32_t TGraphUI::HandleOwnOrder(const TovaOrderItem& order) {
   }
 }
 
-int32_t TGraphUI::OpenGraphFile(const std::string& path, bool focus) {
-  const int32_t result = context_.readGraphFile(path, pane_->Graphs());
+int32_t TGraphUI::OpenGraphFile(const std::string& path, bool focus, const std::string& folder) {
+  std::string refusal;
+  const int32_t result = context_.readGraphFile(path, folder, pane_->Graphs(), refusal);
+  if (!refusal.empty() && Services().messages != nullptr) {
+    Services().messages->Show("The statistics file was not opened:\n\n" + refusal, "Visualization",
+                              MessageButtons::kOk, MessageIcon::kWarning);
+  }
   if (context_.trendEnabled && !context_.trendEnabled() && Services().messages != nullptr) {
     Services().messages->Show("The trend graph is currently disabled", "Visualization", MessageButtons::kOk,
                               MessageIcon::kInformation);

@@ -46,12 +46,20 @@ class GraphPane;
 struct GraphWindowContext {
   // The trend file of the mounted database ("<folder>/<name>.ys3").
   std::function<std::string()> trendFile;
+  // The statistics folder that holds it (a configured folder, reached from
+  // the data folder as OpenConfiguredFolder reaches it).
+  std::function<std::string()> trendFolder;
   // Bit 10 of the engine option word: the engine writes the trend file.
   std::function<bool()> trendEnabled;
   // Appends a statistics file's series to the list: above 0 done, -8 not
-  // opened, -10 corrupt, other values of 0 or less other failures. Empty:
-  // ReadGraphFile.
-  std::function<int32_t(const std::string& path, GraphCollection& list)> readGraphFile;
+  // opened, -10 corrupt, other values of 0 or less other failures. A
+  // non-empty `folder` is the configured folder that holds the file: the
+  // file is read in it as reached once (ReadGraphFileIn), and why it was
+  // refused (not merely missing) goes to `refusal`. Empty:
+  // ReadGraphFile, or ReadGraphFileIn for a folder.
+  std::function<int32_t(const std::string& path, const std::string& folder, GraphCollection& list,
+                        std::string& refusal)>
+      readGraphFile;
 };
 
 class TGraphUI : public TovaWindowBase {
@@ -78,7 +86,9 @@ class TGraphUI : public TovaWindowBase {
   QScrollBar& ScrollBar() { return *scroll_; }
 
   // ---- commands (also the handlers of menus, buttons and keys) ----
-  int32_t OpenGraphFile(const std::string& path, bool focus);
+  // Reads `path` (in `folder` as readGraphFile says); a refusal is said in a
+  // box with the file's name.
+  int32_t OpenGraphFile(const std::string& path, bool focus, const std::string& folder = {});
   void ZoomBy(int32_t step);
   // Delete on the list's focused row: every graph but a "Trend:" one.
   void DeleteFocusedGraph();

@@ -748,14 +748,19 @@ void TDataFinder::PostMethod(const SearchMethodCall& call, const std::string& de
 }
 
 void TDataFinder::OpenResultFile(int tag, const std::string& device, const std::string& name) {
-  const SearchOpen open = PlanSearchOpen(kind_, tag, device, name, SharePathMap::Local());
+  const SharePathMap shares = SharePathMap::Local();
+  const SearchOpen open = PlanSearchOpen(kind_, tag, device, name, shares);
   if (!open.refusal.empty()) {
     panels_[3]->setText(Q(open.refusal));
     return;
   }
   panels_[3]->setText(Q("Executing... " + open.file));
   panels_[3]->repaint();
-  panels_[3]->setText(Q(RunShellVerb(Services().shell, open).text));
+  const ShellVerbResult result = RunShellVerb(Services().shell, open, shares);
+  panels_[3]->setText(Q(result.text));
+  if (!result.refusal.empty() && Services().messages != nullptr) {
+    Services().messages->Show(result.refusal, "", MessageButtons::kOk, MessageIcon::kWarning);
+  }
 }
 
 void TDataFinder::CopyOrDeleteFile(int tag, const std::string& device, const std::string& name) {

@@ -1,17 +1,31 @@
-// A device's note saved into folders that do not exist yet: each folder made
-// on the way down from the per-device root is the group's, whatever the
-// umask.
+// A device's note below the per-device root: folders a save makes are the
+// group's; the record's folder is reached once from the root and the note
+// read, written and renamed in it, so a link in place of the folder (or of
+// the root, when another account made it) is refused and said, and a group
+// member exchanging the folder's name with a link meanwhile never gets the
+// note written outside.
 #include "console/information/device_note.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kOtherAccount = 65534;
 
 TEST(DeviceNoteFolders, TheFoldersASaveMakesAreTheGroupsWhateverTheUmask) {
   test::TempFolder root;
@@ -25,6 +39,78 @@ TEST(DeviceNoteFolders, TheFoldersASaveMakesAreTheGroupsWhateverTheUmask) {
   EXPECT_TRUE(std::filesystem::exists(folder / kNoteFileName));
   EXPECT_EQ(test::PermissionBitsOf(root.Path() / "Devices"), 02770u);
   EXPECT_EQ(test::PermissionBitsOf(folder), 02770u);
+  const LoadedNote loaded = LoadNote(root.Path().string(), folder.string());
+  EXPECT_TRUE(loaded.exists);
+  EXPECT_EQ(loaded.document.Lines(), std::vector<std::string>{"Rack 4"});
+}
+
+// A link in place of the record's folder, or of the root below the data
+// folder when another account made it: the note behind it is neither
+// shown nor written, and the page says why.
+TEST(DeviceNoteFolders, ANoteBehindALinkIsNeitherReadNorWritten) {
+  test::TempHome home;
+  test::TempFolder outside;
+  std::ofstream(outside.Path() / kNoteFileName) << WriteRtf(RtfDocument::FromLines({"root's secret"}));
+  const fs::path root = home.Path() / "db";
+  fs::create_directories(root / "Devices");
+  const fs::path linked = root / "Devices" / "[pc-01]";
+  fs::create_directory_symlink(outside.Path(), linked);
+
+  LoadedNote loaded = LoadNote(root.string(), linked.string());
+  EXPECT_TRUE(loaded.readOnly);
+  EXPECT_TRUE(loaded.document.paragraphs.empty());
+  EXPECT_NE(loaded.error.find("symbolic link"), std::string::npos) << loaded.error;
+  EXPECT_FALSE(SaveNote(root.string(), linked.string(), RtfDocument::FromLines({"x"})));
+
+  // The root itself a link of another account.
+  fs::remove(linked);
+  fs::create_directories(outside.Path() / "Devices" / "[pc-01]");
+  std::ofstream(outside.Path() / "Devices" / "[pc-01]" / kNoteFileName)
+      << WriteRtf(RtfDocument::FromLines({"root's secret"}));
+  const fs::path shared = home.Path() / "shared";
+  fs::create_directory_symlink(outside.Path(), shared);
+  ASSERT_EQ(::lchown(shared.c_str(), kOtherAccount, static_cast<gid_t>(-1)), 0);
+  const fs::path behind = shared / "Devices" / "[pc-01]";
+  loaded = LoadNote(shared.string(), behind.string());
+  EXPECT_TRUE(loaded.document.paragraphs.empty());
+  EXPECT_NE(loaded.error.find("owned by uid 65534"), std::string::npos) << loaded.error;
+  const Status saved = SaveNote(shared.string(), behind.string(), RtfDocument::FromLines({"x"}));
+  EXPECT_NE(saved.Text().find("owned by uid 65534"), std::string::npos) << saved.Text();
+  EXPECT_NE(test::ReadFile(outside.Path() / "Devices" / "[pc-01]" / kNoteFileName).find("root's secret"),
+            std::string::npos);
+}
+
+// A group member's process exchanges the record's folder with a link to a
+// folder outside, again and again, while the console saves the note 300
+// times: no save lands outside.
+TEST(DeviceNoteFolders, ASaveRacingANameExchangeNeverLandsOutside) {
+  test::TempFolder root;
+  test::TempFolder outside(root.Path().parent_path());  // one file system: a rename could cross
+  const fs::path devices = root.Path() / "Devices";
+  const fs::path folder = devices / "[pc-01]";
+  fs::create_directories(folder);
+  const fs::path swap = devices / "swap";
+  fs::create_directory_symlink(outside.Path(), swap);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> exchanges{0};
+  std::thread member([&] {
+    while (!stop.load()) {
+      if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++exchanges;
+    }
+  });
+  int won = 0;
+  for (int save = 0; save < 300; ++save) {
+    (void)SaveNote(root.Path().string(), folder.string(), RtfDocument::FromLines({"save " + std::to_string(save)}));
+    for (const auto& entry : fs::directory_iterator(outside.Path())) {
+      ++won;
+      fs::remove(entry.path());
+    }
+  }
+  stop = true;
+  member.join();
+  EXPECT_GT(exchanges.load(), 0);
+  EXPECT_EQ(won, 0);
 }
 
 }  // namespace

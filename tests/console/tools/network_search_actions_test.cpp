@@ -5,14 +5,13 @@
 #include "console/tools/network_search_actions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <fstream>
 #include <optional>
 
 #include "common/base/fixed_text.h"
 #include "common/connectors/batch_query.h"
 #include "common/connectors/interface_boundary.h"
-#include "tests/support/temp_home.h"
 
 namespace qv {
 namespace {
@@ -81,14 +80,10 @@ TEST(NetworkSearchActions, ShellTextsExecutablesAndAddresses) {
 std::string Text(const Variant& v) { return v.type == kVariantText ? Utf16ToUtf8(v.text) : "<not text>"; }
 
 TEST(NetworkSearchActions, AMappedFileWithAnExecuteBitOpensItsFolder) {
-  test::TempFolder folder;
-  const auto script = folder.Path() / "tool";
-  const auto notes = folder.Path() / "notes";
-  std::ofstream(script) << "#!/bin/sh\n";
-  std::ofstream(notes) << "text\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
-  EXPECT_TRUE(OpensAsFolder("\\\\dev\\c$\\tool", script));
-  EXPECT_FALSE(OpensAsFolder("\\\\dev\\c$\\notes", notes));
+  EXPECT_TRUE(OpensAsFolder("\\\\dev\\c$\\tool", S_IFREG | 0744));
+  EXPECT_TRUE(OpensAsFolder("\\\\dev\\c$\\tool", S_IFREG | 0601));
+  EXPECT_FALSE(OpensAsFolder("\\\\dev\\c$\\notes", S_IFREG | 0644));
+  EXPECT_FALSE(OpensAsFolder("\\\\dev\\c$\\docs", S_IFDIR | 0755)) << "a folder opens as itself";
   EXPECT_TRUE(OpensAsFolder("\\\\dev\\c$\\setup.exe", std::nullopt)) << "unmapped: by its name";
   EXPECT_FALSE(OpensAsFolder("\\\\dev\\c$\\tool", std::nullopt));
 }

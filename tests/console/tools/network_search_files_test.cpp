@@ -7,12 +7,14 @@
 #include "console/tools/network_search_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
 #include "console/tools/network_search_actions.h"
 #include "platform/share_paths.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/handed_file.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 
@@ -20,6 +22,7 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+
 
 class NetworkSearchFilesTest : public ::testing::Test {
  protected:
@@ -77,28 +80,80 @@ TEST_F(NetworkSearchFilesTest, OpensReachMappedFilesAndExecutablesOpenTheirFolde
   EXPECT_NE(PlanSearchOpen(SearchKind::kShare, 1, "-x", "c$", shares).refusal, "");
 }
 
-TEST_F(NetworkSearchFilesTest, TheShellGetsTheLocalPathOrTheSmbAddress) {
+TEST_F(NetworkSearchFilesTest, TheShellGetsTheFileAsOpenedOrTheSmbAddress) {
   const SearchOpen mapped = PlanSearchOpen(SearchKind::kFile, 1, "dev", "c:\\data\\report.txt", shares);
-  ShellVerbResult result = RunShellVerb(&shell, mapped);
+  ShellVerbResult result = RunShellVerb(&shell, mapped, shares);
   EXPECT_EQ(result.text, "Executed successfully [\\\\dev\\c$\\data\\report.txt]");
   ASSERT_EQ(shell.opened.size(), 1u);
-  EXPECT_EQ(shell.opened[0], Local("c$/data/report.txt").string());
+  EXPECT_EQ(shell.opened[0].rfind("/proc/", 0), 0u) << shell.opened[0];
+  EXPECT_TRUE(test::SameFileAs(shell.opened[0], Local("c$/data/report.txt")));
 
   // Mapped but gone: the shell is not asked.
   const SearchOpen missing = PlanSearchOpen(SearchKind::kFile, 1, "dev", "c:\\data\\gone.txt", shares);
-  result = RunShellVerb(&shell, missing);
+  result = RunShellVerb(&shell, missing, shares);
   EXPECT_EQ(result.code, 2);
   EXPECT_EQ(result.text, "Error: File not found");
   EXPECT_EQ(shell.opened.size(), 1u);
 
   const SearchOpen unmapped = PlanSearchOpen(SearchKind::kFile, 1, "pc1", "c:\\my files\\a#b.txt", shares);
-  result = RunShellVerb(&shell, unmapped);
+  result = RunShellVerb(&shell, unmapped, shares);
   EXPECT_EQ(result.text, "Executed successfully [\\\\pc1\\c$\\my files\\a#b.txt]");
   EXPECT_EQ(shell.opened.back(), "smb://pc1/c$/my%20files/a%23b.txt");
 
   shell.answer = false;
-  EXPECT_EQ(RunShellVerb(&shell, unmapped).text, "Error: No association for file extension");
-  EXPECT_EQ(RunShellVerb(nullptr, mapped).text, "Error: No association for file extension");
+  EXPECT_EQ(RunShellVerb(&shell, unmapped, shares).text, "Error: No association for file extension");
+  EXPECT_EQ(RunShellVerb(nullptr, mapped, shares).text, "Error: No association for file extension");
+}
+
+// A scanned machine's share may hold links: "Open file" and "Explore" hand
+// the desktop only what stays below the device's mount point, as it was
+// opened; a link that leads out is refused with a box that says why.
+TEST_F(NetworkSearchFilesTest, ALinkInTheShareThatLeadsOutIsRefusedAndSaid) {
+  test::TempFolder outside;
+  std::ofstream(outside.Path() / "shadow") << "this machine's";
+  fs::create_symlink(outside.Path() / "shadow", Local("c$/data/notes.txt"));
+  fs::create_directory_symlink(outside.Path(), Local("c$/data/docs"));
+  fs::create_directory_symlink("../windows", Local("c$/data/win"));
+  struct Case {
+    SearchKind kind;
+    int tag;
+    const char* name;
+    fs::path same;  // what the desktop gets; empty: refused
+  };
+  const std::vector<Case> cases = {
+      {SearchKind::kFile, 1, "c:\\data\\notes.txt", {}},
+      {SearchKind::kFile, 4, "c:\\data\\docs\\a.txt", {}},
+      {SearchKind::kFile, 1, "c:\\data\\docs\\shadow", {}},
+      {SearchKind::kFile, 4, "c:\\data\\win\\notepad.exe", Local("c$/windows")},
+      {SearchKind::kShare, 1, "c$", Local("c$")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.opened.clear();
+    const SearchOpen open = PlanSearchOpen(c.kind, c.tag, "dev", c.name, shares);
+    ASSERT_EQ(open.refusal, "");
+    const ShellVerbResult result = RunShellVerb(&shell, open, shares);
+    if (!c.same.empty()) {
+      EXPECT_EQ(result.code, 42) << result.text;
+      ASSERT_EQ(shell.opened.size(), 1u);
+      EXPECT_TRUE(test::SameFileAs(shell.opened[0], c.same)) << shell.opened[0];
+      continue;
+    }
+    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_EQ(result.code, 5);
+    EXPECT_EQ(result.text, "Error: Access denied");
+    EXPECT_EQ(result.refusal.rfind("The file was not opened:\n\n", 0), 0u) << result.refusal;
+    EXPECT_NE(result.refusal.find("it leads out of " + (folder.Path() / "dev").string()), std::string::npos)
+        << result.refusal;
+  }
+
+  // Planned as a file, then a link put in its place: the open refuses it.
+  const SearchOpen planned = PlanSearchOpen(SearchKind::kFile, 1, "dev", "c:\\data\\report.txt", shares);
+  fs::remove(Local("c$/data/report.txt"));
+  fs::create_symlink(outside.Path() / "shadow", Local("c$/data/report.txt"));
+  shell.opened.clear();
+  EXPECT_EQ(RunShellVerb(&shell, planned, shares).code, 5);
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 TEST_F(NetworkSearchFilesTest, CopyKeepsTheNameInAFolderAndOverwritesAFile) {

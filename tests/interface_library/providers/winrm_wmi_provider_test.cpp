@@ -1,6 +1,7 @@
 #include "interface_library/providers/winrm_wmi_provider.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -396,6 +397,61 @@ TEST_F(WinrmProviderTest, TheTraceFolderHoldsThePlainEnvelopesAndNoPassword) {
     ++files;
   }
   EXPECT_EQ(files, 2 * 3);  // the check, its Release, the query: each a request and a reply
+}
+
+// The docs promise that a trace never carries a password: a service made
+// with a StartPassword is traced with "***" in its place, and nothing of the
+// password (nor the login's) is in any trace file.
+TEST_F(WinrmProviderTest, ATraceOfAnEnvelopeCarryingAStartPasswordHoldsNoPassword) {
+  StartServer();
+  test::TempFolder trace;
+  WinrmTarget target = Target();
+  target.traceFolder = trace.Path().string();
+  auto provider = Provider(target);
+  auto cimv2 = Connect(*provider);
+  ASSERT_NE(cimv2, nullptr);
+  constexpr const char* kStartPassword = "St4rt&Secret<x>";
+  const WmiMethodDefinition* create = WmiSchema::Standard().Find("Win32_BaseService")->FindMethod("Create");
+  ASSERT_NE(create, nullptr);
+  WmiObject in = create->SpawnInParameters();
+  ASSERT_EQ(in.Put("Name", WmiValue::Text("QvAgent")), kSOk);
+  ASSERT_EQ(in.Put("StartName", WmiValue::Text(".\\svc")), kSOk);
+  ASSERT_EQ(in.Put("StartPassword", WmiValue::Text(kStartPassword)), kSOk);
+  WmiObject out;
+  ASSERT_EQ(cimv2->ExecMethod("Win32_BaseService", "Create", &in, out), kSOk) << cimv2->FailureDetail();
+  ASSERT_NE(server_.Requests().back().body.find("<p:StartPassword>St4rt&amp;Secret&lt;x&gt;</p:StartPassword>"),
+            std::string::npos)
+      << "the host got the password";
+  bool redacted = false;
+  for (const auto& entry : std::filesystem::directory_iterator(trace.Path())) {
+    const std::string text = test::ReadFile(entry.path());
+    for (const char* secret : {"St4rt", "Secret&lt;", kPassword}) {
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << entry.path() << ":\n" << text;
+    }
+    redacted = redacted || text.find("<p:StartPassword>***</p:StartPassword>") != std::string::npos;
+    EXPECT_NE(text.find("<s:Envelope"), std::string::npos) << entry.path();
+  }
+  EXPECT_TRUE(redacted) << "the request is traced, the password replaced";
+}
+
+// A group member's link at the name of the first trace file: the trace
+// replaces the link and never cuts or writes the file it points to.
+TEST_F(WinrmProviderTest, ALinkAtATraceFileNameIsReplacedNeverWrittenThrough) {
+  StartServer();
+  test::TempFolder trace;
+  test::TempFolder outside;
+  const std::filesystem::path target = outside.Path() / "root-only.conf";
+  test::WriteFile(target, "root's settings");
+  const std::filesystem::path link = trace.Path() / "1-request.xml";
+  std::filesystem::create_symlink(target, link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  WinrmTarget traced = Target();
+  traced.traceFolder = trace.Path().string();
+  auto provider = Provider(traced);
+  ASSERT_NE(Connect(*provider), nullptr);
+  EXPECT_EQ(test::ReadFile(target), "root's settings");
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_NE(test::ReadFile(link).find("<s:Envelope"), std::string::npos);
 }
 
 class WinrmTlsTest : public WinrmProviderTest {

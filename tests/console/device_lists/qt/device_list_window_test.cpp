@@ -24,6 +24,7 @@
 #include "tests/console/device_lists/saved_list.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/handed_file.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/qt/menu_bar_item.h"
@@ -633,7 +634,7 @@ TEST_F(DeviceListWindowTest, MetaInfoAndTheExternalEditor) {
   const std::string path = Folder() + "/Lab_QV.xml";
   EXPECT_EQ(w.StatusText(2), "Opening " + path);
   ASSERT_FALSE(services.shell.opened.empty());
-  EXPECT_EQ(services.shell.opened.back(), path);
+  EXPECT_TRUE(test::SameFileAs(services.shell.opened.back(), path)) << services.shell.opened.back();
   // A hint right after the message waits.
   QEvent enter(QEvent::Enter);
   QCoreApplication::sendEvent(&w.NewDevice(), &enter);

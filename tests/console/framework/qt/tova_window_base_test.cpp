@@ -29,6 +29,7 @@
 #include "console/framework/qt/qt_console_services.h"
 #include "console/framework/qt/qt_window_menu.h"
 #include "platform/data_folder.h"
+#include "platform/file_system.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
 #include "tests/support/temp_home.h"
@@ -283,8 +284,10 @@ TEST_F(WindowBaseTest, CopiesEndWithTheFooterAndEscapeEveryText) {
   EXPECT_EQ(text.substr(text.size() - 19), *services.clock.Now().SecondsText());
 
   ASSERT_TRUE(window->CopyLinesAsHtml("copy_device.html", "pc-01 <web> & \"files\"", {"<b>pc-01</b> & friends"}));
-  const std::string path = (DataFolder() / "copy_device.html").string();
-  ASSERT_EQ(services.shell.opened.back(), path);
+  ASSERT_FALSE(services.shell.opened.empty());
+  const std::string path = services.shell.opened.back();
+  EXPECT_EQ(std::filesystem::path(path).filename(), "copy_device.html");
+  EXPECT_FALSE(PathBelowFolder(DataFolder().string(), path).has_value()) << "the console's own folder: " << path;
   std::ifstream in(path);
   std::stringstream page;
   page << in.rdbuf();

@@ -3,6 +3,7 @@
 // writer, and a cancelled box that keeps the window open through the
 // Escape key that ended it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QContextMenuEvent>
 
@@ -42,6 +43,7 @@
 #include "common/presentation/graph_engine.h"
 #include "common/presentation/statistics_file.h"
 #include "console/information/qt/device_notes_page.h"
+#include "console/information/qt/note_pane.h"
 #include "console/information/device_note.h"
 #include "common/base/rtf_document.h"
 #include "common/records/engine_data_store.h"
@@ -49,6 +51,7 @@
 #include "console/information/qt/device_info_window.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
+#include "tests/support/handed_file.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/qt/answer_next_dialog.h"
@@ -59,6 +62,7 @@
 
 namespace qv {
 namespace {
+
 
 class DeviceEditingWindowTest : public test::DeviceDatabaseFixture {
  protected:
@@ -587,7 +591,50 @@ TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
   EXPECT_EQ(services.printer.jobs[0].lines, std::vector<std::string>{"Rack 4 key"});
   notes.OpenNote();
   ASSERT_FALSE(services.shell.opened.empty());
-  EXPECT_EQ(services.shell.opened.back(), file.string());
+  EXPECT_TRUE(test::SameFileAs(services.shell.opened.back(), file)) << services.shell.opened.back();
+}
+
+// "Browse the per-device folder" hands the file manager the device's folder
+// as it was reached from the per-device root: a link put in its place is
+// said in a box (with why and the name), never handed; the folder handed
+// stays the one checked when its name is taken over afterwards.
+TEST_F(DeviceEditingWindowTest, BrowseHandsTheCheckedFolderAndRefusesALinkInItsPlace) {
+  settings->ModelRef().store.engineOptions |= kEngineOptionPerNodeFolders;
+  // The folder without its closing "/".
+  const std::filesystem::path folder = std::filesystem::path(settings->NodeFolder(&Stored())).parent_path();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Ping.ys3") << "the device's";
+  test::TempFolder outside;
+  std::ofstream(outside.Path() / "Ping.ys3") << "elsewhere";
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& notes = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  auto* browse = notes.Pane().findChild<QToolButton*>(QStringLiteral("ToolButton3"));
+  ASSERT_NE(browse, nullptr);
+  QTest::mouseClick(browse, Qt::LeftButton);
+  ASSERT_EQ(services.shell.opened.size(), 1u);
+  const std::string handed = services.shell.opened[0];
+  EXPECT_TRUE(test::SameFileAs(handed, folder)) << handed;
+  std::filesystem::rename(folder, folder.string() + "-moved");
+  std::filesystem::create_directory_symlink(outside.Path(), folder);
+  EXPECT_EQ(test::ReadFile(handed + "/Ping.ys3"), "the device's");
+
+  QTest::mouseClick(browse, Qt::LeftButton);
+  EXPECT_EQ(services.shell.opened.size(), 1u) << "the link is not handed over";
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  const std::string& box = services.messages.shown[0].text;
+  EXPECT_EQ(box.rfind(kFolderNotOpenedText, 0), 0u) << box;
+  EXPECT_NE(box.find("symbolic link"), std::string::npos) << box;
+  EXPECT_NE(box.find(folder.filename().string()), std::string::npos) << box;
+
+  // Shown again, the page says why the note was not read; the long reason
+  // wraps and the window stays within the screen.
+  ASSERT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_TRUE(Window().SelectPage(kDevicePageNotes));
+  auto& shown = *dynamic_cast<DeviceNotesPage*>(Window().Page(kDevicePageNotes));
+  const std::string hint = shown.Pane().Hint().text().toStdString();
+  EXPECT_NE(hint.find("symbolic link"), std::string::npos) << hint;
+  EXPECT_LE(Window().minimumSizeHint().width(), 1366);
 }
 
 // "View event log" and "Open the note in the default RTF editor" hand the

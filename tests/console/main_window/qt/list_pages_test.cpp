@@ -13,6 +13,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -27,7 +28,6 @@
 #include "console/main_window/qt/information_pane.h"
 #include "console/main_window/qt/main_window_popup.h"
 #include "console/main_window/qt/quorvantis_main_window.h"
-#include "platform/data_folder.h"
 #include "platform/registry.h"
 #include "tests/console/main_window/qt/main_window_fixture.h"
 #include "tests/mount/mount_fixture.h"
@@ -440,8 +440,9 @@ TEST_F(ListPagesTest, CopiesTakeWhatTheActiveListShows) {
 
   window->MasterPanel().setCurrentIndex(2);
   lists.CopyAsHtml();
-  const std::string page = (DataFolder() / "copy.html").string();
-  ASSERT_EQ(services.shell.opened, std::vector<std::string>{page});
+  ASSERT_EQ(services.shell.opened.size(), 1u);
+  const std::string page = services.shell.opened[0];
+  EXPECT_EQ(std::filesystem::path(page).filename(), "copy.html");
   EXPECT_NE(test::ReadFile(page).find("anna"), std::string::npos);
 
   // Ctrl+C copies the focused cell; Ctrl+Shift+C nothing.

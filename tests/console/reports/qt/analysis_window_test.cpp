@@ -261,13 +261,15 @@ TEST_F(AnalysisWindowTest, CopiesEscapeAndCarryTheCaption) {
   EXPECT_EQ(text.rfind("Data analysis: Uptime\r\n", 0), 0u);
   EXPECT_NE(text.find("\t\tlab<&> (100%)\r\n"), std::string::npos);
   window.CopyResult(true);
-  const std::filesystem::path page = home.Path() / TAnalysisUI::kCopyFile;
-  ASSERT_TRUE(std::filesystem::exists(page));
+  // The page is written in the console's own folder, not the data folder.
+  ASSERT_FALSE(services.shell.opened.empty());
+  const std::filesystem::path page = services.shell.opened.back();
+  EXPECT_EQ(page.filename(), TAnalysisUI::kCopyFile);
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / TAnalysisUI::kCopyFile));
   const std::string html = test::ReadFile(page);
   EXPECT_NE(html.find("font-weight: bold;\">Data analysis: Uptime</div>"), std::string::npos);
   EXPECT_NE(html.find("lab&lt;&amp;&gt; (100%)"), std::string::npos);
   EXPECT_EQ(html.find("lab<&>"), std::string::npos);
-  ASSERT_FALSE(services.shell.opened.empty());
 }
 
 }  // namespace

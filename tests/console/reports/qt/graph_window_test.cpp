@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "platform/date_time.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/qt/escape_drill.h"
+#include "tests/support/statistics_bytes.h"
 #include "tests/support/temp_home.h"
 
 #include <fstream>
@@ -45,7 +49,8 @@ class GraphWindowTest : public ::testing::Test {
     GraphWindowContext context;
     context.trendFile = [] { return std::string("/data/net.ys3"); };
     context.trendEnabled = [this] { return trendEnabled_; };
-    context.readGraphFile = [this](const std::string& path, GraphCollection& list) {
+    context.readGraphFile = [this](const std::string& path, const std::string&, GraphCollection& list,
+                                   std::string&) {
       readPaths_.push_back(path);
       if (readResult_ > 0) list.Adopt(Series("Trend: devices", 5));
       return readResult_;
@@ -274,14 +279,22 @@ TEST_F(GraphWindowTest, TheInformationLineRotates) {
 namespace qv {
 namespace {
 
-TEST(GraphWindowFileTest, CorruptAndMissingStatisticsFilesAreReportedInTheStatusBar) {
+// A graph window over the statistics-file reader itself.
+class GraphWindowFileTest : public ::testing::Test {
+ protected:
+  GraphWindowFileTest() {
+    entry.group = 3;
+    entry.record = &record;
+    bundle = services.Bundle();
+  }
   TovaOrder record;
   TovaActiveEditor entry;
-  entry.group = 3;
-  entry.record = &record;
   test::RecordingServices services;
-  ConsoleServices bundle = services.Bundle();
-  TGraphUI window(entry, bundle, {});  // the statistics-file reader itself
+  ConsoleServices bundle;
+};
+
+TEST_F(GraphWindowFileTest, CorruptAndMissingStatisticsFilesAreReportedInTheStatusBar) {
+  TGraphUI window(entry, bundle, {});
   test::TempFolder folder;
   const std::string corrupt = (folder.Path() / "bad.ys3").string();
   std::ofstream(corrupt) << std::string(50, 'x');
@@ -290,6 +303,43 @@ TEST(GraphWindowFileTest, CorruptAndMissingStatisticsFilesAreReportedInTheStatus
   EXPECT_EQ(window.OpenGraphFile((folder.Path() / "none.ys3").string(), false), -8);
   EXPECT_EQ(window.StatusText(3), "The statistics file could not be opened");
   EXPECT_TRUE(window.Pane().Graphs().Empty());
+}
+
+// "Usage graphs" reads the trend file in the statistics folder as that
+// folder is reached from the data folder: a link in its place that another
+// account made is refused and said with its name, and a link at the file's
+// name too; root's own link (an administrator's disk) is followed.
+TEST_F(GraphWindowFileTest, TheTrendFileIsReadInTheStatisticsFolderAsReached) {
+  test::TempHome home;
+  test::TempFolder outside;
+  const std::string bytes = test::StatisticsBytes(2, DateTime(46000.0));
+  std::ofstream(outside.Path() / "net.ys3", std::ios::binary) << bytes;
+  const std::filesystem::path statistics = home.Path() / "db";
+  std::filesystem::create_directory_symlink(outside.Path(), statistics);
+  ASSERT_EQ(::lchown(statistics.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  GraphWindowContext context;
+  context.trendFile = [&] { return (statistics / "net.ys3").string(); };
+  context.trendFolder = [&] { return statistics.string(); };
+  TGraphUI window(entry, bundle, context);
+  window.HandleOrder({3, 1, 0, 0});
+  EXPECT_TRUE(window.Pane().Graphs().Empty());
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_NE(services.messages.shown[0].text.find("owned by uid 65534"), std::string::npos)
+      << services.messages.shown[0].text;
+  EXPECT_NE(services.messages.shown[0].text.find(statistics.string()), std::string::npos);
+
+  ASSERT_EQ(::lchown(statistics.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  window.HandleOrder({3, 1, 0, 0});
+  EXPECT_EQ(window.Pane().Graphs().Size(), 2u);
+  EXPECT_EQ(services.messages.shown.size(), 1u);
+
+  // A link at the file's name is said too.
+  std::filesystem::rename(outside.Path() / "net.ys3", outside.Path() / "other.ys3");
+  std::filesystem::create_symlink(outside.Path() / "other.ys3", outside.Path() / "net.ys3");
+  window.HandleOrder({3, 1, 0, 0});
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_NE(services.messages.shown[1].text.find("symbolic link"), std::string::npos)
+      << services.messages.shown[1].text;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/registry_store.h"
 #include "platform/share_paths.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/handed_file.h"
 #include "tests/support/temp_home.h"
 #include "console/framework/qt/batch_window.h"
 #include "console/framework/qt/wmi_status_window.h"
@@ -432,28 +433,56 @@ class DataFinderFilesTest : public DataFinderTest {
       ASSERT_TRUE(key->DeleteValue("finder").Ok());
     }
   }
+  // The file search for "\data\" on the mapped device, run to its end.
+  TDataFinder* SearchData() {
+    Map(true);
+    TDataFinder* window = OpenFromMenu("Filesandfolders1");
+    if (window == nullptr) return nullptr;
+    window->Field("PathBox").setCurrentText(QStringLiteral("\\data\\"));
+    window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
+    window->SearchButton().click();
+    RunToEnd(*window);
+    return window;
+  }
   test::TempFolder mount;
   test::TempFolder copies;
 };
 
-TEST_F(DataFinderFilesTest, FileActionsWorkOnMappedPathsAndFailOnOthersWithTheReason) {
-  Map(true);
-  TDataFinder* window = OpenFromMenu("Filesandfolders1");
+// The scanned machine put a link in its share that leads to a file of this
+// machine: "Open file" hands the desktop nothing and says why in a box.
+TEST_F(DataFinderFilesTest, ALinkInTheShareThatLeadsOutIsSaidInABoxAndNeverOpened) {
+  TDataFinder* window = SearchData();
   ASSERT_NE(window, nullptr);
-  window->Field("PathBox").setCurrentText(QStringLiteral("\\data\\"));
-  window->DeviceFilter().setCurrentText(QStringLiteral("finder"));
-  window->SearchButton().click();
-  RunToEnd(*window);
+  test::TempFolder outside;
+  test::WriteFile(outside.Path() / "shadow", "this machine's");
+  std::filesystem::remove(Report());
+  std::filesystem::create_symlink(outside.Path() / "shadow", Report());
+
+  ASSERT_TRUE(window->SelectResult("Name", "c:\\data\\report.txt"));
+  services.messages.shown.clear();
+  window->PerformAction(1);
+  EXPECT_TRUE(services.shell.opened.empty());
+  EXPECT_EQ(window->StatusText(3), "Error: Access denied");
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_NE(services.messages.shown[0].text.find("it leads out of " + mount.Path().string()), std::string::npos)
+      << services.messages.shown[0].text;
+  EXPECT_NE(services.messages.shown[0].text.find("report.txt"), std::string::npos);
+}
+
+TEST_F(DataFinderFilesTest, FileActionsWorkOnMappedPathsAndFailOnOthersWithTheReason) {
+  TDataFinder* window = SearchData();
+  ASSERT_NE(window, nullptr);
 
   // Open: the shell gets the local file; an executable opens its folder.
   ASSERT_TRUE(window->SelectResult("Name", "c:\\data\\report.txt"));
   window->PerformAction(1);
   ASSERT_FALSE(services.shell.opened.empty());
-  EXPECT_EQ(services.shell.opened.back(), Report().string());
+  EXPECT_TRUE(test::SameFileAs(services.shell.opened.back(), Report())) << services.shell.opened.back();
   EXPECT_EQ(window->StatusText(3), "Executed successfully [\\\\finder\\c$\\data\\report.txt]");
   ASSERT_TRUE(window->SelectResult("Name", "c:\\data\\cleanup.bat"));
   window->PerformAction(1);
-  EXPECT_EQ(services.shell.opened.back(), (mount.Path() / "c$" / "data").string());
+  EXPECT_TRUE(test::SameFileAs(services.shell.opened.back(), mount.Path() / "c$" / "data"))
+      << services.shell.opened.back();
   EXPECT_TRUE(services.shell.started.empty()) << "nothing of the scanned machine runs";
 
   // Copy into the folder the picker chose, keeping the name.
