@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/base/error_reporter.h"
 #include "common/model/commit_database_identity.h"
@@ -110,12 +111,27 @@ class DatabaseSwapTest : public ::testing::Test {
     ASSERT_TRUE(sync_.IsMounted());
   }
 
+  // From now on every open and read of the mount thread's engine waits at
+  // the gate answered until it is released (at the latest when the test
+  // ends, whatever it asserted).
+  std::shared_ptr<test::Gate> HoldReads() {
+    auto gate = gates_.emplace_back(std::make_shared<test::Gate>());
+    files_->SetHook([gate] { gate->Wait(); });
+    return gate;
+  }
+
+  void TearDown() override {
+    files_->SetHook({});
+    for (const auto& gate : gates_) gate->Release();
+  }
+
   // Whether anything reached the commit file.
   bool AnythingCommitted() const { return std::filesystem::exists(CommitPath()); }
 
   test::TempHome home_;
   std::shared_ptr<test::ManualClock> clock_ = std::make_shared<test::ManualClock>();
   std::shared_ptr<test::ReadHookFileSystem> files_ = std::make_shared<test::ReadHookFileSystem>();
+  std::vector<std::shared_ptr<test::Gate>> gates_;
   CollectingErrorReporter reporter_;
   EngineData model_;
   YDB_Sync sync_{true, 32, {}, MountThreadOptions{clock_, [files = files_] {
@@ -227,13 +243,12 @@ TEST_F(DatabaseSwapTest, ReplacedRefusesCommitsAndSaysReplacedAfterTheChangeChec
   EXPECT_EQ(ReadDatabaseIdentity(scan.records[0].payload), IdentityOf(DbPath()));
 }
 
-// A mount or a change check is counted only once what it found is
+// A change check or a mount is counted only once what it found is
 // published: a console (or a test) that sees the count move sees the
 // outcome, never the state before it, however the threads are scheduled.
-TEST_F(DatabaseSwapTest, AChangeCheckOrMountIsCountedOnlyOnceWhatItFoundIsPublished) {
+TEST_F(DatabaseSwapTest, AChangeCheckIsCountedOnlyOnceWhatItFoundIsPublished) {
   std::filesystem::resize_file(DbPath(), std::filesystem::file_size(DbPath()) / 2);
-  auto gate = std::make_shared<test::Gate>();
-  files_->SetHook([gate] { gate->Wait(); });
+  const auto gate = HoldReads();
   const uint32_t checks = sync_.Thread().ChangeCheckCount();
   sync_.Poll(&model_, true);
   ASSERT_TRUE(gate->WaitForHeld(20s));  // the check reads the file
@@ -242,9 +257,10 @@ TEST_F(DatabaseSwapTest, AChangeCheckOrMountIsCountedOnlyOnceWhatItFoundIsPublis
   gate->Release();
   ASSERT_TRUE(PollUntil([&] { return sync_.Thread().ChangeCheckCount() > checks; }));
   EXPECT_EQ(sync_.Status().databaseChange, DatabaseFileState::kDamaged);
+}
 
-  auto mountGate = std::make_shared<test::Gate>();
-  files_->SetHook([mountGate] { mountGate->Wait(); });
+TEST_F(DatabaseSwapTest, AMountIsCountedOnlyOnceItHasEnded) {
+  const auto mountGate = HoldReads();
   const uint32_t mounts = sync_.Thread().MountCount();
   ASSERT_EQ(Network("whole").Write(home_.Path() / "whole.ydb"), 1);
   std::filesystem::rename(home_.Path() / "whole.ydb", DbPath());
