@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/data_folder.h"
+#include "platform/trusted_link.h"
+
 namespace qv {
 namespace {
 
@@ -25,10 +28,22 @@ std::uint64_t Word64(const std::uint8_t* bytes) {
 
 }  // namespace
 
-DatabaseFileLook LookAtDatabaseFile(FileSystem& fileSystem, const std::string& path, std::uint64_t identity) {
+Result<std::unique_ptr<File>> ReachDatabaseFile(FileSystem& fileSystem, const std::string& path) {
+  // As the database engine reaches the file it mounts: its folder by
+  // handle, then its name in that folder without following a link, unless
+  // root or this program's account made the link there (then, as for a
+  // file outside the data folder, by its path).
+  auto folder = OpenConfiguredFileFolder(path, DataFolder().string());
+  if (!folder) return folder.GetStatus();
   FileOpenOptions options;
   options.mode = FileOpenMode::kRead;
-  auto opened = fileSystem.Open(path, options);
+  if (folder->IsOpen()) options.folder = folder->Get();
+  // The open file keeps what it reached; the folder's handle may go.
+  return fileSystem.Open(path, options);
+}
+
+DatabaseFileLook LookAtDatabaseFile(FileSystem& fileSystem, const std::string& path, std::uint64_t identity) {
+  auto opened = ReachDatabaseFile(fileSystem, path);
   if (opened) return LookAtDatabaseFile(**opened, identity);
   DatabaseFileLook look;
   if (opened.GetStatus().Code() == StatusCode::kNotFound) {

@@ -7,11 +7,19 @@
 // It reads the file's header (docs/database_format.md): the signature at 56,
 // the identity at 120 and the newest-descriptor offsets at 768, the used
 // bytes of the descriptor furthest into the file, and the file's size. It
-// never writes. Any thread; the file is opened through the given seam and closed
-// before it answers.
+// never writes.
+//
+// The file is reached once (ReachDatabaseFile), as the database engine
+// reaches the file it mounts, and every question is asked of that one open
+// file: below the data folder, its folder part by part and its name in that
+// folder held open, a link on the way or at the name followed only when root
+// or this program's account owns it (trusted_link.h); another account's
+// link there is not the database. Any thread; the file is opened through
+// the given seam and closed before it answers.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,8 +41,14 @@ struct DatabaseFileLook {
   std::string reason;          // the system's reason for kUnreadable; empty otherwise
 };
 
-// Looks at the file at `path` as the database whose identity is `identity`
-// (the 64-bit image of the header's f64; 0 accepts any database).
+// The database file at `path`, opened for reading as the header says:
+// kNotFound when it (or its folder) is not there, kNotRegularFile for
+// anything but a file at the name, kPermission for a link on the way or at
+// the name that another account owns.
+Result<std::unique_ptr<File>> ReachDatabaseFile(FileSystem& fileSystem, const std::string& path);
+// Looks at the file at `path` (ReachDatabaseFile) as the database whose
+// identity is `identity` (the 64-bit image of the header's f64; 0 accepts
+// any database).
 DatabaseFileLook LookAtDatabaseFile(FileSystem& fileSystem, const std::string& path, std::uint64_t identity);
 // The same look at a file open already (the one found at the path).
 DatabaseFileLook LookAtDatabaseFile(File& file, std::uint64_t identity);

@@ -138,6 +138,12 @@ class EngineData {
   // commit goes out behind a "_Database" record naming it, and only while
   // that database is still the file at the path (commit_database_identity.h).
   std::uint64_t databaseIdentity = 0;
+  // Set while the model shows a database that replaced, at the path, the
+  // one the console's user mounted (the console's change check found it and
+  // mounted it; docs/mounting.md): every commit is refused until the user
+  // mounts a database, so that no change made for the one he opened lands
+  // on another. The console's mount sets it with each model it collects.
+  bool databaseReplaced = false;
   std::string engineReportText;        // carried for the engine
   ModelLocation location;
   // Where the commit writer finds files and time: the real ones unless a

@@ -35,6 +35,15 @@ int EngineData::AppendCommitRecord(std::string_view kind, const void* payload, s
     lastCommitResult_ = kCommitNotAllowed;
     return lastCommitResult_;
   }
+  if (databaseReplaced) {
+    if (errorReporter_ != nullptr) {
+      errorReporter_->ReportError("Could not commit data (" +
+                                  std::string(DatabaseFileStateText(DatabaseFileState::kReplaced)) + ": '" +
+                                  location.databasePath + "' is not the database you mounted; mount it to change it)");
+    }
+    lastCommitResult_ = kCommitDatabaseGone;
+    return lastCommitResult_;
+  }
   if (databaseIdentity != 0) {
     // A change is made against the database this model was read from: when
     // another file stands at the path now (or none, or a cut one), the

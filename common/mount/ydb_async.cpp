@@ -436,7 +436,12 @@ int YDB_ASync::Core::LoadFeedHistory(uint64_t locator, uint32_t words, int most)
 }
 
 void YDB_ASync::Core::ChangeCheck() {
-  ++changeCheckCount;
+  // Counted once what the check found is published (and the mount it
+  // started has ended): whoever sees the count move sees its outcome.
+  struct CountAtEnd {
+    std::atomic<uint32_t>& count;
+    ~CountAtEnd() { ++count; }
+  } counted{changeCheckCount};
   int32_t changed;
   if (lastMountFailed && (!engine || !engine->Info())) {
     // The last mount failed before the header could be read: try again once
@@ -537,10 +542,9 @@ void YDB_ASync::Core::PublishStatus(int32_t mountResult, const std::string& stat
 }
 
 void YDB_ASync::Core::Mount(bool byChangeCheck) {
-  ++mountCount;
   const bool wasMounted = mounted.load();
-  mounted.store(false);
   busy.store(true);
+  mounted.store(false);
   int32_t result = kMountFailed;
   MountOutcome outcome;
   if (!prepared) {
@@ -642,6 +646,8 @@ void YDB_ASync::Core::Mount(bool byChangeCheck) {
   lastMountResult = result;
   lastMountFailed = result <= 0;
   StampMountTime();
+  // Counted once the mount has ended, as a change check is.
+  ++mountCount;
   busy.store(false);
 }
 

@@ -161,6 +161,10 @@ class YDB_ASync {
   // new, cleared by this call; 0 when none.
   double TakeStatusRefreshTime();
   uint32_t PassCount() const;
+  // The mounts and the change checks that have ended: each is counted after
+  // what it found is in the status record (and a mount's model is ready to
+  // take, a change check's re-mount ended), so a caller that sees a count
+  // move also sees that outcome.
   uint32_t MountCount() const;
   uint32_t ChangeCheckCount() const;
 

@@ -59,16 +59,21 @@ int32_t YDB_Sync::CollectMount(EngineData* model) {
     // The service settings that the take-over reads are those stored for
     // this database: settings whose "YDB_ID" names another are not read.
     uint64_t identity = 0;
+    bool replaced = false;
     {
       std::lock_guard<OrderedMutex> s(shared_->statusLock);
       static_assert(sizeof identity == sizeof shared_->status.databaseIdentity);
       std::memcpy(&identity, &shared_->status.databaseIdentity, sizeof identity);
+      replaced = shared_->status.databaseChange == DatabaseFileState::kReplaced;
     }
     taken->RegistrySettings().SetIdentity(static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
     // The nodes replaced are freed on the mount thread: this thread shows
     // the new model without waiting for them.
     auto [devices, users] = model->TakeNodeChains();
     model->AdoptFrom(*taken);
+    // A database that took the place of the one the user mounted is shown,
+    // but takes no change until the user mounts it.
+    model->databaseReplaced = replaced;
     thread_->FreeLater(std::move(devices));
     thread_->FreeLater(std::move(users));
     modelTime_ = model->store.lastScan;

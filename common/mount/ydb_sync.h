@@ -79,7 +79,10 @@ class YDB_Sync {
   // none over, so the model stays as it was; the nodes replaced are freed
   // on the mount thread) and marks the status changed; 1. The model's
   // service settings are read with the mounted database's identity, so that
-  // settings stored for another database stay unread.
+  // settings stored for another database stay unread. A model of a database
+  // that replaced the mounted one at its path (YDB_Status::databaseChange)
+  // is marked so (EngineData::databaseReplaced): it takes no commit until
+  // the user mounts a database.
   int32_t CollectMount(EngineData* model);
   int32_t Unmount();
   // 0 when nothing is mounted, else 1 (see the header paragraph).

@@ -135,7 +135,23 @@ class ClientSetupData : public NewsSettings, public AuditSource {
   // alike); the main window shows them, so windows handle only their own
   // answers.
   std::vector<std::string> TakeCommitErrors();
+  // The reason of the commit refused last, as the model reported it, in
+  // words ("The database was moved away: '...' is no longer the database
+  // this change was made for"); the texts collected are taken with it
+  // (TakeCommitErrors), so that a window that says why itself is the one
+  // place it is said. Texts reported apart are joined with "; ". Empty when
+  // nothing was reported (a read-only mount's -1).
+  std::string TakeCommitRefusalReason();
+  // Changes are denied on a read-only mount, before the service settings
+  // were read, to a restricted console (kiosk mode), and while the database
+  // shown replaced the one the user mounted (IsDatabaseReplaced).
   bool IsChangeDenied() const;
+  // Why changes are denied, in words; empty while they are not.
+  std::string ChangeDeniedReason() const;
+  // The change checks found another database at the mounted path and
+  // mounted it: the console shows it, but changes nothing of it until the
+  // user mounts a database (File > Open; docs/mounting.md).
+  bool IsDatabaseReplaced() const;
   bool IsInitialScan() const;
   bool IsRemoteMount() const;
   // The mounted mark; runs the one-time summary fill of older databases.

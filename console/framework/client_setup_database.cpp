@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <unordered_set>
@@ -34,6 +35,8 @@ constexpr int kLinkIdsPerBlock = 14;
 // A chain of link blocks longer than this is damaged.
 constexpr int kMaxLinkBlocks = 10000;
 constexpr const char* kPageFont = "Arial";
+// How the model and the commit writer open the texts they report.
+constexpr std::string_view kCommitErrorOpening = "Could not commit data (";
 
 const RegistryServer* ServiceSettingsOf(const EngineData& model) {
   const auto* adapter = dynamic_cast<const RegistrySettingsAdapter*>(&model.RegistrySettings());
@@ -137,9 +140,37 @@ std::vector<std::string> ClientSetupData::TakeCommitErrors() {
   return texts;
 }
 
-bool ClientSetupData::IsChangeDenied() const {
-  return mount_->StateCode() == YDB_Status::kStateReadOnly || !ServiceSettingsLoaded(*model_) ||
-         model_->IsRestrictedClient();
+std::string ClientSetupData::TakeCommitRefusalReason() {
+  std::string reason;
+  for (const std::string& text : TakeCommitErrors()) {
+    // The model's and the writer's texts are whole sentences wrapped as
+    // "Could not commit data (<reason>)": the reason alone is said here.
+    std::string_view part = text;
+    if (part.starts_with(kCommitErrorOpening) && part.ends_with(')')) {
+      part = part.substr(kCommitErrorOpening.size(), part.size() - kCommitErrorOpening.size() - 1);
+    }
+    if (!reason.empty()) reason += "; ";
+    reason += part;
+  }
+  return reason;
+}
+
+bool ClientSetupData::IsChangeDenied() const { return !ChangeDeniedReason().empty(); }
+
+std::string ClientSetupData::ChangeDeniedReason() const {
+  const YDB_Status status = mount_->Status();
+  if (status.databaseChange == DatabaseFileState::kReplaced) return kReplacedDatabaseRefusal;
+  if (status.StateCode(mount_->MountState()) == YDB_Status::kStateReadOnly) return "The database is mounted read-only";
+  if (!ServiceSettingsLoaded(*model_)) return "The database's service settings were not read";
+  if (model_->IsRestrictedClient()) {
+    const std::string refusal = WriteAccessRefusal(*model_);
+    return refusal.empty() ? "This console may not change the database" : refusal;
+  }
+  return {};
+}
+
+bool ClientSetupData::IsDatabaseReplaced() const {
+  return mount_->Status().databaseChange == DatabaseFileState::kReplaced;
 }
 
 bool ClientSetupData::IsInitialScan() const {
@@ -289,7 +320,9 @@ int ClientSetupData::WriteInformationPage(RichTextSink& page) {
       } else if (IsChangeDenied()) {
         Line(page, "Read only");
       }
-      // The reason, where the write-access list is it.
+      // The reason, where the write-access list is it, or the database
+      // replaced.
+      if (IsDatabaseReplaced()) Line(page, kReplacedDatabaseRefusal);
       if (const std::string refusal = WriteAccessRefusal(*model_); !refusal.empty()) Line(page, refusal);
     }
     if (!loaded) Line(page, "Registry information not loaded");

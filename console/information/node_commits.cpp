@@ -61,8 +61,13 @@ bool NodeCommits::Refused(const SendCheck& check) {
 
 void NodeCommits::ReportFailure(int code) {
   status_ = kWriteFailure + std::to_string(code);
-  // -2 and -3 went to the model's error reporter with their reason.
+  // -2 and -3 went to the model's error reporter with their reason, which
+  // the main window shows.
   if (code == kCommitNotOpened || code == kCommitWriteFailed) return;
+  // Any other refusal is said here, once, with the reason the model
+  // reported (the write-access list; the database moved away, replaced or
+  // damaged), which the main window then does not show a second time.
+  if (const std::string reason = settings_.TakeCommitRefusalReason(); !reason.empty()) status_ += ": " + reason;
   if (messages_ != nullptr) messages_->Show(status_, "Quorvantis", MessageButtons::kOk, MessageIcon::kError);
 }
 

@@ -17,9 +17,12 @@
 // not written, nothing further is sent, the model and its pairings stay as
 // they were and the copy keeps the edits, so the user can try again; a
 // failure of "DD_Values2" or "DD_SLA" is reported too. The box
-// "Write failure!: <code>" shows for -1 (read-only mount) and -4 (refused
-// by the write-access list); -2 and -3 have already been reported with
-// their reason by the model's error reporter, which the main window shows.
+// "Write failure!: <code>" shows for -1 (read-only mount), -4 (refused by
+// the write-access list) and -5 (the database moved away, replaced or
+// damaged), followed by the reason the model reported, which the window
+// takes so that it is said once (ClientSetupData::TakeCommitRefusalReason);
+// -2 and -3 have already been reported with their reason by the model's
+// error reporter, which the main window shows.
 //
 // Changing handlers (type, domain, lock, delete, merge) ask through the
 // MessageBoxService; the merge dialog and the selection dialog are

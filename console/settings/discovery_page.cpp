@@ -142,7 +142,7 @@ bool DiscoveryPage::Press(std::string_view button, SettingsChannels& channels) {
 void DiscoveryPage::DoApply(SettingsChannels& channels) {
   // The ignore list first, each changed entry its own record.
   const NameListEditor::Applied ignored = ApplyIgnoreList(channels.Model(), ignore_);
-  if (ignored.failures > 0) channels.Fail(CommitRefusalText(ignored.firstFailure));
+  if (ignored.failures > 0) channels.Fail(TakeCommitRefusalText(channels.Settings(), ignored.firstFailure));
   ShowIgnoreList();
   SetText("IgnoreCount", ignore_.HadTable() ? IgnoreCountText(static_cast<int>(ignore_.Items().size())) : "");
   EngineDataStore& store = channels.Model().store;

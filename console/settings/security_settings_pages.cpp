@@ -58,7 +58,7 @@ SettingsControl Text(const char* name, const char* caption, std::string value = 
 
 // A commit answer that did not write goes to the page's failures.
 void NoteCommit(SettingsChannels& channels, int answer) {
-  const std::string text = CommitRefusalText(answer);
+  const std::string text = TakeCommitRefusalText(channels.Settings(), answer);
   if (!text.empty()) channels.Fail(text);
 }
 

@@ -55,8 +55,10 @@ bool SettingsChannels::Commit(const std::string& kind, const void* data, int len
   if (Refused()) return false;
   const int answer = settings_.Commit(kind, data, length, mark);
   result_.commits.push_back({kind, count, answer});
-  // A refusal answers below 0, also the one the writer reports nowhere else.
-  const std::string text = CommitRefusalText(answer);
+  // A refusal answers below 0, also the one the writer reports nowhere else;
+  // the reason the model reported is said here, once, not by the main window
+  // as well.
+  const std::string text = TakeCommitRefusalText(settings_, answer);
   if (text.empty()) return true;
   Fail(kind + ": " + WithoutPrefix(text, "Not committed: "));
   return false;

@@ -341,7 +341,8 @@ void SetupCommit::Files() {
   // Each template is sent as it is inserted: one the engine never gets is
   // no monitor of the database.
   if (inserted > 0 && model.LastCommitResult() < 0) {
-    Fail("Error: The monitors were not sent to the engine (" + CommitRefusalText(model.LastCommitResult()) + ")");
+    Fail("Error: The monitors were not sent to the engine (" +
+         TakeCommitRefusalText(*seams_.client, model.LastCommitResult()) + ")");
     stage_ = Stage::kEnd;
     return;
   }

@@ -1,5 +1,6 @@
 #include "console/setup/setup_model_pages.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,10 +47,17 @@ bool ModelSetupPages::ApplySetupPages(const SetupEngineValues& values, std::stri
       return false;
     }
     for (const SettingsCommitOutcome& commit : result.commits) {
-      if (const std::string text = CommitRefusalText(commit.result); !text.empty()) {
-        reason = "page " + page->Caption() + ", commit " + commit.kind + ": " + text;
-        return false;
-      }
+      if (commit.result >= 0) continue;
+      // The channels took the reason the model reported for this refusal
+      // (so that the main window does not say it again) into its failure
+      // "<kind>: <reason>"; the code's own text where none was reported.
+      const std::string said = commit.kind + ": ";
+      const auto failure = std::find_if(result.failures.begin(), result.failures.end(),
+                                        [&](const std::string& text) { return text.starts_with(said); });
+      reason = "page " + page->Caption() + ", commit " + commit.kind + ": " +
+               (failure != result.failures.end() ? "Not committed: " + failure->substr(said.size())
+                                                 : CommitRefusalText(commit.result));
+      return false;
     }
   }
   return true;

@@ -1,6 +1,7 @@
 #include "console/tools/change_refusals.h"
 
 #include "common/model/commit_writer.h"
+#include "console/framework/client_setup_data.h"
 
 namespace qv {
 
@@ -15,9 +16,17 @@ std::string CommitRefusalText(int code) {
       return "Not committed: the commit file could not be written";
     case kCommitNotAllowed:
       return "Not committed: this computer may not change the database";
+    case kCommitDatabaseGone:
+      return "Not committed: the database is no longer the one this console read (moved away, replaced or damaged)";
     default:
       return "Not committed: error " + std::to_string(code);
   }
+}
+
+std::string TakeCommitRefusalText(ClientSetupData& settings, int code) {
+  if (code >= 0) return {};
+  const std::string reason = settings.TakeCommitRefusalReason();
+  return reason.empty() ? CommitRefusalText(code) : "Not committed: " + reason;
 }
 
 std::string SettingsWriteText(int code, bool denied) {

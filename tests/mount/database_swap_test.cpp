@@ -2,9 +2,14 @@
 // cut short while it is mounted: its commits are refused (nothing reaches
 // the commit file, so nothing can land in a database it was not made for),
 // the change check says what happened instead of showing the old data as
-// ready, and a pending record made against another database is not applied
-// to the model a mount builds. Real database files, the real mount thread.
+// ready, a database that took the place of the mounted one is shown but
+// takes no change until the user mounts it, and a pending record made
+// against another database is not applied to the model a mount builds. Real
+// database files, the real mount thread (its engine reads through a file
+// system whose reads a test may hold).
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/base/error_reporter.h"
 #include "common/model/commit_database_identity.h"
@@ -22,6 +28,7 @@
 #include "common/mount/ydb_sync.h"
 #include "common/settings/file_connection_control.h"
 #include "tests/mount/mount_fixture.h"
+#include "tests/mount/read_hook_file_system.h"
 #include "tests/mount/sync_polling.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_home.h"
@@ -70,7 +77,8 @@ class DatabaseSwapTest : public ::testing::Test {
 
   bool PollUntil(const std::function<bool()>& done) { return test::PollUntil(sync_, model_, done); }
 
-  // A change check now, and the tick that collects what it found.
+  // A change check now, and the tick that collects what it found. The check
+  // is counted once what it found is published (ChangeCheckCount).
   void ChangeCheck() {
     const uint32_t checks = sync_.Thread().ChangeCheckCount();
     sync_.Poll(&model_, true);
@@ -95,11 +103,40 @@ class DatabaseSwapTest : public ::testing::Test {
     ASSERT_NE(IdentityOf(DbPath()), model_.databaseIdentity);
   }
 
+  // The user mounts the database at the path (File > Open), and the tick
+  // collects it.
+  void MountAsTheUser() {
+    ASSERT_EQ(sync_.RequestMount(Db(), kMachine, 0, 0), 1);
+    ASSERT_TRUE(PollUntil([&] { return !sync_.IsMountPending(); }));
+    ASSERT_TRUE(sync_.IsMounted());
+  }
+
+  // From now on every open and read of the mount thread's engine waits at
+  // the gate answered until it is released (at the latest when the test
+  // ends, whatever it asserted).
+  std::shared_ptr<test::Gate> HoldReads() {
+    auto gate = gates_.emplace_back(std::make_shared<test::Gate>());
+    files_->SetHook([gate] { gate->Wait(); });
+    return gate;
+  }
+
+  void TearDown() override {
+    files_->SetHook({});
+    for (const auto& gate : gates_) gate->Release();
+  }
+
+  // Whether anything reached the commit file.
+  bool AnythingCommitted() const { return std::filesystem::exists(CommitPath()); }
+
   test::TempHome home_;
   std::shared_ptr<test::ManualClock> clock_ = std::make_shared<test::ManualClock>();
+  std::shared_ptr<test::ReadHookFileSystem> files_ = std::make_shared<test::ReadHookFileSystem>();
+  std::vector<std::shared_ptr<test::Gate>> gates_;
   CollectingErrorReporter reporter_;
   EngineData model_;
-  YDB_Sync sync_{true, 32, {}, MountThreadOptions{clock_, {}}};
+  YDB_Sync sync_{true, 32, {}, MountThreadOptions{clock_, [files = files_] {
+                                                    return std::make_shared<YDB_DataBaseEngine>(files);
+                                                  }}};
 };
 
 TEST_F(DatabaseSwapTest, ACommitAgainstTheMountedDatabaseNamesIt) {
@@ -132,7 +169,38 @@ TEST_F(DatabaseSwapTest, MovedAwayRefusesCommitsAndSaysMoved) {
   ChangeCheck();
   ASSERT_TRUE(PollUntil([&] { return sync_.Status().databaseChange == DatabaseFileState::kReplaced; }));
   EXPECT_NE(sync_.StateText(". ").find("The database was replaced by another one"), std::string::npos);
-  EXPECT_NE(model_.FindNodeByName(nullptr, "new2", kAnyDomainId, true), nullptr);
+  ASSERT_NE(model_.FindNodeByName(nullptr, "new2", kAnyDomainId, true), nullptr);
+  // It is shown, but a change made now was made for the database the user
+  // mounted: it lands nowhere.
+  EXPECT_TRUE(model_.databaseReplaced);
+  reporter_.Clear();
+  EXPECT_EQ(model_.AppendCommitRecord(kCommitNodeSla, NodeSlaPayload(model_.FindNodeByName(
+                                                          nullptr, "new2", kAnyDomainId, true)->Image())),
+            kCommitDatabaseGone);
+  EXPECT_FALSE(AnythingCommitted());
+  ASSERT_EQ(reporter_.Texts().size(), 1u);
+  EXPECT_NE(reporter_.Texts()[0].find("The database was replaced by another one"), std::string::npos)
+      << reporter_.Texts()[0];
+}
+
+// The look at the database before a commit reads the file it reached at
+// the name, through its folder held open, as the engine reaches the file it
+// mounts: a link another account put in the database's place is not the
+// database; root's own link there is the administrator's, followed.
+TEST_F(DatabaseSwapTest, ALinkInTheDatabasesPlaceTakesNoCommitUnlessRootMadeIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another account needs root";
+  std::filesystem::rename(DbPath(), home_.Path() / "real.ydb");
+  std::filesystem::create_symlink("real.ydb", DbPath());
+  ASSERT_EQ(::lchown(DbPath().c_str(), 4321, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(CommitCustomerNumber("CUST-1"), kCommitDatabaseGone);
+  EXPECT_FALSE(AnythingCommitted());
+  ASSERT_FALSE(reporter_.Texts().empty());
+  EXPECT_NE(reporter_.Texts().back().find("The database could not be read"), std::string::npos)
+      << reporter_.Texts().back();
+  EXPECT_NE(reporter_.Texts().back().find("owned by uid 4321"), std::string::npos) << reporter_.Texts().back();
+
+  ASSERT_EQ(::lchown(DbPath().c_str(), 0, static_cast<gid_t>(-1)), 0);
+  EXPECT_GT(CommitCustomerNumber("CUST-1"), 0);
 }
 
 TEST_F(DatabaseSwapTest, ReplacedRefusesCommitsAndSaysReplacedAfterTheChangeCheck) {
@@ -146,11 +214,63 @@ TEST_F(DatabaseSwapTest, ReplacedRefusesCommitsAndSaysReplacedAfterTheChangeChec
   ASSERT_TRUE(PollUntil([&] { return sync_.Status().databaseChange == DatabaseFileState::kReplaced; }));
   EXPECT_NE(sync_.StateText(". ").find("The database was replaced by another one"), std::string::npos);
   EXPECT_EQ(model_.databaseIdentity, IdentityOf(DbPath()));
-  // The model now is the new database's: its commits name that one.
-  EXPECT_GT(model_.AppendCommitRecord(kCommitNodeSla,
-                                      NodeSlaPayload(model_.FindNodeByName(nullptr, "second2", kAnyDomainId, true)
-                                                         ->Image())),
-            0);
+  const auto commitSecond = [&] {
+    const DynamicData* device = model_.FindNodeByName(nullptr, "second2", kAnyDomainId, true);
+    return device != nullptr ? model_.AppendCommitRecord(kCommitNodeSla, NodeSlaPayload(device->Image())) : 0;
+  };
+  // The model now shows the new database, but the user mounted the other
+  // one: nothing is committed until he mounts this one, also after the
+  // engine saved it again.
+  EXPECT_EQ(commitSecond(), kCommitDatabaseGone);
+  EXPECT_FALSE(AnythingCommitted());
+  ASSERT_EQ(Network("second").Write(home_.Path() / "again.ydb"), 1);
+  std::filesystem::rename(home_.Path() / "again.ydb", DbPath());
+  ChangeCheck();
+  ASSERT_TRUE(PollUntil([&] { return model_.databaseIdentity == IdentityOf(DbPath()); }));
+  EXPECT_EQ(sync_.Status().databaseChange, DatabaseFileState::kReplaced);
+  EXPECT_EQ(commitSecond(), kCommitDatabaseGone);
+  EXPECT_FALSE(AnythingCommitted());
+
+  // Mounted by the user, it is his database: its commits name it.
+  MountAsTheUser();
+  EXPECT_EQ(sync_.Status().databaseChange, DatabaseFileState::kSame);
+  EXPECT_FALSE(model_.databaseReplaced);
+  EXPECT_GT(commitSecond(), 0);
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(ReadCommitFile(CommitPath().string(), image));
+  const CommitFileScan scan = ScanCommitImage(image);
+  ASSERT_EQ(scan.records.size(), 2u);
+  EXPECT_EQ(ReadDatabaseIdentity(scan.records[0].payload), IdentityOf(DbPath()));
+}
+
+// A change check or a mount is counted only once what it found is
+// published: a console (or a test) that sees the count move sees the
+// outcome, never the state before it, however the threads are scheduled.
+TEST_F(DatabaseSwapTest, AChangeCheckIsCountedOnlyOnceWhatItFoundIsPublished) {
+  std::filesystem::resize_file(DbPath(), std::filesystem::file_size(DbPath()) / 2);
+  const auto gate = HoldReads();
+  const uint32_t checks = sync_.Thread().ChangeCheckCount();
+  sync_.Poll(&model_, true);
+  ASSERT_TRUE(gate->WaitForHeld(20s));  // the check reads the file
+  EXPECT_EQ(sync_.Thread().ChangeCheckCount(), checks) << "counted before it found anything";
+  EXPECT_EQ(sync_.Status().databaseChange, DatabaseFileState::kSame);
+  gate->Release();
+  ASSERT_TRUE(PollUntil([&] { return sync_.Thread().ChangeCheckCount() > checks; }));
+  EXPECT_EQ(sync_.Status().databaseChange, DatabaseFileState::kDamaged);
+}
+
+TEST_F(DatabaseSwapTest, AMountIsCountedOnlyOnceItHasEnded) {
+  const auto mountGate = HoldReads();
+  const uint32_t mounts = sync_.Thread().MountCount();
+  ASSERT_EQ(Network("whole").Write(home_.Path() / "whole.ydb"), 1);
+  std::filesystem::rename(home_.Path() / "whole.ydb", DbPath());
+  ASSERT_EQ(sync_.RequestMount(Db(), kMachine, 0, 0), 1);
+  ASSERT_TRUE(mountGate->WaitForHeld(20s));
+  EXPECT_EQ(sync_.Thread().MountCount(), mounts) << "counted before it mounted";
+  mountGate->Release();
+  ASSERT_TRUE(PollUntil([&] { return sync_.Thread().MountCount() > mounts; }));
+  EXPECT_EQ(sync_.Status().databaseChange, DatabaseFileState::kSame);
+  EXPECT_GT(sync_.Status().lastMountCode, 0);
 }
 
 TEST_F(DatabaseSwapTest, TruncatedIsDamagedNotReady) {

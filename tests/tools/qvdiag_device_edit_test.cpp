@@ -186,8 +186,8 @@ TEST_F(QvdiagDeviceEdit, ARefusedCommitIsReportedNotShownAsDone) {
   const auto r = Qvdiag({"device-edit", db_, "device2", "--lock", "1"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_NE(r.out.find("commit kind=DD_Values n=364 result=-4\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("box caption=Quorvantis text=Write failure!: -4\nwindow=failed\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" status=Write failure!: -4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box caption=Quorvantis text=Write failure!: -4: the write-access list of the database does not let '"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" status=Write failure!: -4: the write-access list of the database does not let '"), std::string::npos) << r.out;
 }
 
 TEST_F(QvdiagDeviceEdit, CopiesOfEveryList) {

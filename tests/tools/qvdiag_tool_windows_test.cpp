@@ -52,7 +52,8 @@ TEST_F(QvdiagToolWindows, SetupMasksAndARefusedCommit) {
   // No box: 0x80 set, 0x02 clear; only system: 0x80 clear, 0x02 set.
   EXPECT_NE(r.out.find("file=0x"), std::string::npos);
   EXPECT_TRUE(HasLine(r.out, "commit=-4"));
-  EXPECT_TRUE(HasLine(r.out, "refused=Not committed: this computer may not change the database"));
+  EXPECT_NE(r.out.find("\nrefused=Not committed: the write-access list of the database does not let '"), std::string::npos)
+      << r.out;
   EXPECT_EQ(Qvdiag({"notification-setup", db_, "--info", "X"}).exitCode, 2);
 }
 

@@ -70,7 +70,7 @@ TEST_F(QvdiagUserEdit, ARefusedCommitIsReportedNotShownAsDone) {
   const auto r = Qvdiag({"user-apply", db_, "user1", "--lock", "1"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_NE(r.out.find("commit kind=DD_Values n=364 result=-4\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("status=Write failure!: -4 closed=0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("status=Write failure!: -4: the write-access list of the database does not let '"), std::string::npos) << r.out;
 }
 
 TEST_F(QvdiagUserEdit, AssignmentAndMergeCandidates) {

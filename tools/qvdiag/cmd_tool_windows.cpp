@@ -131,7 +131,7 @@ int NotificationIgnore(const qvdiag::Args& args) {
   qv::EventObject* event = list.EventOfRow(front.Model(), tree.Row(rows[static_cast<size_t>(index)]));
   const int result = qv::SetIgnoreMark(front.Settings(), *event, !clear);
   FieldLine().Add("result", result).Add("state", event->HasFlag(qv::kEventFlagHandled) ? 1 : 0).Print();
-  const std::string refused = qv::CommitRefusalText(result);
+  const std::string refused = qv::TakeCommitRefusalText(front.Settings(), result);
   if (!refused.empty()) FieldLine().Add("refused", refused).Print();
   return 0;
 }
@@ -196,7 +196,7 @@ int NotificationSetup(const qvdiag::Args& args) {
       .Print();
   if (commit) {
     FieldLine().Add("commit", *commit).Print();
-    const std::string refused = qv::CommitRefusalText(*commit);
+    const std::string refused = qv::TakeCommitRefusalText(front.Settings(), *commit);
     if (!refused.empty()) FieldLine().Add("refused", refused).Print();
   } else {
     FieldLine().Add("commit", "none").Print();

@@ -234,6 +234,12 @@ void TDeviceInfo::ShowDevice(int32_t command) {
 
 void TDeviceInfo::OnDataChanged(const TovaOrderItem&) {
   if (!information_.Loaded()) return;
+  if (KeepsRecordOfReplacedDatabase()) {
+    // The device of the database read before stays shown, its changes
+    // refused: its menus say so.
+    ApplyMenus();
+    return;
+  }
   const std::optional<bool> unchanged = information_.Reload();
   if (!unchanged) {
     SetStatus(-1);  // deleted or merged by another console
@@ -275,12 +281,15 @@ void TDeviceInfo::ApplyMenus() {
   eventFile_ = menus.eventFile;
   eventLogAction_->setEnabled(menus.eventFileExists);
   remoteDesktopAction_->setVisible(menus.remoteDesktopShown);
+  const bool denied = menus.changesDenied || HoldsReplacedRecord();
   lockAction_->setChecked(menus.lockedToDomain);
-  lockAction_->setEnabled(!menus.changesDenied);
+  lockAction_->setEnabled(!denied);
+  mergeAction_->setEnabled(!denied);
+  deleteAction_->setEnabled(!denied);
+  typeMenu_->setEnabled(!denied);
   FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), true, false,
                  static_cast<int16_t>(information_.Device().basic.domainId),
-                 menus.changesDenied ? std::function<void(uint16_t)>()
-                                     : [this](uint16_t id) { DomainListClick(id); });
+                 denied ? std::function<void(uint16_t)>() : [this](uint16_t id) { DomainListClick(id); });
   typeMenu_->clear();
   for (const DeviceTypeItem& item : menus.types) {
     QAction* action = typeMenu_->addAction(MenuText(item.caption));
@@ -288,7 +297,7 @@ void TDeviceInfo::ApplyMenus() {
     ShowConsoleImage(*action, item.image);
     action->setCheckable(true);
     action->setChecked(item.checked);
-    action->setEnabled(!menus.changesDenied);
+    action->setEnabled(!denied);
     connect(action, &QAction::triggered, this,
             [this, type = item.type, name = item.caption] { ChangeDeviceType(type, name); });
   }
@@ -327,13 +336,16 @@ void TDeviceInfo::FollowForm() {
 
 bool TDeviceInfo::HasUnappliedChanges() const {
   const DeviceSettingsForm* filled = editing_.Filled();
-  if (!information_.Loaded() || information_.ChangesDenied()) return false;
+  if (!information_.Loaded() || (information_.ChangesDenied() && !HoldsReplacedRecord())) return false;
   // A number typed that is no value never reaches the form; it is a change
-  // all the same, which a close or another record would drop.
+  // all the same, which a close or another record would drop. What the user
+  // typed for a record of a replaced database cannot be applied, but is his:
+  // it is not dropped unasked either.
   return (filled != nullptr && !(form_ == *filled)) || TypedNumbersStand();
 }
 
 void TDeviceInfo::ApplyClick() {
+  if (RefuseChange()) return;
   if (!TakeNumbers(*this)) return;  // every number of the pages, read whole
   const DeviceApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
@@ -365,27 +377,27 @@ void TDeviceInfo::AfterEdit(NodeEditResult result) {
 }
 
 void TDeviceInfo::ChangeDeviceType(int type, const std::string& typeName) {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(commits_.ChangeDeviceType(type, typeName));
 }
 
 void TDeviceInfo::DomainListClick(uint16_t domainId) {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(commits_.ChangeDomain(static_cast<int16_t>(domainId)));
 }
 
 void TDeviceInfo::LockToDomainClick(bool locked) {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(commits_.LockToDomain(locked));
 }
 
 void TDeviceInfo::MergeClick() {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(commits_.Merge(mergeChooser_));
 }
 
 void TDeviceInfo::DeleteDeviceClick() {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(commits_.Delete());
 }
 

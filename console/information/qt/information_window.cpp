@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/model/engine_data.h"
 #include "common/records/dynamic_data.h"
 #include "common/presentation/html_engine.h"
 #include "console/framework/client_setup_data.h"
@@ -237,7 +238,7 @@ int32_t InformationWindow::TakeRecordOrder(uint32_t shownId, uint32_t recordId, 
     activateWindow();
   };
   if (shownId != 0 && HasUnappliedChanges()) {
-    if (recordId == shownId) {
+    if (recordId == shownId && !replacedRecord_) {
       SelectPage(page);
       toFront();
       return 1;
@@ -252,9 +253,32 @@ int32_t InformationWindow::TakeRecordOrder(uint32_t shownId, uint32_t recordId, 
     return 0;
   }
   DropTypedNumbers(*pages_);  // what was typed for the record shown before
+  shownIdentity_ = settings_.Model()->databaseIdentity;
+  if (replacedRecord_) {
+    replacedRecord_ = false;
+    SetStatusPanel(std::string());
+  }
   showRecord();
   toFront();
   return 1;
+}
+
+bool InformationWindow::KeepsRecordOfReplacedDatabase() {
+  if (replacedRecord_) return true;
+  if (settings_.Model()->databaseIdentity == shownIdentity_) return false;
+  replacedRecord_ = true;
+  SetStatusPanel(kReplacedRecordText);
+  return true;
+}
+
+bool InformationWindow::RefuseChange() {
+  const std::string reason = replacedRecord_ ? std::string(kReplacedRecordText) : settings_.ChangeDeniedReason();
+  if (reason.empty()) return false;
+  SetStatusPanel(reason);
+  if (Services().messages != nullptr) {
+    Services().messages->Show(reason, windowTitle().toStdString(), MessageButtons::kOk, MessageIcon::kWarning);
+  }
+  return true;
 }
 
 std::string InformationWindow::ReuseQuestion(const std::string& recordName) {

@@ -11,6 +11,13 @@
 // A window adds its pages in form order (AddPage) and calls FinishIndex;
 // choosing a row of the index makes its page active and calls PageChosen.
 //
+// A record belongs to the database it was read from. When the console's
+// change check finds another database at the mounted path and shows that
+// one (docs/mounting.md), a window keeps the record it read and what the
+// user typed, never takes the other database's record of the same id, says
+// so, and refuses every change (KeepsRecordOfReplacedDatabase,
+// RefuseChange).
+//
 // User-interface thread only.
 #pragma once
 
@@ -21,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +61,11 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   static constexpr int kMinimumWidth = 750;
   static constexpr int kMinimumHeight = 580;
   static constexpr const char* kNoDeadline = "No deadline";
+  // Said while the window keeps a record of a database that another one
+  // replaced (KeepsRecordOfReplacedDatabase).
+  static constexpr const char* kReplacedRecordText =
+      "The database was replaced by another one: this window shows a record of the database read before, and "
+      "nothing of it can be applied";
 
   ~InformationWindow() override;
 
@@ -122,6 +135,18 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   // is gone); the menus follow (`menus`) and the commits' status shows.
   void AfterNodeEdit(NodeEditResult result, const NodeCommits& commits, const std::function<void()>& reload,
                      const std::function<void()>& menus);
+  // Asked when the model changed, before the record is read again: whether
+  // the record shown was read from a database that another one has replaced
+  // since (the model now is that one's). The window then keeps its copy,
+  // says so in its status panel (kReplacedRecordText) and refuses every
+  // change; it stays so until the window shows a record again.
+  bool KeepsRecordOfReplacedDatabase();
+  bool HoldsReplacedRecord() const { return replacedRecord_; }
+  // Before a change the window sends (Apply, a menu's change): when it may
+  // not (the record of a replaced database, or the console's changes
+  // denied: ClientSetupData::ChangeDeniedReason), says why in the status
+  // panel and a box, and answers true.
+  bool RefuseChange();
   // After an Apply that was written: `reload` fills the form anew from the
   // copy, keeping a changed note that was not saved (still changed).
   static void ReloadKeepingNote(NodeForm& form, bool noteSaved, const std::function<void()>& reload);
@@ -132,9 +157,10 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   // (0: none yet). Changes not applied are never dropped unasked: for its
   // own record the window keeps them and only shows the page; before
   // another record takes their place it asks, as a close does
-  // (ReuseQuestion), and "No" keeps them. Otherwise `load` reads the record
-  // (false: it is gone, the window closes) and `showRecord` shows it, the
-  // numbers typed for the record shown before dropped. Either way
+  // (ReuseQuestion), and "No" keeps them. (A record of a replaced database
+  // is never the one asked for, whatever its id.) Otherwise `load` reads
+  // the record (false: it is gone, the window closes) and `showRecord` shows
+  // it, the numbers typed for the record shown before dropped. Either way
   // the window the user asked for comes in front of the others, the main
   // window among them. Answers the order.
   int32_t TakeRecordOrder(uint32_t shownId, uint32_t recordId, const std::string& recordName, int32_t page,
@@ -187,6 +213,10 @@ class InformationWindow : public TovaWindowBase, public InformationListHost {
   std::string selectedKey_;
   std::string selectedValue_;
   bool selectingPage_ = false;
+  // The identity of the database the record shown was read from, and
+  // whether another one replaced it since.
+  std::uint64_t shownIdentity_ = 0;
+  bool replacedRecord_ = false;
 };
 
 }  // namespace qv

@@ -185,6 +185,12 @@ void TUserInformation::ShowUser(int32_t command) {
 
 void TUserInformation::OnDataChanged(const TovaOrderItem&) {
   if (!information_.Loaded()) return;
+  if (KeepsRecordOfReplacedDatabase()) {
+    // The user of the database read before stays shown, its changes
+    // refused: its menus say so.
+    ApplyMenus();
+    return;
+  }
   if (!information_.Reload()) {
     SetStatus(-1);  // merged or deleted by another console
     return;
@@ -218,14 +224,15 @@ void TUserInformation::ApplyMenus() {
   eventFile_ = menus.eventFile;
   eventLogAction_->setEnabled(menus.eventFileExists);
   lockAction_->setChecked(menus.lockedToDomain);
-  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(!menus.changesDenied);
-  domainMenu_->setEnabled(!menus.changesDenied);
+  const bool denied = menus.changesDenied || HoldsReplacedRecord();
+  for (QAction* action : {lockAction_, mergeAction_, deleteAction_}) action->setEnabled(!denied);
+  domainMenu_->setEnabled(!denied);
   directoryAction_->setVisible(menus.directoryConsoleShown);
   mailAction_->setVisible(menus.mailShown);
   directoryAction_->setEnabled(menus.directoryConsoleEnabled);
   // Changes denied: the items have no handler.
   std::function<void(uint16_t)> change;
-  if (!information_.ChangesDenied()) change = [this](uint16_t id) { DomainListClick(id); };
+  if (!denied) change = [this](uint16_t id) { DomainListClick(id); };
   FillDomainMenu(*domainMenu_, information_.Model().FirstDomain(), false, true,
                  static_cast<int16_t>(information_.User().basic.domainId), change);
   deviceMenu_->clear();
@@ -249,13 +256,16 @@ void TUserInformation::FollowForm() {
 
 bool TUserInformation::HasUnappliedChanges() const {
   const UserSettingsForm* filled = editing_.Filled();
-  if (!information_.Loaded() || information_.ChangesDenied()) return false;
+  if (!information_.Loaded() || (information_.ChangesDenied() && !HoldsReplacedRecord())) return false;
   // A number typed that is no value never reaches the form; it is a change
-  // all the same, which a close or another record would drop.
+  // all the same, which a close or another record would drop. What the user
+  // typed for a record of a replaced database cannot be applied, but is his:
+  // it is not dropped unasked either.
   return (filled != nullptr && !(form_ == *filled)) || TypedNumbersStand();
 }
 
 void TUserInformation::ApplyChangesClick() {
+  if (RefuseChange()) return;
   if (!TakeNumbers(*this)) return;  // every number of the pages, read whole
   const UserApplyOutcome outcome = editing_.Apply(form_);
   if (!outcome.applied) return;
@@ -289,7 +299,7 @@ void TUserInformation::AfterEdit(NodeEditResult result) {
 }
 
 void TUserInformation::DomainListClick(uint16_t domainId) {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   const NodeEditResult result = editing_.ChangeDomain(static_cast<int16_t>(domainId));
   // A declined question keeps the window as it is; the menu follows the record.
   if (result == NodeEditResult::kNothing) {
@@ -300,17 +310,17 @@ void TUserInformation::DomainListClick(uint16_t domainId) {
 }
 
 void TUserInformation::LockToDomainClick(bool locked) {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(editing_.LockToDomain(locked));
 }
 
 void TUserInformation::DeleteClick() {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(editing_.Delete());
 }
 
 void TUserInformation::MergeClick() {
-  if (!information_.Loaded() || information_.ChangesDenied()) return;
+  if (!information_.Loaded() || RefuseChange()) return;
   AfterEdit(editing_.Merge(mergeChooser_));
 }
 

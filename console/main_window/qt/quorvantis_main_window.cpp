@@ -309,8 +309,10 @@ int TQuorvantis::MountDatabaseFile(const std::string& path) {
   if (!settings.IsMounted()) return settings.MountDatabase(path);
   // The database mounted already: nothing to unmount and mount again (the
   // first start mounts the default database once more after the set-up
-  // wizard, and a recent entry may name the mounted database).
-  if (SameFilePath(settings.Model()->location.databasePath, path)) return 1;
+  // wizard, and a recent entry may name the mounted database). Unless
+  // another database replaced it at its path: the user mounts that one to
+  // change it.
+  if (SameFilePath(settings.Model()->location.databasePath, path) && !settings.IsDatabaseReplaced()) return 1;
   // The working database is given up only for a file that is a database:
   // a mount of anything else would fail and leave nothing mounted.
   if (const DatabaseFileCheck check = CheckDatabaseFile(path); !check.Mountable()) {

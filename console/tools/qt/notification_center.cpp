@@ -414,7 +414,7 @@ void TNotificationCenter::Ignore1Click() {
   }
   const int result = SetIgnoreMark(settings_, *event, ignore_->isChecked());
   FillNotificationList();
-  panels_[2]->setText(Q(CommitRefusalText(result)));
+  panels_[2]->setText(Q(TakeCommitRefusalText(settings_, result)));
 }
 
 void TNotificationCenter::NotificationListDblClick() {
@@ -470,7 +470,7 @@ void TNotificationCenter::ApplyChangesClick() {
       EngineDataStore read = before;
       if (filledTargets_) ApplyTargets(read, *filledTargets_);
       ApplyTargets(model->store, targets);
-      const std::string refused = CommitRefusalText(CommitEngineSection(settings_, before, &read));
+      const std::string refused = TakeCommitRefusalText(settings_, CommitEngineSection(settings_, before, &read));
       if (!refused.empty()) refusals.push_back(refused);
       break;
     }

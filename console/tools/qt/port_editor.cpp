@@ -14,6 +14,7 @@
 #include "console/framework/qt/row_pop_up.h"
 #include "console/lists/qt/list_view_binding.h"
 #include "console/tools/qt/tool_window_parts.h"
+#include "console/tools/change_refusals.h"
 #include "console/tools/qt/port_editor_dialog.h"
 
 namespace qv {
@@ -274,8 +275,11 @@ void TTCPPortEditor::ShowChange(const PortChange& change) {
   // Windows that list the port names (the ping and port-scan window) take
   // the change at once.
   if (change.add > 0 || change.committed) Replace(0, kDataChanged);
-  if (change.refusal.empty()) return;
-  Services().messages->Show(change.refusal, "TCP port editor", MessageButtons::kOk, MessageIcon::kWarning);
+  // A refused commit says the reason the model reported, in this one box.
+  const std::string refusal =
+      change.committed && change.commit < 0 ? TakeCommitRefusalText(settings_, change.commit) : change.refusal;
+  if (refusal.empty()) return;
+  Services().messages->Show(refusal, "TCP port editor", MessageButtons::kOk, MessageIcon::kWarning);
 }
 
 void TTCPPortEditor::Help1Click() {

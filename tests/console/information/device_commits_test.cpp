@@ -489,15 +489,59 @@ TEST_F(DeviceCommitsTest, AFailedCommitIsNeverShownAsDone) {
   EXPECT_EQ(Stored(1).monitorIds[0], 0);
   std::filesystem::remove(CommitFile());
 
-  // Refused by the write-access list (-4): the box says so.
+  // Refused by the write-access list (-4): the box says so, with the
+  // reason, and is the only place it is said (the main window shows what
+  // the console's collected errors still hold).
+  settings->TakeCommitErrors();
   settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
   messages.shown.clear();
   EXPECT_EQ(commits.LockToDomain(true), NodeEditResult::kFailed);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Write failure!: -4");
+  EXPECT_EQ(messages.shown[0].text, "Write failure!: -4: the write-access list of the database does not let '" +
+                                        settings->ModelRef().senderName + "' commit");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::kError);
+  EXPECT_EQ(commits.StatusText(), messages.shown[0].text);
+  EXPECT_TRUE(settings->TakeCommitErrors().empty());
   EXPECT_EQ(window.Device().flags & kDdLockedToDomain, 0u);
   EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+}
+
+// A database moved away, replaced or cut short while a device window is
+// open: its change is refused in one box that says which, never as a bare
+// code beside a second box of the main window's.
+TEST_F(DeviceCommitsTest, ARefusalForAGoneDatabaseIsSaidOnceWithItsReason) {
+  Editor editor(*settings, messages, 1);
+  ASSERT_TRUE(editor.loaded);
+  auto [window, commits, pages, form] = editor.Parts();
+  settings->TakeCommitErrors();
+  const struct {
+    const char* reason;
+    std::function<void()> change;
+    std::function<void()> undo;
+  } cases[] = {
+      {"The database was moved away",
+       [&] { std::filesystem::rename(Db(), home.Path() / "moved.ydb"); },
+       [&] { std::filesystem::rename(home.Path() / "moved.ydb", Db()); }},
+      {"The database is damaged",
+       [&] {
+         std::filesystem::copy_file(Db(), home.Path() / "whole.ydb");
+         std::filesystem::resize_file(Db(), 1000);
+       },
+       [&] { std::filesystem::rename(home.Path() / "whole.ydb", Db()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    c.change();
+    messages.shown.clear();
+    EXPECT_EQ(commits.LockToDomain(true), NodeEditResult::kFailed);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string& text = messages.shown[0].text;
+    EXPECT_EQ(text.rfind(std::string("Write failure!: -5: ") + c.reason + ": '" + Db() + "'", 0), 0u) << text;
+    EXPECT_TRUE(settings->TakeCommitErrors().empty()) << "said a second time by the main window";
+    EXPECT_EQ(window.Device().flags & kDdLockedToDomain, 0u);
+    EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+    c.undo();
+  }
 }
 
 // Turning monitors on for a device of a domain with monitors applies the

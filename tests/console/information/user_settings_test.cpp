@@ -354,11 +354,14 @@ TEST_F(UserSettingsTest, AFailedApplyKeepsTheCopyAndTheModelApart) {
   ASSERT_TRUE(editor.pages.Apply(editor.form).written);
   EXPECT_EQ(Sent()[0].Word(20), 0x20009u);
   EXPECT_EQ(Stored(kAnna).basic.watchCode, 9);
-  // Refused by the write-access list (-4): a box says so, the lock stays off.
+  // Refused by the write-access list (-4): a box says so, with the reason,
+  // the lock stays off.
   settings->ModelRef().store.engineOptions |= kEngineOptionWriteAccessDeny;
   EXPECT_EQ(editor.pages.LockToDomain(true), NodeEditResult::kFailed);
   ASSERT_FALSE(messages.shown.empty());
-  EXPECT_EQ(messages.shown.back().text, "Write failure!: -4");
+  EXPECT_EQ(messages.shown.back().text, "Write failure!: -4: the write-access list of the database does not let '" +
+                                            settings->ModelRef().senderName + "' commit");
+  EXPECT_TRUE(settings->TakeCommitErrors().empty());
   EXPECT_EQ(Stored(kAnna).flags & kDdLockedToDomain, 0u);
   EXPECT_EQ(editor.window.User().flags & kDdLockedToDomain, 0u);
 }

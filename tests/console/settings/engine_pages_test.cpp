@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/model/commit_payload_decoder.h"
 #include "common/model/commit_record.h"
+#include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "common/settings/registry_server.h"
 #include "console/settings/advanced_options_page.h"
@@ -200,8 +202,8 @@ TEST_F(EnginePagesTest, ADeniedServiceSettingsWriteIsNeverDataSaved) {
 }
 
 TEST_F(EnginePagesTest, ACommitTheWriterRefusesIsNeverDataSaved) {
-  // This console may not commit: the writer's refusal is reported nowhere
-  // else.
+  // This console may not commit: the page says why, and is the one place
+  // it is said.
   builder.settings.engineOptions |= kEngineOptionWriteAccessDeny;
   MountDatabase();
   DiscoveryPage discovery;
@@ -210,7 +212,27 @@ TEST_F(EnginePagesTest, ACommitTheWriterRefusesIsNeverDataSaved) {
   discovery.Apply(refused);
   ASSERT_EQ(refused.Result().commits.size(), 2u);
   EXPECT_EQ(refused.Result().commits[0].result, -4);
-  EXPECT_EQ(refused.Result().StatusText(), "Not saved: _Engine: this computer may not change the database");
+  EXPECT_EQ(refused.Result().StatusText(), "Not saved: _Engine: the write-access list of the database does not let '" +
+                                               settings->Model()->senderName + "' commit");
+  EXPECT_TRUE(settings->TakeCommitErrors().empty()) << "said a second time by the main window";
+}
+
+// The fault: a page applied after the database was moved away said
+// "Not saved: _Engine: error -5", and the main window the reason in a
+// second box. The page's one box says the reason.
+TEST_F(EnginePagesTest, ACommitForAMovedDatabaseSaysWhyOnce) {
+  MountAllowed();
+  std::filesystem::rename(Db(), home.Path() / "moved.ydb");
+  DiscoveryPage page;
+  SettingsChannels channels(*settings, true);
+  page.Load(channels);
+  page.Apply(channels);
+  ASSERT_FALSE(channels.Result().commits.empty());
+  EXPECT_EQ(channels.Result().commits[0].result, kCommitDatabaseGone);
+  const std::string text = channels.Result().StatusText();
+  EXPECT_NE(text.find("The database was moved away: '" + Db() + "'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("error -5"), std::string::npos) << text;
+  EXPECT_TRUE(settings->TakeCommitErrors().empty()) << "said a second time by the main window";
 }
 
 TEST_F(EnginePagesTest, DiscoveryShowsAndStoresTheListBitsAndTheRediscoveryByte) {

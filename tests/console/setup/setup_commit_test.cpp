@@ -456,6 +456,31 @@ TEST_F(SetupCommitTest, ANameThatLeavesTheStoreIsRefusedBeforeAnythingIsWritten)
   }
 }
 
+// The fault: the wizard's engine pages, applied to a database moved away
+// since it was mounted, stopped with "Not committed: error -5" while the
+// main window said the reason in a box of its own. The wizard's line says
+// the reason, and it is said there only.
+TEST_F(SetupCommitTest, PagesRefusedForAMovedDatabaseSayWhyInTheWizardOnly) {
+  std::filesystem::create_directories(home.Path() / "Store");
+  const std::filesystem::path path = home.Path() / "Store" / "Store.ydb";
+  test::DatabaseBuilder database;
+  database.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  ASSERT_EQ(database.Write(path), 1);
+  ClientSetupData client(nullptr, options);
+  ASSERT_TRUE(test::MountAndWait(client, path.string()));
+  std::filesystem::rename(path, home.Path() / "moved.ydb");
+  ModelSetupPages applier(client);
+  std::string reason;
+  EXPECT_FALSE(applier.ApplySetupPages(SetupEngineValues{}, reason));
+  EXPECT_EQ(reason.rfind("page ", 0), 0u) << reason;
+  EXPECT_NE(reason.find("Not committed: The database was moved away: '" + path.string() + "'"), std::string::npos)
+      << reason;
+  EXPECT_EQ(reason.find("error -5"), std::string::npos) << reason;
+  EXPECT_TRUE(client.TakeCommitErrors().empty()) << "said a second time by the main window";
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "Store" / "Store_commit.bdat"));
+  client.Shutdown(true);
+}
+
 TEST_F(SetupCommitTest, ShortRunsClientOnlySkippedAndKeptServices) {
   struct Case {
     const char* name;
@@ -553,14 +578,15 @@ TEST_F(SetupCommitTest, TemplatesThatCouldNotBeSentEndTheRunIncomplete) {
   EXPECT_TRUE(commit.Failed());
   const Lines& log = commit.Log();
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      "Error: The monitors were not sent to the engine (Not committed: the commit file could not be "
-                      "opened)"),
+                      "Error: The monitors were not sent to the engine (Not committed: '" +
+                          (home.Path() / "Store" / "Store_commit.bdat").string() +
+                          "' could not be opened: it is a folder, not a file)"),
             log.end())
       << ::testing::PrintToString(log);
   EXPECT_EQ(std::find(log.begin(), log.end(), "Service settings created"), log.end());
   EXPECT_EQ(log.back(), "Setup incomplete");
   EXPECT_TRUE(services.calls.empty()) << "no service is installed after it";
-  client.TakeCommitErrors();
+  EXPECT_TRUE(client.TakeCommitErrors().empty()) << "said in the wizard's log only";
 }
 
 TEST_F(SetupCommitTest, FailuresAreLoggedWithTheirReasonAndEndIncomplete) {

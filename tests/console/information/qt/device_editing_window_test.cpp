@@ -26,11 +26,13 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
 #include "common/model/engine_data.h"
 #include "console/framework/send_check.h"
+#include "console/framework/write_access_refusal.h"
 #include "console/framework/tova_core.h"
 #include "console/information/device_pages.h"
 #include "console/information/qt/device_form_page.h"
@@ -235,6 +237,67 @@ TEST_F(DeviceEditingWindowTest, ApplyCommitsThePagesAndShowsTheChange) {
   EXPECT_TRUE(monitoring.Control<QCheckBox>("Audit_Base")->isChecked());
   monitoring.Control<QCheckBox>("EnableAudit")->click();
   EXPECT_FALSE(monitoring.Control<QCheckBox>("Audit_Service")->isEnabled());
+}
+
+// The fault: the database was moved away and the engine made another at its
+// path, which the console's change check mounted; the open window took that
+// database's device of the same id as its own (title and all), kept the
+// edit typed for the old device and applied nothing without a word. Now it
+// keeps the old device and the edit, says why, and refuses every change in
+// one box; nothing reaches the commit file until the user mounts.
+TEST_F(DeviceEditingWindowTest, ADeviceOfAReplacedDatabaseKeepsItsEditAndIsNeverApplied) {
+  QLineEdit* description = UserDefinedDescription();
+  QTest::keyClicks(description, "typed for pc-01");
+  ASSERT_TRUE(Window().ApplyButton().isVisible());
+
+  test::DatabaseBuilder other;
+  other.settings.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  other.AddNode(test::MakeNode(1, "other-01", 1, 0xFFFF));
+  ASSERT_EQ(other.Write(home.Path() / "other.ydb"), 1);
+  std::filesystem::rename(home.Path() / "other.ydb", Db());
+  const uint64_t before = settings->Model()->databaseIdentity;
+  settings->Poll(true);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (settings->Model()->databaseIdentity == before && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    settings->Poll(false);
+  }
+  ASSERT_NE(settings->Model()->databaseIdentity, before);
+  ASSERT_TRUE(settings->IsDatabaseReplaced());
+  ASSERT_NE(settings->Model()->FindNodeByName(nullptr, "other-01", kAnyDomainId, false), nullptr);
+  core->Dispatch(0, {0, TovaWindowBase::kDataChanged, 0, 0});  // the main window's after a new model
+
+  EXPECT_EQ(Window().windowTitle().toStdString(), "pc-01");
+  EXPECT_EQ(Window().StatusText(2), TDeviceInfo::kReplacedRecordText);
+  EXPECT_EQ(description->text().toStdString(), "typed for pc-01");
+  EXPECT_TRUE(Window().HasUnappliedChanges()) << "a close asks before it drops the edit";
+  services.messages.shown.clear();
+  QTest::mouseClick(&Window().ApplyButton(), Qt::LeftButton);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, TDeviceInfo::kReplacedRecordText);
+  EXPECT_FALSE(std::filesystem::exists(CommitFile()));
+  EXPECT_TRUE(settings->TakeCommitErrors().empty());
+  EXPECT_EQ(settings->Model()->FindNode(nullptr, 1, false)->Name(), "other-01") << "the model stays as read";
+
+  // The menus' changes are refused by being disabled, not by silence.
+  for (QAction* action : Window().findChildren<QAction*>()) {
+    const QString name = action->objectName();
+    if (name == "Locktodomain1" || name == "Merge1" || name == "DeleteDevice") {
+      EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+    }
+  }
+  // The device of the same id in the shown database, asked for now, is
+  // another record: the edit is asked about before it goes. Then that one
+  // shows, read only until the user mounts the database.
+  services.messages.shown.clear();
+  services.messages.answers = {MessageResult::kYes};
+  EXPECT_EQ(core->Dispatch(1, {1, 1, 1, 0}), 1);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, InformationWindow::ReuseQuestion("other-01"));
+  EXPECT_EQ(Window().windowTitle().toStdString(), "other-01");
+  EXPECT_NE(Window().StatusText(2), TDeviceInfo::kReplacedRecordText);
+  EXPECT_TRUE(settings->IsChangeDenied());
+  EXPECT_EQ(settings->ChangeDeniedReason(), kReplacedDatabaseRefusal);
 }
 
 // The fault: 9999 hours typed into the audit interval were stored, where

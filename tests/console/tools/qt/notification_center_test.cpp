@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <filesystem>
+
 #include "common/settings/registry_server.h"
 #include "tests/support/file_contents.h"
 #include "tests/console/tools/qt/tool_window_fixture.h"
@@ -316,8 +318,36 @@ TEST_F(NotificationCenterTest, RefusedIgnoreMarkIsSaid) {
   ASSERT_TRUE(window->SelectRow(0));
   window->OverviewPopPopup();
   window->IgnoreAction().trigger();
-  EXPECT_EQ(window->StatusText(2), "Not committed: this computer may not change the database");
+  EXPECT_EQ(window->StatusText(2), "Not committed: the write-access list of the database does not let '" +
+                                       Model().senderName + "' commit");
   EXPECT_TRUE(Model().Events()[0]->HasFlag(kEventFlagHandled)) << "the model keeps the mark";
+  EXPECT_TRUE(settings->TakeCommitErrors().empty()) << "said here, not by the main window as well";
+}
+
+// The fault: a change refused because the database was moved away said
+// "Not committed: error -5" here, and the reason in a second box of the
+// main window's. It is said once, here, in words.
+TEST_F(NotificationCenterTest, AChangeForAMovedDatabaseSaysWhyOnce) {
+  MountDatabase();
+  LoadServiceSettings();
+  AddEveryPattern();
+  TNotificationCenter* window = OpenCentre();
+  ASSERT_NE(window, nullptr);
+  std::filesystem::rename(Db(), home.Path() / "moved.ydb");
+  ASSERT_TRUE(window->SelectRow(0));
+  window->OverviewPopPopup();
+  window->IgnoreAction().trigger();
+  const std::string moved = "Not committed: The database was moved away: '" + Db() + "'";
+  EXPECT_EQ(window->StatusText(2).rfind(moved, 0), 0u) << window->StatusText(2);
+  EXPECT_TRUE(settings->TakeCommitErrors().empty());
+
+  window->Tabs().setCurrentIndex(TNotificationCenter::kSetup);
+  window->ColumnAll(0, true);
+  window->ApplyChangesClick();
+  EXPECT_EQ(window->StatusText(2).rfind(moved, 0), 0u) << window->StatusText(2);
+  EXPECT_EQ(window->StatusText(2).find("error -5"), std::string::npos);
+  EXPECT_TRUE(settings->TakeCommitErrors().empty());
+  EXPECT_TRUE(services.messages.shown.empty());
 }
 
 TEST_F(NotificationCenterTest, StuckWindowLeavesOrderOneToANewWindow) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
+
 #include "console/framework/menu_mnemonics.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/framework/send_check.h"
@@ -259,8 +261,29 @@ TEST_F(PortEditorTest, RefusedSaveIsShown) {
   });
   editor->EditPort(true);
   ASSERT_EQ(services.messages.shown.size(), 1u);
-  EXPECT_EQ(services.messages.shown[0].text, "Not committed: this computer may not change the database");
+  EXPECT_EQ(services.messages.shown[0].text, "Not committed: the write-access list of the database does not let '" +
+                                                 Model().senderName + "' commit");
   EXPECT_EQ(Captions(*editor), (std::vector<std::string>{"8080"})) << "the model keeps the change";
+  EXPECT_TRUE(settings->TakeCommitErrors().empty()) << "one box: the main window has nothing left to say";
+}
+
+// The fault: a save refused because the database was cut short showed
+// "Not committed: error -5", and the main window a second box with the
+// reason.
+TEST_F(PortEditorTest, ASaveForADamagedDatabaseSaysWhyInOneBox) {
+  MountDatabase();
+  TTCPPortEditor* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  std::filesystem::resize_file(Db(), 1000);
+  Answer(*editor, [](TTCPPortEditorDialog& dialog) {
+    dialog.PortNumber().setValue(8080);
+    dialog.PortName().setText(QStringLiteral("proxy"));
+  });
+  editor->EditPort(true);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  const std::string& text = services.messages.shown[0].text;
+  EXPECT_EQ(text.rfind("Not committed: The database is damaged: '" + Db() + "'", 0), 0u) << text;
+  EXPECT_TRUE(settings->TakeCommitErrors().empty());
 }
 
 TEST_F(PortEditorTest, HintStaysAwayRightAfterTheHelp) {
