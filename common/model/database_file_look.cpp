@@ -30,16 +30,16 @@ std::uint64_t Word64(const std::uint8_t* bytes) {
 
 Result<std::unique_ptr<File>> ReachDatabaseFile(FileSystem& fileSystem, const std::string& path) {
   // As the database engine reaches the file it mounts: its folder by
-  // handle, then its name in that folder without following a link, unless
-  // root or this program's account made the link there (then, as for a
-  // file outside the data folder, by its path).
-  auto folder = OpenConfiguredFileFolder(path, DataFolder().string());
-  if (!folder) return folder.GetStatus();
+  // handle (a link root or this program's account made on the way or at the
+  // name walked to its target under the same rule), then its name in that
+  // folder without following a link.
+  auto reached = OpenConfiguredFileFolder(path, DataFolder().string());
+  if (!reached) return reached.GetStatus();
   FileOpenOptions options;
   options.mode = FileOpenMode::kRead;
-  if (folder->IsOpen()) options.folder = folder->Get();
+  options.folder = reached->folder.Get();
   // The open file keeps what it reached; the folder's handle may go.
-  return fileSystem.Open(path, options);
+  return fileSystem.Open(reached->path, options);
 }
 
 DatabaseFileLook LookAtDatabaseFile(FileSystem& fileSystem, const std::string& path, std::uint64_t identity) {
