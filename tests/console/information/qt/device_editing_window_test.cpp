@@ -624,7 +624,10 @@ TEST_F(DeviceEditingWindowTest, TheDeadlineAndTheManagementLabelsFollowThePage) 
   const QString until = QStringLiteral("Yes, until ") + QDate::currentDate().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
   EXPECT_EQ(management.Control<QLabel>("Warranty")->text(), until);
   EXPECT_TRUE(management.Control<QLabel>("Warranty")->font().bold());
-  EXPECT_EQ(management.Control<QLineEdit>("SLANumber")->maxLength(), 15);
+  auto* sla = management.Control<QLineEdit>("SLANumber");
+  sla->selectAll();
+  QTest::keyClicks(sla, QStringLiteral("1234567890123456"));
+  EXPECT_EQ(sla->text(), QStringLiteral("123456789012345")) << "the edit takes 15 characters";
 }
 
 TEST_F(DeviceEditingWindowTest, TheNoteIsEditedSavedOnApplyAndPrinted) {
