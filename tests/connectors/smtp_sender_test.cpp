@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-
 #include <algorithm>
-#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "common/base/text_tools.h"
 #include "common/connectors/mail_headers.h"
@@ -21,6 +17,7 @@
 #include "tests/support/foreign_link.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/name_exchange.h"
 #include "tests/support/smtp_test_server.h"
 #include "tests/support/temp_home.h"
 
@@ -487,27 +484,24 @@ TEST(MailLogTest, AnExchangeRaceNeverLandsAMailWhereAnotherAccountsLinkPoints) {
   fs::create_directories(mail / "Queue");
   ASSERT_TRUE(test::PlantForeignLink(outside.Path(), decoy));
   const DateTime when = *DateTime::FromCivil({2026, 1, 2, 3, 4, 5, 0});
-  std::atomic<bool> stop{false};
-  std::atomic<int> exchanges{0};
-  std::thread member([&] {
-    while (!stop.load()) {
-      if (::renameat2(AT_FDCWD, mail.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) == 0) ++exchanges;
-    }
-  });
   int published = 0;
-  for (int run = 0; run < 100; ++run) {
-    int counter = 1;
-    if (MailLog::Publish(mail / "Queue", "the mail text of run " + std::to_string(run) + "\r\n", when, counter)) {
-      ++published;
+  std::uint64_t exchanges = 0;
+  {
+    test::NameExchange member(home.Path(), "mail", "decoy");
+    for (int run = 0; run < 100; ++run) {
+      member.WaitForExchange();
+      int counter = 1;
+      if (MailLog::Publish(mail / "Queue", "the mail text of run " + std::to_string(run) + "\r\n", when, counter)) {
+        ++published;
+      }
     }
-  }
-  stop = true;
-  member.join();
+    ASSERT_FALSE(member.Refused()) << std::strerror(member.Error());
+    exchanges = member.Exchanges();
+  }  // the names back in their places
   EXPECT_TRUE(fs::is_empty(outside.Path())) << "a mail or a folder was made where the link points";
-  EXPECT_GT(exchanges.load(), 0);
+  EXPECT_GT(exchanges, 0u);
   // What was published is in the queue folder, under whichever name it has now.
-  const fs::path real = fs::is_symlink(mail) ? decoy : mail;
-  EXPECT_EQ(FilesIn(real / "Queue").size(), static_cast<std::size_t>(published));
+  EXPECT_EQ(FilesIn(mail / "Queue").size(), static_cast<std::size_t>(published));
 }
 
 TEST(MailLogTest, FilesAndFoldersAreSharedByTheGroupWhateverTheUmask) {

@@ -6,17 +6,15 @@
 // note written outside.
 #include "console/information/device_note.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/support/file_contents.h"
+#include "tests/support/foreign_link.h"
+#include "tests/support/name_exchange.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temp_home.h"
 
@@ -24,8 +22,6 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t kOtherAccount = 65534;
 
 TEST(DeviceNoteFolders, TheFoldersASaveMakesAreTheGroupsWhateverTheUmask) {
   test::TempFolder root;
@@ -68,8 +64,7 @@ TEST(DeviceNoteFolders, ANoteBehindALinkIsNeitherReadNorWritten) {
   std::ofstream(outside.Path() / "Devices" / "[pc-01]" / kNoteFileName)
       << WriteRtf(RtfDocument::FromLines({"root's secret"}));
   const fs::path shared = home.Path() / "shared";
-  fs::create_directory_symlink(outside.Path(), shared);
-  ASSERT_EQ(::lchown(shared.c_str(), kOtherAccount, static_cast<gid_t>(-1)), 0);
+  ASSERT_TRUE(test::PlantForeignLink(outside.Path(), shared));
   const fs::path behind = shared / "Devices" / "[pc-01]";
   loaded = LoadNote(shared.string(), behind.string());
   EXPECT_TRUE(loaded.document.paragraphs.empty());
@@ -92,24 +87,20 @@ TEST(DeviceNoteFolders, ASaveRacingANameExchangeNeverLandsOutside) {
   const fs::path swap = devices / "swap";
   fs::create_directory_symlink(outside.Path(), swap);
 
-  std::atomic<bool> stop{false};
-  std::atomic<long> exchanges{0};
-  std::thread member([&] {
-    while (!stop.load()) {
-      if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++exchanges;
-    }
-  });
   int won = 0;
-  for (int save = 0; save < 300; ++save) {
-    (void)SaveNote(root.Path().string(), folder.string(), RtfDocument::FromLines({"save " + std::to_string(save)}));
-    for (const auto& entry : fs::directory_iterator(outside.Path())) {
-      ++won;
-      fs::remove(entry.path());
+  {
+    test::NameExchange member(devices, "[pc-01]", "swap");
+    for (int save = 0; save < 300; ++save) {
+      member.WaitForExchange();
+      (void)SaveNote(root.Path().string(), folder.string(), RtfDocument::FromLines({"save " + std::to_string(save)}));
+      for (const auto& entry : fs::directory_iterator(outside.Path())) {
+        ++won;
+        fs::remove(entry.path());
+      }
     }
+    ASSERT_FALSE(member.Refused()) << std::strerror(member.Error());
+    EXPECT_GT(member.Exchanges(), 0u);
   }
-  stop = true;
-  member.join();
-  EXPECT_GT(exchanges.load(), 0);
   EXPECT_EQ(won, 0);
 }
 
