@@ -32,6 +32,14 @@ class QvdiagDeviceEdit : public ::testing::Test {
                 "DatabaseDir", "s:" + home_.Path().string() + "/"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
+  // The database as it is stored, the commit file left unapplied.
+  void MountAsStored(EngineData& model) {
+    std::string log;
+    MountOutcome outcome;
+    MountOptions options;
+    options.applyCommits = false;
+    ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+  }
   test::TempHome home_;
   std::string db_;
   std::string commits_;
@@ -96,11 +104,7 @@ TEST_F(QvdiagDeviceEdit, TwoConsolesChangingDifferentFieldsMarkOnlyTheirOwn) {
   // One cycle: the database's model takes both records as the engine's
   // applier takes them, and keeps both changes.
   EngineData model;
-  std::string log;
-  MountOutcome outcome;
-  MountOptions options;
-  options.applyCommits = false;
-  ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+  ASSERT_NO_FATAL_FAILURE(MountAsStored(model));
   model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
   std::string notes;
   ASSERT_EQ(ApplyCommitFile(model, true, &notes), kCommitApplyComplete) << notes;
@@ -129,11 +133,7 @@ TEST_F(QvdiagDeviceEdit, AMonitorSavedOnAnotherConsoleKeepsTheChosenIds) {
       }
     }
     EngineData model;
-    std::string log;
-    MountOutcome outcome;
-    MountOptions options;
-    options.applyCommits = false;
-    ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+    ASSERT_NO_FATAL_FAILURE(MountAsStored(model));
     model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
     std::string notes;
     ASSERT_EQ(ApplyCommitFile(model, true, &notes), kCommitApplyComplete) << notes;
@@ -167,11 +167,7 @@ TEST_F(QvdiagDeviceEdit, APairingChosenOnANewDatabaseIsStored) {
   EXPECT_NE(r.out.find("  pairs.added=1/1/3\n"), std::string::npos) << r.out;
 
   EngineData model;
-  std::string log;
-  MountOutcome outcome;
-  MountOptions options;
-  options.applyCommits = false;
-  ASSERT_EQ(MountDatabaseFile(db_, "", model, options, log, outcome), 1) << log;
+  ASSERT_NO_FATAL_FAILURE(MountAsStored(model));
   EXPECT_EQ(model.PairingChain(), nullptr) << "written without a pairing table";
   model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
   std::string notes;
