@@ -149,7 +149,9 @@ Status EngineLogFiles::Flush() {
   const auto note = [&first](const Status& status) {
     if (!status && first) first = status;
   };
-  for (const auto& [path, place] : written_) {
+  for (const auto& written : written_) {
+    const std::string& path = written.first;
+    const auto& place = written.second;
     const auto held = std::find_if(held_.begin(), held_.end(), [&path](const HeldFile& h) { return h.path == path; });
     if (held != held_.end()) {
       note(held->file->Sync());
