@@ -58,7 +58,9 @@ inline std::string ChooseFromPopUp(const std::function<void()>& open, const std:
   });
   poll.start();
   open();
-  for (int wait = 0; wait < 300 && !chosen && fault.empty(); ++wait) QTest::qWait(10);
+  // Waits for the menu, however busy the machine; the bound only ends a
+  // run whose menu never opens.
+  (void)QTest::qWaitFor([&] { return chosen || !fault.empty(); }, 60000);
   poll.stop();
   if (!fault.empty()) return fault;
   if (!chosen) return "no pop-up menu opened";

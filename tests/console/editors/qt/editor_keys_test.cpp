@@ -82,6 +82,11 @@ class EditorKeysTest : public test::EditorWindowFixture {
     };
     for (const auto& [how, open] : deletes) {
       SCOPED_TRACE(how);
+      // The keys go to the active window: the pop-up before may have left
+      // the activation elsewhere.
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      tree.setFocus();
       services.messages.answers = {MessageResult::kNo};
       const std::size_t asked = services.messages.shown.size();
       EXPECT_EQ(test::ChooseFromPopUp(open, {QStringLiteral("Delete")}), "");
@@ -93,6 +98,8 @@ class EditorKeysTest : public test::EditorWindowFixture {
     }
     for (const auto& [item, name] : {std::pair<const char*, std::string>{"Edit", chosen}, {"Copy", "Copy of " + chosen}}) {
       SCOPED_TRACE(item);
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
       tree.setFocus();
       EXPECT_EQ(test::ChooseFromPopUp([&] { QTest::keyClick(window.windowHandle(), Qt::Key_O, Qt::AltModifier); },
                                       {QString::fromLatin1(item)}),
