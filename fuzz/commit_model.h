@@ -1,10 +1,14 @@
 // The small model that commit records are applied to by the commit-file
 // target, and that the seed writer commits from: two domains, two devices
 // and a user, a monitor, a response and a login, so that records naming
-// these ids find their object. Header-only; shared by commit_file_fuzz.cpp
-// and seed_corpus.cpp.
+// these ids find their object. The model was read from a database of
+// identity kModelDatabaseIdentity, so that a record behind a "_Database"
+// record naming another database is refused as a mounted console refuses
+// it. Header-only; shared by commit_file_fuzz.cpp, seed_corpus.cpp and the
+// seeds' test.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,9 +23,16 @@ inline constexpr std::uint32_t kModelUserId = 200;
 inline constexpr std::int16_t kModelMonitorId = 10;
 inline constexpr std::int16_t kModelResponseId = 4;
 inline constexpr std::int32_t kModelLoginId = 200;
+// The identity of the model's database, the 64-bit image of the header's
+// f64 (docs/database_format.md): a creation moment plus 65536 times a whole
+// number. kOtherDatabaseIdentity is a database made at the same moment,
+// which the model does not hold.
+inline constexpr std::uint64_t kModelDatabaseIdentity = std::bit_cast<std::uint64_t>(46000.5 + 65536.0 * 3);
+inline constexpr std::uint64_t kOtherDatabaseIdentity = std::bit_cast<std::uint64_t>(46000.5 + 65536.0 * 4);
 
 inline void FillCommitModel(EngineData& model) {
   model.store.engineOptions &= ~kEngineOptionWriteAccessDeny;
+  model.databaseIdentity = kModelDatabaseIdentity;
   model.store.highestRecordId = 200;
   model.AppendDomain(std::make_unique<DomainWorkGroup>("corp", kModelDomainIds[0], nullptr));
   model.AppendDomain(std::make_unique<DomainWorkGroup>("branch", kModelDomainIds[1], nullptr));

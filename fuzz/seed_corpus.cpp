@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,9 +34,12 @@
 #include "common/base/time_tag.h"
 #include "common/database/ydb_database_engine.h"
 #include "common/database/ydb_format.h"
+#include "common/model/commit_field_mark.h"
+#include "common/model/commit_id_delta.h"
 #include "common/model/commit_record.h"
 #include "common/model/engine_data.h"
 #include "common/model/engine_data_events.h"
+#include "common/model/id_list_commits.h"
 #include "common/records/device_list.h"
 #include "common/records/domain_work_group.h"
 #include "common/records/dynamic_data.h"
@@ -314,17 +319,81 @@ void DatabaseSeeds() {
 
 // ---- commit files ----
 
+// A database file whose header names `identity` (the engine draws a new
+// identity for every database it makes, and the fuzz model's is fixed): the
+// database a console that commits against that identity has mounted. Made
+// once per identity.
+std::string DatabaseOfIdentity(uint64_t identity) {
+  const std::string name = "identity_" + std::to_string(identity) + ".ydb";
+  if (fs::exists(gWork / name)) return (gWork / name).string();
+  SeedDatabase db(name, qv::kYdbCurrentPrefix, CurrentTables());
+  db.Save();
+  std::fstream file(db.Path(), std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(offsetof(qv::YDB_FileHeader, databaseIdentity));
+  file.write(reinterpret_cast<const char*>(&identity), sizeof identity);
+  Check(static_cast<bool>(file), "naming the identity of " + db.Path().string());
+  return db.Path().string();
+}
+
+// The model as mounted from the database of `identity`: each record it
+// commits from now on follows a "_Database" record naming that database.
+void MountedOn(qv::EngineData& model, uint64_t identity) {
+  model.location.databasePath = DatabaseOfIdentity(identity);
+  model.databaseIdentity = identity;
+}
+
 // Commits what `commit` does from a console's model into a fresh commit
-// file, and takes that file as a seed.
+// file, and takes that file as a seed. The model names no database (an
+// older console's records) until `commit` mounts it on one (MountedOn).
 template <typename Commit>
 void CommitSeed(const std::string& name, Commit commit) {
   qv::EngineData model;
   qv::fuzz::FillCommitModel(model);
+  model.databaseIdentity = 0;
   model.senderName = "console1";
   model.location.commitFile = (gWork / (name + "_commit.bdat")).string();
   fs::remove(model.location.commitFile);
   commit(model);
   Seed("commit_file_fuzz", name, ReadAll(model.location.commitFile));
+}
+
+// The changes a console makes to the fuzz model's lists and values: a node's
+// and a domain's monitor and response ids and the pairings as id deltas
+// (what it added and removed), a node's values and a domain's deletion as
+// field marks (the fields it changed).
+void CommitListAndValueChanges(qv::EngineData& m) {
+  using namespace qv;
+  DynamicData* node = m.FindNode(nullptr, fuzz::kModelDeviceIds[0], true);
+  const std::vector<int16_t> monitors(std::begin(node->monitorIds), std::end(node->monitorIds));
+  const std::vector<int16_t> responses(std::begin(node->responseIds), std::end(node->responseIds));
+  node->AddMonitorId(fuzz::kModelMonitorId);
+  node->AddResponseId(fuzz::kModelResponseId);
+  IdDelta nodeDelta;
+  AppendListDelta(nodeDelta, IdDeltaList::kMonitors, monitors, node->monitorIds);
+  AppendListDelta(nodeDelta, IdDeltaList::kResponses, responses, node->responseIds);
+  Check(CommitNodeMonitorChange(m, *node, nodeDelta) > 0, "committing a node's id delta");
+
+  DomainWorkGroup* domain = m.FindDomain(fuzz::kModelDomainIds[0]);
+  domain->AddMonitorId(fuzz::kModelMonitorId);
+  const std::vector<int16_t> domainMonitors(std::begin(domain->monitorIds), std::end(domain->monitorIds));
+  domain->RemoveMonitorId(fuzz::kModelMonitorId);
+  IdDelta domainDelta;
+  AppendListDelta(domainDelta, IdDeltaList::kMonitors, domainMonitors, domain->monitorIds);
+  Check(CommitDomainMonitorChange(m, *domain, domainDelta) > 0, "committing a domain's id delta");
+
+  const std::vector<Pairing> read = UsedPairings(m.PairingChain());
+  Pairings::Add(&m.EnsurePairingChain(), static_cast<int32_t>(fuzz::kModelDeviceIds[1]), false,
+                fuzz::kModelResponseId, fuzz::kModelMonitorId);
+  Check(CommitPairingChange(m, read) > 0, "committing a pairing delta");
+
+  const auto before = NodeValuesPayload(*node);
+  node->SetDescription("Rack 4");
+  const auto after = NodeValuesPayload(*node);
+  const std::optional<FieldMark> mark = ComputeFieldMark(kCommitNodeValues, after, {before});
+  Check(mark && !mark->empty(), "marking a node's changed values");
+  Check(m.AppendCommitRecord(kCommitNodeValues, after, &*mark) > 0, "committing a node's marked values");
+  Check(m.DeleteDomain(fuzz::kModelDomainIds[1], true) == 1 && m.LastCommitResult() > 0,
+        "committing a domain's deletion");
 }
 
 void CommitSeeds() {
@@ -393,6 +462,44 @@ void CommitSeeds() {
     m.AppendCommitRecord(kCommitEngineB, std::vector<uint8_t>{1, 2});
     m.AppendCommitRecord(kCommitMerge, MergePayload(0, kModelDeviceIds[0], kModelDeviceIds[1]));
     fs::resize_file(m.location.commitFile, fs::file_size(m.location.commitFile) - 5);
+  });
+
+  // A console that mounted the fuzz model's database: each record follows a
+  // "_Database" record naming it, and applies.
+  CommitSeed("this_database", [](EngineData& m) {
+    MountedOn(m, fuzz::kModelDatabaseIdentity);
+    CommitListAndValueChanges(m);
+    m.AppendCommitRecord(kCommitMerge, MergePayload(0, kModelDeviceIds[0], kModelDeviceIds[1]));
+  });
+
+  // The same changes made against another database that stood at the path
+  // before the model's replaced it: refused, every one. A change made
+  // against the model's database follows and applies.
+  CommitSeed("another_database", [](EngineData& m) {
+    MountedOn(m, fuzz::kOtherDatabaseIdentity);
+    CommitListAndValueChanges(m);
+    MountedOn(m, fuzz::kModelDatabaseIdentity);
+    m.AppendCommitRecord(kCommitMerge, MergePayload(0, kModelDeviceIds[0], kModelDeviceIds[1]));
+  });
+
+  // Damaged trailers from a console of the model's database: an id delta
+  // naming an id no list holds, a delta whose magic is damaged, a field
+  // mark reaching past its payload. A whole record after them applies.
+  CommitSeed("damaged_trailers", [](EngineData& m) {
+    MountedOn(m, fuzz::kModelDatabaseIdentity);
+    const DynamicData* node = m.FindNode(nullptr, kModelDeviceIds[0], true);
+    const IdDelta outOfRange{{IdDeltaList::kMonitors, true, -7, {}}};
+    Check(CommitNodeMonitorChange(m, *node, outOfRange) > 0, "committing a delta out of range");
+    const auto payload = NodeMonitorsPayload(*node);
+    std::vector<uint8_t> bytes(payload.begin(), payload.end());
+    std::vector<uint8_t> delta = EncodeIdDelta({{IdDeltaList::kResponses, false, fuzz::kModelResponseId, {}}});
+    delta[3] = 'X';  // "QVIX"
+    bytes.insert(bytes.end(), delta.begin(), delta.end());
+    Check(m.AppendCommitRecord(kCommitNodeMonitors, bytes) > 0, "committing a delta with a damaged magic");
+    const FieldMark past{{static_cast<uint16_t>(kNodeValuesPayloadSize - 2), 8, WholeFieldBits(8)}};
+    Check(m.AppendCommitRecord(kCommitNodeValues, NodeValuesPayload(*node), &past) > 0,
+          "committing a mark past its payload");
+    m.AppendCommitRecord(kCommitMerge, MergePayload(0, kModelDeviceIds[0], kModelDeviceIds[1]));
   });
 }
 
