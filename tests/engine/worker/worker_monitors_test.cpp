@@ -327,9 +327,14 @@ TEST_F(MonitorTest, AnSnmpMonitorOnASubtreeNamesTheFirstFailingValuesInItsHeadli
              "' returned 'row-" + std::to_string(row) + "'";
   }
   EXPECT_EQ(message->Lines[0], "S_The query returned 36 failures" + named + " and 31 more<br />");
-  // The details list every failing value.
+  // The details list the failing values whole as far as a line renders,
+  // and count the rest.
   ASSERT_GE(message->Lines.size(), 2u);
-  EXPECT_NE(message->Lines[1].find("returned: 'row-36'"), std::string::npos) << message->Lines[1];
+  const std::string details = EventMessage::LineHtml(message->Lines[1]);
+  int listed = 0;
+  while (details.find("returned: 'row-" + std::to_string(listed + 1) + "'</li>") != std::string::npos) ++listed;
+  EXPECT_GT(listed, 5);
+  EXPECT_TRUE(details.ends_with("<li>and " + std::to_string(36 - listed) + " more</li><br />")) << details;
 }
 
 TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {
