@@ -16,6 +16,7 @@
 #include "common/connectors/net_functions.h"
 #include "common/connectors/snmp_connector.h"
 #include "common/connectors/tcp_probe.h"
+#include "common/connectors/wmi_failure_reason.h"
 #include "common/records/ping_result.h"
 
 namespace qv {
@@ -119,24 +120,6 @@ std::optional<int32_t> ReturnValueIn(const std::string& text) {
   const auto parsed = std::from_chars(begin, end, value);
   if (parsed.ec != std::errc()) return std::nullopt;
   return value;
-}
-
-// The note of the library's log that says why a method call failed: its
-// last, passing over the closing note of a failed connection (the reason
-// comes before it). Without a note, the text of the call's result code.
-std::string MethodFailureReason(const std::string& log, int32_t result) {
-  constexpr std::string_view kClosingNote = "Could not create WMI connection";
-  std::vector<std::string_view> notes;
-  for (size_t start = 0; start < log.size();) {
-    size_t end = log.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = log.size();
-    if (end > start) notes.emplace_back(log.data() + start, end - start);
-    start = end + 1;
-  }
-  for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
-    if (*note != kClosingNote) return std::string(*note);
-  }
-  return SystemTools::HResultText(static_cast<uint32_t>(result));
 }
 
 }  // namespace
@@ -347,7 +330,7 @@ int32_t BatchThread::State::RunMethod() {
   std::string text;
   if (answer.empty()) {
     outcome = kMethodFailed;
-    text = MethodFailureReason(Utf16ToUtf8(WideTextView(request->log)), request->result);
+    text = WmiFailureReason(Utf16ToUtf8(WideTextView(request->log)), request->result);
   } else if (const std::optional<int32_t> code = ReturnValueIn(answer)) {
     text = settings.operation == 20 ? MethodReturnText(settings.className, *code) : answer;
   } else {

@@ -1,16 +1,83 @@
 #include "common/presentation/event_message.h"
 
+#include <cctype>
+
 #include "common/base/fixed_text.h"
 #include "common/base/text_tools.h"
 
 namespace qv {
 namespace {
 
-// The line's text after its two-character prefix, cut to the rendering limit.
-std::string_view LineBody(std::string_view line) {
+// Elements that have no end tag.
+bool IsVoidElement(std::string_view name) { return name == "br" || name == "hr" || name == "img"; }
+
+std::string LowerName(std::string_view tag) {
+  std::string name;
+  for (char c : tag) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) break;
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+// The line's text after its two-character prefix, cut to the rendering
+// limit. A line that is longer is cut before a UTF-8 sequence, a tag or a
+// character reference that crosses the limit, and the elements it left open
+// are closed, so that the cut fragment stays well-formed HTML.
+std::string LineBody(std::string_view line) {
   if (line.size() <= 2) return {};
   std::string_view body = line.substr(2);
-  return body.substr(0, Utf8PrefixLength(body, kEventLineLimit));
+  if (body.size() <= kEventLineLimit) return std::string(body);
+  std::size_t end = Utf8PrefixLength(body, kEventLineLimit);
+  std::vector<std::string> open;
+  std::size_t at = 0;
+  while (at < end) {
+    const char c = body[at];
+    if (c == '&') {
+      const std::size_t semicolon = body.find(';', at);
+      if (semicolon == std::string_view::npos || semicolon >= end) {
+        end = at;  // a character reference the limit would split
+        break;
+      }
+      at = semicolon + 1;
+      continue;
+    }
+    if (c != '<') {
+      ++at;
+      continue;
+    }
+    char quote = 0;
+    std::size_t close = at + 1;
+    for (; close < end; ++close) {
+      if (quote != 0) {
+        if (body[close] == quote) quote = 0;
+      } else if (body[close] == '\'' || body[close] == '"') {
+        quote = body[close];
+      } else if (body[close] == '>') {
+        break;
+      }
+    }
+    if (close >= end) {
+      end = at;  // a tag the limit would split
+      break;
+    }
+    const std::string_view tag = body.substr(at + 1, close - at - 1);
+    if (!tag.empty() && tag.front() == '/') {
+      const std::string name = LowerName(tag.substr(1));
+      for (std::size_t i = open.size(); i > 0; --i) {
+        if (open[i - 1] != name) continue;
+        open.resize(i - 1);
+        break;
+      }
+    } else if (!tag.empty() && tag.back() != '/') {
+      const std::string name = LowerName(tag);
+      if (!name.empty() && !IsVoidElement(name)) open.push_back(name);
+    }
+    at = close + 1;
+  }
+  std::string cut(body.substr(0, end));
+  for (auto name = open.rbegin(); name != open.rend(); ++name) cut += "</" + *name + ">";
+  return cut;
 }
 
 }  // namespace
@@ -23,7 +90,7 @@ void EventMessage::AddLine(std::string_view text, bool subject) {
 
 std::string EventMessage::LineText(std::string_view line) { return TextTools::HtmlToText(LineBody(line)); }
 
-std::string EventMessage::LineHtml(std::string_view line) { return std::string(LineBody(line)); }
+std::string EventMessage::LineHtml(std::string_view line) { return LineBody(line); }
 
 std::string EventMessage::JoinLines(bool subjectOnly) const {
   std::string text;

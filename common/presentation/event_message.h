@@ -9,8 +9,9 @@
 // Lines are stored with a two-character prefix: "S_" for a subject line (the
 // short statement of what happened) and "D_" for a detail line. Line texts
 // are HTML fragments. Every rendering reads a line from its third character
-// and takes at most kEventLineLimit bytes of it (never splitting a UTF-8
-// sequence).
+// and takes at most kEventLineLimit bytes of it; a longer line is cut before
+// a UTF-8 sequence, a tag or a character reference that crosses the limit,
+// and the end tags of the elements left open follow the cut.
 //
 // A plain value: filled once by the composer, then only read (CsvLine
 // rebuilds CsvText). One thread at a time.

@@ -50,6 +50,26 @@ std::string Esc(std::string_view text) { return TextTools::EscapeHtml(text); }
 
 std::string Decimal(std::int64_t value) { return std::to_string(value); }
 
+// Appends the items of a list ("<li>...</li><br />" each) to a line that
+// already holds `detail`, whole items only, while the line stays within the
+// rendering limit (kEventLineLimit): the items that do not fit are counted
+// in a last item, "and N more", so a long list is never cut inside an item
+// or a tag.
+void AppendListItems(std::string& detail, const std::vector<std::string>& items) {
+  const auto more = [](std::size_t left) {
+    return "<li>and " + Decimal(static_cast<std::int64_t>(left)) + " more</li><br />";
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::size_t after = items.size() - i - 1;
+    const std::size_t needed = detail.size() + items[i].size() + (after > 0 ? more(after).size() : 0);
+    if (needed > kEventLineLimit) {
+      detail += more(items.size() - i);
+      return;
+    }
+    detail += items[i];
+  }
+}
+
 void PortTexts(EventMessage& message, const EventObject& event, std::uint8_t kind) {
   const EventData data(event);
   if (data.Empty()) {
@@ -59,13 +79,15 @@ void PortTexts(EventMessage& message, const EventObject& event, std::uint8_t kin
   std::size_t listed = data.Count();
   if (kind == kMonitorKindIpRange) --listed;  // the last value is the member's address
   message.AddLine("<b>" + Decimal(static_cast<std::int64_t>(listed)) + " ports failed to reply</b><br />", true);
-  std::string detail = "Failed ports:<br />";
+  std::vector<std::string> items;
   for (std::size_t i = 1; i <= listed; ++i) {
     const std::uint32_t value = data.Word(i);
-    detail += "<li>" + GlobalPortText(value & 0xFFFF, true);
-    if (static_cast<std::int32_t>(value >> 16) == kPortStateAborted) detail += " (Scan aborted)";
-    detail += "</li><br />";
+    std::string item = "<li>" + Esc(GlobalPortText(value & 0xFFFF, true));
+    if (static_cast<std::int32_t>(value >> 16) == kPortStateAborted) item += " (Scan aborted)";
+    items.push_back(item + "</li><br />");
   }
+  std::string detail = "Failed ports:<br />";
+  AppendListItems(detail, items);
   message.AddLine(detail, false);
 }
 
@@ -163,7 +185,9 @@ void QueryTexts(EventMessage& message, const EventObject& event, const MonitorOb
       detail += "<li>Error: The query did not return any data</li><br />";
     } else {
       detail += "<br />Errors:<br />";
-      for (const std::string& item : items) detail += "<li>" + item + "'</li><br />";
+      std::vector<std::string> listed;
+      for (const std::string& item : items) listed.push_back("<li>" + item + "'</li><br />");
+      AppendListItems(detail, listed);
     }
     message.AddLine(detail, false);
     return;

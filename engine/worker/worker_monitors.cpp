@@ -12,6 +12,7 @@
 #include "common/base/wmi_namespace.h"
 #include "common/connectors/snmp_connector.h"
 #include "common/connectors/tcp_probe.h"
+#include "common/connectors/wmi_failure_reason.h"
 #include "common/model/monitor_login.h"
 #include "common/presentation/query_evaluation.h"
 #include "common/records/audit_records.h"
@@ -233,8 +234,15 @@ int ComputerFinder::RunWmiQuery(const MonitorObject& monitor) {
   }
   const uint32_t ownership = wmi_->record.ownership;
   wmi_->record.ownership &= ~kOwnershipCallBit;
-  wmi_->Query();
+  const int answered = wmi_->Query();
   wmi_->record.ownership = (wmi_->record.ownership & ~kOwnershipCallBit) | (ownership & kOwnershipCallBit);
+  // A query the provider refuses (or a machine it cannot reach) leaves the
+  // provider's reason as an error line, as an SNMP read that brings no value
+  // does: the event then says why, not only that the query failed.
+  if (answered < 0) {
+    queryLines_.push_back(WmiFailureLine(Utf16ToUtf8(WideTextView(wmi_->record.log)), answered));
+    return -2;
+  }
   const std::vector<std::string> objects = wmi_->ResultTexts();
   const std::string queryText = monitor.QueryText();
   for (const std::string& text : objects) FormatWmiObjectLine(queryText, text, queryLines_);

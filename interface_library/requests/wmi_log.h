@@ -26,6 +26,8 @@ class WmiLog {
   // Appends the error text of `hr`: a text of the fixed table as Note does,
   // any other as NoteCode does with the code.
   void NoteError(int32_t hr);
+  // Appends the notes of `other`, as they stand.
+  void Append(const WmiLog& other) { text_ += other.text_; }
 
   // What the log holds (UTF-8).
   const std::string& Text() const { return text_; }

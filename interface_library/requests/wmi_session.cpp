@@ -104,8 +104,14 @@ int32_t WmiSession::QueryObjects(std::string_view path, std::string_view text, b
   }
   // A machine that cannot be reached, or a query it refuses, answers its
   // failure: an answer of no objects means the query ran and found none.
-  if (connection->ConnectResult() < 0) return connection->ConnectResult();
+  // The connection's notes of a failure (the provider's reason last) go into
+  // the session's log, which the request hands back to its caller.
+  if (connection->ConnectResult() < 0) {
+    log_.Append(connection->Log());
+    return connection->ConnectResult();
+  }
   const HResult opened = connection->OpenQuery(text, !isQuery);
+  if (opened < 0) log_.Append(connection->Log());
   if (opened != kSOk) return opened < 0 ? opened : 0;
   int32_t count = 0;
   while (connection->NextObject()) {

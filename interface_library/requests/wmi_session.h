@@ -75,7 +75,9 @@ class WmiSession {
   // (so the list holds them newest first). Answers the number of objects
   // listed; the failing HRESULT of the connect or of opening the query (an
   // unreachable machine never looks empty); -1 when no connection could be
-  // made. An object whose text cannot be made is noted and skipped.
+  // made. An object whose text cannot be made is noted and skipped. A
+  // failed connect or query leaves the connection's notes, the provider's
+  // reason last, in the session's log.
   int32_t QueryObjects(std::string_view path, std::string_view text, bool isQuery, ResultNode*& list);
 
   // Releases every connection and the locator, undoes the counted COM

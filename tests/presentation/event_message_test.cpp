@@ -37,6 +37,27 @@ TEST(EventMessage, RenderingsCutLongLines) {
   EXPECT_EQ(EventMessage::LineHtml(u.Lines[0]), std::string(1023, 'b'));
 }
 
+// A line longer than the limit is never cut inside a tag or a character
+// reference, and what the cut left open is closed.
+TEST(EventMessage, RenderingsCutLongLinesBetweenTags) {
+  struct Case {
+    std::string line;
+    std::string html;
+  };
+  const std::string a1019(1019, 'a');
+  const Case cases[] = {
+      {"<b>" + a1019 + "&amp;x</b>", "<b>" + a1019 + "</b>"},
+      {"<i>" + std::string(1018, 'a') + "<font color='red'>x</font></i>", "<i>" + std::string(1018, 'a') + "</i>"},
+      {"<u>x</u><li>" + a1019 + "</li><br />", "<u>x</u><li>" + std::string(1012, 'a') + "</li>"},
+      {"<b>" + std::string(1015, 'a') + "<br />cut</b>", "<b>" + std::string(1015, 'a') + "<br /></b>"},
+  };
+  for (const Case& c : cases) {
+    EventMessage m;
+    m.AddLine(c.line, false);
+    EXPECT_EQ(EventMessage::LineHtml(m.Lines[0]), c.html);
+  }
+}
+
 struct RepeatCase {
   int repeat;
   std::vector<std::string> expected;  // the items between the event time and the heading

@@ -10,6 +10,7 @@
 #include "common/records/event_object.h"
 #include "common/records/monitor_object.h"
 #include "common/records/response_object.h"
+#include "tests/support/html_check.h"
 
 namespace qv {
 namespace {
@@ -118,6 +119,62 @@ EventObject QueryFailure(std::int32_t lines, std::vector<std::pair<int, std::str
   event.SetText(text);
   event.SetWord20(static_cast<std::uint32_t>(failing.size()));
   return event;
+}
+
+// The HTML of a message as a mail holds it, checked as a page; the event
+// lines list their items without a list element, which is all the strict
+// check may say.
+std::vector<std::string> MailProblems(const EventMessage& message) {
+  std::vector<std::string> html;
+  message.AppendHtml(html);
+  std::string body;
+  for (const std::string& item : html) body += item + "\n";
+  const test::HtmlCheck check =
+      test::CheckHtml("<!DOCTYPE html>\n<html>\n<head><title>t</title></head>\n<body>\n" + body + "</body>\n</html>\n");
+  std::vector<std::string> problems;
+  for (const std::string& problem : check.problems) {
+    if (problem.find("<li> directly inside") == std::string::npos) problems.push_back(problem);
+  }
+  return problems;
+}
+
+// A list longer than a line renders is cut at whole items, the rest
+// counted in a last item, so the mail stays valid HTML: many long errors
+// with references and two-byte characters, and many failed ports.
+TEST(EventTexts, LongListsAreCutAtWholeItemsAndCountTheRest) {
+  auto monitor = Monitor(kMonitorKindWmi);
+  monitor->SetQueryText("SELECT Name, State FROM Win32_Service");
+  std::vector<std::pair<std::int32_t, std::string>> failing;
+  for (int i = 0; i < 40; ++i) {
+    failing.push_back({i, "[Name]|S&rvice " + std::to_string(i) + " \xC3\xA9t\xC3\xA9 <stopped> & more"});
+  }
+  auto m = Build(QueryFailure(40, failing), monitor.get());
+  ASSERT_EQ(m->Lines.size(), 2u);
+  const std::string errors = EventMessage::LineHtml(m->Lines[1]);
+  EXPECT_LE(errors.size(), kEventLineLimit);
+  const std::string lastItem = errors.substr(errors.rfind("<li>"));
+  int listed = CountOf(errors, "&gt; &amp; more'</li><br />");
+  ASSERT_EQ(lastItem, "<li>and " + std::to_string(40 - listed) + " more</li><br />") << errors;
+  EXPECT_GT(listed, 5);
+  EXPECT_EQ(CountOf(errors, "<li>"), listed + 1);
+  EXPECT_EQ(MailProblems(*m), std::vector<std::string>{});
+
+  auto ports = Monitor(kMonitorKindPort);
+  EventObject event(7, 12, false, kMonitorKindPort);
+  std::vector<std::int32_t> data;
+  for (int port = 1; port <= 300; ++port) data.push_back(port | (2 << 16));  // each scan aborted
+  event.SetData(data);
+  auto p = Build(event, ports.get());
+  const std::string failed = EventMessage::LineHtml(p->Lines[1]);
+  listed = CountOf(failed, " (Scan aborted)</li><br />");
+  EXPECT_GT(listed, 10);
+  EXPECT_TRUE(failed.ends_with("<li>and " + std::to_string(300 - listed) + " more</li><br />")) << failed;
+  EXPECT_EQ(MailProblems(*p), std::vector<std::string>{});
+
+  // A list that fits is listed whole, without a count.
+  auto few = Build(QueryFailure(3, {failing[0], failing[1]}), monitor.get());
+  EXPECT_EQ(CountOf(few->Lines[1], "<li>"), 2);
+  EXPECT_EQ(few->Lines[1].find("more</li>"), std::string::npos);
 }
 
 TEST(EventTexts, QueryMonitorWithMonitor) {

@@ -75,6 +75,19 @@ class MonitorTest : public WorkerTest {
     WorkerTest::TearDown();
   }
 
+  // A worker on the recorded machine pc1 through the real interface library;
+  // the answered variable points the library at the recordings while it
+  // lives.
+  std::unique_ptr<ScopedVariable> RecordedWmiWorker() {
+    auto recorded = std::make_unique<ScopedVariable>("QUORVANTIS_WMI_RECORDED", RecordedMachinesFixture().string());
+    environment.library = PernsollLibrary();
+    DynamicData record = Record(71, 1, "pc1");
+    MakeNode(1, "pc1", &record);
+    node->SetPingWord(kOnline);
+    MakeWorker();
+    return recorded;
+  }
+
   static std::unique_ptr<MonitorObject> PortMonitor(const std::vector<uint16_t>& ports) {
     auto monitor = std::make_unique<MonitorObject>();
     monitor->Image().kind = kMonitorKindPort;
@@ -327,18 +340,18 @@ TEST_F(MonitorTest, AnSnmpMonitorOnASubtreeNamesTheFirstFailingValuesInItsHeadli
              "' returned 'row-" + std::to_string(row) + "'";
   }
   EXPECT_EQ(message->Lines[0], "S_The query returned 36 failures" + named + " and 31 more<br />");
-  // The details list every failing value.
+  // The details list the failing values whole as far as a line renders,
+  // and count the rest.
   ASSERT_GE(message->Lines.size(), 2u);
-  EXPECT_NE(message->Lines[1].find("returned: 'row-36'"), std::string::npos) << message->Lines[1];
+  const std::string details = EventMessage::LineHtml(message->Lines[1]);
+  int listed = 0;
+  while (details.find("returned: 'row-" + std::to_string(listed + 1) + "'</li>") != std::string::npos) ++listed;
+  EXPECT_GT(listed, 5);
+  EXPECT_TRUE(details.ends_with("<li>and " + std::to_string(36 - listed) + " more</li><br />")) << details;
 }
 
 TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {
-  ScopedVariable recorded("QUORVANTIS_WMI_RECORDED", RecordedMachinesFixture().string());
-  environment.library = PernsollLibrary();
-  DynamicData record = Record(71, 1, "pc1");
-  MakeNode(1, "pc1", &record);
-  node->SetPingWord(kOnline);
-  MakeWorker();
+  const auto recorded = RecordedWmiWorker();
   auto monitor = std::make_unique<MonitorObject>();
   monitor->Image().kind = kMonitorKindWmi;
   monitor->SetLocation("cimv2");
@@ -354,6 +367,31 @@ TEST_F(MonitorTest, AWmiMonitorJudgesOneLinePerObject) {
   monitor->SetQueryText("select Name from Win32_Service where Name = 'no-such-service'");
   RunStep([&] { objects = worker->RunWmiQuery(*monitor); });
   EXPECT_EQ(objects, -2);
+}
+
+// A query the provider refuses leaves the provider's reason as the one
+// failing line, as an SNMP read without a value does: the stored event and
+// its headline say why, not only that the query failed.
+TEST_F(MonitorTest, AWmiQueryTheProviderRefusesSaysTheProvidersReason) {
+  const auto recorded = RecordedWmiWorker();
+  MonitorObject monitor;
+  monitor.Image().kind = kMonitorKindWmi;
+  monitor.Image().id = 12;
+  monitor.SetLocation("cimv2");
+  monitor.SetQueryText("SELECT Name FROM Win32_NoSuchClass");
+  monitor.Image().query.valueKind = kValueKindString;
+  monitor.Image().query.comparison = 2;  // not equal
+  monitor.SetExpectedText("x");
+  const std::vector<EventObject> events = RunOne(monitor);
+  ASSERT_EQ(worker->QueryLines().size(), 1u);
+  const std::string line = worker->QueryLines()[0];
+  EXPECT_TRUE(line.starts_with("Error: ")) << line;
+  EXPECT_NE(line.find("no class Win32_NoSuchClass on pc1"), std::string::npos) << line;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Text(), "{" + line + "}");
+  const auto message = BuildEventMessage("pc1", &monitor, events[0], nullptr, {}, nullptr, nullptr, TimeTag{});
+  EXPECT_NE(message->SubjectText().find("The query returned with a failure: " + line), std::string::npos)
+      << message->SubjectText();
 }
 
 // The shipped templates store the namespace from the root ("root\cimv2"),
