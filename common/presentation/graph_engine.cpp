@@ -230,6 +230,31 @@ bool GraphEngine::ScanVisibleRange(std::size_t& first, std::size_t& end) const {
   return end > 0;
 }
 
+bool GraphEngine::FitValuesInView(double& low, double& high) const {
+  const double left = ViewMinX();
+  const double right = ViewMaxX();
+  bool any = false;
+  const auto take = [&](double y) {
+    low = any ? std::min(low, y) : y;
+    high = any ? std::max(high, y) : y;
+    any = true;
+  };
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    const GraphCoordinate& p = points_[i];
+    if (p.x >= left && p.x <= right) take(p.y);
+    if (i == 0) continue;
+    const GraphCoordinate& before = points_[i - 1];
+    if (negativesHidden_ && (before.y < 0.0 || p.y < 0.0)) continue;
+    // A line that crosses an edge shows up to it: its value there counts.
+    for (const double edge : {left, right}) {
+      if ((before.x < edge && p.x > edge) || (before.x > edge && p.x < edge)) {
+        take(before.y + (p.y - before.y) * (edge - before.x) / (p.x - before.x));
+      }
+    }
+  }
+  return any;
+}
+
 void GraphEngine::SetViewWindow(double minX, double maxX, double minY, double maxY) {
   if (minX > maxX || minY > maxY) return;
 
@@ -248,18 +273,14 @@ void GraphEngine::SetViewWindow(double minX, double maxX, double minY, double ma
   std::size_t first = 0;
   std::size_t end = 0;
   const bool inside = ScanVisibleRange(first, end);
+  double fittedLow = 0.0;
+  double fittedHigh = 0.0;
   if (minY != 0.0 || maxY != 0.0) {
     view_.minY = minY;
     view_.maxY = maxY;
-  } else if (inside) {
-    view_.minY = points_[first].y;
-    view_.maxY = points_[first].y;
-    for (std::size_t i = first; i < end; ++i) {
-      const double x = points_[i].x;
-      if (x < ViewMinX() || x > ViewMaxX()) continue;
-      view_.minY = std::min(view_.minY, points_[i].y);
-      view_.maxY = std::max(view_.maxY, points_[i].y);
-    }
+  } else if (FitValuesInView(fittedLow, fittedHigh)) {
+    view_.minY = fittedLow;
+    view_.maxY = fittedHigh;
   } else if (points_.empty()) {
     view_.minY = 0.0;
     view_.maxY = 0.0;
@@ -482,6 +503,50 @@ std::optional<std::size_t> GraphEngine::NearestPoint(double y, double x) const {
     }
   }
   return best;
+}
+
+std::optional<GraphSegment> GraphEngine::LineInPlot(std::size_t i, double reach) const {
+  if (i == 0 || i >= points_.size()) return std::nullopt;
+  const GraphCoordinate& a = points_[i - 1];
+  const GraphCoordinate& b = points_[i];
+  if (negativesHidden_ && (a.y < 0.0 || b.y < 0.0)) return std::nullopt;
+  // The ends as ComputeLayout places the points, before truncation.
+  const double x0 = a.x * scale_.x + offset_.x;
+  const double y0 = offset_.y + a.y * scale_.y;
+  const double x1 = b.x * scale_.x + offset_.x;
+  const double y1 = offset_.y + b.y * scale_.y;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  // The line is x0 + t dx, y0 + t dy for t in [enter, leave]; each edge
+  // (p t <= q) narrows that span, and a line that misses the box leaves it
+  // empty.
+  double enter = 0.0;
+  double leave = 1.0;
+  const auto edge = [&](double p, double q) {
+    if (p == 0.0) return q >= 0.0;
+    const double t = q / p;
+    if (p < 0.0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    return enter <= leave;
+  };
+  const double left = -reach;
+  const double right = plotWidth_ + reach;
+  const double bottom = -reach;
+  const double top = plotHeight_;
+  if (!edge(-dx, x0 - left) || !edge(dx, right - x0) || !edge(-dy, y0 - bottom) || !edge(dy, top - y0)) {
+    return std::nullopt;
+  }
+  // An end inside keeps its point's own pixel.
+  GraphSegment s;
+  s.fromX = ToPixel(enter == 0.0 ? x0 : x0 + enter * dx);
+  s.fromY = ToPixel(enter == 0.0 ? y0 : y0 + enter * dy);
+  s.toX = ToPixel(leave == 1.0 ? x1 : x0 + leave * dx);
+  s.toY = ToPixel(leave == 1.0 ? y1 : y0 + leave * dy);
+  return s;
 }
 
 double GraphEngine::XGridPosition(int32_t i) const {

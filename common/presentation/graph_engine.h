@@ -44,6 +44,15 @@ struct GraphCoordinate {
 // The sort order of graph points: true when a's X is below b's X.
 bool GraphCoordinateLess(const GraphCoordinate& a, const GraphCoordinate& b);
 
+// A straight piece of a series' line in plot pixels, counted as a point's
+// pixelX and pixelY are.
+struct GraphSegment {
+  int32_t fromX = 0;
+  int32_t fromY = 0;
+  int32_t toX = 0;
+  int32_t toY = 0;
+};
+
 // A rectangle in data units.
 struct GraphWindow {
   double minX = 0.0;
@@ -115,7 +124,11 @@ class GraphEngine {
   // Only when a value changes.
   void SetPlotSize(int32_t width, int32_t height);
   // Nothing happens when minX > maxX or minY > maxY. A pair of zeros means
-  // automatic: all times for X, the value range of the visible points for Y.
+  // automatic: all times for X; for Y the value range of the points inside
+  // the X range together with the values where the lines between points
+  // cross its two edges (a line with a hidden negative end is not drawn and
+  // does not count), so a range that falls between two points is fitted to
+  // the line through it.
   // A window without width gets one unit either side; one without height
   // too, except that a value of 0 or above keeps its lower side at 0 at
   // the least (a count of 0 shows 0 to 1).
@@ -149,6 +162,14 @@ class GraphEngine {
   // earlier one on ties; the first point when the visible range is empty;
   // none for an empty series.
   std::optional<std::size_t> NearestPoint(double y, double x) const;
+  // The line from point i - 1 to point i, in plot pixels, as far as it runs
+  // within the plot widened by `reach` pixels to the left, to the right and
+  // below (not above): an end outside is moved along the line to the edge
+  // the line crosses, so a view that cuts a line shows the part inside it.
+  // None for point 0 or an index past the last point, for a line wholly
+  // outside, and for a line to or from a hidden negative value, which is
+  // not joined. Reads the layout of the last relayout.
+  std::optional<GraphSegment> LineInPlot(std::size_t i, double reach) const;
   // Pixel position of grid line i.
   double XGridPosition(int32_t i) const;
   double YGridPosition(int32_t i) const;
@@ -269,6 +290,9 @@ class GraphEngine {
   // The visible range over the points inside the view's X range; false when
   // no point is inside.
   bool ScanVisibleRange(std::size_t& first, std::size_t& end) const;
+  // The value range of the points inside the view's X range and of the
+  // lines where they cross its edges; false when there is neither.
+  bool FitValuesInView(double& low, double& high) const;
   std::string FormatValue(int32_t kind, const std::vector<std::string>* labels, bool dateOnly,
                           double value) const;
 

@@ -392,6 +392,16 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
     }
     const int x = ScreenX(p.pixelX);
     const int y = ScreenY(p.pixelY);
+    // The line from the point before, cut where it leaves the drawn area: a
+    // line whose ends both lie outside still crosses the plot when the view
+    // falls between them.
+    const auto lineIn = [&] {
+      const auto segment = graph.LineInPlot(i, kOutsideReach);
+      if (segment) {
+        lineTo(ScreenX(segment->fromX), ScreenY(segment->fromY), ScreenX(segment->toX), ScreenY(segment->toY),
+               linePen);
+      }
+    };
     if (InXRange(p.pixelX) && InYRange(p.pixelY)) {
       if (i != 0 && x == prevX && y == prevY) {
         prevMarked = marked;
@@ -407,7 +417,7 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
             flush();
             Rectangle(painter, x - 1, y - 1, x + 1, y + 1, pen, background);
           } else {
-            lineTo(prevX, prevY, x, y, linePen);
+            lineIn();
           }
           break;
         case kLineAndDots:
@@ -418,7 +428,7 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
           } else {
             Rectangle(painter, x - 1, y - 1, x + 2, y + 2, pen, background);
           }
-          if (i != 0) lineTo(prevX, prevY, x, y, linePen);
+          if (i != 0) lineIn();
           break;
         case kVerticalBarWithValue:
         case kVerticalBar:
@@ -457,6 +467,9 @@ void GraphPlot::DrawSeries(QPainter& painter, const GraphEngine& graph, const Gr
           TextOut(painter, x + 5, y - 13, QStringLiteral("x"));
         }
       }
+    } else if (lineType && style != kDot && i != 0) {
+      // A point outside is not drawn; the part of its line inside is.
+      lineIn();
     }
     prevX = x;
     prevY = y;

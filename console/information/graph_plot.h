@@ -8,7 +8,8 @@
 // Coordinates: a graph's point pixels (pixelX, pixelY) count from the plot
 // area's bottom-left corner, Y upwards; ScreenX and ScreenY turn them into
 // image pixels. Points up to 10 pixels left, right or below the plot area are
-// still drawn, points above it are not.
+// still drawn, points above it are not; a line between two points is drawn
+// as far as it runs within that area, whether its ends lie in it or not.
 //
 // The tracking cross is never part of the image: DrawTrackingCross paints it
 // over a copy on the screen, so the image is what a picture copy gets.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,89 @@ TEST(GraphEngineTest, ViewWindowFindsTheVisiblePoints) {
   g.SetViewWindow(0, 1, 5, 4);
   EXPECT_EQ(g.ViewWindow().minX, 1);
   EXPECT_EQ(g.ViewWindow().maxX, 10);
+}
+
+TEST(GraphEngineTest, AViewBetweenPointsFitsItsValuesToTheLinesThroughIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> points;
+    bool hideNegatives;
+    double from, to;
+    double low, high;
+  } cases[] = {
+      // No point inside: the line's values at the two edges.
+      {"between two points", {{0, 0}, {100, 100}}, false, 25, 75, 25, 75},
+      // One point inside, the lines to its neighbours cross both edges.
+      {"one point inside", {{0, 10}, {50, 90}, {100, 10}}, false, 40, 70, 58, 90},
+      // Edges on points: those points' values only.
+      {"edges on points", {{0, 0}, {10, 50}, {20, 30}, {30, 100}}, false, 10, 20, 30, 50},
+      // A hidden negative end is not joined: nothing crosses, all values.
+      {"hidden negative end", {{0, -5}, {100, 100}}, true, 25, 75, -5, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphEngine g = WithPoints(c.points);
+    g.SetNegativesHidden(c.hideNegatives);
+    g.SetViewWindow(c.from, c.to, 0, 0);
+    EXPECT_DOUBLE_EQ(g.ViewWindow().minY, c.low);
+    EXPECT_DOUBLE_EQ(g.ViewWindow().maxY, c.high);
+  }
+}
+
+TEST(GraphEngineTest, LinesAreCutWhereTheyLeaveThePlot) {
+  // 400 x 100 pixels; each case's view makes the pixels easy to follow.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> points;
+    double from, to;
+    std::size_t i;
+    double reach;
+    std::optional<GraphSegment> line;
+  } cases[] = {
+      // View 40..60 of values 40..60 (20 px per unit, 5 per value): the
+      // line from (-800, -200) to (1200, 300) crosses the plot corner to corner.
+      {"view between two points", {{0, 0}, {100, 100}}, 40, 60, 1, 0, GraphSegment{0, 0, 400, 100}},
+      // View 50..150 of values 50..100 (4 px per unit, 2 per value): the
+      // middle point at (200, 100), its neighbours at (-200, -100) and (600, -100).
+      {"into the plot", {{0, 0}, {100, 100}, {200, 0}}, 50, 150, 1, 0, GraphSegment{0, 0, 200, 100}},
+      {"out of the plot", {{0, 0}, {100, 100}, {200, 0}}, 50, 150, 2, 0, GraphSegment{200, 100, 400, 0}},
+      // With a reach of 10 the line runs on to x = -10 (left) or 410 (right).
+      {"into the reach", {{0, 0}, {100, 100}, {200, 0}}, 50, 150, 1, 10, GraphSegment{-10, -5, 200, 100}},
+      {"out to the reach", {{0, 0}, {100, 100}, {200, 0}}, 50, 150, 2, 10, GraphSegment{200, 100, 410, -5}},
+      {"ends inside", {{0, 0}, {50, 100}, {100, 0}}, 0, 100, 1, 0, GraphSegment{0, 0, 200, 100}},
+      {"wholly left of the view", {{0, 0}, {10, 50}, {100, 100}}, 50, 100, 1, 10, std::nullopt},
+      {"the first point has no line", {{0, 0}, {100, 100}}, 40, 60, 0, 0, std::nullopt},
+      {"past the last point", {{0, 0}, {100, 100}}, 40, 60, 2, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphEngine g = WithPoints(c.points);
+    g.SetPlotSize(400, 100);
+    g.SetViewWindow(c.from, c.to, 0, 0);
+    const std::optional<GraphSegment> line = g.LineInPlot(c.i, c.reach);
+    ASSERT_EQ(line.has_value(), c.line.has_value());
+    if (!line) continue;
+    // Within a pixel: the cut ends are truncated like the points.
+    EXPECT_NEAR(line->fromX, c.line->fromX, 1);
+    EXPECT_NEAR(line->fromY, c.line->fromY, 1);
+    EXPECT_NEAR(line->toX, c.line->toX, 1);
+    EXPECT_NEAR(line->toY, c.line->toY, 1);
+  }
+
+  // An end inside keeps its point's own pixel.
+  GraphEngine g = WithPoints({{0, 0}, {100, 100}, {200, 0}});
+  g.SetPlotSize(400, 100);
+  g.SetViewWindow(50, 150, 0, 0);
+  EXPECT_EQ(g.LineInPlot(1, 0)->toX, g.Points()[1].pixelX);
+  EXPECT_EQ(g.LineInPlot(2, 0)->fromY, g.Points()[1].pixelY);
+
+  // A line to a hidden negative value is not drawn.
+  GraphEngine hidden = WithPoints({{0, 10}, {50, -5}, {100, 10}});
+  hidden.SetNegativesHidden(true);
+  hidden.SetPlotSize(400, 100);
+  hidden.SetViewWindow(0, 100, 0, 20);
+  EXPECT_FALSE(hidden.LineInPlot(1, 10).has_value());
+  EXPECT_FALSE(hidden.LineInPlot(2, 10).has_value());
 }
 
 TEST(GraphEngineTest, ViewBoundsIncludeTheShownAxes) {

@@ -23,6 +23,15 @@ TEST(QvdiagGraph, LayoutAndRegression) {
       << reg.out;
 }
 
+TEST(QvdiagGraph, LinesAreCutAtTheZoomedRange) {
+  // The view reaches 0 (the regression's crossings are shown) to 60: the
+  // line to (100, 100) leaves the 400 x 100 plot at its top right corner.
+  const auto r = Qvdiag({"graph", "--width", "400", "--height", "100", "--view", "40,60,0,0", "0,0", "100,100"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("view_min_x=0 view_max_x=60 view_min_y=0 view_max_y=60"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line=1 from=0,0 to=400,100\n"), std::string::npos) << r.out;
+}
+
 TEST(QvdiagGraph, FormatKinds) {
   struct Case {
     std::vector<std::string> args;

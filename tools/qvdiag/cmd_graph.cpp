@@ -101,6 +101,18 @@ int Graph(const qvdiag::Args& args) {
       .Add("cv", real(r.coefficientOfVariation))
       .Print();
   qvdiag::FieldLine().Add("regression", graph.RegressionText()).Print();
+  // The lines the console draws, in plot pixels, cut where they leave the
+  // plot and the reach the console draws past it.
+  constexpr double kConsoleReach = 10.0;
+  for (std::size_t i = 1; i < graph.Points().size(); ++i) {
+    const auto line = graph.LineInPlot(i, kConsoleReach);
+    if (!line) continue;
+    qvdiag::FieldLine()
+        .Add("line", i)
+        .Add("from", fmt::format("{},{}", line->fromX, line->fromY))
+        .Add("to", fmt::format("{},{}", line->toX, line->toY))
+        .Print();
+  }
   return 0;
 }
 

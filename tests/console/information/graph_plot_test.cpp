@@ -156,6 +156,33 @@ TEST_F(GraphPlotTest, ASkippedPointStillStartsTheLineToTheNext) {
   EXPECT_EQ(image.pixel(Screen(15, 50)), kBlack);
 }
 
+TEST_F(GraphPlotTest, AViewCuttingTheLinesDrawsTheirPartsInsideIt) {
+  GraphPlot plot = BarePlot();
+  // A view between two points: the line crosses the plot corner to corner.
+  GraphEngine between = UnitGraph(1, {{0, 0}, {100, 100}});
+  between.SetViewWindow(40, 60, 0, 0);
+  const QImage diagonal = RenderOne(plot, between);
+  for (const int at : {5, 50, 95}) EXPECT_EQ(diagonal.pixel(Screen(at, at)), kBlack) << at;
+
+  // One point inside: the lines to both neighbours run to the edges.
+  for (const int32_t type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    GraphPlot typed = BarePlot();
+    GraphEngine peak = UnitGraph(type, {{0, 0}, {50, 100}, {100, 0}});
+    peak.SetViewWindow(25, 75, 0, 0);  // 2 px per unit, values 50..100
+    const QImage image = RenderOne(typed, peak);
+    EXPECT_EQ(image.pixel(Screen(1, 2)), kBlack);
+    EXPECT_EQ(image.pixel(Screen(25, 50)), kBlack);
+    EXPECT_EQ(image.pixel(Screen(75, 50)), kBlack);
+    EXPECT_EQ(image.pixel(Screen(99, 2)), kBlack);
+    // Nothing beyond the reach left and right of the plot.
+    for (int y = 0; y < kHeight; ++y) {
+      EXPECT_NE(image.pixel(Screen(-12, 0).x(), y), kBlack) << y;
+      EXPECT_NE(image.pixel(Screen(112, 0).x(), y), kBlack) << y;
+    }
+  }
+}
+
 TEST_F(GraphPlotTest, ASecondPointOnTheSamePixelDrawsNothing) {
   // Bars with their value: a second point on the same pixel would write its
   // own value text over the first.

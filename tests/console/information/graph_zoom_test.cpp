@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/presentation/graph_engine.h"
 
 namespace qv {
@@ -57,6 +59,25 @@ TEST(GraphZoomTest, TheWindowIsAPartOfTheTimeSpan) {
   GraphEngine empty;
   ApplyZoomWindow(empty, {20, 50});
   EXPECT_EQ(empty.ViewWindow().minX, 0.0);
+}
+
+TEST(GraphZoomTest, ZoomingInOnASparseSeriesDrawsTheLineAcrossThePlot) {
+  // Two points, the first zoom step shows 1 % to 51 % of the span: no point
+  // lies inside, the line between them crosses the whole plot.
+  GraphEngine g;
+  g.AddPoint(0, 10);
+  g.AddPoint(100, 110);
+  g.SetPlotSize(500, 200);
+  const GraphZoom in = ZoomStep(1, {1, 100});
+  ApplyZoomWindow(g, in);
+  EXPECT_DOUBLE_EQ(g.ViewWindow().minY, 11);
+  EXPECT_DOUBLE_EQ(g.ViewWindow().maxY, 61);
+  const std::optional<GraphSegment> line = g.LineInPlot(1, 0);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_NEAR(line->fromX, 0, 1);
+  EXPECT_NEAR(line->fromY, 0, 1);
+  EXPECT_NEAR(line->toX, 500, 1);
+  EXPECT_NEAR(line->toY, 200, 1);
 }
 
 }  // namespace

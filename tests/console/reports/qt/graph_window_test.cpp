@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/presentation/graph_engine.h"
 #include "console/framework/tova_core.h"
@@ -260,6 +262,43 @@ TEST_F(GraphWindowTest, ZoomButtonsMoveTheScrollBar) {
   EXPECT_EQ(window_->ScrollBar().pageStep(), 1);
   // The information lines follow the zoom.
   EXPECT_FALSE(window_->Pane().Information().Lines().empty());
+}
+
+TEST_F(GraphWindowTest, ZoomInDrawsTheLineThroughTheZoomedRange) {
+  // A series of a few points: the first zoom shows 1 % to 51 % of its span,
+  // where no point lies, yet the lines between them cross it.
+  auto g = std::make_shared<GraphEngine>();
+  g->SetName("Sparse");
+  for (const auto& [x, y] : {std::pair{0.0, 10.0}, {80.0, 90.0}, {100.0, 20.0}}) g->AddPoint(x, y);
+  g->SetPointRange(0, 0);
+  g->SetVisible(true);
+  HandOver(g);
+  window_->show();
+  QPushButton* in = nullptr;
+  for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+    if (button->text() == QStringLiteral("In")) in = button;
+  }
+  ASSERT_NE(in, nullptr);
+  in->click();
+  ASSERT_EQ(window_->ScrollBar().pageStep(), 50);
+
+  GraphPane& pane = window_->Pane();
+  pane.RenderNow();
+  const QImage& image = pane.LastImage();
+  const GraphPlot& plot = pane.Plot();
+  ASSERT_GT(plot.PlotWidth(), 100);
+  // Every column of the plot holds a piece of the black line (the columns
+  // at its two edges aside: a cut end is truncated to a whole pixel, and a
+  // line's last pixel is left out).
+  int columnsWithLine = 0;
+  for (int x = 2; x < plot.PlotWidth() - 1; ++x) {
+    bool line = false;
+    for (int y = 0; y <= plot.PlotHeight() && !line; ++y) {
+      line = image.pixel(plot.ScreenX(x), plot.ScreenY(y)) == qRgb(0, 0, 0);
+    }
+    columnsWithLine += line;
+  }
+  EXPECT_EQ(columnsWithLine, plot.PlotWidth() - 3);
 }
 
 TEST_F(GraphWindowTest, TheInformationLineRotates) {
