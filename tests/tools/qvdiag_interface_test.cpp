@@ -77,7 +77,11 @@ TEST(QvdiagWmiQuery, AnUnreachableMachineAnswersItsFailure) {
   const auto r = test::Qvdiag({"wmi-query", "--ns", kUnreachable, "SELECT Caption FROM Win32_OperatingSystem"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "result=-2147023174 hr=0x800706BA count=0");
-  EXPECT_EQ(Line(r.out, "log"), "\\\\pc-unreachable.invalid\\root\\cimv2.%0A");
+  // The session's line first, then the connection's notes of the failure,
+  // the provider's reason among them.
+  const std::string log = Line(r.out, "log");
+  EXPECT_EQ(log.rfind("\\\\pc-unreachable.invalid\\root\\cimv2.%0A", 0), 0u) << log;
+  EXPECT_TRUE(Contains(log, "The RPC server is unavailable. (-2147023174).%0A")) << log;
 }
 
 TEST(QvdiagWmiQuery, RefusesWhatItCannotRun) {
