@@ -32,7 +32,7 @@ kill -TERM "$pid"
 wait "$pid"
 echo "rc=$?" >> "$err"
 INNER
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$vandrel" "$work/err" "$picture"
+xvfb_run 1280x1024x24 bash "$work/inside.sh" "$vandrel" "$work/err" "$picture"
 cat "$work/err"
 window="$(cat "$work/err.window")"
 echo "window: $window"

@@ -84,7 +84,7 @@ kill -TERM "$pid"
 wait "$pid"
 echo "rc=$?" >> "$err"
 INNER
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inside.sh" "$vandrel" "$work/err" "$picture" "$work/key.py"
+xvfb_run 1280x1024x24 bash "$work/inside.sh" "$vandrel" "$work/err" "$picture" "$work/key.py"
 cat "$work/err" "$work/err.state"
 echo "window: $(cat "$work/err.window")"
 fail=0
