@@ -341,21 +341,13 @@ RegistryStatus CheckRegistryValueName(std::string_view name) {
 RegistryStore::RegistryStore(std::filesystem::path root, std::shared_ptr<FileSystem> fileSystem)
     : root_(std::move(root)), fileSystem_(OrPosix(std::move(fileSystem))) {}
 
-RegistryKey::RegistryKey(std::filesystem::path folder, std::string path, std::shared_ptr<FileSystem> fileSystem)
-    : folder_(std::move(folder)), path_(std::move(path)), fileSystem_(OrPosix(std::move(fileSystem))) {
-  UniqueFd held(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-  if (!held.IsOpen()) openError_ = errno;
-  held_ = std::make_shared<const UniqueFd>(std::move(held));
-}
-
 RegistryKey::RegistryKey(std::shared_ptr<const UniqueFd> held, std::filesystem::path folder, std::string path,
                          std::shared_ptr<FileSystem> fileSystem)
     : held_(std::move(held)), folder_(std::move(folder)), path_(std::move(path)), fileSystem_(std::move(fileSystem)) {}
 
 RegistryStatus RegistryKey::Held() const {
   if (held_ && held_->IsOpen()) return {};
-  if (openError_ == ENOENT) return KeyGone(folder_);
-  return IoFailure("cannot open the key folder", folder_, openError_);
+  return KeyGone(folder_);
 }
 
 RegistryStore RegistryStore::Local() { return RegistryStore(LocalRegistryRoot()); }

@@ -109,11 +109,6 @@ class RegistryStore {
 
 class RegistryKey {
  public:
-  // The key whose folder is `folder`, opened here as it stands (a store
-  // reaches its keys as the top of this file says). `fileSystem` null: the
-  // real one.
-  RegistryKey(std::filesystem::path folder, std::string path, std::shared_ptr<FileSystem> fileSystem = nullptr);
-
   // The key's folder as messages name it (the store's folder and the
   // entries walked), for looking at, never for using: the key uses the
   // folder it holds.
@@ -150,7 +145,6 @@ class RegistryKey {
   RegistryStatus Held() const;
 
   std::shared_ptr<const UniqueFd> held_;
-  int openError_ = 0;  // why `held_` could not be opened (the path constructor)
   std::filesystem::path folder_;
   std::string path_;
   std::shared_ptr<FileSystem> fileSystem_;

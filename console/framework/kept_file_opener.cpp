@@ -26,11 +26,11 @@ Result<UniqueFd> FolderOf(const std::string& folder, const std::string& path, st
     return Status(StatusCode::kNotRegularFile, path, "cannot open").WithReason(FileKindText(S_IFDIR));
   }
   if (!below) {
-    // A file the user keeps elsewhere: its own folder as it stands.
+    // A file the user keeps outside the configured folder: its own folder,
+    // reached under the same rule when it lies below the data folder, as it
+    // stands elsewhere.
     const std::string own = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    UniqueFd opened(::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    if (!opened.IsOpen()) return Status::FromErrno(errno, own, "cannot open the folder");
-    return opened;
+    return OpenConfiguredFolder(own, DataFolder().string(), false);
   }
   auto configured = OpenConfiguredFolder(folder, DataFolder().string(), false);
   if (!configured) return configured.GetStatus();

@@ -23,9 +23,11 @@
 #include "engine/core/scanning_engine.h"
 #include "platform/atomic_file.h"
 #include "platform/beneath_open.h"
+#include "platform/data_folder.h"
 #include "platform/file_system.h"
 #include "platform/folder_entries.h"
 #include "platform/forwarding_file_system.h"
+#include "platform/trusted_link.h"
 #include "platform/unique_fd.h"
 
 namespace qv {
@@ -293,24 +295,21 @@ int32_t AppendStatisticsRow(const std::string& fullPath, const std::vector<std::
     return -4;
   }
   // The file's folder made where it is missing; `made`: the last part was
-  // made here. Without a root the file's own folder is taken as it stands.
+  // made here. Without a root the file's own folder is reached as a
+  // configured folder is: under the link rule below the data folder, as it
+  // stands elsewhere.
   const auto makeFolder = [&](bool& made) -> Result<UniqueFd> {
     if (root != nullptr) return OpenFoldersBelow(*root, below, true, &made);
-    made = false;
-    UniqueFd opened(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    if (!opened.IsOpen() && (errno == ENOENT || errno == ENOTDIR)) {
-      if (Status created = files->CreateFolders(fileFolder); !created.IsOk()) return created;
-      made = true;
-      opened.Reset(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    }
-    if (!opened.IsOpen()) return Status::FromErrno(errno, fileFolder, "cannot open the folder");
-    return opened;
+    auto opened = OpenConfiguredFolder(fileFolder, DataFolder().string(), false);
+    made = !opened && opened.GetStatus().Code() == StatusCode::kNotFound;
+    if (!made) return opened;
+    if (Status created = files->CreateFolders(fileFolder); !created.IsOk()) return created;
+    return OpenConfiguredFolder(fileFolder, DataFolder().string(), false);
   };
   if (at < 0) {
     Result<UniqueFd> found = Status(StatusCode::kNotFound, fileFolder);
     if (root == nullptr) {
-      found = UniqueFd(::open(fileFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-      if (!found->IsOpen()) found = Status::FromErrno(errno == ENOTDIR ? ENOENT : errno, fileFolder, "cannot open");
+      found = OpenConfiguredFolder(fileFolder, DataFolder().string(), false);
     } else if (below.empty()) {
       at = root->fd;
     } else {
