@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/connectors/batch_worker_fixture.h"
+#include "tests/console/framework/poll_until_passed.h"
 #include "tests/console/settings/security_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/silent_loopback_port.h"
@@ -154,11 +155,7 @@ TEST_F(LoginTestRunTest, ATestPreparedBeforeTheDatabaseWentDoesNotRun) {
   LoginTest test(*settings, clock, options);
   test.Prepare(silent.Target(), 1);
   settings->UnmountDatabase();
-  for (int i = 0; i < 500 && settings->IsMounted(); ++i) {
-    settings->Poll(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_FALSE(settings->IsMounted());
+  ASSERT_TRUE(test::PollUntilPassed(*settings, [&] { return !settings->IsMounted(); }));
   test.Start(true, true);
   EXPECT_FALSE(test.Running());
   EXPECT_EQ(test.StatusLines(), (std::vector<std::string>{"WMI error!", kLoginTestRemountedText, "------------",

@@ -26,7 +26,6 @@
 #include <iterator>
 #include <memory>
 #include <regex>
-#include <thread>
 
 #include "common/model/commit_record.h"
 #include "common/model/commit_writer.h"
@@ -51,6 +50,7 @@
 #include "common/records/engine_data_store.h"
 #include "console/framework/qt/limited_edits.h"
 #include "console/information/qt/device_info_window.h"
+#include "tests/console/framework/poll_until_passed.h"
 #include "tests/console/information/device_fixture.h"
 #include "tests/support/console_service_fakes.h"
 #include "tests/support/handed_file.h"
@@ -257,12 +257,7 @@ TEST_F(DeviceEditingWindowTest, ADeviceOfAReplacedDatabaseKeepsItsEditAndIsNever
   std::filesystem::rename(home.Path() / "other.ydb", Db());
   const uint64_t before = settings->Model()->databaseIdentity;
   settings->Poll(true);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (settings->Model()->databaseIdentity == before && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    settings->Poll(false);
-  }
-  ASSERT_NE(settings->Model()->databaseIdentity, before);
+  ASSERT_TRUE(test::PollUntilPassed(*settings, [&] { return settings->Model()->databaseIdentity != before; }));
   ASSERT_TRUE(settings->IsDatabaseReplaced());
   ASSERT_NE(settings->Model()->FindNodeByName(nullptr, "other-01", kAnyDomainId, false), nullptr);
   core->Dispatch(0, {0, TovaWindowBase::kDataChanged, 0, 0});  // the main window's after a new model
